@@ -1,0 +1,30 @@
+# Helpers shared by every library, test suite and benchmark.
+
+# zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s])
+# One GoogleTest executable per library, run by CTest as one test with the folder's label,
+# headless (offscreen video, dummy audio) and with a timeout so a hang fails.
+find_package(GTest QUIET)
+function(zarvo_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES
+    LABELS ${T_LABEL}
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# zarvo_bench(NAME <exe> SOURCES ... LIBS ...): a Google Benchmark program, built, never run by tests.
+find_package(benchmark QUIET)
+function(zarvo_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
