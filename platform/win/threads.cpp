@@ -1,8 +1,10 @@
-#include "threads.h"
+#include "platform/win/threads.h"
 
+#include <bit>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -35,18 +37,27 @@ uint64_t GetProcessAffinityMask() {
     return g_haveProcessSet ? MaskOf(g_processSet) : 0;
 }
 
+int LowestCpuInMask(uint64_t mask) {
+    if (mask == 0) return -1;
+    const uint64_t lowest = mask & (~mask + 1);
+    return std::countr_zero(lowest);
+}
+
 int PinThreadToLowestCpu() {
     RecordProcessAffinity();
     if (!g_haveProcessSet) return -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &g_processSet)) continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) != 0) return -1;
-        return cpu;
+    // Processors 0..63 follow the mask rule; a process that only has higher processors takes the
+    // lowest of its set.
+    int cpu = LowestCpuInMask(MaskOf(g_processSet));
+    for (int i = 64; cpu < 0 && i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &g_processSet)) cpu = i;
     }
-    return -1;
+    if (cpu < 0) return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) != 0) return -1;
+    return cpu;
 }
 
 bool RestoreThreadAffinity() {
@@ -68,6 +79,10 @@ std::thread StartThread(std::function<void()> fn) {
         RestoreThreadAffinity();
         fn();
     });
+}
+
+bool IsMainThread() {
+    return gettid() == getpid();
 }
 
 } // namespace plat

@@ -17,6 +17,10 @@ void RecordProcessAffinity();
 // for processors 0..63; 0 when it cannot be read.
 uint64_t GetProcessAffinityMask();
 
+// The processor a pin chooses from a mask: its lowest set bit (the mask AND its two's complement),
+// as a processor number (0b1100 gives 2); -1 for an empty mask.
+int LowestCpuInMask(uint64_t mask);
+
 // Pins the calling thread to the lowest processor of the process mask. Answers that processor's
 // number, or -1 on failure.
 int PinThreadToLowestCpu();
@@ -29,5 +33,8 @@ uint64_t GetThreadAffinityMask();
 
 // Starts a thread that restores its affinity first, then runs fn.
 std::thread StartThread(std::function<void()> fn);
+
+// True on the process's main thread (the thread whose id is the process id).
+bool IsMainThread();
 
 } // namespace plat

@@ -12,3 +12,11 @@ constexpr uint32_t FILE_SHARE_WRITE = 0x00000002u;
 constexpr uint32_t FILE_SHARE_DELETE = 0x00000004u;
 
 constexpr uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+
+// File handles are POSIX descriptors; a closed handle is -1.
+constexpr int INVALID_HANDLE_VALUE = -1;
+
+// Seek origins.
+constexpr int FILE_BEGIN = 0;
+constexpr int FILE_CURRENT = 1;
+constexpr int FILE_END = 2;

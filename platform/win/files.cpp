@@ -1,0 +1,272 @@
+#include "platform/win/files.h"
+
+#include "platform/win/path_resolve.h"
+#include "platform/win/paths.h"
+#include "platform/win/win_constants.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+using detail::EntryKind;
+
+int AccessFlags(uint32_t access) {
+    if ((access & GENERIC_WRITE) != 0) return (access & GENERIC_READ) != 0 ? O_RDWR : O_WRONLY;
+    return O_RDONLY;
+}
+
+// Opens path as a regular file. O_NONBLOCK keeps the open itself from waiting on a pipe or device
+// that took the file's place since it was resolved; such a descriptor is refused and closed.
+int OpenRegular(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Makes a rename inside dir durable. Best effort: the rename has happened either way.
+void SyncFolder(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Advances over one UTF-8 character.
+const char* NextCharacter(const char* s) {
+    ++s;
+    while ((static_cast<unsigned char>(*s) & 0xC0u) == 0x80u)
+        ++s;
+    return s;
+}
+
+} // namespace
+
+int OpenFile(const char* name, uint32_t access, const char* base) {
+    const std::string path = ResolveFileForOpen(name, base);
+    if (path.empty()) return -1;
+    return OpenRegular(path, AccessFlags(access));
+}
+
+int CreateFile(const char* name, uint32_t access, const char* base) {
+    const std::string path = ResolveFileForCreate(name, base);
+    if (path.empty()) return -1;
+    const int mode = (access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR;
+    return OpenRegular(path, mode | O_CREAT | O_TRUNC);
+}
+
+uint32_t ReadFile(int fd, void* buffer, uint32_t n) {
+    if (fd < 0 || buffer == nullptr) return 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t got = read(fd, bytes + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<uint32_t>(got);
+    }
+    return done;
+}
+
+uint32_t WriteFile(int fd, const void* data, uint32_t n) {
+    if (fd < 0 || data == nullptr) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t put = write(fd, bytes + done, n - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<uint32_t>(put);
+    }
+    return done;
+}
+
+int64_t SeekFile(int fd, int64_t offset, int origin) {
+    if (fd < 0) return -1;
+    int whence;
+    switch (origin) {
+        case FILE_BEGIN:
+            whence = SEEK_SET;
+            break;
+        case FILE_CURRENT:
+            whence = SEEK_CUR;
+            break;
+        case FILE_END:
+            whence = SEEK_END;
+            break;
+        default:
+            return -1;
+    }
+    return lseek(fd, offset, whence);
+}
+
+int64_t TellFile(int fd) {
+    if (fd < 0) return -1;
+    return lseek(fd, 0, SEEK_CUR);
+}
+
+int64_t GetFileSize(int fd) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool TruncateFile(int fd) {
+    const int64_t position = TellFile(fd);
+    return position >= 0 && ftruncate(fd, position) == 0;
+}
+
+bool FlushFile(int fd) {
+    return fd >= 0 && fsync(fd) == 0;
+}
+
+int DupFile(int fd) {
+    if (fd < 0) return -1;
+    return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+bool CloseFile(int fd) {
+    return fd >= 0 && close(fd) == 0;
+}
+
+bool DeleteFile(const char* name, const char* base) {
+    const std::string path = ResolveFileForOpen(name, base);
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+bool CreateFolder(const char* name, const char* base) {
+    detail::SplitPath split;
+    if (!detail::Split(name, base, split) || split.parts.empty()) return false;
+    const std::string dir = detail::ResolveFolderParts(split.parts, split.parts.size() - 1);
+    if (dir.empty()) return false;
+    std::string existing;
+    if (detail::FindEntry(dir, split.parts.back(), EntryKind::Folder, existing)) return true;
+    const std::string path = detail::JoinPath(dir, split.parts.back());
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && detail::IsKind(path, EntryKind::Folder);
+}
+
+bool MatchesPattern(const char* name, const char* pattern) {
+    if (name == nullptr || pattern == nullptr) return false;
+    const char* n = name;
+    const char* p = pattern;
+    const char* star = nullptr; // the last '*' seen, and where in name its run currently ends
+    const char* starEnd = nullptr;
+    while (*n != '\0') {
+        if (*p == '*') {
+            star = p++;
+            starEnd = n;
+        } else if (*p == '?') {
+            ++p;
+            n = NextCharacter(n);
+        } else if (*p != '\0' && detail::FoldAscii(*p) == detail::FoldAscii(*n)) {
+            ++p;
+            ++n;
+        } else if (star != nullptr) {
+            p = star + 1;
+            starEnd = NextCharacter(starEnd);
+            n = starEnd;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+std::vector<std::string> ListFiles(const char* pattern, const char* base) {
+    std::vector<std::string> names;
+    detail::SplitPath split;
+    if (!detail::Split(pattern, base, split) || split.endsWithSeparator || split.parts.empty()) return names;
+    // The pattern is the last component as written: "." or ".." there names a folder, not a pattern.
+    const std::string_view text(pattern);
+    const std::string_view last = text.substr(text.find_last_of("\\/") + 1);
+    if (last == "." || last == "..") return names;
+    const std::string dir = detail::ResolveFolderParts(split.parts, split.parts.size() - 1);
+    if (dir.empty()) return names;
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr) return names;
+    const char* wanted = split.parts.back().c_str();
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (MatchesPattern(entry->d_name, wanted) && detail::EntryIsKind(dir, entry, EntryKind::File)) {
+            names.emplace_back(name);
+        }
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, const char* base) {
+    pending.target.clear();
+    pending.temp.clear();
+    std::string target = ResolveFileForCreate(name, base);
+    if (target.empty()) return -1;
+    const std::string dir = FolderOf(target);
+    // Hidden, and ending in a number, so that no listing of the target's extension shows it.
+    const std::string stem =
+        "." + target.substr(target.rfind('/') + 1, 200) + ".tmp" + std::to_string(getpid());
+    const int flags = ((access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR) | O_CREAT | O_EXCL;
+    static std::atomic<uint32_t> s_serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = detail::JoinPath(dir, stem + "_" + std::to_string(s_serial++));
+        // O_EXCL makes a new regular file or fails; it never opens what is already there.
+        const int fd = open(temp.c_str(), flags | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // A rewritten file keeps its permissions, as it would when emptied in place.
+        struct stat st;
+        if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+        pending.target = std::move(target);
+        pending.temp = std::move(temp);
+        return fd;
+    }
+    return -1;
+}
+
+bool CommitReplace(int fd, PendingReplace& pending, bool complete) {
+    if (pending.temp.empty()) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    bool ok = complete && fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (ok && rename(pending.temp.c_str(), pending.target.c_str()) != 0) ok = false;
+    if (ok) {
+        SyncFolder(FolderOf(pending.target));
+    } else {
+        unlink(pending.temp.c_str());
+    }
+    pending.temp.clear();
+    return ok;
+}
+
+void AbandonReplace(int fd, PendingReplace& pending) {
+    if (fd >= 0) close(fd);
+    if (!pending.temp.empty()) unlink(pending.temp.c_str());
+    pending.temp.clear();
+}
+
+} // namespace plat

@@ -1,0 +1,56 @@
+// Internal to platform/win: the pieces of name resolution that the file and folder calls share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct dirent;
+
+namespace plat::detail {
+
+enum class EntryKind {
+    Folder,
+    File, // a regular file
+};
+
+// A name split into the components of an absolute path: the base folder's (unless the name is
+// absolute) followed by the name's own, with "." and empty components dropped and ".." applied.
+struct SplitPath {
+    std::vector<std::string> parts;
+    bool endsWithSeparator = false; // the name ended in '\' or '/' (it names a folder)
+};
+
+// False when the name resolves to nothing (null, empty, a drive or server name, a relative base).
+bool Split(const char* name, const char* base, SplitPath& out);
+
+// "/" followed by the first count parts joined with '/'.
+std::string Join(const std::vector<std::string>& parts, size_t count);
+
+// dir + '/' + name, without doubling the root's '/'.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// Whether path names an existing entry of that kind (links followed).
+bool IsKind(const std::string& path, EntryKind kind);
+
+// Whether an entry read from folder dir is of that kind (links followed).
+bool EntryIsKind(const std::string& dir, const dirent* entry, EntryKind kind);
+
+// The folder that the first count parts name, matched component by component when it does not
+// exist as written; "" when there is none.
+std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t count);
+
+// The entry of dir matching name with that kind: name itself when it exists with that kind, else
+// the first ASCII-folded match of that kind in byte order. False when there is none.
+bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
+
+// Like FindEntry without the exact try: only case variants of name are searched (name itself, if
+// present, is a candidate like any other).
+bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
+
+// ASCII-only case folding of one byte.
+inline char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace plat::detail

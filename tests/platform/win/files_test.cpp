@@ -1,0 +1,254 @@
+#include "platform/win/files.h"
+#include "platform/win/win_constants.h"
+
+#include "temp_tree.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace plat_test {
+namespace {
+
+bool IsCloseOnExec(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) != 0;
+}
+
+using FilesTest = TempTree;
+
+TEST_F(FilesTest, DescriptorsReadWriteSeekAndTruncate) {
+    const int fd = plat::CreateFile("data.bin", GENERIC_READ | GENERIC_WRITE);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(IsCloseOnExec(fd));
+    EXPECT_EQ(plat::WriteFile(fd, "0123456789", 10), 10u);
+    EXPECT_EQ(plat::TellFile(fd), 10);
+    EXPECT_EQ(plat::GetFileSize(fd), 10);
+
+    char buffer[16] = {};
+    EXPECT_EQ(plat::SeekFile(fd, 2, FILE_BEGIN), 2);
+    EXPECT_EQ(plat::ReadFile(fd, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "234");
+    EXPECT_EQ(plat::SeekFile(fd, -1, FILE_CURRENT), 4);
+    EXPECT_EQ(plat::SeekFile(fd, -3, FILE_END), 7);
+    EXPECT_EQ(plat::ReadFile(fd, buffer, sizeof(buffer)), 3u) << "a read stops at the end";
+    EXPECT_EQ(plat::ReadFile(fd, buffer, sizeof(buffer)), 0u);
+
+    // A seek before the start or with an unknown origin fails and keeps the position.
+    EXPECT_EQ(plat::SeekFile(fd, -11, FILE_END), -1);
+    EXPECT_EQ(plat::SeekFile(fd, 0, 3), -1);
+    EXPECT_EQ(plat::TellFile(fd), 10);
+
+    // Past the end: a write fills the gap with zeros.
+    EXPECT_EQ(plat::SeekFile(fd, 5, FILE_END), 15);
+    EXPECT_EQ(plat::WriteFile(fd, "x", 1), 1u);
+    EXPECT_EQ(plat::GetFileSize(fd), 16);
+    EXPECT_EQ(ReadText(Abs("data.bin")), std::string("0123456789\0\0\0\0\0x", 16));
+
+    EXPECT_EQ(plat::SeekFile(fd, 4, FILE_BEGIN), 4);
+    EXPECT_TRUE(plat::TruncateFile(fd));
+    EXPECT_EQ(plat::GetFileSize(fd), 4);
+    EXPECT_TRUE(plat::FlushFile(fd));
+
+    // A duplicate shares the position, is close-on-exec and reads on after the original closed.
+    EXPECT_EQ(plat::SeekFile(fd, 1, FILE_BEGIN), 1);
+    const int dup = plat::DupFile(fd);
+    ASSERT_GE(dup, 0);
+    EXPECT_TRUE(IsCloseOnExec(dup));
+    EXPECT_TRUE(plat::CloseFile(fd));
+    EXPECT_EQ(plat::ReadFile(dup, buffer, sizeof(buffer)), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "123");
+    EXPECT_TRUE(plat::CloseFile(dup));
+}
+
+TEST_F(FilesTest, AccessAndClosedHandlesAreRespected) {
+    MakeFile("text.txt", "abc");
+    const int reader = plat::OpenFile("TEXT.TXT", GENERIC_READ);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(IsCloseOnExec(reader));
+    EXPECT_EQ(plat::WriteFile(reader, "z", 1), 0u) << "a read-only descriptor does not write";
+    plat::CloseFile(reader);
+
+    const int writer = plat::OpenFile("text.txt", GENERIC_WRITE);
+    ASSERT_GE(writer, 0);
+    char c;
+    EXPECT_EQ(plat::ReadFile(writer, &c, 1), 0u) << "a write-only descriptor does not read";
+    EXPECT_EQ(plat::WriteFile(writer, "X", 1), 1u);
+    plat::CloseFile(writer);
+    EXPECT_EQ(ReadText(Abs("text.txt")), "Xbc") << "opening for writing keeps the content";
+
+    const int none = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(plat::ReadFile(none, &c, 1), 0u);
+    EXPECT_EQ(plat::WriteFile(none, &c, 1), 0u);
+    EXPECT_EQ(plat::SeekFile(none, 0, FILE_BEGIN), -1);
+    EXPECT_EQ(plat::TellFile(none), -1);
+    EXPECT_EQ(plat::GetFileSize(none), -1);
+    EXPECT_FALSE(plat::TruncateFile(none));
+    EXPECT_FALSE(plat::FlushFile(none));
+    EXPECT_EQ(plat::DupFile(none), -1);
+    EXPECT_FALSE(plat::CloseFile(none));
+}
+
+TEST_F(FilesTest, DeleteAndCreateFolderOneLevel) {
+    MakeDir("Saves");
+    MakeFile("Saves/Slot.gid", "1");
+
+    EXPECT_FALSE(plat::DeleteFile("saves")) << "a folder is not a file";
+    EXPECT_TRUE(plat::DeleteFile("SAVES\\slot.GID"));
+    EXPECT_FALSE(plat::DeleteFile("Saves\\Slot.gid"));
+    EXPECT_TRUE(Entries("Saves").empty());
+
+    EXPECT_TRUE(plat::CreateFolder("Company"));
+    EXPECT_TRUE(plat::CreateFolder("Company")) << "an existing folder counts as success";
+    EXPECT_TRUE(plat::CreateFolder("COMPANY\\Game\\")) << "one level inside a matched folder";
+    EXPECT_TRUE(plat::CreateFolder("company\\GAME")) << "a case variant counts as existing";
+    EXPECT_TRUE(std::filesystem::is_directory(Abs("Company/Game")));
+    EXPECT_EQ(Entries("Company"), std::vector<std::string>{"Game"});
+
+    MakeFile("Company/file", "");
+    EXPECT_FALSE(plat::CreateFolder("Company\\file")) << "a file of that name is in the way";
+    EXPECT_FALSE(plat::CreateFolder("missing\\deeper")) << "only one level is made";
+    EXPECT_FALSE(plat::CreateFolder("C:\\Company"));
+}
+
+TEST_F(FilesTest, ListFindsFilesByFoldedPattern) {
+    MakeDir("User/Sub.udt");
+    for (const char* file : {"User/p1.udt", "User/P2.UDT", "User/p3.Udt", "User/x.udtx", "User/note.txt",
+                             "User/udt", "User/Sub.udt/inner.udt"}) {
+        MakeFile(file, "");
+    }
+    const std::vector<std::string> profiles{"P2.UDT", "p1.udt", "p3.Udt"};
+    EXPECT_EQ(plat::ListFiles("user\\*.udt"), profiles) << "folders are never listed";
+    ASSERT_TRUE(plat::SetCurrentFolder("User"));
+    EXPECT_EQ(plat::ListFiles(".\\*.UDT"), profiles);
+    EXPECT_EQ(plat::ListFiles("*.udt", root_.c_str()), std::vector<std::string>{});
+    EXPECT_EQ(plat::ListFiles("p?.*"), profiles);
+    EXPECT_EQ(plat::ListFiles("missing\\*.udt"), std::vector<std::string>{});
+    EXPECT_EQ(plat::ListFiles(nullptr), std::vector<std::string>{});
+    // "." and ".." name folders, never a pattern (a file "USER" beside the folder "User" shows it).
+    MakeFile("USER", "");
+    for (const char* folderName : {".", "..", "Sub.udt\\..", ".\\"}) {
+        EXPECT_EQ(plat::ListFiles(folderName), std::vector<std::string>{}) << folderName;
+    }
+}
+
+TEST(FilesPattern, WildcardsFoldAsciiOnly) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"Profile_1.udt", "*.udt", true},
+        {"PROFILE.UDT", "*.udt", true},
+        {"a.udtx", "*.udt", false},
+        {"udt", "*.udt", false},
+        {".udt", "*.udt", true},
+        {"a.b.udt", "*.udt", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"a\xc3\xa9"
+         "c",
+         "a?c", true},
+        {"\xc3\x89.udt", "\xc3\xa9.udt", false},
+        {"x", "*", true},
+        {"", "*", true},
+        {"abcabd", "*ab?", true},
+        {"aXbXc", "a*b*c", true},
+        {"abc", "abc*d", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    }
+}
+
+class ReplaceTest : public TempTree {
+protected:
+    void SetUp() override {
+        TempTree::SetUp();
+        old_.assign(64, '\0');
+        for (size_t i = 0; i < old_.size(); ++i)
+            old_[i] = static_cast<char>(i * 7);
+        MakeFile("settings.cfg", old_);
+        chmod(Abs("settings.cfg").c_str(), 0640);
+    }
+    std::string old_;
+};
+
+TEST_F(ReplaceTest, CommitReplacesTheTargetAndKeepsItsName) {
+    plat::PendingReplace pending;
+    const int fd = plat::BeginReplace("SETTINGS.CFG", GENERIC_WRITE, pending);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(IsCloseOnExec(fd));
+    EXPECT_EQ(pending.target, Abs("settings.cfg"));
+    EXPECT_EQ(Entries("").size(), 2u) << "the temporary lies beside the target";
+    EXPECT_EQ(plat::ListFiles("*.cfg"), std::vector<std::string>{"settings.cfg"});
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), old_) << "the target is untouched until the commit";
+
+    EXPECT_EQ(plat::WriteFile(fd, "fresh", 5), 5u);
+    EXPECT_TRUE(plat::CommitReplace(fd, pending, true));
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), "fresh");
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
+    struct stat st;
+    ASSERT_EQ(stat(Abs("settings.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a rewritten file keeps its permissions";
+
+    // A target that does not exist yet is created by the commit.
+    const int second = plat::BeginReplace("Profile_1.udt", GENERIC_READ | GENERIC_WRITE, pending);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(plat::WriteFile(second, "p", 1), 1u);
+    EXPECT_TRUE(plat::CommitReplace(second, pending, true));
+    EXPECT_EQ(Entries(""), (std::vector<std::string>{"Profile_1.udt", "settings.cfg"}));
+}
+
+TEST_F(ReplaceTest, AbandonAndRefusedStartsLeaveTheTarget) {
+    plat::PendingReplace pending;
+    int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(plat::WriteFile(fd, "half", 4), 4u);
+    plat::AbandonReplace(fd, pending);
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), old_);
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
+
+    fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(plat::CommitReplace(fd, pending, false)) << "an incomplete write is never committed";
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), old_);
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
+    EXPECT_FALSE(plat::CommitReplace(-1, pending, true)) << "nothing pending";
+
+    MakeDir("folder");
+    for (const char* refused : {"folder", "missing\\settings.cfg", "C:\\settings.cfg"}) {
+        EXPECT_EQ(plat::BeginReplace(refused, GENERIC_WRITE, pending), -1) << refused;
+        EXPECT_EQ(pending.temp, "");
+    }
+}
+
+TEST_F(ReplaceTest, DiskFullKeepsTheOldFile) {
+    // A real short write: the file size limit stops the temporary at 4 KiB.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_TRUE(saved.rlim_cur == RLIM_INFINITY || saved.rlim_cur > 4096);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved;
+    low.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+
+    plat::PendingReplace pending;
+    const int fd = plat::BeginReplace("Settings.Cfg", GENERIC_WRITE, pending);
+    const std::string content(8192, 'n');
+    const uint32_t written = fd >= 0 ? plat::WriteFile(fd, content.data(), 8192) : 0;
+    const bool committed = fd >= 0 && plat::CommitReplace(fd, pending, written == content.size());
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(written, 4096u);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), old_) << "the old file is intact byte for byte";
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"}) << "no temporary remains";
+}
+
+} // namespace
+} // namespace plat_test
