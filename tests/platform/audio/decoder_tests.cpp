@@ -1,0 +1,316 @@
+// Decoding, checked through what the mixer plays: every wave layout mixes back to its first two
+// channels exactly, Ogg Vorbis and MP3 keep their length and level, bad data is refused cleanly.
+#include "tests/platform/audio/audio_test_util.h"
+#include "tests/platform/audio/sound_fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+using audio_fixtures::WavFormat;
+using audio_fixtures::WriteWav;
+using namespace audio_test;
+
+namespace {
+
+constexpr DWORD kSampleFlags = 0x80020000u;
+constexpr DWORD kStreamFlags = 0x80000000u;
+constexpr DWORD kEndSync = 0x40000002u;
+
+// Opens bytes as a sample's channel or as a stream.
+struct Opener {
+    const char* name;
+    DWORD (*open)(const std::vector<uint8_t>& bytes);
+};
+
+DWORD OpenAsSample(const std::vector<uint8_t>& bytes) {
+    HSAMPLE sample = BASS_SampleLoad(1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), 16, kSampleFlags);
+    return sample ? BASS_SampleGetChannel(sample, 0) : 0;
+}
+
+DWORD OpenAsStream(const std::vector<uint8_t>& bytes) {
+    return BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), kStreamFlags);
+}
+
+const Opener kOpeners[] = {{"sample", OpenAsSample}, {"stream", OpenAsStream}};
+
+// Frees a stream (which reads the caller's bytes) or a sample's channel.
+void Close(DWORD channel) {
+    if (!BASS_StreamFree(channel)) {
+        EXPECT_TRUE(BASS_ChannelStop(channel));
+    }
+}
+
+double Rms(const std::vector<float>& out, size_t firstFrame) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = 2 * firstFrame; i < out.size(); ++i, ++n)
+        sum += static_cast<double>(out[i]) * out[i];
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+// Values that reach both ends of the range and change at every frame and channel.
+std::vector<int16_t> Pattern(uint32_t frames, uint32_t channels, bool highByteOnly) {
+    std::vector<int16_t> values;
+    for (uint32_t i = 0; i < frames; ++i) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            int v = static_cast<int>(((i * 2654435761u) ^ (c * 40503u * 65537u)) >> 16) - 32768;
+            if (i == 0) v = -32768;
+            if (i == 1) v = 32767;
+            if (highByteOnly) v &= ~0xFF;
+            values.push_back(static_cast<int16_t>(v));
+        }
+    }
+    return values;
+}
+
+class AudioDecoding : public ManualDevice {};
+
+TEST_F(AudioDecoding, EveryWaveLayoutMixesToItsFirstTwoChannelsExactly) {
+    struct Case {
+        const char* name;
+        uint16_t tag;
+        uint16_t bits;
+        uint16_t channels;
+        bool extensible;
+        bool oddChunk;
+    };
+    const Case cases[] = {
+        {"8-bit mono", 1, 8, 1, false, false},        {"16-bit stereo", 1, 16, 2, false, false},
+        {"24-bit stereo", 1, 24, 2, false, false},    {"32-bit stereo", 1, 32, 2, false, false},
+        {"float stereo", 3, 32, 2, false, false},     {"double mono", 3, 64, 1, false, false},
+        {"extensible 24-bit", 1, 24, 2, true, false}, {"extensible float", 3, 32, 2, true, false},
+        {"6 channels", 1, 16, 6, false, false},       {"odd chunk before odd data", 1, 8, 1, false, true},
+    };
+    constexpr uint32_t kFrames = 777;
+    for (const Case& c : cases) {
+        WavFormat format;
+        format.tag = c.tag;
+        format.bits = c.bits;
+        format.channels = c.channels;
+        format.extensible = c.extensible;
+        format.oddChunk = c.oddChunk;
+        const std::vector<int16_t> values = Pattern(kFrames, c.channels, c.bits == 8);
+        const std::vector<uint8_t> bytes = WriteWav(format, values);
+        for (const Opener& opener : kOpeners) {
+            SCOPED_TRACE(std::string(c.name) + " as " + opener.name);
+            DWORD channel = opener.open(bytes);
+            ASSERT_NE(channel, 0u);
+            EXPECT_EQ(BASS_ChannelGetLength(channel, BASS_POS_BYTE), QWORD{kFrames} * c.channels * 2);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            const std::vector<float> out = Mix(kFrames + 10);
+            int wrong = 0;
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                const int left = values[i * c.channels];
+                const int right = values[i * c.channels + (c.channels > 1 ? 1 : 0)];
+                if (Value16(out[2 * i]) != left || Value16(out[2 * i + 1]) != right) {
+                    if (wrong++ < 3)
+                        ADD_FAILURE() << "frame " << i << ": " << out[2 * i] << ", " << out[2 * i + 1];
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(out[2 * kFrames], 0.0f);
+            EXPECT_EQ(BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+            Close(channel);
+        }
+    }
+}
+
+TEST_F(AudioDecoding, OggVorbisKeepsItsExactLengthAndLevel) {
+    struct Case {
+        uint32_t rate;
+        uint32_t channels;
+    };
+    for (const Case& c : {Case{44100, 1}, Case{22050, 2}}) {
+        const uint32_t frames = c.rate; // one second
+        const std::vector<uint8_t> ogg = audio_fixtures::EncodeOgg(
+            audio_fixtures::Tone(440.0, 0.5, c.rate, c.channels, frames), c.rate, c.channels);
+        ASSERT_GT(ogg.size(), 100u);
+        for (const Opener& opener : kOpeners) {
+            SCOPED_TRACE(std::to_string(c.rate) + " Hz as " + opener.name);
+            DWORD channel = opener.open(ogg);
+            ASSERT_NE(channel, 0u);
+            EXPECT_EQ(BASS_ChannelGetLength(channel, BASS_POS_BYTE), QWORD{frames} * c.channels * 2);
+            EXPECT_DOUBLE_EQ(
+                BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetLength(channel, BASS_POS_BYTE)), 1.0);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            const std::vector<float> out = Mix(22050);
+            EXPECT_NEAR(Rms(out, 2048), 0.5 / std::sqrt(2.0), 0.035);
+            Close(channel);
+        }
+    }
+}
+
+#ifdef ZARVO_HAVE_MP3_ENCODER
+TEST_F(AudioDecoding, Mp3KeepsItsLengthWithinAFrameAndItsLevel) {
+    struct Case {
+        const char* name;
+        uint32_t rate;
+        uint32_t channels;
+        bool id3;
+    };
+    const Case cases[] = {
+        {"44100 Hz stereo", 44100, 2, false},
+        {"22050 Hz mono", 22050, 1, false},
+        {"behind an ID3v2 tag", 44100, 2, true},
+    };
+    for (const Case& c : cases) {
+        const uint32_t frames = c.rate;
+        std::vector<uint8_t> mp3 = audio_fixtures::EncodeMp3(
+            audio_fixtures::Tone(440.0, 0.5, c.rate, c.channels, frames), c.rate, c.channels);
+        ASSERT_GT(mp3.size(), 1000u);
+        if (c.id3) {
+            // "ID3", version 3.0, no flags, a syncsafe size of 300 bytes, then padding.
+            std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 2, 44};
+            tag.resize(tag.size() + 300, 0);
+            mp3.insert(mp3.begin(), tag.begin(), tag.end());
+        }
+        for (const Opener& opener : kOpeners) {
+            SCOPED_TRACE(std::string(c.name) + " as " + opener.name);
+            DWORD channel = opener.open(mp3);
+            ASSERT_NE(channel, 0u);
+            const QWORD bytes = BASS_ChannelGetLength(channel, BASS_POS_BYTE);
+            const double length = static_cast<double>(bytes) / (2.0 * c.channels);
+            EXPECT_NEAR(length, frames, 1152.0);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            const std::vector<float> out = Mix(22050);
+            EXPECT_NEAR(Rms(out, 4096), 0.5 / std::sqrt(2.0), 0.035);
+            Close(channel);
+        }
+    }
+}
+#else
+TEST_F(AudioDecoding, Mp3KeepsItsLengthWithinAFrameAndItsLevel) {
+    GTEST_SKIP() << "no MP3 encoder (libmp3lame) to make the fixture";
+}
+#endif
+
+TEST_F(AudioDecoding, BadDataIsRefusedWithALogLine) {
+    const std::vector<uint8_t> ogg =
+        audio_fixtures::EncodeOgg(audio_fixtures::Tone(440.0, 0.5, 44100, 1, 4410), 44100, 1);
+    auto wav = [](const std::function<void(WavFormat&)>& change) {
+        WavFormat format;
+        format.channels = 2;
+        change(format);
+        return WriteWav(format, Pattern(100, 2, false));
+    };
+    auto patched = [](std::vector<uint8_t> bytes, size_t at, uint16_t value) {
+        bytes[at] = static_cast<uint8_t>(value);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+        return bytes;
+    };
+    const std::vector<uint8_t> good = wav([](WavFormat&) {});
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "this is not a sound, only words. ";
+    std::vector<uint8_t> oggsGarbage = {'O', 'g', 'g', 'S'};
+    oggsGarbage.resize(2000, 0x41);
+    std::vector<uint8_t> id3Only = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 100};
+    id3Only.resize(2000, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"words", std::vector<uint8_t>(words.begin(), words.end())},
+        {"zeros", std::vector<uint8_t>(4096, 0)},
+        {"riff header only", std::vector<uint8_t>(good.begin(), good.begin() + 12)},
+        {"format chunk cut", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+        {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
+        {"zero channels", patched(good, 22, 0)},
+        {"zero rate", patched(patched(good, 24, 0), 26, 0)},
+        {"unknown format", patched(good, 20, 2)},
+        {"bad block align", wav([](WavFormat& f) { f.blockAlign = 3; })},
+        {"empty data chunk", wav([](WavFormat& f) { f.dataSize = 0; })},
+        {"ogg cut in its headers", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200)},
+        {"OggS then garbage", oggsGarbage},
+        {"ID3 tag and no frame", id3Only},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture::Clear();
+        const uint8_t* data = c.bytes.empty() ? good.data() : c.bytes.data();
+        EXPECT_EQ(BASS_SampleLoad(1, data, 0, static_cast<DWORD>(c.bytes.size()), 16, kSampleFlags), 0u);
+        EXPECT_EQ(BASS_StreamCreateFile(1, data, 0, c.bytes.size(), kStreamFlags), 0u);
+        const std::vector<std::string> lines = LogCapture::Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("BASS_SampleLoad: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("BASS_StreamCreateFile: ", 0), 0u) << lines[1];
+    }
+    // Without a log hook the refusals are silent.
+    LogCapture::Remove();
+    EXPECT_EQ(BASS_SampleLoad(1, words.data(), 0, static_cast<DWORD>(words.size()), 16, kSampleFlags), 0u);
+    EXPECT_EQ(BASS_SampleLoad(1, nullptr, 0, 100, 16, kSampleFlags), 0u);
+}
+
+TEST_F(AudioDecoding, ADataChunkClaimingMoreThanIsThereIsCutToWhatIsThere) {
+    WavFormat format;
+    format.dataSize = 1 << 30;
+    const std::vector<uint8_t> bytes = WriteWav(format, Pattern(500, 1, false));
+    for (const Opener& opener : kOpeners) {
+        SCOPED_TRACE(opener.name);
+        DWORD channel = opener.open(bytes);
+        ASSERT_NE(channel, 0u);
+        EXPECT_EQ(BASS_ChannelGetLength(channel, BASS_POS_BYTE), 1000u);
+        Close(channel);
+    }
+}
+
+TEST_F(AudioDecoding, DamagedOggStreamsPlayWhatDecodesAndEnd) {
+    // A tone with noise, so that the stream spans many pages.
+    const uint32_t frames = 3 * 44100;
+    std::vector<int16_t> values = audio_fixtures::Tone(440.0, 0.4, 44100, 2, frames);
+    uint32_t seed = 12345;
+    for (int16_t& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(v + static_cast<int>(seed >> 20) - 2048);
+    }
+    const std::vector<uint8_t> ogg = audio_fixtures::EncodeOgg(values, 44100, 2);
+    std::vector<uint8_t> cut(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() * 6 / 10));
+    std::vector<uint8_t> holed = ogg;
+    std::fill(holed.begin() + static_cast<long>(holed.size() / 3),
+              holed.begin() + static_cast<long>(holed.size() / 2), 0);
+    for (const auto* bytes : {&cut, &holed}) {
+        SCOPED_TRACE(bytes == &cut ? "cut" : "holed");
+        HSTREAM stream = BASS_StreamCreateFile(1, bytes->data(), 0, bytes->size(), kStreamFlags);
+        ASSERT_NE(stream, 0u) << (LogCapture::Lines().empty() ? "" : LogCapture::Lines().back());
+        SyncRecorder ends;
+        ASSERT_NE(BASS_ChannelSetSync(stream, kEndSync, 0, SyncRecorder::Proc, &ends), 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+        const std::vector<float> out = Mix(frames + 4410);
+        EXPECT_EQ(ends.Count(), 1u);
+        EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+        EXPECT_GT(Rms(std::vector<float>(out.begin(), out.begin() + 8820), 0), 0.2);
+        EXPECT_TRUE(BASS_StreamFree(stream));
+    }
+}
+
+TEST_F(AudioDecoding, SlowerAndFasterSourcesEndAfterTheirResampledLength) {
+    constexpr uint32_t kFrames = 2000;
+    for (uint32_t rate : {22050u, 48000u, 11025u}) {
+        for (const Opener& opener : kOpeners) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz as " + opener.name);
+            const std::vector<uint8_t> bytes = MonoWav(Pattern(kFrames, 1, false), rate);
+            DWORD channel = opener.open(bytes);
+            ASSERT_NE(channel, 0u);
+            SyncRecorder ends;
+            ASSERT_NE(BASS_ChannelSetSync(channel, kEndSync, 0, SyncRecorder::Proc, &ends), 0u);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            const uint32_t expected = kFrames * 44100 / rate;
+            Mix(expected - 2);
+            uint32_t mixed = expected - 2;
+            while (ends.Count() == 0 && mixed < expected + 3) {
+                Mix(1);
+                ++mixed;
+            }
+            EXPECT_EQ(ends.Count(), 1u);
+            EXPECT_NEAR(static_cast<double>(mixed), static_cast<double>(expected), 1.0);
+            Close(channel);
+        }
+    }
+}
+
+} // namespace
