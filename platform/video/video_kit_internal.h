@@ -1,0 +1,77 @@
+// What the kit's clip and manager share: the manager's lock and wake-ups, and a clip's state.
+//
+// Locks: the manager's mutex guards the clip list, which clip a worker holds, the end flags and the
+// decoder-side requests; a clip's mutex guards its frame slots, queue and timer. The manager's mutex
+// is always taken first. A worker decodes a clip it holds without any lock: the decoder, the source
+// and the slot marked Decoding are its alone until it releases the clip; the main thread touches the
+// decoder side only under the manager's mutex while no worker holds the clip.
+#pragma once
+
+#include "platform/video/clip_decoder.h"
+#include "platform/video/theora_data_source.h"
+#include "platform/video/theora_video_clip.h"
+#include "platform/video/theora_video_frame.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace video_kit {
+
+struct Core {
+    std::mutex mutex;
+    std::condition_variable work;     // workers wait here for a clip to decode
+    std::condition_variable released; // the main thread waits here for a worker to let go of a clip
+    std::vector<TheoraVideoClip*> clips;
+    int targetWorkers = 0;            // a worker whose index reaches this leaves
+    std::vector<std::thread> threads; // main thread only
+};
+
+// Sends a line to the kit's log hook.
+void Log(const std::string& text);
+
+} // namespace video_kit
+
+struct TheoraVideoClip::Impl {
+    video_kit::Core* core = nullptr;
+    std::unique_ptr<TheoraDataSource> source;
+    video_kit::ClipDecoder decoder;
+
+    // Fixed at creation.
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int bytesPerPixel = 0;
+    int numFrames = 0;
+    double fps = 0.0;
+    double duration = 0.0;
+    std::vector<unsigned char> pixels;
+    std::vector<TheoraVideoFrame> slots;
+
+    // Under the clip's mutex.
+    mutable std::mutex mutex;
+    std::deque<TheoraVideoFrame*> queue; // Ready or HandedOut, in decoding order
+    double timer = 0.0;
+    bool paused = false;
+    double speed = 1.0;
+
+    // Under the manager's mutex.
+    bool held = false;       // a worker decodes this clip
+    bool endReached = false; // the end of the stream was decoded
+    bool noFrames = false;   // a pass from the start gave no frame: looping cannot help
+    bool autoRestart = false;
+
+    // Decoder side: the holding worker's, or the main thread's under the manager's mutex while
+    // no worker holds the clip.
+    bool seekPending = true; // the first decoding starts from the beginning
+    int64_t seekFrame = 0;
+    int64_t iteration = 0;
+
+    // Nothing left for a worker to decode (under the manager's mutex).
+    bool finishedLocked() const { return endReached && (!autoRestart || noFrames); }
+};

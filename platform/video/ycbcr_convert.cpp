@@ -1,0 +1,158 @@
+#include "platform/video/ycbcr_convert.h"
+
+#include <array>
+#include <cstdint>
+
+namespace video_kit {
+namespace {
+
+// R = 1.164 (Y - 16) + 1.596 (Cr - 128)
+// G = 1.164 (Y - 16) - 0.813 (Cr - 128) - 0.391 (Cb - 128)
+// B = 1.164 (Y - 16) + 2.018 (Cb - 128)
+// Each term is kept in 16.16 fixed point; the sum is rounded and clamped to 0..255.
+constexpr int kFracBits = 16;
+constexpr double kOne = 1 << kFracBits;
+
+constexpr int32_t RoundFixed(double v) {
+    return v >= 0 ? static_cast<int32_t>(v * kOne + 0.5) : -static_cast<int32_t>(-v * kOne + 0.5);
+}
+
+struct Tables {
+    std::array<int32_t, 256> y{};
+    std::array<int32_t, 256> crR{};
+    std::array<int32_t, 256> crG{};
+    std::array<int32_t, 256> cbG{};
+    std::array<int32_t, 256> cbB{};
+};
+
+constexpr Tables MakeTables() {
+    Tables t;
+    for (int v = 0; v < 256; ++v) {
+        // The rounding half is folded into the luma term.
+        t.y[v] = RoundFixed(1.164 * (v - 16)) + (1 << (kFracBits - 1));
+        t.crR[v] = RoundFixed(1.596 * (v - 128));
+        t.crG[v] = RoundFixed(-0.813 * (v - 128));
+        t.cbG[v] = RoundFixed(-0.391 * (v - 128));
+        t.cbB[v] = RoundFixed(2.018 * (v - 128));
+    }
+    return t;
+}
+
+constexpr Tables kTables = MakeTables();
+
+// Saturation by table: index = (sum >> kFracBits) + kClampOffset covers every reachable sum.
+constexpr int kClampOffset = 512;
+constexpr int kClampSize = 1536;
+
+constexpr std::array<unsigned char, kClampSize> MakeClamp() {
+    std::array<unsigned char, kClampSize> t{};
+    for (int i = 0; i < kClampSize; ++i) {
+        const int v = i - kClampOffset;
+        t[i] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    return t;
+}
+
+constexpr std::array<unsigned char, kClampSize> kClamp = MakeClamp();
+
+inline unsigned char Clamp(int32_t fixed) {
+    return kClamp[(fixed >> kFracBits) + kClampOffset];
+}
+
+struct Chroma {
+    int32_t b, g, r;
+};
+
+inline Chroma ChromaTerms(unsigned char cb, unsigned char cr) {
+    return {kTables.cbB[cb], kTables.crG[cr] + kTables.cbG[cb], kTables.crR[cr]};
+}
+
+template <int kBytes>
+inline void PutPixel(unsigned char* out, unsigned char y, const Chroma& c) {
+    const int32_t luma = kTables.y[y];
+    out[0] = Clamp(luma + c.b);
+    out[1] = Clamp(luma + c.g);
+    out[2] = Clamp(luma + c.r);
+    if constexpr (kBytes == 4) out[3] = 255;
+}
+
+// One row of width pixels from frame column px on; chroma is shared by 2^xShift neighbours.
+template <int kBytes>
+void ConvertRow(const unsigned char* rowY, const unsigned char* rowCb, const unsigned char* rowCr, int px,
+                int width, int xShift, unsigned char* out) {
+    if (xShift == 0) {
+        for (int x = 0; x < width; ++x, out += kBytes) {
+            PutPixel<kBytes>(out, rowY[px + x], ChromaTerms(rowCb[px + x], rowCr[px + x]));
+        }
+        return;
+    }
+    int x = 0;
+    if (px & 1) { // the first pixel shares its chroma with the column left of the picture
+        PutPixel<kBytes>(out, rowY[px], ChromaTerms(rowCb[px >> 1], rowCr[px >> 1]));
+        out += kBytes;
+        x = 1;
+    }
+    for (; x + 1 < width; x += 2, out += 2 * kBytes) {
+        const int cx = (px + x) >> 1;
+        const Chroma c = ChromaTerms(rowCb[cx], rowCr[cx]);
+        PutPixel<kBytes>(out, rowY[px + x], c);
+        PutPixel<kBytes>(out + kBytes, rowY[px + x + 1], c);
+    }
+    if (x < width) {
+        const int cx = (px + x) >> 1;
+        PutPixel<kBytes>(out, rowY[px + x], ChromaTerms(rowCb[cx], rowCr[cx]));
+    }
+}
+
+template <int kBytes>
+void ConvertRows(const th_ycbcr_buffer ycbcr, const th_info& info, int xShift, int yShift, unsigned char* dst,
+                 size_t rowBytes) {
+    const int px = static_cast<int>(info.pic_x);
+    const int py = static_cast<int>(info.pic_y);
+    const int width = static_cast<int>(info.pic_width);
+    const int height = static_cast<int>(info.pic_height);
+    for (int y = 0; y < height; ++y) {
+        // Strides may be negative: rows are addressed from each plane's top row.
+        const unsigned char* rowY = ycbcr[0].data + static_cast<ptrdiff_t>(py + y) * ycbcr[0].stride;
+        const int cy = (py + y) >> yShift;
+        const unsigned char* rowCb = ycbcr[1].data + static_cast<ptrdiff_t>(cy) * ycbcr[1].stride;
+        const unsigned char* rowCr = ycbcr[2].data + static_cast<ptrdiff_t>(cy) * ycbcr[2].stride;
+        ConvertRow<kBytes>(rowY, rowCb, rowCr, px, width, xShift, dst + static_cast<size_t>(y) * rowBytes);
+    }
+}
+
+} // namespace
+
+bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
+                    size_t rowBytes) {
+    int xShift = 0;
+    int yShift = 0;
+    switch (info.pixel_fmt) {
+        case TH_PF_420:
+            xShift = yShift = 1;
+            break;
+        case TH_PF_422:
+            xShift = 1;
+            break;
+        case TH_PF_444:
+            break;
+        default:
+            return false;
+    }
+    const long right = static_cast<long>(info.pic_x) + info.pic_width;
+    const long bottom = static_cast<long>(info.pic_y) + info.pic_height;
+    if (info.pic_width == 0 || info.pic_height == 0) return false;
+    if (right > ycbcr[0].width || bottom > ycbcr[0].height) return false;
+    for (int plane = 1; plane < 3; ++plane) {
+        if (((right - 1) >> xShift) >= ycbcr[plane].width || ((bottom - 1) >> yShift) >= ycbcr[plane].height)
+            return false;
+    }
+    if (bytesPerPixel == 4) {
+        ConvertRows<4>(ycbcr, info, xShift, yShift, dst, rowBytes);
+    } else {
+        ConvertRows<3>(ycbcr, info, xShift, yShift, dst, rowBytes);
+    }
+    return true;
+}
+
+} // namespace video_kit

@@ -1,0 +1,15 @@
+// Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region.
+#pragma once
+
+#include <cstddef>
+#include <theora/codec.h>
+
+namespace video_kit {
+
+// Writes info's picture region of ycbcr into dst: pic_height rows of rowBytes bytes, each pixel
+// blue, green, red (bytesPerPixel 3) or blue, green, red, 255 (bytesPerPixel 4). Answers false,
+// writing nothing, when the planes do not cover the picture.
+bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
+                    size_t rowBytes);
+
+} // namespace video_kit

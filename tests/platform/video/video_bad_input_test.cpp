@@ -1,0 +1,108 @@
+// Files the kit refuses: no clip, one log line, and the source left with the caller.
+#include "tests/platform/video/video_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace video_test;
+
+namespace {
+
+constexpr char kHeaderError[] = "Error parsing Theora stream headers.";
+constexpr char kInvalid[] = "invalid theora stream";
+
+std::vector<unsigned char> Prefix(size_t n) {
+    const std::vector<unsigned char>& bytes = PlainClip().bytes;
+    return {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n)};
+}
+
+// The plain clip with a header packet changed.
+std::vector<unsigned char> Patched(std::function<void(int, std::vector<unsigned char>&)> patch) {
+    video_fixture::Options o;
+    o.patchHeader = std::move(patch);
+    return video_fixture::Encode(o).bytes;
+}
+
+// Identification header fields (big-endian): frame width and height in 16-pixel blocks at 10 and
+// 12, picture width and height at 14 and 17, picture x and y at 20 and 21, frame-rate numerator and
+// denominator at 22 and 26.
+std::vector<unsigned char> Ident(std::function<void(std::vector<unsigned char>&)> patch) {
+    return Patched([patch](int index, std::vector<unsigned char>& packet) {
+        if (index == 0) patch(packet);
+    });
+}
+
+} // namespace
+
+TEST(VideoClipBadInput, RefusedWithALogLine) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* log;
+    };
+    std::vector<unsigned char> garbage(5000);
+    uint32_t state = 12345;
+    for (unsigned char& b : garbage) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    video_fixture::Options vorbisOnly;
+    vorbisOnly.vorbisOnly = true;
+    const std::vector<size_t>& pages = PlainClip().videoPages;
+    const Case cases[] = {
+        {"empty", {}, kInvalid},
+        {"garbage", garbage, kInvalid},
+        {"vorbis only", video_fixture::Encode(vorbisOnly).bytes, kInvalid},
+        {"cut inside the first page", Prefix(20), kInvalid},
+        {"identification header only", Prefix(pages[1]), kHeaderError},
+        {"cut inside the setup header", Prefix(pages[1] + 40), kHeaderError},
+        {"frame-rate numerator 0", Ident([](auto& p) { video_fixture::PutBits(p, 22, 4, 0); }), kHeaderError},
+        {"frame-rate denominator 0", Ident([](auto& p) { video_fixture::PutBits(p, 26, 4, 0); }),
+         kHeaderError},
+        {"picture outside its frame", Ident([](auto& p) { video_fixture::PutBits(p, 20, 1, 10); }),
+         kHeaderError},
+        {"picture wider than 2048", Ident([](auto& p) {
+             video_fixture::PutBits(p, 10, 2, 130);
+             video_fixture::PutBits(p, 14, 3, 2050);
+         }),
+         kInvalid},
+        {"picture taller than 2048", Ident([](auto& p) {
+             video_fixture::PutBits(p, 12, 2, 130);
+             video_fixture::PutBits(p, 17, 3, 2050);
+         }),
+         kInvalid},
+        {"damaged setup header", Patched([](int index, std::vector<unsigned char>& packet) {
+             if (index != 2) return;
+             for (size_t i = 7; i < packet.size(); i += 3)
+                 packet[i] ^= 0x5a;
+         }),
+         kHeaderError},
+    };
+    TheoraVideoManager manager(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLogCapture();
+        SourceProbe probe;
+        auto* source = new MemorySource(c.bytes, &probe);
+        EXPECT_EQ(manager.createVideoClip(source, kTheoraOutputBGR), nullptr);
+        EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
+        EXPECT_EQ(probe.deleted, 0); // still the caller's
+        delete source;
+    }
+    TheoraVideoManager::setLogFunction(nullptr);
+}
+
+TEST(VideoClipBadInput, BadArgumentsAreRefused) {
+    TheoraVideoManager manager(1);
+    StartLogCapture();
+    EXPECT_EQ(manager.createVideoClip(nullptr, kTheoraOutputBGR), nullptr);
+    SourceProbe probe;
+    MemorySource source(PlainClip().bytes, &probe);
+    for (const int mode : {0, 3, 6})
+        EXPECT_EQ(manager.createVideoClip(&source, mode), nullptr);
+    for (const int precached : {0, -1, 257}) {
+        EXPECT_EQ(manager.createVideoClip(&source, kTheoraOutputBGR, precached), nullptr);
+    }
+    EXPECT_EQ(CapturedLog().size(), 7u);
+    EXPECT_EQ(probe.deleted, 0);
+    TheoraVideoManager::setLogFunction(nullptr);
+}
