@@ -1,0 +1,112 @@
+// The engine's CRC-32 beside zlib's on the same 1 MiB buffer, and its quicksort beside std::sort on
+// 1,000,000 int32 keys (random, sorted, all equal).
+#include "engine/core/crc32.h"
+#include "engine/core/quick_sort.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr size_t kCrcBytes = 1 << 20;
+constexpr size_t kSortKeys = 1000000;
+
+const std::vector<unsigned char>& CrcBuffer() {
+    static const std::vector<unsigned char> buffer = [] {
+        std::vector<unsigned char> b(kCrcBytes);
+        std::mt19937 rng(1);
+        for (auto& x : b)
+            x = static_cast<unsigned char>(rng());
+        return b;
+    }();
+    return buffer;
+}
+
+void BM_Crc32_Engine(benchmark::State& state) {
+    const auto& b = CrcBuffer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DI20::Crc32(b.data(), static_cast<int32_t>(b.size())));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
+}
+
+void BM_Crc32_Zlib(benchmark::State& state) {
+    const auto& b = CrcBuffer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc32(0L, b.data(), static_cast<uInt>(b.size())));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
+}
+
+enum EKeys {
+    KEYS_RANDOM = 0,
+    KEYS_SORTED = 1,
+    KEYS_EQUAL = 2
+};
+
+std::vector<int32_t> MakeKeys(int64_t kind) {
+    std::vector<int32_t> keys(kSortKeys);
+    if (kind == KEYS_RANDOM) {
+        std::mt19937 rng(2);
+        for (auto& k : keys)
+            k = static_cast<int32_t>(rng());
+    } else if (kind == KEYS_SORTED) {
+        std::iota(keys.begin(), keys.end(), 0);
+    } else {
+        std::fill(keys.begin(), keys.end(), 7);
+    }
+    return keys;
+}
+
+int32_t CompareKeys(const void* a, const void* b) {
+    const int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void BM_Sort_QuickSort(benchmark::State& state) {
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    std::vector<int32_t> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = keys;
+        state.ResumeTiming();
+        DI20::QuickSort(work.data(), work.size(), sizeof(int32_t), CompareKeys);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSortKeys));
+}
+
+void BM_Sort_StdSort(benchmark::State& state) {
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    std::vector<int32_t> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = keys;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSortKeys));
+}
+
+} // namespace
+
+BENCHMARK(BM_Crc32_Engine);
+BENCHMARK(BM_Crc32_Zlib);
+BENCHMARK(BM_Sort_QuickSort)
+    ->ArgName("keys")
+    ->Arg(KEYS_RANDOM)
+    ->Arg(KEYS_SORTED)
+    ->Arg(KEYS_EQUAL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort_StdSort)
+    ->ArgName("keys")
+    ->Arg(KEYS_RANDOM)
+    ->Arg(KEYS_SORTED)
+    ->Arg(KEYS_EQUAL)
+    ->Unit(benchmark::kMillisecond);

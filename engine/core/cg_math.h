@@ -1,0 +1,151 @@
+// Vector, rectangle, colour and matrix math, and the float helpers every subsystem uses.
+//
+// Like all of the engine core, these types live in the namespace DI20.
+// All values are 32-bit floats and plain aggregates (zeroed by default). Matrices follow the
+// row-vector convention: a point is transformed as p' = p x M, the translation sits in row 3
+// (elements 12, 13, 14), and "A then B" is A x B. Screen y grows downwards.
+#pragma once
+
+#include <cstdint>
+
+namespace DI20 {
+
+struct CGVec3;
+struct CGMatrix;
+
+// Truncates toward zero the way the x86 conversion does: NaN and values outside the int32 range
+// give INT32_MIN. Every float-to-int conversion of the engine goes through it.
+inline int32_t TruncToInt32(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
+    return INT32_MIN; // NaN fails both comparisons
+}
+
+// Sine, cosine and square root computed in double precision and rounded to float.
+float CosF(float radians);
+float SinF(float radians);
+float SqrtF(float v);
+
+struct CGVec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+
+    void Set(float nx, float ny) {
+        x = nx;
+        y = ny;
+    }
+    // x' = x m00 + y m10 + m30, y' = x m01 + y m11 + m31; no divide.
+    void TransformCoord(const CGMatrix& m);
+    CGVec2& TransformCoordTo(CGVec2& out, const CGMatrix& m) const;
+    // Component-wise minimum / maximum of x and y, in place.
+    void Minimize(const CGVec2& other);
+    void Maximize(const CGVec2& other);
+    void MinimizeByVec3(const CGVec3& other);
+    void MaximizeByVec3(const CGVec3& other);
+};
+
+struct CGVec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f; // the depth of a position
+
+    void Set(float nx, float ny, float nz) {
+        x = nx;
+        y = ny;
+        z = nz;
+    }
+    // Takes three floats from values.
+    CGVec3& Assign(const float* values);
+    // sqrt(x^2 + y^2 + z^2).
+    float Length() const;
+    // Scales to unit length and answers the old length; a vector whose squared length is below
+    // 0.00001 is left as it is and 0 is answered.
+    float Normalize();
+    // The point (x, y, z, 1) times m, divided by w only when |w - 1| >= 0.00001.
+    void TransformCoord(const CGMatrix& m);
+    CGVec3& TransformCoordTo(CGVec3& out, const CGMatrix& m) const;
+    // This becomes (1 - t)^2 c + 2t(1 - t) b + t^2 a: c is the start (t = 0), a the end (t = 1),
+    // b the control point; t is not clamped. Answers this vector.
+    CGVec3& QuadraticBezier(const CGVec3& a, const CGVec3& b, const CGVec3& c, float t);
+};
+
+struct CGRect {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float z = 0.0f; // the depth given to what is drawn in it
+
+    // left/right = centre.x -/+ halfWidth, top/bottom = centre.y -/+ halfHeight.
+    void SetFromCenter(const CGVec2& centre, float halfWidth, float halfHeight, float depth);
+    // Adds v.x to left and right, v.y to top and bottom, v.z to z.
+    CGRect& OffsetVec3(const CGVec3& v);
+    // left <= x <= right and top <= y <= bottom: the edges belong to the rectangle.
+    bool Contains(float x, float y) const;
+    // The bounding box of the four corners moved by m in x and y (no divide); z is kept.
+    CGRect& Transform(const CGMatrix& m);
+};
+
+void RectCopy(CGRect& dst, const CGRect& src);
+CGRect& RectTransformBounds(CGRect& rect, const CGMatrix& m);
+
+struct CGMatrix {
+    float m[16] = {}; // row-major: element (row r, column c) at 4r + c
+
+    float& At(int r, int c) { return m[4 * r + c]; }
+    float At(int r, int c) const { return m[4 * r + c]; }
+
+    void SetIdentity();
+    void SetZero();
+    void SetScaling(float x, float y, float z);
+    void SetScalingVec(const CGVec3& s);
+    void SetTranslation(float x, float y, float z);
+    void SetTranslationVec(const CGVec3& t);
+    // m00 = m11 = cos, m01 = sin, m10 = -sin, m22 = m33 = 1.
+    void SetRotationZ(float angle);
+    // The rotation by the negated angle: m01 = -sin, m10 = sin.
+    void SetRotationZInverse(float angle);
+    // Orthographic projection for a y-down screen.
+    void SetOrthoOffCenter(float left, float top, float right, float bottom, float zNear, float zFar);
+    // Scale x rotation about x, y, z (radians) x translation, written out in one step.
+    void SetScaleRotateTranslate(const CGVec3& scale, const CGVec3& angles, const CGVec3& pos);
+    // The axes as the first three columns, row 3 = (0, 0, 0, 1).
+    void SetFromAxes(const CGVec3& xAxis, const CGVec3& yAxis, const CGVec3& zAxis);
+
+    void CopyFrom(const CGMatrix& other) { *this = other; }
+    // this = this x other.
+    void Multiply(const CGMatrix& other);
+    // out = this x other (out may be this or other); answers out.
+    CGMatrix& MultiplyTo(CGMatrix& out, const CGMatrix& other) const;
+    // Element `index` of the adjugate: the signed 3x3 minor of the transposed element.
+    float Cofactor(int index) const;
+    // Inverts in place by cofactors; answers false and leaves the matrix unchanged when
+    // |determinant| <= 0.00001.
+    bool Invert();
+};
+
+inline constexpr CGMatrix kIdentityMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+// Rows (s.x cos a, s.x sin a, 0, 0), (-s.y sin a, s.y cos a, 0, 0), (0, 0, s.z, 0), (p, 1).
+void BuildObjectPosScaleAngleMatrix(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float angle);
+
+struct CGColor {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+};
+
+// Each byte / 255.
+CGColor ARGBToColor4f(uint32_t argb);
+// Each component x 255 truncated and clamped to 0..255 (NaN gives 0).
+uint32_t Color4fToARGB(const CGColor& c);
+// The alpha byte becomes trunc(alpha / 255 x factor x 255) clamped to 0..255 (NaN gives 0);
+// red, green and blue stay.
+uint32_t MultiplyColorAlpha(uint32_t argb, float factor);
+
+// True when b.x - a.x and c.x - a.x both lie within +-0.00001, or the same holds for y.
+bool IsTriangleDegenerate(const CGVec2& a, const CGVec2& b, const CGVec2& c);
+// Barycentric test; points on the edges are inside; a degenerate triangle contains nothing.
+bool PointInTriangle(const CGVec2& p, const CGVec2& a, const CGVec2& b, const CGVec2& c);
+
+} // namespace DI20

@@ -1,0 +1,147 @@
+#include "engine/core/edit_params.h"
+
+namespace DI20 {
+
+// ---- CEditParamValue ----
+
+CEditParamValue::~CEditParamValue() {
+    ReleaseRef(m_pObject);
+}
+
+void CEditParamValue::SetObject(CEditParams* obj) {
+    m_nType = EPT_OBJECT;
+    AssignRef(m_pObject, obj);
+}
+
+CEditParams* CEditParamValue::GetObject() const {
+    if (m_pObject) m_pObject->AddRef();
+    return m_pObject;
+}
+
+void CEditParamValue::SetString(const char16_t* text) {
+    m_nType = EPT_STRING;
+    m_strValue.Assign(text);
+}
+
+void CEditParamValue::SetHelpText(const char16_t* text) {
+    m_nType = EPT_HELP_TEXT;
+    m_strValue.Assign(text);
+}
+
+void CEditParamValue::SetFileName(const char16_t* name, const void* filter, int32_t filterBytes) {
+    m_nType = EPT_FILE_NAME;
+    m_strValue.Assign(name);
+    if (filter && filterBytes >= 0) {
+        m_strFilter.AssignBytes(filter, filterBytes);
+    } else {
+        m_strFilter.Empty();
+    }
+}
+
+void CEditParamValue::SetColor(const CGColor& c) {
+    m_nType = EPT_COLOR;
+    m_colValue = c;
+}
+
+void CEditParamValue::SetRect(const CGRect& r) {
+    m_nType = EPT_RECT;
+    m_rcValue = r;
+}
+
+void CEditParamValue::SetIntRect(const CGIntRect& r) {
+    m_nType = EPT_INT_RECT;
+    m_rcIntValue = r;
+}
+
+// ---- CEditParams defaults ----
+
+CEditParams::~CEditParams() = default;
+
+int32_t CEditParams::GetParamObjectClassID(const char16_t*) {
+    return 0;
+}
+const char16_t* CEditParams::GetParamEditorType(const char16_t*) {
+    return nullptr;
+}
+int32_t CEditParams::GetParamEnumCount(const char16_t*) {
+    return 0;
+}
+int32_t CEditParams::GetParamEnumValueType(const char16_t*) {
+    return 0;
+}
+const char16_t* const* CEditParams::GetParamEnumNames(const char16_t*) {
+    return nullptr;
+}
+const int32_t* CEditParams::GetParamEnumValues(const char16_t*) {
+    return nullptr;
+}
+int32_t CEditParams::GetParamFlagCount(const char16_t*) {
+    return 0;
+}
+const char16_t* const* CEditParams::GetParamFlagNames(const char16_t*) {
+    return nullptr;
+}
+const uint32_t* CEditParams::GetParamFlagValues(const char16_t*) {
+    return nullptr;
+}
+int32_t CEditParams::GetObjectKindCount(const char16_t*) {
+    return 0;
+}
+int32_t CEditParams::GetObjectKindID(const char16_t*, int32_t) {
+    return 0;
+}
+const char16_t* CEditParams::GetObjectKindName(const char16_t*, int32_t) {
+    return nullptr;
+}
+bool CEditParams::CreateObjectOfKind(const char16_t*, int32_t) {
+    return false;
+}
+CEditParams* CEditParams::QueryInterface(int32_t) {
+    return nullptr;
+}
+int32_t CEditParams::GetArrayElementType(const char16_t*) {
+    return 0;
+}
+int32_t CEditParams::GetArraySize(const char16_t*) {
+    return 0;
+}
+bool CEditParams::SetArrayElement(const char16_t*, int32_t, const CEditParamValue&) {
+    return false;
+}
+bool CEditParams::GetArrayElement(const char16_t*, int32_t, CEditParamValue&) {
+    return false;
+}
+int32_t CEditParams::AddArrayElementValue(const char16_t*, const CEditParamValue&) {
+    return -1;
+}
+int32_t CEditParams::AddArrayElement(const char16_t*) {
+    return -1;
+}
+bool CEditParams::InsertArrayElement(const char16_t*, int32_t) {
+    return false;
+}
+bool CEditParams::RemoveArrayElement(const char16_t*, int32_t) {
+    return false;
+}
+bool CEditParams::ClearArray(const char16_t*) {
+    return false;
+}
+bool CEditParams::SwapArrayElements(const char16_t*, int32_t, int32_t) {
+    return false;
+}
+void CEditParams::OnParamsChanged() {}
+int32_t CEditParams::GetArrayKindCount(const char16_t*) {
+    return 0;
+}
+int32_t CEditParams::GetArrayKindID(const char16_t*, int32_t) {
+    return 0;
+}
+const char16_t* CEditParams::GetArrayKindName(const char16_t*, int32_t) {
+    return nullptr;
+}
+
+int32_t CEditParams::AddArrayElementOfKind(const char16_t* name, int32_t) {
+    return AddArrayElement(name);
+}
+
+} // namespace DI20

@@ -1,0 +1,213 @@
+#include "engine/core/crc32.h"
+#include "engine/core/quick_sort.h"
+#include "engine/core/random.h"
+#include "engine/core/utf_convert.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace DI20;
+
+TEST(Random, SeededSequence) {
+    SeedRandom(1);
+    EXPECT_EQ(RandomValue(), 41);
+    EXPECT_EQ(RandomValue(), 18467);
+    EXPECT_EQ(RandomValue(), 6334);
+    EXPECT_EQ(RandomValue(), 26500);
+}
+
+TEST(Random, UnitStaysBelowOne) {
+    SeedRandom(12345);
+    float highest = 0.0f;
+    for (int i = 0; i < 200000; ++i) {
+        const float u = RandomUnit();
+        ASSERT_GE(u, 0.0f);
+        ASSERT_LT(u, 1.0f);
+        highest = std::max(highest, u);
+    }
+    EXPECT_EQ(highest, 32767.0f / 32768.0f);
+}
+
+TEST(Crc32, CheckValueAndEdges) {
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32(nullptr, 5), 0u);
+    EXPECT_EQ(Crc32("abc", 0), 0u);
+    EXPECT_EQ(Crc32("abc", -1), 0u);
+}
+
+TEST(Crc32, MatchesZlibOnRandomBuffers) {
+    std::mt19937 rng(3);
+    std::vector<unsigned char> data(1008);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(rng());
+    for (int len = 0; len <= 1000; len += 1 + len / 7) {
+        for (int offset : {0, 1, 3, 7}) { // unaligned starts too
+            const unsigned char* p = data.data() + offset;
+            const auto expected = static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(len)));
+            ASSERT_EQ(Crc32(p, len), expected) << len << "@" << offset;
+        }
+    }
+}
+
+int32_t CompareInts(const void* a, const void* b) {
+    const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+struct CRecord {
+    int32_t nKey;
+    int32_t nId;
+    float fPad;
+};
+
+int32_t CompareRecords(const void* a, const void* b) {
+    return CompareInts(&static_cast<const CRecord*>(a)->nKey, &static_cast<const CRecord*>(b)->nKey);
+}
+
+long g_nComparisons = 0;
+int32_t CountingCompare(const void* a, const void* b) {
+    ++g_nComparisons;
+    return CompareInts(a, b);
+}
+
+std::mt19937 g_rng(11);
+// The inconsistent comparators read both items, so a step outside the array is caught at once.
+long g_nTouched = 0;
+void Touch(const void* a, const void* b) {
+    g_nTouched += *static_cast<const int*>(a) + *static_cast<const int*>(b);
+}
+int32_t AlwaysLess(const void* a, const void* b) {
+    Touch(a, b);
+    return -1;
+}
+int32_t AlwaysGreater(const void* a, const void* b) {
+    Touch(a, b);
+    return 1;
+}
+
+int32_t RandomSignCompare(const void* a, const void* b) {
+    Touch(a, b);
+    return static_cast<int32_t>(g_rng() % 3) - 1;
+}
+
+// Entries are pointers; a null entry compares equal to everything.
+int32_t ComparePointees(const void* a, const void* b) {
+    const int* x = *static_cast<const int* const*>(a);
+    const int* y = *static_cast<const int* const*>(b);
+    if (!x || !y) return 0;
+    return CompareInts(x, y);
+}
+
+TEST(QuickSort, SortsEverySmallSizeAndKeepsAPermutation) {
+    std::mt19937 rng(5);
+    for (size_t n = 0; n <= 100; ++n) {
+        std::vector<CRecord> items(n);
+        for (size_t i = 0; i < n; ++i)
+            items[i] = {static_cast<int32_t>(rng() % 10), static_cast<int32_t>(i), 0};
+        QuickSort(items.data(), n, sizeof(CRecord), CompareRecords);
+        ASSERT_TRUE(std::is_sorted(items.begin(), items.end(),
+                                   [](const CRecord& a, const CRecord& b) { return a.nKey < b.nKey; }));
+        std::vector<int32_t> ids;
+        for (const auto& r : items)
+            ids.push_back(r.nId);
+        std::sort(ids.begin(), ids.end());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(ids[i], static_cast<int32_t>(i));
+    }
+}
+
+TEST(QuickSort, LargeSortedPermutedEqualInputsStayNLogN) {
+    const struct {
+        const char* name;
+        size_t n;
+        int kind; // 0 sorted, 1 permutation, 2 equal, 3 reversed
+    } cases[] = {{"sorted 10k", 10000, 0},
+                 {"permutation 10k", 10000, 1},
+                 {"sorted 100k", 100000, 0},
+                 {"equal 100k", 100000, 2},
+                 {"reversed 100k", 100000, 3}};
+    std::mt19937 rng(9);
+    for (const auto& c : cases) {
+        std::vector<int> v(c.n);
+        std::iota(v.begin(), v.end(), 0);
+        if (c.kind == 1) std::shuffle(v.begin(), v.end(), rng);
+        if (c.kind == 2) std::fill(v.begin(), v.end(), 42);
+        if (c.kind == 3) std::reverse(v.begin(), v.end());
+        std::vector<int> expected = v;
+        std::sort(expected.begin(), expected.end());
+        g_nComparisons = 0;
+        QuickSort(v.data(), v.size(), sizeof(int), CountingCompare);
+        EXPECT_EQ(v, expected) << c.name;
+        // A quadratic sort would need around n^2 / 4 comparisons.
+        EXPECT_LT(g_nComparisons, static_cast<long>(c.n) * 40) << c.name;
+    }
+}
+
+TEST(QuickSort, InconsistentComparatorsStayInsideTheArray) {
+    for (size_t n : {2u, 9u, 50u, 1000u}) {
+        std::vector<int> v(n);
+        std::iota(v.begin(), v.end(), 0);
+        for (int round = 0; round < 22; ++round) {
+            const QuickSortCompare compare =
+                round == 0 ? AlwaysLess : (round == 1 ? AlwaysGreater : RandomSignCompare);
+            QuickSort(v.data(), v.size(), sizeof(int), compare);
+            std::vector<int> check = v;
+            std::sort(check.begin(), check.end());
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(check[i], static_cast<int>(i));
+        }
+    }
+    std::vector<int> values = {5, 3, 9, 1, 7, 2, 8, 6, 4, 0, 11, 10};
+    std::vector<const int*> ptrs;
+    for (const int& x : values)
+        ptrs.push_back(&x);
+    ptrs[2] = nullptr;
+    ptrs[7] = nullptr;
+    QuickSort(ptrs.data(), ptrs.size(), sizeof(const int*), ComparePointees);
+    EXPECT_EQ(std::count(ptrs.begin(), ptrs.end(), nullptr), 2);
+    QuickSort(nullptr, 5, 4, CompareInts);   // does nothing
+    QuickSort(values.data(), 5, 4, nullptr); // does nothing
+}
+
+TEST(Utf, DecodesValidAndReplacesMalformedInput) {
+    const struct {
+        const char* in;
+        std::u16string out;
+    } cases[] = {
+        {"abc", u"abc"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0x00E9, 0x20AC, 0xD83D, 0xDE00}},
+        {"a\xFF"
+         "b",
+         {u'a', 0xFFFD, u'b'}},
+        {"\xC0\x80", {0xFFFD, 0xFFFD}},                         // overlong NUL
+        {"\xE2\x82", {0xFFFD}},                                 // truncated
+        {"\xE2\x82z", {0xFFFD, u'z'}},                          // cut short by the next character
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},             // an encoded surrogate
+        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}}, // above U+10FFFF
+        {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},                 // U+10FFFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << c.in;
+}
+
+TEST(Utf, EncodesPairsAndReplacesLoneSurrogates) {
+    EXPECT_EQ(Utf16ToUtf8(u"\x00E9\x20AC\xD83D\xDE00"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD"
+                                                               "b");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00}), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(static_cast<const char16_t*>(nullptr)), "");
+    const std::u16string all = {0x41, 0x7FF, 0x800, 0xFFFF, 0xD800, 0xDC00};
+    EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(all)), all);
+    char16_t small[2];
+    EXPECT_EQ(Utf8ToUtf16("abcd", 4, small, 2), 4u); // counts the whole text, writes what fits
+    EXPECT_EQ(small[1], u'b');
+}
+
+} // namespace
