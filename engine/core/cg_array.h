@@ -261,48 +261,28 @@ private:
     CompareFunc m_pCompare;
 };
 
-// Owned records kept in comparator order (key/value pairs, colour-line keys).
+// Owned records kept in comparator order (key/value pairs, colour-line keys). Deleting works as in
+// TObjectArray; the unsorted insertions are hidden.
 template <class T>
-class TSortedObjectArray : public CGArrayCore {
+class TSortedObjectArray : public TObjectArray<T> {
 public:
-    explicit TSortedObjectArray(CompareFunc compare = nullptr)
-        : CGArrayCore(sizeof(void*)), m_pCompare(compare) {}
-    ~TSortedObjectArray() { DeleteAll(); }
+    explicit TSortedObjectArray(CompareFunc compare = nullptr) : m_pCompare(compare) {}
 
     CompareFunc GetCompare() const { return m_pCompare; }
     void SetCompare(CompareFunc compare) { m_pCompare = compare; }
 
-    T* GetAt(uint32_t i) const { return static_cast<T*>(PtrAt(i)); }
-    T* Find(const void* key) const { return static_cast<T*>(FindSorted(key, m_pCompare)); }
+    T* Find(const void* key) const { return static_cast<T*>(this->FindSorted(key, m_pCompare)); }
     // Inserts p at its place; the array then owns it. When an equal item is present nothing is
     // inserted and its index is answered: the caller still owns p. -1 for null or no room.
     int32_t InsertPointer(T* p) {
         bool inserted = false;
-        return InsertSorted(p, m_pCompare, inserted);
+        return this->InsertSorted(p, m_pCompare, inserted);
     }
-    bool EraseAt(uint32_t i) { return RemoveItem(i); }
-    bool DeleteAt(uint32_t i) {
-        T* p = GetAt(i);
-        if (!RemoveItem(i)) return false;
-        delete p;
-        return true;
-    }
-    void Clear() { DeleteItems(false); }
-    void DeleteAll() { DeleteItems(true); }
 
 private:
-    void DeleteItems(bool freeBlock) {
-        for (uint32_t i = 0; i < m_nCount; ++i) {
-            T* p = GetAt(i);
-            SetPtrAt(i, nullptr);
-            delete p;
-        }
-        if (freeBlock) {
-            FreeBlock();
-        } else {
-            ZeroItems();
-        }
-    }
+    using TObjectArray<T>::AddPointer;
+    using TObjectArray<T>::InsertAt;
+    using TObjectArray<T>::Swap;
 
     CompareFunc m_pCompare;
 };
