@@ -1,0 +1,295 @@
+// N textured, alpha-blended quads per frame, each the engine's way through the device (a discard
+// lock of the dynamic buffer, SetTexture, one triangle strip) and the same in plain GL (one program,
+// an orphaned buffer, glDrawArrays), in the same run. Every frame ends in glFinish. The counters
+// give both frame times in milliseconds and their ratio device / raw; above 2 at N = 1024 the
+// translation costs too much.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/d3d9.h"
+#include "platform/gfx/gfx_hooks.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr UINT kWidth = 640;
+constexpr UINT kHeight = 480;
+constexpr int kTextures = 8;
+constexpr float kQuadSide = 24.0f;
+
+struct Vertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+D3DMATRIX Ortho() {
+    D3DMATRIX m{};
+    m.m[0][0] = 2.0f / kWidth;
+    m.m[1][1] = -2.0f / kHeight;
+    m.m[2][2] = 1.0f / 2000.0f;
+    m.m[3][0] = -1.0f;
+    m.m[3][1] = 1.0f;
+    m.m[3][2] = 0.5f;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+
+void QuadVertices(int index, Vertex out[4]) {
+    const float left = static_cast<float>((index * 37) % static_cast<int>(kWidth - kQuadSide)) - 0.5f;
+    const float top = static_cast<float>((index * 53) % static_cast<int>(kHeight - kQuadSide)) - 0.5f;
+    const float right = left + kQuadSide;
+    const float bottom = top + kQuadSide;
+    const uint32_t color = 0xC0FFFFFFu;
+    out[0] = {left, bottom, 0.0f, color, 0.0f, 1.0f};
+    out[1] = {left, top, 0.0f, color, 0.0f, 0.0f};
+    out[2] = {right, bottom, 0.0f, color, 1.0f, 1.0f};
+    out[3] = {right, top, 0.0f, color, 1.0f, 0.0f};
+}
+
+std::vector<uint32_t> TexturePixels(int which) {
+    std::vector<uint32_t> pixels(32 * 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            pixels[y * 32 + x] = (static_cast<uint32_t>(x * 8) << 24) |
+                                 (static_cast<uint32_t>(which * 30) << 16) |
+                                 (static_cast<uint32_t>(y * 8) << 8) | 0x40u;
+        }
+    }
+    return pixels;
+}
+
+// The device path.
+struct DevicePath {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    IDirect3DTexture9* textures[kTextures] = {};
+
+    bool Open(HWND window) {
+        plat::SetGfxBackend(plat::GfxBackendKind::GL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        if (d3d == nullptr) return false;
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = kWidth;
+        params.BackBufferHeight = kHeight;
+        params.BackBufferFormat = D3DFMT_A8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.hDeviceWindow = window;
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24X8;
+        params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                     &device))) {
+            return false;
+        }
+        device->CreateVertexBuffer(131072, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
+                                   nullptr);
+        for (int i = 0; i < kTextures; ++i) {
+            device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr);
+            D3DLOCKED_RECT locked{};
+            textures[i]->LockRect(0, &locked, nullptr, 0);
+            const std::vector<uint32_t> pixels = TexturePixels(i);
+            for (int y = 0; y < 32; ++y) {
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &pixels[y * 32], 32 * 4);
+            }
+            textures[i]->UnlockRect(0);
+        }
+        return buffer != nullptr;
+    }
+
+    void Frame(int quads) {
+        device->InvalidateBackendState();
+        const D3DMATRIX projection = Ortho();
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device->BeginScene();
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+        for (int i = 0; i < quads; ++i) {
+            void* data = nullptr;
+            if (FAILED(buffer->Lock(0, 4 * sizeof(Vertex), &data, D3DLOCK_DISCARD))) break;
+            QuadVertices(i, static_cast<Vertex*>(data));
+            buffer->Unlock();
+            device->SetTexture(0, textures[i % kTextures]);
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        }
+        device->EndScene();
+        glFinish();
+    }
+
+    void Close() {
+        for (IDirect3DTexture9* texture : textures) {
+            if (texture != nullptr) texture->Release();
+        }
+        if (buffer != nullptr) buffer->Release();
+        if (device != nullptr) device->Release();
+        if (d3d != nullptr) d3d->Release();
+    }
+};
+
+// The same picture in plain GL, on the device's context but with objects of its own.
+struct RawPath {
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    GLuint framebuffer = 0;
+    GLuint colorBuffer = 0;
+    GLuint textures[kTextures] = {};
+
+    static GLuint Shader(GLenum kind, const char* source) {
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+
+    void Open() {
+        const char* vertex =
+            "#version 330 core\n"
+            "layout(location = 0) in vec3 position;\n"
+            "layout(location = 1) in vec4 color;\n"
+            "layout(location = 2) in vec2 uv;\n"
+            "uniform mat4 wvp;\n"
+            "out vec4 vColor;\n"
+            "out vec2 vUv;\n"
+            "void main() { vColor = color; vUv = uv; gl_Position = wvp * vec4(position, 1.0); }\n";
+        const char* fragment = "#version 330 core\n"
+                               "uniform sampler2D picture;\n"
+                               "in vec4 vColor;\n"
+                               "in vec2 vUv;\n"
+                               "out vec4 result;\n"
+                               "void main() { result = texture(picture, vUv) * vColor; }\n";
+        GLuint vs = Shader(GL_VERTEX_SHADER, vertex);
+        GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glGenVertexArrays(1, &vertexArray);
+        glGenBuffers(1, &buffer);
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+        glGenTextures(kTextures, textures);
+        for (int i = 0; i < kTextures; ++i) {
+            const std::vector<uint32_t> pixels = TexturePixels(i);
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        }
+    }
+
+    void Frame(int quads) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program);
+        const D3DMATRIX projection = Ortho();
+        glUniformMatrix4fv(glGetUniformLocation(program, "wvp"), 1, GL_FALSE, &projection.m[0][0]);
+        glBindSampler(0, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, 131072, nullptr, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+        for (int i = 0; i < quads; ++i) {
+            Vertex vertices[4];
+            QuadVertices(i, vertices);
+            glBufferData(GL_ARRAY_BUFFER, 131072, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
+            glBindTexture(GL_TEXTURE_2D, textures[i % kTextures]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glFinish();
+    }
+
+    void Close() {
+        glDeleteTextures(kTextures, textures);
+        glDeleteRenderbuffers(1, &colorBuffer);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteProgram(program);
+    }
+};
+
+void BM_Quads(benchmark::State& state) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HWND window = plat::CreateSdlWindow("gfx_quads", kWidth, kHeight);
+    DevicePath device;
+    if (window == nullptr || !device.Open(window)) {
+        state.SkipWithError("no GL device");
+        device.Close();
+        plat::DestroyWindowRecord(window);
+        return;
+    }
+    RawPath raw;
+    raw.Open();
+    const int quads = static_cast<int>(state.range(0));
+    device.Frame(quads); // warm both paths up
+    raw.Frame(quads);
+    double deviceSeconds = 0;
+    double rawSeconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        device.Frame(quads);
+        const auto middle = std::chrono::steady_clock::now();
+        raw.Frame(quads);
+        const auto end = std::chrono::steady_clock::now();
+        deviceSeconds += std::chrono::duration<double>(middle - start).count();
+        rawSeconds += std::chrono::duration<double>(end - middle).count();
+        ++frames;
+    }
+    if (frames > 0) {
+        state.counters["device_ms"] = deviceSeconds * 1000.0 / static_cast<double>(frames);
+        state.counters["raw_ms"] = rawSeconds * 1000.0 / static_cast<double>(frames);
+        state.counters["device/raw"] = rawSeconds > 0 ? deviceSeconds / rawSeconds : 0.0;
+    }
+    raw.Close();
+    device.Close();
+    plat::DestroyWindowRecord(window);
+}
+
+BENCHMARK(BM_Quads)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+} // namespace

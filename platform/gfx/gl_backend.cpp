@@ -1,0 +1,1065 @@
+// The OpenGL 3.3 core backend. The device's state is turned into GL state at each draw, with a
+// cache of what GL already holds. Conventions kept for the engine:
+// - pixel centres at integer coordinates and clip z in 0..w: every program ends with ZarvoEmit;
+// - matrices are uploaded as stored (row vectors) and GLSL multiplies them as `m * p`;
+// - the viewport {X, Y, W, H} (top-left origin) is glViewport(X, fbH - Y - H, W, H);
+// - a winding is judged on the picture as shown (Direct3D's CCW cull drops GL's CCW front faces);
+// - texels are ARGB words, uploaded as GL_BGRA bytes; A8 samples as (0, 0, 0, a), X8 alpha as 1.
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/gfx_internal.h"
+
+namespace plat {
+namespace {
+
+const char kVertexPrelude[] = R"(#version 330 core
+layout(location = 0) in vec3 zvPosition;
+layout(location = 1) in vec4 zvColor;
+layout(location = 2) in vec2 zvTexCoord0;
+layout(location = 3) in vec2 zvTexCoord1;
+layout(location = 4) in vec3 zvNormal;
+uniform vec4 zvClipPlane0;
+uniform vec2 zvViewportSize;
+void ZarvoEmit(vec4 p) {
+    gl_ClipDistance[0] = dot(zvClipPlane0, p);
+    p.xy += vec2(1.0 / zvViewportSize.x, -1.0 / zvViewportSize.y) * p.w;
+    p.z = 2.0 * p.z - p.w;
+    gl_Position = p;
+}
+#line 1
+)";
+
+const char kFragmentPrelude[] = R"(#version 330 core
+uniform sampler2D zvTexture0;
+uniform sampler2D zvTexture1;
+uniform sampler2D zvTexture2;
+#line 1
+)";
+
+// The fixed-function stage 0: CURRENT is the diffuse colour, results clamp to 0..1, COLOROP
+// DISABLE gives the diffuse colour, a missing texture reads white.
+const char kFixedVertex[] = R"(
+uniform mat4 zvWvp;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+    vColor = zvColor;
+    vTexCoord = zvTexCoord0;
+    ZarvoEmit(zvWvp * vec4(zvPosition, 1.0));
+}
+)";
+
+const char kFixedFragment[] = R"(
+uniform ivec3 zvColorStage;
+uniform ivec3 zvAlphaStage;
+uniform vec4 zvConstant;
+uniform vec4 zvFactor;
+in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 zvResult;
+vec4 Arg(int a, vec4 diffuse, vec4 tex) {
+    int which = a & 7;
+    if (which == 2) return tex;
+    if (which == 3) return zvFactor;
+    if (which == 6) return zvConstant;
+    return diffuse;
+}
+vec4 Combine(int op, vec4 a, vec4 b) {
+    if (op == 3) return b;
+    if (op == 4) return a * b;
+    if (op == 5) return a * b * 2.0;
+    if (op == 6) return a * b * 4.0;
+    if (op == 7) return a + b;
+    if (op == 8) return a + b - 0.5;
+    if (op == 9) return (a + b - 0.5) * 2.0;
+    if (op == 10) return a - b;
+    if (op == 11) return a + b - a * b;
+    return a;
+}
+void main() {
+    vec4 diffuse = vColor;
+    vec4 tex = texture(zvTexture0, vTexCoord);
+    vec4 result = diffuse;
+    if (zvColorStage.x != 1) {
+        result.rgb = clamp(Combine(zvColorStage.x, Arg(zvColorStage.y, diffuse, tex),
+                                   Arg(zvColorStage.z, diffuse, tex)).rgb, 0.0, 1.0);
+        if (zvAlphaStage.x != 1) {
+            result.a = clamp(Combine(zvAlphaStage.x, Arg(zvAlphaStage.y, diffuse, tex),
+                                     Arg(zvAlphaStage.z, diffuse, tex)).a, 0.0, 1.0);
+        }
+    }
+    zvResult = result;
+}
+)";
+
+struct FixedLocations {
+    GLint wvp = -1;
+    GLint colorStage = -1;
+    GLint alphaStage = -1;
+    GLint constant = -1;
+    GLint factor = -1;
+    GLint clipPlane = -1;
+    GLint viewport = -1;
+};
+
+// The objects of one window's context, shared by every device on that window.
+struct GlShared {
+    GLuint fixedProgram = 0;
+    FixedLocations fixed;
+    GLuint whiteTexture = 0;
+    const void* owner = nullptr; // the backend whose state GL holds
+};
+
+void ReleaseShared(Window* window) {
+    GlShared* shared = static_cast<GlShared*>(window->gfxData);
+    if (shared == nullptr) return;
+    if (window->glContext != nullptr && SDL_GL_GetCurrentContext() == window->glContext) {
+        glDeleteProgram(shared->fixedProgram);
+        glDeleteTextures(1, &shared->whiteTexture);
+    }
+    delete shared;
+    window->gfxData = nullptr;
+    window->gfxRelease = nullptr;
+}
+
+GLuint Compile(GLenum kind, const char* prelude, const char* body, std::string* errors) {
+    GLuint shader = glCreateShader(kind);
+    const char* parts[2] = {prelude, body};
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        if (errors != nullptr) *errors += text.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertexBody, const char* fragmentBody, std::string* errors) {
+    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexPrelude, vertexBody, errors);
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentPrelude, fragmentBody, errors);
+    if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, text.data());
+        if (errors != nullptr) *errors += text.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    const char* samplers[3] = {"zvTexture0", "zvTexture1", "zvTexture2"};
+    for (int i = 0; i < 3; ++i) {
+        const GLint location = glGetUniformLocation(program, samplers[i]);
+        if (location >= 0) glUniform1i(location, i);
+    }
+    return program;
+}
+
+GLenum CompareFunc(DWORD value) {
+    switch (value) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactor(DWORD value, GLenum fallback) {
+    switch (value) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        default:
+            return fallback;
+    }
+}
+
+GLenum BlendEquation(DWORD value) {
+    switch (value) {
+        case D3DBLENDOP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case D3DBLENDOP_REVSUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case D3DBLENDOP_MIN:
+            return GL_MIN;
+        case D3DBLENDOP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+GLenum AddressMode(DWORD value) {
+    switch (value) {
+        case D3DTADDRESS_MIRROR:
+        case D3DTADDRESS_MIRRORONCE:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+void ColorToFloats(D3DCOLOR color, float out[4]) {
+    out[0] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(color & 0xFF) / 255.0f;
+    out[3] = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
+}
+
+// The plane every program's epilogue gets: user clip plane 0 when enabled, else one that keeps all.
+void EffectivePlane(const DeviceState& s, float out[4]) {
+    static const float kKeepAll[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const bool enabled = (s.renderStates[D3DRS_CLIPPLANEENABLE] & D3DCLIPPLANE0) != 0;
+    std::memcpy(out, enabled ? s.clipPlanes[0] : kKeepAll, sizeof(float) * 4);
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+// GL state as last set by this backend.
+struct GlCache {
+    bool valid = false;
+    bool rasterValid = false;
+    GLuint program = 0;
+    bool depthTest = false;
+    GLenum depthFunc = 0;
+    bool depthMask = false;
+    bool blend = false;
+    GLenum blendFactors[4] = {0, 0, 0, 0};
+    GLenum blendEquations[2] = {0, 0};
+    GLenum cullFace = 0; // 0: culling off
+    GLenum polygonMode = 0;
+    DWORD colorMask = 0;
+    D3DVIEWPORT9 viewport{};
+    GLuint unitTexture[3] = {0, 0, 0};
+    GLuint unitSampler[3] = {0, 0, 0};
+    int activeUnit = -1;
+    // layout
+    GLuint layoutBuffer = 0;
+    uint32_t layoutSignature = 0;
+    UINT layoutOffset = 0;
+    UINT layoutStride = 0;
+    // fixed-function uniforms
+    const DeviceState* wvpState = nullptr;
+    uint32_t wvpVersion = 0;
+    GLint colorStage[3] = {-1, -1, -1};
+    GLint alphaStage[3] = {-1, -1, -1};
+    D3DCOLOR constant = 0;
+    D3DCOLOR factor = 0;
+    bool haveColors = false;
+    float clipPlane[4] = {0, 0, 0, 0};
+    bool havePlane = false;
+    float viewportSize[2] = {0, 0};
+};
+
+struct SamplerSetting {
+    bool valid = false;
+    DWORD addressU = 0;
+    DWORD addressV = 0;
+    DWORD magFilter = 0;
+    DWORD minFilter = 0;
+    DWORD mipFilter = 0;
+    D3DCOLOR border = 0;
+};
+
+class GlBackend final : public Backend {
+public:
+    ~GlBackend() override;
+    GfxBackendKind Kind() const override { return GfxBackendKind::GL; }
+    HRESULT Open(HWND window, UINT width, UINT height, D3DFORMAT format, bool depth, bool windowed,
+                 UINT interval) override;
+    void Clear(const DeviceState& state, const RECT& rect, DWORD flags, D3DCOLOR color, float z,
+               DWORD stencil) override;
+    void Draw(const DrawCall& call) override;
+    HRESULT Present() override;
+    HRESULT ReadBack(const RECT& rect, std::vector<uint32_t>* argb) override;
+    void BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard) override;
+    void BufferDestroyed(VertexBufferImpl* buffer) override;
+    void TextureDestroyed(TextureImpl* texture) override;
+    void TextureEvicted(TextureImpl* texture) override;
+    HRESULT BuildProgram(ProgramImpl* program, const char* vertexBody, const char* fragmentBody,
+                         std::string* errors) override;
+    void ProgramDestroyed(ProgramImpl* program) override;
+    int UniformLocation(ProgramImpl* program, const char* name) override;
+    SDL_Cursor* MakeCursor(const std::vector<uint32_t>& argb, UINT width, UINT height, UINT hotX,
+                           UINT hotY) override;
+    void FreeCursor(SDL_Cursor* cursor) override;
+    void Invalidate() override { m_cache = GlCache{}; }
+
+private:
+    // Makes the context current and takes GL over from another backend when needed. False when
+    // the window or its context is gone.
+    bool Begin();
+    bool CreateContext(HWND window);
+    void DeleteTargets();
+    void ApplyViewport(const D3DVIEWPORT9& viewport);
+    void ApplyRaster(const DeviceState& state);
+    void UseProgram(GLuint program);
+    void ApplyFixedUniforms(const DeviceState& state);
+    void ApplyProgramUniforms(ProgramImpl* program, const DeviceState& state);
+    void BindTexture(int unit, TextureImpl* texture);
+    void ApplySampler(int unit, const GfxSampler& sampler);
+    void ActiveUnit(int unit);
+    void UploadTexture(TextureImpl* texture);
+    void EnsureBuffer(VertexBufferImpl* buffer);
+    void ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout);
+
+    HWND m_window = nullptr;
+    void* m_context = nullptr;
+    GlShared* m_shared = nullptr;
+    GLuint m_framebuffer = 0;
+    GLuint m_colorBuffer = 0;
+    GLuint m_depthBuffer = 0;
+    GLuint m_vertexArray = 0;
+    GLuint m_samplers[3] = {0, 0, 0};
+    SamplerSetting m_samplerSettings[3];
+    UINT m_width = 0;
+    UINT m_height = 0;
+    GlCache m_cache;
+};
+
+HWND g_currentWindow = nullptr;
+
+bool GlBackend::Begin() {
+    if (m_context == nullptr || !IsLiveWindow(m_window) || m_window->glContext != m_context) return false;
+    if (g_currentWindow != m_window || SDL_GL_GetCurrentContext() != m_context) {
+        if (SDL_GL_MakeCurrent(m_window->sdl, m_context) != 0) return false;
+        g_currentWindow = m_window;
+    }
+    if (m_shared->owner != this) {
+        m_shared->owner = this;
+        m_cache = GlCache{};
+        for (SamplerSetting& setting : m_samplerSettings)
+            setting.valid = false;
+    }
+    if (!m_cache.valid) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glBindVertexArray(m_vertexArray);
+        glFrontFace(GL_CCW);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_DITHER);
+        // Clip distance 0 stays on; a disabled plane is sent as (0, 0, 0, 1), which keeps every
+        // vertex in front of the eye (switching the GL enable is not reliably seen by llvmpipe).
+        glEnable(GL_CLIP_DISTANCE0);
+        m_cache.valid = true;
+    }
+    return true;
+}
+
+bool GlBackend::CreateContext(HWND window) {
+    if (window->glContext == nullptr) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
+        if (context == nullptr) {
+            GfxLog("IDirect3D9::CreateDevice() ->> no OpenGL 3.3 core context: %s", SDL_GetError());
+            return false;
+        }
+        if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+            GfxLog("IDirect3D9::CreateDevice() ->> the context offers OpenGL %d.%d, 3.3 core is needed",
+                   epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+            SDL_GL_MakeCurrent(window->sdl, nullptr);
+            SDL_GL_DeleteContext(context);
+            return false;
+        }
+        window->glContext = context;
+        g_currentWindow = window;
+        GlShared* shared = new GlShared;
+        std::string errors;
+        shared->fixedProgram = Link(kFixedVertex, kFixedFragment, &errors);
+        if (shared->fixedProgram == 0)
+            GfxLog("IDirect3D9::CreateDevice() ->> fixed-function program: %s", errors.c_str());
+        FixedLocations& fixed = shared->fixed;
+        fixed.wvp = glGetUniformLocation(shared->fixedProgram, "zvWvp");
+        fixed.colorStage = glGetUniformLocation(shared->fixedProgram, "zvColorStage");
+        fixed.alphaStage = glGetUniformLocation(shared->fixedProgram, "zvAlphaStage");
+        fixed.constant = glGetUniformLocation(shared->fixedProgram, "zvConstant");
+        fixed.factor = glGetUniformLocation(shared->fixedProgram, "zvFactor");
+        fixed.clipPlane = glGetUniformLocation(shared->fixedProgram, "zvClipPlane0");
+        fixed.viewport = glGetUniformLocation(shared->fixedProgram, "zvViewportSize");
+        const uint32_t white = 0xFFFFFFFFu;
+        glGenTextures(1, &shared->whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, shared->whiteTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+        window->gfxData = shared;
+        window->gfxRelease = ReleaseShared;
+        if (shared->fixedProgram == 0) return false;
+    }
+    m_window = window;
+    m_context = window->glContext;
+    m_shared = static_cast<GlShared*>(window->gfxData);
+    return m_shared != nullptr && m_shared->fixedProgram != 0;
+}
+
+void GlBackend::DeleteTargets() {
+    glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteRenderbuffers(1, &m_colorBuffer);
+    glDeleteRenderbuffers(1, &m_depthBuffer);
+    m_framebuffer = m_colorBuffer = m_depthBuffer = 0;
+}
+
+GlBackend::~GlBackend() {
+    if (!Begin()) return;
+    DeleteTargets();
+    glDeleteVertexArrays(1, &m_vertexArray);
+    glDeleteSamplers(3, m_samplers);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_shared->owner == this) m_shared->owner = nullptr;
+}
+
+HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, bool depth, bool windowed,
+                        UINT interval) {
+    if (!IsLiveWindow(window) || window->sdl == nullptr) {
+        GfxLog("IDirect3D9::CreateDevice() ->> the OpenGL device needs an SDL window");
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (m_context == nullptr && !CreateContext(window)) return D3DERR_NOTAVAILABLE;
+    if (!Begin()) return D3DERR_NOTAVAILABLE;
+    SetWindowFullScreen(window, !windowed);
+    SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+
+    DeleteTargets();
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glGenRenderbuffers(1, &m_colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, format == D3DFMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8,
+                          static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
+    if (depth) {
+        glGenRenderbuffers(1, &m_depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_depthBuffer);
+    }
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        GfxLog("IDirect3DDevice9 ->> back buffer %u x %u is not complete (0x%x)", width, height, status);
+        DeleteTargets();
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (m_vertexArray == 0) glGenVertexArrays(1, &m_vertexArray);
+    if (m_samplers[0] == 0) glGenSamplers(3, m_samplers);
+    m_width = width;
+    m_height = height;
+    m_cache = GlCache{};
+    for (SamplerSetting& setting : m_samplerSettings)
+        setting.valid = false;
+    Begin();
+    // A new back buffer starts black with the far depth.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    m_cache = GlCache{};
+    return D3D_OK;
+}
+
+void GlBackend::ApplyViewport(const D3DVIEWPORT9& v) {
+    const D3DVIEWPORT9& c = m_cache.viewport;
+    if (c.X == v.X && c.Y == v.Y && c.Width == v.Width && c.Height == v.Height && c.MinZ == v.MinZ &&
+        c.MaxZ == v.MaxZ && c.Width != 0) {
+        return;
+    }
+    glViewport(static_cast<GLint>(v.X), static_cast<GLint>(m_height) - static_cast<GLint>(v.Y + v.Height),
+               static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    glDepthRange(v.MinZ, v.MaxZ);
+    m_cache.viewport = v;
+}
+
+void GlBackend::ApplyRaster(const DeviceState& s) {
+    const DWORD* rs = s.renderStates;
+    const bool all = !m_cache.rasterValid;
+    const bool depthTest = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    if (all || depthTest != m_cache.depthTest) {
+        if (depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        m_cache.depthTest = depthTest;
+    }
+    const GLenum depthFunc = CompareFunc(rs[D3DRS_ZFUNC]);
+    if (all || depthFunc != m_cache.depthFunc) {
+        glDepthFunc(depthFunc);
+        m_cache.depthFunc = depthFunc;
+    }
+    const bool depthMask = rs[D3DRS_ZWRITEENABLE] != FALSE;
+    if (all || depthMask != m_cache.depthMask) {
+        glDepthMask(depthMask ? GL_TRUE : GL_FALSE);
+        m_cache.depthMask = depthMask;
+    }
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+    if (all || blend != m_cache.blend) {
+        if (blend) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        m_cache.blend = blend;
+    }
+    if (blend) {
+        const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != FALSE;
+        const GLenum factors[4] = {
+            BlendFactor(rs[D3DRS_SRCBLEND], GL_ONE), BlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO),
+            separate ? BlendFactor(rs[D3DRS_SRCBLENDALPHA], GL_ONE) : BlendFactor(rs[D3DRS_SRCBLEND], GL_ONE),
+            separate ? BlendFactor(rs[D3DRS_DESTBLENDALPHA], GL_ZERO)
+                     : BlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO)};
+        if (all || std::memcmp(factors, m_cache.blendFactors, sizeof(factors)) != 0) {
+            glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+            std::memcpy(m_cache.blendFactors, factors, sizeof(factors));
+        }
+        const GLenum equations[2] = {BlendEquation(rs[D3DRS_BLENDOP]),
+                                     BlendEquation(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP])};
+        if (all || equations[0] != m_cache.blendEquations[0] || equations[1] != m_cache.blendEquations[1]) {
+            glBlendEquationSeparate(equations[0], equations[1]);
+            m_cache.blendEquations[0] = equations[0];
+            m_cache.blendEquations[1] = equations[1];
+        }
+    }
+    // Windings are judged on the picture itself, which both APIs show the same way up: Direct3D's
+    // CCW cull removes what GL, with counter-clockwise front faces, calls front faces.
+    GLenum cullFace = 0;
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) cullFace = GL_FRONT;
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) cullFace = GL_BACK;
+    if (all || cullFace != m_cache.cullFace) {
+        if (cullFace == 0) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(cullFace);
+        }
+        m_cache.cullFace = cullFace;
+    }
+    GLenum polygonMode = GL_FILL;
+    if (rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) polygonMode = GL_LINE;
+    if (rs[D3DRS_FILLMODE] == D3DFILL_POINT) polygonMode = GL_POINT;
+    if (all || polygonMode != m_cache.polygonMode) {
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        m_cache.polygonMode = polygonMode;
+    }
+    const DWORD colorMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    if (all || colorMask != m_cache.colorMask) {
+        glColorMask((colorMask & 1) ? GL_TRUE : GL_FALSE, (colorMask & 2) ? GL_TRUE : GL_FALSE,
+                    (colorMask & 4) ? GL_TRUE : GL_FALSE, (colorMask & 8) ? GL_TRUE : GL_FALSE);
+        m_cache.colorMask = colorMask;
+    }
+    m_cache.rasterValid = true;
+}
+
+void GlBackend::UseProgram(GLuint program) {
+    if (program != m_cache.program) {
+        glUseProgram(program);
+        m_cache.program = program;
+    }
+}
+
+void GlBackend::ApplyFixedUniforms(const DeviceState& s) {
+    const FixedLocations& at = m_shared->fixed;
+    if (m_cache.wvpState != &s || m_cache.wvpVersion != s.transformVersion) {
+        const D3DMATRIX wvp = Multiply(Multiply(s.world, s.view), s.projection);
+        glUniformMatrix4fv(at.wvp, 1, GL_FALSE, &wvp.m[0][0]);
+        m_cache.wvpState = &s;
+        m_cache.wvpVersion = s.transformVersion;
+    }
+    const DWORD* stage = s.stageStates[0];
+    const GLint colorStage[3] = {static_cast<GLint>(stage[D3DTSS_COLOROP]),
+                                 static_cast<GLint>(stage[D3DTSS_COLORARG1]),
+                                 static_cast<GLint>(stage[D3DTSS_COLORARG2])};
+    if (std::memcmp(colorStage, m_cache.colorStage, sizeof(colorStage)) != 0) {
+        glUniform3iv(at.colorStage, 1, colorStage);
+        std::memcpy(m_cache.colorStage, colorStage, sizeof(colorStage));
+    }
+    const GLint alphaStage[3] = {static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
+                                 static_cast<GLint>(stage[D3DTSS_ALPHAARG1]),
+                                 static_cast<GLint>(stage[D3DTSS_ALPHAARG2])};
+    if (std::memcmp(alphaStage, m_cache.alphaStage, sizeof(alphaStage)) != 0) {
+        glUniform3iv(at.alphaStage, 1, alphaStage);
+        std::memcpy(m_cache.alphaStage, alphaStage, sizeof(alphaStage));
+    }
+    const D3DCOLOR constant = stage[D3DTSS_CONSTANT];
+    const D3DCOLOR factor = s.renderStates[D3DRS_TEXTUREFACTOR];
+    if (!m_cache.haveColors || constant != m_cache.constant || factor != m_cache.factor) {
+        float values[4];
+        ColorToFloats(constant, values);
+        glUniform4fv(at.constant, 1, values);
+        ColorToFloats(factor, values);
+        glUniform4fv(at.factor, 1, values);
+        m_cache.constant = constant;
+        m_cache.factor = factor;
+        m_cache.haveColors = true;
+    }
+    const float viewportSize[2] = {static_cast<float>(std::max<DWORD>(s.viewport.Width, 1)),
+                                   static_cast<float>(std::max<DWORD>(s.viewport.Height, 1))};
+    if (std::memcmp(viewportSize, m_cache.viewportSize, sizeof(viewportSize)) != 0) {
+        glUniform2fv(at.viewport, 1, viewportSize);
+        std::memcpy(m_cache.viewportSize, viewportSize, sizeof(viewportSize));
+    }
+    float plane[4];
+    EffectivePlane(s, plane);
+    if (!m_cache.havePlane || std::memcmp(plane, m_cache.clipPlane, sizeof(plane)) != 0) {
+        glUniform4fv(at.clipPlane, 1, plane);
+        std::memcpy(m_cache.clipPlane, plane, sizeof(plane));
+        m_cache.havePlane = true;
+    }
+}
+
+void GlBackend::ApplyProgramUniforms(ProgramImpl* program, const DeviceState& s) {
+    for (UniformValue& value : program->uniforms) {
+        if (!value.dirty) continue;
+        switch (value.kind) {
+            case 0:
+                glUniform1i(value.location, value.integer);
+                break;
+            case 1:
+                if (value.count == 0) {
+                    glUniform1f(value.location, value.floats[0]);
+                } else {
+                    glUniform4fv(value.location, value.count, value.floats.data());
+                }
+                break;
+            default:
+                glUniformMatrix4fv(value.location, 1, GL_FALSE, value.floats.data());
+                break;
+        }
+        value.dirty = false;
+    }
+    // The epilogue's values are sent every draw: programs are few and their draws rare.
+    const float viewportSize[2] = {static_cast<float>(std::max<DWORD>(s.viewport.Width, 1)),
+                                   static_cast<float>(std::max<DWORD>(s.viewport.Height, 1))};
+    if (program->epilogueViewport >= 0) glUniform2fv(program->epilogueViewport, 1, viewportSize);
+    float plane[4];
+    EffectivePlane(s, plane);
+    if (program->epilogueClipPlane >= 0) glUniform4fv(program->epilogueClipPlane, 1, plane);
+}
+
+void GlBackend::ActiveUnit(int unit) {
+    if (unit != m_cache.activeUnit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        m_cache.activeUnit = unit;
+    }
+}
+
+void GlBackend::UploadTexture(TextureImpl* texture) {
+    GLint internalFormat = GL_RGBA8;
+    GLenum format = GL_BGRA;
+    if (texture->format == D3DFMT_A8) {
+        internalFormat = GL_R8;
+        format = GL_RED;
+    }
+    if (texture->backendName == 0) {
+        glGenTextures(1, &texture->backendName);
+        glBindTexture(GL_TEXTURE_2D, texture->backendName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->levels.size()) - 1);
+        if (texture->format == D3DFMT_A8) {
+            const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        } else if (texture->format == D3DFMT_X8R8G8B8) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        }
+        for (size_t i = 0; i < texture->levels.size(); ++i) {
+            const TextureImpl::Level& level = texture->levels[i];
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), internalFormat,
+                         static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, format,
+                         GL_UNSIGNED_BYTE, level.bits.data());
+        }
+        texture->dirtyLevels = 0;
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture->backendName);
+    for (size_t i = 0; i < texture->levels.size(); ++i) {
+        if (!(texture->dirtyLevels & (1u << i))) continue;
+        const TextureImpl::Level& level = texture->levels[i];
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(level.width),
+                        static_cast<GLsizei>(level.height), format, GL_UNSIGNED_BYTE, level.bits.data());
+    }
+    texture->dirtyLevels = 0;
+}
+
+void GlBackend::BindTexture(int unit, TextureImpl* texture) {
+    GLuint name = m_shared->whiteTexture;
+    if (texture != nullptr) {
+        if (texture->backendName == 0 || texture->dirtyLevels != 0) {
+            ActiveUnit(unit);
+            UploadTexture(texture);
+            m_cache.unitTexture[unit] = texture->backendName;
+        }
+        name = texture->backendName;
+    }
+    if (m_cache.unitTexture[unit] != name) {
+        ActiveUnit(unit);
+        glBindTexture(GL_TEXTURE_2D, name);
+        m_cache.unitTexture[unit] = name;
+    }
+}
+
+void GlBackend::ApplySampler(int unit, const GfxSampler& sampler) {
+    SamplerSetting& setting = m_samplerSettings[unit];
+    const GLuint object = m_samplers[unit];
+    if (!setting.valid || setting.addressU != sampler.addressU || setting.addressV != sampler.addressV) {
+        glSamplerParameteri(object, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(sampler.addressU)));
+        glSamplerParameteri(object, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(sampler.addressV)));
+    }
+    if (!setting.valid || setting.magFilter != sampler.magFilter || setting.minFilter != sampler.minFilter ||
+        setting.mipFilter != sampler.mipFilter) {
+        const bool magLinear = sampler.magFilter >= D3DTEXF_LINEAR;
+        const bool minLinear = sampler.minFilter >= D3DTEXF_LINEAR;
+        GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (sampler.mipFilter == D3DTEXF_POINT)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        if (sampler.mipFilter >= D3DTEXF_LINEAR)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    }
+    if (!setting.valid || setting.border != sampler.borderColor) {
+        float border[4];
+        ColorToFloats(sampler.borderColor, border);
+        glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    setting.valid = true;
+    setting.addressU = sampler.addressU;
+    setting.addressV = sampler.addressV;
+    setting.magFilter = sampler.magFilter;
+    setting.minFilter = sampler.minFilter;
+    setting.mipFilter = sampler.mipFilter;
+    setting.border = sampler.borderColor;
+    if (m_cache.unitSampler[unit] != object) {
+        glBindSampler(static_cast<GLuint>(unit), object);
+        m_cache.unitSampler[unit] = object;
+    }
+}
+
+void GlBackend::EnsureBuffer(VertexBufferImpl* buffer) {
+    if (buffer->backendName != 0) return;
+    glGenBuffers(1, &buffer->backendName);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    glBufferData(GL_ARRAY_BUFFER, buffer->length, buffer->data.data(),
+                 (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+}
+
+void GlBackend::ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout) {
+    if (buffer->backendName == 0) EnsureBuffer(buffer);
+    if (m_cache.layoutBuffer == buffer->backendName && m_cache.layoutSignature == layout.signature &&
+        m_cache.layoutOffset == offset && m_cache.layoutStride == stride) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    const GLsizei step = static_cast<GLsizei>(stride);
+    auto at = [offset](int elementOffset) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) +
+                                             static_cast<uintptr_t>(elementOffset));
+    };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, step, at(layout.positionOffset));
+    if (layout.colorOffset >= 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, step, at(layout.colorOffset));
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    const int floats2[2] = {layout.texCoord0Offset, layout.texCoord1Offset};
+    for (int i = 0; i < 2; ++i) {
+        const GLuint index = static_cast<GLuint>(2 + i);
+        if (floats2[i] >= 0) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, 2, GL_FLOAT, GL_FALSE, step, at(floats2[i]));
+        } else {
+            glDisableVertexAttribArray(index);
+            glVertexAttrib4f(index, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+    if (layout.normalOffset >= 0) {
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, step, at(layout.normalOffset));
+    } else {
+        glDisableVertexAttribArray(4);
+        glVertexAttrib4f(4, 0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    m_cache.layoutBuffer = buffer->backendName;
+    m_cache.layoutSignature = layout.signature;
+    m_cache.layoutOffset = offset;
+    m_cache.layoutStride = stride;
+}
+
+void GlBackend::Draw(const DrawCall& call) {
+    if (!Begin()) return;
+    const DeviceState& s = *call.state;
+    ApplyViewport(s.viewport);
+    ApplyRaster(s);
+    if (call.program != nullptr) {
+        UseProgram(call.program->backendName);
+        ApplyProgramUniforms(call.program, s);
+        for (int unit = 0; unit < kGfxProgramTextureUnits; ++unit) {
+            BindTexture(unit, static_cast<TextureImpl*>(call.programTextures[unit].texture));
+            ApplySampler(unit, call.programTextures[unit].sampler);
+        }
+    } else {
+        UseProgram(m_shared->fixedProgram);
+        ApplyFixedUniforms(s);
+        BindTexture(0, s.textures[0]);
+        const DWORD* ss = s.samplerStates[0];
+        GfxSampler sampler;
+        sampler.addressU = ss[D3DSAMP_ADDRESSU];
+        sampler.addressV = ss[D3DSAMP_ADDRESSV];
+        sampler.magFilter = ss[D3DSAMP_MAGFILTER];
+        sampler.minFilter = ss[D3DSAMP_MINFILTER];
+        sampler.mipFilter = ss[D3DSAMP_MIPFILTER];
+        sampler.borderColor = ss[D3DSAMP_BORDERCOLOR];
+        ApplySampler(0, sampler);
+    }
+    ApplyLayout(s.stream, s.streamOffset, s.streamStride, *call.layout);
+    glDrawArrays(PrimitiveMode(call.type), static_cast<GLint>(call.startVertex),
+                 static_cast<GLsizei>(call.vertexCount));
+}
+
+void GlBackend::Clear(const DeviceState& state, const RECT& rect, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) {
+    (void)state;
+    if (!Begin()) return;
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
+    if ((flags & D3DCLEAR_ZBUFFER) && m_depthBuffer != 0) bits |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) && m_depthBuffer != 0) bits |= GL_STENCIL_BUFFER_BIT;
+    if (bits == 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.left, static_cast<GLint>(m_height) - rect.bottom, rect.right - rect.left,
+              rect.bottom - rect.top);
+    float rgba[4];
+    ColorToFloats(color, rgba);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClearDepth(z);
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+    m_cache.rasterValid = false;
+}
+
+HRESULT GlBackend::Present() {
+    if (!Begin()) return D3DERR_DEVICELOST;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(m_window->sdl, &drawableWidth, &drawableHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool same =
+        static_cast<UINT>(drawableWidth) == m_width && static_cast<UINT>(drawableHeight) == m_height;
+    glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, 0, drawableWidth,
+                      drawableHeight, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(m_window->sdl);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    return D3D_OK;
+}
+
+HRESULT GlBackend::ReadBack(const RECT& rect, std::vector<uint32_t>* argb) {
+    if (!Begin()) return D3DERR_DEVICELOST;
+    const UINT width = static_cast<UINT>(rect.right - rect.left);
+    const UINT height = static_cast<UINT>(rect.bottom - rect.top);
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glReadPixels(rect.left, static_cast<GLint>(m_height) - rect.bottom, static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    argb->resize(rows.size());
+    for (UINT y = 0; y < height; ++y) {
+        std::memcpy(argb->data() + static_cast<size_t>(y) * width,
+                    rows.data() + static_cast<size_t>(height - 1 - y) * width,
+                    static_cast<size_t>(width) * 4);
+    }
+    return D3D_OK;
+}
+
+void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard) {
+    if (!Begin()) return;
+    if (buffer->backendName == 0) {
+        EnsureBuffer(buffer);
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    if (discard) {
+        // Orphan the storage: draws still in flight keep the old contents.
+        glBufferData(GL_ARRAY_BUFFER, buffer->length, nullptr,
+                     (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    }
+    if (end > begin) glBufferSubData(GL_ARRAY_BUFFER, begin, end - begin, buffer->data.data() + begin);
+}
+
+void GlBackend::BufferDestroyed(VertexBufferImpl* buffer) {
+    if (buffer->backendName != 0 && Begin()) {
+        if (m_cache.layoutBuffer == buffer->backendName) m_cache.layoutBuffer = 0;
+        glDeleteBuffers(1, &buffer->backendName);
+    }
+    buffer->backendName = 0;
+}
+
+void GlBackend::TextureDestroyed(TextureImpl* texture) {
+    if (texture->backendName != 0 && Begin()) {
+        for (GLuint& bound : m_cache.unitTexture) {
+            if (bound == texture->backendName) bound = 0;
+        }
+        glDeleteTextures(1, &texture->backendName);
+    }
+    texture->backendName = 0;
+}
+
+void GlBackend::TextureEvicted(TextureImpl* texture) {
+    TextureDestroyed(texture);
+    texture->TouchAll();
+}
+
+HRESULT GlBackend::BuildProgram(ProgramImpl* program, const char* vertexBody, const char* fragmentBody,
+                                std::string* errors) {
+    if (!Begin()) return D3DERR_DEVICELOST;
+    std::string text;
+    const GLuint name = Link(vertexBody, fragmentBody, &text);
+    m_cache.program = 0;
+    if (name == 0) {
+        GfxLog("IDirect3DDevice9::CreateProgram() ->> %s", text.c_str());
+        if (errors != nullptr) *errors = text;
+        return E_FAIL;
+    }
+    program->backendName = name;
+    program->epilogueClipPlane = glGetUniformLocation(name, "zvClipPlane0");
+    program->epilogueViewport = glGetUniformLocation(name, "zvViewportSize");
+    return D3D_OK;
+}
+
+void GlBackend::ProgramDestroyed(ProgramImpl* program) {
+    if (program->backendName != 0 && Begin()) {
+        if (m_cache.program == program->backendName) {
+            glUseProgram(0);
+            m_cache.program = 0;
+        }
+        glDeleteProgram(program->backendName);
+    }
+    program->backendName = 0;
+}
+
+int GlBackend::UniformLocation(ProgramImpl* program, const char* name) {
+    if (program->backendName == 0 || !Begin()) return -1;
+    return glGetUniformLocation(program->backendName, name);
+}
+
+SDL_Cursor* GlBackend::MakeCursor(const std::vector<uint32_t>& argb, UINT width, UINT height, UINT hotX,
+                                  UINT hotY) {
+    std::vector<uint32_t> pixels = argb;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(width), static_cast<int>(height),
+                                           32, static_cast<int>(width * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, static_cast<int>(hotX), static_cast<int>(hotY));
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr)
+        GfxLog("IDirect3DDevice9::SetCursorProperties() ->> no SDL cursor: %s", SDL_GetError());
+    return cursor;
+}
+
+void GlBackend::FreeCursor(SDL_Cursor* cursor) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+}
+
+} // namespace
+
+std::unique_ptr<Backend> MakeGlBackend() {
+    return std::make_unique<GlBackend>();
+}
+
+} // namespace plat

@@ -1,0 +1,208 @@
+#include "platform/win/window.h"
+
+#include <SDL2/SDL.h>
+
+namespace plat {
+namespace {
+
+constexpr uint32_t kWindowMagic = 0x574E4457u; // "WDNW"
+constexpr int kMaxWindows = 64;
+
+// Live windows; a handle is only looked at after it was found here, so a stale or foreign pointer
+// is never dereferenced.
+Window* g_windows[kMaxWindows];
+int g_videoUsers = 0;
+bool g_glLibraryHeld = false;
+
+struct CursorState {
+    bool deviceSet;
+    bool deviceShown;
+    SDL_Cursor* device;
+    bool windowSet;
+    bool windowShown;
+    SDL_Cursor* window;
+};
+CursorState g_cursor = {false, false, nullptr, false, true, nullptr};
+
+bool Register(Window* window) {
+    for (Window*& slot : g_windows) {
+        if (slot == nullptr) {
+            slot = window;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Unregister(Window* window) {
+    for (Window*& slot : g_windows) {
+        if (slot == window) slot = nullptr;
+    }
+}
+
+void ApplyCursor() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Cursor* shown = nullptr;
+    switch (GetCursorSource()) {
+        case CursorSource::Device:
+            shown = g_cursor.device;
+            break;
+        case CursorSource::Window:
+            shown = g_cursor.window;
+            break;
+        case CursorSource::None:
+            break;
+    }
+    if (shown != nullptr) {
+        SDL_SetCursor(shown);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+} // namespace
+
+bool AcquireVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    ++g_videoUsers;
+    return true;
+}
+
+void ReleaseVideo() {
+    if (g_videoUsers <= 0) return;
+    --g_videoUsers;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+HWND CreateSdlWindow(const char* titleUtf8, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    if (!AcquireVideo()) return nullptr;
+    // Once a GL window was asked for, SDL video and the GL library stay loaded until the process
+    // ends: the driver is loaded once, not again for every window.
+    if (!g_glLibraryHeld && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_LoadLibrary(nullptr);
+        g_glLibraryHeld = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the device draws into its own depth buffer
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_Window* sdl = SDL_CreateWindow(titleUtf8 != nullptr ? titleUtf8 : "", SDL_WINDOWPOS_UNDEFINED,
+                                       SDL_WINDOWPOS_UNDEFINED, width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl == nullptr) {
+        ReleaseVideo();
+        return nullptr;
+    }
+    Window* window = new Window;
+    window->magic = kWindowMagic;
+    window->sdl = sdl;
+    if (!Register(window)) {
+        SDL_DestroyWindow(sdl);
+        delete window;
+        ReleaseVideo();
+        return nullptr;
+    }
+    return window;
+}
+
+HWND CreateHeadlessWindow(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    Window* window = new Window;
+    window->magic = kWindowMagic;
+    window->headlessWidth = width;
+    window->headlessHeight = height;
+    if (!Register(window)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+void DestroyWindowRecord(HWND window) {
+    if (!IsLiveWindow(window)) return;
+    Unregister(window);
+    if (window->sdl != nullptr) {
+        if (window->glContext != nullptr) {
+            SDL_GL_MakeCurrent(window->sdl, window->glContext);
+            if (window->gfxRelease != nullptr) window->gfxRelease(window);
+            SDL_GL_MakeCurrent(window->sdl, nullptr);
+            SDL_GL_DeleteContext(window->glContext);
+        }
+        SDL_DestroyWindow(window->sdl);
+        ReleaseVideo();
+    } else if (window->gfxRelease != nullptr) {
+        window->gfxRelease(window);
+    }
+    window->magic = 0;
+    delete window;
+}
+
+bool IsLiveWindow(HWND window) {
+    if (window == nullptr) return false;
+    for (Window* slot : g_windows) {
+        if (slot == window) return window->magic == kWindowMagic;
+    }
+    return false;
+}
+
+bool GetWindowClientSize(HWND window, int* width, int* height) {
+    if (!IsLiveWindow(window)) return false;
+    int w = window->headlessWidth;
+    int h = window->headlessHeight;
+    if (window->sdl != nullptr) SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    return true;
+}
+
+void ShowWindowRecord(HWND window, bool shown) {
+    if (!IsLiveWindow(window) || window->sdl == nullptr) return;
+    if (shown) {
+        SDL_ShowWindow(window->sdl);
+    } else {
+        SDL_HideWindow(window->sdl);
+    }
+}
+
+bool SetWindowFullScreen(HWND window, bool fullScreen) {
+    if (!IsLiveWindow(window)) return false;
+    if (window->sdl == nullptr) return true;
+    return SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void SetDeviceCursor(bool set, SDL_Cursor* cursor) {
+    g_cursor.deviceSet = set;
+    g_cursor.device = set ? cursor : nullptr;
+    ApplyCursor();
+}
+
+void ShowDeviceCursor(bool shown) {
+    g_cursor.deviceShown = shown;
+    ApplyCursor();
+}
+
+void SetWindowCursor(bool set, SDL_Cursor* cursor) {
+    g_cursor.windowSet = set;
+    g_cursor.window = set ? cursor : nullptr;
+    ApplyCursor();
+}
+
+void ShowWindowCursor(bool shown) {
+    g_cursor.windowShown = shown;
+    ApplyCursor();
+}
+
+CursorSource GetCursorSource() {
+    if (g_cursor.deviceSet && g_cursor.deviceShown) return CursorSource::Device;
+    if (g_cursor.windowSet && g_cursor.windowShown) return CursorSource::Window;
+    return CursorSource::None;
+}
+
+} // namespace plat

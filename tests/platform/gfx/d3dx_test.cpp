@@ -1,0 +1,316 @@
+// The D3DX calls on both backends: decoding by content, the sizing rules stored texture
+// coordinates depend on, conversions, fills and refusals of bad pictures.
+#include <cstring>
+
+#include "platform/gfx/d3dx9.h"
+#include "tests/fixtures/gfx/image_writers.h"
+#include "tests/platform/gfx/gfx_test_support.h"
+
+namespace gfxtest {
+namespace {
+
+using gfxfix::Picture;
+using gfxfix::PngKind;
+
+struct Loaded {
+    HRESULT hr = E_FAIL;
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    ~Loaded() {
+        if (texture != nullptr) texture->Release();
+    }
+};
+
+void Load(IDirect3DDevice9* device, const std::vector<uint8_t>& file, Loaded* out, UINT size = D3DX_DEFAULT,
+          D3DFORMAT format = D3DFMT_A8R8G8B8, DWORD filter = D3DX_FILTER_NONE, UINT levels = 1) {
+    out->hr = D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), size,
+                                                  size, levels, 0, format, D3DPOOL_MANAGED, filter, filter, 0,
+                                                  &out->info, nullptr, &out->texture);
+}
+
+TEST_P(GfxDevice, AFilelessPictureIsPaddedToAPowerOfTwoAtTheTopLeft) {
+    const Picture picture = gfxfix::MakePicture(300, 200);
+    const std::vector<uint8_t> png = gfxfix::WritePng(picture, PngKind::Rgba8);
+    Loaded loaded;
+    Load(dev.device, png, &loaded);
+    ASSERT_EQ(loaded.hr, D3D_OK);
+    EXPECT_EQ(loaded.info.Width, 300u);
+    EXPECT_EQ(loaded.info.Height, 200u);
+    EXPECT_EQ(loaded.info.ImageFileFormat, D3DXIFF_PNG);
+    D3DSURFACE_DESC desc{};
+    loaded.texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 512u);
+    EXPECT_EQ(desc.Height, 256u);
+    const std::vector<uint32_t> texels = ReadLevel(loaded.texture, 0);
+    EXPECT_EQ(texels[199 * 512 + 299], picture.At(299, 199));
+    EXPECT_EQ(texels[0], picture.At(0, 0));
+    EXPECT_EQ(texels[300], 0u);
+    EXPECT_EQ(texels[200 * 512], 0u);
+    EXPECT_EQ(texels[255 * 512 + 511], 0u);
+
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(png.data(), static_cast<UINT>(png.size()), &info), D3D_OK);
+    EXPECT_EQ(info.Width, 300u);
+    EXPECT_EQ(info.Height, 200u);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+}
+
+TEST_P(GfxDevice, AnyOtherFilterScalesThePictureToFill) {
+    const Picture picture = gfxfix::MakePicture(300, 200);
+    Loaded loaded;
+    Load(dev.device, gfxfix::WritePng(picture, PngKind::Rgb8), &loaded, D3DX_DEFAULT, D3DFMT_A8R8G8B8,
+         D3DX_DEFAULT);
+    ASSERT_EQ(loaded.hr, D3D_OK);
+    EXPECT_EQ(loaded.info.Format, D3DFMT_X8R8G8B8);
+    const std::vector<uint32_t> texels = ReadLevel(loaded.texture, 0);
+    ASSERT_EQ(texels.size(), 512u * 256u);
+    for (uint32_t texel : texels)
+        ASSERT_EQ(texel >> 24, 0xFFu) << "no transparent texel";
+    EXPECT_TRUE(Near(texels[0], picture.At(0, 0), 3));
+    EXPECT_TRUE(Near(texels[255 * 512 + 511], picture.At(299, 199), 3));
+}
+
+TEST_P(GfxDevice, ConvertingIntoA8KeepsThePicturesAlpha) {
+    const Picture opaque = gfxfix::MakePicture(16, 8);
+    Loaded jpeg;
+    Load(dev.device, gfxfix::WriteJpeg(opaque, 90), &jpeg, D3DX_DEFAULT, D3DFMT_A8);
+    ASSERT_EQ(jpeg.hr, D3D_OK);
+    EXPECT_EQ(jpeg.info.ImageFileFormat, D3DXIFF_JPG);
+    for (uint32_t texel : ReadLevel(jpeg.texture, 0))
+        ASSERT_EQ(texel, 0xFF000000u);
+
+    Loaded png;
+    Load(dev.device, gfxfix::WritePng(gfxfix::MakePicture(16, 8, 0x40), PngKind::Rgba8), &png, D3DX_DEFAULT,
+         D3DFMT_A8);
+    ASSERT_EQ(png.hr, D3D_OK);
+    for (uint32_t texel : ReadLevel(png.texture, 0))
+        ASSERT_EQ(texel, 0x40000000u);
+}
+
+TEST_P(GfxDevice, EveryContainerGivesThePicturesTexels) {
+    // Pairs of equal pixels along each row, so that the run-length writer makes runs.
+    Picture picture = gfxfix::MakePicture(9, 5);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 1; x < picture.width; x += 2)
+            picture.argb[y * 9 + x] = picture.At(x - 1, y);
+    }
+    Picture translucent = picture;
+    for (uint32_t& texel : translucent.argb)
+        texel = (texel & 0x00FFFFFFu) | 0x80000000u;
+    Picture palette = gfxfix::MakePicture(6, 4);
+    palette.argb[3] = 0x00000000u;
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const Picture* expected;
+        bool grey;
+    } cases[] = {
+        {"png rgba", gfxfix::WritePng(picture, PngKind::Rgba8), &picture, false},
+        {"png rgb", gfxfix::WritePng(picture, PngKind::Rgb8), &picture, false},
+        {"png grey", gfxfix::WritePng(picture, PngKind::Grey8), &picture, true},
+        {"png palette with transparency", gfxfix::WritePng(palette, PngKind::PaletteWithTransparency),
+         &palette, false},
+        {"png 16 bits", gfxfix::WritePng(translucent, PngKind::Rgba16), &translucent, false},
+        {"png interlaced", gfxfix::WritePng(translucent, PngKind::Interlaced), &translucent, false},
+        {"bmp 24 bottom-up", gfxfix::WriteBmp(picture, 24, false), &picture, false},
+        {"bmp 32 top-down", gfxfix::WriteBmp(translucent, 32, true), &translucent, false},
+        {"tga 24", gfxfix::WriteTga(picture, 24, false, false), &picture, false},
+        {"tga rle bottom origin", gfxfix::WriteTga(translucent, 32, true, false), &translucent, false},
+        {"tga rle top origin", gfxfix::WriteTga(picture, 24, true, true), &picture, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded;
+        Load(dev.device, c.file, &loaded, D3DX_DEFAULT_NONPOW2);
+        ASSERT_EQ(loaded.hr, D3D_OK) << (log.lines.empty() ? "" : log.lines.back());
+        const Picture& expected = *c.expected;
+        ASSERT_EQ(loaded.info.Width, static_cast<UINT>(expected.width));
+        ASSERT_EQ(loaded.info.Height, static_cast<UINT>(expected.height));
+        const std::vector<uint32_t> texels = ReadLevel(loaded.texture, 0);
+        for (int y = 0; y < expected.height; ++y) {
+            for (int x = 0; x < expected.width; ++x) {
+                uint32_t want = expected.At(x, y);
+                if (c.grey) {
+                    const uint32_t g = (want >> 16) & 0xFF;
+                    want = 0xFF000000u | (g << 16) | (g << 8) | g;
+                }
+                ASSERT_EQ(texels[y * expected.width + x], want) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_P(GfxDevice, AHugeHeaderIsAnsweredButNeverAllocated) {
+    const std::vector<uint8_t> header = gfxfix::WritePngHeaderOnly(20000, 20000);
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(header.data(), static_cast<UINT>(header.size()), &info),
+              D3D_OK);
+    EXPECT_EQ(info.Width, 20000u);
+    EXPECT_EQ(info.Height, 20000u);
+    Loaded loaded;
+    Load(dev.device, header, &loaded);
+    EXPECT_EQ(loaded.hr, D3DXERR_INVALIDDATA);
+    EXPECT_EQ(loaded.texture, nullptr);
+    EXPECT_TRUE(log.Contains("20000 x 20000"));
+
+    // 5000 rounds up to 8192 and passes the size check; 8193 would need 16384.
+    for (uint32_t side : {8193u, 0x80000000u}) {
+        Load(dev.device, gfxfix::WritePngHeaderOnly(side, 4), &loaded);
+        EXPECT_EQ(loaded.hr, D3DXERR_INVALIDDATA) << side;
+    }
+}
+
+TEST_P(GfxDevice, TruncatedOrCorruptPicturesAreRefused) {
+    const Picture picture = gfxfix::MakePicture(40, 30);
+    auto cut = [](std::vector<uint8_t> file, size_t keep) {
+        file.resize(keep);
+        return file;
+    };
+    auto damage = [](std::vector<uint8_t> file, size_t from) {
+        for (size_t i = from; i < file.size(); i += 3)
+            file[i] ^= 0x5A;
+        return file;
+    };
+    const std::vector<uint8_t> png = gfxfix::WritePng(picture, PngKind::Rgba8);
+    const std::vector<uint8_t> jpeg = gfxfix::WriteJpeg(picture, 80);
+    const std::vector<uint8_t> bmp = gfxfix::WriteBmp(picture, 24, false);
+    const std::vector<uint8_t> tga = gfxfix::WriteTga(picture, 24, true, false);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"png cut", cut(png, png.size() / 2)},
+        {"png damaged", damage(png, 40)},
+        {"png signature only", cut(png, 8)},
+        {"jpeg cut", cut(jpeg, jpeg.size() / 2)},
+        {"jpeg damaged header", damage(jpeg, 2)},
+        {"bmp cut", cut(bmp, bmp.size() - 100)},
+        {"bmp header only", cut(bmp, 20)},
+        {"tga cut", cut(tga, tga.size() / 2)},
+        {"no picture", std::vector<uint8_t>(64, 0x37)},
+        {"one byte", std::vector<uint8_t>(1, 0x89)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded;
+        Load(dev.device, c.file, &loaded);
+        EXPECT_EQ(loaded.hr, D3DXERR_INVALIDDATA);
+        EXPECT_EQ(loaded.texture, nullptr);
+    }
+    EXPECT_FALSE(log.lines.empty());
+    Loaded empty;
+    empty.hr = D3DXCreateTextureFromFileInMemoryEx(dev.device, png.data(), 0, D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                   0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                   D3DX_FILTER_NONE, 0, nullptr, nullptr, &empty.texture);
+    EXPECT_EQ(empty.hr, D3DERR_INVALIDCALL);
+}
+
+TEST_P(GfxDevice, LoadSurfaceFromMemoryConvertsAndCutsButNeverScales) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(dev.device, 16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    // A 4 x 3 picture of 24-bit pixels, blue green red; its rect {0, 0, 3, 2} goes to (5, 5).
+    std::vector<uint8_t> pixels(4 * 3 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(10 + i * 7);
+    const RECT source = {0, 0, 3, 2};
+    const RECT destination = {5, 5, 16, 16};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &destination, pixels.data(), D3DFMT_R8G8B8, 12,
+                                        nullptr, &source, D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    const std::vector<uint32_t> texels = ReadLevel(texture, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            uint32_t expected = 0;
+            if (x >= 5 && x < 8 && y >= 5 && y < 7) {
+                const uint8_t* p = &pixels[(y - 5) * 12 + (x - 5) * 3];
+                expected = 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+            }
+            ASSERT_EQ(texels[y * 16 + x], expected) << x << "," << y;
+        }
+    }
+    const RECT outside = {10, 10, 17, 12};
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &outside, pixels.data(), D3DFMT_R8G8B8, 12, nullptr,
+                                        &source, D3DX_FILTER_NONE, 0),
+              D3DERR_INVALIDCALL);
+    const RECT wide = {0, 0, 5, 2};
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, pixels.data(), D3DFMT_R8G8B8, 12, nullptr,
+                                        &wide, D3DX_FILTER_NONE, 0),
+              D3DERR_INVALIDCALL);
+
+    // Surface to surface, into A8: the alpha goes across.
+    IDirect3DTexture9* alpha = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(dev.device, 16, 16, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, &alpha), D3D_OK);
+    IDirect3DSurface9* alphaSurface = nullptr;
+    alpha->GetSurfaceLevel(0, &alphaSurface);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(alphaSurface, nullptr, nullptr, surface, nullptr, nullptr,
+                                         D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    const std::vector<uint32_t> alphas = ReadLevel(alpha, 0);
+    EXPECT_EQ(alphas[5 * 16 + 5], 0xFF000000u);
+    EXPECT_EQ(alphas[0], 0u);
+    alphaSurface->Release();
+    alpha->Release();
+    surface->Release();
+    texture->Release();
+}
+
+void FillWith(D3DXVECTOR4* out, const D3DXVECTOR2*, const D3DXVECTOR2*, void* data) {
+    const uint32_t argb = *static_cast<const uint32_t*>(data);
+    out->x = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    out->y = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    out->z = static_cast<float>(argb & 0xFF) / 255.0f;
+    out->w = static_cast<float>(argb >> 24) / 255.0f;
+}
+
+TEST_P(GfxDevice, FillTextureIsExactOnEveryLevel) {
+    uint32_t color = 0x80FF4000u;
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_A8}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(dev.device, 16, 8, 0, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        ASSERT_EQ(D3DXFillTexture(texture, FillWith, &color), D3D_OK);
+        const uint32_t expected = format == D3DFMT_A8 ? 0x80000000u : color;
+        for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
+            for (uint32_t texel : ReadLevel(texture, level))
+                ASSERT_EQ(texel, expected) << "level " << level;
+        }
+        texture->Release();
+    }
+}
+
+TEST_P(GfxDevice, CreateTextureKeepsTheExactSize) {
+    struct Case {
+        UINT width, height, levels, expectedLevels;
+    } cases[] = {{64, 32, 0, 7}, {300, 300, 1, 1}, {300, 300, 0, 9}, {8, 8, 20, 4}};
+    for (const Case& c : cases) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(dev.device, c.width, c.height, c.levels, 0, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_MANAGED, &texture),
+                  D3D_OK);
+        EXPECT_EQ(texture->GetLevelCount(), c.expectedLevels) << c.width << " x " << c.height;
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Height, c.height);
+        texture->Release();
+    }
+    EXPECT_EQ(D3DXGetDriverLevel(dev.device), 900u);
+}
+
+TEST_P(GfxDevice, FileTexturesCanCarryAWholeChain) {
+    const Picture picture = gfxfix::MakePicture(8, 8, 0xFF);
+    Loaded loaded;
+    Load(dev.device, gfxfix::WritePng(picture, PngKind::Rgba8), &loaded, D3DX_DEFAULT, D3DFMT_A8R8G8B8,
+         D3DX_FILTER_NONE, 0);
+    ASSERT_EQ(loaded.hr, D3D_OK);
+    ASSERT_EQ(loaded.texture->GetLevelCount(), 4u);
+    const std::vector<uint32_t> smallest = ReadLevel(loaded.texture, 3);
+    ASSERT_EQ(smallest.size(), 1u);
+    EXPECT_EQ(smallest[0], picture.At(0, 0)); // no mip filter: each level is its parent cut
+}
+
+} // namespace
+} // namespace gfxtest

@@ -1,0 +1,300 @@
+// What the GL device puts on the screen, read back from the back buffer.
+#include <cstring>
+
+#include "tests/platform/gfx/gfx_test_support.h"
+
+namespace gfxtest {
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 32;
+
+class Raster : public testing::Test {
+protected:
+    void SetUp() override {
+        plat::ResetGfxHooks();
+        ASSERT_EQ(MakeDevice(GfxBackendKind::GL, kWidth, kHeight, &dev), D3D_OK);
+        device = dev.device;
+        drawer = std::make_unique<QuadDrawer>(device);
+        ASSERT_NE(drawer->buffer, nullptr);
+        UseViewport(0, 0, kWidth, kHeight);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+    void TearDown() override {
+        drawer.reset();
+        for (IDirect3DTexture9* texture : textures)
+            texture->Release();
+        dev.Release();
+    }
+
+    // Viewport and the game's projection over it.
+    void UseViewport(DWORD x, DWORD y, DWORD width, DWORD height) {
+        const D3DVIEWPORT9 viewport = {x, y, width, height, 0.0f, 1.0f};
+        ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+        const D3DMATRIX projection = GameOrtho(static_cast<float>(width), static_cast<float>(height));
+        const D3DMATRIX identity = Identity();
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+    }
+
+    IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format,
+                                   const std::vector<uint32_t>& argb) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
+        if (texture == nullptr) return nullptr;
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (UINT y = 0; y < height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+            for (UINT x = 0; x < width; ++x) {
+                const uint32_t value = argb[y * width + x];
+                if (format == D3DFMT_A8) {
+                    row[x] = static_cast<uint8_t>(value >> 24);
+                } else {
+                    std::memcpy(row + x * 4, &value, 4);
+                }
+            }
+        }
+        texture->UnlockRect(0);
+        textures.push_back(texture);
+        return texture;
+    }
+
+    // The stage and blend states of the engine's 2D drawing: texture x diffuse, alpha blending.
+    void Use2DStates() {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    }
+
+    void Blend(DWORD source, DWORD destination) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, source);
+        device->SetRenderState(D3DRS_DESTBLEND, destination);
+    }
+
+    Device dev;
+    IDirect3DDevice9* device = nullptr;
+    std::unique_ptr<QuadDrawer> drawer;
+    std::vector<IDirect3DTexture9*> textures;
+    LogCapture log;
+};
+
+TEST_F(Raster, PointSampledTexelsLandOnePerPixelAlsoInsideAnOffsetViewport) {
+    std::vector<uint32_t> checker(16);
+    for (int i = 0; i < 16; ++i)
+        checker[i] = 0xFF000000u | ((i * 16u) << 16) | ((255u - i * 16u) << 8) | (i & 1 ? 0xFF : 0);
+    device->SetTexture(0, MakeTexture(4, 4, D3DFMT_A8R8G8B8, checker));
+
+    const struct { DWORD x, y; } origins[] = {{0, 0}, {100, 0}, {50, 10}};
+    for (const auto& origin : origins) {
+        SCOPED_TRACE(testing::Message() << "viewport at " << origin.x << "," << origin.y);
+        UseViewport(origin.x, origin.y, 28, kHeight - origin.y);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(drawer->Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0.0f, 0xFFFFFFFFu), D3D_OK);
+        const int left = static_cast<int>(origin.x);
+        const int top = static_cast<int>(origin.y);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const uint32_t got = Pixel(device, left + x, top + y);
+                EXPECT_TRUE(Near(got, checker[y * 4 + x])) << x << "," << y << ": " << Hex(got);
+            }
+        }
+        EXPECT_EQ(Pixel(device, left + 4, top), 0xFF000000u);
+        EXPECT_EQ(Pixel(device, left, top + 4), 0xFF000000u);
+    }
+}
+
+struct CombinerCase {
+    const char* name;
+    DWORD colorOp, colorArg1, colorArg2;
+    DWORD alphaOp, alphaArg1, alphaArg2;
+    bool texture;
+    uint32_t texel, diffuse, constant, expected;
+};
+
+TEST_F(Raster, FixedFunctionStageZeroCombinesAsTheTableSays) {
+    const DWORD tex = D3DTA_TEXTURE, dif = D3DTA_DIFFUSE, cur = D3DTA_CURRENT, con = D3DTA_CONSTANT;
+    const CombinerCase cases[] = {
+        {"modulate", D3DTOP_MODULATE, tex, dif, D3DTOP_MODULATE, tex, dif, true, 0x80804020, 0xFF808080, 0,
+         0x80402010},
+        {"modulate current", D3DTOP_MODULATE, tex, cur, D3DTOP_SELECTARG1, tex, cur, true, 0xFF804020,
+         0xFF808080, 0, 0xFF402010},
+        {"modulate2x", D3DTOP_MODULATE2X, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xFF804020, 0xFF808080,
+         0, 0xFF804020},
+        {"modulate2x clamps", D3DTOP_MODULATE2X, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xFFFFC020,
+         0xFFC0C0C0, 0, 0xFFFFFF30},
+        {"selectarg1", D3DTOP_SELECTARG1, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xC0123456, 0xFF808080,
+         0, 0xC0123456},
+        {"selectarg2", D3DTOP_SELECTARG2, tex, dif, D3DTOP_SELECTARG2, tex, dif, true, 0xC0123456, 0x80654321,
+         0, 0x80654321},
+        {"add clamps", D3DTOP_ADD, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xFFC08040, 0xFF808080, 0,
+         0xFFFFFFC0},
+        {"subtract clamps", D3DTOP_SUBTRACT, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xFF408040,
+         0xFF808020, 0, 0xFF000020},
+        {"disable gives diffuse", D3DTOP_DISABLE, tex, dif, D3DTOP_SELECTARG1, tex, dif, true, 0xFF123456,
+         0x80ABCDEF, 0, 0x80ABCDEF},
+        {"no texture reads white", D3DTOP_MODULATE, tex, dif, D3DTOP_MODULATE, tex, dif, false, 0, 0x80ABCDEF,
+         0, 0x80ABCDEF},
+        {"constant x diffuse", D3DTOP_MODULATE, con, dif, D3DTOP_SELECTARG2, tex, dif, true, 0xFF000000,
+         0xFF808080, 0xFF80FF40, 0xFF408020},
+    };
+    for (const CombinerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->SetTexture(0, c.texture ? MakeTexture(1, 1, D3DFMT_A8R8G8B8, {c.texel}) : nullptr);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        device->SetTextureStageState(0, D3DTSS_CONSTANT, c.constant);
+        ASSERT_EQ(drawer->Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.0f, c.diffuse), D3D_OK);
+        const uint32_t got = Pixel(device, 3, 3);
+        EXPECT_TRUE(Near(got, c.expected)) << Hex(got) << " expected " << Hex(c.expected);
+    }
+}
+
+TEST_F(Raster, BlendPairsMixSourceAndDestination) {
+    struct Case {
+        DWORD source, destination;
+        uint32_t background, color, expected;
+    } cases[] = {
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF0000FF, 0x80FF0000, 0xFF80007F},
+        {D3DBLEND_ONE, D3DBLEND_ONE, 0xFF204080, 0xFF404040, 0xFF6080C0},
+        {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xFF204080, 0xFF808080, 0xFF102040},
+    };
+    Use2DStates();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.color));
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c.background, 1.0f, 0);
+        Blend(c.source, c.destination);
+        ASSERT_EQ(drawer->Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.0f, c.color), D3D_OK);
+        const uint32_t got = Pixel(device, 2, 2) | 0xFF000000u;
+        EXPECT_TRUE(Near(got, c.expected)) << Hex(got) << " expected " << Hex(c.expected);
+    }
+}
+
+TEST_F(Raster, DepthKeepsTheRulesTheEngineUses) {
+    // Equal depth twice: the second wins (LESSEQUAL).
+    drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFFFF0000u);
+    drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(device, 5, 5), 0xFF00FF00u);
+
+    // An invisible quad writing depth at z 0, then a plane at z 100: the plane has a hole there.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    Use2DStates();
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    drawer->Quad(9.5f, 9.5f, 19.5f, 19.5f, 0.0f, 0x00FFFFFFu);
+    drawer->Quad(-0.5f, -0.5f, 29.5f, 29.5f, 100.0f, 0xFF0000FFu);
+    EXPECT_EQ(Pixel(device, 15, 15), 0xFF000000u);
+    EXPECT_EQ(Pixel(device, 25, 25), 0xFF0000FFu);
+
+    // Depth test off: the order decides; on: the nearer quad stays.
+    for (DWORD zEnable : {FALSE, TRUE}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, zEnable);
+        drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFFFF0000u);
+        drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 100.0f, 0xFF00FF00u);
+        EXPECT_EQ(Pixel(device, 5, 5), zEnable ? 0xFFFF0000u : 0xFF00FF00u) << "ZENABLE " << zEnable;
+    }
+}
+
+TEST_F(Raster, ClearStaysInTheViewportAndClearsDepthWithoutDepthWrites) {
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    drawer->Quad(-0.5f, -0.5f, 127.5f, 31.5f, 0.0f, 0xFF0000FFu); // depth 0.5 everywhere
+    UseViewport(10, 5, 20, 10);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Pixel(device, 10, 5), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(device, 29, 14), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(device, 9, 5), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(device, 30, 14), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(device, 10, 15), 0xFF0000FFu);
+    // The far quad passes inside the viewport (depth was cleared) but not outside it.
+    UseViewport(0, 0, kWidth, kHeight);
+    drawer->Quad(-0.5f, -0.5f, 127.5f, 31.5f, 100.0f, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(device, 15, 10), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(device, 40, 20), 0xFF0000FFu);
+}
+
+TEST_F(Raster, AnA8TextureAtHalfAlphaOverWhiteGivesHalfGrey) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    device->SetTexture(0, MakeTexture(2, 2, D3DFMT_A8, std::vector<uint32_t>(4, 0x80000000u)));
+    Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    drawer->Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.0f, 0xFFFFFFFFu);
+    const uint32_t got = Pixel(device, 3, 3);
+    EXPECT_TRUE(Near(got | 0xFF000000u, 0xFF7F7F7Fu)) << Hex(got);
+}
+
+TEST_F(Raster, WireframeLightsTheEdgesOnly) {
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    drawer->Quad(9.5f, 9.5f, 29.5f, 29.5f, 0.0f, 0xFFFFFFFFu);
+    auto litNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (Pixel(device, x + dx, y + dy) == 0xFFFFFFFFu) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(litNear(20, 10)); // top edge
+    EXPECT_TRUE(litNear(20, 29)); // bottom edge
+    EXPECT_TRUE(litNear(10, 20)); // left edge
+    EXPECT_TRUE(litNear(29, 20)); // right edge
+    EXPECT_TRUE(litNear(10, 10)); // corners, the line ends
+    EXPECT_TRUE(litNear(29, 29));
+    EXPECT_EQ(Pixel(device, 24, 15), 0xFF000000u); // inside, off the diagonal
+    EXPECT_EQ(Pixel(device, 15, 24), 0xFF000000u);
+}
+
+TEST_F(Raster, DefaultCullDropsCounterClockwiseTrianglesAndNoneDropsNothing) {
+    // On screen (y down): the first triangle turns clockwise, the second counter-clockwise.
+    const std::vector<Vertex> triangles = {
+        {0, 0, 0, 0xFFFFFFFF, 0, 0},  {10, 0, 0, 0xFFFFFFFF, 0, 0},  {0, 10, 0, 0xFFFFFFFF, 0, 0},
+        {40, 0, 0, 0xFFFFFFFF, 0, 0}, {40, 10, 0, 0xFFFFFFFF, 0, 0}, {50, 0, 0, 0xFFFFFFFF, 0, 0},
+    };
+    for (DWORD cull : {static_cast<DWORD>(D3DCULL_CCW), static_cast<DWORD>(D3DCULL_NONE)}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        if (cull == D3DCULL_NONE) device->SetRenderState(D3DRS_CULLMODE, cull);
+        ASSERT_EQ(drawer->Draw(triangles, D3DPT_TRIANGLELIST, 2), D3D_OK);
+        EXPECT_EQ(Pixel(device, 2, 2), 0xFFFFFFFFu) << "cull " << cull;
+        EXPECT_EQ(Pixel(device, 42, 2), cull == D3DCULL_NONE ? 0xFFFFFFFFu : 0xFF000000u) << "cull " << cull;
+    }
+}
+
+TEST_F(Raster, ClipPlaneInClipSpaceKeepsTheUpperHalf) {
+    const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    ASSERT_EQ(device->SetClipPlane(0, plane), D3D_OK);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+    drawer->Quad(-0.5f, -0.5f, 127.5f, 31.5f, 0.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(device, 60, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(device, 60, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(device, 60, 17), 0xFF000000u);
+    EXPECT_EQ(Pixel(device, 60, 29), 0xFF000000u);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    drawer->Quad(-0.5f, -0.5f, 127.5f, 31.5f, 0.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(device, 60, 29), 0xFFFFFFFFu);
+}
+
+TEST_F(Raster, BackBufferKeepsItsContentsAfterPresent) {
+    drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFF00FF00u);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(Pixel(device, 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(device, 50, 20), 0xFF000000u);
+    device->BeginScene();
+}
+
+} // namespace
+} // namespace gfxtest
