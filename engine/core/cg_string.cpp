@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/utf_convert.h"
+#include "engine/core/wide_scan.h"
 
 #include <cfloat>
 #include <charconv>
@@ -20,10 +21,6 @@
 namespace DI20 {
 
 namespace {
-
-bool IsSpaceUnit(char16_t u) {
-    return u == u' ' || (u >= 0x09 && u <= 0x0D);
-}
 
 // True when p points into the block [begin, begin + units).
 bool PointsInto(const char16_t* p, const char16_t* begin, int32_t units) {
@@ -415,56 +412,14 @@ int32_t CGString::ReverseFind(char16_t unit) const {
 
 int32_t CGString::ToInt(int32_t defaultValue) const {
     if (!HasText()) return defaultValue;
-    const char16_t* p = m_pBuffer;
-    while (IsSpaceUnit(*p))
-        ++p;
-    bool negative = false;
-    if (*p == u'+' || *p == u'-') negative = (*p++ == u'-');
-    if (*p < u'0' || *p > u'9') return defaultValue;
-    int64_t value = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p) {
-        if (value <= INT32_MAX) value = value * 10 + (*p - u'0'); // larger values only clamp below
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    int32_t value = 0;
+    return ScanWide(m_pBuffer, u"%d", &value) == 1 ? value : defaultValue;
 }
 
 float CGString::ToFloat(const char16_t* format, float defaultValue) const {
-    if (format && std::char_traits<char16_t>::compare(format, u"%f", 3) != 0) return defaultValue;
     if (!HasText()) return defaultValue;
-    const char16_t* p = m_pBuffer;
-    while (IsSpaceUnit(*p))
-        ++p;
-    bool negative = false;
-    if (*p == u'+' || *p == u'-') negative = (*p++ == u'-');
-    // The ASCII run that may hold the number.
-    char text[128];
-    size_t n = 0;
-    while (n < sizeof(text) - 1 && p[n] > 0x20 && p[n] < 0x7F) {
-        text[n] = static_cast<char>(p[n]);
-        ++n;
-    }
-    if (n > 0 && (text[0] == '+' || text[0] == '-')) return defaultValue; // a second sign
-    double value = 0.0;
-    const auto result = std::from_chars(text, text + n, value, std::chars_format::general);
-    if (result.ptr == text) return defaultValue;
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: a negative exponent underflows to 0, anything else overflows.
-        bool tiny = false;
-        for (const char* q = text; q < result.ptr; ++q) {
-            if ((*q == 'e' || *q == 'E') && q + 1 < result.ptr && q[1] == '-') tiny = true;
-        }
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    float f;
-    if (value > FLT_MAX) {
-        f = std::numeric_limits<float>::infinity();
-    } else {
-        f = static_cast<float>(value);
-    }
-    return negative ? -f : f;
+    float value = 0.0f;
+    return ScanWide(m_pBuffer, format ? format : u"%f", &value) == 1 ? value : defaultValue;
 }
 
 uint32_t CGString::CalcHash() {

@@ -119,11 +119,12 @@ public:
     int32_t FindBackslash() const;
     // Unit index of the last occurrence of unit, or -1.
     int32_t ReverseFind(char16_t unit) const;
-    // The text read as "%d" (leading white space, sign, digits); the default when nothing parses.
-    // A value beyond the int32 range gives INT32_MAX or INT32_MIN.
+    // The text read as "%d" (leading white space, sign, digits; ScanWide); the default when
+    // nothing parses. A value beyond the int32 range gives INT32_MAX or INT32_MIN.
     int32_t ToInt(int32_t defaultValue) const;
-    // The text read as "%f" (null format = "%f"); the default when nothing parses. Values beyond
-    // the float range give +-infinity. Other formats answer the default.
+    // The text read with format (null = "%f"; any ScanWide format whose first conversion fills
+    // the float, such as "showtime=%f"); the default when that conversion is not reached or nothing
+    // parses. Values beyond the float range give +-infinity.
     float ToFloat(const char16_t* format, float defaultValue) const;
     // CRC-32 of the text's bytes (length x 2, UTF-16LE); stores it and sets the hash flag.
     uint32_t CalcHash();

@@ -176,7 +176,7 @@ TEST(String, ToFloatReadsAFloatWithAPlainFormat) {
     }
     CGString s;
     s.Assign(u"1.5");
-    EXPECT_EQ(s.ToFloat(u"%g", 7.0f), 7.0f);
+    EXPECT_EQ(s.ToFloat(u"%g", 7.0f), 1.5f);
 }
 
 TEST(String, AppendsNumbersLocaleIndependently) {

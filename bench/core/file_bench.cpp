@@ -1,0 +1,110 @@
+// Whole-file reads of a 16 MiB file through CGDiskFile::ReadAll, plain and scrambled, beside a raw
+// read() of the same plain file into a buffer of the same size (bytes/s). The files live in a fresh
+// folder under $TMPDIR, removed at the end.
+#include "engine/core/byte_buffer.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/utf_convert.h"
+#include "platform/win/win_constants.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFileBytes = 16u << 20;
+
+struct CBenchFiles {
+    std::string folder;
+    std::string plain;
+    std::string scrambled;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& content, bool scrambled) {
+    DI20::CGDiskFile f(0);
+    f.SetScrambled(scrambled);
+    if (!f.CreateA(path.c_str(), GENERIC_WRITE) ||
+        f.Write(content.data(), static_cast<uint32_t>(content.size())) != content.size()) {
+        std::abort();
+    }
+}
+
+const CBenchFiles& Files() {
+    static const CBenchFiles files = [] {
+        DI20::InitScrambleTag();
+        DI20::InitScrambleKey();
+        DI20::InitScrambleSignature();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_file_bench_XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        CBenchFiles f{pattern, pattern + "/plain.bin", pattern + "/scrambled.bin"};
+        std::vector<uint8_t> content(kFileBytes);
+        for (uint32_t i = 0; i < kFileBytes; ++i)
+            content[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+        WriteFile(f.plain, content, false);
+        WriteFile(f.scrambled, content, true);
+        return f;
+    }();
+    // Registered once the files exist, so it runs before they are destroyed.
+    static const bool s_cleanup = std::atexit([] {
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(Files().folder, ignored);
+                                  }) == 0;
+    (void)s_cleanup;
+    return files;
+}
+
+void ReadAllOf(benchmark::State& state, const std::string& path) {
+    DI20::CGByteBuffer buffer;
+    for (auto _ : state) {
+        DI20::CGDiskFile f(0);
+        if (!f.OpenA(path.c_str(), GENERIC_READ, false) || !f.ReadAll(buffer)) {
+            state.SkipWithError("ReadAll failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.GetData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
+}
+
+void BM_ReadAll_Plain(benchmark::State& state) {
+    ReadAllOf(state, Files().plain);
+}
+
+void BM_ReadAll_Scrambled(benchmark::State& state) {
+    ReadAllOf(state, Files().scrambled);
+}
+
+void BM_RawRead(benchmark::State& state) {
+    std::vector<uint8_t> buffer(kFileBytes + 4);
+    const std::string& path = Files().plain;
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t got = 0;
+        while (fd >= 0 && got < kFileBytes) {
+            const ssize_t n = read(fd, buffer.data() + got, kFileBytes - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (fd >= 0) close(fd);
+        if (got != kFileBytes) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
+}
+
+BENCHMARK(BM_RawRead);
+BENCHMARK(BM_ReadAll_Plain);
+BENCHMARK(BM_ReadAll_Scrambled);
+
+} // namespace

@@ -1,0 +1,129 @@
+// Key/value table loading beside the bare whole-file read of the same files: a 4 MiB table of
+// 20,000 pairs, and 1 MiB of text without "=" (every unit is part of one over-long key candidate,
+// which the parse must still cross in linear time).
+#include "engine/core/byte_buffer.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/utf_convert.h"
+#include "platform/win/win_constants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPairs = 20000;
+constexpr size_t kTableBytes = 4u << 20;
+constexpr size_t kTextBytes = 1u << 20;
+
+struct STableFiles {
+    std::string folder;
+    std::string table;
+    std::string text;
+    int64_t tableBytes;
+    int64_t textBytes;
+};
+
+void WriteUnits(const std::string& path, const std::u16string& units) {
+    DI20::CGDiskFile f(0);
+    const uint32_t bytes = static_cast<uint32_t>(units.size() * 2);
+    if (!f.CreateA(path.c_str(), GENERIC_WRITE) || f.Write(units.data(), bytes) != bytes) std::abort();
+}
+
+// 20,000 lines "key_NNNNN=value..." of about 4 MiB together, in a scrambled order.
+std::u16string TableText() {
+    const size_t lineUnits = kTableBytes / 2 / kPairs;
+    std::u16string text;
+    text.reserve(kTableBytes / 2 + 64);
+    for (int i = 0; i < kPairs; ++i) {
+        const int k = static_cast<int>((static_cast<uint32_t>(i) * 7919u) % kPairs);
+        std::u16string line = DI20::Utf8ToUtf16("key_" + std::to_string(100000 + k) + "=");
+        while (line.size() + 2 < lineUnits)
+            line += static_cast<char16_t>(u'a' + (line.size() + static_cast<size_t>(k)) % 26);
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+// 1 MiB of words and line breaks without "=".
+std::u16string PlainText() {
+    std::u16string text;
+    text.reserve(kTextBytes / 2);
+    while (text.size() < kTextBytes / 2)
+        text += text.size() % 80 == 78 ? u'\n' : static_cast<char16_t>(u'a' + text.size() % 23);
+    return text;
+}
+
+const STableFiles& Files() {
+    static const STableFiles files = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_table_bench_XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        const std::u16string table = TableText();
+        const std::u16string text = PlainText();
+        STableFiles f{pattern, pattern + "/table.loc", pattern + "/text.loc",
+                      static_cast<int64_t>(table.size() * 2), static_cast<int64_t>(text.size() * 2)};
+        WriteUnits(f.table, table);
+        WriteUnits(f.text, text);
+        return f;
+    }();
+    static const bool s_cleanup = std::atexit([] {
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(Files().folder, ignored);
+                                  }) == 0;
+    (void)s_cleanup;
+    return files;
+}
+
+void LoadTable(benchmark::State& state, const std::string& path, int64_t bytes, uint32_t expectedPairs) {
+    const std::u16string name = DI20::Utf8ToUtf16(path);
+    for (auto _ : state) {
+        auto* table = new DI20::CStrLocTable;
+        if (!table->LoadFile(name.c_str(), false) || table->GetCount() != expectedPairs) {
+            table->Release();
+            state.SkipWithError("LoadFile failed");
+            return;
+        }
+        table->Release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void ReadWhole(benchmark::State& state, const std::string& path, int64_t bytes) {
+    DI20::CGByteBuffer buffer;
+    for (auto _ : state) {
+        DI20::CGDiskFile f(0);
+        if (!f.OpenA(path.c_str(), GENERIC_READ, false) || !f.ReadAll(buffer)) {
+            state.SkipWithError("ReadAll failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.GetData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_TableLoad_Pairs(benchmark::State& state) {
+    LoadTable(state, Files().table, Files().tableBytes, kPairs);
+}
+void BM_TableReadAll_Pairs(benchmark::State& state) {
+    ReadWhole(state, Files().table, Files().tableBytes);
+}
+void BM_TableLoad_NoEquals(benchmark::State& state) {
+    LoadTable(state, Files().text, Files().textBytes, 0);
+}
+void BM_TableReadAll_NoEquals(benchmark::State& state) {
+    ReadWhole(state, Files().text, Files().textBytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_TableLoad_Pairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableReadAll_Pairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLoad_NoEquals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableReadAll_NoEquals)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,270 @@
+#include "engine/core/disk_file.h"
+
+#include "engine/core/byte_buffer.h"
+#include "engine/core/folders.h"
+#include "engine/core/scramble.h"
+#include "engine/core/utf_convert.h"
+#include "platform/win/files.h"
+#include "platform/win/paths.h"
+#include "platform/win/win_constants.h"
+
+namespace DI20 {
+
+CGByteBuffer& GetScrambledWriteScratch() {
+    static CGByteBuffer s_buffer;
+    return s_buffer;
+}
+
+CGDiskFile::CGDiskFile(uint32_t shareMode) : m_dwShareMode(shareMode) {}
+
+CGDiskFile::~CGDiskFile() {
+    Close();
+}
+
+void CGDiskFile::Close() {
+    if (m_hFile == INVALID_HANDLE_VALUE) return;
+    if (m_pPending) {
+        plat::AbandonReplace(m_hFile, *m_pPending);
+        m_pPending.reset();
+    } else {
+        plat::CloseFile(m_hFile);
+    }
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_blShortWrite = false;
+    m_blOpen = false;
+    m_blScrambled = false;
+}
+
+bool CGDiskFile::OpenA(const char* name, uint32_t access, bool useSearchFolders) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return OpenUtf8(name, access, useSearchFolders);
+}
+
+bool CGDiskFile::Open(const char16_t* name, uint32_t access, bool useSearchFolders) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return OpenUtf8(Utf16ToUtf8(name), access, useSearchFolders);
+}
+
+bool CGDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool useSearchFolders) {
+    Close();
+    m_blFoundInSearchFolder = false;
+    int fd = INVALID_HANDLE_VALUE;
+    if (useSearchFolders) {
+        // Every search folder resolves against the folder current at the call; the file is tried
+        // inside each by its direct path, so the current folder never moves during the search.
+        const std::string callFolder = plat::GetCurrentFolder();
+        const uint32_t count = GetSearchFolderCount();
+        for (uint32_t i = 0; i < count && fd == INVALID_HANDLE_VALUE; ++i) {
+            const std::string folder =
+                plat::ResolveFolder(Utf16ToUtf8(GetSearchFolder(i)).c_str(), callFolder.c_str());
+            if (folder.empty()) continue;
+            fd = plat::OpenFile(name.c_str(), access, folder.c_str());
+        }
+        // Afterwards the base folder is current (with none remembered, the folder current at the
+        // call stays current).
+        if (const char16_t* base = GetBaseFolder()) plat::SetCurrentFolder(Utf16ToUtf8(base).c_str());
+        m_blFoundInSearchFolder = fd != INVALID_HANDLE_VALUE;
+    }
+    if (fd == INVALID_HANDLE_VALUE) fd = plat::OpenFile(name.c_str(), access);
+    m_hFile = fd;
+    m_blOpen = fd != INVALID_HANDLE_VALUE;
+    if (m_blOpen) DetectScrambleHeader();
+    return m_blOpen;
+}
+
+bool CGDiskFile::CreateA(const char* name, uint32_t access) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return CreateUtf8(name, access, false);
+}
+
+bool CGDiskFile::Create(const char16_t* name, uint32_t access) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return CreateUtf8(Utf16ToUtf8(name), access, false);
+}
+
+bool CGDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return CreateUtf8(Utf16ToUtf8(name), access, true);
+}
+
+bool CGDiskFile::CreateReplacingA(const char* name, uint32_t access) {
+    if (!name) {
+        Close();
+        m_blFoundInSearchFolder = false;
+        return false;
+    }
+    return CreateUtf8(name, access, true);
+}
+
+bool CGDiskFile::CreateUtf8(const std::string& name, uint32_t access, bool replacing) {
+    Close();
+    m_blFoundInSearchFolder = false;
+    if (replacing) {
+        auto pending = std::make_unique<plat::PendingReplace>();
+        m_hFile = plat::BeginReplace(name.c_str(), access, *pending);
+        if (m_hFile != INVALID_HANDLE_VALUE) m_pPending = std::move(pending);
+    } else {
+        m_hFile = plat::CreateFile(name.c_str(), access);
+    }
+    m_blOpen = m_hFile != INVALID_HANDLE_VALUE;
+    if (m_blOpen && m_blScrambled && !WriteScrambleHeader()) {
+        // A scrambled file without its header could never be read back.
+        Close();
+        return false;
+    }
+    return m_blOpen;
+}
+
+bool CGDiskFile::CommitReplace() {
+    if (m_hFile == INVALID_HANDLE_VALUE || !m_pPending) {
+        Close();
+        return false;
+    }
+    const bool committed = plat::CommitReplace(m_hFile, *m_pPending, !m_blShortWrite);
+    m_pPending.reset();
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_blShortWrite = false;
+    m_blOpen = false;
+    m_blScrambled = false;
+    return committed;
+}
+
+bool CGDiskFile::WriteScrambleHeader() {
+    if (m_hFile == INVALID_HANDLE_VALUE) return false;
+    const bool scrambled = m_blScrambled;
+    m_blScrambled = false;
+    const bool written = WriteScrambleHeaderTo(*this);
+    m_blScrambled = scrambled;
+    if (!written) m_blShortWrite = true;
+    return written;
+}
+
+uint32_t CGDiskFile::Read(void* buffer, uint32_t n) {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return 0;
+    }
+    const uint32_t got = plat::ReadFile(m_hFile, buffer, n);
+    // Only the bytes that came are unscrambled: the rest of the caller's buffer stays as it was.
+    ApplyScramble(buffer, got);
+    return got;
+}
+
+uint32_t CGDiskFile::Write(const void* data, uint32_t n) {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return 0;
+    }
+    if (!data || n == 0) return 0;
+    uint32_t written = 0;
+    if (m_blScrambled) {
+        CGByteBuffer& scratch = GetScrambledWriteScratch();
+        // The scratch grows to the whole write first: a copy cut to its old capacity would lose
+        // the rest of the bytes.
+        if (scratch.GetCapacity() < n && !scratch.Allocate(n)) {
+            m_blShortWrite = true;
+            return 0;
+        }
+        if (scratch.Assign(data, n) != n) {
+            m_blShortWrite = true;
+            return 0;
+        }
+        ScrambleBytes(scratch.GetData(), n);
+        written = plat::WriteFile(m_hFile, scratch.GetData(), n);
+    } else {
+        written = plat::WriteFile(m_hFile, data, n);
+    }
+    if (written != n) m_blShortWrite = true;
+    return written;
+}
+
+uint32_t CGDiskFile::Tell() {
+    if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+    const int64_t pos = plat::TellFile(m_hFile);
+    return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+}
+
+uint32_t CGDiskFile::Seek(int32_t offset, int32_t origin) {
+    if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+    int platOrigin = FILE_BEGIN;
+    if (origin == SEEK_ORIGIN_CURRENT) {
+        platOrigin = FILE_CURRENT;
+    } else if (origin == SEEK_ORIGIN_END) {
+        platOrigin = FILE_END;
+    } else if (origin != SEEK_ORIGIN_BEGIN) {
+        return INVALID_SET_FILE_POINTER;
+    }
+    const int64_t pos = plat::SeekFile(m_hFile, offset, platOrigin);
+    return pos < 0 ? INVALID_SET_FILE_POINTER : static_cast<uint32_t>(pos);
+}
+
+bool CGDiskFile::Truncate() {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return false;
+    }
+    return plat::TruncateFile(m_hFile);
+}
+
+bool CGDiskFile::ReadAll(CGByteBuffer& buffer) {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return false;
+    }
+    return CGFile::ReadAll(buffer);
+}
+
+uint32_t CGDiskFile::GetSize(bool withoutHeader) {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return 0;
+    }
+    const int64_t size = plat::GetFileSize(m_hFile);
+    if (size < 0) return 0;
+    const uint32_t size32 = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    if (withoutHeader && m_blScrambled) {
+        const uint32_t header = GetScrambleHeaderSize();
+        return size32 > header ? size32 - header : 0;
+    }
+    return size32;
+}
+
+bool CGDiskFile::DetectScrambleHeader() {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return false;
+    }
+    m_blOpen = true;
+    m_blScrambled = false;
+    m_blScrambled = CheckScrambleHeader(*this);
+    return true;
+}
+
+bool CGDiskFile::AttachHandle(int handle) {
+    Close();
+    if (handle != INVALID_HANDLE_VALUE) m_hFile = plat::DupFile(handle);
+    m_blOpen = m_hFile != INVALID_HANDLE_VALUE;
+    return m_blOpen;
+}
+
+} // namespace DI20

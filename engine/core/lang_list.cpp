@@ -1,0 +1,97 @@
+#include "engine/core/lang_list.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/tag_scanner.h"
+#include "platform/win/win_constants.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+
+constexpr int32_t kListTagLength = 10; // "<LANGUAGES"
+constexpr int32_t kEntryTagLength = 5; // "<LANG"
+
+bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
+    const int32_t listStart = xml.Find(u"<LANGUAGES", 0);
+    if (listStart < 0) return true;
+    const int32_t listEnd = xml.Find(u"</LANGUAGES>", listStart + kListTagLength);
+    if (listEnd < 0 || listEnd <= listStart + kListTagLength) return true;
+    CStrLocTable* table = new (std::nothrow) CStrLocTable;
+    if (!table) return false;
+    // The list tag's own attributes are read past and not used.
+    int32_t pos = xml.ScanAttributes(listStart + kListTagLength, listEnd, table);
+    while (pos < listEnd) {
+        const int32_t entry = xml.Find(u"<LANG", pos, listEnd);
+        if (entry < 0) break;
+        const int32_t nameEnd = entry + kEntryTagLength;
+        int32_t tagEnd = xml.Find(u"/>", nameEnd);
+        if (tagEnd < 0) tagEnd = xml.Find(u"</LANG>", nameEnd);
+        if (tagEnd < 0) break;
+        CLang* lang = new (std::nothrow) CLang;
+        if (!lang) break;
+        languages.AppendRef(lang);
+        table->Clear();
+        pos = xml.ScanAttributes(nameEnd, tagEnd, table);
+        if (const char16_t* title = table->GetString(u"title")) lang->m_strTitle.Assign(title);
+        if (const char16_t* folder = table->GetString(u"folder")) lang->m_strFolder.Assign(folder);
+        lang->m_blDefault = table->GetInt(u"default", 0) != 0;
+        lang->Release(); // the list holds its own reference
+    }
+    table->Release();
+    return true;
+}
+
+} // namespace
+
+CLangXmlParser::~CLangXmlParser() {
+    CleanUp();
+}
+
+bool CLangXmlParser::Load() {
+    CGDiskFile file(FILE_SHARE_READ);
+    if (!file.Open(u"languages.xml", GENERIC_READ, true)) {
+        const char16_t* shipped = GetShippedFileName(u"languages.xml");
+        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
+    }
+    return Parse(file);
+}
+
+bool CLangXmlParser::Parse(CGFile& file) {
+    CGXmlText xml;
+    if (!xml.Read(file)) return false;
+    return ReadLanguages(xml, m_arrLanguages);
+}
+
+bool CLangXmlParser::ParseText(const char16_t* text, int32_t length) {
+    CGXmlText xml;
+    if (!xml.Assign(text, length)) return false;
+    return ReadLanguages(xml, m_arrLanguages);
+}
+
+CLang* CLangXmlParser::GetDefaultLanguage() const {
+    for (uint32_t i = 0; i < m_arrLanguages.GetCount(); ++i) {
+        CLang* lang = m_arrLanguages.GetAt(i);
+        if (lang && lang->m_blDefault) {
+            lang->AddRef();
+            return lang;
+        }
+    }
+    return nullptr;
+}
+
+void CLangXmlParser::CleanUp() {
+    for (uint32_t i = 0; i < m_arrLanguages.GetCount(); ++i) {
+        if (CLang* lang = m_arrLanguages.GetAt(i)) {
+            lang->m_strTitle.Empty();
+            lang->m_strFolder.Empty();
+        }
+    }
+    m_arrLanguages.ReleaseAll();
+}
+
+} // namespace DI20

@@ -1,0 +1,373 @@
+#include "engine/core/story_book.h"
+
+#include "engine/core/byte_buffer.h"
+#include "engine/core/cg_file.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/record_io.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/tag_scanner.h"
+#include "platform/win/win_constants.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+
+constexpr int32_t kBookProgressVersion = 1;
+
+CStrLocTable* NewTable() {
+    return new (std::nothrow) CStrLocTable;
+}
+
+// Makes a new object and stores it in a reference array, which then holds the only reference;
+// null when it could not be made or stored.
+template <class T>
+T* AppendNew(TRefArray<T>& array) {
+    T* item = new (std::nothrow) T;
+    if (!item) return nullptr;
+    const bool stored = array.AppendRef(item);
+    item->Release();
+    return stored ? item : nullptr;
+}
+
+} // namespace
+
+// ---- Progress ----
+
+CBookProgress::~CBookProgress() {
+    m_arrUnlocked.FreeBuffer();
+}
+
+bool CBookProgress::Assign(const CBookProgress& other) {
+    if (&other == this) return true;
+    m_blListMode = other.m_blListMode;
+    m_nOpened = other.m_nOpened;
+    m_nPosition = other.m_nPosition;
+    m_nPage = other.m_nPage;
+    m_arrUnlocked.ResetValues();
+    if (!m_arrUnlocked.Reserve(other.m_arrUnlocked.GetCount())) return false;
+    for (uint32_t i = 0; i < other.m_arrUnlocked.GetCount(); ++i)
+        m_arrUnlocked.Add(other.m_arrUnlocked.GetAt(i));
+    return true;
+}
+
+void CBookProgress::Reset() {
+    m_blListMode = false;
+    m_nOpened = 0;
+    m_nPosition = 0;
+    m_nPage = 0;
+    m_arrUnlocked.FreeBuffer();
+}
+
+bool CBookProgress::UnlockChapter(int32_t chapter) {
+    for (uint32_t i = 0; i < m_arrUnlocked.GetCount(); ++i) {
+        if (m_arrUnlocked.GetAt(i) == chapter) return false;
+    }
+    if (!m_arrUnlocked.Add(chapter)) return false;
+    m_nOpened = static_cast<int32_t>(m_arrUnlocked.GetCount());
+    m_nPosition = m_nOpened - 1;
+    return true;
+}
+
+int32_t CBookProgress::GetCurrentChapter() const {
+    if (!m_blListMode) return m_nPosition;
+    const uint32_t position = static_cast<uint32_t>(m_nPosition);
+    return position < m_arrUnlocked.GetCount() ? m_arrUnlocked.GetAt(position) : -1;
+}
+
+int32_t CBookProgress::GetUnlockedAt(uint32_t i) const {
+    return i < m_arrUnlocked.GetCount() ? m_arrUnlocked.GetAt(i) : -1;
+}
+
+void CBookProgress::SetUnlockedAt(uint32_t i, int32_t chapter) {
+    if (int32_t* slot = m_arrUnlocked.GetItemPtr(i)) *slot = chapter;
+}
+
+bool CBookProgress::WriteToProfileBuffer() const {
+    CGRecordWriter w(GetProfileWriteBuffer(), u"CBookProgress::WriteToProfileBuffer");
+    w.WriteInt32(kBookProgressVersion);
+    w.WriteInt32(m_nOpened);
+    w.WriteInt32(m_nPosition);
+    w.WriteInt32(m_nPage);
+    w.WriteByte(m_blListMode ? 1 : 0);
+    w.WriteInt32(static_cast<int32_t>(m_arrUnlocked.GetCount()));
+    for (uint32_t i = 0; i < m_arrUnlocked.GetCount(); ++i)
+        w.WriteInt32(m_arrUnlocked.GetAt(i));
+    return w.Ok();
+}
+
+bool CBookProgress::ReadFromProfileBuffer() {
+    CGRecordReader r(GetProfileReadBuffer(), u"CBookProgress::ReadFromProfileBuffer");
+    r.ReadInt32(); // the version: every version holds the same fields
+    const int32_t opened = r.ReadInt32();
+    const int32_t position = r.ReadInt32();
+    const int32_t page = r.ReadInt32();
+    const bool listMode = r.ReadByte() != 0;
+    const int32_t count = r.ReadCount(4);
+    if (!r.Ok()) return false;
+    TValueArray<int32_t> unlocked;
+    if (count > 0 && !unlocked.Reserve(static_cast<uint32_t>(count))) {
+        r.Fail(u"no memory for the unlocked chapters");
+        return false;
+    }
+    for (int32_t i = 0; i < count && r.Ok(); ++i)
+        unlocked.Add(r.ReadInt32());
+    if (!r.Ok()) return false;
+    // A count of 0 leaves the unlocked list as it was (stored profiles rely on it).
+    if (count > 0) {
+        m_arrUnlocked.ResetValues();
+        if (!m_arrUnlocked.Reserve(unlocked.GetCount())) return false;
+        for (uint32_t i = 0; i < unlocked.GetCount(); ++i)
+            m_arrUnlocked.Add(unlocked.GetAt(i));
+    }
+    m_nOpened = opened;
+    m_nPosition = position;
+    m_nPage = page;
+    m_blListMode = listMode;
+    return true;
+}
+
+// ---- Text, page, chapter ----
+
+CGBookChapterPageText::CGBookChapterPageText() : m_pAttributes(NewTable()) {}
+
+CGBookChapterPageText::~CGBookChapterPageText() {
+    ReleaseRef(m_pAttributes);
+}
+
+CGBookChapterPage::CGBookChapterPage() : m_pAttributes(NewTable()) {
+    m_arrTexts.SetGrowStep(8);
+}
+
+CGBookChapterPage::~CGBookChapterPage() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+void CGBookChapterPage::CleanUp() {
+    m_arrTexts.ReleaseAll();
+}
+
+CGBookChapter::CGBookChapter() : m_pAttributes(NewTable()) {
+    m_arrPages.SetGrowStep(8);
+}
+
+CGBookChapter::~CGBookChapter() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+void CGBookChapter::CleanUp() {
+    for (uint32_t i = 0; i < m_arrPages.GetCount(); ++i) {
+        if (CGBookChapterPage* page = m_arrPages.GetAt(i)) page->CleanUp();
+    }
+    m_arrPages.ReleaseAll();
+}
+
+// ---- The book ----
+
+CGBook::CGBook() : m_pAttributes(NewTable()) {
+    m_arrChapters.SetGrowStep(8);
+}
+
+CGBook::~CGBook() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+bool CGBook::Load() {
+    CGDiskFile file(FILE_SHARE_READ);
+    if (!file.Open(u"story.xml", GENERIC_READ, true)) {
+        const char16_t* shipped = GetShippedFileName(u"story.xml");
+        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
+    }
+    return Parse(file);
+}
+
+bool CGBook::Parse(CGFile& file) {
+    CGXmlText xml;
+    if (!xml.Read(file)) return false;
+    return Read(xml);
+}
+
+bool CGBook::ParseText(const char16_t* text, int32_t length) {
+    CGXmlText xml;
+    if (!xml.Assign(text, length)) return false;
+    return Read(xml);
+}
+
+bool CGBook::Read(const CGXmlText& xml) {
+    const int32_t start = xml.Find(u"<STORY", 0);
+    if (start < 0) return true;
+    const int32_t end = xml.Find(u"</STORY>", start + 6);
+    if (end < 0) return true;
+    int32_t pos = xml.ScanAttributes(start + 6, end, m_pAttributes);
+    for (;;) {
+        const int32_t chapterStart = xml.Find(u"<CHAPTER", pos, end);
+        if (chapterStart < 0) break;
+        const int32_t chapterEnd = xml.Find(u"</CHAPTER>", chapterStart + 8);
+        if (chapterEnd < 0) break;
+        CGBookChapter* chapter = AppendNew(m_arrChapters);
+        if (!chapter) break;
+        int32_t pagePos = xml.ScanAttributes(chapterStart + 8, chapterEnd, chapter->GetAttributes());
+        for (;;) {
+            const int32_t pageStart = xml.Find(u"<PAGE", pagePos, chapterEnd);
+            if (pageStart < 0) break;
+            const int32_t pageEnd = xml.Find(u"</PAGE>", pageStart + 5);
+            if (pageEnd < 0) break;
+            CGBookChapterPage* page = new (std::nothrow) CGBookChapterPage;
+            if (!page) break;
+            const bool stored = chapter->AddPage(page);
+            page->Release();
+            if (!stored) break;
+            int32_t textPos = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
+            for (;;) {
+                const int32_t textStart = xml.Find(u"<TEXT", textPos, pageEnd);
+                if (textStart < 0) break;
+                const int32_t textEnd = xml.Find(u"</TEXT>", textStart + 5);
+                if (textEnd < 0) break;
+                CGBookChapterPageText* text = new (std::nothrow) CGBookChapterPageText;
+                if (!text) break;
+                const bool added = page->AddText(text);
+                text->Release();
+                if (!added) break;
+                // The content runs from the unit after the tag's ">" to "</TEXT>", as it stands.
+                const int32_t contentStart =
+                    xml.ScanAttributes(textStart + 5, textEnd, text->GetAttributes());
+                xml.CopyRange(contentStart, textEnd, text->GetText());
+                textPos = textEnd + 7;
+            }
+            pagePos = pageEnd + 7;
+        }
+        pos = chapterEnd + 10;
+    }
+    int32_t number = 0;
+    for (uint32_t c = 0; c < m_arrChapters.GetCount(); ++c) {
+        const CGBookChapter* chapter = m_arrChapters.GetAt(c);
+        for (uint32_t p = 0; p < chapter->GetPageCount(); ++p)
+            chapter->GetPage(p)->SetPageNumber(number++);
+    }
+    return true;
+}
+
+void CGBook::CleanUp() {
+    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
+        if (CGBookChapter* chapter = m_arrChapters.GetAt(i)) chapter->CleanUp();
+    }
+    m_arrChapters.ReleaseAll();
+    if (m_pAttributes) m_pAttributes->Clear();
+    m_progress.Reset();
+}
+
+// ---- Progress and page turning ----
+
+int32_t CGBook::GetPositionLimit() const {
+    if (m_progress.m_blListMode) return static_cast<int32_t>(m_progress.GetUnlockedCount());
+    const int32_t chapters = static_cast<int32_t>(m_arrChapters.GetCount());
+    return m_progress.m_nOpened < chapters ? m_progress.m_nOpened : chapters;
+}
+
+CGBookChapter* CGBook::CurChapter() const {
+    return m_arrChapters.GetAt(static_cast<uint32_t>(m_progress.GetCurrentChapter()));
+}
+
+CGBookChapterPage* CGBook::CurPage() const {
+    const CGBookChapter* chapter = CurChapter();
+    return chapter ? chapter->GetPage(static_cast<uint32_t>(m_progress.m_nPage)) : nullptr;
+}
+
+int32_t CGBook::CurLastPage() const {
+    const CGBookChapter* chapter = CurChapter();
+    return chapter ? static_cast<int32_t>(chapter->GetPageCount()) - 1 : -1;
+}
+
+void CGBook::ClampPage() {
+    if (!CurChapter()) return;
+    const int32_t last = CurLastPage();
+    if (m_progress.m_nPage > last) m_progress.m_nPage = last;
+    if (m_progress.m_nPage < 0) m_progress.m_nPage = 0;
+}
+
+void CGBook::SetProgress(const CBookProgress& progress) {
+    m_progress.Assign(progress);
+    if (m_progress.m_blListMode) {
+        const int32_t last = static_cast<int32_t>(m_arrChapters.GetCount()) - 1;
+        for (uint32_t i = 0; i < m_progress.GetUnlockedCount(); ++i) {
+            int32_t chapter = m_progress.GetUnlockedAt(i);
+            if (chapter > last) chapter = last;
+            if (chapter < 0) chapter = 0;
+            m_progress.SetUnlockedAt(i, chapter);
+        }
+    } else if (m_progress.m_nPosition > m_progress.m_nOpened) {
+        m_progress.m_nPosition = m_progress.m_nOpened;
+    }
+    ClampPage();
+}
+
+bool CGBook::HasPrevPage() const {
+    return m_progress.m_nPage > 0 || m_progress.m_nPosition > 0;
+}
+
+bool CGBook::HasNextPage() const {
+    if (!CurChapter()) return false;
+    if (m_progress.m_nPage < CurLastPage()) return true;
+    return m_progress.m_nPosition + 1 < GetPositionLimit();
+}
+
+void CGBook::NextPage() {
+    if (!CurChapter()) return;
+    if (m_progress.m_nPage < CurLastPage()) {
+        ++m_progress.m_nPage;
+        return;
+    }
+    if (m_progress.m_nPosition + 1 < GetPositionLimit()) {
+        ++m_progress.m_nPosition;
+        m_progress.m_nPage = 0;
+        return;
+    }
+    // No further chapter: stay on the last page of the last available one.
+    m_progress.m_nPosition = GetPositionLimit() - 1;
+    if (CurChapter()) m_progress.m_nPage = CurLastPage();
+}
+
+void CGBook::PrevPage() {
+    if (m_progress.m_nPage - 1 >= 0) {
+        --m_progress.m_nPage;
+        return;
+    }
+    if (m_progress.m_nPosition - 1 < 0) {
+        m_progress.m_nPosition = 0;
+        m_progress.m_nPage = 0;
+        return;
+    }
+    --m_progress.m_nPosition;
+    m_progress.m_nPage = CurChapter() ? CurLastPage() : 0;
+}
+
+// ---- Queries ----
+
+const char16_t* CGBook::GetCurPageAttribute(const char16_t* key) const {
+    const CGBookChapterPage* page = CurPage();
+    return page && page->GetAttributes() ? page->GetAttributes()->GetString(key) : nullptr;
+}
+
+uint32_t CGBook::GetCurPageTextCount() const {
+    const CGBookChapterPage* page = CurPage();
+    return page ? page->GetTextCount() : 0;
+}
+
+const char16_t* CGBook::GetCurPageText(uint32_t i) const {
+    const CGBookChapterPage* page = CurPage();
+    const CGBookChapterPageText* text = page ? page->GetTextAt(i) : nullptr;
+    return text ? text->GetText().GetText() : nullptr;
+}
+
+const char16_t* CGBook::GetCurPageTextCtrlID(uint32_t i) const {
+    const CGBookChapterPage* page = CurPage();
+    const CGBookChapterPageText* text = page ? page->GetTextAt(i) : nullptr;
+    return text && text->GetAttributes() ? text->GetAttributes()->GetString(u"ctrl_id") : nullptr;
+}
+
+} // namespace DI20

@@ -1,0 +1,398 @@
+#include "engine/core/strategy_guide.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/tag_scanner.h"
+#include "platform/win/win_constants.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+
+// A heading or list item's text starts this many units after the start of its "<h2" / "<li".
+constexpr int32_t kItemTextOffset = 4;
+
+CStrLocTable* NewTable() {
+    return new (std::nothrow) CStrLocTable;
+}
+
+// Appends a new object to a reference array, which then holds the only reference; null when it
+// could not be made or stored.
+template <class T>
+T* AppendNew(TRefArray<T>& array) {
+    T* item = new (std::nothrow) T;
+    if (!item) return nullptr;
+    const bool stored = array.AppendRef(item);
+    item->Release();
+    return stored ? item : nullptr;
+}
+
+// The text of an item whose opening tag starts at start, up to the next closing tag (searched after
+// the opening tag's name, nameLength units, and starting before limit: the end of the enclosing
+// element). Answers the position after the closing tag, or -1 (out left empty) when there is none.
+int32_t ReadItemText(const CGXmlText& xml, int32_t start, int32_t nameLength, const char16_t* closing,
+                     int32_t closingLength, int32_t limit, CGString& out) {
+    const int32_t end = xml.Find(closing, start + nameLength, limit);
+    if (end < 0) {
+        xml.CopyRange(0, 0, out);
+        return -1;
+    }
+    xml.CopyRange(start + kItemTextOffset, end, out);
+    return end + closingLength;
+}
+
+} // namespace
+
+// ---- Text list, image, page, chapter ----
+
+CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewTable()) {
+    m_arrTexts.SetGrowStep(8);
+}
+
+CGSGChapterPageTextList::~CGSGChapterPageTextList() {
+    m_arrTexts.DeleteAll();
+    ReleaseRef(m_pAttributes);
+}
+
+const char16_t* CGSGChapterPageTextList::GetText(uint32_t i) const {
+    const CGString* text = m_arrTexts.GetAt(i);
+    return text ? text->GetText() : nullptr;
+}
+
+bool CGSGChapterPageTextList::AddText(const CGString& text) {
+    CGString* copy = new (std::nothrow) CGString;
+    if (!copy) return false;
+    copy->Assign(text.GetText());
+    if (!m_arrTexts.AddPointer(copy)) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewTable()) {}
+
+CGSGChapterPageImage::~CGSGChapterPageImage() {
+    ReleaseRef(m_pAttributes);
+}
+
+CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewTable()) {
+    m_arrImages.SetGrowStep(8);
+}
+
+CGSGChapterPage::~CGSGChapterPage() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+CGSGChapterPageTextList* CGSGChapterPage::GetOrCreateTextList() {
+    if (!m_pTextList) m_pTextList = new (std::nothrow) CGSGChapterPageTextList;
+    return m_pTextList;
+}
+
+void CGSGChapterPage::CleanUp() {
+    ReleaseRef(m_pTextList);
+    m_arrImages.ReleaseAll();
+}
+
+CGSGChapter::CGSGChapter() : m_pAttributes(NewTable()) {
+    m_arrPages.SetGrowStep(8);
+}
+
+CGSGChapter::~CGSGChapter() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+void CGSGChapter::CleanUp() {
+    for (uint32_t i = 0; i < m_arrPages.GetCount(); ++i) {
+        if (CGSGChapterPage* page = m_arrPages.GetAt(i)) page->CleanUp();
+    }
+    m_arrPages.ReleaseAll();
+}
+
+// ---- The guide ----
+
+CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewTable()) {
+    m_arrChapters.SetGrowStep(8);
+}
+
+CGStrategyGuideXML::~CGStrategyGuideXML() {
+    CleanUp();
+    ReleaseRef(m_pAttributes);
+}
+
+bool CGStrategyGuideXML::Load() {
+    CGDiskFile file(FILE_SHARE_READ);
+    if (!file.Open(u"guide.xml", GENERIC_READ, true)) {
+        const char16_t* shipped = GetShippedFileName(u"guide.xml");
+        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
+    }
+    return Parse(file);
+}
+
+bool CGStrategyGuideXML::Parse(CGFile& file) {
+    CGXmlText xml;
+    if (!xml.Read(file)) return false;
+    return Read(xml);
+}
+
+bool CGStrategyGuideXML::ParseText(const char16_t* text, int32_t length) {
+    CGXmlText xml;
+    if (!xml.Assign(text, length)) return false;
+    return Read(xml);
+}
+
+bool CGStrategyGuideXML::Read(const CGXmlText& xml) {
+    ReadContents(xml);
+    ReadBody(xml);
+    int32_t number = 0;
+    for (uint32_t c = 0; c < m_arrChapters.GetCount(); ++c) {
+        const CGSGChapter* chapter = m_arrChapters.GetAt(c);
+        for (uint32_t p = 0; p < chapter->GetPageCount(); ++p)
+            chapter->GetPage(p)->SetPageNumber(number++);
+    }
+    return true;
+}
+
+void CGStrategyGuideXML::ReadContents(const CGXmlText& xml) {
+    const int32_t start = xml.Find(u"<toc", 0);
+    if (start < 0) return;
+    const int32_t end = xml.Find(u"</toc>", start + 4);
+    if (end < 0) return;
+    const int32_t pos = xml.ScanAttributes(start + 4, end, m_pAttributes);
+    // The heading.
+    const int32_t heading = xml.Find(u"<h2", pos, end);
+    if (heading >= 0) ReadItemText(xml, heading, 3, u"</h2>", 5, end, m_strTitle);
+    // The chapter list.
+    const int32_t list = xml.Find(u"<ul", pos, end);
+    if (list < 0) return;
+    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
+    if (listEnd < 0) return;
+    int32_t item = xml.Find(u"<li", list + 3, listEnd);
+    CGString title;
+    while (item >= 0) {
+        // An item without its "</li>" ends the list (it would otherwise make a chapter with no
+        // title, which matches every heading).
+        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, title);
+        if (next < 0) return;
+        CGSGChapter* chapter = AppendNew(m_arrChapters);
+        if (!chapter) return;
+        chapter->GetTitle().Assign(title.GetText());
+        item = xml.Find(u"<li", next, listEnd);
+    }
+}
+
+void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
+    const int32_t start = xml.Find(u"<guide", 0);
+    if (start < 0) return;
+    const int32_t end = xml.Find(u"</guide>", start + 6);
+    if (end < 0) return;
+    int32_t pos = xml.ScanAttributes(start + 6, end, m_pAttributes);
+    for (;;) {
+        const int32_t chapterStart = xml.Find(u"<chapter", pos, end);
+        if (chapterStart < 0) return;
+        const int32_t chapterEnd = xml.Find(u"</chapter>", chapterStart + 8);
+        if (chapterEnd < 0) return;
+        pos = chapterEnd + 10;
+        // The heading names the table-of-contents chapter the pages belong to.
+        CGString heading;
+        const int32_t headingStart = xml.Find(u"<h2", chapterStart + 8, chapterEnd);
+        if (headingStart >= 0) ReadItemText(xml, headingStart, 3, u"</h2>", 5, chapterEnd, heading);
+        CGSGChapter* chapter = nullptr;
+        for (uint32_t i = 0; i < m_arrChapters.GetCount() && !chapter; ++i) {
+            CGSGChapter* candidate = m_arrChapters.GetAt(i);
+            const CGString& title = candidate->GetTitle();
+            if (!title.HasText() || title.Compare(heading.GetText()) == 0) chapter = candidate;
+        }
+        if (!chapter) continue;
+        int32_t pagePos = xml.ScanAttributes(chapterStart + 8, chapterEnd, chapter->GetAttributes());
+        for (;;) {
+            const int32_t pageStart = xml.Find(u"<page", pagePos, chapterEnd);
+            if (pageStart < 0) break;
+            const int32_t pageEnd = xml.Find(u"</page>", pageStart + 5);
+            if (pageEnd < 0) break;
+            ReadPage(xml, chapter, pageStart, pageEnd);
+            pagePos = pageEnd + 7;
+        }
+    }
+}
+
+void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart,
+                                  int32_t pageEnd) {
+    CGSGChapterPage* page = new (std::nothrow) CGSGChapterPage;
+    if (!page) return;
+    const bool stored = chapter->AddPage(page);
+    page->Release();
+    if (!stored) return;
+    const int32_t bodyStart = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
+    // Images: each ends at the next "</img>", else at the next "/>".
+    int32_t pos = bodyStart;
+    for (;;) {
+        const int32_t image = xml.Find(u"<img", pos, pageEnd);
+        if (image < 0) break;
+        int32_t imageEnd = xml.Find(u"</img>", image + 4);
+        if (imageEnd < 0) imageEnd = xml.Find(u"/>", image + 4);
+        if (imageEnd < 0) break;
+        CGSGChapterPageImage* record = new (std::nothrow) CGSGChapterPageImage;
+        if (!record) break;
+        page->AddImage(record);
+        pos = xml.ScanAttributes(image + 4, imageEnd, record->GetAttributes());
+        record->Release();
+    }
+    // The text list: the first "<ul" inside the page.
+    const int32_t list = xml.Find(u"<ul", bodyStart, pageEnd);
+    if (list < 0) return;
+    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
+    if (listEnd < 0) return;
+    int32_t item = xml.Find(u"<li", list + 3, listEnd);
+    CGString text;
+    while (item >= 0) {
+        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
+        if (next < 0) return;
+        CGSGChapterPageTextList* texts = page->GetOrCreateTextList();
+        if (!texts || !texts->AddText(text)) return;
+        item = xml.Find(u"<li", next, listEnd);
+    }
+}
+
+void CGStrategyGuideXML::CleanUp() {
+    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
+        if (CGSGChapter* chapter = m_arrChapters.GetAt(i)) chapter->CleanUp();
+    }
+    m_arrChapters.ReleaseAll();
+    if (m_pAttributes) m_pAttributes->Clear();
+    m_strTitle.Free();
+    m_position.Clear();
+}
+
+// ---- Position and page turning ----
+
+CGSGChapter* CGStrategyGuideXML::CurChapter() const {
+    return m_arrChapters.GetAt(static_cast<uint32_t>(m_position.GetChapter()));
+}
+
+CGSGChapterPage* CGStrategyGuideXML::CurPage() const {
+    const CGSGChapter* chapter = CurChapter();
+    return chapter ? chapter->GetPage(static_cast<uint32_t>(m_position.GetPage())) : nullptr;
+}
+
+bool CGStrategyGuideXML::ChapterHasPages(uint32_t i) const {
+    const CGSGChapter* chapter = m_arrChapters.GetAt(i);
+    return chapter && chapter->GetPageCount() > 0;
+}
+
+void CGStrategyGuideXML::SetPosition(const CGSGPosition& position) {
+    m_position.Assign(position);
+    const uint32_t count = m_arrChapters.GetCount();
+    if (static_cast<uint32_t>(m_position.GetChapter()) >= count)
+        m_position.SetChapter(static_cast<int32_t>(count) - 1);
+    if (const CGSGChapter* chapter = CurChapter()) {
+        const int32_t pages = static_cast<int32_t>(chapter->GetPageCount());
+        if (m_position.GetPage() < 0) m_position.SetPage(0);
+        if (m_position.GetPage() >= pages) m_position.SetPage(pages - 1);
+    }
+}
+
+bool CGStrategyGuideXML::HasPrevPage() const {
+    if (!CurChapter()) return false;
+    if (m_position.GetPage() > 0) return true;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(m_position.GetChapter()); ++i) {
+        if (ChapterHasPages(i)) return true;
+    }
+    return false;
+}
+
+bool CGStrategyGuideXML::HasNextPage() const {
+    const CGSGChapter* chapter = CurChapter();
+    if (!chapter) return false;
+    if (m_position.GetPage() + 1 < static_cast<int32_t>(chapter->GetPageCount())) return true;
+    for (uint32_t i = static_cast<uint32_t>(m_position.GetChapter()) + 1; i < m_arrChapters.GetCount(); ++i) {
+        if (ChapterHasPages(i)) return true;
+    }
+    return false;
+}
+
+void CGStrategyGuideXML::NextPage() {
+    const CGSGChapter* chapter = CurChapter();
+    if (!chapter) return;
+    const int32_t pages = static_cast<int32_t>(chapter->GetPageCount());
+    if (m_position.GetPage() + 1 < pages) {
+        m_position.SetPage(m_position.GetPage() + 1);
+        return;
+    }
+    for (uint32_t i = static_cast<uint32_t>(m_position.GetChapter()) + 1; i < m_arrChapters.GetCount(); ++i) {
+        if (ChapterHasPages(i)) {
+            m_position.SetChapter(static_cast<int32_t>(i));
+            m_position.SetPage(0);
+            return;
+        }
+    }
+    m_position.SetPage(pages - 1);
+}
+
+void CGStrategyGuideXML::PrevPage() {
+    if (!CurChapter()) return;
+    if (m_position.GetPage() - 1 >= 0) {
+        m_position.SetPage(m_position.GetPage() - 1);
+        return;
+    }
+    for (int32_t i = m_position.GetChapter() - 1; i >= 0; --i) {
+        if (ChapterHasPages(static_cast<uint32_t>(i))) {
+            m_position.SetChapter(i);
+            m_position.SetPage(
+                static_cast<int32_t>(m_arrChapters.GetAt(static_cast<uint32_t>(i))->GetPageCount()) - 1);
+            return;
+        }
+    }
+    m_position.SetPage(0);
+}
+
+// ---- Queries ----
+
+const char16_t* CGStrategyGuideXML::GetCurChapterTitle() const {
+    const CGSGChapter* chapter = CurChapter();
+    return chapter ? chapter->GetTitle().GetText() : nullptr;
+}
+
+const char16_t* CGStrategyGuideXML::GetChapterTitle(uint32_t i) const {
+    const CGSGChapter* chapter = m_arrChapters.GetAt(i);
+    return chapter ? chapter->GetTitle().GetText() : nullptr;
+}
+
+int32_t CGStrategyGuideXML::GetChapterPageCount(uint32_t i) const {
+    const CGSGChapter* chapter = m_arrChapters.GetAt(i);
+    return chapter ? static_cast<int32_t>(chapter->GetPageCount()) : -1;
+}
+
+int32_t CGStrategyGuideXML::GetCurPageNumber() const {
+    const CGSGChapterPage* page = CurPage();
+    return page ? page->GetPageNumber() : 0;
+}
+
+uint32_t CGStrategyGuideXML::GetCurPageTextCount() const {
+    const CGSGChapterPage* page = CurPage();
+    return page && page->GetTextList() ? page->GetTextList()->GetTextCount() : 0;
+}
+
+const char16_t* CGStrategyGuideXML::GetCurPageText(uint32_t i) const {
+    const CGSGChapterPage* page = CurPage();
+    return page && page->GetTextList() ? page->GetTextList()->GetText(i) : nullptr;
+}
+
+uint32_t CGStrategyGuideXML::GetCurPageImageCount() const {
+    const CGSGChapterPage* page = CurPage();
+    return page ? page->GetImageCount() : 0;
+}
+
+const char16_t* CGStrategyGuideXML::GetCurPageImageAttribute(uint32_t i, const char16_t* key) const {
+    const CGSGChapterPage* page = CurPage();
+    const CGSGChapterPageImage* image = page ? page->GetImage(i) : nullptr;
+    return image && image->GetAttributes() ? image->GetAttributes()->GetString(key) : nullptr;
+}
+
+} // namespace DI20

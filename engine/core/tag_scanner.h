@@ -1,0 +1,52 @@
+// The attribute scanner and the plain substring searches of the engine's small XML documents (the
+// language list, the strategy guide, the story book, the music blocks). There is no general XML
+// parser: elements are found by their opening-tag prefix and their closing tag, and the attributes
+// of an opening tag are read by ScanTagAttributes into a key/value table.
+#pragma once
+
+#include "engine/core/byte_buffer.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGFile;
+class CGString;
+class CStrLocTable;
+
+// Reads the attributes of one tag from text (normally the unit after the tag name), looking at no
+// more than length units: name="value" pairs separated by blanks; only double quotes delimit a
+// value, with no escapes or entities; a ">" outside quotes ends the tag. Each pair is stored in
+// table (a repeated name replaces the earlier value; nothing is stored without a table); a value
+// without its closing quote is never stored. Answers the units consumed: just past the ">" that
+// ended the tag, or length when the text ran out. A null text or a length of 0 or less gives 0.
+int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* table);
+
+// A UTF-16 document read whole: the units and their count (the content ends at its first NUL).
+class CGXmlText {
+public:
+    // Reads the rest of the open file (ReadAll); false when it is not open, cannot be read or is
+    // empty.
+    bool Read(CGFile& file);
+    // Takes length units of text (tests and callers that already hold the text).
+    bool Assign(const char16_t* text, int32_t length);
+
+    const char16_t* GetText() const { return m_pText; }
+    int32_t GetLength() const { return m_nLength; }
+
+    // Index of the first occurrence of needle starting at or after from and starting before
+    // limit (-1 = the end of the text); -1 when there is none.
+    int32_t Find(const char16_t* needle, int32_t from, int32_t limit = -1) const;
+    // Scans the attributes from position from up to end (a length of end - from, at least 0) and
+    // answers the position just past what was consumed (never before from).
+    int32_t ScanAttributes(int32_t from, int32_t end, CStrLocTable* table) const;
+    // Copies the units from start up to end into out; an end at or before start gives "".
+    void CopyRange(int32_t start, int32_t end, CGString& out) const;
+
+private:
+    CGByteBuffer m_buffer;
+    const char16_t* m_pText = nullptr;
+    int32_t m_nLength = 0;
+};
+
+} // namespace DI20

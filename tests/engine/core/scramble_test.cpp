@@ -1,0 +1,180 @@
+#include "engine/core/byte_buffer.h"
+#include "engine/core/crc32.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
+#include "file_tree.h"
+#include "platform/win/win_constants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace DI20;
+using core_test::Bytes;
+using core_test::Pattern;
+
+using ScrambleTest = core_test::FileTree;
+
+void WriteScrambled(const char16_t* name, const Bytes& content) {
+    CGDiskFile f(0);
+    f.SetScrambled(true);
+    ASSERT_TRUE(f.Create(name, GENERIC_WRITE));
+    ASSERT_EQ(f.Write(content.data(), static_cast<uint32_t>(content.size())), content.size());
+}
+
+// Every player's settings and profiles were written with these constants: a change here makes them
+// all unreadable. The first bytes are pinned literally, the whole header and key stream by CRC.
+TEST_F(ScrambleTest, GoldenFilePinsTheConstants) {
+    Bytes counting(16);
+    for (uint8_t i = 0; i < 16; ++i)
+        counting[i] = i;
+    WriteScrambled(u"golden.bin", counting);
+    const Bytes raw = ReadBytes("golden.bin");
+    ASSERT_EQ(raw.size(), 152u);
+    EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 8), Bytes({0x54, 0xE7, 0xB5, 0x9A, 0x1A, 0xDB, 0x84, 0xBA}));
+    // Content byte 7 meets a zero key byte and is combined with the substitute byte.
+    EXPECT_EQ(Bytes(raw.begin() + 136, raw.end()), Bytes({0x90, 0x7D, 0x38, 0x2E, 0xB3, 0x90, 0xD3, 0xA8,
+                                                          0x4F, 0x25, 0xC7, 0x87, 0x0F, 0xB8, 0xF2, 0x7B}));
+    EXPECT_EQ(Crc32(raw.data(), static_cast<int32_t>(raw.size())), 0xBC057874u);
+
+    WriteScrambled(u"keystream.bin", Bytes(132, 0));
+    const Bytes stream = ReadBytes("keystream.bin");
+    ASSERT_EQ(stream.size(), 268u);
+    EXPECT_EQ(Crc32(stream.data(), static_cast<int32_t>(stream.size())), 0xFBB5F765u);
+    EXPECT_EQ(std::count(stream.begin() + 136, stream.end(), 0), 0); // no byte passes unchanged
+}
+
+TEST_F(ScrambleTest, HeaderCheckReadsImperfectFilesPlainFromTheStart) {
+    // A genuine header, followed by content, written by the system's own writer.
+    WriteScrambled(u"good.bin", Pattern(20));
+    Bytes good = ReadBytes("good.bin");
+    Bytes wrongSignature = good;
+    wrongSignature[4 + 131] ^= 0x01;
+    const Bytes tagOnly(good.begin(), good.begin() + 4);
+    const Bytes shortSignature(good.begin(), good.begin() + 100);
+    const struct {
+        const char* name;
+        Bytes content;
+        bool scrambled;
+    } cases[] = {
+        {"good.bin", good, true},
+        {"wrong_signature.bin", wrongSignature, false},
+        {"tag_only.bin", tagOnly, false},
+        {"short_signature.bin", shortSignature, false},
+        {"two.bin", Bytes{0x54, 0xE7}, false},
+        {"plain.bin", Pattern(200), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile(c.name, c.content);
+        CGDiskFile f(0);
+        ASSERT_TRUE(f.OpenA(c.name, GENERIC_READ, false));
+        EXPECT_EQ(f.IsScrambled(), c.scrambled);
+        EXPECT_EQ(f.Tell(), c.scrambled ? 136u : 0u);
+        CGByteBuffer all;
+        ASSERT_TRUE(f.ReadAll(all));
+        const Bytes read(all.GetData(), all.GetData() + all.GetSize());
+        EXPECT_EQ(read, c.scrambled ? Pattern(20) : c.content);
+    }
+}
+
+TEST_F(ScrambleTest, TheKeyRestartsWithEveryCall) {
+    const Bytes plain = Pattern(200, 17);
+    Bytes data = plain;
+    ScrambleBytes(data.data(), 200);
+    EXPECT_NE(data, plain);
+    Bytes once = data;
+    ScrambleBytes(once.data(), 200);
+    EXPECT_EQ(once, plain);
+    Bytes twice = data;
+    ScrambleBytes(twice.data(), 100);
+    ScrambleBytes(twice.data() + 100, 100);
+    EXPECT_EQ(Bytes(twice.begin(), twice.begin() + 100), Bytes(plain.begin(), plain.begin() + 100));
+    EXPECT_NE(Bytes(twice.begin() + 100, twice.end()), Bytes(plain.begin() + 100, plain.end()));
+
+    // The same holds on disk: a file written in one call reads back in one call only.
+    WriteScrambled(u"calls.bin", plain);
+    CGDiskFile f(0);
+    ASSERT_TRUE(f.Open(u"calls.bin", GENERIC_READ, false));
+    Bytes halves(200);
+    ASSERT_EQ(f.Read(halves.data(), 100), 100u);
+    ASSERT_EQ(f.Read(halves.data() + 100, 100), 100u);
+    EXPECT_NE(halves, plain);
+}
+
+TEST(Scramble, ZeroKeyBytesUseTheSubstituteByte) {
+    const uint8_t sub = GetScrambleSubstituteByte();
+    ASSERT_NE(sub, 0);
+    const uint8_t key[3] = {0x10, 0x00, 0x20};
+    uint8_t data[7] = {1, 1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(XorWithKey(data, 7, key, 3));
+    const uint8_t expected[7] = {
+        0x11, static_cast<uint8_t>(1 ^ sub), 0x21, 0x11, static_cast<uint8_t>(1 ^ sub), 0x21, 0x11};
+    EXPECT_TRUE(std::equal(data, data + 7, expected));
+
+    uint8_t noKey[2] = {0, 0xFF};
+    ASSERT_TRUE(XorWithKey(noKey, 2, nullptr, 0));
+    EXPECT_EQ(noKey[0], sub);
+    EXPECT_EQ(noKey[1], static_cast<uint8_t>(0xFF ^ sub));
+
+    EXPECT_FALSE(XorWithKey(nullptr, 2, key, 3));
+    EXPECT_FALSE(XorWithKey(data, 0, key, 3));
+}
+
+TEST_F(ScrambleTest, CompareWithTheSignature) {
+    // The real signature, as the writer put it behind the tag.
+    WriteScrambled(u"sig.bin", Bytes{1});
+    const Bytes raw = ReadBytes("sig.bin");
+    Bytes sig(raw.begin() + 4, raw.begin() + 136);
+    Bytes lower = sig;
+    lower[60] = static_cast<uint8_t>(sig[60] - 1); // the signature byte is larger: +1
+    Bytes higher = sig;
+    higher[60] = static_cast<uint8_t>(sig[60] + 1);
+    ASSERT_TRUE(sig[60] != 0 && sig[60] != 0xFF);
+    Bytes longer = sig;
+    longer.push_back(0);
+
+    const struct {
+        const char* what;
+        uint32_t n;
+        const uint8_t* bytes;
+        int32_t expected;
+    } cases[] = {
+        {"equal", 132, sig.data(), 0},
+        {"shorter", 131, sig.data(), 1},
+        {"longer", 133, longer.data(), -1},
+        {"given byte smaller", 132, lower.data(), 1},
+        {"given byte larger", 132, higher.data(), -1},
+        {"null bytes", 132, nullptr, 0},
+        {"no bytes", 0, sig.data(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareWithScrambleSignature(c.n, c.bytes), c.expected) << c.what;
+    }
+    EXPECT_EQ(GetScrambleHeaderSize(), 136u);
+}
+
+TEST_F(ScrambleTest, AfterShutdownEveryFileReadsPlain) {
+    WriteScrambled(u"before.bin", Pattern(30));
+    ShutdownDataFiles();
+    EXPECT_EQ(CompareWithScrambleSignature(132, Pattern(132).data()), 0); // no signature any more
+
+    CGDiskFile f(0);
+    ASSERT_TRUE(f.Open(u"before.bin", GENERIC_READ, false));
+    EXPECT_FALSE(f.IsScrambled());
+    EXPECT_EQ(f.Tell(), 0u);
+    EXPECT_EQ(f.GetSize(true), 166u);
+
+    // No header can be written either: a scrambled create fails instead of leaving a file that
+    // could never be read back.
+    CGDiskFile out(0);
+    out.SetScrambled(true);
+    EXPECT_FALSE(out.Create(u"after.bin", GENERIC_WRITE));
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(GetShippedFileName(u"x.png"), std::u16string(u"x.png"));
+}
+
+} // namespace
