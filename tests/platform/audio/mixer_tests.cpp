@@ -483,21 +483,31 @@ TEST_F(AudioMixer, ProcsMayControlTheirOwnChannelAndOthers) {
 }
 
 TEST_F(AudioMixer, AProcRemovingASyncOfTheSameMixStopsItsDelivery) {
+    // Two channels end in one mix and each one's proc removes the other's sync. Whichever of the two
+    // is delivered first, the other must never run: exactly one proc is called.
     HCHANNEL first = ChannelOf(RampWav(100));
     HCHANNEL second = ChannelOf(RampWav(100));
-    ProcAction remover;
-    remover.act = [](ProcAction& self, HSYNC, DWORD) {
+    auto removeOther = [](ProcAction& self, HSYNC, DWORD) {
         EXPECT_TRUE(BASS_ChannelRemoveSync(self.otherChannel, self.other));
     };
-    SyncRecorder victim;
-    ASSERT_NE(BASS_ChannelSetSync(first, kEndSync, 0, ProcAction::Proc, &remover), 0u);
-    remover.other = BASS_ChannelSetSync(second, kEndSync, 0, SyncRecorder::Proc, &victim);
-    remover.otherChannel = second;
+    ProcAction a;
+    ProcAction b;
+    a.act = removeOther;
+    b.act = removeOther;
+    HSYNC syncA = BASS_ChannelSetSync(first, kEndSync, 0, ProcAction::Proc, &a);
+    HSYNC syncB = BASS_ChannelSetSync(second, kEndSync, 0, ProcAction::Proc, &b);
+    ASSERT_NE(syncA, 0u);
+    ASSERT_NE(syncB, 0u);
+    a.other = syncB;
+    a.otherChannel = second;
+    b.other = syncA;
+    b.otherChannel = first;
     ASSERT_TRUE(BASS_ChannelPlay(first, 0));
     ASSERT_TRUE(BASS_ChannelPlay(second, 0));
     Mix(200); // both end in this one mix
-    EXPECT_EQ(remover.calls, 1);
-    EXPECT_EQ(victim.Count(), 0u);
+    EXPECT_EQ(a.calls + b.calls, 1);
+    Mix(200);
+    EXPECT_EQ(a.calls + b.calls, 1);
 }
 
 } // namespace
