@@ -1,5 +1,7 @@
 #include "engine/core/edit_params.h"
 
+#include "engine/core/param_rows.h"
+
 namespace DI20 {
 
 // ---- CEditParamValue ----
@@ -57,33 +59,82 @@ void CEditParamValue::SetIntRect(const CGIntRect& r) {
 
 CEditParams::~CEditParams() = default;
 
-int32_t CEditParams::GetParamObjectClassID(const char16_t*) {
-    return 0;
+// The row operations answer from the class's row table.
+
+int32_t CEditParams::GetParamCount() {
+    return CountParamRows(GetParamTable());
 }
-const char16_t* CEditParams::GetParamEditorType(const char16_t*) {
-    return nullptr;
+
+const char16_t* CEditParams::GetParamName(int32_t index) {
+    const CGParamRow* row = GetParamRowAt(GetParamTable(), index);
+    return row ? row->szName : nullptr;
 }
-int32_t CEditParams::GetParamEnumCount(const char16_t*) {
-    return 0;
+
+int32_t CEditParams::GetParamObjectClassID(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row ? row->nObjectClassID : 0;
 }
-int32_t CEditParams::GetParamEnumValueType(const char16_t*) {
-    return 0;
+
+const char16_t* CEditParams::GetParamEditorType(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row ? row->szEditorType : nullptr;
 }
-const char16_t* const* CEditParams::GetParamEnumNames(const char16_t*) {
-    return nullptr;
+
+int32_t CEditParams::GetParamType(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row ? row->nType : EPT_NONE;
 }
-const int32_t* CEditParams::GetParamEnumValues(const char16_t*) {
-    return nullptr;
+
+const char16_t* CEditParams::GetParamCaption(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->szCaption ? row->szCaption : name;
 }
-int32_t CEditParams::GetParamFlagCount(const char16_t*) {
-    return 0;
+
+bool CEditParams::SetParam(const char16_t* name, const CEditParamValue& value) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && WriteParamRow(this, *row, value);
 }
-const char16_t* const* CEditParams::GetParamFlagNames(const char16_t*) {
-    return nullptr;
+
+bool CEditParams::GetParam(const char16_t* name, CEditParamValue& value) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && ReadParamRow(this, *row, value);
 }
-const uint32_t* CEditParams::GetParamFlagValues(const char16_t*) {
-    return nullptr;
+
+int32_t CEditParams::GetParamEnumCount(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->pEnumValues ? row->nItemCount : 0;
 }
+
+int32_t CEditParams::GetParamEnumValueType(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->pEnumValues ? EPT_INT : EPT_NONE;
+}
+
+const char16_t* const* CEditParams::GetParamEnumNames(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->pEnumValues ? row->ppItemNames : nullptr;
+}
+
+const int32_t* CEditParams::GetParamEnumValues(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row ? row->pEnumValues : nullptr;
+}
+
+int32_t CEditParams::GetParamFlagCount(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->pFlagValues ? row->nItemCount : 0;
+}
+
+const char16_t* const* CEditParams::GetParamFlagNames(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row && row->pFlagValues ? row->ppItemNames : nullptr;
+}
+
+const uint32_t* CEditParams::GetParamFlagValues(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(GetParamTable(), name);
+    return row ? row->pFlagValues : nullptr;
+}
+
 int32_t CEditParams::GetObjectKindCount(const char16_t*) {
     return 0;
 }

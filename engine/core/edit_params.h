@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/color_line.h"
 #include "engine/core/ref_counter.h"
 #include "engine/core/vertex_ct1.h"
 
@@ -54,6 +55,12 @@ enum EEditParamsInterface : int32_t {
     EPI_SCALAR_FUNCTION = 3, // scalar curve
 };
 
+// A float range {minimum, maximum} (type 23).
+struct CGFloatRange {
+    float fMin = 0.0f;
+    float fMax = 0.0f;
+};
+
 // Four int32 values; the owning property decides their meaning (left, top, right, bottom or
 // x, y, width, height).
 struct CGIntRect {
@@ -66,8 +73,9 @@ struct CGIntRect {
 class CEditParams;
 
 // The tagged value record: a type code and one payload field per kind. Construction zeroes every
-// field (the matrix too: all zeros, not the identity); the record owns its two strings and holds
-// one reference on its object; the string list is borrowed from the object that filled it.
+// field (the matrix too: all zeros, not the identity) and leaves the colour line empty; the record
+// owns its two strings and its colour line and holds one reference on its object; the string list
+// is borrowed from the object that filled it.
 // Records are made by the caller, filled, passed by reference and destroyed; never copied.
 // Setters store the type code; other kinds are written field by field (the payload, then m_nType).
 class CEditParamValue {
@@ -98,12 +106,12 @@ public:
     CGIntRect GetIntRect() const { return m_rcIntValue; }
 
     int32_t m_nType = EPT_NONE;
-    bool m_blValue = false;   // type 14
-    int32_t m_nValue = 0;     // types 3, 12, 13
-    float m_fValue = 0.0f;    // type 4
-    CGColor m_colValue;       // type 5
-    float m_fRangeMin = 0.0f; // type 23
-    float m_fRangeMax = 0.0f;
+    bool m_blValue = false;                 // type 14
+    int32_t m_nValue = 0;                   // types 3, 12, 13
+    float m_fValue = 0.0f;                  // type 4
+    CGColorLine m_colorLine;                // type 24
+    CGColor m_colValue;                     // type 5
+    CGFloatRange m_rangeValue;              // type 23
     CGVec2 m_v2Value;                       // type 6
     CGVec3 m_v3Value;                       // type 7
     CGMatrix m_mValue;                      // type 8
@@ -118,8 +126,26 @@ private:
     CEditParams* m_pObject = nullptr; // types 11, 22
 };
 
+struct CGParamTable;
+
+// How a setter or getter function of a property sees the value: a pointer to the payload field of
+// the property's type in a value record (float for type 4, int32_t for 3/12/13, bool for 14,
+// CGColor for 5, CGString for 10/15/25, CGColorLine for 24, CGFloatRange for 23, CEditParams* for
+// 11/22 (borrowed: no reference changes hands), CGStringArray* for 18, CVertexCT1[3] for 21; null
+// for the types without a payload: 1, 2, 16, 19).
+// A setter applies the value to self and answers whether it was taken; controllers call it with
+// the target's GetObjectPtr() and a pointer to their value.
+using CGParamSetFunc = bool (*)(CEditParams* self, const void* value);
+// A getter writes the property into the payload field out points at.
+using CGParamGetFunc = void (*)(CEditParams* self, void* out);
+
 // The protocol. Operations marked "required" have no default; the others answer the neutral value
 // shown. Derived classes pass names they do not know to their base class.
+//
+// Operations 5-19 are answered from the class's row table (GetParamTable, see param_rows.h): a
+// class declares its rows once and inherits every answer. A class without a table lists no rows:
+// count 0, no names, type 0, the caption is the name, get and set refused. A class may still
+// answer any of these operations by hand and pass the other names on to its base class.
 class CEditParams : public CRefCounter {
 public:
     // (required) The editor class id.
@@ -130,22 +156,24 @@ public:
     virtual const char16_t* GetDisplayText() { return nullptr; }
     // A new copy, or null.
     virtual CEditParams* Clone() { return nullptr; }
-    // (required) Number of property rows, section rows included.
-    virtual int32_t GetParamCount() = 0;
-    // (required) Name of row index, null past the end.
-    virtual const char16_t* GetParamName(int32_t index) = 0;
+    // Number of property rows, section rows included: the base class's rows, then the class's own.
+    virtual int32_t GetParamCount();
+    // Name of row index, null past the end.
+    virtual const char16_t* GetParamName(int32_t index);
     // Class id of the object an object property holds; 0 = none.
     virtual int32_t GetParamObjectClassID(const char16_t* name);
     // Editor-kind tag of a string property ("CGString_ObjectName", ...) or null.
     virtual const char16_t* GetParamEditorType(const char16_t* name);
-    // (required) Type code of the property; 0 for an unknown name.
-    virtual int32_t GetParamType(const char16_t* name) = 0;
-    // (required) Caption shown for the property; the name itself when unknown.
-    virtual const char16_t* GetParamCaption(const char16_t* name) = 0;
-    // (required) Sets the property from the record; false for an unknown name or another type code.
-    virtual bool SetParam(const char16_t* name, const CEditParamValue& value) = 0;
-    // (required) Writes the payload and the type code; false for an unknown name.
-    virtual bool GetParam(const char16_t* name, CEditParamValue& value) = 0;
+    // Type code of the property (1 for a section title, 2 for its closing row); 0 for an unknown
+    // name.
+    virtual int32_t GetParamType(const char16_t* name);
+    // Caption shown for the property; the name itself when unknown.
+    virtual const char16_t* GetParamCaption(const char16_t* name);
+    // Sets the property from the record; false for an unknown name, another type code or a
+    // read-only row ("[Read Only]" or "[ReadOnly]" in its caption).
+    virtual bool SetParam(const char16_t* name, const CEditParamValue& value);
+    // Writes the payload and the type code; false for an unknown name.
+    virtual bool GetParam(const char16_t* name, CEditParamValue& value);
     virtual int32_t GetParamEnumCount(const char16_t* name);
     // Type code of the item values (3 = int).
     virtual int32_t GetParamEnumValueType(const char16_t* name);
@@ -185,6 +213,10 @@ public:
     // Adds an element of that class: by default AddArrayElement(name) (the class id ignored).
     // Answers the new index, -1 on failure; callers test for 0 or more.
     virtual int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId);
+
+    // The class's row table (its own rows, chained to its base class's table), or null for a class
+    // that lists its rows by hand or has none. See param_rows.h.
+    virtual const CGParamTable* GetParamTable() { return nullptr; }
 
 protected:
     ~CEditParams() override;

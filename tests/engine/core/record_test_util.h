@@ -1,0 +1,85 @@
+// Helpers for record tests: the bytes a saver wrote, a readable stream over given bytes, and a
+// capture of the failure lines written meanwhile.
+#pragma once
+
+#include "engine/core/core_log.h"
+#include "engine/core/mem_file.h"
+#include "platform/win/win_constants.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core_test {
+
+inline constexpr uint32_t kMemReadWrite = GENERIC_READ | GENERIC_WRITE;
+
+// Everything written to a new memory stream by save.
+inline std::vector<uint8_t> SavedBytes(const std::function<bool(DI20::CGFile&)>& save) {
+    DI20::CGMemFile file(4096, kMemReadWrite);
+    if (!save(file)) return {};
+    const uint8_t* data = file.GetData();
+    return std::vector<uint8_t>(data, data + file.GetSize(false));
+}
+
+// A stream holding bytes, positioned at its start.
+class CByteStream {
+public:
+    explicit CByteStream(const std::vector<uint8_t>& bytes) : m_file(4096, kMemReadWrite) {
+        if (!bytes.empty()) m_file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        m_file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+    }
+    DI20::CGMemFile& File() { return m_file; }
+    uint32_t BytesLeft() { return m_file.GetBytesLeft(); }
+
+private:
+    DI20::CGMemFile m_file;
+};
+
+// A little-endian byte writer for expected records.
+class CBytes {
+public:
+    CBytes& Int(int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    CBytes& Str(const std::u16string& s) {
+        Int(static_cast<int32_t>(s.size()));
+        for (char16_t c : s) {
+            m_bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+            m_bytes.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        return *this;
+    }
+    const std::vector<uint8_t>& Get() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Collects the failure lines written while it lives.
+class CFailureLog {
+public:
+    CFailureLog() {
+        Lines().clear();
+        m_pPrevious = DI20::SetCoreLogSink(Capture);
+    }
+    ~CFailureLog() { DI20::SetCoreLogSink(m_pPrevious); }
+    CFailureLog(const CFailureLog&) = delete;
+    CFailureLog& operator=(const CFailureLog&) = delete;
+
+    static std::vector<std::u16string>& Lines() {
+        static std::vector<std::u16string> lines;
+        return lines;
+    }
+
+private:
+    static void Capture(const char16_t* method, const char16_t* step) {
+        Lines().push_back(std::u16string(method) + u": " + step);
+    }
+    DI20::CoreLogSink m_pPrevious;
+};
+
+} // namespace core_test
