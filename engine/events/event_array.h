@@ -1,0 +1,99 @@
+// DI20::CGEventArray: an ordered list of events, one reference held on each, with its record
+// (int32 version 1, int32 count, the event records) and the send of every event through the VM.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/edit_params.h"
+#include "engine/events/event.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGFile;
+class IGLevelFrame;
+class IGLogicVM;
+
+class CGEventArray : public CEditParams {
+public:
+    // Empty, reference count 1.
+    CGEventArray();
+
+    // A new array holding a clone of every event of source (null: an empty array).
+    static CGEventArray* CreateCopy(CGEventArray* source);
+
+    int32_t GetCount() const { return static_cast<int32_t>(m_arrEvents.GetCount()); }
+    // Event i (borrowed), null out of range.
+    CGEvent* GetAt(int32_t i) const;
+    // Appends event with a new reference; false for null.
+    bool Append(CGEvent* event);
+    // Releases event i; false out of range.
+    bool RemoveAt(int32_t i);
+
+    // Releases its own events, then appends a clone of every event of source.
+    void CopyFrom(CGEventArray* source);
+    // Appends a clone of every event of source, keeping its own.
+    void AppendClones(CGEventArray* source);
+    // Releases every event.
+    void Clear();
+
+    bool Save(CGFile& file);
+    // Reads the record and appends its events; a bad or unknown event record fails the load.
+    bool Load(CGFile& file) { return LoadAtDepth(file, 1); }
+    bool LoadAtDepth(CGFile& file, int32_t depth);
+
+    // Sends every event, in order, through vm->SendEvent with frame (may be null). The events are
+    // taken (each with a reference) before the first send, so a receiver may change or release
+    // this array. Answers the OR of the sends; false for an empty array or a null VM.
+    bool SendEvents(IGLogicVM* vm, IGLevelFrame* frame);
+
+    // Property protocol: the one array property "m_arrEvents".
+    int32_t GetClassID() override { return 1075; }
+    CEditParams* GetObjectPtr() override { return this; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElementValue(const char16_t* name, const CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    int32_t GetArrayKindCount(const char16_t* name) override;
+    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
+    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+protected:
+    ~CGEventArray() override;
+
+    TRefArray<CGEvent> m_arrEvents;
+};
+
+// The event-list operations of the property protocol, shared by every holder of a list of events
+// (the event array, the kind-1 packet, the extension arrays of event kinds). Each answers as the
+// protocol's operation of the same name does for an array of objects whose element kinds are the
+// 25 event types.
+namespace event_list_params {
+int32_t GetSize(const TRefArray<CGEvent>& events);
+bool GetElement(const TRefArray<CGEvent>& events, int32_t index, CEditParamValue& value);
+bool RemoveElement(TRefArray<CGEvent>& events, int32_t index);
+bool Clear(TRefArray<CGEvent>& events);
+bool Swap(TRefArray<CGEvent>& events, int32_t i, int32_t j);
+int32_t GetKindCount();
+// Kind index's class id is the type id; -1 out of range.
+int32_t GetKindID(int32_t index);
+const char16_t* GetKindName(int32_t index);
+// Appends CGEvent::CreateEvent(typeId); its index, or -1.
+int32_t AddElementOfKind(TRefArray<CGEvent>& events, int32_t typeId);
+// Saves count and the event records; loads count records appending each event (a bad or unknown
+// record fails the load). method names the holder in failure lines.
+bool SaveEvents(const TRefArray<CGEvent>& events, CGFile& file, const char16_t* method);
+bool LoadEvents(TRefArray<CGEvent>& events, CGFile& file, int32_t depth, const char16_t* method);
+} // namespace event_list_params
+
+} // namespace DI20

@@ -1,0 +1,162 @@
+// The event kinds that make an object fly: replace object (10), auto replace object (16), add to
+// inventory (11) and auto add to inventory (17). Each carries three extension event lists (at the
+// flight's start, during it and at its drop) with how each is combined with the replace
+// parameters' own lists. Data only: fields, own record parts, copying and property rows.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/cg_string.h"
+#include "engine/events/event.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+// How an extension list is combined with the replace parameters' own list (m_nOn...EventExec).
+enum EGEventExec : int32_t {
+    EGEE_NotExecute = 0,
+    EGEE_AddEvents = 1,
+    EGEE_ReplaceEvents = 2,
+};
+
+// How the replace-parameters object is found (m_nSysReplaceLOAddr).
+enum : int32_t {
+    EGRA_Default = 0,
+    EGRA_ByObjectID = 1,
+};
+
+// Where a new inventory item goes (m_nInvPosType).
+enum : int32_t {
+    EGIP_First = 0,
+    EGIP_Center = 1,
+    EGIP_Last = 2,
+};
+
+// What the four flight events share: the flags of the flying object, the three extension lists
+// (each holding one reference on its events) with their exec types, and how the replace
+// parameters are found. An implementation base: the four kinds are events in their own right.
+class CGFlightEvent : public CGEvent {
+public:
+    // The list named "m_arrOnStartEventsExt", "m_arrOnFlyEventsExt" or "m_arrOnDropEventsExt"; null
+    // for any other name.
+    TRefArray<CGEvent>* FindEventList(const char16_t* name);
+
+    // The lists' array operations (element kinds: the 25 event types); other names go to CGEvent.
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    int32_t GetArrayKindCount(const char16_t* name) override;
+    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
+    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
+
+    bool m_blDelFlyLO = true;
+    bool m_blCloneFlyLO = false;
+    bool m_blRotateFlyLO = true;
+    bool m_blScaleFlyLO = true;
+    int32_t m_nOnStartEventExec = EGEE_NotExecute;
+    TRefArray<CGEvent> m_arrOnStartEventsExt;
+    int32_t m_nOnFlyEventExec = EGEE_NotExecute;
+    TRefArray<CGEvent> m_arrOnFlyEventsExt;
+    int32_t m_nOnDropEventExec = EGEE_NotExecute;
+    TRefArray<CGEvent> m_arrOnDropEventsExt;
+    int32_t m_nSysReplaceLOAddr = EGRA_Default;
+    CGString m_strSysReplaceLOID;
+
+protected:
+    // Handler mode "System", the given name.
+    CGFlightEvent(int32_t typeId, const char16_t* name);
+    ~CGFlightEvent() override;
+
+    // Copies the shared fields from source (of the same kind): flags, exec types, address, and
+    // each list emptied and refilled with a clone of every source event.
+    void CopyFlightFields(const CGFlightEvent& source);
+    // Empties the three lists.
+    void ReleaseEventLists();
+    // The lists in the record's order: fly, drop (version > 1 of the fixed kinds), then start.
+    bool SaveList(TRefArray<CGEvent>& list, CGFile& file, const char16_t* method);
+    bool LoadList(TRefArray<CGEvent>& list, CGFile& file, int32_t depth, const char16_t* method);
+};
+
+class CGReplaceLOEvent : public CGFlightEvent {
+public:
+    CGReplaceLOEvent();
+    void CopyFrom(CGEvent* source) override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    CGString m_strReplacedLOID;
+    CGString m_strNewLOID;
+    CGString m_strFlyLOID;
+    bool m_blDelReplacedLO = true;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+protected:
+    ~CGReplaceLOEvent() override = default;
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t depth) override;
+};
+
+class CGAutoReplaceLOEvent : public CGFlightEvent {
+public:
+    CGAutoReplaceLOEvent();
+    void CopyFrom(CGEvent* source) override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    CGString m_strReplacedLOIDSuff;
+    CGString m_strNewLOIDSuff;
+    bool m_blCutPrefix = true;
+    bool m_blDelReplacedLO = true;
+    CGString m_strISpyListContainerID;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+protected:
+    ~CGAutoReplaceLOEvent() override = default;
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t depth) override;
+};
+
+class CGAddToInventoryEvent : public CGFlightEvent {
+public:
+    CGAddToInventoryEvent();
+    void CopyFrom(CGEvent* source) override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    CGString m_strNewLOID;
+    CGString m_strFlyLOID;
+    int32_t m_nInvPosType = EGIP_First;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+protected:
+    ~CGAddToInventoryEvent() override = default;
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t depth) override;
+};
+
+class CGAutoAddToInventoryEvent : public CGFlightEvent {
+public:
+    CGAutoAddToInventoryEvent();
+    void CopyFrom(CGEvent* source) override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    CGString m_strNewLOIDSuff;
+    int32_t m_nInvPosType = EGIP_First;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+protected:
+    ~CGAutoAddToInventoryEvent() override = default;
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t depth) override;
+};
+
+} // namespace DI20
