@@ -4,6 +4,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/media/bass_sound.h"
+#include "engine/media/fx_snd_player.h"
 #include "engine/media/sound_cache.h"
 
 #include "platform/audio/sound_library.h"
@@ -24,7 +25,11 @@ void WriteSoundLibraryLine(const char* line) {
 
 } // namespace
 
-CGSndManager::CGSndManager() : m_pSoundCache(new (std::nothrow) CSoundCache) {}
+CGSndManager::CGSndManager()
+    : m_pSoundCache(new (std::nothrow) CSoundCache), m_pFxPlayer(new (std::nothrow) CGFXSndPlayer) {
+    // The manager owns its effect player: the player's link back is not counted.
+    if (m_pFxPlayer) m_pFxPlayer->BindOwner(this);
+}
 
 CGSndManager::~CGSndManager() {
     WriteLog(u"CGSndManager::~CGSndManager() started");

@@ -372,18 +372,13 @@ TEST_F(SoundVolumeTest, OnActivatePausesAndResumesAllOutput) {
     EXPECT_EQ(Value16(Mix(16)[0]), 100);
 }
 
-TEST_F(SoundVolumeTest, ThePlayersOperationsAnswerFalseWhileNoPlayerIsThere) {
-    EXPECT_FALSE(m_pManager->PlayFx(u"x"));
-    EXPECT_FALSE(m_pManager->PlayVoice(u"x"));
-    EXPECT_FALSE(m_pManager->PlayFxDelayed(u"x", 1.0f));
-    EXPECT_FALSE(m_pManager->PlayVoiceDelayed(u"x", 0.0f));
-    EXPECT_FALSE(m_pManager->StopFx(nullptr));
-    EXPECT_FALSE(m_pManager->IsFxPlaying(u"x"));
-    EXPECT_FALSE(m_pManager->PlayMusic(u"music.xml"));
+TEST_F(SoundVolumeTest, WithoutAMusicListTheMusicOperationsAnswerFalse) {
+    EXPECT_FALSE(m_pManager->PlayMusic(u"music.xml")); // no such list
     EXPECT_FALSE(m_pManager->IsMusicPlaying());
     EXPECT_EQ(m_pManager->GetMusicListName(), nullptr);
     m_pManager->Update(0.1f);
     m_pManager->PauseAll();
     m_pManager->ResumeAll();
     m_pManager->StopMusic();
+    EXPECT_FALSE(m_pManager->IsMusicPlaying());
 }
