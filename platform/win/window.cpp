@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kWindowMagic = 0x574E4457u; // "WDNW"
 constexpr int kMaxWindows = 64;
+constexpr uint32_t kCaptionStyle = 0x00C00000u; // WS_CAPTION: a framed window
 
 // Live windows; a handle is only looked at after it was found here, so a stale or foreign pointer
 // is never dereferenced.
@@ -174,7 +175,15 @@ void ShowWindowRecord(HWND window, bool shown) {
 bool SetWindowFullScreen(HWND window, bool fullScreen) {
     if (!IsLiveWindow(window)) return false;
     if (window->sdl == nullptr) return true;
-    return SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    const bool done =
+        SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    // SDL ignores frame changes while a window is full screen: the frame of the style set in the
+    // meantime is applied on the way out.
+    if (done && !fullScreen) {
+        SDL_SetWindowBordered(window->sdl,
+                              (window->style & kCaptionStyle) == kCaptionStyle ? SDL_TRUE : SDL_FALSE);
+    }
+    return done;
 }
 
 void SetDeviceCursor(bool set, SDL_Cursor* cursor) {

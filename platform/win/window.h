@@ -37,6 +37,11 @@ struct POINT {
     LONG y;
 };
 
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
 struct SDL_Window;
 struct SDL_Cursor;
 
@@ -84,7 +89,8 @@ bool GetWindowClientSize(HWND window, int* width, int* height);
 // Shows or hides an SDL window (headless records ignore it).
 void ShowWindowRecord(HWND window, bool shown);
 
-// Desktop full screen on or off for an SDL window. False when SDL refuses.
+// Desktop full screen on or off for an SDL window. False when SDL refuses. Leaving full screen
+// gives the window the frame of its style (a caption style is framed).
 bool SetWindowFullScreen(HWND window, bool fullScreen);
 
 // Cursor arbiter. SDL shows the device cursor while the device shows it, otherwise the window

@@ -1,0 +1,279 @@
+// DI20::CGERenderer: owns the drawing device and everything that lives on it. The game creates
+// exactly one through GERender_CreateGERenderer, with its host as the render callback, and drives
+// it once a frame: Update (dt), then Clear, BeginScene, drawing, EndScene and Present.
+//
+// Device life: Initialize creates the device windowed or full screen (hardware vertex processing,
+// software as the fall-back), letter-boxes or pillar-boxes wide screens in full screen, and can
+// switch modes at run time (SwitchToWindowed / SwitchToFullscreen). Every holder of device objects
+// follows two events per resource kind (render_callback.h): OnReleaseResources tells the game
+// first and frees the renderer's own objects last; OnCreateResources makes the renderer's objects
+// first and tells the game last. A lost device (Present fails) is recovered by Restore, which
+// pumps window messages until the device can be reset; ResetDevice releases and re-creates only
+// the nEDXRT_Pure kind, so managed resources survive.
+//
+// Everything drawn is placed by world (W), view (V) and projection (P) matrices and their product
+// M = (W x V) x P, kept current by every matrix call; drawing code pushes the world matrix,
+// multiplies its own transform in, draws and pops. 2D vertices stream through the one dynamic
+// vertex buffer (vertex_buffers.h).
+//
+// Main thread only. Every device operation answers E_FAIL (or false) without a device.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/cg_math.h"
+#include "engine/core/ref_counter.h"
+#include "engine/render/matrix_stack.h"
+#include "engine/render/render_callback.h"
+#include "engine/render/vertex_buffers.h"
+#include "engine/render/video_hook.h"
+#include "platform/gfx/d3d9.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGImgFontR;
+
+// The current vertex format when none is set.
+constexpr int32_t kGERNoVertexFmt = 0x7FFFFFFF;
+
+// One entry of the vertex-declaration table.
+struct SGERVertexDecl {
+    int32_t nFmt;
+    IDirect3DVertexDeclaration9* pDecl;
+};
+
+class CGERenderer : public CRefCounter {
+public:
+    // Reference count 1, no device; one user added to the video manager.
+    CGERenderer();
+
+    // ---- Device -----------------------------------------------------------------------------
+
+    // Stores callback, instance and window, creates the device in the mode the callback's
+    // display settings ask for and runs InitializeFinalTasks. E_INVALIDARG for a null callback
+    // or a window that is not alive (nothing created).
+    HRESULT Initialize(IGERenderCallback* pCallback, HANDLE hInstance, HWND hWnd);
+    // Window, present parameters and device (created, or reset when one exists) for each mode.
+    HRESULT InitializeWindowedMode();
+    HRESULT InitializeFullScreenMode();
+    // Matrices, vertex declarations, default render states, the dynamic buffer, both resource
+    // kinds, the frames-per-second display and the wide-screen correction.
+    HRESULT InitializeFinalTasks();
+    // The client-size rule: writes the computed client size (settings fields 12, 13) for a
+    // screen of W x H.
+    void ComputeClientSize(int32_t nScreenWidth, int32_t nScreenHeight, bool blWindowed);
+    // The wanted depth-stencil format when usable with the back-buffer format, else the first
+    // usable one of a list chosen by its bit count; 0 when none is usable.
+    D3DFORMAT ChooseDepthStencilFormat(D3DFORMAT fmtWanted, D3DFORMAT fmtBackBuffer);
+
+    // Releases both resource kinds, resets the device for the other mode and creates them again.
+    // E_FAIL without a device or when already in that mode. A failed switch goes back to the
+    // mode that worked (window and device reset again, resources re-created) and answers the
+    // switch's error.
+    HRESULT SwitchToWindowed();
+    HRESULT SwitchToFullscreen();
+    // Full screen: a viewport of the display mode, letter- or pillar-boxed to the client's aspect
+    // when enabled. Windowed: the viewport the device set up. Answers the cached viewport.
+    const D3DVIEWPORT9& SetWideScreenCorrection(bool blEnable);
+    void CleanBeforeModeSwitching();
+    void OnCreateResources(int32_t nResType);
+    void OnReleaseResources(int32_t nResType);
+    // Releases nEDXRT_Pure resources, resets the device with the stored present parameters and
+    // re-creates them. 0 or E_FAIL.
+    HRESULT ResetDevice();
+    // Lost-device recovery: pumps window messages and polls the cooperative level until the
+    // device is back (0), a fatal error, a quit request (D3DERR_DEVICELOST, WM_QUIT posted back)
+    // or 100 failed resets in a row. A nested call fails at once (E_FAIL).
+    HRESULT Restore();
+    // Releases every device object; the destructor runs it too.
+    void CleanUp();
+
+    // ---- Frame ------------------------------------------------------------------------------
+
+    // Counts the frame, draws the frames-per-second text and the animated cursor when due, and
+    // presents. A lost device is recovered through Restore or ResetDevice, whose result is
+    // answered.
+    HRESULT Present(bool blShowFps);
+    // Total time += dt; the animated cursor and the video clips advance.
+    void Update(float fTimeStep);
+    // Target and depth cleared (colour 0, depth z, stencil 0) within the viewport.
+    HRESULT Clear(float z);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    // Caches the viewport (and its float size) and sets it on the device; false without a device.
+    bool SetViewport(DWORD nX, DWORD nY, DWORD nWidth, DWORD nHeight, float fMinZ, float fMaxZ);
+    bool SetViewport(const D3DVIEWPORT9& viewport);
+    // Reads the device viewport into the cache (nothing without a device); answers the cache.
+    const D3DVIEWPORT9& ReadViewport();
+
+    bool GetDisplaySettings(CGERDisplaySettings* pDest) const;
+    // Holds the font (with a reference) for the frames-per-second text; false for null (the old
+    // font is released either way).
+    bool SetSystemFont(CGImgFontR* pFont);
+    void ResetFpsCounter();
+    // Forward to the callback; false without one.
+    bool EnterShaderFolder();
+    bool EnterDataFolder();
+
+    // Texture memory and the objects nobody else holds (textures and the effect cache).
+    void TrimTextureMemory();
+    void FreeUnusedResources();
+
+    // ---- Matrices ---------------------------------------------------------------------------
+
+    void SetWorldMatrix(const CGMatrix& mat);
+    void SetViewMatrix(const CGMatrix& mat);
+    void SetProjectionMatrix(const CGMatrix& mat);
+    // W = A x W: the object's own transform first, then the parent's.
+    void MultiplyWorldMatrix(const CGMatrix& matA);
+    // Push a copy of the current matrix (null, nothing pushed, when no node can be had); pop
+    // restores it (nothing on an empty stack).
+    SGERMatrixNode* PushWorldMatrix();
+    void PopWorldMatrix();
+    SGERMatrixNode* PushViewMatrix();
+    void PopViewMatrix();
+    SGERMatrixNode* PushProjectionMatrix();
+    void PopProjectionMatrix();
+    // Device WORLD and VIEW identity, PROJECTION M; nothing without a device.
+    void ApplyFixedFunctionTransforms();
+    // Client coordinates to viewport pixels: x' = vp.Width x p.x / client width + vp.X, likewise y.
+    void ClientToViewport(CGVec2& out, const CGVec2& point) const;
+    void MapToDevice(CGVec2& out, const CGVec2& point) const { ClientToViewport(out, point); }
+
+    const CGMatrix& GetWorldMatrix() const { return m_matWorld; }
+    const CGMatrix& GetViewMatrix() const { return m_matView; }
+    const CGMatrix& GetProjectionMatrix() const { return m_matProjection; }
+    const CGMatrix& GetWorldViewProjMatrix() const { return m_matWorldViewProj; }
+    const CGERMatrixStack& GetWorldStack() const { return m_stackWorld; }
+    const CGERMatrixStack& GetViewStack() const { return m_stackView; }
+    const CGERMatrixStack& GetProjectionStack() const { return m_stackProjection; }
+
+    // ---- Vertex formats and buffers ---------------------------------------------------------
+
+    void CreateVertexDeclarations();
+    void ReleaseVertexDeclarations();
+    // Selects a vertex format's declaration; false when it is already current or not available.
+    bool SetVertexFmt(int32_t nFmt);
+    // Stream 0, offset 0, stride 24; E_FAIL without a device or buffer.
+    HRESULT SetVertexBuffer(CGERBaseVB* pBuffer);
+    // New buffers with one reference, or null.
+    CGERDynamicVB* CreateDynamicVB();
+    CGERStaticVB* CreateStaticVB(uint32_t nBytes, D3DPOOL pool);
+    // The dynamic buffer with a reference added for the caller, or null.
+    CGERDynamicVB* GetDynamicVB();
+    int32_t GetCurrentVertexFmt() const { return m_nCurrentVertexFmt; }
+    uint32_t GetVertexDeclCount() const { return m_arrVertexDecls.GetCount(); }
+    const SGERVertexDecl* GetVertexDecl(uint32_t i) const { return m_arrVertexDecls.GetItemPtr(i); }
+
+    // ---- State read by the game and the other renderer parts --------------------------------
+
+    IGERenderCallback* GetCallback() const { return m_pCallback; }
+    HANDLE GetInstance() const { return m_hInstance; }
+    const D3DCAPS9& GetCaps() const { return m_d3dCaps; }
+    const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_d3dpp; }
+    D3DFORMAT GetDefaultTextureFormat() const { return m_fmtDefaultTexture; }
+    D3DPOOL GetDefaultTexturePool() const { return m_poolDefaultTexture; }
+    int32_t GetFrameCounter() const { return m_nFrameCounter; }
+    float GetTotalTime() const { return m_fTotalTime; }
+    float GetTimeStep() const { return m_fTimeStep; }
+    int32_t GetRestoreCallDepth() const { return m_nRestoreCallDepth; }
+    CGImgFontR* GetSystemFont() const { return m_pSystemFont; }
+    const char16_t* GetFpsText() const { return m_szFpsText; }
+    int32_t GetFps() const { return m_nFps; }
+    int32_t GetFpsFrames() const { return m_nFpsFrames; }
+
+    // Fields the game reads directly.
+    IDirect3D9* m_pD3D9 = nullptr;
+    IDirect3DDevice9* m_pD3DDevice = nullptr;
+    HWND m_hWnd = nullptr;
+    SIZE m_sDesktopSize = {0, 0};
+    SIZE m_sWindowSize = {0, 0};
+    SIZE m_sClientSize = {0, 0};
+    CGERDisplaySettings m_DisplaySettings; // m_blWindowed is the current mode
+    D3DVIEWPORT9 m_gerViewport = {0, 0, 0, 0, 0.0f, 0.0f};
+    bool m_blCursorShown = true;     // the cursor is shown
+    bool m_blCursorHidden = false;   // hidden for the moment (outside the window, flushing presents)
+    bool m_blCursorSwitching = true; // cursor changes allowed (the game clears it during a penalty)
+
+protected:
+    // Runs CleanUp, drops the video-manager user and frees the tables and stacks.
+    ~CGERenderer() override;
+
+private:
+    // Device creation for the mode being initialised (a reset when a device exists).
+    HRESULT CreateDeviceForMode(bool blFullScreen);
+    HRESULT SwitchMode(bool blToWindowed);
+    void LogAdapter();
+    void RecomputeWorldViewProj();
+    // Three cleared and presented frames with the cursor hidden (flushes the screen after a mode
+    // or viewport change).
+    void FlushFrames();
+
+    // Steps that the texture manager, the effect cache, the bitmap fonts and the cursors fill
+    // (renderer_resource_steps.cpp); each does nothing until its part exists.
+    void EffectCacheOnCreateResources(int32_t nResType);
+    void EffectCacheOnReleaseResources(int32_t nResType);
+    void EffectCacheCleanUp();
+    void TextureManagerOnReleaseResources(int32_t nResType);
+    void TextureManagerCleanUp();
+    void SystemFontOnCreateResources(int32_t nResType);
+    void SystemFontOnReleaseResources(int32_t nResType);
+    void PlaceFpsText();
+    void DrawFpsText();
+    void CursorsOnCreateResources(int32_t nResType);
+    void CursorsOnReleaseResources(int32_t nResType);
+    void CursorTableCleanUp();
+    void PresentCursor();
+    void UpdateCursorAnimation(float fTimeStep);
+
+    IGERenderCallback* m_pCallback = nullptr; // not reference counted
+    HANDLE m_hInstance = nullptr;
+    CGImgFontR* m_pSystemFont = nullptr; // held with a reference
+
+    // Mouse position relative to the viewport origin, the same divided by the viewport size, and
+    // the viewport size as floats.
+    float m_fMouseX = 0.0f;
+    float m_fMouseY = 0.0f;
+    float m_fMouseRelX = 0.0f;
+    float m_fMouseRelY = 0.0f;
+    float m_fViewportWidth = 0.0f;
+    float m_fViewportHeight = 0.0f;
+
+    float m_fTotalTime = 0.0f;
+    float m_fTimeStep = 0.0f;
+    int32_t m_nFrameCounter = 0; // +1 per Present; textures stamp it as their last use
+
+    D3DPRESENT_PARAMETERS m_d3dpp = {};
+    int32_t m_nRestoreCallDepth = 0;
+    D3DFORMAT m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
+    D3DPOOL m_poolDefaultTexture = D3DPOOL_MANAGED;
+    CGERDynamicVB* m_pDynamicVB = nullptr; // held with a reference
+    D3DCAPS9 m_d3dCaps = {};
+
+    // Frames-per-second display.
+    char16_t m_szFpsText[16] = {};
+    float m_fFpsX = 0.0f;
+    float m_fFpsY = 0.0f;
+    int32_t m_nFps = 0;
+    int32_t m_nFpsFrames = 0; // frames since the last measurement
+    DWORD m_dwFpsTime = 0;    // timeGetTime of the last measurement
+
+    TValueArray<SGERVertexDecl> m_arrVertexDecls; // in id order, grow step 8
+    int32_t m_nCurrentVertexFmt = kGERNoVertexFmt;
+
+    CGERMatrixStack m_stackWorld;
+    CGERMatrixStack m_stackView;
+    CGERMatrixStack m_stackProjection;
+    CGMatrix m_matWorld;
+    CGMatrix m_matView;
+    CGMatrix m_matProjection;
+    CGMatrix m_matWorldViewProj;
+
+    SGERVideoHook m_videoHook; // the calls the video-manager user was acquired with
+};
+
+// Constructs a renderer and initialises it; null (the renderer destroyed) when that fails.
+CGERenderer* GERender_CreateGERenderer(IGERenderCallback* pCallback, HANDLE hInstance, HWND hWnd);
+
+} // namespace DI20

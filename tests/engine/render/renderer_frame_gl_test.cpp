@@ -1,0 +1,89 @@
+// A whole frame on the GL device in full screen on a wide display: the quad lands where the
+// client-to-viewport mapping says, and the pillar-box bar stays black.
+#include "tests/engine/render/test_render_host.h"
+
+#include "engine/core/vertex_ct1.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace rendertest {
+namespace {
+
+using DI20::CGVec2;
+
+using RendererFrame = CRenderTest;
+
+TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
+    m_host.m_blWindowedSetting = false;
+    m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
+    ASSERT_NE(Create(), nullptr);
+    DI20::CGERenderer& r = *m_pRenderer;
+    ASSERT_EQ(r.m_gerViewport.Width, 1919u);
+
+    // A white quad from client (300, 200) to the client's bottom-right corner.
+    const float left = 300.0f;
+    const float top = 200.0f;
+    const float right = static_cast<float>(r.m_sClientSize.cx);
+    const float bottom = static_cast<float>(r.m_sClientSize.cy);
+    ASSERT_EQ(r.Clear(1.0f), D3D_OK);
+    ASSERT_EQ(r.BeginScene(), D3D_OK);
+    DI20::CGERDynamicVB* vb = r.GetDynamicVB();
+    ASSERT_NE(vb, nullptr);
+    const DI20::CVertexCT1 quad[4] = {{left, bottom, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+                                      {left, top, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                      {right, bottom, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+                                      {right, top, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f}};
+    void* data = vb->Lock(sizeof(quad));
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, quad, sizeof(quad));
+    vb->Unlock();
+    r.SetVertexFmt(0);
+    ASSERT_EQ(r.SetVertexBuffer(vb), D3D_OK);
+    vb->Release();
+    r.ApplyFixedFunctionTransforms();
+    ASSERT_EQ(r.m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(r.EndScene(), D3D_OK);
+    ASSERT_EQ(r.Present(false), D3D_OK);
+
+    std::vector<uint32_t> pixels;
+    const RECT all = {0, 0, 1920, 1080};
+    ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+    auto white = [&](int x, int y) {
+        return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0x00FFFFFFu;
+    };
+    auto black = [&](int x, int y) {
+        return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0u;
+    };
+
+    CGVec2 topLeft;
+    r.ClientToViewport(topLeft, CGVec2{left, top});
+    CGVec2 bottomRight;
+    r.ClientToViewport(bottomRight, CGVec2{right, bottom});
+    EXPECT_FLOAT_EQ(bottomRight.x, 1919.0f);
+    EXPECT_FLOAT_EQ(bottomRight.y, 1080.0f);
+
+    // The quad's first white column and row lie within a pixel of the mapped corner.
+    int firstColumn = -1;
+    for (int x = 0; x < 1920 && firstColumn < 0; ++x) {
+        if (white(x, 600)) firstColumn = x;
+    }
+    int firstRow = -1;
+    for (int y = 0; y < 1080 && firstRow < 0; ++y) {
+        if (white(1000, y)) firstRow = y;
+    }
+    EXPECT_LE(std::fabs(static_cast<float>(firstColumn) - topLeft.x), 1.0f)
+        << firstColumn << " vs " << topLeft.x;
+    EXPECT_LE(std::fabs(static_cast<float>(firstRow) - topLeft.y), 1.0f) << firstRow << " vs " << topLeft.y;
+    // It reaches the viewport's last column and row; the bar beyond stays black.
+    EXPECT_TRUE(white(1918, 600));
+    EXPECT_TRUE(white(1000, 1079));
+    for (int y : {0, 540, 1079})
+        EXPECT_TRUE(black(1919, y)) << "bar pixel at row " << y;
+    EXPECT_TRUE(black(10, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, RendererFrame, testing::Values(GfxBackendKind::GL), BackendName);
+
+} // namespace
+} // namespace rendertest
