@@ -3,6 +3,7 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/folders.h"
 #include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
@@ -265,6 +266,18 @@ bool CGDiskFile::AttachHandle(int handle) {
     if (handle != INVALID_HANDLE_VALUE) m_hFile = plat::DupFile(handle);
     m_blOpen = m_hFile != INVALID_HANDLE_VALUE;
     return m_blOpen;
+}
+
+bool OpenDataFile(CGDiskFile& file, const char16_t* name) {
+    if (!name) return false;
+    if (file.Open(name, GENERIC_READ, true)) return true;
+    const char16_t* shipped = GetShippedFileName(name);
+    if (!shipped) return false;
+    int32_t i = 0;
+    while (name[i] && name[i] == shipped[i])
+        ++i;
+    if (name[i] == shipped[i]) return false; // no shipped name: the same name failed already
+    return file.Open(shipped, GENERIC_READ, true);
 }
 
 } // namespace DI20

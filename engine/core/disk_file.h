@@ -130,4 +130,9 @@ private:
 // size, never shrunk; freed by ShutdownDataFiles). Main thread only.
 CGByteBuffer& GetScrambledWriteScratch();
 
+// Opens a data file for reading the way every loader does: through the search folders under the
+// name as given, then, when that fails, under its shipped name (".png" ships as ".a", ...). Answers
+// whether either opened.
+bool OpenDataFile(CGDiskFile& file, const char16_t* name);
+
 } // namespace DI20

@@ -2,7 +2,6 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
@@ -54,10 +53,7 @@ CLangXmlParser::~CLangXmlParser() {
 
 bool CLangXmlParser::Load() {
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(u"languages.xml", GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(u"languages.xml");
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, u"languages.xml")) return false;
     return Parse(file);
 }
 

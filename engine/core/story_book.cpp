@@ -4,7 +4,6 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/record_io.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
@@ -179,10 +178,7 @@ CGBook::~CGBook() {
 
 bool CGBook::Load() {
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(u"story.xml", GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(u"story.xml");
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, u"story.xml")) return false;
     return Parse(file);
 }
 

@@ -3,7 +3,6 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/wide_scan.h"
 
 #include "platform/win/win_constants.h"
@@ -215,10 +214,7 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
 bool CStrLocTable::LoadFile(const char16_t* fileName, bool merge) {
     if (!fileName) return false;
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(fileName, GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(fileName);
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, fileName)) return false;
     if (!merge) Clear();
     CGByteBuffer text;
     if (!file.ReadAll(text)) return false;

@@ -2,7 +2,6 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
@@ -128,10 +127,7 @@ CGStrategyGuideXML::~CGStrategyGuideXML() {
 
 bool CGStrategyGuideXML::Load() {
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(u"guide.xml", GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(u"guide.xml");
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, u"guide.xml")) return false;
     return Parse(file);
 }
 

@@ -4,7 +4,6 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/tag_scanner.h"
 #include "engine/core/wide_format.h"
 #include "engine/core/wide_scan.h"
@@ -530,10 +529,7 @@ bool CGAmbientSndPlayer::Load(CGFile& file, CGSndManager* manager) {
 CGAmbientSndPlayer* LoadAmbientSndPlayer(const char16_t* fileName, CGSndManager* manager) {
     if (!fileName || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(fileName, GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(fileName);
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return nullptr;
-    }
+    if (!OpenDataFile(file, fileName)) return nullptr;
     auto* player = new (std::nothrow) CGAmbientSndPlayer;
     if (!player) return nullptr;
     if (!player->LoadText(file, manager)) {

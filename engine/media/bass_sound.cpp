@@ -2,7 +2,6 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/disk_file.h"
-#include "engine/core/shipped_names.h"
 #include "engine/media/snd_manager.h"
 
 #include "platform/audio/sound_library.h"
@@ -93,10 +92,7 @@ bool CGBassSound::Load(const char16_t* fileName) {
     if (!fileName) return false;
 
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(fileName, GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(fileName);
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, fileName)) return false;
     const bool read = file.ReadAll(m_bufFile);
     const bool foundInSearchFolder = file.IsFoundInSearchFolder();
     file.Close();

@@ -4,7 +4,6 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
 #include "engine/media/bass_sound.h"
@@ -119,10 +118,7 @@ CGMusicListPlayer::~CGMusicListPlayer() {
 CGMusicListPlayer* CGMusicListPlayer::LoadFromFile(const char16_t* listFile, CGSndManager* manager) {
     if (!listFile || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(listFile, GENERIC_READ, true)) {
-        const char16_t* shipped = GetShippedFileName(listFile);
-        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return nullptr;
-    }
+    if (!OpenDataFile(file, listFile)) return nullptr;
     auto* player = new (std::nothrow) CGMusicListPlayer;
     if (!player) return nullptr;
     if (!player->LoadXML(file, manager)) {

@@ -3,7 +3,6 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
-#include "engine/core/shipped_names.h"
 #include "engine/media/sfv_memory_data_source.h"
 #include "engine/media/video_clip_registry.h"
 #include "platform/win/win_constants.h"
@@ -36,13 +35,6 @@ void WriteVideoKitLine(const char* text) {
 // The registered clip, or null.
 TheoraVideoClip* Registered(TheoraVideoClip* clip) {
     return State().registry.IsRegistered(clip) ? clip : nullptr;
-}
-
-// Opens the file through the search folders, then under its shipped name.
-bool OpenVideoFile(CGDiskFile& file, const char16_t* fileName) {
-    if (file.Open(fileName, GENERIC_READ, true)) return true;
-    const char16_t* shipped = GetShippedFileName(fileName);
-    return shipped && shipped != fileName && file.Open(shipped, GENERIC_READ, true);
 }
 
 } // namespace
@@ -87,7 +79,7 @@ bool OpenVideoClip(const char16_t* fileName, bool fourBytePixels, CGVideoClipInf
     if (!s.pManager || !fileName || !fileName[0]) return false;
 
     CGDiskFile file(FILE_SHARE_READ);
-    if (!OpenVideoFile(file, fileName)) {
+    if (!OpenDataFile(file, fileName)) {
         WriteLog(u"OpenVideoClip: cannot open \"%s\"", fileName);
         return false;
     }
