@@ -115,6 +115,51 @@ bool CGFlightEvent::LoadList(TRefArray<CGEvent>& list, CGFile& file, int32_t dep
     return event_list_params::LoadEvents(list, file, depth + 1, method);
 }
 
+void CGFlightEvent::WriteFlightFlags(CGRecordWriter& w) const {
+    w.WriteBool8(m_blDelFlyLO);
+    w.WriteBool8(m_blCloneFlyLO);
+    w.WriteBool8(m_blRotateFlyLO);
+    w.WriteBool8(m_blScaleFlyLO);
+}
+
+void CGFlightEvent::ReadFlightFlags(CGRecordReader& r) {
+    m_blDelFlyLO = r.ReadBool8();
+    m_blCloneFlyLO = r.ReadBool8();
+    m_blRotateFlyLO = r.ReadBool8();
+    m_blScaleFlyLO = r.ReadBool8();
+}
+
+bool CGFlightEvent::SaveFlightEvents(CGRecordWriter& w, CGFile& file, const char16_t* method) {
+    w.WriteInt32(m_nOnFlyEventExec);
+    w.WriteInt32(m_nOnDropEventExec);
+    if (!w.Ok() || !SaveList(m_arrOnFlyEventsExt, file, method) ||
+        !SaveList(m_arrOnDropEventsExt, file, method))
+        return false;
+    w.WriteInt32(m_nOnStartEventExec);
+    if (!w.Ok() || !SaveList(m_arrOnStartEventsExt, file, method)) return false;
+    w.WriteInt32(m_nSysReplaceLOAddr);
+    w.WriteString(m_strSysReplaceLOID);
+    return w.Ok();
+}
+
+bool CGFlightEvent::LoadFlightEvents(CGRecordReader& r, CGFile& file, int32_t depth, bool flyAndDrop,
+                                     bool start, const char16_t* method) {
+    if (flyAndDrop) {
+        m_nOnFlyEventExec = r.ReadInt32();
+        m_nOnDropEventExec = r.ReadInt32();
+        if (!r.Ok() || !LoadList(m_arrOnFlyEventsExt, file, depth, method) ||
+            !LoadList(m_arrOnDropEventsExt, file, depth, method))
+            return false;
+    }
+    if (start) {
+        m_nOnStartEventExec = r.ReadInt32();
+        if (!r.Ok() || !LoadList(m_arrOnStartEventsExt, file, depth, method)) return false;
+        m_nSysReplaceLOAddr = r.ReadInt32();
+        r.ReadString(m_strSysReplaceLOID);
+    }
+    return r.Ok();
+}
+
 int32_t CGFlightEvent::GetArrayElementType(const char16_t* name) {
     return FindEventList(name) ? EPT_OBJECT : CGEvent::GetArrayElementType(name);
 }
@@ -191,20 +236,8 @@ bool CGReplaceLOEvent::SaveKind(CGFile& file) {
     w.WriteString(m_strNewLOID);
     w.WriteString(m_strFlyLOID);
     w.WriteBool8(m_blDelReplacedLO);
-    w.WriteBool8(m_blDelFlyLO);
-    w.WriteBool8(m_blCloneFlyLO);
-    w.WriteBool8(m_blRotateFlyLO);
-    w.WriteBool8(m_blScaleFlyLO);
-    w.WriteInt32(m_nOnFlyEventExec);
-    w.WriteInt32(m_nOnDropEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnFlyEventsExt, file, kMethod) ||
-        !SaveList(m_arrOnDropEventsExt, file, kMethod))
-        return false;
-    w.WriteInt32(m_nOnStartEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnStartEventsExt, file, kMethod)) return false;
-    w.WriteInt32(m_nSysReplaceLOAddr);
-    w.WriteString(m_strSysReplaceLOID);
-    return w.Ok();
+    WriteFlightFlags(w);
+    return SaveFlightEvents(w, file, kMethod);
 }
 
 bool CGReplaceLOEvent::LoadKind(CGFile& file, int32_t depth) {
@@ -215,24 +248,8 @@ bool CGReplaceLOEvent::LoadKind(CGFile& file, int32_t depth) {
     r.ReadString(m_strNewLOID);
     r.ReadString(m_strFlyLOID);
     m_blDelReplacedLO = r.ReadBool8();
-    m_blDelFlyLO = r.ReadBool8();
-    m_blCloneFlyLO = r.ReadBool8();
-    m_blRotateFlyLO = r.ReadBool8();
-    m_blScaleFlyLO = r.ReadBool8();
-    if (version > 1) {
-        m_nOnFlyEventExec = r.ReadInt32();
-        m_nOnDropEventExec = r.ReadInt32();
-        if (!r.Ok() || !LoadList(m_arrOnFlyEventsExt, file, depth, kMethod) ||
-            !LoadList(m_arrOnDropEventsExt, file, depth, kMethod))
-            return false;
-    }
-    if (version > 2) {
-        m_nOnStartEventExec = r.ReadInt32();
-        if (!r.Ok() || !LoadList(m_arrOnStartEventsExt, file, depth, kMethod)) return false;
-        m_nSysReplaceLOAddr = r.ReadInt32();
-        r.ReadString(m_strSysReplaceLOID);
-    }
-    return r.Ok();
+    ReadFlightFlags(r);
+    return LoadFlightEvents(r, file, depth, version > 1, version > 2, kMethod);
 }
 
 constinit const CGParamRow CGReplaceLOEvent::s_paramRows[] = {
@@ -281,19 +298,8 @@ bool CGAutoReplaceLOEvent::SaveKind(CGFile& file) {
     w.WriteString(m_strReplacedLOIDSuff);
     w.WriteString(m_strNewLOIDSuff);
     w.WriteBool8(m_blDelReplacedLO);
-    w.WriteBool8(m_blDelFlyLO);
-    w.WriteBool8(m_blCloneFlyLO);
-    w.WriteBool8(m_blRotateFlyLO);
-    w.WriteBool8(m_blScaleFlyLO);
-    w.WriteInt32(m_nOnFlyEventExec);
-    w.WriteInt32(m_nOnDropEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnFlyEventsExt, file, kMethod) ||
-        !SaveList(m_arrOnDropEventsExt, file, kMethod))
-        return false;
-    w.WriteInt32(m_nOnStartEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnStartEventsExt, file, kMethod)) return false;
-    w.WriteInt32(m_nSysReplaceLOAddr);
-    w.WriteString(m_strSysReplaceLOID);
+    WriteFlightFlags(w);
+    if (!SaveFlightEvents(w, file, kMethod)) return false;
     w.WriteBool8(m_blCutPrefix);
     w.WriteString(m_strISpyListContainerID);
     return w.Ok();
@@ -306,19 +312,8 @@ bool CGAutoReplaceLOEvent::LoadKind(CGFile& file, int32_t depth) {
     r.ReadString(m_strReplacedLOIDSuff);
     r.ReadString(m_strNewLOIDSuff);
     m_blDelReplacedLO = r.ReadBool8();
-    m_blDelFlyLO = r.ReadBool8();
-    m_blCloneFlyLO = r.ReadBool8();
-    m_blRotateFlyLO = r.ReadBool8();
-    m_blScaleFlyLO = r.ReadBool8();
-    m_nOnFlyEventExec = r.ReadInt32();
-    m_nOnDropEventExec = r.ReadInt32();
-    if (!r.Ok() || !LoadList(m_arrOnFlyEventsExt, file, depth, kMethod) ||
-        !LoadList(m_arrOnDropEventsExt, file, depth, kMethod))
-        return false;
-    m_nOnStartEventExec = r.ReadInt32();
-    if (!r.Ok() || !LoadList(m_arrOnStartEventsExt, file, depth, kMethod)) return false;
-    m_nSysReplaceLOAddr = r.ReadInt32();
-    r.ReadString(m_strSysReplaceLOID);
+    ReadFlightFlags(r);
+    if (!LoadFlightEvents(r, file, depth, true, true, kMethod)) return false;
     if (version > 1) m_blCutPrefix = r.ReadBool8();
     if (version > 2) r.ReadString(m_strISpyListContainerID);
     return r.Ok();
@@ -367,21 +362,9 @@ bool CGAddToInventoryEvent::SaveKind(CGFile& file) {
     w.WriteInt32(3);
     w.WriteString(m_strNewLOID);
     w.WriteString(m_strFlyLOID);
-    w.WriteBool8(m_blDelFlyLO);
-    w.WriteBool8(m_blCloneFlyLO);
-    w.WriteBool8(m_blRotateFlyLO);
-    w.WriteBool8(m_blScaleFlyLO);
+    WriteFlightFlags(w);
     w.WriteInt32(m_nInvPosType);
-    w.WriteInt32(m_nOnFlyEventExec);
-    w.WriteInt32(m_nOnDropEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnFlyEventsExt, file, kMethod) ||
-        !SaveList(m_arrOnDropEventsExt, file, kMethod))
-        return false;
-    w.WriteInt32(m_nOnStartEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnStartEventsExt, file, kMethod)) return false;
-    w.WriteInt32(m_nSysReplaceLOAddr);
-    w.WriteString(m_strSysReplaceLOID);
-    return w.Ok();
+    return SaveFlightEvents(w, file, kMethod);
 }
 
 bool CGAddToInventoryEvent::LoadKind(CGFile& file, int32_t depth) {
@@ -390,25 +373,9 @@ bool CGAddToInventoryEvent::LoadKind(CGFile& file, int32_t depth) {
     const int32_t version = r.ReadInt32();
     r.ReadString(m_strNewLOID);
     r.ReadString(m_strFlyLOID);
-    m_blDelFlyLO = r.ReadBool8();
-    m_blCloneFlyLO = r.ReadBool8();
-    m_blRotateFlyLO = r.ReadBool8();
-    m_blScaleFlyLO = r.ReadBool8();
+    ReadFlightFlags(r);
     m_nInvPosType = r.ReadInt32();
-    if (version > 1) {
-        m_nOnFlyEventExec = r.ReadInt32();
-        m_nOnDropEventExec = r.ReadInt32();
-        if (!r.Ok() || !LoadList(m_arrOnFlyEventsExt, file, depth, kMethod) ||
-            !LoadList(m_arrOnDropEventsExt, file, depth, kMethod))
-            return false;
-    }
-    if (version > 2) {
-        m_nOnStartEventExec = r.ReadInt32();
-        if (!r.Ok() || !LoadList(m_arrOnStartEventsExt, file, depth, kMethod)) return false;
-        m_nSysReplaceLOAddr = r.ReadInt32();
-        r.ReadString(m_strSysReplaceLOID);
-    }
-    return r.Ok();
+    return LoadFlightEvents(r, file, depth, version > 1, version > 2, kMethod);
 }
 
 constinit const CGParamRow CGAddToInventoryEvent::s_paramRows[] = {
@@ -450,21 +417,9 @@ bool CGAutoAddToInventoryEvent::SaveKind(CGFile& file) {
     CGRecordWriter w(file, kMethod);
     w.WriteInt32(1);
     w.WriteString(m_strNewLOIDSuff);
-    w.WriteBool8(m_blDelFlyLO);
-    w.WriteBool8(m_blCloneFlyLO);
-    w.WriteBool8(m_blRotateFlyLO);
-    w.WriteBool8(m_blScaleFlyLO);
+    WriteFlightFlags(w);
     w.WriteInt32(m_nInvPosType);
-    w.WriteInt32(m_nOnFlyEventExec);
-    w.WriteInt32(m_nOnDropEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnFlyEventsExt, file, kMethod) ||
-        !SaveList(m_arrOnDropEventsExt, file, kMethod))
-        return false;
-    w.WriteInt32(m_nOnStartEventExec);
-    if (!w.Ok() || !SaveList(m_arrOnStartEventsExt, file, kMethod)) return false;
-    w.WriteInt32(m_nSysReplaceLOAddr);
-    w.WriteString(m_strSysReplaceLOID);
-    return w.Ok();
+    return SaveFlightEvents(w, file, kMethod);
 }
 
 bool CGAutoAddToInventoryEvent::LoadKind(CGFile& file, int32_t depth) {
@@ -472,21 +427,9 @@ bool CGAutoAddToInventoryEvent::LoadKind(CGFile& file, int32_t depth) {
     CGRecordReader r(file, kMethod);
     r.ReadInt32(); // version: the record is read whole whatever it says
     r.ReadString(m_strNewLOIDSuff);
-    m_blDelFlyLO = r.ReadBool8();
-    m_blCloneFlyLO = r.ReadBool8();
-    m_blRotateFlyLO = r.ReadBool8();
-    m_blScaleFlyLO = r.ReadBool8();
+    ReadFlightFlags(r);
     m_nInvPosType = r.ReadInt32();
-    m_nOnFlyEventExec = r.ReadInt32();
-    m_nOnDropEventExec = r.ReadInt32();
-    if (!r.Ok() || !LoadList(m_arrOnFlyEventsExt, file, depth, kMethod) ||
-        !LoadList(m_arrOnDropEventsExt, file, depth, kMethod))
-        return false;
-    m_nOnStartEventExec = r.ReadInt32();
-    if (!r.Ok() || !LoadList(m_arrOnStartEventsExt, file, depth, kMethod)) return false;
-    m_nSysReplaceLOAddr = r.ReadInt32();
-    r.ReadString(m_strSysReplaceLOID);
-    return r.Ok();
+    return LoadFlightEvents(r, file, depth, true, true, kMethod);
 }
 
 constinit const CGParamRow CGAutoAddToInventoryEvent::s_paramRows[] = {

@@ -12,6 +12,9 @@
 
 namespace DI20 {
 
+class CGRecordReader;
+class CGRecordWriter;
+
 // How an extension list is combined with the replace parameters' own list (m_nOn...EventExec).
 enum EGEventExec : int32_t {
     EGEE_NotExecute = 0,
@@ -79,6 +82,16 @@ protected:
     // The lists in the record's order: fly, drop (version > 1 of the fixed kinds), then start.
     bool SaveList(TRefArray<CGEvent>& list, CGFile& file, const char16_t* method);
     bool LoadList(TRefArray<CGEvent>& list, CGFile& file, int32_t depth, const char16_t* method);
+
+    // The four flight flags (delete, clone, rotate, scale the flying object), one byte each.
+    void WriteFlightFlags(CGRecordWriter& w) const;
+    void ReadFlightFlags(CGRecordReader& r);
+    // The event part every flight kind stores: the fly and drop execution types and lists, then the
+    // start execution type and list with the system replace address and id. The reader takes the
+    // parts the record's version has.
+    bool SaveFlightEvents(CGRecordWriter& w, CGFile& file, const char16_t* method);
+    bool LoadFlightEvents(CGRecordReader& r, CGFile& file, int32_t depth, bool flyAndDrop, bool start,
+                          const char16_t* method);
 };
 
 class CGReplaceLOEvent : public CGFlightEvent {
