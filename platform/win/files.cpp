@@ -224,8 +224,10 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
     if (target.empty()) return -1;
     const std::string dir = FolderOf(target);
     // Hidden, and ending in a number, so that no listing of the target's extension shows it.
-    const std::string stem =
-        "." + target.substr(target.rfind('/') + 1, 200) + ".tmp" + std::to_string(getpid());
+    std::string stem(1, '.');
+    stem.append(target, target.rfind('/') + 1, 200);
+    stem += ".tmp";
+    stem += std::to_string(getpid());
     const int flags = ((access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR) | O_CREAT | O_EXCL;
     static std::atomic<uint32_t> s_serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {

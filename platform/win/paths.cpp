@@ -207,7 +207,8 @@ bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, 
 std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t count) {
     std::string dir = Join(parts, count);
     if (IsKind(dir, EntryKind::Folder)) return dir;
-    dir = "/";
+    dir.clear();
+    dir.push_back('/');
     std::string found;
     for (size_t i = 0; i < count; ++i) {
         if (!FindEntry(dir, parts[i], EntryKind::Folder, found)) return {};
