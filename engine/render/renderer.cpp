@@ -4,6 +4,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/render/img_font_r.h"
+#include "engine/render/texture_manager.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/dx_texts.h"
 #include "platform/win/win_user.h"
@@ -68,11 +69,14 @@ CGERenderer::CGERenderer() : m_videoHook(GetRendererVideoHook()) {
     m_matWorld = kIdentityMatrix;
     m_matProjection = kIdentityMatrix;
     m_matWorldViewProj = kIdentityMatrix;
+    m_pTextureManager = new CTextureManager();
     m_videoHook.pfnAcquire();
 }
 
 CGERenderer::~CGERenderer() {
     CleanUp();
+    delete m_pTextureManager;
+    m_pTextureManager = nullptr;
     m_videoHook.pfnRelease();
     m_arrVertexDecls.FreeBuffer();
     m_stackWorld.Clear();

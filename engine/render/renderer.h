@@ -23,16 +23,28 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/ref_counter.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/mouse_cursor.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/vertex_buffers.h"
 #include "engine/render/video_hook.h"
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/d3dx9.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
+class CFxManager;
 class CGImgFontR;
+class CStrLocTable;
+class CGERMaterial;
+class CGERTexture;
+class CGImg32;
+class CGImg8;
+class CTextureManager;
+struct CGImgRect;
+struct CVertexCT1;
+struct SGERFrameWithAlpha;
 
 // The current vertex format when none is set.
 constexpr int32_t kGERNoVertexFmt = 0x7FFFFFFF;
@@ -119,6 +131,123 @@ public:
     // Texture memory and the objects nobody else holds (textures and the effect cache).
     void TrimTextureMemory();
     void FreeUnusedResources();
+    // The effect of the file from the effect cache, with a reference for the caller: null without a
+    // device or callback; the shader folder is made current first.
+    ID3DXEffect* GetEffect(const char16_t* szFileName);
+    // The effect cache (made on first use), or null before.
+    CFxManager* GetEffectCache() const { return m_pFxManager; }
+    // The mouse position divided by the viewport size.
+    float GetMouseRelX() const { return m_fMouseRelX; }
+    float GetMouseRelY() const { return m_fMouseRelY; }
+
+    // ---- Textures (renderer_textures.cpp) ---------------------------------------------------
+
+    // The texture manager the renderer owns (never null before destruction).
+    CTextureManager* GetTextureManager() const { return m_pTextureManager; }
+    // A file texture with a reference for the caller, or null (logged). Format 0 is the default
+    // texture format; shared textures are found again by file, mask, format and pool.
+    CGERTexture* LoadTexture(D3DFORMAT format, const char16_t* szFile, const char16_t* szMask, bool blShared,
+                             DWORD dwFilter, DWORD dwMipFilter, D3DPOOL pool);
+    // A shared A8R8G8B8 texture of the image, found again by the image's name.
+    CGERTexture* CreateSharedTextureFromImg32(CGImg32* pImage);
+    // A single-level dynamic texture of at least width x height; one nobody else holds is reused.
+    CGERTexture* CreateDynamicTexture(int32_t nWidth, int32_t nHeight, D3DFORMAT format, D3DPOOL pool);
+    // Device textures (a reference for the caller), null on failure with the failure logged.
+    IDirect3DTexture9* CreateTextureDirect(int32_t nWidth, int32_t nHeight, UINT nMipLevels, DWORD dwUsage,
+                                           D3DFORMAT format, D3DPOOL pool);
+    // A picture file (search folders, then the shipped name), sizes rounded up to powers of two.
+    // The picture's own size and whether it came from a search folder are written out.
+    IDirect3DTexture9* CreateTexture(const char16_t* szFile, D3DCOLOR clrColorKey, UINT nMipLevels,
+                                     D3DFORMAT format, DWORD dwFilter, DWORD dwMipFilter, D3DPOOL pool,
+                                     SIZE* pPictureSize, bool* pblFound);
+    // The same with the red of a grey mask picture as alpha (levels of another size keep theirs).
+    IDirect3DTexture9* CreateMaskedTexture(const char16_t* szFile, const char16_t* szMask,
+                                           D3DCOLOR clrColorKey, UINT nMipLevels, D3DFORMAT format,
+                                           DWORD dwFilter, DWORD dwMipFilter, D3DPOOL pool,
+                                           SIZE* pPictureSize, bool* pblFound);
+    // One level holding the image 1:1, in the managed pool.
+    IDirect3DTexture9* CreateTextureFromImg32(CGImg32* pImage, D3DFORMAT format);
+    // Every texel of every level becomes the colour.
+    bool FillTexture(CGERTexture* pTexture, D3DCOLOR colour);
+    // The system-memory source copied into the destination through the device.
+    bool UpdateTexture(CGERTexture* pDestination, CGERTexture* pSource);
+    // The image's bytes become alpha of level 0: the source rect (whole image when null) is kept
+    // within the image, the destination (the image's size at 0, 0 when null) within the surface,
+    // and their overlap is copied. True once the surface was reached.
+    bool UpdateTextureFromImg8(CGImg8* pImage, const CGImgRect* pSrcRect, CGERTexture* pTexture,
+                               const CGImgRect* pDestRect);
+    // Pixels of the format loaded into every level, unfiltered (video frames).
+    bool LoadTextureFromMemory(CGERTexture* pTexture, const void* pPixels, D3DFORMAT format, UINT nPitch,
+                               const CGImgRect* pSrcRect, const CGImgRect* pDestRect);
+    // Texels (x, y) ... of level 0 = alpha byte << 24 | colour; false (nothing written) for an
+    // unloaded texture or regions outside the frame or the texture.
+    bool LoadTextureFromFrameWithAlpha(const SGERFrameWithAlpha& frame, CGERTexture* pTexture);
+    // A new 8-bit image of the picture's luminance (0.2125 R + 0.7154 G + 0.0721 B), or null.
+    CGImg8* LoadImg8FromFile(const char16_t* szFile);
+    int32_t GetTotalTextureBytes() const;
+    int32_t GetInMemoryTextureBytes() const;
+    // Reloads the textures found in search folders (after a language change); answers how many.
+    int32_t ReloadTextures();
+
+    // ---- 2D drawing (draw2d.cpp) ------------------------------------------------------------
+    // Each answers E_FAIL without a device or dynamic vertex buffer, or when the lock fails, else
+    // the result of the last draw. Rects are client coordinates {left, top, right, bottom, z}.
+
+    HRESULT DrawLine(const CGVec3& a, const CGVec3& b, D3DCOLOR colour);
+    // A band of the width from a to b; the texture repeats every fRepeat pixels along it.
+    HRESULT DrawTexturedLine(CGERTexture* pTexture, const CGVec2& a, const CGVec2& b, D3DCOLOR colour,
+                             float fWidth, float fRepeat);
+    // One-pixel outlines: the rect; plus one a pixel outside; plus one a pixel inside.
+    HRESULT DrawRectFrame(const CGRect& rc, D3DCOLOR colour);
+    HRESULT DrawRectFrame2(const CGRect& rc, D3DCOLOR colour, D3DCOLOR outerColour);
+    HRESULT DrawRectFrame3(const CGRect& rc, D3DCOLOR innerColour, D3DCOLOR colour, D3DCOLOR outerColour);
+    // A quad with the 2D states; without a texture it shows the colour.
+    HRESULT DrawTexturedRect(CGERTexture* pTexture, const CGRect& rc, D3DCOLOR colour, float u0, float v0,
+                             float u1, float v1);
+    // A quad drawn once per pass of the material; E_FAIL for a null material or one without
+    // passes.
+    HRESULT DrawRectWithMaterial(CGERMaterial* pMaterial, const CGRect& rc, D3DCOLOR colour, float u0,
+                                 float v0, float u1, float v1);
+    // The client area in the colour, depth test left off.
+    HRESULT DrawFullScreenColour(D3DCOLOR colour);
+    // No shaders; colour and alpha = texture x vertex colour; linear filtering; alpha blending;
+    // the texture bound (marked used) or none.
+    void SetTextureStates2D(CGERTexture* pTexture);
+    // Wire-frame fill, colour = constant x vertex colour.
+    void SetWireframeStates(D3DCOLOR colour);
+    void SetSolidFill();
+    // With a rect: user clip plane 0 keeps only what lies at or above the rect's bottom edge in
+    // world space (set it after the view and projection are in place). Null: clipping off.
+    bool SetClipPlaneFromRect(const CGRect* pRect);
+
+    // ---- Mouse cursors (mouse_cursor.cpp) ---------------------------------------------------
+
+    // Reads "MCT.loc" in the data folder (a missing file: no cursors) and rebuilds the table.
+    bool LoadMouseCursors();
+    // The table from the pairs (name = file): a name with ".png" gives an image cursor, any other
+    // a Windows cursor from the file and a sprite animation of file + ".sat", else + ".fa". Names
+    // that got nothing are left out. Null only empties the table. The current cursor is forgotten.
+    void RebuildCursorTable(CStrLocTable* pPairs);
+    // Nothing while switching is not allowed. Null (or an empty string) hides the cursor; a name
+    // in the table becomes the current cursor and is shown; another name changes nothing.
+    void SetMouseCursor(const char16_t* szName);
+    void SetMouseCursorStr(const CGString& strName);
+    // Shows the current cursor again (the window asks for it on WM_SETCURSOR).
+    void UpdateCursor();
+    // Display-settings field 22, then the cursor shown again.
+    void EnableCustomCursor(bool blOn);
+    // The mouse in client pixels: kept relative to the viewport (and divided by its size); the
+    // device cursor follows it in full screen. OnMouseLeave hides the sprite cursor until the next
+    // move.
+    void OnMouseMove(int32_t x, int32_t y);
+    void OnMouseLeave();
+    // The mouse in client coordinates (the inverse of ClientToViewport).
+    bool GetMousePos(CGVec2* pOut) const;
+    // The current cursor's size: the image's, the sprite animation's rect (custom cursors on) or
+    // the shown Windows cursor's; {0, 0} when none can be told.
+    CGVec2 GetCursorSize() const;
+    const CGERCursorTable& GetCursorTable() const { return m_arrCursors; }
+    const SGERCursorRecord* GetCurrentCursor() const { return m_pCurrentCursor; }
 
     // ---- Matrices ---------------------------------------------------------------------------
 
@@ -226,10 +355,27 @@ private:
     void CursorTableCleanUp();
     void PresentCursor();
     void UpdateCursorAnimation(float fTimeStep);
+    bool GetMouseClientPos(float* pX, float* pY) const;
+
+    // 2D drawing helpers (draw2d.cpp): the vertices into the dynamic buffer bound as stream 0;
+    // the flexible vertex format of format 0 (the declaration cache forgotten); the texture
+    // marked used and bound to stage 0; outlines grown by pGrow[i] in pColours[i].
+    HRESULT UploadVertices2D(const CVertexCT1* pVertices, uint32_t nCount);
+    void SetFvfCT1();
+    void BindTexture2D(CGERTexture* pTexture);
+    HRESULT DrawOutlines(const CGRect& rc, const D3DCOLOR* pColours, const float* pGrow, uint32_t nCount);
 
     IGERenderCallback* m_pCallback = nullptr; // not reference counted
+
+    // Made at construction, destroyed by the destructor.
+    CTextureManager* m_pTextureManager = nullptr;
+
     HANDLE m_hInstance = nullptr;
     CGImgFontR* m_pSystemFont = nullptr; // held with a reference
+    CFxManager* m_pFxManager = nullptr;  // the effect cache, made on first use
+
+    CGERCursorTable m_arrCursors;                 // by name
+    SGERCursorRecord* m_pCurrentCursor = nullptr; // an entry's record, or null
 
     // Mouse position relative to the viewport origin, the same divided by the viewport size, and
     // the viewport size as floats.

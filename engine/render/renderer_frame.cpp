@@ -134,9 +134,10 @@ HRESULT CGERenderer::Present(bool blShowFps) {
     ++m_nFrameCounter;
 
     if (blShowFps && m_pSystemFont != nullptr) {
-        if (m_nFpsFrames > kFpsMeasureFrames) {
-            const DWORD now = timeGetTime();
-            const DWORD elapsed = now - m_dwFpsTime;
+        // While no time has passed since the last measurement the frames keep being counted.
+        const DWORD now = timeGetTime();
+        const DWORD elapsed = now - m_dwFpsTime;
+        if (m_nFpsFrames > kFpsMeasureFrames && elapsed != 0) {
             m_nFps = TruncToInt32(static_cast<double>(m_nFpsFrames) * 1000.0 / static_cast<double>(elapsed));
             FormatWide(m_szFpsText, 16, u"%d", m_nFps);
             m_dwFpsTime = now;

@@ -248,6 +248,14 @@ public:
     virtual void UnregisterLossParticipant(int participant) = 0;
     // Forget what the backend believes is set in GL (after GL calls made outside the device).
     virtual void InvalidateBackendState() = 0;
+    // The effect layer's program: while one is set, DrawPrimitive draws with it and these three
+    // texture units instead of the fixed-function stage (null goes back to the fixed function).
+    // The device holds a reference to the program while it is set.
+    virtual void SetEffectProgram(plat::GfxProgram* program,
+                                  const plat::GfxProgramTexture textures[plat::kGfxProgramTextureUnits]) {
+        (void)program;
+        (void)textures;
+    }
 
 protected:
     virtual ~IDirect3DDevice9() = default;

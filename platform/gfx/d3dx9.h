@@ -101,3 +101,6 @@ HRESULT D3DXFillTexture(IDirect3DTexture9* texture, LPD3DXFILL2D function, void*
 
 // Answers 900.
 UINT D3DXGetDriverLevel(IDirect3DDevice9* device);
+
+// Effects (built-in programs picked by file name).
+#include "platform/gfx/d3dx_effect.h"

@@ -622,7 +622,8 @@ HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     const HRESULT hr = CheckDraw("DrawPrimitive", type, startVertex, primitiveCount, &layout, &vertexCount);
     if (FAILED(hr)) return done(hr);
     if (m_loss != Loss::None || primitiveCount == 0) return done(D3D_OK);
-    m_backend->Draw(DrawCall{&m_state, layout, type, startVertex, vertexCount, nullptr, nullptr});
+    m_backend->Draw(DrawCall{&m_state, layout, type, startVertex, vertexCount, m_effectProgram,
+                             m_effectProgram != nullptr ? m_effectTextures : nullptr});
     return done(D3D_OK);
 }
 
@@ -923,9 +924,29 @@ void DeviceImpl::InvalidateBackendState() {
     m_backend->Invalidate();
 }
 
+void DeviceImpl::SetEffectProgram(GfxProgram* program,
+                                  const GfxProgramTexture textures[kGfxProgramTextureUnits]) {
+    ProgramImpl* impl = static_cast<ProgramImpl*>(program);
+    if (impl != nullptr && impl->device != this) impl = nullptr;
+    if (impl != nullptr) impl->AddRef();
+    if (m_effectProgram != nullptr) m_effectProgram->Release();
+    m_effectProgram = impl;
+    for (int i = 0; i < kGfxProgramTextureUnits; ++i) {
+        m_effectTextures[i] = (impl != nullptr && textures != nullptr) ? textures[i] : GfxProgramTexture{};
+        const TextureImpl* texture = static_cast<const TextureImpl*>(m_effectTextures[i].texture);
+        if (texture != nullptr && (texture->device != this || texture->pool == D3DPOOL_SYSTEMMEM)) {
+            m_effectTextures[i].texture = nullptr;
+        }
+    }
+    Rec("SetEffectProgram", {impl != nullptr ? static_cast<double>(impl->id) : 0.0}, D3D_OK);
+}
+
 void DeviceImpl::Forget(TextureImpl* texture) {
     for (TextureImpl*& bound : m_state.textures) {
         if (bound == texture) bound = nullptr;
+    }
+    for (GfxProgramTexture& unit : m_effectTextures) {
+        if (unit.texture == texture) unit.texture = nullptr;
     }
     Erase(&m_textures, texture);
     m_backend->TextureDestroyed(texture);

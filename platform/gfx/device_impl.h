@@ -111,6 +111,8 @@ public:
     void SetParticipantLost(int participant, bool toldOfLoss) override;
     void UnregisterLossParticipant(int participant) override;
     void InvalidateBackendState() override;
+    void SetEffectProgram(GfxProgram* program,
+                          const GfxProgramTexture textures[kGfxProgramTextureUnits]) override;
 
     // Resource bookkeeping (called by the resources).
     void Forget(TextureImpl* texture);
@@ -157,6 +159,8 @@ private:
     std::vector<DeclarationImpl*> m_declarations;
     std::vector<ProgramImpl*> m_programs;
     std::vector<std::pair<int, bool>> m_participants;
+    ProgramImpl* m_effectProgram = nullptr; // held with a reference while set
+    GfxProgramTexture m_effectTextures[kGfxProgramTextureUnits]{};
     int m_nextParticipant = 1;
     SDL_Cursor* m_cursor = nullptr;
     bool m_cursorSet = false;

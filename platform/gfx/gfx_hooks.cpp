@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/d3dx_effect.h"
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/dx_texts.h"
 #include "platform/gfx/gfx_internal.h"
@@ -173,6 +174,7 @@ void SetDisplayModes(const D3DDISPLAYMODE& desktop, const D3DDISPLAYMODE* modes,
 
 void ResetGfxHooks() {
     Hooks() = DefaultHooks();
+    FailValidation(nullptr);
 }
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/win/messages.h"
 
 #include "platform/win/wait_clock.h"
+#include "platform/win/win_cursors.h"
 
 #include <SDL2/SDL.h>
 
@@ -62,6 +63,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (msg == nullptr) return FALSE;
     *msg = MSG{};
     plat::TakeSdlEvents();
+    plat::PumpCursorAnimation(); // animated cursors move on with every pump pass
     std::deque<MSG>& queue = plat::Queue();
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!plat::Passes(*it, window, filterMin, filterMax)) continue;

@@ -156,6 +156,10 @@ public:
         m_inner->UnregisterLossParticipant(participant);
     }
     void InvalidateBackendState() override { m_inner->InvalidateBackendState(); }
+    void SetEffectProgram(plat::GfxProgram* program,
+                          const plat::GfxProgramTexture textures[plat::kGfxProgramTextureUnits]) override {
+        m_inner->SetEffectProgram(program, textures);
+    }
 
 private:
     ~CFaultDevice() override = default;

@@ -91,6 +91,8 @@ TEST_P(RendererRestore, ALostDeviceIsResetAndOnlyPureResourcesAreRemade) {
         "CGERenderer::ResetDevice() started...",
         "CGERenderer::OnReleaseResources() ->> started...",
         "CGERenderer::OnReleaseResources() ->> n_res_type = nEDXRT_Pure",
+        "CTextureManager::FreeUnusedManagedResources() STARTED:  TotalBytes = 0, InMemoryBytes = 0",
+        "CTextureManager::FreeUnusedManagedResources() ENDED:  TotalBytes = 0, InMemoryBytes = 0",
         "CGERenderer::OnReleaseResources() ->> ended...\n",
         "CGERenderer::OnCreateResources() ->> started...",
         "CGERenderer::OnCreateResources() ->> n_res_type = nEDXRT_Pure",

@@ -1,0 +1,109 @@
+// DI20::CGContainerLevelObject (class id 5): an ordered list of child objects placed with the
+// container's position, scale and rotation. It draws and updates its children, forwards events,
+// device calls and flag changes to them, resolves '\'-separated paths into them and hit-tests
+// through them. With m_blRemoveIfDeadChilds it is dead once no child is alive.
+//
+// Every walk over the children holds each child for its call, bounded by the count at the start,
+// so a child may be removed by its own action. Children hold the container as their parent: tear a
+// container down with CleanUp, which cleans up and releases the children it owns.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
+#include "engine/objects/level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+// 0 when left <= x <= right and top <= y <= bottom (edges included), else 2. Callers treat any
+// non-zero answer as outside.
+int32_t ClassifyPoint(const CGRect& rect, float x, float y);
+
+// Deepest nesting of containers a record may hold.
+constexpr int32_t kMaxContainerDepth = 32;
+
+class CGContainerLevelObject : public CGLevelObject {
+public:
+    CGContainerLevelObject();
+
+    // The matrix of position, scale, rotation and pulse (row vectors; the pulse scales x and y).
+    void BuildWorldMatrix(CGMatrix& out);
+    // Replaces the ID and position with the source's, appends clones of its children (without
+    // parent or frame until SetFrame), copies the remove flag, then the common fields.
+    virtual void CopyFromTemplate(CGContainerLevelObject* source);
+
+    const char16_t* GetID() override { return m_strID.GetText(); }
+    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    bool HandleEvent(CGEvent* event) override;
+    bool IsContainer() override { return true; }
+    int32_t GetChildCount() override { return static_cast<int32_t>(m_arrChildren.GetCount()); }
+    CGLevelObject* GetChild(int32_t index) override;
+    bool AddChild(CGLevelObject* child) override;
+    bool RemoveChildAt(int32_t index) override;
+    bool RemoveChild(CGLevelObject* child) override;
+    int32_t IndexOfChild(CGLevelObject* child) override;
+    void GetWorldPos(CGVec3& out) override;
+    void GetWorldTransform(CGMatrix& out) override;
+    CGLevelObject* FindObjectByPath(const char16_t* path) override;
+    CGLevelObject* FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
+                                            uint32_t excluded) override;
+    CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
+    CGLevelObject* FindChild(const char16_t* name) override;
+    CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
+    // Empties out, then the parent's path (separator '\'), the ID and the separator.
+    bool GetFullPath(CGString& out, char16_t separator) override;
+    void SortChildren(bool ascending) override;
+    void CleanUp() override;
+    bool SetFrame(IGLevelFrame* frame) override;
+    void SetPos(float x, float y, float z) override;
+    void SetLocalPos(float x, float y, float z) override { SetPos(x, y, z); }
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    void GetLocalPos(CGVec3& out) override { out = m_vPos; }
+    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
+    void GetScale(CGVec3& out) override { out = m_vScale; }
+    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
+    float GetAngleZ() override { return m_fAngleZ; }
+    CGContainerLevelObject* Clone() override;
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    void RefreshTexts() override;
+    void Start() override;
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    bool IsAlive() override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    float GetRealZ() override;
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+    void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
+
+    int32_t GetClassID() override { return 1027; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGString m_strID;
+    CGVec3 m_vPos;
+    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
+    float m_fAngleZ = 0.0f;
+    bool m_blRemoveIfDeadChilds = false;
+
+protected:
+    ~CGContainerLevelObject() override;
+
+    // A held copy of the children (each with a reference) for a walk.
+    bool SnapshotChildren(TRefArray<CGLevelObject>& out) const;
+
+    TRefArray<CGLevelObject> m_arrChildren;
+};
+
+} // namespace DI20

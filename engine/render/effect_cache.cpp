@@ -1,0 +1,157 @@
+#include "engine/render/effect_cache.h"
+
+#include "engine/core/byte_buffer.h"
+#include "engine/core/cg_string.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/utf_convert.h"
+#include "engine/render/renderer.h"
+#include "platform/gfx/dx_texts.h"
+#include "platform/win/win_constants.h"
+
+#include <string>
+
+namespace DI20 {
+
+namespace {
+
+// Exact comparison by 16-bit units.
+int32_t CompareNames(const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+        if (*a != *b) return *a < *b ? -1 : 1;
+        if (*a == 0) return 0;
+    }
+}
+
+} // namespace
+
+CFxManager::CFxManager() {
+    m_arrEntries.SetGrowStep(16);
+}
+
+CFxManager::~CFxManager() {
+    Clear();
+    m_arrEntries.FreeBuffer();
+}
+
+int32_t CFxManager::Find(const char16_t* szName) const {
+    int32_t lo = 0;
+    int32_t hi = static_cast<int32_t>(m_arrEntries.GetCount()) - 1;
+    while (lo <= hi) {
+        const int32_t mid = (lo + hi) / 2;
+        const int32_t c = CompareNames(m_arrEntries.GetItemPtr(static_cast<uint32_t>(mid))->szName, szName);
+        if (c == 0) return mid;
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return -lo - 1;
+}
+
+void CFxManager::RemoveAt(uint32_t i, bool blRelease) {
+    SFxEntry* pEntry = m_arrEntries.GetItemPtr(i);
+    if (pEntry == nullptr) return;
+    if (blRelease && pEntry->pEffect != nullptr) pEntry->pEffect->Release();
+    FreeWideString(pEntry->szName);
+    m_arrEntries.EraseAt(i);
+}
+
+ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevice9* pDevice) {
+    if (szFileName == nullptr || pDevice == nullptr) return nullptr;
+    const int32_t found = Find(szFileName);
+    if (found >= 0) {
+        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(static_cast<uint32_t>(found))->pEffect;
+        pEffect->AddRef();
+        return pEffect;
+    }
+
+    CGDiskFile file(FILE_SHARE_READ);
+    if (!file.Open(szFileName, GENERIC_READ, true)) {
+        const char16_t* szShipped = GetShippedFileName(szFileName);
+        if (szShipped != nullptr) file.Open(szShipped, GENERIC_READ, true);
+    }
+    CGByteBuffer data;
+    if (!file.IsOpen() || !file.ReadAll(data)) {
+        WriteLog(u"CFxManager::GetMaterialFx() ->> FAILED: [%s]", szFileName);
+        return nullptr;
+    }
+    file.Close();
+
+    ID3DXEffect* pEffect = nullptr;
+    ID3DXBuffer* pErrors = nullptr;
+    const HRESULT hr = D3DXCreateEffect(pDevice, data.GetData(), data.GetSize(), nullptr, nullptr, 0, nullptr,
+                                        &pEffect, &pErrors, szFileName);
+    if (pErrors != nullptr) {
+        const char* szText = static_cast<const char*>(pErrors->GetBufferPointer());
+        if (szText != nullptr && szText[0] != '\0') {
+            const std::u16string text = Utf8ToUtf16(std::string_view(szText));
+            WriteLog(u"CFxManager::GetMaterialFx() ->> failed: %s", text.c_str());
+        }
+        pErrors->Release();
+    }
+    if (SUCCEEDED(hr) && pEffect != nullptr) {
+        const SFxEntry entry = {pEffect, DuplicateWideString(szFileName)};
+        if (entry.szName == nullptr || !m_arrEntries.InsertAt(static_cast<uint32_t>(-found - 1), entry)) {
+            FreeWideString(entry.szName);
+            return pEffect; // not cached: the caller gets the only reference
+        }
+        pEffect->AddRef();
+        return pEffect;
+    }
+    WriteLog(u"CFxManager::GetMaterialFx() ->> failed: hr = %s", DXGetErrorString(hr));
+    WriteLog(u"CFxManager::GetMaterialFx() ->> hr = %s", DXGetErrorDescription(hr));
+    return nullptr;
+}
+
+void CFxManager::FreeUnused() {
+    for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
+        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(i)->pEffect;
+        if (pEffect == nullptr) {
+            RemoveAt(i, false);
+            continue;
+        }
+        pEffect->AddRef();
+        if (pEffect->Release() < 2) RemoveAt(i, true);
+    }
+}
+
+void CFxManager::OnCreateResources(int32_t nResType) {
+    if (nResType != 17) return;
+    for (uint32_t i = 0; i < m_arrEntries.GetCount(); ++i) {
+        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(i)->pEffect;
+        if (pEffect != nullptr) pEffect->OnResetDevice();
+    }
+}
+
+void CFxManager::OnReleaseResources(int32_t nResType) {
+    if (nResType != 17) return;
+    for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
+        SFxEntry* pEntry = m_arrEntries.GetItemPtr(i);
+        if (pEntry->pEffect != nullptr) {
+            pEntry->pEffect->OnLostDevice();
+            pEntry->pEffect->Release();
+            pEntry->pEffect = nullptr;
+        }
+    }
+    while (m_arrEntries.GetCount() > 0)
+        RemoveAt(m_arrEntries.GetCount() - 1, false);
+}
+
+void CFxManager::Clear() {
+    while (m_arrEntries.GetCount() > 0)
+        RemoveAt(m_arrEntries.GetCount() - 1, true);
+}
+
+// ---- The renderer's access ---------------------------------------------------------------------
+
+ID3DXEffect* CGERenderer::GetEffect(const char16_t* szFileName) {
+    if (m_pD3DDevice == nullptr || m_pCallback == nullptr) return nullptr;
+    EnterShaderFolder();
+    if (m_pFxManager == nullptr) m_pFxManager = new CFxManager();
+    return m_pFxManager->GetMaterialFx(szFileName, m_pD3DDevice);
+}
+
+} // namespace DI20

@@ -1,0 +1,316 @@
+// The renderer material kinds: each wraps one effect file from the renderer's effect cache, the
+// textures its description names and the effect's parameter handles.
+//
+//   CGERSimpleMaterial     "one_tex_common.fxo"     one texture x vertex colour x tint
+//   CGERParticleMaterial   "one_tex_adv.fxo"        one texture with filter, depth, blend and stage-0
+//                                                   choices from the description
+//   CGERWaveMaterial       "one_tex_adv_waves.fxo"  a particle material that ripples over time
+//   CGERMaskMaterial       "two_tex_mask_blend.fxo" a top picture over a bottom one through an A8 mask
+//   CGERElectricMaterial   "noise_lighting.fxo"     an animated glow from a noise picture
+//   CGERSpotLightMaterial  "spot_light.fxo"         a light that follows the mouse
+//
+// Resource kinds: file textures follow the material's pool (pool 0 belongs to kind 17, pools 1 and
+// 2 to kind 16); the effect and its handles belong to kind 17 (dropped on a 17 release, fetched
+// again on any create). Every create event on a material that has an effect looks its handles up
+// again and reselects the technique.
+#pragma once
+
+#include "engine/render/material.h"
+#include "platform/gfx/d3dx9.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGERTexture;
+struct CGParamRow;
+struct CGParamTable;
+class CGString;
+class CGExpMaterial;
+class CGSimpleExpMaterial;
+class CGParticleExpMaterial;
+class CGWaveExpMaterial;
+class CGMaskExpMaterial;
+class CGElectricExpMaterial;
+class CGSpotLightExpMaterial;
+
+// The resource kind of a pool: 17 for pool 0 (default), 16 for pools 1 and 2.
+int32_t GetPoolResourceKind(int32_t nPool);
+
+// The effect wrapper: Begin's partners forward to the effect when one is loaded.
+class CGERFXMaterial : public CGERMaterial {
+public:
+    // Releases the effect, then the renderer.
+    void ReleaseAll() override;
+    void End() override;
+    void BeginPass(uint32_t nPass) override;
+    void EndPass() override;
+
+    virtual const char16_t* GetEffectFileName() = 0;
+    // The first valid technique, else technique 0; false without an effect or when that fails.
+    virtual bool SelectTechnique();
+
+    // The effect (no reference added), or null.
+    ID3DXEffect* GetEffect() const { return m_pEffect; }
+
+    // File-name properties also take a plain string value, enumerations an integer (type 3);
+    // enumerations read as integers.
+    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+    bool GetParam(const char16_t* name, CEditParamValue& value) override;
+
+protected:
+    CGERFXMaterial() { m_nKind = EGEM_GERFXMaterial; }
+    ~CGERFXMaterial() override;
+
+    // Common initialisation steps: bind the renderer (false without one), fetch the effect.
+    bool BindAndFetch(CGERenderer* pRenderer);
+    // The effect from the renderer's cache when there is none yet.
+    void FetchEffect();
+    void ReleaseEffect();
+    // The handle, or null without an effect.
+    D3DXHANDLE Handle(const char* szName) const;
+    // Begin with flags 0: the pass count (0 when the effect refuses).
+    uint32_t BeginEffect();
+    // The creation events of initialisation (17 and/or 16, per kind).
+    virtual void CreateOnInit();
+
+    ID3DXEffect* m_pEffect = nullptr; // held
+};
+
+class CGERSimpleMaterial : public CGERFXMaterial {
+public:
+    CGERSimpleMaterial() { m_nKind = EGEM_GERSimpleMaterial; }
+    // Renderer, description (null refused), pool, create flag.
+    bool Init(CGERenderer* pRenderer, CGSimpleExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1280; }
+    CGERMaterial* Clone() override;
+    void ReleaseAll() override;
+    bool Recreate() override;
+    CGExpMaterial* GetExpMaterial() override;
+    void SetFiltered(bool blFiltered) override;
+    int32_t GetTextureWidth() override;
+    int32_t GetTextureHeight() override;
+    uint32_t Begin() override;
+    bool Save(CGFile* pFile) override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"one_tex_common.fxo"; }
+
+    CGSimpleExpMaterial* GetDesc() const { return m_pDesc; }
+    CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    // A texture name replaced (a default description made when there is none), its texture
+    // released and loaded again. 0 diffuse, 1 diffuse alpha.
+    bool SetTextureName(int32_t nWhich, const CGString& name);
+    ~CGERSimpleMaterial() override;
+
+    CGSimpleExpMaterial* m_pDesc = nullptr; // held
+    D3DXHANDLE m_hWVP = nullptr;
+    D3DXHANDLE m_hForcedRGBA = nullptr;
+    D3DXHANDLE m_hTexDiffuse = nullptr;
+    D3DXHANDLE m_hTexFilter = nullptr;
+    CGERTexture* m_pTexDiffuse = nullptr; // held
+};
+
+class CGERParticleMaterial : public CGERFXMaterial {
+public:
+    CGERParticleMaterial() { m_nKind = EGEM_GERParticleMaterial; }
+    // Renderer, description (null refused), pool, create flag.
+    bool Init(CGERenderer* pRenderer, CGParticleExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1281; }
+    CGERMaterial* Clone() override;
+    void ReleaseAll() override;
+    bool Recreate() override;
+    CGExpMaterial* GetExpMaterial() override;
+    int32_t GetTextureWidth() override;
+    int32_t GetTextureHeight() override;
+    uint32_t Begin() override;
+    bool Save(CGFile* pFile) override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"one_tex_adv.fxo"; }
+
+    CGParticleExpMaterial* GetDesc() const { return m_pDesc; }
+    CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    // The description, made with its defaults when there is none.
+    CGParticleExpMaterial* EnsureDesc();
+    bool SetTextureName(int32_t nWhich, const CGString& name);
+    ~CGERParticleMaterial() override;
+    virtual CGParticleExpMaterial* MakeDefaultDesc();
+
+    CGParticleExpMaterial* m_pDesc = nullptr; // held (a wave description for the wave kind)
+    D3DXHANDLE m_hWVP = nullptr;
+    D3DXHANDLE m_hTexDiffuse = nullptr;
+    D3DXHANDLE m_hStates[12] = {};
+    D3DXHANDLE m_hForcedRGBA = nullptr;
+    CGERTexture* m_pTexDiffuse = nullptr; // held
+};
+
+class CGERWaveMaterial : public CGERParticleMaterial {
+public:
+    CGERWaveMaterial() { m_nKind = EGEM_GERWaveMaterial; }
+    // Renderer, description (null refused), pool, create flag.
+    bool Init(CGERenderer* pRenderer, CGWaveExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1285; }
+    CGERMaterial* Clone() override;
+    uint32_t Begin() override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"one_tex_adv_waves.fxo"; }
+
+    CGWaveExpMaterial* GetWaveDesc() const;
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    ~CGERWaveMaterial() override = default;
+    CGParticleExpMaterial* MakeDefaultDesc() override;
+
+    D3DXHANDLE m_hTime = nullptr;
+    D3DXHANDLE m_hWaveSizeSpeed = nullptr;
+    D3DXHANDLE m_hAlphaWave = nullptr;
+};
+
+class CGERMaskMaterial : public CGERFXMaterial {
+public:
+    CGERMaskMaterial() { m_nKind = EGEM_GERMaskMaterial; }
+    // Renderer, description (null refused), pool, create flag (17 then 16).
+    bool Init(CGERenderer* pRenderer, CGMaskExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1282; }
+    CGERMaterial* Clone() override;
+    void ReleaseAll() override;
+    bool Recreate() override;
+    CGExpMaterial* GetExpMaterial() override;
+    int32_t GetTextureWidth() override;
+    int32_t GetTextureHeight() override;
+    uint32_t Begin() override;
+    bool Save(CGFile* pFile) override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"two_tex_mask_blend.fxo"; }
+
+    CGMaskExpMaterial* GetDesc() const { return m_pDesc; }
+    // Owners read and fill these directly.
+    CGERTexture* GetTopTexture() const { return m_pTexTop; }
+    CGERTexture* GetMaskTexture() const { return m_pTexMask; }
+    CGERTexture* GetBottomTexture() const { return m_pTexBtm; }
+    // 0 while the mask-blending technique "RenderScene_norm" is in use, 1 otherwise.
+    uint8_t GetFallback() const { return m_blFallback; }
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    // 0 top, 1 top alpha, 2 mask, 3 bottom, 4 bottom alpha.
+    bool SetTextureName(int32_t nWhich, const CGString& name);
+    ~CGERMaskMaterial() override;
+    void CreateOnInit() override;
+
+    CGMaskExpMaterial* m_pDesc = nullptr; // held
+    D3DXHANDLE m_hWVP = nullptr;
+    D3DXHANDLE m_hForcedRGBA = nullptr;
+    D3DXHANDLE m_hTexTop = nullptr;
+    D3DXHANDLE m_hTexMask = nullptr;
+    D3DXHANDLE m_hTexBtm = nullptr;
+    CGERTexture* m_pTexTop = nullptr;  // held
+    CGERTexture* m_pTexMask = nullptr; // held; D3DFMT_A8, pool 0
+    CGERTexture* m_pTexBtm = nullptr;  // held
+    uint8_t m_blFallback = 0;
+};
+
+class CGERElectricMaterial : public CGERFXMaterial {
+public:
+    CGERElectricMaterial() { m_nKind = EGEM_GERElectricMaterial; }
+    // Renderer, description (null: a default one), pool, create flag (17 then 16).
+    bool Init(CGERenderer* pRenderer, CGElectricExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1283; }
+    CGERMaterial* Clone() override;
+    void ReleaseAll() override;
+    bool Recreate() override;
+    CGExpMaterial* GetExpMaterial() override;
+    uint32_t Begin() override;
+    bool Save(CGFile* pFile) override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"noise_lighting.fxo"; }
+
+    CGElectricExpMaterial* GetDesc() const { return m_pDesc; }
+    CGERTexture* GetNoiseTexture() const { return m_pTexNoise; }
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    bool SetNoiseName(const CGString& name);
+    ~CGERElectricMaterial() override;
+    void CreateOnInit() override;
+
+    CGElectricExpMaterial* m_pDesc = nullptr; // held
+    D3DXHANDLE m_hHandles[12] = {};
+    CGERTexture* m_pTexNoise = nullptr; // held
+};
+
+class CGERSpotLightMaterial : public CGERFXMaterial {
+public:
+    CGERSpotLightMaterial() { m_nKind = EGEM_GERSpotLightMaterial; }
+    // Renderer, description (null: a default one), pool, create flag (17 only). The colour starts
+    // as (1, 1, 1, 1).
+    bool Init(CGERenderer* pRenderer, CGSpotLightExpMaterial* pDesc, int32_t nPool, bool blCreate);
+
+    int32_t GetClassID() override { return 1284; }
+    CGERMaterial* Clone() override;
+    void ReleaseAll() override;
+    bool Recreate() override;
+    CGExpMaterial* GetExpMaterial() override;
+    uint32_t Begin() override;
+    bool Save(CGFile* pFile) override;
+    void OnCreateResources(int32_t nResType) override;
+    void OnReleaseResources(int32_t nResType) override;
+    const char16_t* GetEffectFileName() override { return u"spot_light.fxo"; }
+
+    CGSpotLightExpMaterial* GetDesc() const { return m_pDesc; }
+
+    const CGParamTable* GetParamTable() override;
+
+protected:
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+    ~CGERSpotLightMaterial() override;
+
+    CGSpotLightExpMaterial* m_pDesc = nullptr; // held
+    D3DXHANDLE m_hColorDark = nullptr;
+    D3DXHANDLE m_hColorLight = nullptr;
+    D3DXHANDLE m_hRadiusParams = nullptr;
+    D3DXHANDLE m_hMouse = nullptr;
+};
+
+// A new material of the description's kind (1 simple, 2 particle, 3 mask, 4 electric, 5 spot
+// light, 6 wave) in pool 1, with one reference; null for a null description or renderer or
+// another class id.
+CGERMaterial* CreateERMaterial(CGExpMaterial* pDesc, CGERenderer* pRenderer, bool blCreate);
+
+// Reads one material record and builds its material (resources created); null (logged) without a
+// renderer, for a stream that is not open, or when the record is refused.
+CGERMaterial* ReadERMaterial(CGFile* pFile, CGERenderer* pRenderer);
+
+} // namespace DI20

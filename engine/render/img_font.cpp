@@ -1,0 +1,146 @@
+#include "engine/render/img_font.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/core_log.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/record_io.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/wide_format.h"
+#include "engine/render/img32.h"
+#include "platform/win/win_constants.h"
+
+namespace DI20 {
+
+// ---- CFontSymbolsMarkup ------------------------------------------------------------------------
+
+CFontSymbolsMarkup::CFontSymbolsMarkup() {
+    m_arrRanges.SetGrowStep(8);
+}
+
+bool CFontSymbolsMarkup::Read(CGFile* pFile) {
+    m_arrRanges.Clear();
+    if (pFile == nullptr || !pFile->IsOpen()) return false;
+    CGRecordReader r(*pFile, u"CFontSymbolsMarkup::Read");
+    // Every range takes at least its three words: a count beyond the bytes left fails at once.
+    const int32_t nRanges = r.ReadInt32();
+    if (r.Ok() && (nRanges < 0 || static_cast<uint64_t>(nRanges) * 12u > r.GetBytesLeft()))
+        r.Fail(u"range count out of range");
+    if (r.Ok() && static_cast<uint32_t>(nRanges) > m_arrRanges.GetCount()) m_arrRanges.Reserve(nRanges);
+    for (int32_t i = 0; i < nRanges && r.Ok(); ++i) {
+        const int32_t nFirst = r.ReadInt32();
+        const int32_t nLast = r.ReadInt32();
+        const int32_t nGlyphs = r.ReadInt32();
+        if (!r.Ok()) break;
+        if (nGlyphs < 0) {
+            r.Fail(u"negative glyph count");
+        } else if (nLast < nFirst) {
+            r.Fail(u"last code below the first");
+        } else if (static_cast<uint64_t>(nGlyphs) * kFontGlyphRecordBytes > r.GetBytesLeft()) {
+            r.Fail(u"glyph count larger than the bytes left");
+        }
+        if (!r.Ok()) break;
+        auto* pRange = new SGFontRange;
+        pRange->nFirst = nFirst;
+        pRange->nLast = nLast;
+        // Codes without a glyph record are left out of the range.
+        const int64_t nCodes = static_cast<int64_t>(nLast) - nFirst + 1;
+        pRange->nGlyphCount = nGlyphs < nCodes ? nGlyphs : static_cast<int32_t>(nCodes);
+        if (nGlyphs > 0) pRange->pGlyphs = new SGFontGlyph[nGlyphs];
+        for (int32_t g = 0; g < nGlyphs; ++g) {
+            SGFontGlyph& glyph = pRange->pGlyphs[g];
+            glyph.x = r.ReadInt32();
+            glyph.y = r.ReadInt32();
+            glyph.nWidth = r.ReadInt32();
+            glyph.nHeight = r.ReadInt32();
+            glyph.nYOffset = r.ReadInt32();
+            glyph.nGapBefore = r.ReadInt32();
+            glyph.nGapAfter = r.ReadInt32();
+        }
+        if (!r.Ok() || !m_arrRanges.AddPointer(pRange)) {
+            delete pRange;
+            r.Fail(u"glyph records");
+        }
+    }
+    if (!r.Ok()) m_arrRanges.Clear();
+    return r.Ok();
+}
+
+const SGFontGlyph* CFontSymbolsMarkup::FindGlyph(uint32_t code) const {
+    for (uint32_t i = 0; i < m_arrRanges.GetCount(); ++i) {
+        const SGFontRange* p = m_arrRanges.GetAt(i);
+        const int64_t offset = static_cast<int64_t>(code) - p->nFirst;
+        if (offset >= 0 && offset < p->nGlyphCount) return &p->pGlyphs[offset];
+    }
+    return nullptr;
+}
+
+// ---- CGImgFont ---------------------------------------------------------------------------------
+
+CGImgFont::~CGImgFont() {
+    Clear();
+}
+
+void CGImgFont::Clear() {
+    m_Metrics = SGFontMetrics();
+    m_strName.Empty();
+    ReleaseRef(m_pMarkup);
+    ReleaseRef(m_pImage);
+}
+
+bool CGImgFont::Read(CGFile* pFile) {
+    if (pFile == nullptr || !pFile->IsOpen()) return false;
+    Clear();
+    bool blOk = false;
+    {
+        CGRecordReader r(*pFile, u"CGImgFont::Read");
+        m_Metrics.nLineHeight = r.ReadInt32();
+        m_Metrics.nVertOffset1 = r.ReadInt32();
+        m_Metrics.nVertOffset2 = r.ReadInt32();
+        m_Metrics.nLetterSpacing = r.ReadInt32();
+        const bool blMarkup = r.ReadBool32();
+        blOk = r.Ok();
+        if (blOk && blMarkup) {
+            m_pMarkup = new CFontSymbolsMarkup;
+            blOk = m_pMarkup->Read(pFile);
+        }
+    }
+    if (blOk) {
+        CGRecordReader r(*pFile, u"CGImgFont::Read");
+        const bool blImage = r.ReadBool32();
+        blOk = r.Ok();
+        if (blOk && blImage) {
+            m_pImage = new CGImg32;
+            blOk = m_pImage->Read(pFile);
+            if (!blOk) CoreLogFailure(u"CGImgFont::Read", u"picture refused");
+        }
+    }
+    if (!blOk) Clear();
+    return blOk;
+}
+
+// ---- LoadImgFont -------------------------------------------------------------------------------
+
+bool LoadImgFont(const char16_t* szFileName, CGImgFont* pFont) {
+    if (szFileName == nullptr || pFont == nullptr) return false;
+    CGDiskFile file(FILE_SHARE_READ);
+    if (!file.Open(szFileName, GENERIC_READ, true)) {
+        const char16_t* szShipped = GetShippedFileName(szFileName);
+        if (szShipped != nullptr) file.Open(szShipped, GENERIC_READ, true);
+    }
+    char16_t szStep[600];
+    if (!file.IsOpen()) {
+        pFont->Clear();
+        FormatWide(szStep, 600, u"cannot open \"%s\"", szFileName);
+        CoreLogFailure(u"LoadImgFont", szStep);
+        return false;
+    }
+    if (!pFont->Read(&file)) {
+        FormatWide(szStep, 600, u"cannot read \"%s\"", szFileName);
+        CoreLogFailure(u"LoadImgFont", szStep);
+        return false;
+    }
+    pFont->m_strName.Assign(szFileName);
+    return true;
+}
+
+} // namespace DI20
