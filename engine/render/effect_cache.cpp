@@ -4,7 +4,6 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
 #include "engine/render/renderer.h"
 #include "platform/gfx/dx_texts.h"
@@ -69,10 +68,7 @@ ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevi
     }
 
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(szFileName, GENERIC_READ, true)) {
-        const char16_t* szShipped = GetShippedFileName(szFileName);
-        if (szShipped != nullptr) file.Open(szShipped, GENERIC_READ, true);
-    }
+    OpenDataFile(file, szFileName);
     CGByteBuffer data;
     if (!file.IsOpen() || !file.ReadAll(data)) {
         WriteLog(u"CFxManager::GetMaterialFx() ->> FAILED: [%s]", szFileName);

@@ -4,7 +4,6 @@
 #include "engine/core/core_log.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/record_io.h"
-#include "engine/core/shipped_names.h"
 #include "engine/core/wide_format.h"
 #include "engine/render/img32.h"
 #include "platform/win/win_constants.h"
@@ -123,10 +122,7 @@ bool CGImgFont::Read(CGFile* pFile) {
 bool LoadImgFont(const char16_t* szFileName, CGImgFont* pFont) {
     if (szFileName == nullptr || pFont == nullptr) return false;
     CGDiskFile file(FILE_SHARE_READ);
-    if (!file.Open(szFileName, GENERIC_READ, true)) {
-        const char16_t* szShipped = GetShippedFileName(szFileName);
-        if (szShipped != nullptr) file.Open(szShipped, GENERIC_READ, true);
-    }
+    OpenDataFile(file, szFileName);
     char16_t szStep[600];
     if (!file.IsOpen()) {
         pFont->Clear();

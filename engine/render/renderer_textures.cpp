@@ -3,7 +3,6 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
-#include "engine/core/shipped_names.h"
 #include "engine/render/img32.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -25,10 +24,7 @@ bool ReadPictureFile(const char16_t* szFile, CGByteBuffer& data, bool& blFound) 
     blFound = false;
     if (!szFile || !szFile[0]) return false;
     CGDiskFile file(0);
-    if (!file.Open(szFile, GENERIC_READ, true)) {
-        const char16_t* szShipped = GetShippedFileName(szFile);
-        if (!szShipped || !file.Open(szShipped, GENERIC_READ, true)) return false;
-    }
+    if (!OpenDataFile(file, szFile)) return false;
     blFound = file.IsFoundInSearchFolder();
     return file.ReadAll(data);
 }
