@@ -81,6 +81,9 @@ struct CGRect {
     CGRect& OffsetVec3(const CGVec3& v);
     // left <= x <= right and top <= y <= bottom: the edges belong to the rectangle.
     bool Contains(float x, float y) const;
+    // 0 when the point lies inside, edges included (as Contains), else 2; callers treat any non-zero
+    // answer as outside.
+    int32_t ClassifyPoint(float x, float y) const { return Contains(x, y) ? 0 : 2; }
     // The bounding box of the four corners moved by m in x and y (no divide); z is kept.
     CGRect& Transform(const CGMatrix& m);
 };

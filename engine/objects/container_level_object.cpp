@@ -28,10 +28,6 @@ public:
 
 } // namespace
 
-int32_t ClassifyPoint(const CGRect& rect, float x, float y) {
-    return (rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom) ? 0 : 2;
-}
-
 CGContainerLevelObject::CGContainerLevelObject() {
     m_nCLSID = EGLevObjCLSID_Container;
     m_strID.Assign(u"cont_");

@@ -17,10 +17,6 @@
 
 namespace DI20 {
 
-// 0 when left <= x <= right and top <= y <= bottom (edges included), else 2. Callers treat any
-// non-zero answer as outside.
-int32_t ClassifyPoint(const CGRect& rect, float x, float y);
-
 // Deepest nesting of containers a record may hold.
 constexpr int32_t kMaxContainerDepth = 32;
 

@@ -225,5 +225,5 @@ TEST(Container, ClassifyPoint) {
     const SCase cases[] = {{0, 0, 0},      {10, 0, 0},       {10.001f, 0, 2}, {-10, -5, 0},
                            {0, 5.001f, 2}, {-10.001f, 0, 2}, {NAN, 0, 2}};
     for (const SCase& c : cases)
-        EXPECT_EQ(ClassifyPoint(rc, c.x, c.y), c.want) << c.x << " " << c.y;
+        EXPECT_EQ(rc.ClassifyPoint(c.x, c.y), c.want) << c.x << " " << c.y;
 }
