@@ -6,6 +6,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
+#include "engine/events/event_array.h"
 
 #include <cstdint>
 
@@ -36,6 +37,16 @@ public:
 
     // The events (borrowed), or null after CleanUp.
     CGEventArray* GetEventsArray() const { return m_pEventsArray; }
+    // Sends every event of the array through the VM with frame as sender; false without an array,
+    // else whether any send succeeded. The array is held meanwhile: an event may delete the command.
+    bool Execute(IGLogicVM* vm, IGLevelFrame* frame) {
+        CGEventArray* events = m_pEventsArray;
+        if (!events) return false;
+        events->AddRef();
+        const bool result = events->SendEvents(vm, frame);
+        events->Release();
+        return result;
+    }
     const CGString& GetCmdID() const { return m_strCmdID; }
     void SetCmdID(const char16_t* id) { m_strCmdID.Assign(id); }
     uint32_t GetCmdFlags() const { return m_nCmdFlags; }

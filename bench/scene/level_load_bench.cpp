@@ -1,0 +1,113 @@
+// LevelLoad: reads a generated level of 50 frames x 200 objects (each with two click events) from a
+// memory stream, beside the raw read of the same bytes through the same stream.
+#include "engine/core/engine_log.h"
+#include "engine/core/mem_file.h"
+#include "engine/core/ref_counter.h"
+#include "engine/core/utf_convert.h"
+#include "engine/events/event.h"
+#include "engine/events/event_array.h"
+#include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "platform/win/win_constants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 50;
+constexpr int kObjectsPerFrame = 200;
+
+std::u16string Name(const char* prefix, int i) {
+    std::string s = prefix + std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+const std::vector<uint8_t>& LevelBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        // The engine log goes to a temporary folder, not the caller's.
+        std::string folder = (std::filesystem::temp_directory_path() / "scene_bench").string();
+        std::filesystem::create_directories(folder);
+        DI20::SetLogFolder(DI20::Utf8ToUtf16(folder).c_str());
+        DI20::OpenLogFile(u"scene_bench.log", true);
+        DI20::RegisterBaseObjectClasses();
+        auto* level = new DI20::CGLevel();
+        auto* root = new DI20::CGLevelFrame();
+        root->m_strName.Assign(u"root");
+        level->SetRootFrame(root);
+        for (int f = 0; f < kFrames; ++f) {
+            auto* frame = new DI20::CGLevelFrame();
+            frame->m_strName.Assign(Name("frame_", f).c_str());
+            for (int o = 0; o < kObjectsPerFrame; ++o) {
+                auto* rect = new DI20::CGActiveRectLevelObject();
+                rect->SetID(Name("obj_", o).c_str());
+                rect->m_pArrOnClickEvents = new DI20::CGEventArray();
+                for (int e = 0; e < 2; ++e) {
+                    DI20::CGEvent* event = DI20::CGEvent::CreateEvent(DI20::EGLEID_CmdEvent);
+                    rect->m_pArrOnClickEvents->Append(event);
+                    event->Release();
+                }
+                frame->AddChild(rect);
+                rect->Release();
+            }
+            root->AddChildFrame(frame);
+            frame->Release();
+        }
+        root->Release();
+        DI20::CGMemFile file(1 << 20, GENERIC_READ | GENERIC_WRITE);
+        level->WriteLevelDataToFile(file, nullptr, nullptr);
+        std::vector<uint8_t> out(file.GetData(), file.GetData() + file.GetSize(false));
+        level->CleanUp();
+        level->Release();
+        return out;
+    }();
+    return bytes;
+}
+
+DI20::CGMemFile* MakeFile(const std::vector<uint8_t>& bytes) {
+    auto* file = new DI20::CGMemFile(1 << 20, GENERIC_READ | GENERIC_WRITE);
+    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return file;
+}
+
+void BM_LevelLoad(benchmark::State& state) {
+    const auto& bytes = LevelBytes();
+    DI20::CGMemFile* file = MakeFile(bytes);
+    auto* renderer = new DI20::CGERenderer();
+    for (auto _ : state) {
+        file->Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+        auto* level = new DI20::CGLevel();
+        const bool ok = level->LoadFromFile(nullptr, *file, renderer, nullptr, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(ok);
+        level->CleanUp();
+        level->Release();
+    }
+    renderer->Release();
+    delete file;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.counters["objects/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrames * kObjectsPerFrame, benchmark::Counter::kIsRate);
+}
+
+void BM_RawRead(benchmark::State& state) {
+    const auto& bytes = LevelBytes();
+    DI20::CGMemFile* file = MakeFile(bytes);
+    std::vector<uint8_t> out(bytes.size());
+    for (auto _ : state) {
+        file->Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+        benchmark::DoNotOptimize(file->Read(out.data(), static_cast<uint32_t>(out.size())));
+    }
+    delete file;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelLoad)->Name("LevelLoad")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Name("LevelLoad/RawRead")->Unit(benchmark::kMicrosecond);

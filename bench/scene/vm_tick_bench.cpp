@@ -1,0 +1,109 @@
+// VMTick: the logic VM's automatic step over a current-to-root chain of 4 frames holding 500 rules
+// in all, none of which holds, beside the same number of FindChildWithFlags look-ups (one per
+// rule's letter) in the same run.
+#include "engine/core/ref_counter.h"
+#include "engine/objects/active_rect_level_object.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_predicate.h"
+#include "engine/scene/logic_vm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kChain = 4;
+constexpr int kRules = 500;
+
+std::u16string Name(const char* prefix, int i) {
+    std::string s = prefix + std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+struct CChain {
+    CChain() {
+        level = new DI20::CGLevel();
+        DI20::CGLevelFrame* parent = nullptr;
+        for (int f = 0; f < kChain; ++f) {
+            auto* frame = new DI20::CGLevelFrame();
+            frame->m_strName.Assign(Name("f", f).c_str());
+            frame->m_blOnDemandLoading = false;
+            if (parent) {
+                parent->AddChildFrame(frame);
+            } else {
+                level->SetRootFrame(frame);
+            }
+            // Objects that the rules name, present but without the automatic bit.
+            for (int o = 0; o < kRules / kChain; ++o) {
+                auto* rect = new DI20::CGActiveRectLevelObject();
+                rect->SetID(Name("o", o).c_str());
+                rect->m_nFlags = 0x6;
+                frame->AddChild(rect);
+                rect->Release();
+            }
+            for (int r = 0; r < kRules / kChain; ++r) {
+                auto* p = new DI20::CGLogicPredicate();
+                p->m_strName.Assign(Name("r", r).c_str());
+                auto* letter = new DI20::CGSimpleLetter();
+                letter->SetName(Name("o", r).c_str());
+                p->m_arrLeft.AddPointer(letter);
+                frame->AddPredicate(p);
+            }
+            frames.push_back(frame);
+            parent = frame;
+        }
+        auto* templates = new DI20::CGLevelFrame();
+        templates->m_strName.Assign(u"templates");
+        level->SetTemplatesFrame(templates);
+        level->m_pLogicVM = new DI20::CGLogicVM();
+        level->m_pLogicVM->Init(frames.front(), templates);
+        templates->Release();
+        level->SetActiveFrameObject(frames.back());
+    }
+    ~CChain() {
+        level->CleanUp();
+        level->Release();
+        for (auto* f : frames)
+            f->Release();
+    }
+    DI20::CGLevel* level = nullptr;
+    std::vector<DI20::CGLevelFrame*> frames;
+};
+
+void VMTick(benchmark::State& state) {
+    DI20::RegisterBaseObjectClasses();
+    CChain chain;
+    DI20::CGLogicVM* vm = chain.level->m_pLogicVM;
+    int32_t tick = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm->OnTimeUpdate(++tick, 0.016f));
+    state.counters["ns_per_tick"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(VMTick);
+
+void VMTickLookupsBaseline(benchmark::State& state) {
+    DI20::RegisterBaseObjectClasses();
+    CChain chain;
+    std::vector<std::u16string> names;
+    for (int r = 0; r < kRules / kChain; ++r)
+        names.push_back(Name("o", r));
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (auto* f : chain.frames) {
+            for (const auto& n : names) {
+                if (DI20::CGLevelObject* o = f->FindChildWithFlags(n.c_str(), 0x5)) {
+                    ++found;
+                    o->Release();
+                }
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(VMTickLookupsBaseline);
+
+} // namespace

@@ -1,0 +1,708 @@
+#include "engine/scene/level.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/core_log.h"
+#include "engine/core/disk_file.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/record_io.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/events/event_array.h"
+#include "engine/media/ambient_snd_player.h"
+#include "engine/media/fx_snd_player.h"
+#include "engine/media/snd_manager.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_variable.h"
+#include "engine/scene/logic_vm.h"
+#include "engine/scene/scene_clients.h"
+#include "engine/scene/scene_records.h"
+#include "engine/scene/target_string.h"
+#include "engine/scene/txt_help_array.h"
+#include "platform/win/win_constants.h"
+
+namespace DI20 {
+
+namespace {
+
+// Smallest target and system-command records, for the count checks.
+constexpr uint32_t kMinTargetBytes = 16;
+constexpr uint32_t kMinSysCommandBytes = 8;
+
+constexpr const char16_t* kSysVarAdvancedMode = u"SysVar_AdvancedMode";
+constexpr const char16_t* kSysVarCompleteNotAllowed = u"SysVar_CompleteNotAllowed";
+constexpr const char16_t* kSysVarDoUnblockStep = u"SysVar_DoUnblockStep";
+constexpr const char16_t* kSysVarHOTestMode = u"SysVar_HOTestMode";
+
+bool NameEquals(const CGString& own, const char16_t* name) {
+    if (!name || !name[0] || !own.HasText()) return false;
+    return own.Compare(name) == 0;
+}
+
+bool Progress(CGFile& file, LoadProgressCallback callback, void* data) {
+    return ReportLoadProgress(file, callback, data) != -1;
+}
+
+bool SaveProgress(LoadProgressCallback callback, void* data, int32_t units, int32_t total) {
+    if (!callback) return true;
+    float f = total > 0 ? static_cast<float>(units) / static_cast<float>(total) : 0.0f;
+    if (f > 1.0f) f = 1.0f;
+    return callback(f, data) != -1;
+}
+
+} // namespace
+
+CGLevel::CGLevel() {
+    m_pTextHints = new CTxtHelpArray();
+}
+
+CGLevel::~CGLevel() {
+    CleanUp();
+    m_arrTargets.ReleaseAll();
+    m_arrFadingFrames.ReleaseAll();
+}
+
+// ---- Creation and loading ----
+
+CGLevel* CGLevel::CreateFromFile(const char16_t* fileName, IGUIManager3* gui, CGERenderer* renderer,
+                                 CGSndManager* sound) {
+    if (!fileName) return nullptr;
+    CGDiskFile file(0);
+    if (!file.Open(fileName, GENERIC_READ, true)) {
+        const char16_t* shipped = GetShippedFileName(fileName);
+        if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return nullptr;
+    }
+    CGLevel* level = new CGLevel();
+    if (!level->LoadFromFile(gui, file, renderer, sound, nullptr, nullptr, nullptr)) {
+        level->Release();
+        return nullptr;
+    }
+    return level;
+}
+
+bool CGLevel::LoadFromFile(IGUIManager3* gui, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
+                           IUserHandler* client, LoadProgressCallback callback, void* data) {
+    if (!renderer || !file.IsOpen()) {
+        CoreLogFailure(u"CGLevel::LoadFromFile", u"no renderer or file not open");
+        return false;
+    }
+    SetGUIManager(gui);
+    AssignRef(m_pRenderer, renderer);
+    AssignRef(m_pSndManager, sound);
+    m_pPendingClient = client;
+    const bool ok = ReadLevelDataFromFile(file, callback, data);
+    m_pPendingClient = nullptr;
+    return ok;
+}
+
+bool CGLevel::ReadLevelDataFromFile(CGFile& file, LoadProgressCallback callback, void* data) {
+    WriteLog(u"CGLevel::ReadLevelDataFromFile() started \n");
+    LogIndent();
+    const bool ok = ReadLevelData(file, callback, data);
+    LogUnindent();
+    if (ok) {
+        WriteLog(u"CGLevel::ReadLevelDataFromFile() ended OK\n");
+    } else {
+        WriteLog(u"CGLevel::ReadLevelDataFromFile() failed\n");
+    }
+    return ok;
+}
+
+bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* data) {
+    if (m_pRenderer) m_pRenderer->EnterDataFolder();
+    if (!m_pStringTable) m_pStringTable = new CStrLocTable();
+
+    CGRecordReader r(file, u"CGLevel::ReadLevelDataFromFile");
+    const int32_t version = r.ReadVersion(12);
+    if (r.Failed() || !Progress(file, callback, data)) return false;
+
+    if (r.ReadBool32()) {
+        CGLevelFrame* root = new CGLevelFrame();
+        SetRootFrame(root);
+        root->Release();
+        if (!root->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
+            return false;
+    }
+    if (r.Failed() || !Progress(file, callback, data)) return false;
+
+    if (version >= 2) {
+        if (r.ReadBool32()) {
+            CGLevelFrame* templates = new CGLevelFrame();
+            SetTemplatesFrame(templates);
+            templates->Release();
+            if (!templates->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
+                return false;
+        }
+        if (r.Failed() || !Progress(file, callback, data)) return false;
+    }
+
+    if (version >= 3) {
+        const int32_t n = ReadListCount(r, kMinTargetBytes);
+        if (r.Failed()) return false;
+        m_arrTargets.Reserve(m_arrTargets.GetCount() + static_cast<uint32_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            CGTargetString* target = new CGTargetString();
+            if (!target->Load(file)) {
+                target->Release();
+                return false;
+            }
+            target->SetText(GetLocString(target->GetId().GetText()));
+            m_arrTargets.AppendRef(target);
+            target->Release();
+        }
+        if (!Progress(file, callback, data)) return false;
+    }
+
+    if (!m_pTemplatesFrame) {
+        CGLevelFrame* templates = new CGLevelFrame();
+        templates->m_strName.Assign(u"Templates");
+        SetTemplatesFrame(templates);
+        templates->Release();
+    }
+
+    CGString activePath;
+    if (r.ReadBool32()) r.ReadString(activePath);
+    if (version >= 4) r.ReadString(m_strDefaultTextHint);
+    if (r.Failed()) return false;
+    if (version >= 5) {
+        const int32_t n = ReadListCount(r, kMinSysCommandBytes);
+        if (r.Failed()) return false;
+        m_arrSysCommands.Reserve(m_arrSysCommands.GetCount() + static_cast<uint32_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            CGSysCommand* command = new CGSysCommand();
+            const bool ok = command->Load(file);
+            if (ok) m_arrSysCommands.AppendRef(command);
+            command->Release();
+            if (!ok) return false;
+        }
+        if (!Progress(file, callback, data)) return false;
+    }
+    if (version >= 6 && r.ReadBool32()) {
+        if (r.Failed()) return false;
+        if (!m_pTextHints) m_pTextHints = new CTxtHelpArray();
+        if (!m_pTextHints->Load(file)) return false;
+    }
+    if (version >= 7 && r.ReadBool32()) {
+        if (r.Failed()) return false;
+        if (!m_pAmbientSndPlayer) m_pAmbientSndPlayer = new CGAmbientSndPlayer();
+        if (!m_pAmbientSndPlayer->Load(file, m_pSndManager)) return false;
+    }
+    if (version >= 8) m_blSysCommandsEnabled = r.ReadBool8();
+    if (version == 9 && r.ReadBool32()) {
+        if (r.Failed()) return false;
+        // An effect player of old saved games: read past and dropped.
+        CGFXSndPlayer* fx = new CGFXSndPlayer();
+        const bool ok = fx->Load(file, m_pSndManager);
+        fx->CleanUp();
+        fx->Release();
+        if (!ok) return false;
+    }
+    if (version >= 11) {
+        r.ReadString(m_strMusicListName);
+        if (r.Ok() && m_strMusicListName.HasText() && m_pSndManager)
+            m_pSndManager->PlayMusic(m_strMusicListName.GetText());
+    }
+    if (r.Failed() || !Progress(file, callback, data)) return false;
+
+    InitSystemVariables();
+
+    if (m_pRootFrame) {
+        if (m_pLogicVM) {
+            m_pLogicVM->CleanUp();
+        } else {
+            m_pLogicVM = new CGLogicVM();
+        }
+        m_pLogicVM->SetClientHandler(m_pPendingClient);
+        m_pLogicVM->SetGUIManagerPresent(m_pGUIManager != nullptr);
+        m_pLogicVM->Init(m_pRootFrame, m_pTemplatesFrame);
+    }
+
+    if (activePath.HasText()) SetActiveFrame(activePath.GetText());
+    if (!m_pActiveFrame && m_pRootFrame) SetActiveFrameObject(m_pRootFrame);
+
+    if (m_pRootFrame) {
+        m_pRootFrame->m_nFlags |= EGFrameFlags_Discovered;
+        m_pRootFrame->m_nFrameType = EGFrameType_Inventory;
+    }
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Start();
+    BroadcastSysCommandStates();
+    return true;
+}
+
+bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, void* data) {
+    CGRecordWriter w(file, u"CGLevel::WriteLevelDataToFile");
+    if (w.Failed()) return false;
+    int32_t total = 0;
+    if (m_pLogicVM) {
+        m_pLogicVM->PrepareForSave();
+        if (m_pRootFrame) total += 4 * m_pRootFrame->CountFrames();
+        if (m_pTemplatesFrame) total += 4 * m_pTemplatesFrame->CountFrames();
+    }
+    total += 25;
+    int32_t units = 0;
+    if (!SaveProgress(callback, data, units, total)) return false;
+
+    w.WriteInt32(12);
+    w.WriteBool32(m_pRootFrame != nullptr);
+    if (w.Failed()) return false;
+    if (m_pRootFrame && !m_pRootFrame->WriteFrameDataToFile(file, callback, data, total, units)) return false;
+    units += 5;
+    if (!SaveProgress(callback, data, units, total)) return false;
+
+    w.WriteBool32(m_pTemplatesFrame != nullptr);
+    if (w.Failed()) return false;
+    if (m_pTemplatesFrame && !m_pTemplatesFrame->WriteFrameDataToFile(file, callback, data, total, units))
+        return false;
+    units += 5;
+    if (!SaveProgress(callback, data, units, total)) return false;
+
+    w.WriteInt32(static_cast<int32_t>(m_arrTargets.GetCount()));
+    for (uint32_t i = 0; i < m_arrTargets.GetCount() && w.Ok(); ++i) {
+        if (!m_arrTargets.GetAt(i)->Save(file)) w.Fail(u"target");
+    }
+    units += 5;
+    if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
+
+    w.WriteBool32(m_pActiveFrame != nullptr);
+    if (m_pActiveFrame) {
+        CGString path;
+        m_pActiveFrame->GetFullPath(path, u'\\');
+        w.WriteString(path);
+    }
+    w.WriteString(m_strDefaultTextHint);
+    w.WriteInt32(static_cast<int32_t>(m_arrSysCommands.GetCount()));
+    for (uint32_t i = 0; i < m_arrSysCommands.GetCount() && w.Ok(); ++i) {
+        if (!m_arrSysCommands.GetAt(i)->Save(file)) w.Fail(u"system command");
+    }
+    units += 5;
+    if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
+
+    w.WriteBool32(m_pTextHints != nullptr);
+    if (m_pTextHints && w.Ok() && !m_pTextHints->Save(file)) w.Fail(u"text hints");
+    w.WriteBool32(m_pAmbientSndPlayer != nullptr);
+    if (m_pAmbientSndPlayer && w.Ok() && !m_pAmbientSndPlayer->Save(file)) w.Fail(u"ambient player");
+    w.WriteBool8(m_blSysCommandsEnabled);
+    CGString music;
+    if (m_pSndManager && m_pSndManager->IsMusicPlaying()) music.Assign(m_pSndManager->GetMusicListName());
+    w.WriteString(music);
+    units += 5;
+    if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
+    return true;
+}
+
+void CGLevel::SetGUIManager(IGUIManager3* gui) {
+    AssignRef(m_pGUIManager, gui);
+    if (m_pLogicVM) m_pLogicVM->SetGUIManagerPresent(gui != nullptr);
+}
+
+void CGLevel::CleanUp(void (*callback)(void* data), void* data) {
+    WriteLog(u"CGLevel::CleanUp(%s) started \n", m_strName.GetText());
+    LogIndent();
+    ReleaseRef(m_pAmbientSndPlayer);
+    if (m_pLogicVM) m_pLogicVM->CleanUp();
+    ReleaseRef(m_pLogicVM);
+    ReleaseRef(m_pActiveFrame);
+    for (uint32_t i = 0; i < m_arrFadingFrames.GetCount(); ++i)
+        m_arrFadingFrames.GetAt(i)->CleanUp(nullptr, nullptr);
+    m_arrFadingFrames.ReleaseAll();
+    if (m_pRootFrame) m_pRootFrame->CleanUp(callback, data);
+    ReleaseRef(m_pRootFrame);
+    if (m_pTemplatesFrame) m_pTemplatesFrame->CleanUp(callback, data);
+    ReleaseRef(m_pTemplatesFrame);
+    m_arrSysVariables.ReleaseAll();
+    for (uint32_t i = 0; i < m_arrSysCommands.GetCount(); ++i)
+        m_arrSysCommands.GetAt(i)->CleanUp();
+    m_arrSysCommands.ReleaseAll();
+    ReleaseRef(m_pTextHints);
+    ReleaseRef(m_pStringTable);
+    ReleaseRef(m_pRenderer);
+    ReleaseRef(m_pSndManager);
+    ReleaseRef(m_pGUIManager);
+    m_strName.Free();
+    LogUnindent();
+    WriteLog(u"CGLevel::CleanUp() ended \n");
+}
+
+// ---- Frames ----
+
+CGLevelFrame* CGLevel::GetRootFrame() {
+    if (m_pRootFrame) m_pRootFrame->AddRef();
+    return m_pRootFrame;
+}
+
+CGLevelFrame* CGLevel::GetActiveFrame() {
+    if (m_pActiveFrame) m_pActiveFrame->AddRef();
+    return m_pActiveFrame;
+}
+
+CGLevelFrame* CGLevel::GetTemplatesFrame() {
+    if (m_pTemplatesFrame) m_pTemplatesFrame->AddRef();
+    return m_pTemplatesFrame;
+}
+
+bool CGLevel::SetActiveFrame(const char16_t* path) {
+    if (!path || !m_pRootFrame) return false;
+    CGLevelFrame* frame = m_pRootFrame->FindFrameByPath(path);
+    if (!frame) return false;
+    SetActiveFrameObject(frame);
+    frame->Release();
+    return true;
+}
+
+void CGLevel::SetActiveFrameObject(CGLevelFrame* frame) {
+    if (frame) frame->OnActivated();
+    AssignRef(m_pActiveFrame, frame);
+    if (m_pLogicVM) {
+        CGLogicVM* vm = m_pLogicVM;
+        vm->AddRef();
+        vm->SetCurrentFrame(frame);
+        vm->Release();
+    }
+}
+
+CGLevelFrame* CGLevel::FindFrame(const char16_t* path) {
+    return m_pRootFrame ? m_pRootFrame->FindFrameByPath(path) : nullptr;
+}
+
+void CGLevel::SetRootFrame(CGLevelFrame* frame) {
+    AssignRef(m_pRootFrame, frame);
+    if (frame) frame->SetLevel(this);
+}
+
+void CGLevel::SetTemplatesFrame(CGLevelFrame* frame) {
+    AssignRef(m_pTemplatesFrame, frame);
+    if (frame) frame->SetLevel(this);
+}
+
+// ---- Tree walks ----
+
+void CGLevel::Pause() {
+    if (m_pRootFrame) m_pRootFrame->PauseObjects();
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Pause();
+}
+
+void CGLevel::Resume() {
+    if (m_pRootFrame) m_pRootFrame->ResumeObjects();
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Resume();
+}
+
+void CGLevel::StartObjects() {
+    if (m_pRootFrame) m_pRootFrame->StartObjects();
+}
+
+void CGLevel::RefreshTexts() {
+    if (m_pRootFrame) m_pRootFrame->RefreshTexts();
+    for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
+        CGTargetString* t = m_arrTargets.GetAt(i);
+        t->SetText(GetLocString(t->GetId().GetText()));
+    }
+}
+
+void CGLevel::OnCreateResources(CGERenderer* renderer, int32_t kind) {
+    if (m_pRootFrame) m_pRootFrame->OnCreateResources(renderer, kind);
+    if (m_pTemplatesFrame) m_pTemplatesFrame->OnCreateResources(renderer, kind);
+    if (m_pActiveFrame) m_pActiveFrame->LoadIfDemanded();
+}
+
+void CGLevel::OnReleaseResources(CGERenderer* renderer, int32_t kind) {
+    if (m_pRootFrame) m_pRootFrame->OnReleaseResources(renderer, kind);
+    if (m_pTemplatesFrame) m_pTemplatesFrame->OnReleaseResources(renderer, kind);
+}
+
+// ---- Passed to the VM ----
+
+CGLogicVM* CGLevel::GetLogicVM() {
+    if (m_pLogicVM) m_pLogicVM->AddRef();
+    return m_pLogicVM;
+}
+
+bool CGLevel::SetClientHandler(IUserHandler* client) {
+    if (!m_pLogicVM) return false;
+    m_pLogicVM->SetClientHandler(client);
+    return true;
+}
+
+void CGLevel::SetInventoryInputFromGUI(bool on) {
+    if (m_pLogicVM) m_pLogicVM->SetInventoryInputFromGUI(on);
+}
+
+void CGLevel::SetAdvancedMode(bool on) {
+    if (m_pLogicVM) m_pLogicVM->SetAdvancedMode(on);
+    SetSystemVariable(kSysVarAdvancedMode, on, true);
+}
+
+bool CGLevel::SendChanelDataToGUI(CGChanelData* packet, const char16_t* address) {
+    return m_pGUIManager && m_pGUIManager->OnChanelData(packet, address);
+}
+
+// ---- Text and resource look-ups ----
+
+const char16_t* CGLevel::FindLocString(const char16_t* key) {
+    if (!key) return nullptr;
+    if (m_pStringTable) {
+        const char16_t* s = m_pStringTable->GetString(key);
+        if (s) return s;
+    }
+    return m_pGUIManager ? m_pGUIManager->FindLocString(key) : nullptr;
+}
+
+const char16_t* CGLevel::GetLocString(const char16_t* key) {
+    if (!key) return nullptr;
+    if (m_pStringTable) {
+        const char16_t* s = m_pStringTable->GetString(key);
+        if (s) return s;
+    }
+    return m_pGUIManager ? m_pGUIManager->GetLocString(key) : key;
+}
+
+int32_t CGLevel::GetLocInt(const char16_t* key) {
+    if (!key) return 0;
+    int32_t v = 0;
+    if (m_pStringTable && m_pStringTable->TryGetInt(key, &v)) return v;
+    return m_pGUIManager ? m_pGUIManager->GetLocInt(key) : 0;
+}
+
+CGImgFontR* CGLevel::GetFont(const char16_t* name) {
+    return m_pGUIManager ? m_pGUIManager->GetFont(name) : nullptr;
+}
+
+void CGLevel::SetMouseCursor(const char16_t* name) {
+    if (m_pRenderer) m_pRenderer->SetMouseCursor(name);
+}
+
+void CGLevel::SetMouseCursorStr(const CGString& name) {
+    if (m_pRenderer) m_pRenderer->SetMouseCursorStr(name);
+}
+
+bool CGLevel::GetMousePos(CGVec2& out) {
+    out = CGVec2{};
+    return m_pRenderer && m_pRenderer->GetMousePos(&out);
+}
+
+CGSndManager* CGLevel::GetSoundManager() {
+    if (m_pSndManager) m_pSndManager->AddRef();
+    return m_pSndManager;
+}
+
+void CGLevel::SetAmbientSndPlayer(CGAmbientSndPlayer* player) {
+    if (player == m_pAmbientSndPlayer) return;
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Stop();
+    AssignRef(m_pAmbientSndPlayer, player);
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Start();
+}
+
+// ---- System variables ----
+
+bool CGLevel::SetSystemVariable(const char16_t* name, bool value, bool lock) {
+    if (!name || !name[0]) return false;
+    CGBasicLogicVariable* v = FindSystemVariable(name);
+    if (!v) {
+        v = new CGLogicVariable();
+        v->SetName(name);
+        m_arrSysVariables.AppendRef(v);
+    }
+    if (lock) {
+        v->SetFlags(v->GetFlags() & ~LVF_Constant);
+        v->SetValue(value);
+        v->SetFlags(v->GetFlags() | LVF_Constant);
+    } else {
+        v->SetValue(value);
+    }
+    v->Release();
+    return true;
+}
+
+CGBasicLogicVariable* CGLevel::FindSystemVariable(const char16_t* name) {
+    for (uint32_t i = 0; i < m_arrSysVariables.GetCount(); ++i) {
+        if (m_arrSysVariables.GetAt(i)->HasName(name)) return m_arrSysVariables.GetRefAt(i);
+    }
+    return nullptr;
+}
+
+bool CGLevel::GetSystemVariableValue(const char16_t* name) {
+    CGBasicLogicVariable* v = FindSystemVariable(name);
+    if (!v) return false;
+    const bool value = v->GetValue();
+    v->Release();
+    return value;
+}
+
+void CGLevel::InitSystemVariables() {
+    SetSystemVariable(kSysVarAdvancedMode, false, true);
+    SetSystemVariable(kSysVarCompleteNotAllowed, false, true);
+    SetSystemVariable(kSysVarDoUnblockStep, false, false);
+    SetSystemVariable(kSysVarHOTestMode, false, false);
+}
+
+bool CGLevel::SetRootLogicVariable(const char16_t* name, bool value) {
+    if (!m_pRootFrame) return false;
+    CGBasicLogicVariable* v = m_pRootFrame->FindLogicVariable(name);
+    if (!v) return false;
+    v->SetValue(value);
+    v->Release();
+    return true;
+}
+
+// ---- System commands ----
+
+CGSysCommand* CGLevel::FindSysCommand(const char16_t* id) {
+    for (uint32_t i = 0; i < m_arrSysCommands.GetCount(); ++i) {
+        if (NameEquals(m_arrSysCommands.GetAt(i)->GetCmdID(), id)) return m_arrSysCommands.GetRefAt(i);
+    }
+    return nullptr;
+}
+
+bool CGLevel::SetSysCommand(CGSysCommand* command) {
+    if (!command) return false;
+    DeleteSysCommand(command->GetCmdID().GetText());
+    CGSysCommand* clone = command->Clone();
+    if (!clone) return false;
+    m_arrSysCommands.AppendRef(clone);
+    if (m_pGUIManager) {
+        if (clone->GetCmdFlags() & kSysCmdFlagDisabled) {
+            m_pGUIManager->OnSysCommandDisabled(clone->GetCmdID().GetText());
+        } else {
+            m_pGUIManager->OnSysCommandEnabled(clone->GetCmdID().GetText());
+        }
+    }
+    clone->Release();
+    return true;
+}
+
+bool CGLevel::AddSysCommandEvents(CGSysCommand* command) {
+    if (!command) return false;
+    CGSysCommand* existing = FindSysCommand(command->GetCmdID().GetText());
+    if (!existing) return SetSysCommand(command);
+    bool ok = false;
+    if (existing->GetEventsArray() && command->GetEventsArray()) {
+        existing->GetEventsArray()->AppendClones(command->GetEventsArray());
+        ok = true;
+    }
+    existing->Release();
+    return ok;
+}
+
+bool CGLevel::DeleteSysCommand(const char16_t* id) {
+    if (!id || !id[0]) return false;
+    for (uint32_t i = 0; i < m_arrSysCommands.GetCount(); ++i) {
+        CGSysCommand* c = m_arrSysCommands.GetAt(i);
+        if (!NameEquals(c->GetCmdID(), id)) continue;
+        c->CleanUp();
+        m_arrSysCommands.RemoveRefAt(i);
+        if (m_pGUIManager) m_pGUIManager->OnSysCommandDisabled(id);
+        return true;
+    }
+    return false;
+}
+
+bool CGLevel::BroadcastSysCommandStates() {
+    if (!m_pGUIManager) return false;
+    for (uint32_t i = 0; i < m_arrSysCommands.GetCount(); ++i) {
+        CGSysCommand* c = m_arrSysCommands.GetAt(i);
+        if (c->GetCmdFlags() & kSysCmdFlagDisabled) {
+            m_pGUIManager->OnSysCommandDisabled(c->GetCmdID().GetText());
+        } else {
+            m_pGUIManager->OnSysCommandEnabled(c->GetCmdID().GetText());
+        }
+    }
+    for (const char16_t* id : {kSysCmdBtnHelp, kSysCmdBtnSkip, kSysCmdBtnBack}) {
+        CGSysCommand* c = FindSysCommand(id);
+        if (c) {
+            c->Release();
+        } else {
+            m_pGUIManager->OnSysCommandDisabled(id);
+        }
+    }
+    return true;
+}
+
+// ---- Text hints ----
+
+const char16_t* CGLevel::GetCurrentTextHint() {
+    const char16_t* text = m_pTextHints ? m_pTextHints->GetCurrentText() : nullptr;
+    return text ? text : m_strDefaultTextHint.GetText();
+}
+
+void CGLevel::SetDefaultTextHint(const char16_t* key) {
+    const char16_t* text = GetLocString(key);
+    m_strDefaultTextHint.Assign(text ? text : u"");
+}
+
+bool CGLevel::DeleteTextHint(const char16_t* key) {
+    return m_pTextHints && m_pTextHints->Remove(key);
+}
+
+bool CGLevel::MoveTextHintToTop(const CGString& key) {
+    if (!m_pTextHints || !key.HasText()) return false;
+    CTxtHelpEntry* e = m_pTextHints->FindByKey(key.GetText());
+    if (e) e->nId = m_pTextHints->GetSmallestId() - 1;
+    return true;
+}
+
+bool CGLevel::MoveTextHintsToTop(const CGStringArray& keys) {
+    if (!m_pTextHints) return false;
+    for (int32_t i = static_cast<int32_t>(keys.GetCount()) - 1; i >= 0; --i) {
+        const CGString* key = keys.GetAt(static_cast<uint32_t>(i));
+        CTxtHelpEntry* e = key ? m_pTextHints->FindByKey(key->GetText()) : nullptr;
+        if (e) e->nId = m_pTextHints->GetSmallestId() - 1;
+    }
+    return true;
+}
+
+// ---- Targets ----
+
+int32_t CGLevel::GetTargetCount() {
+    return static_cast<int32_t>(m_arrTargets.GetCount());
+}
+
+CGTargetString* CGLevel::GetTarget(int32_t index) {
+    return m_arrTargets.GetRefAt(static_cast<uint32_t>(index));
+}
+
+bool CGLevel::AddTarget(CGTargetString* target, bool ageOthers) {
+    if (!target) return false;
+    target->SetState(3);
+    target->SetAge(0);
+    if (ageOthers) {
+        for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
+            CGTargetString* t = m_arrTargets.GetAt(i);
+            t->SetAge(t->GetAge() + 1);
+        }
+    }
+    return m_arrTargets.InsertAt(0, target);
+}
+
+bool CGLevel::RemoveTargetAt(int32_t index) {
+    // An invalid index changes nothing, the ages included.
+    if (index < 0 || static_cast<uint32_t>(index) >= m_arrTargets.GetCount()) return false;
+    if (m_arrTargets.GetAt(0)->GetAge() > 0) {
+        for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
+            CGTargetString* t = m_arrTargets.GetAt(i);
+            t->SetAge(t->GetAge() + 1);
+        }
+    }
+    return m_arrTargets.RemoveRefAt(static_cast<uint32_t>(index));
+}
+
+bool CGLevel::RemoveTarget(CGTargetString* target) {
+    const int32_t i = IndexOfTarget(target);
+    return i >= 0 && RemoveTargetAt(i);
+}
+
+int32_t CGLevel::IndexOfTarget(CGTargetString* target) {
+    if (!target) return -1;
+    for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
+        if (m_arrTargets.GetAt(i) == target) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+CGTargetString* CGLevel::FindTarget(const char16_t* id) {
+    for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
+        if (NameEquals(m_arrTargets.GetAt(i)->GetId(), id)) return m_arrTargets.GetRefAt(i);
+    }
+    return nullptr;
+}
+
+} // namespace DI20

@@ -1,0 +1,111 @@
+// The level while it runs: its per-tick update, its drawing, its system commands and what it
+// passes to the logic VM.
+#include "engine/events/event_array.h"
+#include "engine/events/sys_command.h"
+#include "engine/media/ambient_snd_player.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_variable.h"
+#include "engine/scene/logic_vm.h"
+#include "engine/scene/scene_clients.h"
+
+namespace DI20 {
+
+void CGLevel::OnTimeUpdate(float dt) {
+    AddRef();
+    ++m_nTickID;
+    const int32_t tick = static_cast<int32_t>(m_nTickID);
+    if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Update(dt);
+    for (uint32_t i = 0; i < m_arrSysVariables.GetCount(); ++i) {
+        CGBasicLogicVariable* v = m_arrSysVariables.GetAt(i);
+        if (v->GetFlags() & LVF_WantTU) v->OnTimeUpdate(m_nTickID, dt);
+    }
+    // Held for the whole step: the frame may close itself and the level switch away from it.
+    CGLevelFrame* active = m_pActiveFrame;
+    if (active) {
+        active->AddRef();
+        active->OnTimeUpdate(tick, dt, false, active != m_pTemplatesFrame);
+        CGLevelFrame* parent = active->PeekParentFrame();
+        if (active->m_blDrawWithParent && parent) {
+            parent->AddRef();
+            parent->OnTimeUpdate(tick, dt, false, parent != m_pTemplatesFrame);
+            parent->Release();
+        }
+        active->Release();
+    }
+    if (CGLevelFrame* root = m_pRootFrame) {
+        root->AddRef();
+        root->OnTimeUpdate(tick, dt, false, true);
+        root->Release();
+    }
+    if (m_blLogicActive && m_pLogicVM) {
+        CGLogicVM* vm = m_pLogicVM;
+        vm->AddRef();
+        vm->OnTimeUpdate(tick, dt);
+        vm->Release();
+    }
+    for (int32_t i = static_cast<int32_t>(m_arrFadingFrames.GetCount()) - 1; i >= 0; --i) {
+        CGLevelFrame* f = m_arrFadingFrames.GetAt(static_cast<uint32_t>(i));
+        if (!f) continue;
+        f->AddRef();
+        f->OnTimeUpdate(tick, dt, false, true);
+        const uint32_t at = static_cast<uint32_t>(i);
+        if (f->m_nFadeState == 0 && m_arrFadingFrames.GetAt(at) == f) m_arrFadingFrames.RemoveRefAt(at);
+        f->Release();
+    }
+    Release();
+}
+
+bool CGLevel::Render(CGERenderer* renderer) {
+    bool drawn = false;
+    if (m_pActiveFrame) drawn = m_pActiveFrame->Render(renderer);
+    for (uint32_t i = 0; i < m_arrFadingFrames.GetCount(); ++i)
+        m_arrFadingFrames.GetAt(i)->Render(renderer);
+    return drawn;
+}
+
+bool CGLevel::RenderTopLayer(CGERenderer* renderer) {
+    if (m_pRootFrame && !m_blInventoryDrawnByGUI) m_pRootFrame->Render(renderer);
+    if (m_pActiveFrame) m_pActiveFrame->RenderTopLayer(renderer);
+    if (m_pRootFrame) m_pRootFrame->RenderTopLayer(renderer);
+    return m_pLogicVM ? m_pLogicVM->Render(renderer) : false;
+}
+
+bool CGLevel::ExecSysCommand(const char16_t* id) {
+    if (!m_pLogicVM || !m_blLogicActive || !m_blSysCommandsEnabled) return false;
+    CGSysCommand* cmd = FindSysCommand(id);
+    if (!cmd) return false;
+    bool result = false;
+    if (!(cmd->GetCmdFlags() & kSysCmdFlagDisabled)) {
+        if (cmd->GetCmdFlags() & kSysCmdFlagOneTime) {
+            cmd->SetCmdFlags(cmd->GetCmdFlags() | kSysCmdFlagDisabled);
+            if (m_pGUIManager) m_pGUIManager->OnSysCommandDisabled(cmd->GetCmdID().GetText());
+        }
+        // The command is held: its own events may replace or delete it.
+        result = cmd->Execute(m_pLogicVM, m_pRootFrame);
+    }
+    cmd->Release();
+    return result;
+}
+
+bool CGLevel::ExecSkipCommand() {
+    return m_pLogicVM && m_blLogicActive && m_pLogicVM->IsUILogicEnabled() && ExecSysCommand(kSysCmdBtnSkip);
+}
+
+bool CGLevel::ExecHelpCommand() {
+    return m_pLogicVM && m_blLogicActive && m_pLogicVM->IsUILogicEnabled() && ExecSysCommand(kSysCmdBtnHelp);
+}
+
+bool CGLevel::ExecBackCommand() {
+    return m_pLogicVM && m_blLogicActive && m_pLogicVM->IsUILogicEnabled() && ExecSysCommand(kSysCmdBtnBack);
+}
+
+bool CGLevel::CanSave() {
+    return !m_pLogicVM || m_pLogicVM->CanSave();
+}
+
+bool CGLevel::OnChanelData(CGChanelData* packet, const char16_t* address) {
+    return m_pLogicVM && m_pLogicVM->OnChanelData(address, packet);
+}
+
+} // namespace DI20

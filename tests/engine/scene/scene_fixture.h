@@ -1,0 +1,131 @@
+// What the scene suites share: a fake GUI manager that records the system-command calls and answers
+// texts from a string table, a temporary folder with the engine log in it, a bare renderer for the
+// readers, and writers and readers of whole levels in memory.
+#pragma once
+
+#include "engine/core/engine_log.h"
+#include "engine/core/mem_file.h"
+#include "engine/core/ref_counter.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/utf_convert.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/scene_clients.h"
+#include "platform/win/win_constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace scenetest {
+
+class CFakeGUIManager : public DI20::IGUIManager3 {
+public:
+    CFakeGUIManager() { m_pTable = new DI20::CStrLocTable(); }
+    const char16_t* GetLocString(const char16_t* key) override {
+        const char16_t* s = key ? m_pTable->GetString(key) : nullptr;
+        return s ? s : key;
+    }
+    const char16_t* FindLocString(const char16_t* key) override {
+        return key ? m_pTable->GetString(key) : nullptr;
+    }
+    int32_t GetLocInt(const char16_t* key) override { return key ? m_pTable->GetInt(key, 0) : 0; }
+    DI20::CGImgFontR* GetFont(const char16_t* alias) override {
+        (void)alias;
+        return nullptr;
+    }
+    void OnSysCommandEnabled(const char16_t* id) override { calls.push_back(u"+" + std::u16string(id)); }
+    void OnSysCommandDisabled(const char16_t* id) override { calls.push_back(u"-" + std::u16string(id)); }
+    bool OnChanelData(DI20::CGChanelData* packet, const char16_t* channelId) override {
+        (void)channelId;
+        ++packets;
+        return packet != nullptr;
+    }
+
+    DI20::CStrLocTable* m_pTable;
+    std::vector<std::u16string> calls;
+    int packets = 0;
+
+protected:
+    ~CFakeGUIManager() override { m_pTable->Release(); }
+};
+
+// A fresh temporary folder with the log "scene.log" in it; base object classes registered.
+class CSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "scene_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        const std::u16string folder = DI20::Utf8ToUtf16(m_folder);
+        DI20::SetLogFolder(folder.c_str());
+        ASSERT_TRUE(DI20::OpenLogFile(u"scene.log", true));
+        DI20::RegisterBaseObjectClasses();
+        m_renderer = DI20::TRefPtr<DI20::CGERenderer>::Adopt(new DI20::CGERenderer());
+        m_gui = DI20::TRefPtr<CFakeGUIManager>::Adopt(new CFakeGUIManager());
+    }
+    void TearDown() override {
+        m_gui.Reset();
+        m_renderer.Reset();
+        DI20::ShutdownLog();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    // True when the log holds the text.
+    bool LogHas(const std::u16string& text) {
+        std::ifstream in(m_folder + "/scene.log", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string needle(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
+            if (at % 2 == 0) return true;
+        }
+        return false;
+    }
+
+    std::vector<uint8_t> Write(DI20::CGLevel& level, DI20::LoadProgressCallback cb = nullptr,
+                               void* data = nullptr, bool* ok = nullptr) {
+        DI20::CGMemFile f(4096, GENERIC_READ | GENERIC_WRITE);
+        const bool written = level.WriteLevelDataToFile(f, cb, data);
+        if (ok) {
+            *ok = written;
+        } else {
+            EXPECT_TRUE(written);
+        }
+        return std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false));
+    }
+
+    // Reads bytes into a new level; null when the read fails (the level released).
+    DI20::TRefPtr<DI20::CGLevel> Read(const std::vector<uint8_t>& bytes,
+                                      DI20::LoadProgressCallback cb = nullptr, void* data = nullptr) {
+        DI20::CGMemFile f(4096, GENERIC_READ | GENERIC_WRITE);
+        if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        f.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+        auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
+        if (!level->LoadFromFile(m_gui.Get(), f, m_renderer.Get(), nullptr, nullptr, cb, data)) {
+            level->CleanUp();
+            return {};
+        }
+        return level;
+    }
+
+    std::string m_folder;
+    DI20::TRefPtr<DI20::CGERenderer> m_renderer;
+    DI20::TRefPtr<CFakeGUIManager> m_gui;
+};
+
+// Releases a level after taking it apart.
+inline void Dispose(DI20::TRefPtr<DI20::CGLevel>& level) {
+    if (level) level->CleanUp();
+    level.Reset();
+}
+
+} // namespace scenetest
