@@ -4,6 +4,8 @@
 #include "engine/core/record_io.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/flight_object_classes.h"
+#include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -192,6 +194,8 @@ void RegisterBaseObjectClasses() {
                                        []() -> CGLevelObject* { return new CGContainerLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_ActiveRect,
                                        []() -> CGLevelObject* { return new CGActiveRectLevelObject; });
+    RegisterFlightObjectClasses();
+    RegisterHintObjectClasses();
 }
 
 } // namespace DI20

@@ -1,0 +1,210 @@
+// The appear effect level object.
+#include "engine/objects/appear_effect_level_object.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/record_io.h"
+#include "engine/core/ref_counter.h"
+#include "engine/events/event_array.h"
+#include "engine/objects/object_event_lists.h"
+
+namespace DI20 {
+
+namespace {
+constexpr int32_t kAppearVersion = 1;
+} // namespace
+
+CGAppearEffectLevelObject::CGAppearEffectLevelObject() {
+    m_nCLSID = EGLevObjCLSID_AppearEffect;
+    m_nInventoryCategory = EGLevObjInventoryCategory_Default;
+    m_strID.Assign(u"appear_");
+}
+
+CGAppearEffectLevelObject::~CGAppearEffectLevelObject() {
+    m_arrOnAppearEvents.ReleaseAll();
+    m_arrOnDisappearEvents.ReleaseAll();
+}
+
+void CGAppearEffectLevelObject::CleanUp() {
+    CGLevelObject::CleanUp();
+    m_arrOnAppearEvents.ReleaseAll();
+    m_arrOnDisappearEvents.ReleaseAll();
+}
+
+bool CGAppearEffectLevelObject::RunEvents(CGLevelObject* target, bool appear) {
+    IGLogicVM* vm = GetLogicVM();
+    if (!vm) return false;
+    // Taken before the first send: a receiver may change this object's lists.
+    TRefArray<CGEvent> events;
+    const TRefArray<CGEvent>& list = appear ? m_arrOnAppearEvents : m_arrOnDisappearEvents;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        events.AppendRef(list.GetAt(i));
+    IGLevelFrame* frame = target ? target->m_pFrame : nullptr;
+    if (frame) frame->AddRef();
+    for (uint32_t i = 0; i < events.GetCount(); ++i) {
+        CGEvent* event = events.GetAt(i);
+        if (!target) {
+            vm->SendEvent(event, nullptr);
+            continue;
+        }
+        CGEventAddress address;
+        event->GetAddress(address);
+        if (address.blLOIDVariable && address.strLOID.Compare(u"var_appear_obj") == 0) {
+            CGEvent* clone = event->Clone();
+            if (!clone) continue;
+            clone->SetLOID(target->GetID());
+            vm->SendEvent(clone, frame);
+            clone->Release();
+        } else {
+            vm->SendEvent(event, frame);
+        }
+    }
+    ReleaseRef(frame);
+    vm->Release();
+    return true;
+}
+
+CGAppearEffectLevelObject* CGAppearEffectLevelObject::Clone() {
+    CGAppearEffectLevelObject* clone = new CGAppearEffectLevelObject;
+    clone->CopyFrom(this);
+    clone->m_strID.Assign(m_strID);
+    clone->m_strID.Append(u"_clone");
+    object_event_lists::AppendClones(clone->m_arrOnAppearEvents, m_arrOnAppearEvents);
+    object_event_lists::AppendClones(clone->m_arrOnDisappearEvents, m_arrOnDisappearEvents);
+    return clone;
+}
+
+// ---- Records ----
+
+void CGAppearEffectLevelObject::WriteOwnPart(CGRecordWriter& w, CGFile& file) {
+    w.WriteInt32(kAppearVersion);
+    w.WriteString(m_strID);
+    object_event_lists::Write(w, file, m_arrOnAppearEvents);
+    object_event_lists::Write(w, file, m_arrOnDisappearEvents);
+}
+
+void CGAppearEffectLevelObject::ReadOwnPart(CGRecordReader& r, CGFile& file) {
+    r.ReadVersion(kAppearVersion);
+    r.ReadString(m_strID);
+    object_event_lists::Read(r, file, m_arrOnAppearEvents);
+    object_event_lists::Read(r, file, m_arrOnDisappearEvents);
+}
+
+bool CGAppearEffectLevelObject::Save(CGFile& file) {
+    if (!CGLevelObject::Save(file)) return false;
+    CGRecordWriter w(file, u"CGAppearEffectLevelObject::Save");
+    WriteOwnPart(w, file);
+    return w.Ok();
+}
+
+bool CGAppearEffectLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
+    if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
+    CGRecordReader r(file, u"CGAppearEffectLevelObject::Load");
+    ReadOwnPart(r, file);
+    return r.Ok();
+}
+
+bool CGAppearEffectLevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGLevelObject::SaveState(main, second)) return false;
+    CGRecordWriter w(*main, u"CGAppearEffectLevelObject::SaveState");
+    WriteOwnPart(w, *main);
+    if (second && second->IsOpen()) {
+        CGRecordWriter s(*second, u"CGAppearEffectLevelObject::SaveState");
+        s.WriteInt32(kAppearVersion);
+        if (!s.Ok()) w.Fail(u"second stream");
+    }
+    return w.Ok();
+}
+
+bool CGAppearEffectLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                          CGSndManager* sound, int32_t flag) {
+    if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    CGRecordReader r(*main, u"CGAppearEffectLevelObject::LoadState");
+    // A state record replaces the lists: what was held before is dropped.
+    m_arrOnAppearEvents.ReleaseAll();
+    m_arrOnDisappearEvents.ReleaseAll();
+    ReadOwnPart(r, *main);
+    if (r.Ok() && second && second->IsOpen()) {
+        CGRecordReader s(*second, u"CGAppearEffectLevelObject::LoadState");
+        s.ReadInt32();
+        if (!s.Ok()) r.Fail(u"second stream");
+    }
+    return r.Ok();
+}
+
+// ---- Event-list array operations ----
+
+TRefArray<CGEvent>* CGAppearEffectLevelObject::FindEventList(const char16_t* name) {
+    if (ParamNamesEqual(name, u"m_arrOnAppearEvents")) return &m_arrOnAppearEvents;
+    if (ParamNamesEqual(name, u"m_arrOnDisappearEvents")) return &m_arrOnDisappearEvents;
+    return nullptr;
+}
+
+int32_t CGAppearEffectLevelObject::GetArrayElementType(const char16_t* name) {
+    return FindEventList(name) ? EPT_OBJECT : CGLevelObject::GetArrayElementType(name);
+}
+
+int32_t CGAppearEffectLevelObject::GetArraySize(const char16_t* name) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::GetSize(*list) : CGLevelObject::GetArraySize(name);
+}
+
+bool CGAppearEffectLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::GetElement(*list, index, value)
+                : CGLevelObject::GetArrayElement(name, index, value);
+}
+
+bool CGAppearEffectLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::RemoveElement(*list, index)
+                : CGLevelObject::RemoveArrayElement(name, index);
+}
+
+bool CGAppearEffectLevelObject::ClearArray(const char16_t* name) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::Clear(*list) : CGLevelObject::ClearArray(name);
+}
+
+bool CGAppearEffectLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::Swap(*list, i, j) : CGLevelObject::SwapArrayElements(name, i, j);
+}
+
+int32_t CGAppearEffectLevelObject::GetArrayKindCount(const char16_t* name) {
+    return FindEventList(name) ? event_list_params::GetKindCount() : CGLevelObject::GetArrayKindCount(name);
+}
+
+int32_t CGAppearEffectLevelObject::GetArrayKindID(const char16_t* name, int32_t index) {
+    return FindEventList(name) ? event_list_params::GetKindID(index)
+                               : CGLevelObject::GetArrayKindID(name, index);
+}
+
+const char16_t* CGAppearEffectLevelObject::GetArrayKindName(const char16_t* name, int32_t index) {
+    return FindEventList(name) ? event_list_params::GetKindName(index)
+                               : CGLevelObject::GetArrayKindName(name, index);
+}
+
+int32_t CGAppearEffectLevelObject::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
+    TRefArray<CGEvent>* list = FindEventList(name);
+    return list ? event_list_params::AddElementOfKind(*list, classId)
+                : CGLevelObject::AddArrayElementOfKind(name, classId);
+}
+
+// ---- Properties ----
+
+constinit const CGParamRow CGAppearEffectLevelObject::s_paramRows[] = {
+    ParamSection(u"Appear Effect Level Object"),
+    ParamRow(u"m_arrOnAppearEvents", EPT_ARRAY, u"On Appear Events"),
+    ParamRow(u"m_arrOnDisappearEvents", EPT_ARRAY, u"On Disappear Events"),
+    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Object Help").Get([](CEditParams*, void* out) {
+        static_cast<CGString*>(out)->Assign(
+            u"В событиях для обращения к появляющемуся/исчезающему объекту используйте имя переменной: "
+            u"var_appear_obj.\n Имя CGAppearEffectLevelObject-объекта по умолчанию в Templates-фрейме: "
+            u"appear_default");
+    }),
+    ParamSectionEnd(u"__Appear Effect Level Object"),
+};
+constinit const CGParamTable CGAppearEffectLevelObject::s_paramTable =
+    ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+} // namespace DI20

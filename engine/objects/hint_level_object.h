@@ -1,0 +1,90 @@
+// DI20::CGHintLevelObject (class id 31): the template of a hint highlight. Hint templates wait in
+// the level's templates frame; the logic VM picks one by the number of objects to highlight and
+// by whether the hint is automatic, runs its common events once, and attaches a clone of it to
+// every object it highlights, running the per-object events on each clone. The visible part of a
+// highlight is the template's children: a hint is alive while one child is.
+//
+// In the per-object events, an event whose object id is the variable "var_hint_obj" stands for
+// the highlighted object and is handed to it directly.
+//
+// Record, after the container's: int32 version (3), int32 min, int32 max, one byte auto (version
+// 3 on), int32 count + count x (int32 presence word, event record), then the common events the
+// same way (version 2 on). The state record holds the same fields without version gates.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/objects/container_level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGEvent;
+
+class CGHintLevelObject : public CGContainerLevelObject {
+public:
+    CGHintLevelObject();
+
+    // Sends every common event through the frame's VM with the frame; false without a frame or VM.
+    bool RunCommonEvents();
+    // Runs every per-object event for the highlighted object (null: none): events addressed to
+    // "var_hint_obj" go straight to its HandleEvent, the others through the frame's VM. False
+    // without a frame or VM.
+    bool RunObjectEvents(CGLevelObject* highlighted);
+
+    int32_t GetEventCount() const { return static_cast<int32_t>(m_arrOnActivateEvents.GetCount()); }
+    int32_t GetCommonEventCount() const {
+        return static_cast<int32_t>(m_arrOnActivateEventsCommon.GetCount());
+    }
+    // Event i of either list (borrowed), null out of range.
+    CGEvent* GetEventAt(int32_t i) const;
+    CGEvent* GetCommonEventAt(int32_t i) const;
+    // Append the event with a new reference; false for null.
+    bool AppendEvent(CGEvent* event);
+    bool AppendCommonEvent(CGEvent* event);
+
+    void CleanUp() override;
+    CGHintLevelObject* Clone() override;
+    bool IsAlive() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    // ---- Property protocol ----
+    int32_t GetClassID() override { return 1105; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    int32_t GetArrayKindCount(const char16_t* name) override;
+    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
+    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    bool m_blAutoHintObject = false;
+    int32_t m_nMinLettersCount = 0;
+    int32_t m_nMaxLettersCount = 10000;
+
+protected:
+    ~CGHintLevelObject() override;
+
+    // The list a property name stands for, or null.
+    TRefArray<CGEvent>* ListOf(const char16_t* name);
+
+    TRefArray<CGEvent> m_arrOnActivateEvents;
+    TRefArray<CGEvent> m_arrOnActivateEventsCommon;
+};
+
+// Registers the hint template (31) and the black-bar sender (50) with the factory. Safe to call
+// more than once.
+void RegisterHintObjectClasses();
+
+} // namespace DI20

@@ -1,0 +1,80 @@
+// Record helpers of the counter, replace and appear-effect suites: an object's level record as
+// bytes, an object read back from bytes through the factory, and a capture of failure log lines.
+#pragma once
+
+#include "engine/core/core_log.h"
+#include "engine/core/mem_file.h"
+#include "engine/objects/level_object.h"
+#include "platform/win/win_constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace flight_test {
+
+inline std::vector<uint8_t> FileBytes(DI20::CGMemFile& file) {
+    const uint32_t size = file.GetSize(false);
+    std::vector<uint8_t> out(size);
+    if (size) std::memcpy(out.data(), file.GetData(), size);
+    return out;
+}
+
+// The whole level record (class id first).
+inline std::vector<uint8_t> SaveBytes(DI20::CGLevelObject* object) {
+    DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(object->Save(file));
+    return FileBytes(file);
+}
+
+// Only the common part every object writes (class id, version and the base fields).
+inline std::vector<uint8_t> BaseBytes(DI20::CGLevelObject* object) {
+    DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(object->DI20::CGLevelObject::Save(file));
+    return FileBytes(file);
+}
+
+// Reads one object through the factory; *consumed (optional) receives the read position.
+inline DI20::CGLevelObject* ReadBytes(const std::vector<uint8_t>& bytes, uint32_t* consumed = nullptr) {
+    DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
+    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+    DI20::CGLevelObject* object = DI20::CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0);
+    if (consumed) *consumed = static_cast<uint32_t>(file.Tell());
+    return object;
+}
+
+inline std::vector<std::u16string>*& LogTarget() {
+    static std::vector<std::u16string>* s_pLines = nullptr;
+    return s_pLines;
+}
+
+// Collects the failure lines written while it lives.
+class CLogCapture {
+public:
+    CLogCapture() {
+        LogTarget() = &lines;
+        m_old = DI20::SetCoreLogSink([](const char16_t* method, const char16_t* step) {
+            if (LogTarget()) LogTarget()->push_back(std::u16string(method) + u": " + step);
+        });
+    }
+    ~CLogCapture() {
+        DI20::SetCoreLogSink(m_old);
+        LogTarget() = nullptr;
+    }
+    CLogCapture(const CLogCapture&) = delete;
+    CLogCapture& operator=(const CLogCapture&) = delete;
+    bool Mentions(const char16_t* text) const {
+        for (const std::u16string& line : lines)
+            if (line.find(text) != std::u16string::npos) return true;
+        return false;
+    }
+    std::vector<std::u16string> lines;
+
+private:
+    DI20::CoreLogSink m_old;
+};
+
+} // namespace flight_test
