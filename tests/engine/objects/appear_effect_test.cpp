@@ -16,7 +16,6 @@
 
 using namespace DI20;
 using namespace objects_test;
-using namespace flight_test;
 using events_test::CRecordBuilder;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/objects/black_bar_level_object.h"
 #include "engine/objects/hint_level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -24,33 +25,6 @@ using events_test::CRecordBuilder;
 
 namespace {
 
-std::vector<std::u16string>* s_pBarLog = nullptr;
-
-void CaptureBarLog(const char16_t* method, const char16_t* step) {
-    if (s_pBarLog) s_pBarLog->push_back(std::u16string(method) + u": " + step);
-}
-
-class CBarLogCapture {
-public:
-    CBarLogCapture() {
-        s_pBarLog = &lines;
-        m_old = SetCoreLogSink(&CaptureBarLog);
-    }
-    ~CBarLogCapture() {
-        SetCoreLogSink(m_old);
-        s_pBarLog = nullptr;
-    }
-    bool Has(const std::u16string& prefix) const {
-        for (const std::u16string& line : lines)
-            if (line.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
-    std::vector<std::u16string> lines;
-
-private:
-    CoreLogSink m_old;
-};
-
 class CBlackBarTest : public CObjectsTest {
 protected:
     void SetUp() override {
@@ -58,28 +32,6 @@ protected:
         RegisterHintObjectClasses();
     }
 };
-
-std::vector<uint8_t> BytesOf(CGMemFile& file) {
-    const uint32_t size = file.GetSize(false);
-    std::vector<uint8_t> out(size);
-    if (size) std::memcpy(out.data(), file.GetData(), size);
-    return out;
-}
-
-std::vector<uint8_t> SaveBytes(CGLevelObject* object) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(object->Save(file));
-    return BytesOf(file);
-}
-
-CGLevelObject* ReadBytes(const std::vector<uint8_t>& bytes, uint32_t* consumed = nullptr) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0);
-    if (consumed) *consumed = file.Tell();
-    return object;
-}
 
 // The packet of the object's event, or null; checks that it is a command-string packet.
 CGCmdStringChanelData* PacketOf(CGSendMsgToBlackBarLevelObject* bar) {
@@ -166,8 +118,8 @@ TEST_F(CBlackBarTest, RecordAndStateRoundTrips) {
     CGMemFile main(256, GENERIC_READ | GENERIC_WRITE);
     CGMemFile second(256, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(bar->SaveState(&main, &second));
-    const std::vector<uint8_t> mainBytes = BytesOf(main);
-    const std::vector<uint8_t> secondBytes = BytesOf(second);
+    const std::vector<uint8_t> mainBytes = FileBytes(main);
+    const std::vector<uint8_t> secondBytes = FileBytes(second);
     main.Seek(0, SEEK_ORIGIN_BEGIN);
     second.Seek(0, SEEK_ORIGIN_BEGIN);
     read = CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0);
@@ -181,10 +133,10 @@ TEST_F(CBlackBarTest, RecordAndStateRoundTrips) {
     ASSERT_TRUE(loaded->SaveState(&main2, &second2));
     // The stored state-block position is the second stream's offset once read back; the rest
     // is the same byte for byte.
-    const std::vector<uint8_t> again = BytesOf(main2);
+    const std::vector<uint8_t> again = FileBytes(main2);
     ASSERT_EQ(again.size(), mainBytes.size());
     EXPECT_TRUE(std::equal(again.begin() + 12, again.end(), mainBytes.begin() + 12));
-    EXPECT_EQ(BytesOf(second2), secondBytes);
+    EXPECT_EQ(FileBytes(second2), secondBytes);
     Destroy(read);
     Destroy(bar);
 }
@@ -226,7 +178,7 @@ TEST_F(CBlackBarTest, BadRecordsAreRefusedWithALogLine) {
     CGSendMsgToBlackBarLevelObject* bar = new CGSendMsgToBlackBarLevelObject;
     const std::vector<uint8_t> full = SaveBytes(bar);
     {
-        CBarLogCapture log;
+        CLogCapture log;
         for (size_t cut = 0; cut < full.size(); ++cut) {
             const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
             CGLevelObject* read = ReadBytes(part);
@@ -267,7 +219,7 @@ TEST_F(CBlackBarTest, BadRecordsAreRefusedWithALogLine) {
         CRecordBuilder b;
         ASSERT_TRUE(bar->CGLevelObject::Save(b.File()));
         b.Int32(c.version).String(u"bar").Int32(1).Int32(c.typeId).Bytes(*c.body);
-        CBarLogCapture log;
+        CLogCapture log;
         CGLevelObject* read = ReadBytes(b.GetBytes());
         EXPECT_EQ(read, nullptr);
         EXPECT_TRUE(log.Has(u"CGSendMsgToBlackBarLevelObject::Load"));

@@ -7,6 +7,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/hint_level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -22,33 +23,6 @@ using namespace objects_test;
 using events_test::CRecordBuilder;
 
 namespace {
-
-std::vector<std::u16string>* s_pHintLog = nullptr;
-
-void CaptureHintLog(const char16_t* method, const char16_t* step) {
-    if (s_pHintLog) s_pHintLog->push_back(std::u16string(method) + u": " + step);
-}
-
-class CHintLogCapture {
-public:
-    CHintLogCapture() {
-        s_pHintLog = &lines;
-        m_old = SetCoreLogSink(&CaptureHintLog);
-    }
-    ~CHintLogCapture() {
-        SetCoreLogSink(m_old);
-        s_pHintLog = nullptr;
-    }
-    bool Has(const std::u16string& prefix) const {
-        for (const std::u16string& line : lines)
-            if (line.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
-    std::vector<std::u16string> lines;
-
-private:
-    CoreLogSink m_old;
-};
 
 class CHintTest : public CObjectsTest {
 protected:
@@ -108,28 +82,6 @@ CGHintLevelObject* MakeHint() {
     return hint;
 }
 
-std::vector<uint8_t> BytesOf(CGMemFile& file) {
-    const uint32_t size = file.GetSize(false);
-    std::vector<uint8_t> out(size);
-    if (size) std::memcpy(out.data(), file.GetData(), size);
-    return out;
-}
-
-std::vector<uint8_t> SaveBytes(CGLevelObject* object) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(object->Save(file));
-    return BytesOf(file);
-}
-
-CGLevelObject* ReadBytes(const std::vector<uint8_t>& bytes, uint32_t* consumed = nullptr) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0);
-    if (consumed) *consumed = file.Tell();
-    return object;
-}
-
 std::u16string Text(const char16_t* s) {
     return s ? std::u16string(s) : u"(null)";
 }
@@ -184,7 +136,7 @@ TEST_F(CHintTest, StateRecordRoundTrip) {
         CGMemFile main(256, GENERIC_READ | GENERIC_WRITE);
         CGMemFile second(256, GENERIC_READ | GENERIC_WRITE);
         EXPECT_TRUE(object->SaveState(&main, &second));
-        mainBytes = BytesOf(main);
+        mainBytes = FileBytes(main);
         const uint32_t secondSize = second.GetSize(false);
         main.Seek(0, SEEK_ORIGIN_BEGIN);
         second.Seek(0, SEEK_ORIGIN_BEGIN);
@@ -262,7 +214,7 @@ TEST_F(CHintTest, BadRecordsAreRefusedWithALogLine) {
     const std::vector<uint8_t> full = SaveBytes(hint);
     Destroy(hint);
     {
-        CHintLogCapture log;
+        CLogCapture log;
         for (size_t cut = 0; cut < full.size(); ++cut) {
             const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
             CGLevelObject* read = ReadBytes(part);
@@ -305,7 +257,7 @@ TEST_F(CHintTest, BadRecordsAreRefusedWithALogLine) {
             b.Int32(0x40000000);
         else if (bad != CutEvent)
             b.Int32(0);
-        CHintLogCapture log;
+        CLogCapture log;
         CGLevelObject* read = ReadBytes(b.GetBytes());
         EXPECT_EQ(read, nullptr);
         EXPECT_TRUE(log.Has(u"CGHintLevelObject::Load"));

@@ -7,6 +7,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/container_level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -21,47 +22,6 @@ using namespace objects_test;
 using events_test::CRecordBuilder;
 
 namespace {
-
-std::vector<std::u16string>* s_pLog = nullptr;
-
-void CaptureLog(const char16_t* method, const char16_t* step) {
-    if (s_pLog) s_pLog->push_back(std::u16string(method) + u": " + step);
-}
-
-class CLogCapture {
-public:
-    CLogCapture() {
-        s_pLog = &lines;
-        m_old = SetCoreLogSink(&CaptureLog);
-    }
-    ~CLogCapture() {
-        SetCoreLogSink(m_old);
-        s_pLog = nullptr;
-    }
-    std::vector<std::u16string> lines;
-
-private:
-    CoreLogSink m_old;
-};
-
-std::vector<uint8_t> SaveBytes(CGLevelObject* object) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(object->Save(file));
-    const uint32_t size = file.GetSize(false);
-    std::vector<uint8_t> out(size);
-    if (size) std::memcpy(out.data(), file.GetData(), size);
-    return out;
-}
-
-// Reads one object from bytes; *consumed (optional) receives the read position afterwards.
-CGLevelObject* ReadBytes(const std::vector<uint8_t>& bytes, uint32_t* consumed = nullptr) {
-    CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0);
-    if (consumed) *consumed = file.Tell();
-    return object;
-}
 
 void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::memcpy(bytes.data() + at, &v, 4);

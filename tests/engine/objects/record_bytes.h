@@ -1,5 +1,5 @@
-// Record helpers of the counter, replace and appear-effect suites: an object's level record as
-// bytes, an object read back from bytes through the factory, and a capture of failure log lines.
+// Record helpers of the object suites: an object's level record as bytes, an object read back from
+// bytes through the factory, and a capture of failure log lines.
 #pragma once
 
 #include "engine/core/core_log.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace flight_test {
+namespace objects_test {
 
 inline std::vector<uint8_t> FileBytes(DI20::CGMemFile& file) {
     const uint32_t size = file.GetSize(false);
@@ -66,6 +66,12 @@ public:
     }
     CLogCapture(const CLogCapture&) = delete;
     CLogCapture& operator=(const CLogCapture&) = delete;
+    // A line starting with prefix was written.
+    bool Has(const std::u16string& prefix) const {
+        for (const std::u16string& line : lines)
+            if (line.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
     bool Mentions(const char16_t* text) const {
         for (const std::u16string& line : lines)
             if (line.find(text) != std::u16string::npos) return true;
@@ -77,4 +83,4 @@ private:
     DI20::CoreLogSink m_old;
 };
 
-} // namespace flight_test
+} // namespace objects_test
