@@ -450,4 +450,16 @@ constinit const CGParamTable CGAutoAddToInventoryEvent::s_paramTable =
 #undef DI20_FLIGHT_ROWS
 #undef DI20_FLIGHT_LIST_ROWS
 
+void CGAutoReplaceLOEvent::MakeBaseID(CGString& out, const char16_t* id, bool cut) {
+    out.Assign(id);
+    const int32_t last = out.ReverseFind(u'_');
+    if (last >= 0) out.Truncate(last);
+    if (!cut) return;
+    const int32_t prefix = out.ReverseFind(u'_');
+    if (prefix < 0) return;
+    CGString rest;
+    rest.Assign(out.GetText() + prefix + 1);
+    out.Assign(rest);
+}
+
 } // namespace DI20

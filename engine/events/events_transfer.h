@@ -120,6 +120,10 @@ public:
     void CopyFrom(CGEvent* source) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
+    // The base of an object's id: the id without its last '_' part (an id without '_' whole);
+    // with cut, only what follows the last '_' of that (all of it when it has none).
+    static void MakeBaseID(CGString& out, const char16_t* id, bool cut);
+
     CGString m_strReplacedLOIDSuff;
     CGString m_strNewLOIDSuff;
     bool m_blCutPrefix = true;

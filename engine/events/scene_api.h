@@ -91,6 +91,17 @@ protected:
     ~IGLVCAPI() override = default;
 };
 
+// The placement request an add-to-inventory flight sends to the root frame's listeners with code 1
+// when its icon is not shown: the listener (the GUI inventory) fills the cell rectangle, the index
+// the placeholder is inserted at and its order key.
+struct InventoryPlaceQuery {
+    int32_t nValue = 0; // the event's position type
+    int32_t nKind = 2;  // 2: asks a GUI inventory
+    CGRect rcCell{};
+    int32_t nIndex = 0;
+    int32_t nOrderKey = 0;
+};
+
 // A listener of a frame (a GUI control told when the frame's objects change: code 0 content
 // changed; the logic VM uses further codes).
 class IGCmdListener {

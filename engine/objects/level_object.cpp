@@ -9,6 +9,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_appear.h"
 #include "engine/events/events_objects.h"
+#include "engine/objects/appear_effect_level_object.h"
 #include "engine/render/renderer.h"
 
 #include <cmath>
@@ -489,10 +490,14 @@ bool CGLevelObject::HandleEvent(CGEvent* event) {
             if (event->GetEventID() == EGLEID_AppearLOEvent) {
                 TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
                 if (vm) {
-                    // The level's appear effect; its run on this object (and the root frame's
-                    // notice) comes with the appear-effect class.
+                    // The level's appear effect dresses the showing or hiding object.
                     TRefPtr<CGLevelObject> effect = TRefPtr<CGLevelObject>::Adopt(
                         vm->FindSystemObject(EGLevObjCLSID_AppearEffect, 0, u"appear_default"));
+                    if (effect && effect->GetCLSID() == EGLevObjCLSID_AppearEffect) {
+                        if (vm->IsRootFrame(m_pFrame)) vm->NotifyRootFrameListeners();
+                        static_cast<CGAppearEffectLevelObject*>(effect.Get())
+                            ->RunEvents(this, static_cast<CGAppearLOEvent*>(event)->m_blAppear);
+                    }
                 }
             }
             event->SetProcessed(true);

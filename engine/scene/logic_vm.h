@@ -104,6 +104,11 @@ public:
                                   const CGVec3& pos, const char16_t* objectId);
     // Clones a template object into frame (or hands it to the addressed running handler).
     bool ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event);
+    // Starts the flight of a replace or auto-replace event (false when no replace object is found;
+    // true, with a log line, when the flying or the replaced object is missing).
+    bool ExecReplaceLOEvent(CGEvent* event);
+    // Starts the flight of an add-to-inventory or auto-add-to-inventory event into the inventory.
+    bool ExecAddToInventoryEvent(CGEvent* event);
     // Fires the named rule of a subroutine event when its left part holds from the call frame.
     bool ExecSubRoutine(CGSysCommandEvent* event);
     // Hint-rule, rule-params and i-spy events on the rules of frame named by the event.

@@ -12,6 +12,7 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/replace_handler.h"
 #include "engine/scene/scene_clients.h"
 #include "engine/scene/sys_handler.h"
 
@@ -119,10 +120,22 @@ CGSysHandler* CGLogicVM::PeekSysHandler(int32_t index) const {
 }
 
 void CGLogicVM::PrepareForSave() {
-    for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
-        if (CGSysHandler* h = PeekSysHandler(i)) h->Finish(i);
+    // A drop may start new flights: they are finished in further rounds, up to a bound.
+    constexpr int32_t kMaxRounds = 16;
+    for (int32_t round = 0; round < kMaxRounds && GetSysHandlerCount() > 0; ++round) {
+        for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
+            if (CGSysHandler* h = PeekSysHandler(i)) h->Finish(i);
+        }
+        for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
+            CGSysHandler* h = PeekSysHandler(i);
+            if (h && h->IsFinished()) m_arrSysHandlers.DeleteAt(static_cast<uint32_t>(i));
+        }
     }
-    m_arrSysHandlers.DeleteAll();
+    // What still runs stays in the list, so the level is not saved half-way.
+    if (GetSysHandlerCount() > 0)
+        WriteLog(LogFileName(u"Scenario.log"),
+                 u"PrepareForSave(): %d flights still running after %d rounds...", GetSysHandlerCount(),
+                 kMaxRounds);
 }
 
 bool CGLogicVM::CanSave() const {
@@ -564,17 +577,30 @@ CGLevelObject* CGLogicVM::FindObjectForSilhouette(IGLevelFrame* frame, const cha
     const int32_t cut = key.ReverseFind(u'_');
     if (cut >= 0) key.Truncate(cut);
     CGString id;
-    for (uint32_t i = 0; i < f->m_arrObjects.GetCount(); ++i) {
-        CGLevelObject* o = f->m_arrObjects.GetAt(i);
-        if (!(o->m_nFlags & EGLevObjFlags_DrawableMask)) continue;
+    // A visible or fading object whose id, cut at its last '_', ends in '_' and the cut silhouette id.
+    auto matches = [&](CGLevelObject* o) {
+        if (!o || !(o->m_nFlags & EGLevObjFlags_DrawableMask)) return false;
         id.Assign(o->GetID());
         const int32_t last = id.ReverseFind(u'_');
-        if (last < 0) continue;
+        if (last < 0) return false;
         id.Truncate(last);
-        // The cut id must end in '_' followed by the cut silhouette id.
         const int32_t first = id.GetLength() - key.GetLength() - 1;
-        if (first < 0 || id.GetAt(first) != u'_') continue;
-        if (key.Compare(id.GetText() + first + 1) == 0) {
+        if (first < 0 || id.GetAt(first) != u'_') return false;
+        return key.Compare(id.GetText() + first + 1) == 0;
+    };
+    for (uint32_t i = 0; i < f->m_arrObjects.GetCount(); ++i) {
+        CGLevelObject* o = f->m_arrObjects.GetAt(i);
+        if (matches(o)) {
+            o->AddRef();
+            return o;
+        }
+    }
+    // An object in flight still counts.
+    for (int32_t i = 0; i < GetSysHandlerCount(); ++i) {
+        CGSysHandler* h = PeekSysHandler(i);
+        if (!h || h->GetTypeId() != 1) continue;
+        CGLevelObject* o = static_cast<CGReplaceHandler*>(h)->PeekFlyLO();
+        if (matches(o)) {
             o->AddRef();
             return o;
         }

@@ -17,6 +17,7 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/replace_handler.h"
 #include "engine/scene/scene_clients.h"
 #include "engine/scene/sys_handler.h"
 #include "engine/scene/target_string.h"
@@ -461,6 +462,16 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
         case EGLEID_CloneTemplateLOEvent:
             result = ExecCloneTemplate(frame, static_cast<CGCloneTemplateLOEvent*>(event));
             break;
+        case EGLEID_ReplaceLOEvent:
+        case EGLEID_AutoReplaceLOEvent:
+            event->SetProcessed(true);
+            result = ExecReplaceLOEvent(event);
+            break;
+        case EGLEID_AddToInventoryEvent:
+        case EGLEID_AutoAddToInventoryEvent:
+            event->SetProcessed(true);
+            result = ExecAddToInventoryEvent(event);
+            break;
         case EGLEID_LogicVarEvent:
             if (level && frame->GetClassID() == 1024) {
                 auto* e = static_cast<CGLogicVarEvent*>(event);
@@ -540,9 +551,23 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
     clone->SetID(event->m_strCreatedLOID.GetText());
     bool placed = false;
     if (event->GetFrameAddr() == EGEFA_LVMHandler) {
-        // The handler takes the clone; an index that names no handler drops it.
-        if (CGSysHandler* handler = PeekSysHandler(event->GetLVMHandlerIndex()))
+        // The handler takes the clone, placed on its flying object; an index that names no
+        // handler drops it.
+        if (CGSysHandler* handler = PeekSysHandler(event->GetLVMHandlerIndex())) {
+            if (handler->GetTypeId() == 1) {
+                if (CGLevelObject* fly = static_cast<CGReplaceHandler*>(handler)->PeekFlyLO()) {
+                    CGVec3 pos;
+                    fly->GetPos(pos);
+                    clone->SetPos(pos.x, pos.y, pos.z);
+                }
+            }
             placed = handler->AddObject(clone);
+        } else {
+            VmLog(
+                m_blDebugLog,
+                u"\t\tExecSystemEvent( <%s>, CloneTemplateLOEvent ) FAILED: LVM Handler <%d> is not found...",
+                name, event->GetLVMHandlerIndex());
+        }
     } else {
         if (!ExecSysEventSetObjectPos(event->m_nPosSrc, frame, clone, event->m_vPos,
                                       event->GetLOID().GetText())) {
