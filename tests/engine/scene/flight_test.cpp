@@ -607,3 +607,46 @@ TEST_F(CFlightTest, SavingFinishesTheFlightFirst) {
     read->Release();
     scenetest::Dispose(copy);
 }
+
+TEST_F(CFlightTest, HandlerAddressedEventsReachTheObjectsEachFlightCarries) {
+    params->m_blScale = true; // the pulse leaves time to hand the flights their objects
+    struct Case {
+        const char* phase;
+        TRefArray<CGEvent>* list;
+    };
+    for (const Case& c : {Case{"fly", &params->m_arrOnFlyEvents}, Case{"drop", &params->m_arrOnDropEvents}}) {
+        SCOPED_TRACE(c.phase);
+        auto* note = Note(u"");
+        note->SetFrameAddr(EGEFA_LVMHandler);
+        note->SetLVMHandlerIndex(5); // each flight stamps its own index before sending
+        c.list->AppendRef(note);
+        note->Release();
+        AddRect(*cur, u"bystander", 0.0f, 0.0f);
+        for (const char16_t* id : {u"gem0", u"gem1"})
+            AddRect(*cur, id, 0.0f, 0.0f);
+        AddRect(*cur, u"slot0", 100.0f, 0.0f);
+        AddRect(*cur, u"slot1", 0.0f, 100.0f);
+        ASSERT_TRUE(Send(Replace(u"gem0", u"slot0", u"").Get()));
+        ASSERT_TRUE(Send(Replace(u"gem1", u"slot1", u"").Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 2);
+        const char16_t* carried[] = {u"carried0", u"carried1"};
+        for (int32_t i = 0; i < 2; ++i) {
+            auto* rect = new CFlyRect();
+            rect->SetID(carried[i]);
+            EXPECT_TRUE(Handler(i)->AddObject(rect));
+            rect->Release();
+        }
+        journal.clear();
+        for (int ticks = 0; vm->GetSysHandlerCount() > 0 && ticks < 200; ++ticks)
+            Tick(0.05f);
+        EXPECT_EQ(vm->GetSysHandlerCount(), 0);
+        std::sort(journal.begin(), journal.end());
+        EXPECT_EQ(journal, (std::vector<std::u16string>{u"carried0@0", u"carried1@1"}));
+        c.list->ReleaseAll();
+        for (const char16_t* id : {u"bystander", u"gem0", u"gem1"})
+            if (CGLevelObject* o = cur->FindChild(id)) {
+                cur->RemoveChild(o);
+                o->Release();
+            }
+    }
+}
