@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -14,6 +15,14 @@
 namespace {
 
 using namespace DI20;
+
+// Before anything seeds it, the generator is in the state a seed of 1 gives. Only a fresh process
+// can show it: CTest runs this case alone with ZARVO_FRESH_PROCESS set.
+TEST(RandomFreshProcess, StartsAsIfSeededWithOne) {
+    if (!std::getenv("ZARVO_FRESH_PROCESS")) GTEST_SKIP() << "runs alone in its own process";
+    EXPECT_EQ(RandomValue(), 41);
+    EXPECT_EQ(RandomValue(), 18467);
+}
 
 TEST(Random, SeededSequence) {
     SeedRandom(1);
