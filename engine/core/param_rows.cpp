@@ -105,6 +105,30 @@ bool IsNaturalStorage(int32_t type, int32_t storage) {
     return storage == natural || (natural == PS_INT32 && storage == PS_UINT32);
 }
 
+// The byte size of storage kinds that copy as plain bytes in both directions; 0 for the others.
+size_t PlainStorageSize(int32_t storage) {
+    switch (storage) {
+        case PS_FLOAT:
+            return sizeof(float);
+        case PS_COLOR:
+            return sizeof(CGColor);
+        case PS_VEC2:
+            return sizeof(CGVec2);
+        case PS_VEC3:
+            return sizeof(CGVec3);
+        case PS_MATRIX:
+            return sizeof(CGMatrix);
+        case PS_RECT:
+            return sizeof(CGRect);
+        case PS_INT_RECT:
+            return sizeof(CGIntRect);
+        case PS_FLOAT_RANGE:
+            return sizeof(CGFloatRange);
+        default:
+            return 0;
+    }
+}
+
 template <class T>
 void CopyValue(void* dst, const void* src) {
     std::memcpy(dst, src, sizeof(T));
@@ -113,6 +137,10 @@ void CopyValue(void* dst, const void* src) {
 // Member (stored as `storage`) -> payload field of type `type`. For objects the payload is a
 // CEditParams* slot that receives the borrowed pointer.
 void LoadFromStorage(int32_t storage, int32_t type, const void* src, void* payload) {
+    if (const size_t n = PlainStorageSize(storage)) {
+        std::memcpy(payload, src, n);
+        return;
+    }
     switch (storage) {
         case PS_BOOL:
             *static_cast<bool*>(payload) = *static_cast<const bool*>(src);
@@ -131,35 +159,11 @@ void LoadFromStorage(int32_t storage, int32_t type, const void* src, void* paylo
                 CopyValue<int32_t>(payload, src);
             }
             break;
-        case PS_FLOAT:
-            CopyValue<float>(payload, src);
-            break;
-        case PS_COLOR:
-            CopyValue<CGColor>(payload, src);
-            break;
-        case PS_VEC2:
-            CopyValue<CGVec2>(payload, src);
-            break;
-        case PS_VEC3:
-            CopyValue<CGVec3>(payload, src);
-            break;
-        case PS_MATRIX:
-            CopyValue<CGMatrix>(payload, src);
-            break;
-        case PS_RECT:
-            CopyValue<CGRect>(payload, src);
-            break;
-        case PS_INT_RECT:
-            CopyValue<CGIntRect>(payload, src);
-            break;
         case PS_STRING:
             static_cast<CGString*>(payload)->Assign(*static_cast<const CGString*>(src));
             break;
         case PS_OBJECT:
             *static_cast<CEditParams**>(payload) = *static_cast<CEditParams* const*>(src);
-            break;
-        case PS_FLOAT_RANGE:
-            CopyValue<CGFloatRange>(payload, src);
             break;
         case PS_COLOR_LINE:
             static_cast<CGColorLine*>(payload)->Assign(*static_cast<const CGColorLine*>(src));
@@ -171,6 +175,10 @@ void LoadFromStorage(int32_t storage, int32_t type, const void* src, void* paylo
 
 // Payload field of type `type` -> member stored as `storage`. An object member holds a reference.
 void StoreToStorage(int32_t storage, int32_t type, void* dst, const void* payload) {
+    if (const size_t n = PlainStorageSize(storage)) {
+        std::memcpy(dst, payload, n);
+        return;
+    }
     switch (storage) {
         case PS_BOOL:
             *static_cast<bool*>(dst) = *static_cast<const bool*>(payload);
@@ -189,35 +197,11 @@ void StoreToStorage(int32_t storage, int32_t type, void* dst, const void* payloa
                 CopyValue<int32_t>(dst, payload);
             }
             break;
-        case PS_FLOAT:
-            CopyValue<float>(dst, payload);
-            break;
-        case PS_COLOR:
-            CopyValue<CGColor>(dst, payload);
-            break;
-        case PS_VEC2:
-            CopyValue<CGVec2>(dst, payload);
-            break;
-        case PS_VEC3:
-            CopyValue<CGVec3>(dst, payload);
-            break;
-        case PS_MATRIX:
-            CopyValue<CGMatrix>(dst, payload);
-            break;
-        case PS_RECT:
-            CopyValue<CGRect>(dst, payload);
-            break;
-        case PS_INT_RECT:
-            CopyValue<CGIntRect>(dst, payload);
-            break;
         case PS_STRING:
             static_cast<CGString*>(dst)->Assign(*static_cast<const CGString*>(payload));
             break;
         case PS_OBJECT:
             AssignRef(*static_cast<CEditParams**>(dst), *static_cast<CEditParams* const*>(payload));
-            break;
-        case PS_FLOAT_RANGE:
-            CopyValue<CGFloatRange>(dst, payload);
             break;
         case PS_COLOR_LINE:
             static_cast<CGColorLine*>(dst)->Assign(*static_cast<const CGColorLine*>(payload));
