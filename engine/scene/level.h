@@ -119,6 +119,32 @@ public:
     bool SetClientHandler(IUserHandler* client);
     void SetAdvancedMode(bool on);
     void SetInventoryInputFromGUI(bool on);
+    // The carried object with a new reference, or null.
+    CGLevelObject* GetCursorObject();
+    bool DetachCursorObject();
+    bool PlaySetToCursorSound(CGLevelObject* object);
+    int32_t GetHintFramePaths(CGStringArray& out, const char16_t* separator);
+    // Only while logic is active.
+    bool DoHint();
+    void SetAutoHintPeriod(float seconds);
+    void SetGlintPeriod(float seconds);
+
+    // ---- Mouse (GUI coordinates and the mouse message's key flags; false without VM or while
+    // logic is inactive) ----
+
+    bool UpdateMouseCursor(float x, float y, uint32_t mouseFlags);
+    bool OnMouseMove(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnDown(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnUp(float x, float y, uint32_t mouseFlags);
+    bool OnMouseRBtnDown(float x, float y, uint32_t mouseFlags);
+    bool OnMouseRBtnUp(float x, float y, uint32_t mouseFlags);
+    // A window took the move or the click: objects under the point are told.
+    bool OnMouseMoveUnderGUI(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnDownUnderGUI(float x, float y, uint32_t mouseFlags);
+    // Before the windows: objects drawn over the GUI.
+    bool OnMouseMoveTopLayer(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags);
+    bool UpdateMouseCursorTopLayer(float x, float y, uint32_t mouseFlags);
     void SetInventoryDrawnByGUI(bool on) { m_blInventoryDrawnByGUI = on; }
     bool SendChanelDataToGUI(CGChanelData* packet, const char16_t* address);
 

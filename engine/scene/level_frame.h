@@ -167,6 +167,8 @@ public:
     void ShowLockObject();
     void ShowLockDialog();
     void HideLockObject();
+    // Every balloon (class 29) among the direct children closes.
+    void CloseModalDialogs();
     void SetLockDiscover();
     void ClearLockDiscover();
     // The rule a click on object or a drop of dropped on target fires, its letters left resolved;
@@ -175,6 +177,14 @@ public:
     CGLogicPredicate* FindDropPredicate(CGLevelObject* dropped, CGLevelObject* target);
     bool Render(CGERenderer* renderer);
     bool RenderTopLayer(CGERenderer* renderer);
+    // Input routed through this frame by a GUI control that draws it (false without VM or while
+    // the level's logic is inactive).
+    bool OnMouseMove(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnDown(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnUp(float x, float y, uint32_t mouseFlags);
+    bool OnMouseRBtnDown(float x, float y, uint32_t mouseFlags);
+    bool OnMouseRBtnUp(float x, float y, uint32_t mouseFlags);
+    bool HasCursorObject();
     // The frame became the level's active frame.
     void OnActivated();
 

@@ -4,6 +4,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_misc.h"
 #include "engine/events/events_objects.h"
+#include "engine/objects/balloon_dialog.h"
 #include "engine/objects/level_object.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
@@ -146,6 +147,19 @@ void CGLevelFrame::ShowLockDialog() {
     }
     m_pLogicVM->ShowModalDialog(m_strLockedDialogText.GetText(), m_strLockedDialogId.GetText(), pos, nullptr,
                                 false, false, kLockMessageId);
+}
+
+void CGLevelFrame::CloseModalDialogs() {
+    // Closing sets on-close variables, whose listeners may change the frame: walk a held copy.
+    TRefArray<CGLevelObject> balloons;
+    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
+        CGLevelObject* o = m_arrObjects.GetAt(i);
+        if (o->GetCLSID() == kBalloonMessageClass) balloons.AppendRef(o);
+    }
+    for (uint32_t i = 0; i < balloons.GetCount(); ++i) {
+        if (auto* balloon = dynamic_cast<IGBalloonDialog*>(balloons.GetAt(i))) balloon->Close();
+    }
+    balloons.ReleaseAll();
 }
 
 void CGLevelFrame::HideLockObject() {

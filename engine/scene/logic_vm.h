@@ -20,8 +20,26 @@ class CGLevel;
 class CGLevelObject;
 class CGLogicPredicate;
 class CGSysCommandEvent;
+class CGStringArray;
 class CGSysHandler;
 class IUserHandler;
+
+// Click result flags: what a left press on the scene did.
+enum EGClickResult : uint32_t {
+    EGClickResult_LBtnDown = 0x1,       // an object received the press
+    EGClickResult_Consumed = 0x2,       // that object consumed the input
+    EGClickResult_Dropped = 0x4,        // the drop target was told of the drop
+    EGClickResult_ClickRule = 0x8,      // a click rule fired
+    EGClickResult_DragRule = 0x10,      // a drag rule fired
+    EGClickResult_Attached = 0x20,      // an object was picked up on the cursor
+    EGClickResult_Dialog = 0x40,        // a modal dialog or the wrong-drop message showed
+    EGClickResult_SoundDisabled = 0x80, // a click sound of a disabled object
+    EGClickResult_SoundEnabled = 0x100, // a click sound of an enabled object
+    // Everything but 0x1 and 0x4: the press did something that ends the walk.
+    EGClickResult_Acted = 0x1FA,
+    // What restarts the idle-hint timer.
+    EGClickResult_RestartsHints = 0x3A,
+};
 
 // How deep sends and firings may nest (a rule calling itself, frames switching from their own
 // activation); a deeper call is refused with a log line.
@@ -123,10 +141,93 @@ public:
     CGLevelObject* FindObjectForSilhouette(IGLevelFrame* frame, const char16_t* silhouetteId) override;
     // Clears the hint highlights of the objects of frame.
     void ClearHintHighlights(CGLevelFrame* frame);
-    // Shows a modal dialog (built with the input logic; answers false until then).
+
+    // ---- Modal dialogs ----
+
+    // Shows a text as a modal balloon cloned from a class-29 template into the current frame, or
+    // through the black bar when there is no balloon template, and starts the voice of its id.
+    // dragMessage picks the wrong-drop defaults instead of the click defaults. The voice's result
+    // when a text id remains, else whether the balloon was added or the packet delivered.
     bool ShowModalDialog(const char16_t* textId, const char16_t* templateName, const CGVec3& pos,
-                         const char16_t* onCloseVar, bool clickDialog, bool posByAppendix,
+                         const char16_t* onCloseVar, bool dragMessage, bool posByAppendix,
                          const char16_t* dialogId);
+    // Shows the text hint in a "blmsg_DefTextHint" balloon; always false.
+    bool ShowTextHintDialog(const char16_t* textId, float x, float y);
+
+    // ---- Mouse and drag ----
+    // Entry points from the level: each works on the current frame, then on the root frame
+    // (unless it is the current one; skipped when inventory input comes from the GUI, except for
+    // the top-layer variants).
+
+    bool UpdateMouseCursor(uint32_t mouseFlags, float x, float y);
+    bool UpdateMouseCursorTopLayer(uint32_t mouseFlags, float x, float y);
+    bool OnMouseMove(uint32_t mouseFlags, float x, float y);
+    bool OnMouseMoveTopLayer(uint32_t mouseFlags, float x, float y);
+    // Hands the click result to the client; true when any result flag is set.
+    bool OnMouseLBtnDown(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags);
+    bool OnMouseLBtnUp(uint32_t mouseFlags, float x, float y);
+    // Also puts the carried object back.
+    bool OnMouseRBtnDown(uint32_t mouseFlags, float x, float y);
+    bool OnMouseRBtnUp(uint32_t mouseFlags, float x, float y);
+    bool OnMouseMoveUnderGUI(uint32_t mouseFlags, float x, float y);
+    bool OnMouseLBtnDownUnderGUI(uint32_t mouseFlags, float x, float y);
+
+    // Per-frame operations (also used by frames that GUI controls draw). mask is 0, or 0x1000 for
+    // objects drawn over the GUI.
+    bool MouseMoveInFrame(uint32_t mask, CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    // The click result flags.
+    uint32_t LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    bool LBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    bool RBtnDownInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    bool RBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    bool MoveUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    bool LBtnDownUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    // True when an object of frame chose the cursor.
+    bool ChooseCursorInFrame(CGLevelFrame* frame, uint32_t mask, float x, float y, uint32_t mouseFlags);
+    // Holds object as the object under the mouse (null: lets go of one no frame confirmed).
+    void SetMouseOverObject(CGLevelObject* object, uint32_t mouseFlags, float x, float y);
+    // A click on object (result flags).
+    uint32_t ClickObject(CGLevelObject* object, CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    // A drop of the carried object on target (result flags).
+    uint32_t DropOnObject(CGLevelObject* target, CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+    // From the current frame up to the root: the first rule a click on object (or a drop of
+    // carried on target) fires, with its frame (borrowed); null when none holds.
+    CGLogicPredicate* FindClickPredicate(CGLevelObject* object, CGLevelFrame** frameOut);
+    CGLogicPredicate* FindDropPredicate(CGLevelObject* target, CGLevelObject* carried,
+                                        CGLevelFrame** frameOut);
+
+    bool HasCursorObject() const { return m_pCursorObject != nullptr; }
+    // The carried object with a new reference, or null.
+    CGLevelObject* GetCursorObject();
+    // Picks object up on the cursor, taking it out of frame (null: none).
+    bool AttachCursorObject(CGLevelObject* object, CGLevelFrame* frame);
+    // Puts the carried object back to its place; false when nothing is carried.
+    bool DetachCursorObject();
+    bool PlaySetToCursorSound(CGLevelObject* object);
+
+    // ---- Hints ----
+
+    // The player's hint: true when a highlight showed or the client processed the text event.
+    bool DoHint();
+    // 3 after an inside-object hint, else the highlight result of a drawn rule, else 0.
+    uint32_t HintStep(bool automatic);
+    bool DoHintInsideObject(bool automatic);
+    // 0x1 a highlight was made, 0x2 one of the objects lies in the root frame.
+    uint32_t HighLightHintProduction(CGLogicPredicate* predicate, bool automatic);
+    bool HighLightGlintObject(CGLevelObject* object);
+    // The usable hint rules with an object in the current frame: each record holds the rule and
+    // its frame (referenced).
+    int32_t CollectHintPredicates(CGHintCandidateArray& out);
+    // Sorted full paths of the discovered frames that hold hint objects; the count.
+    int32_t GetHintFramePaths(CGStringArray& out, const char16_t* separator);
+    // The idle timers (one step of the automatic step; not in advanced mode).
+    void UpdateHintTimers(float dt);
+    bool AutoHintCycle();
+    bool GlintTick();
+    bool GlintStep();
+    void SetAutoHintPeriod(float seconds) { m_fAutoHintPeriod = seconds; }
+    void SetGlintPeriod(float seconds) { m_fGlintPeriod = seconds; }
 
     bool DoSkip();
     bool DoHelp();

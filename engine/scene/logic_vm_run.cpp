@@ -12,6 +12,7 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/logic_vm_log.h"
 #include "engine/scene/replace_handler.h"
 #include "engine/scene/scene_clients.h"
 #include "engine/scene/sys_handler.h"
@@ -22,13 +23,7 @@ namespace DI20 {
 
 namespace {
 
-constexpr const char16_t* kScenarioLog = u"Scenario.log";
 constexpr uint32_t kSilhouetteCategory = 3;
-
-template <class... Args>
-void VmLog(bool on, const char16_t* format, const Args&... args) {
-    if (on) WriteLog(LogFileName(kScenarioLog), format, args...);
-}
 
 // Counts one level of nesting for as long as it lives.
 class CNestingScope {
@@ -133,9 +128,8 @@ void CGLogicVM::PrepareForSave() {
     }
     // What still runs stays in the list, so the level is not saved half-way.
     if (GetSysHandlerCount() > 0)
-        WriteLog(LogFileName(u"Scenario.log"),
-                 u"PrepareForSave(): %d flights still running after %d rounds...", GetSysHandlerCount(),
-                 kMaxRounds);
+        WriteLog(LogFileName(kScenarioLog), u"PrepareForSave(): %d flights still running after %d rounds...",
+                 GetSysHandlerCount(), kMaxRounds);
 }
 
 bool CGLogicVM::CanSave() const {

@@ -17,6 +17,7 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/logic_vm_log.h"
 #include "engine/scene/replace_handler.h"
 #include "engine/scene/scene_clients.h"
 #include "engine/scene/sys_handler.h"
@@ -25,11 +26,6 @@
 namespace DI20 {
 
 namespace {
-
-template <class... Args>
-void VmLog(bool on, const char16_t* format, const Args&... args) {
-    if (on) WriteLog(LogFileName(u"Scenario.log"), format, args...);
-}
 
 void FramePath(IGLVCAPI* frame, CGString& out) {
     out.Empty();
@@ -71,19 +67,6 @@ void CGLogicVM::ClearHintHighlights(CGLevelFrame* frame) {
         if (o->m_pAttachedObject) o->DetachObject();
     }
     objects.ReleaseAll();
-}
-
-bool CGLogicVM::ShowModalDialog(const char16_t* textId, const char16_t* templateName, const CGVec3& pos,
-                                const char16_t* onCloseVar, bool clickDialog, bool posByAppendix,
-                                const char16_t* dialogId) {
-    (void)textId;
-    (void)templateName;
-    (void)pos;
-    (void)onCloseVar;
-    (void)clickDialog;
-    (void)posByAppendix;
-    (void)dialogId;
-    return false;
 }
 
 bool CGLogicVM::AddTarget(const char16_t* id) {
