@@ -25,6 +25,10 @@ namespace {
 
 constexpr uint32_t kSilhouetteCategory = 3;
 
+void SetRootNotify(CGLevelFrame* root, bool on) {
+    if (root) root->SetNotifyListeners(on);
+}
+
 // Counts one level of nesting for as long as it lives.
 class CNestingScope {
 public:
@@ -115,6 +119,7 @@ CGSysHandler* CGLogicVM::PeekSysHandler(int32_t index) const {
 }
 
 void CGLogicVM::PrepareForSave() {
+    DetachCursorObject();
     // A drop may start new flights: they are finished in further rounds, up to a bound.
     constexpr int32_t kMaxRounds = 16;
     for (int32_t round = 0; round < kMaxRounds && GetSysHandlerCount() > 0; ++round) {
@@ -160,6 +165,8 @@ bool CGLogicVM::DoBack() {
 // ---- The automatic step ----
 
 bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
+    // A carried object belongs to no frame: the VM updates it.
+    if (m_pCursorObject) m_pCursorObject->OnTimeUpdate(tickId, dt);
     bool fired = false;
     CGLevelFrame* found = nullptr;
     CGLogicPredicate* rule = nullptr;
@@ -191,9 +198,29 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
     if (rule) {
         VmLog(m_blDebugLog, u"OnTimeUpdate(): preparing for execute predicate <%s>...",
               rule->m_strName.GetText());
+        // The carried object is put back while the rule runs, so the rule sees it in its place;
+        // it returns to the cursor afterwards unless the rule used it up or picked up another.
+        CGLevelObject* parked = m_pCursorObject;
+        if (parked) {
+            parked->AddRef();
+            SetRootNotify(m_pRootFrame, false);
+            DetachCursorObject();
+            m_blCursorObjectParked = true;
+            SetRootNotify(m_pRootFrame, true);
+        }
         fired = ExecPredicate(found, rule);
         found->Release();
+        if (parked) {
+            if ((parked->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked) {
+                SetRootNotify(m_pRootFrame, false);
+                AttachCursorObject(parked, m_pRootFrame);
+                SetRootNotify(m_pRootFrame, true);
+            }
+            parked->Release();
+            m_blCursorObjectParked = false;
+        }
     }
+    if (!m_blAdvancedMode) UpdateHintTimers(dt);
     for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
         CGSysHandler* h = PeekSysHandler(i);
         if (!h) continue;

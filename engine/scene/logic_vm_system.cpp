@@ -10,6 +10,7 @@
 #include "engine/events/events_rules.h"
 #include "engine/events/sys_command.h"
 #include "engine/media/snd_manager.h"
+#include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
@@ -269,10 +270,47 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
                                   name, e->GetFrameID().GetText());
                         }
                         result = set;
+                        UpdateMouseCursor(0, m_fLastMouseX, m_fLastMouseY);
                     } else {
                         processed = false;
                     }
                     break;
+                case EGCEC_DropDraggedObjectToInventory:
+                    VmLog(m_blDebugLog,
+                          u"\t\tExecSystemEvent( <%s> ) info: EGCEC_DropDraggedObjectToInventory event...",
+                          name);
+                    result = DetachCursorObject();
+                    break;
+                case EGCEC_SendMouseLBtnDown: {
+                    // Arguments that are not numbers press far outside the screen.
+                    const float x = e->m_strArg1.ToFloat(nullptr, -1000.0f);
+                    const float y = e->m_strArg2.ToFloat(nullptr, -1000.0f);
+                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown", name);
+                    result = OnMouseLBtnDown(x, y, 0);
+                    break;
+                }
+                case EGCEC_DoHint:
+                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DoHint", name);
+                    result = DoHint();
+                    break;
+                case EGCEC_CloseAllModalDialogs:
+                    if (m_pCurrentFrame) m_pCurrentFrame->CloseModalDialogs();
+                    if (m_pRootFrame) m_pRootFrame->CloseModalDialogs();
+                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: CloseAllModalDialogs", name);
+                    result = true;
+                    break;
+                case EGCEC_SetCursorObjectFromInventory:
+                case EGCEC_SetCursorObjectFromActiveFrame: {
+                    CGLevelFrame* source =
+                        e->m_nCmdID == EGCEC_SetCursorObjectFromInventory ? m_pRootFrame : m_pCurrentFrame;
+                    if (source) {
+                        // Held: the frame lets go of it on the way to the cursor.
+                        TRefPtr<CGLevelObject> object =
+                            TRefPtr<CGLevelObject>::Adopt(source->FindChild(e->m_strArg1.GetText()));
+                        if (object) result = AttachCursorObject(object.Get(), source);
+                    }
+                    break;
+                }
                 case EGCEC_SetMouseCursor:
                     if (m_pRootFrame) m_pRootFrame->SetMouseCursor(e->GetLOID().GetText());
                     VmLog(m_blDebugLog,
@@ -445,6 +483,18 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
         case EGLEID_CloneTemplateLOEvent:
             result = ExecCloneTemplate(frame, static_cast<CGCloneTemplateLOEvent*>(event));
             break;
+        case EGLEID_ShowDialogEvent: {
+            auto* e = static_cast<CGShowDialogEvent*>(event);
+            // The dialog point comes from a stand-in placed like any created object.
+            auto point = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject());
+            ExecSysEventSetObjectPos(e->m_nPosSrc, frame, point.Get(), e->m_vPos, e->GetLOID().GetText());
+            CGVec3 at;
+            point->GetPos(at);
+            result = ShowModalDialog(e->m_strLocID.GetText(), e->m_strTemplateDlgName.GetText(), at,
+                                     e->m_strOnCloseVarName.GetText(), false, e->m_blPosByAppendix, nullptr);
+            event->SetProcessed(true);
+            break;
+        }
         case EGLEID_ReplaceLOEvent:
         case EGLEID_AutoReplaceLOEvent:
             event->SetProcessed(true);
