@@ -1,6 +1,5 @@
 // The logic VM's flights: replace and add-to-inventory events start a replace handler that carries
 // the flying object onto the replaced object or into the inventory.
-#include "engine/core/engine_log.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_transfer.h"
 #include "engine/objects/active_rect_level_object.h"
@@ -8,6 +7,7 @@
 #include "engine/objects/replace_level_object.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/logic_vm_log.h"
 #include "engine/scene/replace_handler.h"
 
 #include <algorithm>
@@ -16,11 +16,6 @@
 namespace DI20 {
 
 namespace {
-
-template <class... Args>
-void VmLog(bool on, const char16_t* format, const Args&... args) {
-    if (on) WriteLog(LogFileName(u"Scenario.log"), format, args...);
-}
 
 constexpr int32_t kReplaceClassId = EGLevObjCLSID_Replace;
 

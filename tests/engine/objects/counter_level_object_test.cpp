@@ -192,17 +192,19 @@ TEST_F(Counter, DrawsTextOnlyAboveOneOrWithTheTotal) {
     const SCase cases[] = {{0, false, 9, false}, {1, false, 9, false}, {2, false, 9, true},
                            {0, true, 9, true},   {1, true, 9, true},   {5, false, 0, false}};
     for (const SCase& c : cases) {
-        font->m_texts.clear();
         counter->m_blShowTotal = c.showTotal;
         counter->m_nCounterPosType = c.posType;
         counter->SetValue(c.value);
-        // Depth testing is switched off for the text and comes back as it was.
-        renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-        EXPECT_TRUE(counter->Render(renderer));
-        DWORD depth = 0;
-        renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &depth);
-        EXPECT_EQ(depth, static_cast<DWORD>(TRUE)) << c.value;
-        EXPECT_EQ(font->m_texts.size(), c.drawn ? 1u : 0u) << c.value << " " << c.showTotal;
+        // Depth testing is switched off for the text and comes back as it was, on or off.
+        for (const DWORD before : {static_cast<DWORD>(TRUE), static_cast<DWORD>(FALSE)}) {
+            font->m_texts.clear();
+            renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, before);
+            EXPECT_TRUE(counter->Render(renderer));
+            DWORD depth = 2;
+            renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &depth);
+            EXPECT_EQ(depth, before) << c.value;
+            EXPECT_EQ(font->m_texts.size(), c.drawn ? 1u : 0u) << c.value << " " << c.showTotal;
+        }
     }
     // The colour's alpha is scaled by the object's alpha and m_fAlpha; the anchors pass through.
     counter->m_blShowTotal = false;
@@ -379,14 +381,13 @@ TEST_F(Counter, OlderVersionsAndTheTotalByte) {
 TEST_F(Counter, BadRecordsAreRefused) {
     CGCounterLevelObject* counter = MakeCounter();
     const std::vector<uint8_t> bytes = SaveBytes(counter);
-    {
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-            CGLevelObject* read = ReadBytes(part);
-            EXPECT_EQ(read, nullptr) << "cut at " << cut;
-            Destroy(read);
-        }
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        CGLevelObject* read = ReadBytes(part);
+        EXPECT_EQ(read, nullptr) << "cut at " << cut;
+        EXPECT_FALSE(log.lines.empty()) << "cut at " << cut;
+        Destroy(read);
     }
     // Counters nested inside counters far beyond any real level.
     CGCounterLevelObject* top = new CGCounterLevelObject;
@@ -405,14 +406,24 @@ TEST_F(Counter, BadRecordsAreRefused) {
         EXPECT_TRUE(log.Mentions(u"nested too deeply"));
         Destroy(read);
     }
-    // A newer version and a child of an unknown class.
+    // A newer version, a child of an unknown class and a font name longer than the record.
+    enum EBad {
+        NewerVersion,
+        UnknownChild,
+        HugeFontName
+    };
     const std::vector<uint8_t> common = BaseBytes(counter);
-    for (int32_t bad = 0; bad < 2; ++bad) {
+    for (const EBad bad : {NewerVersion, UnknownChild, HugeFontName}) {
         CRecordBuilder b;
-        b.Bytes(common).Int32(bad == 0 ? 6 : 5).String(u"c").Float32(0).Float32(0).Float32(0);
-        b.Int32(bad == 0 ? 0 : 1);
-        if (bad == 1) b.Int32(35); // never created
-        b.String(u"").String(u"").String(u"").Float32(0).Float32(0).Float32(0).Int32(0).UInt32(0).UInt32(0);
+        b.Bytes(common).Int32(bad == NewerVersion ? 6 : 5).String(u"c").Float32(0).Float32(0).Float32(0);
+        b.Int32(bad == UnknownChild ? 1 : 0);
+        if (bad == UnknownChild) b.Int32(35); // never created
+        if (bad == HugeFontName) {
+            b.Int32(0x40000000);
+        } else {
+            b.String(u"");
+        }
+        b.String(u"").String(u"").Float32(0).Float32(0).Float32(0).Int32(0).UInt32(0).UInt32(0);
         b.Int32(1).UInt8(1).UInt8(0).String(u"/").UInt8(0).UInt8(0).Int32(0);
         CLogCapture log;
         CGLevelObject* read = ReadBytes(b.GetBytes());

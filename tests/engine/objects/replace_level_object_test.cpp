@@ -141,30 +141,37 @@ TEST_F(ReplaceObject, OlderVersionsKeepScaleAndFly) {
 TEST_F(ReplaceObject, BadRecordsAreRefused) {
     CGReplaceLevelObject* replace = MakeReplace();
     const std::vector<uint8_t> full = SaveBytes(replace);
-    {
+    for (size_t cut = 0; cut < full.size(); ++cut) {
         CLogCapture log;
-        for (size_t cut = 0; cut < full.size(); ++cut) {
-            const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-            CGLevelObject* read = ReadBytes(part);
-            EXPECT_EQ(read, nullptr) << "cut at " << cut;
-            Destroy(read);
-        }
+        const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        CGLevelObject* read = ReadBytes(part);
+        EXPECT_EQ(read, nullptr) << "cut at " << cut;
+        EXPECT_FALSE(log.lines.empty()) << "cut at " << cut;
+        Destroy(read);
     }
     const std::vector<uint8_t> common = BaseBytes(replace);
     enum EBad {
+        HugeIdLength,
         HugeCount,
         UnknownEventType,
         NewerVersion
     };
-    for (EBad bad : {HugeCount, UnknownEventType, NewerVersion}) {
+    for (EBad bad : {HugeIdLength, HugeCount, UnknownEventType, NewerVersion}) {
         CRecordBuilder b;
-        b.Bytes(common).Int32(1).String(u"r").Int32(1);
+        // The system handler's part: version, id (or a length far beyond the record), enable.
+        b.Bytes(common).Int32(1);
+        if (bad == HugeIdLength) {
+            b.Int32(0x7FFFFFFF);
+        } else {
+            b.String(u"r");
+        }
+        b.Int32(1);
         if (bad == HugeCount) {
             b.Int32(3).Int32(0x7FFFFFFF);
         } else if (bad == UnknownEventType) {
             b.Int32(3).Int32(1).Int32(1).Int32(99).Int32(0).Int32(0);
         } else {
-            AppendReplacePart(b, 4, {});
+            AppendReplacePart(b, bad == NewerVersion ? 4 : 3, {});
         }
         b.Int32(0)
             .Int32(0)

@@ -1,170 +1,23 @@
-// Flights of the logic VM: replace and add-to-inventory events carried out by the replace handler,
-// ticked through the level.
+// Flights of the logic VM through replace events: the flight itself, its phases, the events it
+// sends, the drop that settles the replaced and the new object, silhouette counters and the
+// look-ups of the replace parameters and of the objects. Ticks of fixed length through the level.
 #include "engine/events/event.h"
 #include "engine/events/event_kinds.h"
-#include "engine/events/events_appear.h"
-#include "engine/events/events_objects.h"
 #include "engine/events/events_transfer.h"
-#include "engine/objects/active_rect_level_object.h"
-#include "engine/objects/appear_effect_level_object.h"
 #include "engine/objects/counter_level_object.h"
 #include "engine/objects/replace_level_object.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/replace_handler.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/scene/flight_fixture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using namespace DI20;
-using scenetest::CSceneTest;
-
-namespace {
-
-std::vector<std::u16string>* g_flightJournal = nullptr;
-
-// A rectangle that notes the events it receives and the scale and turn it is given.
-class CFlyRect : public CGActiveRectLevelObject {
-public:
-    bool HandleEvent(CGEvent* event) override {
-        if (g_flightJournal)
-            g_flightJournal->push_back(std::u16string(GetID()) + u"@" +
-                                       std::u16string(1, char16_t(u'0' + event->GetLVMHandlerIndex())));
-        return CGActiveRectLevelObject::HandleEvent(event);
-    }
-    void SetScale(float x, float y, float z) override {
-        scale = x;
-        (void)y;
-        (void)z;
-    }
-    void SetAngleZ(float radians) override { angle = radians; }
-    bool Render(CGERenderer* renderer) override {
-        (void)renderer;
-        ++drawn;
-        return true;
-    }
-    int drawn = 0;
-    float scale = 1.0f;
-    float angle = 0.0f;
-};
-
-// The inventory as the VM sees it: records the codes and answers a placement request.
-class CInventoryListener : public IGCmdListener {
-public:
-    void OnCmd(int32_t code, void* argument) override {
-        codes.push_back(code);
-        if (code == 1 && argument) {
-            auto* q = static_cast<InventoryPlaceQuery*>(argument);
-            askedValue = q->nValue;
-            askedKind = q->nKind;
-            q->rcCell = CGRect{500.0f, 500.0f, 564.0f, 532.0f, 0.0f};
-            q->nIndex = index;
-            q->nOrderKey = index * 100 - 1;
-        }
-    }
-    std::vector<int32_t> codes;
-    int32_t index = 1;
-    int32_t askedValue = -1;
-    int32_t askedKind = -1;
-};
-
-class CFlightTest : public CSceneTest {
-protected:
-    void SetUp() override {
-        CSceneTest::SetUp();
-        g_flightJournal = &journal;
-        level = TRefPtr<CGLevel>::Adopt(new CGLevel());
-        level->SetGUIManager(m_gui.Get());
-        root = NewFrame(u"root");
-        cur = NewFrame(u"cur");
-        templates = NewFrame(u"templates");
-        root->m_nFrameType = EGFrameType_Inventory;
-        root->AddChildFrame(cur.Get());
-        level->SetRootFrame(root.Get());
-        level->SetTemplatesFrame(templates.Get());
-        level->m_pLogicVM = new CGLogicVM();
-        vm = level->m_pLogicVM;
-        ASSERT_TRUE(vm->Init(root.Get(), templates.Get()));
-        ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
-        params = new CGReplaceLevelObject();
-        params->SetID(u"replace_default");
-        params->m_fFlyingSpeed = 500.0f;
-        params->m_blScale = false;
-        templates->AddChild(params);
-        params->Release();
-        root->AddListener(&inventory);
-    }
-    void TearDown() override {
-        root->RemoveListener(&inventory);
-        level->CleanUp();
-        level.Reset();
-        g_flightJournal = nullptr;
-        CSceneTest::TearDown();
-    }
-    static TRefPtr<CGLevelFrame> NewFrame(const char16_t* name) {
-        auto f = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        f->m_strName.Assign(name);
-        f->m_blOnDemandLoading = false;
-        return f;
-    }
-    static CFlyRect* AddRect(CGLevelFrame& f, const char16_t* id, float x, float y, bool visible = true) {
-        auto* rect = new CFlyRect();
-        rect->SetID(id);
-        rect->m_nAvailableFlags = 0xFFFFFFFFu & ~EGLevObjFlags_DrawnByHandler;
-        rect->m_nFlags = EGLevObjFlags_Enable | EGLevObjFlags_Click | (visible ? EGLevObjFlags_Visible : 0u);
-        rect->SetPos(x, y, 0.0f);
-        f.AddChild(rect);
-        rect->Release();
-        return rect;
-    }
-    // A logic event for a recording rectangle of the current frame.
-    static CGEvent* Note(const char16_t* id) {
-        CGEvent* e = CGEvent::CreateEvent(EGLEID_LogicEvent);
-        e->SetFrameAddr(EGEFA_Current);
-        e->SetEventHandler(EGEH_LOID);
-        e->SetLOID(id);
-        return e;
-    }
-    static void Append(TRefArray<CGEvent>& list, const char16_t* id) {
-        CGEvent* e = Note(id);
-        list.AppendRef(e);
-        e->Release();
-    }
-    TRefPtr<CGReplaceLOEvent> Replace(const char16_t* fly, const char16_t* replaced, const char16_t* fresh) {
-        auto e = TRefPtr<CGReplaceLOEvent>::Adopt(
-            static_cast<CGReplaceLOEvent*>(CGEvent::CreateEvent(EGLEID_ReplaceLOEvent)));
-        e->SetFrameAddr(EGEFA_System);
-        e->m_strFlyLOID.Assign(fly);
-        e->m_strReplacedLOID.Assign(replaced);
-        e->m_strNewLOID.Assign(fresh);
-        e->m_blRotateFlyLO = false;
-        return e;
-    }
-    CGReplaceHandler* Handler(int32_t i = 0) { return static_cast<CGReplaceHandler*>(vm->PeekSysHandler(i)); }
-    void Tick(float dt) { level->OnTimeUpdate(dt); }
-    bool ScenarioHas(const std::u16string& text) {
-        std::ifstream in(m_folder + "/Scenario.log", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string needle(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1))
-            if (at % 2 == 0) return true;
-        return false;
-    }
-    bool Send(CGEvent* e) { return vm->SendEvent(e, cur.Get()); }
-
-    std::vector<std::u16string> journal;
-    CInventoryListener inventory;
-    TRefPtr<CGLevel> level;
-    TRefPtr<CGLevelFrame> root, cur, templates;
-    CGLogicVM* vm = nullptr;
-    CGReplaceLevelObject* params = nullptr;
-};
-
-} // namespace
+using flighttest::CFlightTest;
+using flighttest::CFlyRect;
 
 TEST_F(CFlightTest, FlightEasesLandsAndSettlesTheTarget) {
     struct Case {
@@ -185,11 +38,6 @@ TEST_F(CFlightTest, FlightEasesLandsAndSettlesTheTarget) {
         EXPECT_FALSE(vm->CanSave());
         EXPECT_EQ(gem->m_nFlags & (EGLevObjFlags_Click | EGLevObjFlags_Enable), 0u);
         EXPECT_FALSE(gem->IsDrawable()); // the VM layer draws it now, not its frame
-        gem->drawn = 0;
-        cur->Render(m_renderer.Get());
-        EXPECT_EQ(gem->drawn, 0);
-        vm->Render(m_renderer.Get());
-        EXPECT_EQ(gem->drawn, 1);
         EXPECT_FLOAT_EQ(Handler()->m_fTargetScale, 1.0f);
         Tick(1.0f / 3.0f);
         CGVec3 pos;
@@ -199,260 +47,89 @@ TEST_F(CFlightTest, FlightEasesLandsAndSettlesTheTarget) {
         Tick(1.0f / 3.0f);
         Tick(0.5f);
         EXPECT_EQ(Handler()->GetState(), CGReplaceHandler::State_Drop);
-        EXPECT_EQ(slot->m_nFlags & EGLevObjFlags_Visible, 0u);
-        EXPECT_NE(icon->m_nFlags & EGLevObjFlags_Visible, 0u);
+        EXPECT_FALSE(Visible(slot));
+        EXPECT_TRUE(Visible(icon));
         EXPECT_EQ(cur->IndexOfChild(slot), -1); // deleted with delete-replaced
         EXPECT_NE(gem->m_nFlags & EGLevObjFlags_Click, 0u);
+        // It vanishes where it landed: hidden, fading out.
+        EXPECT_FALSE(Visible(gem));
+        EXPECT_NE(gem->m_nFlags & EGLevObjFlags_AlphaFadeOut, 0u);
         Tick(1.0f);
         EXPECT_EQ(vm->GetSysHandlerCount(), 1);
         Tick(0.6f);
         EXPECT_EQ(vm->GetSysHandlerCount(), 0);
         EXPECT_EQ(gem->m_nFlags & EGLevObjFlags_DrawnByHandler, 0u);
+        EXPECT_GE(cur->IndexOfChild(gem), 0); // without delete-fly it stays
         EXPECT_TRUE(vm->CanSave());
-        cur->RemoveChild(gem);
-        cur->RemoveChild(icon);
+        Empty(*cur);
     }
 }
 
-TEST_F(CFlightTest, StartFlyAndDropEventsFollowTheExecTypes) {
-    for (const char16_t* id : {u"ps", u"pf", u"pd", u"es", u"ef", u"ed"})
+TEST_F(CFlightTest, PhasesFollowTheReplaceParameters) {
+    for (const char16_t* id : {u"pf", u"pd"})
         AddRect(*cur, id, 0.0f, 0.0f);
-    Append(params->m_arrOnStartEvents, u"ps");
     Append(params->m_arrOnFlyEvents, u"pf");
     Append(params->m_arrOnDropEvents, u"pd");
     struct Case {
-        int32_t exec;
-        std::vector<std::u16string> order;
-    };
-    const Case cases[] = {
-        // The flight is entered before the start events run.
-        {EGEE_NotExecute, {u"pf@0", u"ps@0", u"pd@0"}},
-        {EGEE_AddEvents, {u"ef@0", u"pf@0", u"ps@0", u"es@0", u"ed@0", u"pd@0"}},
-        {EGEE_ReplaceEvents, {u"ef@0", u"es@0", u"ed@0"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.exec);
-        AddRect(*cur, u"gem", 0.0f, 0.0f);
-        AddRect(*cur, u"slot", 10.0f, 0.0f);
-        auto e = Replace(u"gem", u"slot", u"");
-        e->m_nOnStartEventExec = e->m_nOnFlyEventExec = e->m_nOnDropEventExec = c.exec;
-        Append(e->m_arrOnStartEventsExt, u"es");
-        Append(e->m_arrOnFlyEventsExt, u"ef");
-        Append(e->m_arrOnDropEventsExt, u"ed");
-        journal.clear();
-        ASSERT_TRUE(Send(e.Get()));
-        vm->PrepareForSave();
-        EXPECT_EQ(journal, c.order);
-        EXPECT_EQ(vm->GetSysHandlerCount(), 0);
-    }
-}
-
-TEST_F(CFlightTest, GuardsEndTheFlightSoundly) {
-    struct Case {
         const char* name;
-        float speed;
-        float flyWidth;
-        bool sameObject;
-        float targetScale;
-        bool starts;
-        int32_t stateAfterTick;
+        bool scale;
+        bool fly;
+        float targetX;
+        int32_t firstState;
+        int32_t ticksToDrop; // ticks of 0.05 s after the pulse
+        std::vector<std::u16string> events;
     };
     const Case cases[] = {
-        {"speed 0", 0.0f, 32.0f, false, 2.0f, true, CGReplaceHandler::State_Drop},
-        {"speed -1", -1.0f, 32.0f, false, 2.0f, true, CGReplaceHandler::State_Drop},
-        {"width 0", 500.0f, 0.0f, false, 1.0f, true, CGReplaceHandler::State_Fly},
-        {"fly is replaced", 500.0f, 32.0f, true, 0.0f, false, 0},
+        {"neither", false, false, 100.0f, CGReplaceHandler::State_Drop, 0, {u"pd@0"}},
+        {"pulse only", true, false, 100.0f, CGReplaceHandler::State_Scale, 0, {u"pd@0"}},
+        {"start on the target", false, true, 0.0f, CGReplaceHandler::State_Fly, 1, {u"pf@0", u"pd@0"}},
+        {"fly only", false, true, 110.0f, CGReplaceHandler::State_Fly, 5, {u"pf@0", u"pd@0"}},
     };
-    vm->m_blDebugLog = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        params->m_fFlyingSpeed = c.speed;
+        params->m_blScale = c.scale;
+        params->m_blFly = c.fly;
         CFlyRect* gem = AddRect(*cur, u"gem", 0.0f, 0.0f);
-        gem->m_rcActiveRect = CGRect{-c.flyWidth / 2, -16.0f, c.flyWidth / 2, 16.0f, 0.0f};
-        CFlyRect* slot = AddRect(*cur, u"slot", 100.0f, 0.0f);
-        slot->m_rcActiveRect = CGRect{-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
-        auto e = Replace(u"gem", c.sameObject ? u"gem" : u"slot", u"");
+        CFlyRect* slot = AddRect(*cur, u"slot", c.targetX, 0.0f);
+        auto e = Replace(u"gem", u"slot", u"");
         e->m_blDelFlyLO = false;
-        EXPECT_TRUE(Send(e.Get()));
-        ASSERT_EQ(vm->GetSysHandlerCount(), c.starts ? 1 : 0);
-        if (c.starts) {
-            EXPECT_FLOAT_EQ(Handler()->m_fTargetScale, c.targetScale);
-            Tick(0.1f);
-            EXPECT_EQ(Handler()->GetState(), c.stateAfterTick);
-            CGVec3 pos;
-            gem->GetPos(pos);
-            EXPECT_FALSE(std::isnan(pos.x));
-            vm->PrepareForSave();
-        } else {
-            EXPECT_TRUE(ScenarioHas(u"is the Replaced Object..."));
-            EXPECT_NE(gem->m_nFlags & EGLevObjFlags_Visible, 0u);
+        e->m_blDelReplacedLO = false;
+        journal.clear();
+        ASSERT_TRUE(Send(e.Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+        EXPECT_EQ(Handler()->GetState(), c.firstState);
+        int ticks = 0;
+        while (Handler()->GetState() == CGReplaceHandler::State_Scale && ticks < 100) {
+            Tick(0.05f);
+            ++ticks;
         }
+        if (c.scale) {
+            EXPECT_GT(ticks, 1); // the pulse takes its time
+        }
+        ticks = 0;
+        while (Handler()->GetState() == CGReplaceHandler::State_Fly && ticks < 100) {
+            Tick(0.05f);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticksToDrop);
+        EXPECT_EQ(Handler()->GetState(), CGReplaceHandler::State_Drop);
+        EXPECT_EQ(journal, c.events);
+        EXPECT_FALSE(Visible(slot));
+        CGVec3 pos;
+        gem->GetPos(pos);
+        // It lands after its last step toward the target; without the flight, where it stood.
+        if (c.fly) {
+            EXPECT_GE(pos.x, 0.9f * c.targetX);
+            EXPECT_LE(pos.x, c.targetX);
+        } else {
+            EXPECT_FLOAT_EQ(pos.x, 0.0f);
+        }
+        EXPECT_FALSE(Visible(gem));
+        RunFlights();
+        EXPECT_EQ(vm->GetSysHandlerCount(), 0);
         cur->RemoveChild(gem);
         cur->RemoveChild(slot);
     }
-}
-
-TEST_F(CFlightTest, AHandlerWithoutParametersLandsAtOnce) {
-    CFlyRect* gem = AddRect(*cur, u"gem", 0.0f, 0.0f);
-    CFlyRect* slot = AddRect(*cur, u"slot", 100.0f, 0.0f);
-    CGReplaceHandler h;
-    h.SetReplacedObject(gem);
-    h.SetReplacedLO(slot);
-    h.SetState(CGReplaceHandler::State_Fly, 0);
-    EXPECT_EQ(h.Update(1, 0, 0.1f), CGReplaceHandler::State_Drop);
-    EXPECT_NE(slot->m_nFlags & EGLevObjFlags_Visible, 0u); // no parameters: the drop settles nothing
-    h.Finish(0);
-    EXPECT_TRUE(h.IsFinished());
-    EXPECT_EQ(gem->m_nFlags & EGLevObjFlags_DrawnByHandler, 0u);
-}
-
-TEST_F(CFlightTest, MissingObjectsAndParameters) {
-    vm->m_blDebugLog = false;
-    AddRect(*cur, u"slot", 0.0f, 0.0f);
-    auto e = Replace(u"ghost", u"slot", u"");
-    EXPECT_TRUE(Send(e.Get()));
-    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
-    // A replace object named by id with no id given: found nowhere, and said even without the switch.
-    AddRect(*cur, u"gem", 0.0f, 0.0f);
-    auto byId = Replace(u"gem", u"slot", u"");
-    byId->m_nSysReplaceLOAddr = 1;
-    EXPECT_FALSE(vm->ExecReplaceLOEvent(byId.Get()));
-    EXPECT_TRUE(ScenarioHas(u"\t\tExecReplaceLOEvent( <"));
-    EXPECT_TRUE(ScenarioHas(u"FAILED: SysReplace Object is not found..."));
-    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
-}
-
-TEST_F(CFlightTest, SilhouetteCounterNeedsAFlightPerCount) {
-    auto* counter = new CGCounterLevelObject();
-    counter->SetID(u"key_sil");
-    counter->m_nInventoryCategory = EGLevObjInventoryCategory_SilhouetteItems;
-    counter->m_nAvailableFlags = 0xFFu;
-    counter->m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
-    root->AddChild(counter);
-    counter->Release();
-    counter->SetValue(3);
-    CFlyRect* icon = AddRect(*root, u"key_icon", 0.0f, 0.0f, false);
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE(i);
-        std::u16string id = u"shelf_key_" + std::u16string(1, char16_t(u'0' + i));
-        AddRect(*cur, id.c_str(), 0.0f, 0.0f);
-        auto e = TRefPtr<CGAutoReplaceLOEvent>::Adopt(
-            static_cast<CGAutoReplaceLOEvent*>(CGEvent::CreateEvent(EGLEID_AutoReplaceLOEvent)));
-        e->SetFrameAddr(EGEFA_System);
-        e->SetLOID(id.c_str());
-        e->m_strReplacedLOIDSuff.Assign(u"_sil");
-        e->m_strNewLOIDSuff.Assign(u"_icon");
-        e->m_blDelReplacedLO = false;
-        ASSERT_TRUE(Send(e.Get()));
-        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
-        // The flying piece still stands for the silhouette.
-        CGLevelObject* found = vm->FindObjectForSilhouette(nullptr, u"key_sil");
-        EXPECT_NE(found, nullptr);
-        if (found) found->Release();
-        vm->PrepareForSave();
-        EXPECT_EQ(counter->GetValue(), 3 - i);
-        EXPECT_EQ((counter->m_nFlags & EGLevObjFlags_Visible) != 0, i < 3);
-        EXPECT_EQ((icon->m_nFlags & EGLevObjFlags_Visible) != 0, i == 3);
-    }
-}
-
-TEST_F(CFlightTest, MakeBaseIDCutsTheLastPartAndThePrefix) {
-    struct Case {
-        const char16_t* id;
-        bool cut;
-        const char16_t* base;
-    };
-    const Case cases[] = {{u"shelf_key_1", false, u"shelf_key"},
-                          {u"shelf_key_1", true, u"key"},
-                          {u"key", false, u"key"},
-                          {u"key", true, u"key"}};
-    for (const Case& c : cases) {
-        CGString out;
-        CGAutoReplaceLOEvent::MakeBaseID(out, c.id, c.cut);
-        EXPECT_EQ(std::u16string(out.GetText()), std::u16string(c.base));
-    }
-}
-
-TEST_F(CFlightTest, InventoryFlightsUsePlaceholderOrVisibleIcon) {
-    struct Case {
-        bool iconVisible;
-        int32_t index;
-        int32_t expectIndex;
-        std::vector<int32_t> codes;
-    };
-    const Case cases[] = {
-        {true, 0, 0, {4, 5}},
-        {false, 1, 1, {4, 1, 0}},
-        {false, 1000, 3, {4, 1, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
-        AddRect(*root, u"a", 0.0f, 0.0f);
-        AddRect(*root, u"b", 0.0f, 0.0f);
-        CFlyRect* icon = AddRect(*root, u"gem_icon", 40.0f, 40.0f, c.iconVisible);
-        AddRect(*cur, u"gem", 0.0f, 0.0f);
-        inventory.codes.clear();
-        inventory.index = c.index;
-        auto e = TRefPtr<CGAddToInventoryEvent>::Adopt(
-            static_cast<CGAddToInventoryEvent*>(CGEvent::CreateEvent(EGLEID_AddToInventoryEvent)));
-        e->SetFrameAddr(EGEFA_System);
-        e->m_strFlyLOID.Assign(u"gem");
-        e->m_strNewLOID.Assign(u"gem_icon");
-        e->m_nInvPosType = 3;
-        ASSERT_TRUE(Send(e.Get()));
-        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
-        EXPECT_EQ(inventory.codes, c.codes);
-        if (!c.iconVisible) {
-            EXPECT_EQ(inventory.askedValue, 3);
-            EXPECT_EQ(inventory.askedKind, 2);
-            CGLevelObject* holder = Handler()->PeekReplacedLO();
-            ASSERT_NE(holder, nullptr);
-            EXPECT_EQ(root->IndexOfChild(holder), c.expectIndex);
-            EXPECT_EQ(holder->m_nInventoryCategory, EGLevObjInventoryCategory_InventoryItems);
-            EXPECT_EQ(holder->m_nFlags & EGLevObjFlags_Enable, 0u);
-            EXPECT_FALSE(static_cast<CGActiveRectLevelObject*>(holder)->m_blEnableDrawing);
-            EXPECT_EQ(std::u16string(holder->GetID()), u"");
-            EXPECT_EQ(holder->m_nDrawOrder, c.index * 100 - 1);
-            EXPECT_FLOAT_EQ(Handler()->m_fTargetScale, 1.0f);
-        }
-        vm->PrepareForSave();
-        EXPECT_NE(icon->m_nFlags & EGLevObjFlags_Visible, 0u);
-        // The icon took the placeholder's place (the icon already shown stays where it was), and
-        // the placeholder is gone.
-        EXPECT_EQ(root->IndexOfChild(icon), c.iconVisible ? 2 : std::min(c.expectIndex, 2));
-        EXPECT_EQ(root->m_arrObjects.GetCount(), 3u);
-        while (root->m_arrObjects.GetCount() > 0)
-            root->RemoveChildAt(0);
-        while (cur->m_arrObjects.GetCount() > 0)
-            cur->RemoveChildAt(0);
-    }
-}
-
-TEST_F(CFlightTest, AppearEventRunsTheLevelsAppearEffect) {
-    CFlyRect* rec = AddRect(*cur, u"rec", 0.0f, 0.0f);
-    (void)rec;
-    auto* effect = new CGAppearEffectLevelObject();
-    effect->SetID(u"appear_default");
-    templates->AddChild(effect);
-    effect->Release();
-    CGEvent* note = Note(u"rec");
-    effect->m_arrOnDisappearEvents.AppendRef(note);
-    note->Release();
-    CFlyRect* box = AddRect(*cur, u"box", 0.0f, 0.0f);
-    auto e = TRefPtr<CGAppearLOEvent>::Adopt(
-        static_cast<CGAppearLOEvent*>(CGEvent::CreateEvent(EGLEID_AppearLOEvent)));
-    e->m_blAppear = false;
-    e->m_nOff = EGLevObjFlags_Visible;
-    journal.clear();
-    box->HandleEvent(e.Get());
-    EXPECT_EQ(box->m_nFlags & EGLevObjFlags_Visible, 0u);
-    ASSERT_EQ(journal.size(), 2u); // the appear event itself, then the disappear list
-    EXPECT_EQ(journal[1].substr(0, 4), u"rec@");
-    // An inventory object tells the inventory its content changed.
-    CFlyRect* item = AddRect(*root, u"item", 0.0f, 0.0f);
-    inventory.codes.clear();
-    item->HandleEvent(e.Get());
-    EXPECT_EQ(inventory.codes, std::vector<int32_t>{0});
 }
 
 TEST_F(CFlightTest, PulseThenTurningScaledFlight) {
@@ -495,117 +172,37 @@ TEST_F(CFlightTest, PulseThenTurningScaledFlight) {
     vm->PrepareForSave();
 }
 
-TEST_F(CFlightTest, PrepareForSaveFinishesFlightsStartedByDrops) {
-    AddRect(*cur, u"gem", 0.0f, 0.0f);
-    AddRect(*cur, u"slot", 100.0f, 0.0f);
-    CFlyRect* gem2 = AddRect(*cur, u"gem2", 0.0f, 0.0f);
-    CFlyRect* slot2 = AddRect(*cur, u"slot2", 100.0f, 0.0f);
-    TRefPtr<CGLevelObject> keep(slot2);
-    auto second = Replace(u"gem2", u"slot2", u"");
-    auto first = Replace(u"gem", u"slot", u"");
-    first->m_nOnDropEventExec = EGEE_AddEvents;
-    first->m_arrOnDropEventsExt.AppendRef(second.Get());
-    ASSERT_TRUE(Send(first.Get()));
-    EXPECT_FALSE(level->CanSave());
-    vm->PrepareForSave();
-    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
-    EXPECT_EQ(slot2->m_nFlags & EGLevObjFlags_Visible, 0u);
-    EXPECT_EQ(cur->IndexOfChild(gem2), -1);
-    EXPECT_TRUE(level->CanSave());
-
-    // Drops that start flights without end: bounded, and what runs stays in the list.
-    AddRect(*cur, u"g", 0.0f, 0.0f);
-    AddRect(*cur, u"s", 10.0f, 0.0f);
-    auto endless = Replace(u"g", u"s", u"");
-    endless->m_blDelReplacedLO = false;
-    endless->m_blDelFlyLO = false;
-    params->m_arrOnDropEvents.AppendRef(endless.Get());
-    ASSERT_TRUE(Send(endless.Get()));
-    vm->PrepareForSave();
-    EXPECT_GT(vm->GetSysHandlerCount(), 0);
-    EXPECT_TRUE(ScenarioHas(u"flights still running after 16 rounds"));
-    params->m_arrOnDropEvents.ReleaseAll();
-    vm->PrepareForSave();
-    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
-}
-
-TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
-    level->m_pRenderer = m_renderer.Get();
-    m_renderer->AddRef();
-    vm->m_blDebugLog = true;
-    auto* tpl = new CGActiveRectLevelObject();
-    tpl->SetID(u"spark");
-    templates->AddChild(tpl);
-    tpl->Release();
-    CFlyRect* gem = AddRect(*cur, u"gem", 0.0f, 0.0f);
-    AddRect(*cur, u"slot", 100.0f, 0.0f);
-    auto e = Replace(u"gem", u"slot", u"");
-    e->m_blCloneFlyLO = true;
-    e->m_blDelFlyLO = false;
-    ASSERT_TRUE(Send(e.Get()));
-    CGLevelObject* clone = Handler()->PeekFlyLO();
-    ASSERT_NE(clone, nullptr);
-    EXPECT_NE(clone, gem);
-    EXPECT_GE(cur->IndexOfChild(clone), 0);
-
+TEST_F(CFlightTest, StartFlyAndDropEventsFollowTheExecTypes) {
+    for (const char16_t* id : {u"ps", u"pf", u"pd", u"es", u"ef", u"ed"})
+        AddRect(*cur, id, 0.0f, 0.0f);
+    Append(params->m_arrOnStartEvents, u"ps");
+    Append(params->m_arrOnFlyEvents, u"pf");
+    Append(params->m_arrOnDropEvents, u"pd");
     struct Case {
-        int32_t index;
-        bool carried;
+        int32_t exec;
+        std::vector<std::u16string> order;
     };
-    for (const Case c : {Case{0, true}, Case{7, false}}) {
-        auto made = TRefPtr<CGCloneTemplateLOEvent>::Adopt(
-            static_cast<CGCloneTemplateLOEvent*>(CGEvent::CreateEvent(EGLEID_CloneTemplateLOEvent)));
-        made->SetFrameAddr(EGEFA_LVMHandler);
-        made->m_strTemplateID.Assign(u"spark");
-        made->m_strCreatedLOID.Assign(u"spark1");
-        made->SetLVMHandlerIndex(c.index);
-        EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), made.Get()));
-        EXPECT_EQ(Handler()->GetObjectCount(), 1);
+    const Case cases[] = {
+        // The flight is entered before the start events run.
+        {EGEE_NotExecute, {u"pf@0", u"ps@0", u"pd@0"}},
+        {EGEE_AddEvents, {u"ef@0", u"pf@0", u"ps@0", u"es@0", u"ed@0", u"pd@0"}},
+        {EGEE_ReplaceEvents, {u"ef@0", u"es@0", u"ed@0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        AddRect(*cur, u"gem", 0.0f, 0.0f);
+        AddRect(*cur, u"slot", 10.0f, 0.0f);
+        auto e = Replace(u"gem", u"slot", u"");
+        e->m_nOnStartEventExec = e->m_nOnFlyEventExec = e->m_nOnDropEventExec = c.exec;
+        Append(e->m_arrOnStartEventsExt, u"es");
+        Append(e->m_arrOnFlyEventsExt, u"ef");
+        Append(e->m_arrOnDropEventsExt, u"ed");
+        journal.clear();
+        ASSERT_TRUE(Send(e.Get()));
+        vm->PrepareForSave();
+        EXPECT_EQ(journal, c.order);
+        EXPECT_EQ(vm->GetSysHandlerCount(), 0);
     }
-    EXPECT_TRUE(ScenarioHas(u"LVM Handler <7> is not found..."));
-    Tick(0.1f);
-    CGVec3 fly, spark;
-    clone->GetPos(fly);
-    Handler()->PeekObject(0)->GetPos(spark);
-    EXPECT_FLOAT_EQ(spark.x, fly.x); // carried objects follow the flying one
-    EXPECT_GT(spark.x, 0.0f);
-    TRefPtr<CGLevelObject> cloneRef(clone);
-    vm->PrepareForSave();
-    EXPECT_EQ(cur->IndexOfChild(cloneRef.Get()), -1);
-    EXPECT_GE(cur->IndexOfChild(gem), 0);
-}
-
-TEST_F(CFlightTest, SavingFinishesTheFlightFirst) {
-    auto* icon = new CGActiveRectLevelObject();
-    icon->SetID(u"gem_icon");
-    icon->m_nAvailableFlags = 0xFFu;
-    icon->m_nFlags = EGLevObjFlags_Enable;
-    root->AddChild(icon);
-    icon->Release();
-    auto* gem = new CGActiveRectLevelObject();
-    gem->SetID(u"gem");
-    gem->m_nAvailableFlags = 0xFFu;
-    gem->m_nFlags = EGLevObjFlags_Enable | EGLevObjFlags_Visible;
-    cur->AddChild(gem);
-    gem->Release();
-    auto e = TRefPtr<CGAddToInventoryEvent>::Adopt(
-        static_cast<CGAddToInventoryEvent*>(CGEvent::CreateEvent(EGLEID_AddToInventoryEvent)));
-    e->SetFrameAddr(EGEFA_System);
-    e->m_strFlyLOID.Assign(u"gem");
-    e->m_strNewLOID.Assign(u"gem_icon");
-    ASSERT_TRUE(Send(e.Get()));
-    EXPECT_FALSE(level->CanSave());
-
-    const std::vector<uint8_t> bytes = Write(*level);
-    EXPECT_TRUE(level->CanSave());
-    TRefPtr<CGLevel> copy = Read(bytes);
-    ASSERT_TRUE(copy);
-    CGLevelObject* read = copy->PeekRootFrame()->FindChild(u"gem_icon");
-    ASSERT_NE(read, nullptr);
-    EXPECT_NE(read->m_nFlags & EGLevObjFlags_Visible, 0u);
-    EXPECT_EQ(copy->PeekRootFrame()->m_arrObjects.GetCount(), 1u); // no placeholder was written
-    read->Release();
-    scenetest::Dispose(copy);
 }
 
 TEST_F(CFlightTest, HandlerAddressedEventsReachTheObjectsEachFlightCarries) {
@@ -637,16 +234,277 @@ TEST_F(CFlightTest, HandlerAddressedEventsReachTheObjectsEachFlightCarries) {
             rect->Release();
         }
         journal.clear();
-        for (int ticks = 0; vm->GetSysHandlerCount() > 0 && ticks < 200; ++ticks)
-            Tick(0.05f);
+        RunFlights();
         EXPECT_EQ(vm->GetSysHandlerCount(), 0);
         std::sort(journal.begin(), journal.end());
         EXPECT_EQ(journal, (std::vector<std::u16string>{u"carried0@0", u"carried1@1"}));
         c.list->ReleaseAll();
-        for (const char16_t* id : {u"bystander", u"gem0", u"gem1"})
-            if (CGLevelObject* o = cur->FindChild(id)) {
-                cur->RemoveChild(o);
-                o->Release();
-            }
+        Empty(*cur);
     }
+}
+
+TEST_F(CFlightTest, DropSettlesTheReplacedAndTheNewObject) {
+    struct Case {
+        const char* name;
+        const char16_t* replaced;
+        const char16_t* fresh;
+        bool iconInRoot;
+        bool iconVisible;
+        bool delReplaced;
+        std::vector<std::u16string> order; // the current frame afterwards
+        bool slotVisible;                  // when it is still there
+        bool iconShown;
+    };
+    // Before: gem (flying), slot, x and, in the current frame or the inventory, icon.
+    const Case cases[] = {
+        // The new object takes the replaced one's place in their parent.
+        {"shared parent", u"slot", u"icon", false, false, true, {u"icon", u"x"}, false, true},
+        {"replaced kept", u"slot", u"icon", false, false, false, {u"icon", u"x", u"slot"}, false, true},
+        {"new already shown", u"slot", u"icon", false, true, true, {u"x", u"icon"}, false, true},
+        {"new in another parent", u"slot", u"icon", true, false, true, {u"x"}, false, true},
+        {"replaced is the new", u"icon", u"icon", false, true, false, {u"slot", u"x", u"icon"}, true, true},
+        {"no new object", u"slot", u"nothing", false, false, true, {u"x", u"icon"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddRect(*cur, u"gem", 0.0f, 0.0f);
+        AddRect(*cur, u"slot", 10.0f, 0.0f);
+        AddRect(*cur, u"x", 20.0f, 0.0f);
+        CFlyRect* icon = AddRect(c.iconInRoot ? *root : *cur, u"icon", 30.0f, 0.0f, c.iconVisible);
+        TRefPtr<CGLevelObject> iconRef(icon);
+        auto e = Replace(u"gem", c.replaced, c.fresh);
+        e->m_blDelReplacedLO = c.delReplaced;
+        ASSERT_TRUE(Send(e.Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+        vm->PrepareForSave();
+        EXPECT_EQ(Order(*cur), c.order);
+        EXPECT_EQ(Visible(icon), c.iconShown);
+        if (CGLevelObject* slot = cur->FindChild(u"slot")) {
+            EXPECT_EQ(Visible(slot), c.slotVisible);
+            slot->Release();
+        }
+        Empty(*cur);
+        Empty(*root);
+    }
+}
+
+TEST_F(CFlightTest, ACounterIconCountsUpOnEveryDrop) {
+    for (const bool toInventory : {false, true}) {
+        SCOPED_TRACE(toInventory ? "into the inventory" : "onto a slot");
+        CGCounterLevelObject* icon =
+            AddCounter(*root, u"gem_icon", EGLevObjInventoryCategory_InventoryItems, 2);
+        for (int32_t drop = 1; drop <= 2; ++drop) {
+            AddRect(*cur, u"gem", 0.0f, 0.0f);
+            AddRect(*cur, u"slot", 10.0f, 0.0f);
+            inventory.codes.clear();
+            ASSERT_TRUE(toInventory ? Send(ToInventory(u"gem", u"gem_icon").Get())
+                                    : Send(Replace(u"gem", u"slot", u"gem_icon").Get()));
+            ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+            // An icon already shown is the target itself: no placeholder is asked for.
+            if (toInventory) {
+                EXPECT_EQ(inventory.codes, (std::vector<int32_t>{4, 5}));
+            }
+            RunFlights();
+            EXPECT_EQ(icon->GetValue(), 2 + drop);
+            EXPECT_TRUE(Visible(icon));
+            EXPECT_EQ(root->IndexOfChild(icon), 0);
+            Empty(*cur);
+        }
+        Empty(*root);
+    }
+}
+
+TEST_F(CFlightTest, SilhouetteCounterNeedsAFlightPerCount) {
+    CGCounterLevelObject* counter =
+        AddCounter(*root, u"key_sil", EGLevObjInventoryCategory_SilhouetteItems, 3);
+    CFlyRect* icon = AddRect(*root, u"key_icon", 0.0f, 0.0f, false);
+    // Pieces that only fade out when they hide (no scale pulse), as a flight without the pulse
+    // leaves them.
+    for (const char16_t* id : {u"shelf_key_1", u"shelf_key_2", u"shelf_key_3"})
+        AddRect(*cur, id, 0.0f, 0.0f)->m_nAvailableFlags &= ~EGLevObjFlags_ScaleFadeOut;
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::u16string id = u"shelf_key_" + std::u16string(1, char16_t(u'0' + i));
+        auto e = Make<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
+        e->SetLOID(id.c_str());
+        e->m_strReplacedLOIDSuff.Assign(u"_sil");
+        e->m_strNewLOIDSuff.Assign(u"_icon");
+        e->m_blDelReplacedLO = false;
+        ASSERT_TRUE(Send(e.Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+        RunFlights();
+        EXPECT_EQ(counter->GetValue(), 3 - i);
+        // The first two drops leave both in place; the third hides the counter and shows the icon.
+        EXPECT_EQ(Visible(counter), i < 3);
+        EXPECT_EQ(Visible(icon), i == 3);
+        // Once no piece of the silhouette is left in the scene, the counter says so.
+        EXPECT_EQ(counter->m_nUserExecFlags & 0x1, i == 3 ? 0x1 : 0x0);
+        EXPECT_EQ(cur->FindChild(id.c_str()), nullptr); // the piece left with delete-fly
+    }
+}
+
+TEST_F(CFlightTest, FlyingObjectsStillStandForTheirSilhouette) {
+    struct Case {
+        const char16_t* flyId;
+        bool found;
+    };
+    // The pieces fly from the inventory: only the flight can find them.
+    for (const Case c : {Case{u"shelf_key_1", true}, Case{u"key_1", false}}) {
+        SCOPED_TRACE(std::string(c.flyId, c.flyId + 5));
+        CFlyRect* piece = AddRect(*root, c.flyId, 0.0f, 0.0f);
+        AddRect(*cur, u"slot", 100.0f, 0.0f);
+        ASSERT_TRUE(Send(Replace(c.flyId, u"slot", u"").Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+        Tick(0.05f);
+        CGLevelObject* found = vm->FindObjectForSilhouette(nullptr, u"key_sil");
+        EXPECT_EQ(found, c.found ? piece : nullptr);
+        if (found) found->Release();
+        RunFlights();
+        EXPECT_EQ(vm->FindObjectForSilhouette(nullptr, u"key_sil"), nullptr);
+        Empty(*cur);
+        Empty(*root);
+    }
+}
+
+TEST_F(CFlightTest, AutoReplaceDerivesItsIds) {
+    struct Case {
+        bool cut;
+        const char16_t* replaced;
+        const char16_t* shown;
+        std::vector<std::u16string> order; // the current frame afterwards
+    };
+    // Before: shelf_key_1, key_sil, shelf_key_sil, key_icon, shelf_key_icon (the icons hidden).
+    const Case cases[] = {
+        {true, u"key_sil", u"key_icon", {u"key_icon", u"shelf_key_sil", u"shelf_key_icon"}},
+        {false, u"shelf_key_sil", u"shelf_key_icon", {u"key_sil", u"shelf_key_icon", u"key_icon"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        AddRect(*cur, u"shelf_key_1", 0.0f, 0.0f);
+        for (const char16_t* id : {u"key_sil", u"shelf_key_sil"})
+            AddRect(*cur, id, 10.0f, 0.0f);
+        for (const char16_t* id : {u"key_icon", u"shelf_key_icon"})
+            AddRect(*cur, id, 10.0f, 0.0f, false);
+        auto e = Make<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
+        e->SetLOID(u"shelf_key_1");
+        e->m_blCutPrefix = c.cut;
+        e->m_strReplacedLOIDSuff.Assign(u"_sil");
+        e->m_strNewLOIDSuff.Assign(u"_icon");
+        ASSERT_TRUE(Send(e.Get()));
+        ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+        EXPECT_EQ(std::u16string(Handler()->PeekReplacedLO()->GetID()), c.replaced);
+        EXPECT_EQ(e->GetLOID().Compare(u"shelf_key_1"), 0); // the event's id is left as it was
+        vm->PrepareForSave();
+        EXPECT_EQ(Order(*cur), c.order);
+        // The shown icon and the other silhouette are visible, the other icon is not.
+        for (const std::u16string& id : c.order) {
+            CGLevelObject* o = cur->FindChild(id.c_str());
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(Visible(o), id.find(u"_sil") != std::u16string::npos || id == c.shown)
+                << std::string(id.begin(), id.end());
+            o->Release();
+        }
+        Empty(*cur);
+    }
+
+    // Into the inventory, the icon's id is always made with the prefix cut.
+    AddRect(*cur, u"shelf_key_1", 0.0f, 0.0f);
+    CFlyRect* icon = AddRect(*root, u"key_inv", 0.0f, 0.0f, false);
+    auto e = Make<CGAutoAddToInventoryEvent>(EGLEID_AutoAddToInventoryEvent);
+    e->SetLOID(u"shelf_key_1");
+    e->m_strNewLOIDSuff.Assign(u"_inv");
+    ASSERT_TRUE(Send(e.Get()));
+    ASSERT_EQ(vm->GetSysHandlerCount(), 1);
+    EXPECT_EQ(Handler()->PeekNewLO(), icon);
+    vm->PrepareForSave();
+    EXPECT_TRUE(Visible(icon));
+}
+
+TEST_F(CFlightTest, ReplaceParametersAreFoundByAddressAndId) {
+    // The template's enable switch is off (as written and read back) and plays no part.
+    EXPECT_FALSE(params->m_blEnable);
+    auto* slow = new CGReplaceLevelObject();
+    slow->SetID(u"replace_slow");
+    templates->AddChild(slow);
+    slow->Release();
+    struct Case {
+        const char16_t* name;
+        bool toInventory;
+        int32_t addr;
+        const char16_t* id;
+        bool debugLog;
+        const char16_t* used; // the replace object the flight takes; null: the event fails
+        const char16_t* line; // written to the scenario log, or null
+    };
+    const Case cases[] = {
+        {u"l0", false, EGRA_Default, u"", false, u"replace_default", nullptr},
+        // By id without an id: nothing is found, and a plain replace event says so without the switch.
+        {u"l1", false, EGRA_ByObjectID, u"", false, nullptr,
+         u"\t\tExecReplaceLOEvent( <l1> ) FAILED: SysReplace Object is not found..."},
+        {u"l2", false, EGRA_ByObjectID, u"replace_slow", false, u"replace_slow", nullptr},
+        {u"l3", false, EGRA_Default, u"replace_slow", false, u"replace_slow", nullptr},
+        {u"l4", false, EGRA_ByObjectID, u"replace_none", false, nullptr,
+         u"\t\tExecReplaceLOEvent( <l4> ) FAILED: SysReplace Object is not found..."},
+        {u"l5", true, EGRA_ByObjectID, u"", false, nullptr, nullptr},
+        {u"l6", true, EGRA_ByObjectID, u"", true, nullptr,
+         u"\t\tExecAddToInventoryEvent( <l6> ) FAILED: SysReplace Object is not found..."},
+        {u"l7", true, EGRA_Default, u"", false, u"replace_default", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + 2));
+        vm->m_blDebugLog = c.debugLog;
+        AddRect(*cur, u"gem", 0.0f, 0.0f);
+        AddRect(*cur, u"slot", 10.0f, 0.0f);
+        AddRect(*root, u"gem_icon", 10.0f, 0.0f);
+        TRefPtr<CGFlightEvent> e;
+        if (c.toInventory) {
+            auto add = ToInventory(u"gem", u"gem_icon");
+            e = TRefPtr<CGFlightEvent>(add.Get());
+        } else {
+            auto replace = Replace(u"gem", u"slot", u"");
+            e = TRefPtr<CGFlightEvent>(replace.Get());
+        }
+        e->SetEventName(c.name);
+        e->m_nSysReplaceLOAddr = c.addr;
+        e->m_strSysReplaceLOID.Assign(c.id);
+        EXPECT_EQ(vm->ExecSystemEvent(cur.Get(), e.Get()), c.used != nullptr);
+        ASSERT_EQ(vm->GetSysHandlerCount(), c.used ? 1 : 0);
+        if (c.used) {
+            EXPECT_EQ(std::u16string(Handler()->PeekReplaceLO()->GetID()), c.used);
+        }
+        const std::u16string failed = std::u16string(u"( <") + c.name + u"> ) FAILED";
+        if (c.line) {
+            EXPECT_TRUE(ScenarioHas(c.line));
+        } else {
+            EXPECT_FALSE(ScenarioHas(failed));
+        }
+        vm->PrepareForSave();
+        Empty(*cur);
+        Empty(*root);
+    }
+}
+
+TEST_F(CFlightTest, AFlightStartedByADropRunsFromTheNextTick) {
+    AddRect(*cur, u"gem", 0.0f, 0.0f);
+    AddRect(*cur, u"slot", 10.0f, 0.0f);
+    CFlyRect* gem2 = AddRect(*cur, u"gem2", 0.0f, 0.0f);
+    AddRect(*cur, u"slot2", 100.0f, 0.0f);
+    auto second = Replace(u"gem2", u"slot2", u"");
+    auto first = Replace(u"gem", u"slot", u"");
+    first->m_nOnDropEventExec = EGEE_AddEvents;
+    first->m_arrOnDropEventsExt.AppendRef(second.Get());
+    ASSERT_TRUE(Send(first.Get()));
+    Tick(0.1f); // the first lands, and its drop starts the second
+    ASSERT_EQ(vm->GetSysHandlerCount(), 2);
+    EXPECT_EQ(Handler(0)->GetState(), CGReplaceHandler::State_Drop);
+    EXPECT_EQ(Handler(1)->GetState(), CGReplaceHandler::State_Fly);
+    EXPECT_FLOAT_EQ(Handler(1)->m_fFlyTime, 0.0f);
+    CGVec3 pos;
+    gem2->GetPos(pos);
+    EXPECT_FLOAT_EQ(pos.x, 0.0f);
+    Tick(0.1f);
+    EXPECT_FLOAT_EQ(Handler(1)->m_fFlyTime, 0.1f);
+    gem2->GetPos(pos);
+    EXPECT_GT(pos.x, 0.0f);
+    RunFlights();
+    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
 }
