@@ -423,6 +423,24 @@ int32_t CGLogicPredicate::CountHintObjects() const {
     return n;
 }
 
+bool CGLogicPredicate::IsHintUsable(CGLevelFrame* frame) {
+    if (!frame || (m_nFlags & (LPF_Enable | LPF_Hint | LPF_NoSearch)) != (LPF_Enable | LPF_Hint))
+        return false;
+    // Enable and Visible with both UI-logic bits, then with the click bit, then with the drag bit.
+    constexpr uint32_t kHintObjectFlags[] = {0xC6, 0x46, 0x86};
+    for (const uint32_t flags : kHintObjectFlags) {
+        bool holds = true;
+        for (uint32_t i = 0; i < m_arrLeft.GetCount() && holds; ++i) {
+            CGLetter* letter = m_arrLeft.GetAt(i);
+            letter->Reset();
+            holds = letter->Resolve(frame, flags, true);
+        }
+        if (holds) return true;
+        ResetLetters();
+    }
+    return false;
+}
+
 int32_t CGLogicPredicate::ModifyFlags(int32_t setMask, int32_t clearMask) {
     m_nFlags = (m_nFlags | setMask) & ~clearMask;
     return m_nFlags;

@@ -200,6 +200,12 @@ public:
     CGLetter* FindRightLetter(const char16_t* name) const;
     // Left letters with the hint flag that hold an object.
     int32_t CountHintObjects() const;
+    // A rule a hint may show: Enable and Hint set, not excluded from searches, and every left
+    // letter resolving from frame by value with the object flags Enable, Visible and both UI-logic
+    // bits, else with UILogicClick alone, else with UILogicDrag alone. A usable rule keeps its
+    // letters resolved for the caller, who resets them once done; a rule that is not usable has
+    // them reset. False for a null frame.
+    bool IsHintUsable(CGLevelFrame* frame);
     int32_t ModifyFlags(int32_t setMask, int32_t clearMask);
     void SetEnabled(bool on);
     void SetHint(bool on);
