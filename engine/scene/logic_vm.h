@@ -1,7 +1,7 @@
 // DI20::CGLogicVM: the engine of a level's scenario. It knows the level's root (inventory) frame,
 // its templates frame and the current frame, and reports to the level's client. This part holds the
-// VM's state, its binding to the frames and the current frame; firing rules, routing events, the
-// hint timers and the mouse logic build on it.
+// VM's state, its binding to the frames and the current frame; firing rules, routing events,
+// flights, dialogs, hints and the mouse logic build on it.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -65,7 +65,8 @@ public:
     // One tick: fires the first automatic rule that holds (current frame up to the root), then
     // updates the running handlers. True when a rule fired.
     bool OnTimeUpdate(int32_t tickId, float dt);
-    // Every running handler draws; false (no object rides the cursor here).
+    // Every running handler draws, then the carried object; the carried object's result (false
+    // when nothing is carried).
     bool Render(CGERenderer* renderer);
     // True when no handler runs and no object rides the cursor.
     bool CanSave() const;

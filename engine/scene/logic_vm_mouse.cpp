@@ -1,212 +1,703 @@
-// The mouse and drag logic of the VM (to be filled in).
+// The mouse and drag logic of the VM: the object under the mouse, the cursor choice, button events
+// handed to objects, clicks that fire rules, picking objects up onto the cursor, drops that fire
+// drag rules, the wrong-drop message and the click dialogs.
+#include "engine/core/cg_math.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/random.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/events/event_array.h"
+#include "engine/events/event_kinds.h"
+#include "engine/media/snd_manager.h"
+#include "engine/objects/level_object.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_predicate.h"
+#include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/logic_vm_log.h"
+#include "engine/scene/scene_clients.h"
 
 namespace DI20 {
 
+namespace {
+
+constexpr const char16_t* kCursorDefault = u"default";
+constexpr const char16_t* kCursorDrag = u"drag_object";
+constexpr const char16_t* kSetToCursorVarPrefix = u"OnSetObjToCursor_";
+constexpr const char16_t* kTextHelpLog = u"text_help.loc";
+constexpr const char16_t* kTextHelpNewLog = u"text_help_new.loc";
+constexpr uint32_t kPickFlags = EGLevObjFlags_WantUI | EGLevObjFlags_Enable | EGLevObjFlags_Visible;
+
+const char16_t* IdOf(CGLevelObject* object) {
+    const char16_t* id = object ? object->GetID() : nullptr;
+    return id ? id : u"";
+}
+
+int32_t Coord(float v) {
+    return TruncToInt32(v);
+}
+
+bool Has(CGLevelObject* object, uint32_t flags) {
+    return (object->m_nFlags & flags) != 0;
+}
+
+// The frames an entry point works on, held for the call: the current frame, then the root frame
+// unless it is the current one or the caller skips it.
+class CInputFrames {
+public:
+    CInputFrames(CGLogicVM& vm, bool skipRoot) {
+        CGLevelFrame* current = vm.PeekCurrentFrame();
+        CGLevelFrame* root = vm.PeekRootFrame();
+        Add(current);
+        if (root != current && !skipRoot) Add(root);
+    }
+    ~CInputFrames() {
+        for (int32_t i = 0; i < m_nCount; ++i)
+            m_frames[i]->Release();
+    }
+    CInputFrames(const CInputFrames&) = delete;
+    CInputFrames& operator=(const CInputFrames&) = delete;
+    int32_t Count() const { return m_nCount; }
+    CGLevelFrame* At(int32_t i) const { return m_frames[i]; }
+
+private:
+    void Add(CGLevelFrame* frame) {
+        if (!frame) return;
+        frame->AddRef();
+        m_frames[m_nCount++] = frame;
+    }
+    CGLevelFrame* m_frames[2] = {};
+    int32_t m_nCount = 0;
+};
+
+// Sets the root frame's own variable "OnSetObjToCursor_<id>" when it has one.
+void SetCursorVariable(CGLevelFrame* root, CGLevelObject* object, bool value) {
+    if (!root) return;
+    CGString name;
+    name.Assign(kSetToCursorVarPrefix);
+    name.Append(object->GetID());
+    if (CGBasicLogicVariable* v = root->FindLogicVariable(name.GetText())) {
+        v->SetValue(value);
+        v->Release();
+    }
+}
+
+// Switches the root frame's listener notification off for as long as it lives.
+class CSilentRoot {
+public:
+    explicit CSilentRoot(CGLevelFrame* root) : m_pRoot(root) {
+        if (!m_pRoot) return;
+        m_blWas = m_pRoot->m_blNotifyListeners;
+        m_pRoot->SetNotifyListeners(false);
+    }
+    ~CSilentRoot() {
+        if (m_pRoot) m_pRoot->SetNotifyListeners(m_blWas);
+    }
+    CSilentRoot(const CSilentRoot&) = delete;
+    CSilentRoot& operator=(const CSilentRoot&) = delete;
+
+private:
+    CGLevelFrame* m_pRoot;
+    bool m_blWas = true;
+};
+
+// The debug lines that give a drag rule its text-hint key: "txt_help_<n>" paired with the rule's
+// frame path and name in the drag log and the two text-hint tables.
+void WriteTextHintLines(int32_t& counter, CGLevelFrame* frame, CGLogicPredicate* predicate) {
+    CGString key;
+    key.Assign(u"txt_help_");
+    key.AppendInt(counter++);
+    WriteLog(LogFileName(kDragLogicLog), u"\n\n");
+    if (frame) {
+        CGString path;
+        frame->GetFullPath(path, u'\\');
+        const char16_t* name = predicate->m_strName.GetText();
+        WriteLog(LogFileName(kDragLogicLog), u"%s=%s{%s}", key.GetText(), path.GetText(), name);
+        WriteLog(LogFileName(kTextHelpLog), u"%s{%s}=%s", path.GetText(), name, key.GetText());
+        WriteLog(LogFileName(kTextHelpNewLog), u"%s{%s}=%s{%s}", path.GetText(), name, path.GetText(), name);
+    }
+    LogIndent();
+    for (uint32_t i = 0; i < predicate->m_arrLeft.GetCount(); ++i) {
+        CGLetter* letter = predicate->m_arrLeft.GetAt(i);
+        if (CGBasicLogicVariable* v = letter->GetVariable()) {
+            WriteLog(LogFileName(kDragLogicLog), u"variable [%s]", v->GetName().GetText());
+        } else if (CGLevelObject* o = letter->GetObject()) {
+            WriteLog(LogFileName(kDragLogicLog), u"object [%s]", IdOf(o));
+        }
+    }
+    LogUnindent();
+}
+
+} // namespace
+
+// ---- Entry points ----
+
 bool CGLogicVM::UpdateMouseCursor(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    bool decided = false;
+    if (!m_pCursorObject) {
+        CInputFrames frames(*this, m_blInventoryInputFromGUI);
+        for (int32_t i = 0; i < frames.Count() && !decided; ++i)
+            decided = ChooseCursorInFrame(frames.At(i), 0, x, y, mouseFlags);
+    }
+    if (decided) return true;
+    if (!m_pRootFrame) return false;
+    m_pRootFrame->SetMouseCursorByName(m_pCursorObject ? kCursorDrag : kCursorDefault);
+    return true;
 }
 
 bool CGLogicVM::UpdateMouseCursorTopLayer(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    bool decided = false;
+    if (!m_pCursorObject) {
+        CInputFrames frames(*this, false);
+        for (int32_t i = 0; i < frames.Count() && !decided; ++i)
+            decided = ChooseCursorInFrame(frames.At(i), EGLevObjFlags_DrawOverGUI, x, y, mouseFlags);
+    }
+    if (decided) return true;
+    if (!m_pCursorObject || !m_pRootFrame) return false;
+    m_pRootFrame->SetMouseCursorByName(kCursorDrag);
+    return true;
 }
 
 bool CGLogicVM::OnMouseMove(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    m_blMouseOverFound = false;
+    bool result = false;
+    {
+        CInputFrames frames(*this, m_blInventoryInputFromGUI);
+        for (int32_t i = 0; i < frames.Count(); ++i)
+            result = MouseMoveInFrame(0, frames.At(i), x, y, mouseFlags) || result;
+    }
+    if (!m_pCursorObject) return result;
+    SetMousePos(x, y);
+    return true;
 }
 
 bool CGLogicVM::OnMouseMoveTopLayer(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    m_blMouseOverFound = false;
+    bool result = false;
+    CInputFrames frames(*this, false);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = MouseMoveInFrame(EGLevObjFlags_DrawOverGUI, frames.At(i), x, y, mouseFlags) || result;
+    return result;
 }
 
 bool CGLogicVM::OnMouseLBtnDown(float x, float y, uint32_t mouseFlags) {
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
+    ++m_nMouseEventStamp;
+    uint32_t result = 0;
+    {
+        CInputFrames frames(*this, m_blInventoryInputFromGUI);
+        for (int32_t i = 0; i < frames.Count(); ++i)
+            result |= LBtnDownInFrame(0, frames.At(i), x, y, mouseFlags);
+    }
+    if (m_pClientHandler) m_pClientHandler->OnLevelClick(result, x, y, mouseFlags);
+    return result != 0;
 }
 
 bool CGLogicVM::OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags) {
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
+    ++m_nMouseEventStamp;
+    uint32_t result = 0;
+    CInputFrames frames(*this, false);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result |= LBtnDownInFrame(EGLevObjFlags_DrawOverGUI, frames.At(i), x, y, mouseFlags);
+    return result != 0;
 }
 
 bool CGLogicVM::OnMouseLBtnUp(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    bool result = false;
+    CInputFrames frames(*this, m_blInventoryInputFromGUI);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = LBtnUpInFrame(frames.At(i), x, y, mouseFlags) || result;
+    return result;
 }
 
 bool CGLogicVM::OnMouseRBtnDown(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    bool result = false;
+    {
+        CInputFrames frames(*this, m_blInventoryInputFromGUI);
+        for (int32_t i = 0; i < frames.Count(); ++i)
+            result = RBtnDownInFrame(frames.At(i), x, y, mouseFlags) || result;
+    }
+    return DetachCursorObject() || result;
 }
 
 bool CGLogicVM::OnMouseRBtnUp(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    bool result = false;
+    CInputFrames frames(*this, m_blInventoryInputFromGUI);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = RBtnUpInFrame(frames.At(i), x, y, mouseFlags) || result;
+    return result;
 }
 
 bool CGLogicVM::OnMouseMoveUnderGUI(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    bool result = false;
+    CInputFrames frames(*this, m_blInventoryInputFromGUI);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = MoveUnderGUIInFrame(frames.At(i), x, y, mouseFlags) || result;
+    return result;
 }
 
 bool CGLogicVM::OnMouseLBtnDownUnderGUI(uint32_t mouseFlags, float x, float y) {
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
-    return false;
+    ++m_nMouseEventStamp;
+    bool result = false;
+    CInputFrames frames(*this, m_blInventoryInputFromGUI);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = LBtnDownUnderGUIInFrame(frames.At(i), x, y, mouseFlags) || result;
+    return result;
 }
+
+// ---- Per-frame operations ----
 
 bool CGLogicVM::MouseMoveInFrame(uint32_t mask, CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)mask;
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
-}
-
-uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x, float y,
-                                    uint32_t mouseFlags) {
-    (void)mask;
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return 0;
-}
-
-bool CGLogicVM::LBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
-}
-
-bool CGLogicVM::RBtnDownInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
-}
-
-bool CGLogicVM::RBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
-}
-
-bool CGLogicVM::MoveUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
-}
-
-bool CGLogicVM::LBtnDownUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
+    m_fLastMouseX = x;
+    m_fLastMouseY = y;
+    if (!frame) return false;
+    frame->AddRef();
+    bool result = false;
+    if (CGLevelObject* over = frame->PickChildAt(x, y, mask | kPickFlags)) {
+        result = over->OnMouseOver(x, y, mouseFlags);
+        SetMouseOverObject(over, mouseFlags, x, y);
+        over->Release();
+    } else if (mask == 0) {
+        SetMouseOverObject(nullptr, mouseFlags, x, y);
+    }
+    // With a GUI manager the cursor is chosen through UpdateMouseCursor; once per event otherwise.
+    if (!m_blGUIManagerPresent && !m_blMouseOverFound) {
+        if (!m_pCursorObject) m_blMouseOverFound = ChooseCursorInFrame(frame, mask, x, y, mouseFlags);
+        if (!m_blMouseOverFound) {
+            m_blMouseOverFound = true;
+            frame->SetMouseCursorByName(m_pCursorObject ? kCursorDrag : kCursorDefault);
+        }
+    }
+    frame->Release();
+    return result;
 }
 
 bool CGLogicVM::ChooseCursorInFrame(CGLevelFrame* frame, uint32_t mask, float x, float y,
                                     uint32_t mouseFlags) {
-    (void)frame;
-    (void)mask;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return false;
+    if (!frame) return false;
+    TRefArray<CGLevelObject> hits;
+    frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
+    bool decided = false;
+    for (uint32_t i = 0; i < hits.GetCount() && !decided; ++i) {
+        CGLevelObject* o = hits.GetAt(i);
+        if (Has(o, EGLevObjFlags_ChangeMouseCursor)) {
+            if (m_blAdvancedMode && Has(o, EGLevObjFlags_AdvModeIgnoreChangeMC)) {
+                decided = true;
+            } else {
+                decided = o->UpdateMouseCursor(x, y, mouseFlags);
+            }
+        }
+        if (Has(o, EGLevObjFlags_CatchUI)) break;
+    }
+    hits.ReleaseAll();
+    return decided;
+}
+
+uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x, float y,
+                                    uint32_t mouseFlags) {
+    m_fLastMouseX = x;
+    m_fLastMouseY = y;
+    m_fLastClickX = x;
+    m_fLastClickY = y;
+    if (!frame || !m_blUILogic) return 0;
+    frame->AddRef();
+    // A carried object is hidden and disabled while the frame looks, so that it is never collected.
+    TRefArray<CGLevelObject> hits;
+    CGLevelObject* carried = m_pCursorObject;
+    const bool carriedAtStart = carried != nullptr;
+    if (carried) {
+        constexpr uint32_t kHidden = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
+        const uint32_t saved = carried->m_nFlags & kHidden;
+        carried->m_nFlags &= ~(carried->m_nAvailableFlags & kHidden);
+        frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
+        carried->m_nFlags = (carried->m_nFlags & ~kHidden) | saved;
+    } else {
+        frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
+    }
+    if (hits.GetCount() == 0) {
+        frame->Release();
+        return 0;
+    }
+    uint32_t result = 0;
+    // The list holds every object for its turn: click events and rules may delete it meanwhile.
+    for (uint32_t i = 0; i < hits.GetCount(); ++i) {
+        CGLevelObject* o = hits.GetAt(i);
+        const uint32_t r = carriedAtStart && !Has(o, EGLevObjFlags_ConvertDropToClick)
+                               ? DropOnObject(o, frame, x, y, mouseFlags)
+                               : ClickObject(o, frame, x, y, mouseFlags);
+        const bool acted = (r & EGClickResult_Acted) != 0;
+        if (acted && Has(o, EGLevObjFlags_Glint) &&
+            (Has(o, EGLevObjFlags_GlintOffOnClick) ||
+             (Has(o, EGLevObjFlags_GlintOffOnDrag) && (r & EGClickResult_DragRule))))
+            o->ChangeFlags(0, EGLevObjFlags_Glint);
+        result |= r;
+        if (acted || (o->IsEnabled() && Has(o, EGLevObjFlags_CatchUI))) break;
+    }
+    hits.ReleaseAll();
+    // Wrong drop: nothing took the carried object on a scene frame.
+    if (carriedAtStart && !(result & EGClickResult_Acted) && frame != m_pRootFrame) {
+        result |= EGClickResult_Dialog;
+        const char16_t* message = m_pCursorObject ? m_pCursorObject->GetIncorrectDropMsgID() : nullptr;
+        if (message && !*message) message = nullptr;
+        ShowModalDialog(message, nullptr, CGVec3{x, y, 0.0f}, nullptr, true, true, nullptr);
+        if (m_pCursorObject) DetachCursorObject();
+    }
+    if (result & EGClickResult_RestartsHints) m_fHintTimer = 0.0f;
+    frame->Release();
+    return result;
+}
+
+bool CGLogicVM::LBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
+    if (!frame || !m_blUILogic) return false;
+    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    if (!o) return false;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseLBtnUp( %d, %d )...", IdOf(o), Coord(x), Coord(y));
+    const bool result = o->OnMouseLBtnUp(x, y, mouseFlags);
+    o->Release();
+    return result;
+}
+
+bool CGLogicVM::RBtnDownInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
+    if (!frame || !m_blUILogic) return false;
+    m_fLastMouseX = x;
+    m_fLastMouseY = y;
+    m_fLastClickX = x;
+    m_fLastClickY = y;
+    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    if (!o) return false;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnDown( %d, %d )...", IdOf(o), Coord(x), Coord(y));
+    const bool result = o->OnMouseRBtnDown(x, y, mouseFlags);
+    o->Release();
+    return result;
+}
+
+bool CGLogicVM::RBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
+    if (!frame || !m_blUILogic) return false;
+    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    if (!o) return false;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnUp( %d, %d )...", IdOf(o), Coord(x), Coord(y));
+    const bool result = o->OnMouseRBtnUp(x, y, mouseFlags);
+    o->Release();
+    return result;
+}
+
+bool CGLogicVM::MoveUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
+    m_fLastMouseX = x;
+    m_fLastMouseY = y;
+    if (!frame) return false;
+    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    const bool result = o && o->OnMouseMoveUnderGUI(x, y, mouseFlags);
+    SetMouseOverObject(o, mouseFlags, x, y);
+    if (o) o->Release();
+    return result;
+}
+
+bool CGLogicVM::LBtnDownUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
+    m_fLastMouseX = x;
+    m_fLastMouseY = y;
+    if (!frame) return false;
+    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    const bool result = o && o->OnMouseLBtnDownUnderGUI(x, y, mouseFlags);
+    SetMouseOverObject(o, mouseFlags, x, y);
+    if (o) o->Release();
+    return result;
 }
 
 void CGLogicVM::SetMouseOverObject(CGLevelObject* object, uint32_t mouseFlags, float x, float y) {
-    (void)object;
-    (void)mouseFlags;
-    (void)x;
-    (void)y;
+    if (object) {
+        if (object != m_pMouseOverObject) {
+            object->AddRef();
+            // Taken out of the field first: the leave call may reach the VM again.
+            CGLevelObject* old = m_pMouseOverObject;
+            m_pMouseOverObject = object;
+            if (old) {
+                old->OnMouseLeave(x, y, mouseFlags);
+                old->Release();
+            }
+        }
+        m_nMouseOverStamp = m_nMouseEventStamp;
+        return;
+    }
+    // No frame confirmed the held object during this event: the mouse left it.
+    if (m_pMouseOverObject && m_nMouseOverStamp != m_nMouseEventStamp) {
+        CGLevelObject* old = m_pMouseOverObject;
+        m_pMouseOverObject = nullptr;
+        old->OnMouseLeave(x, y, mouseFlags);
+        old->Release();
+    }
 }
+
+// ---- Click and drop ----
 
 uint32_t CGLogicVM::ClickObject(CGLevelObject* object, CGLevelFrame* frame, float x, float y,
                                 uint32_t mouseFlags) {
-    (void)object;
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return 0;
+    if (!object) return 0;
+    object->AddRef();
+    uint32_t r = 0;
+    if (object->IsEnabled() && object->m_pArrOnClickEvents)
+        object->m_pArrOnClickEvents->SendEvents(this, frame);
+
+    bool consumed = false;
+    if (object->IsEnabled() && Has(object, EGLevObjFlags_WantUI)) {
+        VmLog(m_blDebugLog, u"Call [%s]->OnMouseLBtnDown( %d, %d )...", IdOf(object), Coord(x), Coord(y));
+        object->OnMouseLBtnDown(x, y, mouseFlags);
+        consumed = object->IsInputConsumed();
+        r = consumed ? EGClickResult_LBtnDown | EGClickResult_Consumed : EGClickResult_LBtnDown;
+    }
+    if (!consumed) {
+        if (object->IsEnabled() && Has(object, EGLevObjFlags_Click)) {
+            VmLog(m_blDebugLog, u"Object <%s> mouse click, find production ...", IdOf(object));
+            CGLevelFrame* ruleFrame = nullptr;
+            if (CGLogicPredicate* p = FindClickPredicate(object, &ruleFrame)) {
+                SetMouseOverObject(object, mouseFlags, x, y);
+                ExecPredicate(ruleFrame, p);
+                ClearHintHighlights(frame);
+                r |= EGClickResult_ClickRule;
+            }
+        } else if (object->IsEnabled() && Has(object, EGLevObjFlags_DragAndDrop)) {
+            SetMouseOverObject(object, mouseFlags, x, y);
+            r |= EGClickResult_Attached;
+            AttachCursorObject(object, frame);
+            ClearHintHighlights(frame);
+            VmLog(m_blDebugLog, u"Object <%s> attach to mouse cursor...", IdOf(object));
+        } else if (object->IsEnabled()) {
+            VmLog(m_blDebugLog, u"Object <%s> are not available for UI-operations...", IdOf(object));
+        }
+        if (Has(object, EGLevObjFlags_OnClickShowModalDialog) && r == 0) {
+            SetMouseOverObject(object, mouseFlags, x, y);
+            CGString textId;
+            object->BuildModalDialogStrID(textId);
+            VmLog(m_blDebugLog, u"Object <%s> mouse click, show modal dialog StrID=<%s> ...", IdOf(object),
+                  textId.GetText());
+            ShowModalDialog(textId.GetText(), object->GetModalDialogID(), CGVec3{x, y, 0.0f},
+                            object->GetModalDlgOnCloseVarName(), false, true, nullptr);
+            r = EGClickResult_Dialog;
+        }
+    }
+
+    // The click sound goes to the root frame's object of that id, whatever else happened.
+    if (const char16_t* soundId = object->GetClickSoundID()) {
+        r |= object->IsEnabled() ? EGClickResult_SoundEnabled : EGClickResult_SoundDisabled;
+        auto* sound = new CGSoundEvent();
+        sound->m_nCmdID = GSound_Cmd_Play;
+        sound->SetInventoryObjectAddress(soundId);
+        SendEvent(sound, nullptr);
+        sound->Release();
+    }
+    object->Release();
+    return r;
 }
 
 uint32_t CGLogicVM::DropOnObject(CGLevelObject* target, CGLevelFrame* frame, float x, float y,
                                  uint32_t mouseFlags) {
-    (void)target;
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)mouseFlags;
-    return 0;
+    CGLevelObject* carried = m_pCursorObject;
+    // A carried object is never the target of its own drop.
+    if (!target || !carried || target == carried) return 0;
+    target->AddRef();
+    carried->AddRef();
+    // Parked: the object waits in its place while the target and the rules look at it.
+    {
+        CSilentRoot silent(m_pRootFrame);
+        DetachCursorObject();
+        m_blCursorObjectParked = true;
+    }
+    uint32_t r = 0;
+    if (target->IsEnabled()) {
+        if (Has(target, EGLevObjFlags_WantDropObjects)) {
+            VmLog(m_blDebugLog, u"Call [%s]->OnDropObject( <%s>, %d, %d )...", IdOf(target), IdOf(carried),
+                  Coord(x), Coord(y));
+            switch (target->OnDropObject(carried, x, y, mouseFlags)) {
+                case EGLevObjOnDropRet_FindClickPredicate: {
+                    VmLog(m_blDebugLog,
+                          u"Object <%s>->OnDropObject() => EGLevObjOnDropRet_FindClickPredicate...",
+                          IdOf(target));
+                    CGLevelFrame* ruleFrame = nullptr;
+                    if (CGLogicPredicate* p = FindClickPredicate(target, &ruleFrame)) {
+                        ExecPredicate(ruleFrame, p);
+                        ClearHintHighlights(frame);
+                        r = EGClickResult_ClickRule;
+                    }
+                    break;
+                }
+                case EGLevObjOnDropRet_FindDragPredicate: {
+                    VmLog(m_blDebugLog,
+                          u"Object <%s>->OnDropObject() => EGLevObjOnDropRet_FindDragPredicate...",
+                          IdOf(target));
+                    CGLevelFrame* ruleFrame = nullptr;
+                    if (CGLogicPredicate* p = FindDropPredicate(target, carried, &ruleFrame)) {
+                        r = EGClickResult_DragRule;
+                        ExecPredicate(ruleFrame, p);
+                        ClearHintHighlights(frame);
+                    }
+                    break;
+                }
+                case EGLevObjOnDropRet_DropCursorObjectToInventory:
+                    VmLog(m_blDebugLog,
+                          u"Object <%s>->OnDropObject() => EGLevObjOnDropRet_DropCursorObjectToInventory...",
+                          IdOf(target));
+                    // Clears the parked mark, so the object stays where it was put.
+                    DetachCursorObject();
+                    break;
+                default:
+                    break;
+            }
+            r |= EGClickResult_Dropped;
+            if (target->IsInputConsumed()) r |= EGClickResult_Consumed;
+            SetMouseOverObject(target, mouseFlags, x, y);
+        }
+        if (Has(target, EGLevObjFlags_WantUI)) {
+            VmLog(m_blDebugLog, u"Call [%s]->OnMouseLBtnDown( %d, %d )...", IdOf(target), Coord(x), Coord(y));
+            target->OnMouseLBtnDown(x, y, mouseFlags);
+            r |= EGClickResult_LBtnDown;
+            if (target->IsInputConsumed()) r |= EGClickResult_Consumed;
+            SetMouseOverObject(target, mouseFlags, x, y);
+        }
+        if (!(r & EGClickResult_Consumed)) {
+            if (Has(target, EGLevObjFlags_DragPair)) {
+                CGLevelFrame* ruleFrame = nullptr;
+                if (CGLogicPredicate* p = FindDropPredicate(target, carried, &ruleFrame)) {
+                    if (m_blDebugLog) WriteTextHintLines(m_nDebugTextHintCounter, ruleFrame, p);
+                    SetMouseOverObject(target, mouseFlags, x, y);
+                    r |= EGClickResult_DragRule;
+                    ExecPredicate(ruleFrame, p);
+                    ClearHintHighlights(frame);
+                }
+            } else {
+                VmLog(m_blDebugLog, u"Object <%s> can't be a pair for <%s> ...", IdOf(target), IdOf(carried));
+            }
+        }
+    }
+    // Back onto the cursor: a MultiAction object always, any other when no rule used it up.
+    if ((carried->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked &&
+        (Has(carried, EGLevObjFlags_MultiAction) ||
+         !(r & (EGClickResult_ClickRule | EGClickResult_DragRule)))) {
+        CSilentRoot silent(m_pRootFrame);
+        AttachCursorObject(carried, m_pRootFrame);
+    }
+    carried->Release();
+    target->Release();
+    m_blCursorObjectParked = false;
+    return r;
 }
 
 CGLogicPredicate* CGLogicVM::FindClickPredicate(CGLevelObject* object, CGLevelFrame** frameOut) {
-    (void)object;
-    (void)frameOut;
-    return nullptr;
+    return FindDropPredicate(object, nullptr, frameOut);
 }
 
 CGLogicPredicate* CGLogicVM::FindDropPredicate(CGLevelObject* target, CGLevelObject* carried,
                                                CGLevelFrame** frameOut) {
-    (void)target;
-    (void)carried;
-    (void)frameOut;
+    if (frameOut) *frameOut = nullptr;
+    if (!target || !m_pCurrentFrame) return nullptr;
+    CGFrameUpIterator up;
+    up.Init(m_pCurrentFrame);
+    for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
+        // A click binds the clicked object alone; a drop binds the carried object and the target.
+        CGLogicPredicate* p = carried ? f->FindDropPredicate(carried, target) : f->FindClickPredicate(target);
+        // The tree holds the frame: the pointer handed out stays valid.
+        f->Release();
+        if (p) {
+            if (frameOut) *frameOut = f;
+            return p;
+        }
+    }
     return nullptr;
 }
 
+// ---- The cursor object ----
+
 CGLevelObject* CGLogicVM::GetCursorObject() {
-    return nullptr;
+    if (m_pCursorObject) m_pCursorObject->AddRef();
+    return m_pCursorObject;
 }
 
 bool CGLogicVM::AttachCursorObject(CGLevelObject* object, CGLevelFrame* frame) {
-    (void)object;
-    (void)frame;
-    return false;
+    if (object) object->AddRef();
+    DetachCursorObject();
+    if (!object) return false;
+    VmLog(m_blDebugLog, u"Attach to mouse cursor object [%s]...", IdOf(object));
+    m_pCursorObject = object; // the reference taken above
+    const bool initialPlace = object->m_nInventoryCategory == EGLevObjInventoryCategory_InitialPlaceItems ||
+                              object->m_nInventoryCategory == EGLevObjInventoryCategory_CharacterItems;
+    if (frame && !frame->RemoveChild(object) && initialPlace && m_pRootFrame) {
+        if (CGLevelFrame* home = m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText())) {
+            home->RemoveChild(object);
+            home->Release();
+        }
+    }
+    object->SetViewMode(EGLevObjViewMode_MouseCursor);
+    CGVec3 pos;
+    object->GetPos(pos);
+    object->SetPos(m_fLastMouseX, m_fLastMouseY, pos.z);
+    SetCursorVariable(m_pRootFrame, object, true);
+    if (object->m_pArrOnSetToCursorEvents)
+        object->m_pArrOnSetToCursorEvents->SendEvents(this, m_pCurrentFrame);
+    return true;
 }
 
 bool CGLogicVM::DetachCursorObject() {
-    return false;
+    m_blCursorObjectParked = false;
+    if (!m_pCursorObject) return false;
+    // Out of the field before anything else: the object's own events may attach or detach again.
+    CGLevelObject* object = m_pCursorObject;
+    m_pCursorObject = nullptr;
+    VmLog(m_blDebugLog, u"Detach from mouse cursor object [%s]...", IdOf(object));
+    const bool initialPlace = object->m_nInventoryCategory == EGLevObjInventoryCategory_InitialPlaceItems ||
+                              object->m_nInventoryCategory == EGLevObjInventoryCategory_CharacterItems;
+    if (initialPlace) {
+        object->MoveToInitialPos();
+        if (m_pRootFrame) {
+            if (CGLevelFrame* home =
+                    m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText())) {
+                object->SetViewMode(EGLevObjViewMode_Frame);
+                home->AddChild(object);
+                home->SortObjects(false);
+                home->Release();
+            } else {
+                object->SetViewMode(EGLevObjViewMode_Inventory);
+                m_pRootFrame->AddChild(object);
+            }
+        }
+    } else {
+        object->SetViewMode(EGLevObjViewMode_Inventory);
+        object->MoveToInitialPos();
+        if (m_pRootFrame) m_pRootFrame->AddChild(object);
+    }
+    SetCursorVariable(m_pRootFrame, object, false);
+    if (object->m_pArrOnDropFromCursorEvents)
+        object->m_pArrOnDropFromCursorEvents->SendEvents(this, m_pCurrentFrame);
+    object->Release();
+    return true;
 }
 
 bool CGLogicVM::PlaySetToCursorSound(CGLevelObject* object) {
-    (void)object;
-    return false;
+    if (!object) return false;
+    const char16_t* id = object->GetSetToCursorSoundID();
+    if (!m_pRootFrame || !id || !*id) return true;
+    CGSndManager* sound = m_pRootFrame->GetSoundManager();
+    if (!sound) return true;
+    CGString chosen;
+    chosen.Assign(id);
+    // A sound the alias table does not name may come in numbered variants: "<id>_count" of them.
+    if (CStrLocTable* aliases = sound->GetAliasTable()) {
+        if (!aliases->GetString(id)) {
+            CGString countKey;
+            countKey.Assign(id);
+            countKey.Append(u"_count");
+            const int32_t n = aliases->GetInt(countKey.GetText(), 0);
+            if (n >= 1) {
+                chosen.AppendChar(u'_');
+                chosen.AppendInt(RandomValue() % n);
+            }
+        }
+        aliases->Release();
+    }
+    sound->PlayFx(chosen.GetText());
+    sound->Release();
+    return true;
 }
 
 } // namespace DI20

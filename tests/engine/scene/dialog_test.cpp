@@ -2,22 +2,15 @@
 // goes with it, balloons cloned from a class-29 template, the black message bar when there is no
 // balloon template, the text-hint balloon, the lock message, the dialog event and the command that
 // closes every balloon.
-#include "engine/core/folders.h"
 #include "engine/core/random.h"
-#include "engine/core/scramble.h"
-#include "engine/core/shipped_names.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/events_appear.h"
 #include "engine/events/events_rules.h"
 #include "engine/media/snd_manager.h"
 #include "engine/objects/black_bar_level_object.h"
-#include "platform/audio/sound_library.h"
-#include "platform/win/paths.h"
+#include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/vm_fixture.h"
-#include "tests/platform/audio/sound_fixtures.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,39 +22,19 @@ class CDialogTest : public CVMTest {
 protected:
     void SetUp() override {
         CVMTest::SetUp();
-        m_savedFolder = plat::GetCurrentFolder();
-        std::filesystem::create_directories(m_folder + "/sounds");
-        ClearSearchFolders();
-        InitScrambleTag();
-        ASSERT_TRUE(InitScrambleKey());
-        ASSERT_TRUE(InitScrambleSignature());
-        ASSERT_TRUE(InitShippedNameTable());
-        plat::audio::UseManualDevice(true);
-        sound = new CGSndManager();
-        ASSERT_TRUE(sound->Initialize(Utf8ToUtf16(m_folder + "/sounds").c_str(), nullptr));
-        level->m_pSndManager = sound;
-        sound->AddRef();
+        voices.Open(m_folder, *level);
+        sound = voices.sound;
         SeedRandom(77);
     }
     void TearDown() override {
-        // The level lets go of the manager when it is taken apart.
         CVMTest::TearDown();
-        sound->CleanUp();
-        sound->Release();
-        plat::audio::UseManualDevice(false);
-        ClearSearchFolders();
-        ShutdownDataFiles();
-        plat::SetCurrentFolder(m_savedFolder.c_str());
+        voices.Close();
     }
 
     // A short voice file for each id, so that a started voice can be seen playing.
     void WriteVoices(std::initializer_list<const char*> ids) {
-        const std::vector<uint8_t> wav =
-            audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, std::vector<int16_t>(4410, 1000));
-        for (const char* id : ids) {
-            std::ofstream out(m_folder + "/sounds/" + id, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-        }
+        for (const char* id : ids)
+            voices.Write(id);
     }
     void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }
     // The index the next draw below n gives, leaving the generator where it was.
@@ -87,7 +60,7 @@ protected:
         return out;
     }
 
-    std::string m_savedFolder;
+    scenetest::CLevelSound voices;
     CGSndManager* sound = nullptr;
 };
 

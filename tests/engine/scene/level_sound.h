@@ -1,0 +1,70 @@
+// A real sound manager for a test level: opened on the sound library's manual device with its
+// sound folder "sounds" inside the test folder, and sound files written there on demand.
+#pragma once
+
+#include "engine/core/disk_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/ref_counter.h"
+#include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/utf_convert.h"
+#include "engine/media/snd_manager.h"
+#include "engine/scene/level.h"
+#include "platform/audio/sound_library.h"
+#include "platform/win/paths.h"
+#include "tests/platform/audio/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace scenetest {
+
+class CLevelSound {
+public:
+    // In SetUp, once the level exists: the level holds the manager.
+    void Open(const std::string& folder, DI20::CGLevel& level) {
+        m_folder = folder + "/sounds";
+        m_savedFolder = plat::GetCurrentFolder();
+        std::filesystem::create_directories(m_folder);
+        DI20::ClearSearchFolders();
+        DI20::InitScrambleTag();
+        ASSERT_TRUE(DI20::InitScrambleKey());
+        ASSERT_TRUE(DI20::InitScrambleSignature());
+        ASSERT_TRUE(DI20::InitShippedNameTable());
+        plat::audio::UseManualDevice(true);
+        sound = new DI20::CGSndManager();
+        ASSERT_TRUE(sound->Initialize(DI20::Utf8ToUtf16(m_folder).c_str(), nullptr));
+        DI20::AssignRef(level.m_pSndManager, sound);
+    }
+    // In TearDown, after the level was taken apart.
+    void Close() {
+        if (sound) {
+            sound->CleanUp();
+            sound->Release();
+            sound = nullptr;
+        }
+        plat::audio::UseManualDevice(false);
+        DI20::ClearSearchFolders();
+        DI20::ShutdownDataFiles();
+        plat::SetCurrentFolder(m_savedFolder.c_str());
+    }
+    // A short wave file of that name in the sound folder.
+    void Write(const std::string& name) const {
+        const std::vector<uint8_t> wav =
+            audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, std::vector<int16_t>(4410, 1000));
+        std::ofstream out(m_folder + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+
+    DI20::CGSndManager* sound = nullptr;
+
+private:
+    std::string m_folder;
+    std::string m_savedFolder;
+};
+
+} // namespace scenetest
