@@ -147,7 +147,7 @@ TEST_F(CDialogTest, WithoutLevelStringsOrIdNothingShowsAndTheResultIsFalse) {
 TEST_F(CDialogTest, BalloonIsDressedClosesTheOthersAndStaysOnScreen) {
     SetText(u"msg", u"Hello");
     CBalloonRecorder* tmpl = AddBalloonTemplate(u"blmsg_default");
-    tmpl->m_nFlags = 0;
+    tmpl->m_nFlags = EGLevObjFlags_Visible;
     auto* old = static_cast<CBalloonRecorder*>(tmpl->Clone());
     old->SetID(u"old");
     old->m_blModal = true;
@@ -164,7 +164,7 @@ TEST_F(CDialogTest, BalloonIsDressedClosesTheOthersAndStaysOnScreen) {
     EXPECT_EQ(std::u16string(b->GetID()), u"dlg");
     EXPECT_EQ(CallsOf(u"dlg"),
               (std::vector<std::u16string>{u"SetID", u"SetLocID", u"SetText", u"PlaceNearPoint",
-                                           u"SetOnCloseVarName", u"SetModal", u"Visible+"}));
+                                           u"SetOnCloseVarName", u"SetModal", u"Visible-", u"Visible+"}));
     EXPECT_EQ(std::u16string(b->m_strOnClose.GetText()), u"closed_var");
     EXPECT_TRUE(b->m_blModal);
     // 100 x 50 from (1000, 700): 76 back to the left.
@@ -185,7 +185,7 @@ TEST_F(CDialogTest, BalloonIsDressedClosesTheOthersAndStaysOnScreen) {
     EXPECT_EQ(std::u16string(kept->GetID()), u"blmsg_default_clone");
     EXPECT_EQ(CallsOf(u"blmsg_default_clone"),
               (std::vector<std::u16string>{u"SetLocID", u"SetText", u"SetOnCloseVarName", u"SetModal",
-                                           u"Visible+"}));
+                                           u"Visible-", u"Visible+"}));
     kept->GetPos(pos);
     EXPECT_FLOAT_EQ(pos.x, 0.0f);
     EXPECT_FLOAT_EQ(pos.y, 20.0f);
