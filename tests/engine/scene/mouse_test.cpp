@@ -746,3 +746,51 @@ TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNot
 }
 
 } // namespace
+
+// ---- The level's and the frames' entry points ----
+
+TEST_F(CMouseTest, LevelAndFrameInputReachTheVMOnlyWhileLogicRuns) {
+    CUIRect* inScene = AddUI(*cur, u"scene_obj", kOn | kWantUI, 100, 100);
+    CUIRect* inInventory = AddUI(*root, u"inv_obj", kOn | kWantUI, 100, 100);
+
+    // The level presses the current frame, then the inventory.
+    EXPECT_TRUE(level->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(Called(inScene, u"down"));
+    EXPECT_TRUE(Called(inInventory, u"down"));
+
+    // With the inventory's input coming from the GUI, the level leaves the inventory out; the
+    // inventory control routes the press through its frame instead.
+    inScene->calls.clear();
+    inInventory->calls.clear();
+    level->SetInventoryInputFromGUI(true);
+    EXPECT_TRUE(level->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(Called(inScene, u"down"));
+    EXPECT_FALSE(Called(inInventory, u"down"));
+    EXPECT_TRUE(root->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(Called(inInventory, u"down"));
+    level->SetInventoryInputFromGUI(false);
+
+    // While the level's logic is inactive nothing reaches the VM, neither through the level nor
+    // through a frame; the cursor object stays where it is.
+    inScene->calls.clear();
+    inInventory->calls.clear();
+    Carry(u"item");
+    level->SetLogicActive(false);
+    EXPECT_FALSE(level->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_FALSE(level->OnMouseRBtnDown(100, 100, 0));
+    EXPECT_FALSE(level->OnMouseMove(100, 100, 0));
+    EXPECT_FALSE(cur->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_FALSE(level->DoHint());
+    EXPECT_TRUE(inScene->calls.empty());
+    EXPECT_TRUE(inInventory->calls.empty());
+    EXPECT_TRUE(cur->HasCursorObject());
+    level->SetLogicActive(true);
+
+    // The level's put-back and its cursor object.
+    TRefPtr<CGLevelObject> carried = TRefPtr<CGLevelObject>::Adopt(level->GetCursorObject());
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(std::u16string(carried->GetID()), u"item");
+    EXPECT_TRUE(level->DetachCursorObject());
+    EXPECT_FALSE(level->DetachCursorObject());
+    EXPECT_EQ(level->GetCursorObject(), nullptr);
+}
