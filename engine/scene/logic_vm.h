@@ -70,6 +70,8 @@ public:
     bool Render(CGERenderer* renderer);
     // True when no handler runs and no object rides the cursor.
     bool CanSave() const;
+    // True when a handler has not finished yet.
+    bool HasRunningHandler() const;
     // New references, or null.
     CGLevelFrame* GetRootFrame() override;
     CGLevelFrame* GetCurrentFrame() override;
@@ -275,6 +277,9 @@ public:
     TObjectArray<CGSysHandler> m_arrSysHandlers;
     // Depth of nested sends and firings.
     int32_t m_nNesting = 0;
+    // Depth of the tick's walk over the running handlers: while it walks, a save only finishes
+    // handlers and the walk removes them.
+    int32_t m_nHandlerWalk = 0;
 
 protected:
     ~CGLogicVM() override;

@@ -120,25 +120,37 @@ CGSysHandler* CGLogicVM::PeekSysHandler(int32_t index) const {
 
 void CGLogicVM::PrepareForSave() {
     DetachCursorObject();
-    // A drop may start new flights: they are finished in further rounds, up to a bound.
+    // A drop may start new flights: they are finished in further rounds, up to a bound. A save
+    // made from inside a handler's own update (its drop events reaching the game) must not pull
+    // handlers from under the tick's walk: there they are only finished, and the walk removes them.
     constexpr int32_t kMaxRounds = 16;
-    for (int32_t round = 0; round < kMaxRounds && GetSysHandlerCount() > 0; ++round) {
+    const bool walking = m_nHandlerWalk > 0;
+    for (int32_t round = 0; round < kMaxRounds && HasRunningHandler(); ++round) {
         for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
-            if (CGSysHandler* h = PeekSysHandler(i)) h->Finish(i);
+            CGSysHandler* h = PeekSysHandler(i);
+            if (h && !h->IsFinished()) h->Finish(i);
         }
+        if (walking) continue;
         for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
             CGSysHandler* h = PeekSysHandler(i);
             if (h && h->IsFinished()) m_arrSysHandlers.DeleteAt(static_cast<uint32_t>(i));
         }
     }
     // What still runs stays in the list, so the level is not saved half-way.
-    if (GetSysHandlerCount() > 0)
+    if (HasRunningHandler())
         WriteLog(LogFileName(kScenarioLog), u"PrepareForSave(): %d flights still running after %d rounds...",
                  GetSysHandlerCount(), kMaxRounds);
 }
 
+bool CGLogicVM::HasRunningHandler() const {
+    for (uint32_t i = 0; i < m_arrSysHandlers.GetCount(); ++i) {
+        if (!m_arrSysHandlers.GetAt(i)->IsFinished()) return true;
+    }
+    return false;
+}
+
 bool CGLogicVM::CanSave() const {
-    return !m_pCursorObject && m_arrSysHandlers.GetCount() == 0;
+    return !m_pCursorObject && !HasRunningHandler();
 }
 
 bool CGLogicVM::Render(CGERenderer* renderer) {
@@ -221,12 +233,20 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
         }
     }
     if (!m_blAdvancedMode) UpdateHintTimers(dt);
+    ++m_nHandlerWalk;
     for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
         CGSysHandler* h = PeekSysHandler(i);
         if (!h) continue;
         h->Update(tickId, i, dt);
         // The update may have changed the list: look the handler up again before removing it.
         if (PeekSysHandler(i) == h && h->IsFinished()) m_arrSysHandlers.DeleteAt(static_cast<uint32_t>(i));
+    }
+    --m_nHandlerWalk;
+    // Handlers a save finished during the walk leave now.
+    if (m_nHandlerWalk == 0) {
+        for (int32_t i = GetSysHandlerCount() - 1; i >= 0; --i) {
+            if (PeekSysHandler(i)->IsFinished()) m_arrSysHandlers.DeleteAt(static_cast<uint32_t>(i));
+        }
     }
     return fired;
 }

@@ -531,6 +531,31 @@ TEST_F(CVMTest, CanSaveWaitsForRunningHandlers) {
     EXPECT_EQ(level->GetTargetCount(), 1);
 }
 
+TEST_F(CVMTest, ASaveFromInsideAHandlersUpdateLeavesTheWalkIntact) {
+    // The first handler's update saves the game (as a drop event reaching the game may): every
+    // handler finishes, none is pulled from under the walk, and all are gone after the tick.
+    class CSavingHandler : public CRecHandler {
+    public:
+        CSavingHandler(CGLogicVM* vm, int& updates) : m_pVM(vm), m_updates(updates) {}
+        int32_t Update(int32_t tickId, int32_t index, float dt) override {
+            ++m_updates;
+            if (!finished) m_pVM->PrepareForSave();
+            return CRecHandler::Update(tickId, index, dt);
+        }
+        CGLogicVM* m_pVM;
+        int& m_updates;
+    };
+    int updates = 0;
+    auto* below = new CRecHandler();
+    auto* saving = new CSavingHandler(vm, updates);
+    ASSERT_TRUE(vm->AddSysHandler(below));
+    ASSERT_TRUE(vm->AddSysHandler(saving));
+    Tick();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
+    EXPECT_TRUE(level->CanSave());
+}
+
 TEST_F(CVMTest, SavedMidScenarioFiresTheSameNextRules) {
     AddVar(*cur, u"step1", true);
     AddRule(*cur, u"first", {u"step1"}, {u"step2"});
