@@ -1,5 +1,16 @@
 # Helpers shared by every library, test suite and benchmark.
 
+# GCC 12 inlines std::u16string concatenation at -O2 and then warns about its own memcpy/memmove
+# (-Wrestrict, -Wstringop-overflow, -Wstringop-overread, -Warray-bounds: known false positives of
+# that release; vector inserts of byte runs draw the same). Tests and benchmarks build texts and
+# byte fixtures that way all the time; the engine does not, and keeps the warnings.
+function(zarvo_quiet_string_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-array-bounds)
+  endif()
+endfunction()
+
 # zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s])
 # One GoogleTest executable per library, run by CTest as one test with the folder's label,
 # headless (offscreen video, dummy audio) and with a timeout so a hang fails.
@@ -11,6 +22,7 @@ function(zarvo_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  zarvo_quiet_string_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS ${T_LABEL}
@@ -27,4 +39,5 @@ function(zarvo_bench)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  zarvo_quiet_string_warnings(${B_NAME})
 endfunction()
