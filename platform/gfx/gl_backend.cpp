@@ -27,7 +27,10 @@ uniform vec4 zvClipPlane0;
 uniform vec2 zvViewportSize;
 void ZarvoEmit(vec4 p) {
     gl_ClipDistance[0] = dot(zvClipPlane0, p);
-    p.xy += vec2(1.0 / zvViewportSize.x, -1.0 / zvViewportSize.y) * p.w;
+    // Half a pixel less 1/128: an edge lying exactly on pixel centres then keeps Direct3D's
+    // top-left rule (a left or top edge takes the pixels, a right or bottom edge leaves them),
+    // which GL's own rule does not promise.
+    p.xy += vec2(1.0 / zvViewportSize.x, -1.0 / zvViewportSize.y) * (p.w * (63.0 / 64.0));
     p.z = 2.0 * p.z - p.w;
     gl_Position = p;
 }

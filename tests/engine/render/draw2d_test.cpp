@@ -244,7 +244,7 @@ TEST_P(Drawing2D, FramesOutlineTheirRects) {
             EXPECT_TRUE(near(150, 98, 0x0000FFu)) << c.kind;
         }
         if (c.kind == 3) {
-            EXPECT_TRUE(near(150, 102, 0x00FF00u));
+            EXPECT_TRUE(near(150, 101, 0x00FF00u));
         }
         EXPECT_EQ(Pixel(150, 125), 0u);
     }
@@ -272,9 +272,9 @@ TEST_P(Drawing2D, FullScreenColourCoversTheViewportAndLeavesDepthOff) {
     EXPECT_EQ(m_pRenderer->GetWorldMatrix().m[0], 0.25f);
     End();
     if (!IsGl()) return;
-    // Row 0 is left out: the device layer does not fill an edge that lies exactly on the first
-    // row's pixel centres.
-    for (const auto& p : {std::pair{0, 1}, {1365, 1}, {0, 767}, {1365, 767}, {683, 384}}) {
+    // Every corner, the first row and column included: their pixel centres lie exactly on the
+    // quad's top and left edges.
+    for (const auto& p : {std::pair{0, 0}, {1365, 0}, {0, 767}, {1365, 767}, {683, 384}}) {
         EXPECT_EQ(Pixel(p.first, p.second), 0x0000FFu) << p.first << "," << p.second;
     }
 }
