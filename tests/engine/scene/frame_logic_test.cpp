@@ -38,15 +38,7 @@ void AddVariable(CGLevelFrame& f, const char16_t* name, bool value) {
     v->Release();
 }
 
-// Records the listener codes.
-class CListener : public IGCmdListener {
-public:
-    void OnCmd(int32_t code, void* argument) override {
-        (void)argument;
-        codes.push_back(code);
-    }
-    std::vector<int32_t> codes;
-};
+using scenetest::CListener;
 
 } // namespace
 

@@ -58,6 +58,16 @@ protected:
     ~CFakeGUIManager() override { m_pTable->Release(); }
 };
 
+// A frame listener that records the codes it hears.
+class CListener : public DI20::IGCmdListener {
+public:
+    void OnCmd(int32_t code, void* argument) override {
+        (void)argument;
+        codes.push_back(code);
+    }
+    std::vector<int32_t> codes;
+};
+
 // A fresh temporary folder with the log "scene.log" in it; base object classes registered.
 class CSceneTest : public ::testing::Test {
 protected:

@@ -189,14 +189,7 @@ public:
     int uiChanges = 0;
 };
 
-class CListener : public IGCmdListener {
-public:
-    void OnCmd(int32_t code, void* argument) override {
-        (void)argument;
-        codes.push_back(code);
-    }
-    std::vector<int32_t> codes;
-};
+using scenetest::CListener;
 
 // A running handler that never finishes until told.
 class CRecHandler : public CGSysHandler {
