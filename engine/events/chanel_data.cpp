@@ -31,7 +31,19 @@ bool IsEvents(const char16_t* name) {
 } // namespace
 
 const char16_t* GetChanelDataKindName(int32_t index) {
-    return index >= 0 && index < 4 ? kKindNames[index] : nullptr;
+    return index >= 0 && index < kChanelDataKindCount ? kKindNames[index] : nullptr;
+}
+
+int32_t GetChanelDataKindID(int32_t index) {
+    return index >= 0 && index < kChanelDataKindCount ? index + 1 : -1;
+}
+
+bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId) {
+    CGChanelData* packet = CreateChanelData(classId);
+    if (!packet) return false;
+    ReleaseRef(slot);
+    slot = packet;
+    return true;
 }
 
 CGChanelData* CreateChanelData(int32_t kind) {
@@ -277,11 +289,11 @@ bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
 }
 
 int32_t CGGUIButtonChanelData::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kReturnName) ? 4 : CGChanelData::GetObjectKindCount(name);
+    return ParamNamesEqual(name, kReturnName) ? kChanelDataKindCount : CGChanelData::GetObjectKindCount(name);
 }
 int32_t CGGUIButtonChanelData::GetObjectKindID(const char16_t* name, int32_t index) {
     if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::GetObjectKindID(name, index);
-    return index >= 0 && index < 4 ? index + 1 : -1;
+    return GetChanelDataKindID(index);
 }
 const char16_t* CGGUIButtonChanelData::GetObjectKindName(const char16_t* name, int32_t index) {
     if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::GetObjectKindName(name, index);
@@ -289,11 +301,7 @@ const char16_t* CGGUIButtonChanelData::GetObjectKindName(const char16_t* name, i
 }
 bool CGGUIButtonChanelData::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::CreateObjectOfKind(name, classId);
-    CGChanelData* packet = CreateChanelData(classId);
-    if (!packet) return false;
-    ReleaseRef(m_pReturnChanelData);
-    m_pReturnChanelData = packet;
-    return true;
+    return ReplaceWithNewChanelData(m_pReturnChanelData, classId);
 }
 
 constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {

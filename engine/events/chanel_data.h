@@ -93,6 +93,12 @@ CGChanelData* ReadChanelData(CGFile& file, int32_t depth = 1);
 // The object kinds of a packet property: entry i is kind i + 1 ("LVM Events", "GUI Button",
 // "Command String", "GUI Message"); null out of range.
 const char16_t* GetChanelDataKindName(int32_t index);
+// The same property's kind count (4) and the kind id of entry i (i + 1; -1 out of range).
+inline constexpr int32_t kChanelDataKindCount = 4;
+int32_t GetChanelDataKindID(int32_t index);
+// A packet property set to a new packet of kind classId: the old one released; false (slot kept)
+// for an unknown kind.
+bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId);
 
 class CGLVMEventChanelData : public CGChanelData {
 public:

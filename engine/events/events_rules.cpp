@@ -185,12 +185,12 @@ bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
 }
 
 int32_t CGChanelDataEvent::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kPacketName) ? 4 : CGEvent::GetObjectKindCount(name);
+    return ParamNamesEqual(name, kPacketName) ? kChanelDataKindCount : CGEvent::GetObjectKindCount(name);
 }
 
 int32_t CGChanelDataEvent::GetObjectKindID(const char16_t* name, int32_t index) {
     if (!ParamNamesEqual(name, kPacketName)) return CGEvent::GetObjectKindID(name, index);
-    return index >= 0 && index < 4 ? index + 1 : -1;
+    return GetChanelDataKindID(index);
 }
 
 const char16_t* CGChanelDataEvent::GetObjectKindName(const char16_t* name, int32_t index) {
@@ -200,11 +200,7 @@ const char16_t* CGChanelDataEvent::GetObjectKindName(const char16_t* name, int32
 
 bool CGChanelDataEvent::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kPacketName)) return CGEvent::CreateObjectOfKind(name, classId);
-    CGChanelData* packet = CreateChanelData(classId);
-    if (!packet) return false;
-    ReleaseRef(m_pChanelData);
-    m_pChanelData = packet;
-    return true;
+    return ReplaceWithNewChanelData(m_pChanelData, classId);
 }
 
 constinit const CGParamRow CGChanelDataEvent::s_paramRows[] = {
