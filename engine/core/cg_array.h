@@ -168,6 +168,11 @@ public:
     // Appends p, which the array then owns; false for null or no room (the caller still owns p).
     bool AddPointer(T* p) { return p ? AppendItem(&p) : false; }
     bool InsertAt(uint32_t i, T* p) { return p ? InsertItem(i, &p) : false; }
+    // Takes p over at its sorted place unless an equal item is there (inserted false: the caller
+    // keeps p). The index of the new or the equal item; -1 for null p or no room.
+    int32_t AddSorted(T* p, CompareFunc compare, bool& inserted) {
+        return InsertSorted(p, compare, inserted);
+    }
     // Removes item i without deleting it: the caller takes it over.
     bool EraseAt(uint32_t i) { return RemoveItem(i); }
     bool Swap(uint32_t i, uint32_t j) { return SwapItems(i, j); }

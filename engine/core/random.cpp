@@ -21,4 +21,10 @@ float RandomUnit() {
     return static_cast<float>(RandomValue()) / 32768.0f;
 }
 
+uint32_t RandomIndex(uint32_t count) {
+    if (count == 0) return 0;
+    const uint32_t index = static_cast<uint32_t>(RandomUnit() * static_cast<float>(count));
+    return index < count ? index : count - 1;
+}
+
 } // namespace DI20

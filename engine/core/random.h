@@ -17,4 +17,7 @@ void SeedRandom(uint32_t seed);
 // RandomValue() / 32768 as a float in [0, 1).
 float RandomUnit();
 
+// An index below count from RandomUnit() x count (count - 1 at the most); 0 for count 0.
+uint32_t RandomIndex(uint32_t count);
+
 } // namespace DI20

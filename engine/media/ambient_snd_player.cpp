@@ -172,12 +172,9 @@ SAmbientEntry::SAmbientEntry() {
 float DrawAmbientValue(const CGAmbientRangeList& list) {
     const uint32_t count = list.GetCount();
     if (count == 0) return kAmbientNoValue;
-    uint32_t index =
-        static_cast<uint32_t>(static_cast<float>(RandomValue()) / 32768.0f * static_cast<float>(count));
-    if (index >= count) index = count - 1;
-    const SAmbientRange item = list.GetAt(index);
+    const SAmbientRange item = list.GetAt(RandomIndex(count));
     if (!item.blRange) return item.a;
-    const float x = static_cast<float>(RandomValue()) / 32768.0f;
+    const float x = RandomUnit();
     return (1.0f - x) * item.a + x * item.b;
 }
 

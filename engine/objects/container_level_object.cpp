@@ -452,8 +452,8 @@ bool CGContainerLevelObject::Render(CGERenderer* renderer) {
     CGMatrix matrix;
     BuildWorldMatrix(matrix);
     if (m_fVibroTime > 0.0f) {
-        matrix.At(3, 0) += static_cast<float>(RandomValue()) / 32768.0f * 2.0f - 1.0f;
-        matrix.At(3, 1) += static_cast<float>(RandomValue()) / 32768.0f * 2.0f - 1.0f;
+        matrix.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
+        matrix.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
     }
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(matrix);

@@ -322,8 +322,8 @@ bool CGCounterLevelObject::Render(CGERenderer* renderer) {
     matrix.At(3, 1) = m_vPos.y;
     matrix.At(3, 2) = m_vPos.z;
     if (m_fVibroTime > 0.0f) {
-        matrix.At(3, 0) += static_cast<float>(RandomValue()) / 32768.0f * 2.0f - 1.0f;
-        matrix.At(3, 1) += static_cast<float>(RandomValue()) / 32768.0f * 2.0f - 1.0f;
+        matrix.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
+        matrix.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
     }
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(matrix);

@@ -171,7 +171,7 @@ CGTimeredLogicVariable::CGTimeredLogicVariable() : CGBasicLogicVariable(1, u"tim
 }
 
 void CGTimeredLogicVariable::DrawDelay() {
-    const float r = static_cast<float>(RandomValue()) / 32768.0f;
+    const float r = RandomUnit();
     m_fDelay = m_fDelayMin + (m_fDelayMax - m_fDelayMin) * r;
 }
 

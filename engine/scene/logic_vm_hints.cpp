@@ -27,13 +27,6 @@ constexpr int32_t kNotifyHintedItem = 4;
 // The factor of the period after which a forced first automatic hint comes.
 constexpr float kFirstAutoHintFactor = 0.15f;
 
-// An index below count drawn from the engine's generator; count must be positive.
-uint32_t DrawIndex(uint32_t count) {
-    const float unit = static_cast<float>(RandomValue()) * (1.0f / 32768.0f);
-    const uint32_t index = static_cast<uint32_t>(unit * static_cast<float>(count));
-    return index < count ? index : count - 1;
-}
-
 // The first hint template of the templates frame that serves n objects for the kind of hint
 // (borrowed), or null.
 CGHintLevelObject* FindHintTemplate(CGLevelFrame* templates, int32_t n, bool automatic) {
@@ -78,23 +71,12 @@ void JoinFramePath(CGLevelFrame* frame, const char16_t* separator, CGString& out
     }
 }
 
-// Inserts a copy of path into the ordinally sorted list unless it is there already.
+// Inserts a copy of path into the sorted list unless it is there already.
 void InsertSortedUnique(CGStringArray& list, const CGString& path) {
-    uint32_t lo = 0;
-    uint32_t hi = list.GetCount();
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        const int32_t c = list.GetAt(mid)->Compare(path.GetText());
-        if (c == 0) return;
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
     CGString* copy = new CGString;
     copy->Assign(path.GetText());
-    if (!list.InsertAt(lo, copy)) delete copy;
+    bool inserted = false;
+    if (list.AddSorted(copy, CompareStringKey, inserted) < 0 || !inserted) delete copy;
 }
 
 // Clones the template onto object at pos: attached when asked, faded in, its per-object events
@@ -153,7 +135,7 @@ uint32_t CGLogicVM::HintStep(bool automatic) {
         }
     }
     if (candidates.GetCount() == 0) return 0;
-    const CGHintCandidate* chosen = candidates.GetAt(DrawIndex(candidates.GetCount()));
+    const CGHintCandidate* chosen = candidates.GetAt(RandomIndex(candidates.GetCount()));
     auto* predicate = static_cast<CGLogicPredicate*>(chosen->pRule);
     predicate->IsHintUsable(static_cast<CGLevelFrame*>(chosen->pHolder));
     const uint32_t result = HighLightHintProduction(predicate, automatic);
@@ -350,7 +332,7 @@ bool CGLogicVM::AutoHintCycle() {
         glints.GetAt(i)->m_nGlintStamp = m_nHintCycle;
     if (glints.GetCount() > 0) {
         glintDrawn = true;
-        result = HighLightGlintObject(glints.GetAt(DrawIndex(glints.GetCount())));
+        result = HighLightGlintObject(glints.GetAt(RandomIndex(glints.GetCount())));
     }
     glints.ReleaseAll();
     CGHintCandidateArray candidates;
@@ -358,7 +340,7 @@ bool CGLogicVM::AutoHintCycle() {
     for (uint32_t i = 0; i < candidates.GetCount(); ++i)
         static_cast<CGLogicPredicate*>(candidates.GetAt(i)->pRule)->m_nHintStamp = m_nHintCycle;
     if (!glintDrawn && candidates.GetCount() > 0) {
-        const CGHintCandidate* chosen = candidates.GetAt(DrawIndex(candidates.GetCount()));
+        const CGHintCandidate* chosen = candidates.GetAt(RandomIndex(candidates.GetCount()));
         auto* predicate = static_cast<CGLogicPredicate*>(chosen->pRule);
         predicate->IsHintUsable(static_cast<CGLevelFrame*>(chosen->pHolder));
         HighLightHintProduction(predicate, true);
@@ -387,7 +369,7 @@ bool CGLogicVM::GlintStep() {
         if (all.GetAt(i)->m_nGlintStamp == m_nHintCycle) due.AppendRef(all.GetAt(i));
     }
     all.ReleaseAll();
-    const bool shown = due.GetCount() > 0 && HighLightGlintObject(due.GetAt(DrawIndex(due.GetCount())));
+    const bool shown = due.GetCount() > 0 && HighLightGlintObject(due.GetAt(RandomIndex(due.GetCount())));
     due.ReleaseAll();
     return shown;
 }

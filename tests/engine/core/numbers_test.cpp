@@ -44,6 +44,22 @@ TEST(Random, UnitStaysBelowOne) {
     EXPECT_EQ(highest, 32767.0f / 32768.0f);
 }
 
+TEST(Random, IndexFollowsTheUnitDrawAndStaysBelowItsCount) {
+    EXPECT_EQ(RandomIndex(0), 0u);
+    for (const uint32_t count : {1u, 3u, 7u, 1000u}) {
+        SeedRandom(99);
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < 2000; ++i)
+            expected.push_back(static_cast<uint32_t>(RandomUnit() * static_cast<float>(count)));
+        SeedRandom(99);
+        for (int i = 0; i < 2000; ++i) {
+            const uint32_t index = RandomIndex(count);
+            ASSERT_LT(index, count);
+            ASSERT_EQ(index, expected[static_cast<size_t>(i)]);
+        }
+    }
+}
+
 TEST(Crc32, CheckValueAndEdges) {
     EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
     EXPECT_EQ(Crc32(nullptr, 5), 0u);
