@@ -208,6 +208,14 @@ public:
     // Puts the carried object back to its place; false when nothing is carried.
     bool DetachCursorObject();
     bool PlaySetToCursorSound(CGLevelObject* object);
+    // Parks the carried object while a rule or a drop looks at it: put back to its place (the
+    // inventory's listeners not told) and marked parked. The object with a new reference, or null
+    // when nothing is carried.
+    CGLevelObject* ParkCursorObject();
+    // Ends a parking: when pickUp is set, the object is still visible, nothing else is carried and
+    // it is still marked parked, it goes back onto the cursor (listeners not told). Releases the
+    // object and clears the mark.
+    void EndCursorObjectParking(CGLevelObject* parked, bool pickUp);
 
     // ---- Hints ----
 

@@ -494,17 +494,11 @@ uint32_t CGLogicVM::ClickObject(CGLevelObject* object, CGLevelFrame* frame, floa
 
 uint32_t CGLogicVM::DropOnObject(CGLevelObject* target, CGLevelFrame* frame, float x, float y,
                                  uint32_t mouseFlags) {
-    CGLevelObject* carried = m_pCursorObject;
     // A carried object is never the target of its own drop.
-    if (!target || !carried || target == carried) return 0;
+    if (!target || !m_pCursorObject || target == m_pCursorObject) return 0;
     target->AddRef();
-    carried->AddRef();
     // Parked: the object waits in its place while the target and the rules look at it.
-    {
-        CSilentRoot silent(m_pRootFrame);
-        DetachCursorObject();
-        m_blCursorObjectParked = true;
-    }
+    CGLevelObject* carried = ParkCursorObject();
     uint32_t r = 0;
     if (target->IsEnabled()) {
         if (Has(target, EGLevObjFlags_WantDropObjects)) {
@@ -572,15 +566,9 @@ uint32_t CGLogicVM::DropOnObject(CGLevelObject* target, CGLevelFrame* frame, flo
         }
     }
     // Back onto the cursor: a MultiAction object always, any other when no rule used it up.
-    if ((carried->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked &&
-        (Has(carried, EGLevObjFlags_MultiAction) ||
-         !(r & (EGClickResult_ClickRule | EGClickResult_DragRule)))) {
-        CSilentRoot silent(m_pRootFrame);
-        AttachCursorObject(carried, m_pRootFrame);
-    }
-    carried->Release();
+    EndCursorObjectParking(carried, Has(carried, EGLevObjFlags_MultiAction) ||
+                                        !(r & (EGClickResult_ClickRule | EGClickResult_DragRule)));
     target->Release();
-    m_blCursorObjectParked = false;
     return r;
 }
 
@@ -671,6 +659,25 @@ bool CGLogicVM::DetachCursorObject() {
         object->m_pArrOnDropFromCursorEvents->SendEvents(this, m_pCurrentFrame);
     object->Release();
     return true;
+}
+
+CGLevelObject* CGLogicVM::ParkCursorObject() {
+    CGLevelObject* object = m_pCursorObject;
+    if (!object) return nullptr;
+    object->AddRef();
+    CSilentRoot silent(m_pRootFrame);
+    DetachCursorObject();
+    m_blCursorObjectParked = true;
+    return object;
+}
+
+void CGLogicVM::EndCursorObjectParking(CGLevelObject* parked, bool pickUp) {
+    if (pickUp && (parked->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked) {
+        CSilentRoot silent(m_pRootFrame);
+        AttachCursorObject(parked, m_pRootFrame);
+    }
+    parked->Release();
+    m_blCursorObjectParked = false;
 }
 
 bool CGLogicVM::PlaySetToCursorSound(CGLevelObject* object) {

@@ -25,10 +25,6 @@ namespace {
 
 constexpr uint32_t kSilhouetteCategory = 3;
 
-void SetRootNotify(CGLevelFrame* root, bool on) {
-    if (root) root->SetNotifyListeners(on);
-}
-
 // Counts one level of nesting for as long as it lives.
 class CNestingScope {
 public:
@@ -212,25 +208,10 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
               rule->m_strName.GetText());
         // The carried object is put back while the rule runs, so the rule sees it in its place;
         // it returns to the cursor afterwards unless the rule used it up or picked up another.
-        CGLevelObject* parked = m_pCursorObject;
-        if (parked) {
-            parked->AddRef();
-            SetRootNotify(m_pRootFrame, false);
-            DetachCursorObject();
-            m_blCursorObjectParked = true;
-            SetRootNotify(m_pRootFrame, true);
-        }
+        CGLevelObject* parked = ParkCursorObject();
         fired = ExecPredicate(found, rule);
         found->Release();
-        if (parked) {
-            if ((parked->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked) {
-                SetRootNotify(m_pRootFrame, false);
-                AttachCursorObject(parked, m_pRootFrame);
-                SetRootNotify(m_pRootFrame, true);
-            }
-            parked->Release();
-            m_blCursorObjectParked = false;
-        }
+        if (parked) EndCursorObjectParking(parked, true);
     }
     if (!m_blAdvancedMode) UpdateHintTimers(dt);
     ++m_nHandlerWalk;
