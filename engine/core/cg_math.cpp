@@ -303,7 +303,7 @@ bool CGMatrix::Invert() {
     return true;
 }
 
-void BuildObjectPosScaleAngleMatrix(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float angle) {
+void BuildPosScaleAngleMatrix(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float angle) {
     const float c = CosF(angle), s = SinF(angle);
     out.SetZero();
     out.m[0] = scale.x * c;

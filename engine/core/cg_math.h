@@ -129,7 +129,7 @@ struct CGMatrix {
 inline constexpr CGMatrix kIdentityMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
 // Rows (s.x cos a, s.x sin a, 0, 0), (-s.y sin a, s.y cos a, 0, 0), (0, 0, s.z, 0), (p, 1).
-void BuildObjectPosScaleAngleMatrix(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float angle);
+void BuildPosScaleAngleMatrix(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float angle);
 
 struct CGColor {
     float r = 0.0f;

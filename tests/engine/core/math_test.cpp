@@ -132,7 +132,7 @@ TEST(Math, OrthoMapsTheScreenToClipSpace) {
 
 TEST(Math, BuildersAgree) {
     CGMatrix built;
-    BuildObjectPosScaleAngleMatrix(built, {5, 6, 7}, {2, 3, 4}, 0.4f);
+    BuildPosScaleAngleMatrix(built, {5, 6, 7}, {2, 3, 4}, 0.4f);
     CGMatrix expected, r, t;
     expected.SetScaling(2, 3, 4);
     r.SetRotationZ(0.4f);
