@@ -5,7 +5,7 @@
 // declared with the scene-node interface in engine/events/scene_api.h.
 #pragma once
 
-#include "engine/core/ref_counter.h"
+#include "engine/render/resource_host.h"
 
 #include <cstdint>
 
@@ -39,17 +39,14 @@ protected:
     ~IUserHandler() = default;
 };
 
-// The GUI manager as the level uses it (counted: the level holds a reference).
-class IGUIManager3 : public CRefCounter {
+// The GUI manager as the level uses it (counted: the level holds a reference). Its strings and
+// fonts come through the resource-host half (GetLocString, GetFont).
+class IGUIManager3 : public CGResourceHost {
 public:
-    // The text of the key in the manager's string table; the key itself when it is missing.
-    virtual const char16_t* GetLocString(const char16_t* key) = 0;
-    // The same without fall-back: null when missing or without a table.
+    // GetLocString without the fall-back: null when missing or without a table.
     virtual const char16_t* FindLocString(const char16_t* key) = 0;
     // The integer value of the key; 0 when missing or without a table.
     virtual int32_t GetLocInt(const char16_t* key) = 0;
-    // The font of that alias with a new reference, or null.
-    virtual CGImgFontR* GetFont(const char16_t* alias) = 0;
     // Buttons bound to the command id are shown and enabled, or hidden and disabled.
     virtual void OnSysCommandEnabled(const char16_t* commandId) = 0;
     virtual void OnSysCommandDisabled(const char16_t* commandId) = 0;
