@@ -79,7 +79,8 @@ inline SFormatArg MakeFormatArg(bool value) {
 // Integers (char16_t and char32_t included, for %c) and enumerations.
 template <class T>
 requires(std::is_integral_v<T> || std::is_enum_v<T>) SFormatArg MakeFormatArg(T value) {
-    using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using U =
+        typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     SFormatArg a{std::is_signed_v<U> ? SFormatArg::KIND_SIGNED : SFormatArg::KIND_UNSIGNED,
                  static_cast<uint8_t>(sizeof(U) > 4 ? 8 : 4),
                  {}};

@@ -1,0 +1,31 @@
+// A fuzz target is a pair of functions named after it: FuzzOne_<name> feeds one input to a reader
+// (it must never crash, leak, hang or allocate beyond what the input justifies, whatever the
+// bytes), FuzzSeeds_<name> adds well-formed inputs made by the system's own writers. The libFuzzer
+// programs (the fuzz build) and the replay suite (every build) call them through this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace DI20 {
+class CGMemFile;
+}
+
+namespace fuzz {
+
+using Bytes = std::vector<uint8_t>;
+using SeedList = std::vector<Bytes>;
+
+// A readable memory stream holding the bytes, positioned at 0.
+void FillMemFile(DI20::CGMemFile& file, const uint8_t* data, size_t size);
+// The whole content of a memory stream.
+Bytes TakeBytes(DI20::CGMemFile& file);
+// Silences the engine's failure lines (a fuzzer makes millions) and sets the headless drivers.
+void QuietEngine();
+
+} // namespace fuzz
+
+#define ZARVO_FUZZ_DECLARE(name)                                                                             \
+    int FuzzOne_##name(const uint8_t* data, size_t size);                                                    \
+    void FuzzSeeds_##name(fuzz::SeedList& seeds);
