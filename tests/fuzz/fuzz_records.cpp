@@ -1,9 +1,15 @@
-// Event records, channel-data packets and level-object records through their factories.
+// Event records, channel-data packets, level-object records through their factories, and the
+// sound records (descriptions, palettes, command arrays, players).
 #include "tests/fuzz/fuzz_target.h"
 
 #include "engine/core/mem_file.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/event.h"
+#include "engine/media/ambient_snd_player.h"
+#include "engine/media/fx_snd_player.h"
+#include "engine/media/music_list_player.h"
+#include "engine/media/sound_cpi.h"
+#include "engine/media/sound_palette.h"
 #include "engine/objects/flight_object_classes.h"
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
@@ -114,4 +120,91 @@ void FuzzSeeds_objects(fuzz::SeedList& seeds) {
         add(id);
     for (int32_t id = EGLevObjCLSID_FirstExt; id <= EGLevObjCLSID_LastExt; ++id)
         add(id);
+}
+
+// ---- Sound records: descriptions, palettes, command arrays, the three players ----
+
+int FuzzOne_sounds(const uint8_t* data, size_t size) {
+    // The first byte picks the record; the rest is the record. No sound manager: nothing plays.
+    if (size == 0) return 0;
+    CGMemFile file(4096, kReadWrite);
+    fuzz::FillMemFile(file, data + 1, size - 1);
+    CGMemFile out(4096, kReadWrite);
+    switch (data[0] % 8) {
+        case 0: {
+            CGSoundCPI* sound = new CGSoundCPI();
+            if (sound->Load(file, nullptr)) sound->Save(out);
+            sound->Release();
+            break;
+        }
+        case 1: {
+            CGSoundPalette* palette = new CGSoundPalette();
+            if (palette->Load(file, nullptr)) palette->Save(out);
+            palette->CleanUp();
+            palette->Release();
+            break;
+        }
+        case 2: {
+            CGSndCmdArray* commands = new CGSndCmdArray();
+            if (commands->Load(file)) commands->Save(out);
+            commands->Release();
+            break;
+        }
+        case 3: {
+            CGMusicListPlayer* music = new CGMusicListPlayer();
+            if (music->Load(file, nullptr)) music->Save(out);
+            music->Release();
+            break;
+        }
+        case 4: {
+            CGMusicListPlayer* music = new CGMusicListPlayer();
+            if (music->LoadXML(file, nullptr)) music->SaveXML(out);
+            music->Release();
+            break;
+        }
+        case 5: {
+            CGAmbientSndPlayer* ambient = new CGAmbientSndPlayer();
+            if (ambient->Load(file, nullptr)) ambient->Save(out);
+            ambient->Release();
+            break;
+        }
+        case 6: {
+            CGAmbientSndPlayer* ambient = new CGAmbientSndPlayer();
+            if (ambient->LoadText(file, nullptr)) ambient->SaveText(out);
+            ambient->Release();
+            break;
+        }
+        default: {
+            CGFXSndPlayer* effects = new CGFXSndPlayer();
+            if (effects->Load(file, nullptr)) effects->Save(out);
+            effects->Release();
+            break;
+        }
+    }
+    return 0;
+}
+
+void FuzzSeeds_sounds(fuzz::SeedList& seeds) {
+    auto add = [&seeds](uint8_t kind, CGMemFile& file) {
+        fuzz::Bytes bytes = fuzz::TakeBytes(file);
+        bytes.insert(bytes.begin(), kind);
+        seeds.push_back(bytes);
+    };
+    auto save = [&add](uint8_t kind, auto* object, auto write) {
+        CGMemFile file(4096, kReadWrite);
+        write(object, file);
+        object->Release();
+        add(kind, file);
+    };
+    save(0, new CGSoundCPI(), [](CGSoundCPI* o, CGFile& f) { o->Save(f); });
+    save(1, new CGSoundPalette(), [](CGSoundPalette* o, CGFile& f) { o->Save(f); });
+    save(2, new CGSndCmdArray(), [](CGSndCmdArray* o, CGFile& f) { o->Save(f); });
+    save(3, new CGMusicListPlayer(), [](CGMusicListPlayer* o, CGFile& f) { o->Save(f); });
+    save(4, new CGMusicListPlayer(), [](CGMusicListPlayer* o, CGFile& f) { o->SaveXML(f); });
+    save(5, new CGAmbientSndPlayer(), [](CGAmbientSndPlayer* o, CGFile& f) { o->Save(f); });
+    CGAmbientSndPlayer* ambient = new CGAmbientSndPlayer();
+    const char16_t text[] = u"[bird.ogg]\r\nvolume=0.5\r\ndelay=1-3\r\npause=2\r\nloop=1\r\npan=-1,1\r\n";
+    ambient->ParseText(text, static_cast<int32_t>(sizeof text / sizeof text[0] - 1));
+    save(6, ambient, [](CGAmbientSndPlayer* o, CGFile& f) { o->SaveText(f); });
+    save(7, new CGFXSndPlayer(), [](CGFXSndPlayer* o, CGFile& f) { o->Save(f); });
 }
