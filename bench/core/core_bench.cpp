@@ -1,5 +1,6 @@
 // The engine's CRC-32 beside zlib's on the same 1 MiB buffer, and its quicksort beside std::sort on
-// 1,000,000 int32 keys (random, sorted, all equal).
+// 1,000,000 int32 keys (random, sorted, all equal), each run timing both on a fresh copy.
+#include "bench/bench_ratio.h"
 #include "engine/core/crc32.h"
 #include "engine/core/quick_sort.h"
 
@@ -68,30 +69,41 @@ int32_t CompareKeys(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-void BM_Sort_QuickSort(benchmark::State& state) {
+// Each run sorts a fresh copy with the engine's quicksort and with std::sort, the floor; "ratio"
+// is the quicksort's time over std::sort's.
+template <class TSort>
+void SortBesideStdSort(benchmark::State& state, TSort sort) {
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     std::vector<int32_t> work;
+    bench::CRatio ratio;
     for (auto _ : state) {
-        state.PauseTiming();
         work = keys;
-        state.ResumeTiming();
-        DI20::QuickSort(work.data(), work.size(), sizeof(int32_t), CompareKeys);
-        benchmark::DoNotOptimize(work.data());
+        ratio.Subject([&] {
+            sort(work);
+            benchmark::DoNotOptimize(work.data());
+        });
+        work = keys;
+        ratio.Floor([&] {
+            std::sort(work.begin(), work.end());
+            benchmark::DoNotOptimize(work.data());
+        });
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSortKeys));
+    ratio.Report(state, static_cast<long>(state.iterations()));
 }
 
-void BM_Sort_StdSort(benchmark::State& state) {
-    const std::vector<int32_t> keys = MakeKeys(state.range(0));
-    std::vector<int32_t> work;
-    for (auto _ : state) {
-        state.PauseTiming();
-        work = keys;
-        state.ResumeTiming();
-        std::sort(work.begin(), work.end());
-        benchmark::DoNotOptimize(work.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSortKeys));
+// The typed entry point, comparator inlined.
+void BM_Sort_QuickSort(benchmark::State& state) {
+    SortBesideStdSort(state, [](std::vector<int32_t>& v) {
+        DI20::QuickSortItems(v.data(), v.size(),
+                             [](int32_t x, int32_t y) { return x < y ? -1 : (x > y ? 1 : 0); });
+    });
+}
+
+// The void* entry point, comparator through a function pointer.
+void BM_Sort_QuickSortPointer(benchmark::State& state) {
+    SortBesideStdSort(state, [](std::vector<int32_t>& v) {
+        DI20::QuickSort(v.data(), v.size(), sizeof(int32_t), CompareKeys);
+    });
 }
 
 } // namespace
@@ -104,7 +116,7 @@ BENCHMARK(BM_Sort_QuickSort)
     ->Arg(KEYS_SORTED)
     ->Arg(KEYS_EQUAL)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort_StdSort)
+BENCHMARK(BM_Sort_QuickSortPointer)
     ->ArgName("keys")
     ->Arg(KEYS_RANDOM)
     ->Arg(KEYS_SORTED)

@@ -1,8 +1,10 @@
 // Whole-file reads of a 16 MiB file through CGDiskFile::ReadAll, plain and scrambled, beside a raw
 // read() of the same plain file into a buffer of the same size (bytes/s). The files live in a fresh
 // folder under $TMPDIR, removed at the end.
+#include "bench/bench_ratio.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
+#include "engine/core/folders.h"
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
@@ -103,6 +105,55 @@ void BM_RawRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
 }
 
+// A game-like data folder: nine search folders of 100 files each under "Data", named in mixed
+// letter case; the resource sits in the last one and is asked for in other letter case. Each run
+// makes 100 opens through the search folders beside 100 direct opens of the file by its own path,
+// the floor; "ratio" is search / direct.
+void BM_Open_NineSearchFolders(benchmark::State& state) {
+    static const std::string root = [] {
+        const std::string base = Files().folder + "/game";
+        for (int f = 0; f < 9; ++f) {
+            const std::string dir = base + "/Data/Folder" + std::to_string(f);
+            std::filesystem::create_directories(dir);
+            for (int i = 0; i < 100; ++i) {
+                const std::string name = dir + "/Res_" + std::to_string(f * 100 + i) + ".Dat";
+                DI20::CGDiskFile out(0);
+                if (!out.CreateA(name.c_str(), GENERIC_WRITE)) std::abort();
+            }
+        }
+        return base;
+    }();
+    if (!DI20::SetCurrentFolder(DI20::Utf8ToUtf16(root).c_str(), false)) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    DI20::ClearSearchFolders();
+    for (int f = 0; f < 9; ++f)
+        DI20::AddSearchFolder(DI20::Utf8ToUtf16("DATA\\folder" + std::to_string(f)).c_str());
+    const std::string direct = root + "/Data/Folder8/Res_850.Dat";
+    bench::CRatio ratio;
+    bool ok = true;
+    for (auto _ : state) {
+        ratio.Run(
+            [&] {
+                for (int i = 0; i < 100; ++i) {
+                    DI20::CGDiskFile f(0);
+                    ok = ok && f.OpenA("RES_850.DAT", GENERIC_READ, true) && f.IsFoundInSearchFolder();
+                }
+            },
+            [&] {
+                for (int i = 0; i < 100; ++i) {
+                    DI20::CGDiskFile f(0);
+                    ok = ok && f.OpenA(direct.c_str(), GENERIC_READ, false);
+                }
+            });
+    }
+    DI20::ClearSearchFolders();
+    if (!ok) state.SkipWithError("an open failed");
+    ratio.Report(state);
+}
+
+BENCHMARK(BM_Open_NineSearchFolders);
 BENCHMARK(BM_RawRead);
 BENCHMARK(BM_ReadAll_Plain);
 BENCHMARK(BM_ReadAll_Scrambled);

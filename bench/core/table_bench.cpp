@@ -1,6 +1,8 @@
-// Key/value table loading beside the bare whole-file read of the same files: a 4 MiB table of
+// Key/value table loading beside the bare whole-file read of the same files (and beside the
+// pair-by-pair store the table used to load with): a 4 MiB table of
 // 20,000 pairs, and 1 MiB of text without "=" (every unit is part of one over-long key candidate,
 // which the parse must still cross in linear time).
+#include "bench/bench_ratio.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
@@ -81,49 +83,85 @@ const STableFiles& Files() {
     return files;
 }
 
-void LoadTable(benchmark::State& state, const std::string& path, int64_t bytes, uint32_t expectedPairs) {
-    const std::u16string name = DI20::Utf8ToUtf16(path);
-    for (auto _ : state) {
-        auto* table = new DI20::CStrLocTable;
-        if (!table->LoadFile(name.c_str(), false) || table->GetCount() != expectedPairs) {
-            table->Release();
-            state.SkipWithError("LoadFile failed");
-            return;
-        }
-        table->Release();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+bool ReadAll(const std::string& path, DI20::CGByteBuffer& buffer) {
+    DI20::CGDiskFile f(0);
+    return f.OpenA(path.c_str(), GENERIC_READ, false) && f.ReadAll(buffer);
 }
 
-void ReadWhole(benchmark::State& state, const std::string& path, int64_t bytes) {
+// The load beside its floor, the bare read of the same bytes; "ratio" is load / read.
+void LoadTable(benchmark::State& state, const std::string& path, uint32_t expectedPairs) {
+    const std::u16string name = DI20::Utf8ToUtf16(path);
     DI20::CGByteBuffer buffer;
+    bench::CRatio ratio;
+    bool ok = true;
     for (auto _ : state) {
-        DI20::CGDiskFile f(0);
-        if (!f.OpenA(path.c_str(), GENERIC_READ, false) || !f.ReadAll(buffer)) {
-            state.SkipWithError("ReadAll failed");
-            return;
-        }
-        benchmark::DoNotOptimize(buffer.GetData());
+        ratio.Run(
+            [&] {
+                auto* table = new DI20::CStrLocTable;
+                ok = ok && table->LoadFile(name.c_str(), false) && table->GetCount() == expectedPairs;
+                table->Release();
+            },
+            [&] {
+                ok = ok && ReadAll(path, buffer);
+                benchmark::DoNotOptimize(buffer.GetData());
+            });
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    if (!ok) state.SkipWithError("the load or the read failed");
+    ratio.Report(state);
+}
+
+// The same bytes stored pair by pair (each pair put at its sorted place as it is read, the way the
+// table used to load) beside the load; "ratio" is how many times faster the load is.
+void BM_TableLoad_VersusOneByOne(benchmark::State& state) {
+    const std::u16string name = DI20::Utf8ToUtf16(Files().table);
+    DI20::CGByteBuffer buffer;
+    bench::CRatio ratio;
+    bool ok = true;
+    for (auto _ : state) {
+        ratio.Run(
+            [&] {
+                auto* table = new DI20::CStrLocTable;
+                ok = ok && ReadAll(Files().table, buffer);
+                const auto* units = reinterpret_cast<const char16_t*>(buffer.GetData());
+                const size_t count = buffer.GetSize() / 2;
+                std::u16string key, value;
+                for (size_t at = 0; at < count;) {
+                    size_t equals = at, end = at;
+                    while (equals < count && units[equals] != u'=')
+                        ++equals;
+                    end = equals;
+                    while (end < count && units[end] != u'\r')
+                        ++end;
+                    if (end >= count) break;
+                    key.assign(units + at, equals - at);
+                    value.assign(units + equals + 1, end - equals - 1);
+                    table->SetString(key.c_str(), value.c_str());
+                    at = end + 2;
+                }
+                ok = ok && table->GetCount() == kPairs;
+                table->Release();
+            },
+            [&] {
+                auto* table = new DI20::CStrLocTable;
+                ok = ok && table->LoadFile(name.c_str(), false) && table->GetCount() == kPairs;
+                table->Release();
+            });
+    }
+    if (!ok) state.SkipWithError("a load failed");
+    ratio.Report(state);
 }
 
 void BM_TableLoad_Pairs(benchmark::State& state) {
-    LoadTable(state, Files().table, Files().tableBytes, kPairs);
-}
-void BM_TableReadAll_Pairs(benchmark::State& state) {
-    ReadWhole(state, Files().table, Files().tableBytes);
+    LoadTable(state, Files().table, kPairs);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * Files().tableBytes);
 }
 void BM_TableLoad_NoEquals(benchmark::State& state) {
-    LoadTable(state, Files().text, Files().textBytes, 0);
-}
-void BM_TableReadAll_NoEquals(benchmark::State& state) {
-    ReadWhole(state, Files().text, Files().textBytes);
+    LoadTable(state, Files().text, 0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * Files().textBytes);
 }
 
 } // namespace
 
 BENCHMARK(BM_TableLoad_Pairs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableReadAll_Pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableLoad_NoEquals)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableReadAll_NoEquals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLoad_VersusOneByOne)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // Opening a data file by an engine name: the name as it stands on disk beside a name written in
-// other letter case, which makes the layer scan the folder (1,000 entries) for a folded match.
+// other letter case, which the layer finds through the folder's (1,000 entries) cached listing.
+// Each run makes 100 opens of each.
+#include "bench/bench_ratio.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
@@ -43,20 +45,35 @@ void RemoveBenchFolder() {
     std::filesystem::remove_all(BenchFolder(), ignored);
 }
 
+bool OpenAndClose(const char* name) {
+    const int fd = plat::OpenFile(name, GENERIC_READ);
+    if (fd < 0) return false;
+    plat::CloseFile(fd);
+    return true;
+}
+
+// Opens name beside the exact name's open, the floor; "ratio" is name's time / the exact open's.
 void OpenByName(benchmark::State& state, const char* name) {
     if (!plat::SetCurrentFolder(BenchFolder().c_str())) {
         state.SkipWithError("no bench folder");
         return;
     }
+    bench::CRatio ratio;
+    bool ok = true;
     for (auto _ : state) {
-        const int fd = plat::OpenFile(name, GENERIC_READ);
-        if (fd < 0) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        plat::CloseFile(fd);
+        ratio.Run(
+            [&] {
+                for (int i = 0; i < 100; ++i)
+                    ok = ok && OpenAndClose(name);
+            },
+            [&] {
+                for (int i = 0; i < 100; ++i)
+                    ok = ok && OpenAndClose("Textures_0500.png");
+            });
     }
-    state.SetItemsProcessed(state.iterations()); // opens per second
+    if (!ok) state.SkipWithError("open failed");
+    ratio.Report(state);
+    state.SetItemsProcessed(state.iterations() * 100); // opens per second
 }
 
 void BM_OpenExactName(benchmark::State& state) {

@@ -9,6 +9,9 @@
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 
+#include <string>
+#include <vector>
+
 namespace DI20 {
 
 CGByteBuffer& GetScrambledWriteScratch() {
@@ -36,6 +39,37 @@ void CGDiskFile::Close() {
     m_blScrambled = false;
 }
 
+namespace {
+
+// The search folders resolved against the current folder, kept while neither changes. A folder
+// that resolved to nothing is tried again at every call, so one made later is found.
+const std::vector<std::string>& ResolvedSearchFolders() {
+    static std::string s_callFolder;
+    static std::vector<std::u16string> s_names;
+    static std::vector<std::string> s_resolved;
+    const std::string callFolder = plat::GetCurrentFolder();
+    const uint32_t count = GetSearchFolderCount();
+    bool same = callFolder == s_callFolder && count == s_names.size();
+    for (uint32_t i = 0; same && i < count; ++i)
+        same = s_names[i] == GetSearchFolder(i);
+    if (!same) {
+        s_callFolder = callFolder;
+        s_names.clear();
+        s_resolved.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            s_names.emplace_back(GetSearchFolder(i));
+            s_resolved.emplace_back();
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (s_resolved[i].empty())
+            s_resolved[i] = plat::ResolveFolder(Utf16ToUtf8(s_names[i].c_str()).c_str(), callFolder.c_str());
+    }
+    return s_resolved;
+}
+
+} // namespace
+
 bool CGDiskFile::OpenA(const char* name, uint32_t access, bool useSearchFolders) {
     if (!name) {
         Close();
@@ -61,13 +95,10 @@ bool CGDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool useSear
     if (useSearchFolders) {
         // Every search folder resolves against the folder current at the call; the file is tried
         // inside each by its direct path, so the current folder never moves during the search.
-        const std::string callFolder = plat::GetCurrentFolder();
-        const uint32_t count = GetSearchFolderCount();
-        for (uint32_t i = 0; i < count && fd == INVALID_HANDLE_VALUE; ++i) {
-            const std::string folder =
-                plat::ResolveFolder(Utf16ToUtf8(GetSearchFolder(i)).c_str(), callFolder.c_str());
-            if (folder.empty()) continue;
-            fd = plat::OpenFile(name.c_str(), access, folder.c_str());
+        const std::vector<std::string>& folders = ResolvedSearchFolders();
+        for (size_t i = 0; i < folders.size() && fd == INVALID_HANDLE_VALUE; ++i) {
+            if (folders[i].empty()) continue;
+            fd = plat::OpenFile(name.c_str(), access, folders[i].c_str());
         }
         // Afterwards the base folder is current (with none remembered, the folder current at the
         // call stays current).

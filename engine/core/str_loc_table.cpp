@@ -7,6 +7,10 @@
 
 #include "platform/win/win_constants.h"
 
+#include "engine/core/quick_sort.h"
+
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace DI20 {
@@ -30,6 +34,80 @@ bool IsLineBlank(char16_t unit) {
 CGByteBuffer& GetTableWriteBuffer() {
     static CGByteBuffer s_buffer;
     return s_buffer;
+}
+
+// Ordinal comparison of two unit runs without NULs: negative, 0 or positive.
+int32_t CompareSpans(const char16_t* a, int32_t aLength, const char16_t* b, int32_t bLength) {
+    const int32_t n = aLength < bLength ? aLength : bLength;
+    for (int32_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+// A pair found in a text: unit offsets and lengths, and its place among the pairs.
+struct STextPair {
+    int32_t nKey;
+    int32_t nKeyLength;
+    int32_t nValue;
+    int32_t nValueLength;
+    uint32_t nOrder;
+};
+
+// Calls store(key, keyLength, value, valueLength) for every pair of the text, in text order.
+template <class TStore>
+void ScanPairs(const char16_t* text, int32_t length, TStore&& store) {
+    if (!text || length <= 0) return;
+    // The text ends at its first NUL, as a terminated text would.
+    int32_t end = 0;
+    while (end < length && text[end] != 0)
+        ++end;
+    int32_t cursor = 0;
+    if (end > 0 && text[0] == 0xFEFF) cursor = 1; // an editor's byte-order mark
+    // The cursor only moves forward, so the next "=" and the next LF found are remembered and
+    // searched again only once the cursor passes them: the whole parse stays linear.
+    int32_t nextEquals = -1;
+    int32_t nextLineFeed = -1;
+    while (cursor < end) {
+        if (nextEquals < cursor) {
+            nextEquals = cursor;
+            while (nextEquals < end && text[nextEquals] != u'=')
+                ++nextEquals;
+        }
+        const int32_t equals = nextEquals;
+        if (equals >= end) return;
+        int32_t keyStart = cursor;
+        while (keyStart < equals && IsLineBlank(text[keyStart]))
+            ++keyStart;
+        if (equals - keyStart > kStrLocMaxTextUnits) {
+            // An over-long key loses units at its front, one unskipped unit at a time, until it
+            // fits: the first unskipped unit at or after the last 1023 units before the "=".
+            keyStart = equals - kStrLocMaxTextUnits;
+            while (keyStart < equals && IsLineBlank(text[keyStart]))
+                ++keyStart;
+        }
+        if (keyStart == equals) {
+            cursor = equals + 1;
+            continue;
+        }
+        const int32_t valueStart = equals + 1;
+        if (nextLineFeed < valueStart) {
+            nextLineFeed = valueStart;
+            while (nextLineFeed < end && text[nextLineFeed] != u'\n')
+                ++nextLineFeed;
+        }
+        const int32_t lineFeed = nextLineFeed;
+        int32_t valueEnd = lineFeed;
+        if (lineFeed < end && valueEnd > valueStart && text[valueEnd - 1] == u'\r') --valueEnd;
+        const int32_t valueLength = valueEnd - valueStart;
+        if (valueLength <= 0 || valueLength > kStrLocMaxTextUnits) {
+            cursor = equals + 2;
+            continue;
+        }
+        store(keyStart, equals - keyStart, valueStart, valueLength);
+        if (lineFeed >= end) return;
+        cursor = lineFeed + 1;
+    }
 }
 
 } // namespace
@@ -101,6 +179,28 @@ bool CStrLocTable::StoreUnits(const char16_t* key, int32_t keyLength, const char
     return true;
 }
 
+bool CStrLocTable::AppendUnits(const char16_t* key, int32_t keyLength, const char16_t* value,
+                               int32_t valueLength) {
+    auto* pair = new (std::nothrow) CGStringPair;
+    if (!pair) return false;
+    // One allocation per text: the units go straight into a buffer of their length.
+    const auto copyInto = [](CGString& target, const char16_t* units, int32_t n) {
+        const int32_t step = target.GetGrowStep();
+        target.SetGrowStep(0);
+        const bool sized = target.SetLength(n);
+        target.SetGrowStep(step);
+        if (!sized) return false;
+        std::memcpy(target.GetBuffer(), units, static_cast<size_t>(n) * sizeof(char16_t));
+        return true;
+    };
+    if (!copyInto(pair->strKey, key, keyLength) || !copyInto(pair->strValue, value, valueLength) ||
+        !m_arrPairs.Append(pair)) {
+        delete pair;
+        return false;
+    }
+    return true;
+}
+
 bool CStrLocTable::SetString(const char16_t* key, const char16_t* value) {
     if (!key || !value) return false;
     return StoreUnits(key, WideLength(key), value, WideLength(value));
@@ -159,55 +259,45 @@ const char16_t* CStrLocTable::GetValueAt(uint32_t i) const {
 
 void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
     if (!text || length <= 0) return;
-    // The text ends at its first NUL, as a terminated text would.
-    int32_t end = 0;
-    while (end < length && text[end] != 0)
-        ++end;
-    int32_t cursor = 0;
-    if (end > 0 && text[0] == 0xFEFF) cursor = 1; // an editor's byte-order mark
-    // The cursor only moves forward, so the next "=" and the next LF found are remembered and
-    // searched again only once the cursor passes them: the whole parse stays linear.
-    int32_t nextEquals = -1;
-    int32_t nextLineFeed = -1;
-    while (cursor < end) {
-        if (nextEquals < cursor) {
-            nextEquals = cursor;
-            while (nextEquals < end && text[nextEquals] != u'=')
-                ++nextEquals;
+    // Every pair holds an "=", so their count bounds the pairs.
+    uint32_t bound = 0;
+    for (int32_t i = 0; i < length && text[i] != 0; ++i)
+        bound += text[i] == u'=' ? 1u : 0u;
+    if (bound == 0) return;
+    std::unique_ptr<STextPair[]> pairs(new (std::nothrow) STextPair[bound]);
+    if (!pairs) {
+        // No room for the spans: store pair by pair.
+        ScanPairs(text, length, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
+            StoreUnits(text + key, keyLength, text + value, valueLength);
+        });
+        return;
+    }
+    uint32_t count = 0;
+    ScanPairs(text, length, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
+        if (count < bound) {
+            pairs[count] = {key, keyLength, value, valueLength, count};
+            ++count;
         }
-        const int32_t equals = nextEquals;
-        if (equals >= end) return;
-        int32_t keyStart = cursor;
-        while (keyStart < equals && IsLineBlank(text[keyStart]))
-            ++keyStart;
-        if (equals - keyStart > kStrLocMaxTextUnits) {
-            // An over-long key loses units at its front, one unskipped unit at a time, until it
-            // fits: the first unskipped unit at or after the last 1023 units before the "=".
-            keyStart = equals - kStrLocMaxTextUnits;
-            while (keyStart < equals && IsLineBlank(text[keyStart]))
-                ++keyStart;
-        }
-        if (keyStart == equals) {
-            cursor = equals + 1;
+    });
+    // One sort by key, then by place in the text; of equal keys the last one read wins, as it would
+    // when storing the pairs one by one.
+    QuickSortItems(pairs.get(), count, [text](const STextPair& a, const STextPair& b) {
+        const int32_t order = CompareSpans(text + a.nKey, a.nKeyLength, text + b.nKey, b.nKeyLength);
+        if (order != 0) return order;
+        return a.nOrder < b.nOrder ? -1 : (a.nOrder > b.nOrder ? 1 : 0);
+    });
+    const bool append = m_arrPairs.GetCount() == 0;
+    if (append) m_arrPairs.Reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const STextPair& p = pairs[i];
+        if (i + 1 < count &&
+            CompareSpans(text + p.nKey, p.nKeyLength, text + pairs[i + 1].nKey, pairs[i + 1].nKeyLength) == 0)
             continue;
+        if (append) {
+            AppendUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
+        } else {
+            StoreUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
         }
-        const int32_t valueStart = equals + 1;
-        if (nextLineFeed < valueStart) {
-            nextLineFeed = valueStart;
-            while (nextLineFeed < end && text[nextLineFeed] != u'\n')
-                ++nextLineFeed;
-        }
-        const int32_t lineFeed = nextLineFeed;
-        int32_t valueEnd = lineFeed;
-        if (lineFeed < end && valueEnd > valueStart && text[valueEnd - 1] == u'\r') --valueEnd;
-        const int32_t valueLength = valueEnd - valueStart;
-        if (valueLength <= 0 || valueLength > kStrLocMaxTextUnits) {
-            cursor = equals + 2;
-            continue;
-        }
-        StoreUnits(text + keyStart, equals - keyStart, text + valueStart, valueLength);
-        if (lineFeed >= end) return;
-        cursor = lineFeed + 1;
     }
 }
 

@@ -74,7 +74,8 @@ public:
     // scrambled one) and parses it. True when a file was found and read.
     bool LoadFile(const char16_t* fileName, bool merge);
     // Parses a text of length units and stores its pairs (merging into what the table holds). A
-    // leading U+FEFF is skipped; every scan is bounded by the length. Linear in the length.
+    // leading U+FEFF is skipped; every scan is bounded by the length. The pairs are sorted once
+    // (n log n); of two equal keys the later one wins.
     void ParseText(const char16_t* text, int32_t length);
 
     // Writes the table scrambled as "settings.cfg" in the current folder, through a temporary file
@@ -95,12 +96,15 @@ private:
     // Index of the key, or -1; with pInsertAt the insertion place when absent.
     int32_t FindIndex(const char16_t* key, int32_t keyLength, uint32_t* pInsertAt) const;
     bool StoreUnits(const char16_t* key, int32_t keyLength, const char16_t* value, int32_t valueLength);
+    // Appends a pair whose key orders after every key held (both lengths above 0).
+    bool AppendUnits(const char16_t* key, int32_t keyLength, const char16_t* value, int32_t valueLength);
     const CGStringPair* PairAt(uint32_t i) const { return m_arrPairs.GetAt(i); }
 
     class CPairArray : public TSortedObjectArray<CGStringPair> {
     public:
         using TSortedObjectArray<CGStringPair>::TSortedObjectArray;
         bool InsertAtIndex(uint32_t i, CGStringPair* p) { return p ? InsertItem(i, &p) : false; }
+        bool Append(CGStringPair* p) { return p ? AppendItem(&p) : false; }
     };
     CPairArray m_arrPairs;
 };

@@ -69,7 +69,9 @@ int CreateFile(const char* name, uint32_t access, const char* base) {
     const std::string path = ResolveFileForCreate(name, base);
     if (path.empty()) return -1;
     const int mode = (access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR;
-    return OpenRegular(path, mode | O_CREAT | O_TRUNC);
+    const int fd = OpenRegular(path, mode | O_CREAT | O_TRUNC);
+    detail::ForgetFolderOf(path);
+    return fd;
 }
 
 uint32_t ReadFile(int fd, void* buffer, uint32_t n) {
@@ -148,7 +150,10 @@ bool CloseFile(int fd) {
 
 bool DeleteFile(const char* name, const char* base) {
     const std::string path = ResolveFileForOpen(name, base);
-    return !path.empty() && unlink(path.c_str()) == 0;
+    if (path.empty()) return false;
+    const bool deleted = unlink(path.c_str()) == 0;
+    detail::ForgetFolderOf(path);
+    return deleted;
 }
 
 bool CreateFolder(const char* name, const char* base) {
@@ -159,7 +164,9 @@ bool CreateFolder(const char* name, const char* base) {
     std::string existing;
     if (detail::FindEntry(dir, split.parts.back(), EntryKind::Folder, existing)) return true;
     const std::string path = detail::JoinPath(dir, split.parts.back());
-    if (mkdir(path.c_str(), 0777) == 0) return true;
+    const int made = mkdir(path.c_str(), 0777);
+    detail::ForgetListing(dir);
+    if (made == 0) return true;
     return errno == EEXIST && detail::IsKind(path, EntryKind::Folder);
 }
 
@@ -261,13 +268,17 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete) {
     } else {
         unlink(pending.temp.c_str());
     }
+    detail::ForgetFolderOf(pending.target);
     pending.temp.clear();
     return ok;
 }
 
 void AbandonReplace(int fd, PendingReplace& pending) {
     if (fd >= 0) close(fd);
-    if (!pending.temp.empty()) unlink(pending.temp.c_str());
+    if (!pending.temp.empty()) {
+        unlink(pending.temp.c_str());
+        detail::ForgetFolderOf(pending.temp);
+    }
     pending.temp.clear();
 }
 

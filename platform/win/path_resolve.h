@@ -41,12 +41,17 @@ bool EntryIsKind(const std::string& dir, const dirent* entry, EntryKind kind);
 std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t count);
 
 // The entry of dir matching name with that kind: name itself when it exists with that kind, else
-// the first ASCII-folded match of that kind in byte order. False when there is none.
+// the first ASCII-folded match of that kind in byte order. False when there is none. Both answer
+// from the folder's cached listing, read again when the folder changed.
 bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
 
 // Like FindEntry without the exact try: only case variants of name are searched (name itself, if
 // present, is a candidate like any other).
 bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
+
+// Drops the cached listing of dir, or of the folder holding path, after this layer changed it.
+void ForgetListing(const std::string& dir);
+void ForgetFolderOf(const std::string& path);
 
 // ASCII-only case folding of one byte.
 inline char FoldAscii(char c) {

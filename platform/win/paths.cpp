@@ -3,14 +3,18 @@
 #include "platform/win/path_resolve.h"
 #include "platform/win/threads.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace plat {
 namespace detail {
@@ -96,7 +100,9 @@ bool MakeFolders(const std::string& path) {
     if (IsKind(path, EntryKind::Folder)) return true;
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        const int made = mkdir(prefix.c_str(), 0700);
+        if (made == 0) ForgetFolderOf(prefix);
+        if (made != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) break;
     }
     return IsKind(path, EntryKind::Folder);
@@ -121,6 +127,137 @@ std::string ReadLink(const char* path) {
         if (buffer.size() >= (size_t{1} << 16)) return {};
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// ---- Folder listings ----
+// A folder's entries grouped by folded name, each group in byte order, kept per resolved folder.
+// A listing is trusted while the folder's identity and modification time are those it was read
+// with, and only once that time lies clearly before the read: the file system stamps times at a
+// coarse tick, so a change in the same tick as the read would otherwise go unseen. Creates,
+// deletes and replaces made through this layer drop the listing of their folder at once.
+
+constexpr long kSettledNanoseconds = 50'000'000; // well past any file system time tick
+constexpr size_t kMaxListings = 256;
+
+struct ListedEntry {
+    std::string name;
+    bool folder = false;
+    bool file = false;
+    bool link = false; // its kind is asked again at each use
+};
+
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    bool settled = false;
+    std::unordered_map<std::string, std::vector<ListedEntry>> groups; // by folded name
+};
+
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
+struct ListingCache {
+    std::mutex lock;
+    std::unordered_map<std::string, FolderListing> folders;
+};
+
+ListingCache& Listings() {
+    static ListingCache* cache = new ListingCache; // never destroyed: other threads may still look
+    return *cache;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Reads dir into listing; false when it cannot be read.
+bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& listing) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr) return false;
+    listing.groups.clear();
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        ListedEntry listed;
+        listed.name.assign(name);
+        listed.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        listed.folder = entry->d_type == DT_DIR;
+        listed.file = entry->d_type == DT_REG;
+        listing.groups[FoldedName(name)].push_back(std::move(listed));
+    }
+    closedir(folder);
+    for (auto& [folded, group] : listing.groups) {
+        std::sort(group.begin(), group.end(),
+                  [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
+    }
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000LL +
+                          (now.tv_nsec - st.st_mtim.tv_nsec);
+    listing.settled = age >= kSettledNanoseconds;
+    return true;
+}
+
+bool ListedIsKind(const std::string& dir, const ListedEntry& entry, EntryKind kind) {
+    if (entry.link) return IsKind(JoinPath(dir, entry.name), kind);
+    return kind == EntryKind::Folder ? entry.folder : entry.file;
+}
+
+enum class Listed {
+    NoFolder, // dir is not a readable folder (any listing of it is dropped)
+    Missing,
+    Found,
+};
+
+// Looks name up in the listing of dir: with exactFirst, name itself when it is there with that
+// kind; else the first of its case variants of that kind in byte order.
+Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind kind, bool exactFirst,
+                    std::string& found) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        cache.folders.erase(dir);
+        return Listed::NoFolder;
+    }
+    auto it = cache.folders.find(dir);
+    const bool valid = it != cache.folders.end() && it->second.settled && it->second.device == st.st_dev &&
+                       it->second.inode == st.st_ino && SameTime(it->second.modified, st.st_mtim);
+    if (!valid) {
+        if (it == cache.folders.end()) {
+            if (cache.folders.size() >= kMaxListings) cache.folders.clear();
+            it = cache.folders.emplace(dir, FolderListing{}).first;
+        }
+        if (!ReadListing(dir, st, it->second)) {
+            cache.folders.erase(it);
+            return Listed::NoFolder;
+        }
+    }
+    const auto group = it->second.groups.find(FoldedName(name));
+    if (group == it->second.groups.end()) return Listed::Missing;
+    if (exactFirst) {
+        for (const ListedEntry& entry : group->second) {
+            if (entry.name == name && ListedIsKind(dir, entry, kind)) {
+                found = entry.name;
+                return Listed::Found;
+            }
+        }
+    }
+    for (const ListedEntry& entry : group->second) {
+        if (ListedIsKind(dir, entry, kind)) {
+            found = entry.name;
+            return Listed::Found;
+        }
+    }
+    return Listed::Missing;
 }
 
 } // namespace
@@ -180,28 +317,23 @@ bool EntryIsKind(const std::string& dir, const dirent* entry, EntryKind kind) {
 }
 
 bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found) {
-    DIR* folder = opendir(dir.c_str());
-    if (folder == nullptr) return false;
-    bool have = false;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string_view candidate(entry->d_name);
-        if (candidate == "." || candidate == "..") continue;
-        if (!FoldedEqual(candidate, name)) continue;
-        if (have && !(candidate < std::string_view(found))) continue; // the first in byte order wins
-        if (!EntryIsKind(dir, entry, kind)) continue;
-        found.assign(candidate);
-        have = true;
-    }
-    closedir(folder);
-    return have;
+    return LookUpListed(dir, name, kind, false, found) == Listed::Found;
 }
 
 bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found) {
-    if (IsKind(JoinPath(dir, name), kind)) {
-        found = name;
-        return true;
-    }
-    return FindFoldedEntry(dir, name, kind, found);
+    return LookUpListed(dir, name, kind, true, found) == Listed::Found;
+}
+
+void ForgetListing(const std::string& dir) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.folders.erase(dir);
+}
+
+void ForgetFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    ForgetListing(slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t count) {
@@ -244,16 +376,17 @@ std::string ResolveFileForOpen(const char* name, const char* base) {
     detail::SplitPath split;
     if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return {};
     const size_t folders = split.parts.size() - 1;
-    const std::string asWritten = detail::Join(split.parts, split.parts.size());
-    if (detail::IsKind(asWritten, EntryKind::File)) return asWritten;
-    const std::string dir = detail::ResolveFolderParts(split.parts, folders);
-    if (dir.empty()) return {};
+    // The folder's listing answers both the exact name and its case variants; the folders are
+    // matched one by one only when they do not exist as written.
+    std::string dir = detail::Join(split.parts, folders);
     std::string found;
-    // When the folders exist as written, the file's exact name has just been tried.
-    const bool exactTried = dir == detail::Join(split.parts, folders);
-    const bool hit = exactTried ? detail::FindFoldedEntry(dir, split.parts.back(), EntryKind::File, found)
-                                : detail::FindEntry(dir, split.parts.back(), EntryKind::File, found);
-    return hit ? detail::JoinPath(dir, found) : std::string();
+    detail::Listed listed = detail::LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
+    if (listed == detail::Listed::NoFolder) {
+        dir = detail::ResolveFolderParts(split.parts, folders);
+        if (dir.empty()) return {};
+        listed = detail::LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
+    }
+    return listed == detail::Listed::Found ? detail::JoinPath(dir, found) : std::string();
 }
 
 std::string ResolveFileForCreate(const char* name, const char* base) {

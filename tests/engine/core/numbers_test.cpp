@@ -201,6 +201,80 @@ TEST(QuickSort, InconsistentComparatorsStayInsideTheArray) {
     QuickSort(values.data(), 5, 4, nullptr); // does nothing
 }
 
+// Records in one of five key patterns; the key repeats so the order of equal keys shows.
+std::vector<CRecord> MakeKeyPattern(int kind, size_t n) {
+    std::vector<CRecord> v(n);
+    uint32_t lcg = 12345;
+    const int32_t nn = static_cast<int32_t>(n);
+    for (int32_t i = 0; i < nn; ++i) {
+        int32_t key = 5; // all equal
+        if (kind == 0) {
+            lcg = lcg * 1103515245u + 12345u;
+            key = static_cast<int32_t>((lcg >> 16) % 3); // few distinct
+        }
+        if (kind == 1) key = i / 3;                           // sorted
+        if (kind == 2) key = (nn - i) / 3;                    // reversed
+        if (kind == 3) key = i < nn - 1 - i ? i : nn - 1 - i; // organ pipe
+        v[static_cast<size_t>(i)] = {key, i, 0};
+    }
+    return v;
+}
+
+int32_t CompareRecordKeys(const void* a, const void* b) {
+    const int32_t x = static_cast<const CRecord*>(a)->nKey, y = static_cast<const CRecord*>(b)->nKey;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// The order of equal keys decides draw and click order, so every entry point must leave them
+// exactly where the engine always has. The hashes were taken from the earlier, pointer-only sort
+// over n = 0..20 and 1000 of each pattern (FNV-1a over the record ids, 0xFF after each n).
+TEST(QuickSort, EqualKeysEndInTheEngineOrderThroughEveryEntryPoint) {
+    const struct {
+        const char* name;
+        uint64_t hash;
+    } patterns[] = {{"few distinct", 0xDD07EFA6051F4B7Bull},
+                    {"sorted", 0x99678B429AE9CF4Dull},
+                    {"reversed", 0x5586332EE1EEE5DFull},
+                    {"organ pipe", 0x279FDF284FB1A6EDull},
+                    {"all equal", 0x590A9B2F9AEE95B9ull}};
+    const auto hashOrder = [](const std::vector<CRecord>& v, uint64_t h) {
+        for (const CRecord& r : v) {
+            h ^= static_cast<uint32_t>(r.nId);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xFF;
+        return h * 1099511628211ull;
+    };
+    for (int kind = 0; kind < 5; ++kind) {
+        uint64_t viaPointer = 1469598103934665603ull, viaTemplate = viaPointer, viaWide = viaPointer;
+        for (size_t n = 0; n <= 21; ++n) {
+            const std::vector<CRecord> keys = MakeKeyPattern(kind, n == 21 ? 1000 : n);
+            std::vector<CRecord> v = keys;
+            QuickSort(v.data(), v.size(), sizeof(CRecord), CompareRecordKeys);
+            viaPointer = hashOrder(v, viaPointer);
+            v = keys;
+            QuickSortItems(v.data(), v.size(),
+                           [](const CRecord& a, const CRecord& b) { return CompareRecordKeys(&a, &b); });
+            viaTemplate = hashOrder(v, viaTemplate);
+            // Pointers to the records go through the 8-byte word path.
+            std::vector<const CRecord*> ptrs;
+            for (const CRecord& r : keys)
+                ptrs.push_back(&r);
+            QuickSort(ptrs.data(), ptrs.size(), sizeof(const CRecord*), [](const void* a, const void* b) {
+                return CompareRecordKeys(*static_cast<const CRecord* const*>(a),
+                                         *static_cast<const CRecord* const*>(b));
+            });
+            v.clear();
+            for (const CRecord* r : ptrs)
+                v.push_back(*r);
+            viaWide = hashOrder(v, viaWide);
+        }
+        EXPECT_EQ(viaPointer, patterns[kind].hash) << patterns[kind].name;
+        EXPECT_EQ(viaTemplate, patterns[kind].hash) << patterns[kind].name;
+        EXPECT_EQ(viaWide, patterns[kind].hash) << patterns[kind].name;
+    }
+}
+
 TEST(Utf, DecodesValidAndReplacesMalformedInput) {
     const struct {
         const char* in;

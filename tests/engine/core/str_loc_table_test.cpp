@@ -159,6 +159,37 @@ TEST(StrLocTable, ParseMatchesTheLiteralReadingOnGeneratedTexts) {
     }
 }
 
+// A large text with keys repeated in shuffled order, read into an empty table and merged into one
+// that already holds some of its keys: the same table as storing the pairs one by one.
+TEST(StrLocTable, LargeTextGivesTheTableOfOneByOneStores) {
+    std::mt19937 random(77);
+    std::u16string text;
+    std::vector<std::pair<std::u16string, std::u16string>> lines;
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t k = random() % 6000;
+        std::u16string key = u"key";
+        for (uint32_t v = k; v > 0; v /= 10)
+            key += static_cast<char16_t>(u'0' + v % 10);
+        std::u16string value(1 + random() % 4, static_cast<char16_t>(u'a' + i % 26));
+        lines.emplace_back(key, value);
+        text += key + u"=" + value + (i % 2 ? u"\r\n" : u"\n");
+    }
+    for (const bool merge : {false, true}) {
+        STable parsed, stored;
+        if (merge) {
+            for (const char16_t* key : {u"key", u"key1", u"key77", u"aaa", u"zzz"}) {
+                parsed->SetString(key, u"old");
+                stored->SetString(key, u"old");
+            }
+        }
+        Parse(*parsed.p, text);
+        for (const auto& [key, value] : lines)
+            stored->SetString(key.c_str(), value.c_str());
+        ASSERT_EQ(parsed->GetCount(), stored->GetCount()) << merge;
+        EXPECT_EQ(WrittenBytes(*parsed.p), WrittenBytes(*stored.p)) << merge;
+    }
+}
+
 TEST(StrLocTable, TypedValues) {
     STable table;
     const struct {
