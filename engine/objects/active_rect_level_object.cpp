@@ -58,22 +58,11 @@ CGActiveRectLevelObject* CGActiveRectLevelObject::Clone() {
 }
 
 bool CGActiveRectLevelObject::HitTest(float x, float y, float* depth) {
-    const float left = m_rcActiveRect.left + m_vPos.x;
-    const float right = m_rcActiveRect.right + m_vPos.x;
-    const float top = m_rcActiveRect.top + m_vPos.y;
-    const float bottom = m_rcActiveRect.bottom + m_vPos.y;
-    if (!(left <= x && x <= right && top <= y && y <= bottom)) return false;
-    if (depth) *depth = m_rcActiveRect.z + m_vPos.z;
-    return true;
+    return HitTestRectAt(m_rcActiveRect, m_vPos, x, y, depth);
 }
 
 bool CGActiveRectLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    if (!out) return false;
-    CGVec3 offset = m_vPos;
-    if (world) GetWorldPos(offset);
-    *out = m_rcActiveRect;
-    out->OffsetVec3(offset);
-    return true;
+    return GetRectBoundsAt(this, m_rcActiveRect, m_vPos, world, out);
 }
 
 bool CGActiveRectLevelObject::Render(CGERenderer* renderer) {

@@ -325,18 +325,8 @@ int32_t CGContainerLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- Placement and picking ----
 
 void CGContainerLevelObject::BuildWorldMatrix(CGMatrix& out) {
-    const float c = CosF(m_fAngleZ);
-    const float s = SinF(m_fAngleZ);
     const float p = m_fPulseScale;
-    out.SetIdentity();
-    out.At(0, 0) = m_vScale.x * p * c;
-    out.At(0, 1) = m_vScale.x * p * s;
-    out.At(1, 0) = -m_vScale.y * p * s;
-    out.At(1, 1) = m_vScale.y * p * c;
-    out.At(2, 2) = m_vScale.z;
-    out.At(3, 0) = m_vPos.x;
-    out.At(3, 1) = m_vPos.y;
-    out.At(3, 2) = m_vPos.z;
+    BuildPosScaleAngleMatrix(out, m_vPos, CGVec3{m_vScale.x * p, m_vScale.y * p, m_vScale.z}, m_fAngleZ);
 }
 
 void CGContainerLevelObject::GetWorldPos(CGVec3& out) {

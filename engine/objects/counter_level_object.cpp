@@ -3,13 +3,14 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
-#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
+#include "engine/render/text_flags.h"
 
 #include <cmath>
 
@@ -316,15 +317,7 @@ CGCounterLevelObject* CGCounterLevelObject::Clone() {
 
 bool CGCounterLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix matrix;
-    matrix.SetScaling(m_fPulseScale, m_fPulseScale, 1.0f);
-    matrix.At(3, 0) = m_vPos.x;
-    matrix.At(3, 1) = m_vPos.y;
-    matrix.At(3, 2) = m_vPos.z;
-    if (m_fVibroTime > 0.0f) {
-        matrix.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
-        matrix.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
-    }
+    const CGMatrix matrix = BuildTextMatrix(m_vPos, m_fPulseScale, m_fVibroTime);
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(matrix);
     if (m_pChild) {
@@ -342,18 +335,13 @@ bool CGCounterLevelObject::Render(CGERenderer* renderer) {
         world.At(3, 1) = std::trunc(world.At(3, 1));
         renderer->SetWorldMatrix(world);
         renderer->ApplyFixedFunctionTransforms();
-        // Depth testing goes off for the text and comes back as it was for what is drawn next.
-        IDirect3DDevice9* device = renderer->m_pD3DDevice;
-        DWORD depthTest = TRUE;
-        const bool haveDepthTest = device && SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depthTest));
-        if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        const CGDepthTestOff depthTestOff(renderer);
         if ((m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != PosNone) {
             const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, GetAlpha() * m_fAlpha);
             m_pFont->DrawText(renderer, m_strText.GetText(), m_strText.GetLength(), m_vTextOffset.x,
                               m_vTextOffset.y, m_vTextOffset.z, colour,
                               static_cast<int32_t>(m_dwFontTextParams));
         }
-        if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, depthTest);
     }
     if (m_pChild) renderer->PopWorldMatrix();
     renderer->PopWorldMatrix();
@@ -531,13 +519,6 @@ constexpr const char16_t* kPosTypeNames[] = {
     u"Center", u"Right-Center", u"Left-Bottom", u"Center-Bottom", u"Right-Bottom"};
 constexpr int32_t kPosTypeValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-constexpr const char16_t* kTextFlagNames[] = {
-    u"<left>",        u"<top>",          u"<hcenter>",         u"<vcenter>",       u"<right>",
-    u"<bottom>",      u"<top_baseline>", u"<bottom_baseline>", u"<draw_filtered>", u"<draw_z_enable>",
-    u"<draw_shadow>", u"<draw_bright>",  u"<draw_stroke_4>",   u"<draw_stroke_8>"};
-constexpr uint32_t kTextFlagValues[] = {0,    0,    0x1,  0x2,   0x4,   0x8,   0x10,
-                                        0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
-
 void Store(CGString& to, const CGString& from) {
     to.Assign(from);
 }
@@ -558,15 +539,9 @@ bool SetAndRebuild(CEditParams* self, const void* value) {
 } // namespace
 
 bool CGCounterLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    if (value.m_nType == EPT_INT &&
-        (ParamNamesEqual(name, u"m_nCounterPosType") || ParamNamesEqual(name, u"m_dwFontTextParams"))) {
-        const CGParamRow* row = FindParamRow(&s_paramTable, name);
-        CEditParamValue typed;
-        typed.m_nType = row->nType;
-        typed.m_nValue = value.m_nValue;
-        return WriteParamRow(this, *row, typed);
-    }
-    return CGLevelObject::SetParam(name, value);
+    bool handled = false;
+    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
+    return handled ? result : CGLevelObject::SetParam(name, value);
 }
 
 constinit const CGParamRow CGCounterLevelObject::s_paramRows[] = {

@@ -653,4 +653,21 @@ void CGLevelObject::CopyFrom(CGLevelObject* source) {
     }
 }
 
+bool HitTestRectAt(const CGRect& rc, const CGVec3& pos, float x, float y, float* depth) {
+    CGRect moved = rc;
+    moved.OffsetVec3(pos);
+    if (!moved.Contains(x, y)) return false;
+    if (depth) *depth = moved.z;
+    return true;
+}
+
+bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos, bool world, CGRect* out) {
+    if (!out) return false;
+    CGVec3 offset = pos;
+    if (world) object->GetWorldPos(offset);
+    *out = rc;
+    out->OffsetVec3(offset);
+    return true;
+}
+
 } // namespace DI20

@@ -383,6 +383,12 @@ int32_t CompareObjectEntriesByRealZReverse(const void* a, const void* b);
 // object with an empty ID.
 bool LevelObjectIDEquals(CGLevelObject* object, const char16_t* name);
 
+// Objects placed by a position with a rectangle around it: the rectangle moved by pos holds (x, y)
+// (edges included); depth (optional) receives the moved rectangle's z.
+bool HitTestRectAt(const CGRect& rc, const CGVec3& pos, float x, float y, float* depth);
+// *out = rc moved by the object's world position (world set) or by pos; false for a null out.
+bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos, bool world, CGRect* out);
+
 // Registers the classes of this library with the factory: 0 (the base), 5 (container) and 6
 // (active rectangle). Safe to call more than once.
 void RegisterBaseObjectClasses();

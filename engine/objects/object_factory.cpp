@@ -7,6 +7,7 @@
 #include "engine/objects/flight_object_classes.h"
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/picture_text_object_classes.h"
 
 namespace DI20 {
 
@@ -196,6 +197,7 @@ void RegisterBaseObjectClasses() {
                                        []() -> CGLevelObject* { return new CGActiveRectLevelObject; });
     RegisterFlightObjectClasses();
     RegisterHintObjectClasses();
+    RegisterPictureAndTextObjectClasses();
 }
 
 } // namespace DI20

@@ -9,6 +9,9 @@
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
 
+#include "engine/render/img_font_r.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,20 @@ public:
         DI20::ReleaseRef(m_pLevel);
         DI20::ReleaseRef(m_pVM);
         DI20::ReleaseRef(m_pRenderer);
+        for (auto& font : m_fonts)
+            font.second->Release();
+        m_fonts.clear();
+    }
+    // Holds font under name (null drops it) for GetFont.
+    void SetFont(const char16_t* name, DI20::CGImgFontR* font) {
+        auto it = m_fonts.find(name);
+        if (it != m_fonts.end()) {
+            it->second->Release();
+            m_fonts.erase(it);
+        }
+        if (!font) return;
+        font->AddRef();
+        m_fonts[name] = font;
     }
     void SetLevel(DI20::IGLevel* level) { DI20::AssignRef(m_pLevel, level); }
     void SetVM(DI20::IGLogicVM* vm) { DI20::AssignRef(m_pVM, vm); }
@@ -61,8 +78,18 @@ public:
     DI20::IGLevel* GetLevel() override { return AddRefed(m_pLevel); }
     DI20::IGLogicVM* GetLogicVM() override { return AddRefed(m_pVM); }
     DI20::CGERenderer* GetRenderer() override { return AddRefed(m_pRenderer); }
-    const char16_t* GetLocString(const char16_t* id) override { return id; }
-    DI20::CGImgFontR* GetFont(const char16_t*) override { return nullptr; }
+    // The string table's entry, else the id.
+    const char16_t* GetLocString(const char16_t* id) override {
+        auto it = id ? m_strings.find(id) : m_strings.end();
+        return it != m_strings.end() ? it->second.c_str() : id;
+    }
+    // The font set under name, with a new reference; null for other names.
+    DI20::CGImgFontR* GetFont(const char16_t* name) override {
+        auto it = name ? m_fonts.find(name) : m_fonts.end();
+        if (it == m_fonts.end()) return nullptr;
+        it->second->AddRef();
+        return it->second;
+    }
     void SetMouseCursor(const char16_t* name) override { m_strCursor = name ? name : u"(null)"; }
     bool GetMousePos(DI20::CGVec2& out) override {
         if (!m_blHasMouse) return false;
@@ -131,8 +158,10 @@ public:
     bool m_blHasMouse = false;
     DI20::CGVec2 m_vMouse;
     float m_fAlpha = 1.0f;
+    std::map<std::u16string, std::u16string> m_strings; // the string table
 
 private:
+    std::map<std::u16string, DI20::CGImgFontR*> m_fonts; // held
     template <class T>
     static T* AddRefed(T* p) {
         if (p) p->AddRef();

@@ -1,0 +1,83 @@
+// DI20::CGNumberLevelObject (class id 13): an integer drawn in a font that takes part in the rules
+// through its value: it counts as present for the production letters (its logic bits are set)
+// exactly when its value equals its true value. Counter events add to the value or set it within a
+// range that clamps or wraps; the truth is evaluated at the first SetValue and once after each
+// counter event.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
+#include "engine/objects/level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGImgFontR;
+
+class CGNumberLevelObject : public CGLevelObject {
+public:
+    CGNumberLevelObject();
+
+    // Puts value into the range (wrapped when looped, else clamped), shows it and, when the truth
+    // has not been evaluated since the last counter event, sets or clears the logic bits.
+    void SetValue(int32_t value);
+    // Takes the frame's font and shows the value again; nothing without a frame.
+    virtual void RebuildText();
+
+    const char16_t* GetID() override { return m_strID.GetText(); }
+    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    bool HandleEvent(CGEvent* event) override;
+    void GetWorldPos(CGVec3& out) override;
+    void CleanUp() override;
+    void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    CGNumberLevelObject* Clone() override;
+    void RefreshTexts() override { RebuildText(); }
+    bool Render(CGERenderer* renderer) override;
+    float GetRealZ() override { return m_vPos.z; }
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    int32_t GetClassID() override { return 1110; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    // The text anchors also take a plain int.
+    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    bool m_blValueChecked = false;
+    CGVec3 m_vPos;
+    float m_fAlpha = 1.0f;
+    CGImgFontR* m_pFont = nullptr; // counted
+    CGString m_strFontName;
+    CGString m_strID;
+    CGString m_strText;
+    CGRect m_rcText;
+    uint32_t m_dwFontColor = 0xFFFFFFFFu;
+    uint32_t m_dwFontTextParams = 3;
+    int32_t m_nValue = 0;
+    int32_t m_nTrueValue = -1;
+    int32_t m_nMinValue = 0;
+    int32_t m_nMaxValue = 9;
+    bool m_blLooped = false;
+
+protected:
+    ~CGNumberLevelObject() override;
+
+private:
+    void WriteOwnFields(CGRecordWriter& w);
+    void ReadOwnFields(CGRecordReader& r, int32_t version);
+};
+
+// The value brought into [low, high]: wrapped around when looped, else clamped (first up to low,
+// then down to high). A looped range holding no value clamps; the arithmetic is 64-bit.
+int32_t FitNumberToRange(int64_t value, int32_t low, int32_t high, bool looped);
+
+} // namespace DI20

@@ -1,0 +1,9 @@
+// Registration of the plain pictures and texts: the static object (1), the text string (8) and the
+// number (13). Safe to call more than once.
+#pragma once
+
+namespace DI20 {
+
+void RegisterPictureAndTextObjectClasses();
+
+} // namespace DI20

@@ -1,0 +1,466 @@
+// The static level object.
+#include "engine/objects/static_level_object.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/core_log.h"
+#include "engine/core/record_io.h"
+#include "engine/core/ref_counter.h"
+#include "engine/objects/text_draw.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+
+namespace DI20 {
+
+namespace {
+
+constexpr int32_t kStaticVersion = 4;
+constexpr int32_t kStaticStateVersion = 1;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
+
+// Reads a presence word and, when set, one geometry record built with the renderer into *slot
+// (the old one released). False, with the reader failed, when a present geometry cannot be read.
+bool ReadGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, int32_t flag,
+                  const char16_t* step) {
+    if (!r.ReadBool32() || !r.Ok()) return r.Ok();
+    CGExpGeometry* data = ReadExpGeometry(r.GetFile());
+    CGExpSimpleGeometryR* geometry = data ? CreateRenderGeometry(data, renderer, flag != 0) : nullptr;
+    ReleaseRef(data);
+    if (!geometry) {
+        // Records carry no length: what follows cannot be read.
+        r.Fail(step);
+        return false;
+    }
+    ReleaseRef(*slot);
+    *slot = geometry;
+    return true;
+}
+
+void WriteGeometry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry, const char16_t* step) {
+    w.WriteBool32(geometry != nullptr);
+    if (geometry && w.Ok() && !geometry->SaveAsData(&file)) w.Fail(step);
+}
+
+} // namespace
+
+CGStaticLevelObject::CGStaticLevelObject() {
+    m_nCLSID = EGLevObjCLSID_Static;
+    m_nFlags |= EGLevObjFlags_Visible;
+}
+
+CGStaticLevelObject::~CGStaticLevelObject() {
+    ReleaseGeometries();
+}
+
+void CGStaticLevelObject::ReleaseGeometries() {
+    ReleaseRef(m_pGeometry);
+    ReleaseRef(m_pSmallGeometry);
+    ReleaseRef(m_pMouseGeometry);
+}
+
+void CGStaticLevelObject::CleanUp() {
+    ReleaseGeometries();
+    m_vPos = CGVec3{};
+    m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
+    m_fAngleZ = 0.0f;
+    CGLevelObject::CleanUp();
+}
+
+void CGStaticLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
+    AssignRef(m_pGeometry, geometry);
+}
+
+void CGStaticLevelObject::SetSmallGeometry(CGExpSimpleGeometryR* geometry) {
+    AssignRef(m_pSmallGeometry, geometry);
+}
+
+void CGStaticLevelObject::SetMouseGeometry(CGExpSimpleGeometryR* geometry) {
+    AssignRef(m_pMouseGeometry, geometry);
+}
+
+const char16_t* CGStaticLevelObject::GetID() {
+    return m_pGeometry ? m_pGeometry->GetName() : u"NULL geometry pointer";
+}
+
+void CGStaticLevelObject::SetID(const char16_t* id) {
+    if (m_pGeometry) m_pGeometry->SetName(id);
+}
+
+CGExpSimpleGeometryR* CGStaticLevelObject::GetCurrentGeometry() {
+    CGExpSimpleGeometryR* wanted = nullptr;
+    switch (m_nViewMode) {
+        case EGLevObjViewMode_Frame:
+            wanted = m_pGeometry;
+            break;
+        case EGLevObjViewMode_MouseCursor:
+            wanted = m_pMouseGeometry;
+            break;
+        case EGLevObjViewMode_Inventory:
+            wanted = m_pSmallGeometry;
+            break;
+        default:
+            break;
+    }
+    if (wanted) return wanted;
+    if (m_pGeometry) return m_pGeometry;
+    return m_pSmallGeometry ? m_pSmallGeometry : m_pMouseGeometry;
+}
+
+// ---- Matrices and placing ----
+
+void CGStaticLevelObject::BuildLocalMatrix(CGMatrix& out) {
+    BuildPosScaleAngleMatrix(out, m_vPos, m_vScale, m_fAngleZ);
+}
+
+void CGStaticLevelObject::BuildPulseMatrix(CGMatrix& out) {
+    const float p = m_fPulseScale;
+    BuildPosScaleAngleMatrix(out, CGVec3{}, CGVec3{m_vScale.x * p, m_vScale.y * p, m_vScale.z * p},
+                             m_fAngleZ);
+}
+
+void CGStaticLevelObject::GetWorldPos(CGVec3& out) {
+    CGLevelObject::GetWorldPos(out);
+    CGVec3 pos;
+    GetPos(pos);
+    out.x += pos.x;
+    out.y += pos.y;
+    out.z += pos.z;
+}
+
+void CGStaticLevelObject::GetWorldTransform(CGMatrix& out) {
+    CGMatrix local;
+    BuildLocalMatrix(local);
+    TRefPtr<IGLVCAPI> parent = TRefPtr<IGLVCAPI>::Adopt(GetParent());
+    if (!parent) {
+        out = local;
+        return;
+    }
+    CGMatrix parentMatrix = kIdentityMatrix;
+    parent->GetWorldTransform(parentMatrix);
+    local.MultiplyTo(out, parentMatrix);
+}
+
+void CGStaticLevelObject::GetPos(CGVec3& out) {
+    out = m_vPos;
+    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+    if (!geometry) return;
+    CGVec3 offset;
+    offset.TransformCoord(geometry->m_mtrxWorld);
+    out.x += offset.x;
+    out.y += offset.y;
+    out.z += offset.z;
+}
+
+void CGStaticLevelObject::SetViewMode(int32_t mode) {
+    CGVec3 before;
+    GetPos(before);
+    m_nViewMode = mode;
+    CGVec3 after;
+    GetPos(after);
+    m_vPos.x += before.x - after.x;
+    m_vPos.y += before.y - after.y;
+    m_vPos.z += before.z - after.z;
+}
+
+void CGStaticLevelObject::SetPos(float x, float y, float z) {
+    CGVec3 pos;
+    GetPos(pos);
+    const CGVec3 offset{pos.x - m_vPos.x, pos.y - m_vPos.y, pos.z - m_vPos.z};
+    m_vPos = CGVec3{x - offset.x, y - offset.y, z - offset.z};
+    if (m_nViewMode == EGLevObjViewMode_MouseCursor) {
+        m_vPos.x += m_vDragPosDelta.x;
+        m_vPos.y += m_vDragPosDelta.y;
+        m_vPos.z += m_vDragPosDelta.z;
+    }
+}
+
+// ---- Cloning ----
+
+CGStaticLevelObject* CGStaticLevelObject::Clone() {
+    auto* clone = new CGStaticLevelObject;
+    clone->m_vPos = m_vPos;
+    clone->m_vScale = m_vScale;
+    clone->m_fAngleZ = m_fAngleZ;
+    clone->m_rcActiveRect = m_rcActiveRect;
+    clone->m_blEnableActiveRect = m_blEnableActiveRect;
+    AssignRef(clone->m_pSmallGeometry, m_pSmallGeometry);
+    AssignRef(clone->m_pMouseGeometry, m_pMouseGeometry);
+    if (m_pGeometry) {
+        // The ID lives in the main geometry's name: the clone gets a geometry of its own over the
+        // same faces, so naming it leaves the source's name alone.
+        auto* data = new CGExpSimpleGeometry;
+        data->m_mtrx = m_pGeometry->m_mtrxWorld;
+        data->m_blDynamicVB = m_pGeometry->m_blDynamicVB ? 1 : 0;
+        CGExpSimpleGeometryR* own = CreateRenderGeometry(data, m_pGeometry->GetRenderer(), false);
+        data->Release();
+        if (own) {
+            own->m_mtrxWorld = m_pGeometry->m_mtrxWorld;
+            own->m_blDynamicVB = m_pGeometry->m_blDynamicVB;
+            own->m_blForceDrawWireframe = m_pGeometry->m_blForceDrawWireframe;
+            TRefPtr<TVFGR> faces = TRefPtr<TVFGR>::Adopt(m_pGeometry->GetTVFGR());
+            if (faces) own->SetTVFGR(faces.Get());
+            CGString id;
+            id.Assign(GetID());
+            id.Append(u"_clone");
+            own->SetName(id.GetText());
+            clone->m_pGeometry = own;
+        }
+    }
+    clone->CopyFrom(this);
+    return clone;
+}
+
+// ---- Drawing, update and resources ----
+
+bool CGStaticLevelObject::Render(CGERenderer* renderer) {
+    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+    if (!renderer || !geometry) return false;
+    CGMatrix translation;
+    translation.SetTranslation(m_vPos.x, m_vPos.y, m_vPos.z);
+    if (m_fVibroTime > 0.0f) {
+        const CGMatrix shaken = BuildTextMatrix(m_vPos, 1.0f, m_fVibroTime);
+        translation.At(3, 0) = shaken.At(3, 0);
+        translation.At(3, 1) = shaken.At(3, 1);
+    }
+    const CGMatrix own = geometry->m_mtrxWorld;
+    CGMatrix pulse;
+    BuildPulseMatrix(pulse);
+    pulse.MultiplyTo(geometry->m_mtrxWorld, own);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(translation);
+    const float alpha = GetAlpha();
+    geometry->SetAlpha(alpha);
+    const bool drawn = geometry->Render(renderer);
+    if (m_blShowActiveRect) {
+        renderer->ApplyFixedFunctionTransforms();
+        renderer->DrawRectFrame(m_rcActiveRect, MultiplyColorAlpha(0xFFFF0000u, alpha));
+    }
+    geometry->m_mtrxWorld = own;
+    renderer->PopWorldMatrix();
+    return drawn;
+}
+
+int32_t CGStaticLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
+    const int32_t done = CGLevelObject::OnTimeUpdate(tickId, dt);
+    if (done != 0) return done;
+    for (CGExpSimpleGeometryR* geometry : {m_pGeometry, m_pSmallGeometry, m_pMouseGeometry})
+        if (geometry) geometry->SetAlpha(m_fFadeAlpha);
+    return 0;
+}
+
+void CGStaticLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    for (CGExpSimpleGeometryR* geometry : {m_pGeometry, m_pSmallGeometry, m_pMouseGeometry})
+        if (geometry) geometry->OnCreateResources(renderer, kind);
+}
+
+void CGStaticLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    for (CGExpSimpleGeometryR* geometry : {m_pGeometry, m_pSmallGeometry, m_pMouseGeometry})
+        if (geometry) geometry->OnReleaseResources(renderer, kind);
+}
+
+void CGStaticLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
+    (void)sound;
+    for (CGExpSimpleGeometryR* geometry : {m_pGeometry, m_pSmallGeometry, m_pMouseGeometry})
+        if (geometry) geometry->Rebuild(renderer);
+}
+
+// ---- Depth, hits and bounds ----
+
+float CGStaticLevelObject::GetRealZ() {
+    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+    if (!geometry) return kLevObjNoDepth;
+    CGMatrix local;
+    BuildLocalMatrix(local);
+    return geometry->GetMinDepthUnder(local);
+}
+
+CGRect CGStaticLevelObject::ActiveRectUnder(const CGMatrix& m) const {
+    CGRect rc = m_rcActiveRect;
+    RectTransformBounds(rc, m);
+    return rc;
+}
+
+bool CGStaticLevelObject::HitTest(float x, float y, float* depth) {
+    CGMatrix local;
+    BuildLocalMatrix(local);
+    if (m_blEnableActiveRect) return ActiveRectUnder(local).Contains(x, y);
+    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+    return geometry && geometry->HitTestUnder(x, y, depth, local);
+}
+
+bool CGStaticLevelObject::GetBoundingRect(CGRect* out, bool world) {
+    if (!out) return false;
+    CGMatrix m;
+    if (world)
+        GetWorldTransform(m);
+    else
+        BuildLocalMatrix(m);
+    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+    if (geometry) geometry->GetBoundingRectUnder(*out, m);
+    if (!m_blEnableActiveRect) return true;
+    const CGRect active = ActiveRectUnder(m);
+    if (!geometry) {
+        *out = active;
+        return true;
+    }
+    if (active.left < out->left) out->left = active.left;
+    if (active.top < out->top) out->top = active.top;
+    if (active.right > out->right) out->right = active.right;
+    if (active.bottom > out->bottom) out->bottom = active.bottom;
+    return true;
+}
+
+// ---- Records ----
+
+bool CGStaticLevelObject::Save(CGFile& file) {
+    if (!CGLevelObject::Save(file)) return false;
+    CGRecordWriter w(file, u"CGStaticLevelObject::Save");
+    w.WriteInt32(kStaticVersion);
+    w.WriteVec3(m_vPos);
+    w.WriteVec3(m_vScale);
+    w.WriteFloat(m_fAngleZ);
+    WriteGeometry(w, file, m_pGeometry, u"geometry");
+    WriteGeometry(w, file, m_pSmallGeometry, u"small geometry");
+    WriteGeometry(w, file, m_pMouseGeometry, u"mouse geometry");
+    w.WriteRect(m_rcActiveRect);
+    w.WriteBool8(m_blEnableActiveRect);
+    return w.Ok();
+}
+
+bool CGStaticLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
+    if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
+    CGRecordReader r(file, u"CGStaticLevelObject::Load");
+    const int32_t version = r.ReadVersion(kStaticVersion);
+    m_vPos = r.ReadVec3();
+    if (version >= 2) {
+        m_vScale = r.ReadVec3();
+        m_fAngleZ = r.ReadFloat();
+    }
+    if (version <= 2) r.ReadInt32(); // reserved
+    ReadGeometry(r, &m_pGeometry, renderer, flag, u"geometry") &&
+        ReadGeometry(r, &m_pSmallGeometry, renderer, flag, u"small geometry");
+    if (version >= 3) ReadGeometry(r, &m_pMouseGeometry, renderer, flag, u"mouse geometry");
+    if (version >= 4) {
+        m_rcActiveRect = r.ReadRect();
+        m_blEnableActiveRect = r.ReadBool8();
+    }
+    return r.Ok();
+}
+
+bool CGStaticLevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGLevelObject::SaveState(main, second)) return false;
+    CGRecordWriter w(*main, u"CGStaticLevelObject::SaveState");
+    w.WriteInt32(kStaticStateVersion);
+    w.WriteVec3(m_vPos);
+    w.WriteVec3(m_vScale);
+    w.WriteFloat(m_fAngleZ);
+    w.WriteRect(m_rcActiveRect);
+    w.WriteBool8(m_blEnableActiveRect);
+    if (w.Ok() && second && second->IsOpen()) {
+        CGRecordWriter s(*second, u"CGStaticLevelObject::SaveState");
+        s.WriteInt32(kStaticStateVersion);
+        WriteGeometry(s, *second, m_pGeometry, u"geometry");
+        WriteGeometry(s, *second, m_pSmallGeometry, u"small geometry");
+        WriteGeometry(s, *second, m_pMouseGeometry, u"mouse geometry");
+        if (!s.Ok()) w.Fail(u"second stream");
+    }
+    return w.Ok();
+}
+
+bool CGStaticLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                                    int32_t flag) {
+    if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    CGRecordReader r(*main, u"CGStaticLevelObject::LoadState");
+    r.ReadVersion(kStaticStateVersion);
+    m_vPos = r.ReadVec3();
+    m_vScale = r.ReadVec3();
+    m_fAngleZ = r.ReadFloat();
+    m_rcActiveRect = r.ReadRect();
+    m_blEnableActiveRect = r.ReadBool8();
+    if (r.Ok() && second && second->IsOpen()) {
+        CGRecordReader s(*second, u"CGStaticLevelObject::LoadState");
+        s.ReadVersion(kStaticStateVersion);
+        ReadGeometry(s, &m_pGeometry, renderer, flag, u"geometry") &&
+            ReadGeometry(s, &m_pSmallGeometry, renderer, flag, u"small geometry") &&
+            ReadGeometry(s, &m_pMouseGeometry, renderer, flag, u"mouse geometry");
+        if (!s.Ok()) r.Fail(u"second stream");
+    }
+    return r.Ok();
+}
+
+// ---- Properties ----
+
+bool CGStaticLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
+    struct SSlot {
+        const char16_t* name;
+        CGExpSimpleGeometryR* CGStaticLevelObject::*member;
+    };
+    static constexpr SSlot kSlots[] = {{u"m_pGeometry", &CGStaticLevelObject::m_pGeometry},
+                                       {u"m_pSmallGeometry", &CGStaticLevelObject::m_pSmallGeometry},
+                                       {u"m_pMouseGeometry", &CGStaticLevelObject::m_pMouseGeometry}};
+    for (const SSlot& slot : kSlots) {
+        if (!ParamNamesEqual(name, slot.name)) continue;
+        // Any other type changes nothing and still answers true.
+        if (value.m_nType == EPT_OBJECT) {
+            TRefPtr<CEditParams> object = TRefPtr<CEditParams>::Adopt(value.GetObject());
+            AssignRef(this->*slot.member, dynamic_cast<CGExpSimpleGeometryR*>(object.Get()));
+        }
+        return true;
+    }
+    if (ParamNamesEqual(name, u"m_pSmallGeometryDelete")) {
+        ReleaseRef(m_pSmallGeometry);
+        return true;
+    }
+    if (ParamNamesEqual(name, u"cmd_set_active_by_bound_rect")) {
+        CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
+        if (geometry) geometry->GetBoundingRect(m_rcActiveRect);
+        return false;
+    }
+    return CGLevelObject::SetParam(name, value);
+}
+
+namespace {
+
+template <CGExpSimpleGeometryR* (CGStaticLevelObject::*Peek)() const>
+void GetGeometryParam(CEditParams* self, void* out) {
+    *static_cast<CEditParams**>(out) = (static_cast<CGStaticLevelObject*>(self)->*Peek)();
+}
+
+} // namespace
+
+using CGStatic = CGStaticLevelObject;
+
+constinit const CGParamRow CGStaticLevelObject::s_paramRows[] = {
+    ParamSection(u"Static Level Object"),
+    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGStatic::m_vPos>().Controllable(),
+    ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGStatic::m_vScale>().Controllable(),
+    ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<float*>(out) = static_cast<CGStatic*>(self)->m_fAngleZ * kRadToDeg;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<CGStatic*>(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
+            return true;
+        })
+        .Controllable(),
+    ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
+        .ObjectClass(768)
+        .Get(&GetGeometryParam<&CGStatic::PeekGeometry>),
+    ParamRow(u"m_pSmallGeometry", EPT_OBJECT, u"InvGeometry")
+        .ObjectClass(768)
+        .Get(&GetGeometryParam<&CGStatic::PeekSmallGeometry>),
+    ParamRow(u"m_pMouseGeometry", EPT_OBJECT, u"MouseGeometry")
+        .ObjectClass(768)
+        .Get(&GetGeometryParam<&CGStatic::PeekMouseGeometry>),
+    ParamRow(u"m_blEnableActiveRect", EPT_BOOL, u"EnableActiveRect")
+        .Member<&CGStatic::m_blEnableActiveRect>(),
+    ParamRow(u"m_rcActiveRect", EPT_RECT, u"ActiveRect").Member<&CGStatic::m_rcActiveRect>(),
+    ParamRow(u"m_blShowActiveRect", EPT_BOOL, u"ShowActiveRect").Member<&CGStatic::m_blShowActiveRect>(),
+    ParamRow(u"cmd_set_active_by_bound_rect", EPT_COMMAND, u"SetActiveRectByBound"),
+    ParamSectionEnd(u"__Static Level Object"),
+};
+constinit const CGParamTable CGStaticLevelObject::s_paramTable =
+    ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+} // namespace DI20

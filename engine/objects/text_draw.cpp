@@ -1,0 +1,51 @@
+// Shared pieces of the text-drawing objects.
+#include "engine/objects/text_draw.h"
+
+#include "engine/core/random.h"
+#include "engine/render/renderer.h"
+
+namespace DI20 {
+
+CGMatrix BuildTextMatrix(const CGVec3& pos, float pulse, float vibro) {
+    CGMatrix matrix;
+    matrix.SetScaling(pulse, pulse, 1.0f);
+    matrix.At(3, 0) = pos.x;
+    matrix.At(3, 1) = pos.y;
+    matrix.At(3, 2) = pos.z;
+    if (vibro > 0.0f) {
+        matrix.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
+        matrix.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
+    }
+    return matrix;
+}
+
+CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {
+    IDirect3DDevice9* device = renderer ? renderer->m_pD3DDevice : nullptr;
+    if (!device) return;
+    DWORD old = TRUE;
+    m_blHaveOld = SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &old));
+    m_dwOld = old;
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+}
+
+CGDepthTestOff::~CGDepthTestOff() {
+    IDirect3DDevice9* device = m_pRenderer ? m_pRenderer->m_pD3DDevice : nullptr;
+    if (device && m_blHaveOld) device->SetRenderState(D3DRS_ZENABLE, m_dwOld);
+}
+
+bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,
+                        const CEditParamValue& value, bool* handled) {
+    *handled = false;
+    if (value.m_nType != EPT_INT) return false;
+    // Only the class's own rows: the base's keep their strict types.
+    const CGParamRow* row = FindParamRow(table, name);
+    if (!row || row < table->pRows || row >= table->pRows + table->nCount) return false;
+    if (row->nType != EPT_FLAGS && row->nType != EPT_ENUM) return false;
+    *handled = true;
+    CEditParamValue typed;
+    typed.m_nType = row->nType;
+    typed.m_nValue = value.m_nValue;
+    return WriteParamRow(self, *row, typed);
+}
+
+} // namespace DI20

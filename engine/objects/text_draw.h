@@ -1,0 +1,40 @@
+// What the objects that draw bitmap-font text share: the world matrix of a text (a translation
+// whose x and y scale follow the scale pulse, shaken while the object vibrates), the depth test
+// switched off for the text and put back as it was, and the editor's plain-int form of a flag or
+// enumeration property.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/core/param_rows.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGERenderer;
+
+// Translation by pos with x and y scaled by pulse; with vibro > 0 the x and then the y translation
+// get a random offset in [-1, 1) each.
+CGMatrix BuildTextMatrix(const CGVec3& pos, float pulse, float vibro);
+
+// Switches the render state ZENABLE off on construction and back to the value found on
+// destruction.
+class CGDepthTestOff {
+public:
+    explicit CGDepthTestOff(CGERenderer* renderer);
+    ~CGDepthTestOff();
+    CGDepthTestOff(const CGDepthTestOff&) = delete;
+    CGDepthTestOff& operator=(const CGDepthTestOff&) = delete;
+
+private:
+    CGERenderer* m_pRenderer;
+    uint32_t m_dwOld = 1;
+    bool m_blHaveOld = false;
+};
+
+// A plain int (type 3) given for a flag-set or enumeration row of table's own rows: written as that row's own
+// type. False (nothing written) for another name or type; *handled tells whether it applied.
+bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,
+                        const CEditParamValue& value, bool* handled);
+
+} // namespace DI20

@@ -1,0 +1,81 @@
+// DI20::CGTextStringLevelObject (class id 8): one localised text, wrapped into a block of a given
+// width and centred on its position, optionally followed by a counter. Hidden-object lists are made
+// of them: counter events change the counter, and an entry whose counter reaches zero or below
+// stops counting as present for the rules and hides. The localisation id is also the object's ID.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/text_block.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGImgFontR;
+
+class CGTextStringLevelObject : public CGLevelObject {
+public:
+    CGTextStringLevelObject();
+
+    // Takes the frame's font and the localised text (the id itself without an entry), adds the
+    // counter when it is above 1 or forced, and lays it out. Nothing without a frame.
+    virtual void RebuildText();
+    // The lines become the given text (no counter added), laid out at the wrap width.
+    void SetText(const char16_t* text);
+    // The font name becomes "Font_system", then RebuildText; true.
+    bool SetSystemFont();
+
+    const char16_t* GetID() override { return m_strLocID.GetText(); }
+    void SetID(const char16_t* id) override { m_strLocID.Assign(id); }
+    bool HandleEvent(CGEvent* event) override;
+    void GetWorldPos(CGVec3& out) override;
+    void CleanUp() override;
+    void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    CGTextStringLevelObject* Clone() override;
+    void RefreshTexts() override { RebuildText(); }
+    bool Render(CGERenderer* renderer) override;
+    float GetRealZ() override { return m_vPos.z + m_rcText.z; }
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    int32_t GetClassID() override { return 1048; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    // The text anchors also take a plain int.
+    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGVec3 m_vPos;
+    float m_fAlpha = 1.0f;
+    CGImgFontR* m_pFont = nullptr; // counted
+    CGString m_strFontName;
+    CGTextBlock m_TextBlock;
+    CGString m_strLocID;
+    float m_fTextWidth = 100.0f;
+    CGRect m_rcText;
+    uint32_t m_dwFontColor = 0xFFFFFFFFu;
+    uint32_t m_dwGreyFontColor = 0xFFFFFFFFu;
+    uint32_t m_dwFontTextParams = 0;
+    int32_t m_nCounter = 1;
+    bool m_blForceShowNumber = false;
+    CGString m_strCounterPrefix;
+
+protected:
+    ~CGTextStringLevelObject() override;
+
+private:
+    void LayoutText(const char16_t* text);
+    void WriteOwnFields(CGRecordWriter& w);
+    void ReadOwnFields(CGRecordReader& r, int32_t version);
+};
+
+} // namespace DI20
