@@ -7,6 +7,8 @@
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_handler.h"
+#include "engine/effects/effect_letters.h"
+#include "engine/effects/effect_logic.h"
 
 namespace DI20 {
 
@@ -128,7 +130,7 @@ CGEffect* LoadClickPenaltyEffect(CGERenderer* renderer) {
     return effect;
 }
 
-// ---- logic records: no kind is known to this reader yet ----
+// ---- logic records ----
 
 namespace {
 
@@ -139,40 +141,48 @@ bool ReadClassWord(CGFile& file, const char16_t* method, int32_t& word) {
     return r.Ok();
 }
 
+// Creates the element of the class word and loads it; null, with a log line naming the reader and
+// the class, for an unknown class or a record that does not read whole.
+template <class T, class Create, class Drop>
+T* ReadLogicRecord(CGFile& file, const char16_t* method, Create create, Drop drop) {
+    int32_t word = -1;
+    if (!ReadClassWord(file, method, word)) return nullptr;
+    T* element = create(word);
+    if (!element) {
+        WriteLog(u"%s: unknown class id %d", method, word);
+        return nullptr;
+    }
+    if (!element->Load(file)) {
+        WriteLog(u"%s: the record of class %d does not read", method, word);
+        drop(element);
+        return nullptr;
+    }
+    return element;
+}
+
+void ReleaseElement(CRefCounter* element) {
+    element->Release();
+}
+
 } // namespace
 
 CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile& file) {
-    int32_t word = -1;
-    if (!ReadClassWord(file, u"ReadEffectLogicVariable", word)) return nullptr;
-    WriteLog(u"ReadEffectLogicVariable: unknown class id %d", word);
-    return nullptr;
+    return ReadLogicRecord<CGBasicEffectLogicVariable>(file, u"ReadEffectLogicVariable",
+                                                       &CreateEffectLogicVariable, &ReleaseElement);
 }
 
 CGEffectLogicProc* ReadEffectLogicPredicate(CGFile& file) {
-    int32_t word = -1;
-    if (!ReadClassWord(file, u"ReadEffectLogicPredicate", word)) return nullptr;
-    WriteLog(u"ReadEffectLogicPredicate: unknown class id %d", word);
-    return nullptr;
+    return ReadLogicRecord<CGEffectLogicProc>(file, u"ReadEffectLogicPredicate", &CreateEffectLogicPredicate,
+                                              [](CGEffectLogicProc* rule) { delete rule; });
 }
 
-CGEffectDynParamProc* CreateDynParamProc(int32_t) {
-    return nullptr;
+CGEffectDynParamProc* CreateDynParamProc(int32_t kind) {
+    return kind == 0 ? new CGEffectDynParamProcTimeFunc : nullptr;
 }
 
 CGEffectDynParamProc* ReadDynParamProc(CGFile& file) {
-    int32_t word = -1;
-    if (!ReadClassWord(file, u"ReadDynParamProc", word)) return nullptr;
-    CGEffectDynParamProc* proc = CreateDynParamProc(word);
-    if (!proc) {
-        WriteLog(u"ReadDynParamProc: unknown class id %d", word);
-        return nullptr;
-    }
-    if (!proc->Load(file)) {
-        WriteLog(u"ReadDynParamProc: the time function of class %d does not read", word);
-        proc->Release();
-        return nullptr;
-    }
-    return proc;
+    return ReadLogicRecord<CGEffectDynParamProc>(file, u"ReadDynParamProc", &CreateDynParamProc,
+                                                 &ReleaseElement);
 }
 
 } // namespace DI20

@@ -38,14 +38,20 @@ CGEffect* ReadBytes(const Bytes& bytes, uint32_t* pConsumed = nullptr) {
 }
 
 // The base part of an effect record with the given counts (no time-function count for version 1).
-void WriteBase(events_test::CRecordBuilder& b, int32_t version, const char16_t* id, uint32_t varCount = 0) {
+// varClass >= -1 writes one plain variable record of that class id.
+void WriteBase(events_test::CRecordBuilder& b, int32_t version, const char16_t* id, int32_t varClass = -2) {
     b.UInt32(EFFECT_CONTAINER).Int32(version).String(id).String(u"").UInt32(EFF_VISIBLE);
     for (int i = 0; i < 3; ++i)
         b.Float32(0.0f);
     for (int i = 0; i < 3; ++i)
         b.Float32(1.0f);
     b.Float32(0.0f).Float32(1.0f).Float32(1.5f).Float32(1.5f).Int32(0).Int32(0);
-    b.UInt32(varCount).UInt32(0).UInt32(0);
+    if (varClass >= -1) {
+        b.UInt32(1).Int32(varClass).Int32(1).String(u"v").Int32(0).Int32(1).Int32(0).Int32(0);
+    } else {
+        b.UInt32(0);
+    }
+    b.UInt32(0).UInt32(0);
     if (version >= 2) b.UInt32(0);
 }
 
@@ -180,11 +186,15 @@ TEST_P(CEffectRecordsTest, UnknownWordsFailTheirHolders) {
     holder.UInt32(3).UInt32(1).UInt32(4);
     EXPECT_EQ(ReadBytes(holder.GetBytes()), nullptr);
 
-    // A logic variable count of 1 names a class no reader knows yet.
-    events_test::CRecordBuilder vars;
-    WriteBase(vars, 2, u"vars", 1);
-    vars.UInt32(3).UInt32(0).Int32(0).UInt8(1).UInt32(0).Int32(0).Int32(0).Int32(0);
-    EXPECT_EQ(ReadBytes(vars.GetBytes()), nullptr);
+    // A logic variable of class 0 reads; of class 2 it fails the effect.
+    for (int32_t varClass : {0, 2}) {
+        events_test::CRecordBuilder vars;
+        WriteBase(vars, 2, u"vars", varClass);
+        vars.UInt32(3).UInt32(0).Int32(0).UInt8(1).UInt32(0);
+        CTree read(ReadBytes(vars.GetBytes()));
+        EXPECT_EQ(read.Get() != nullptr, varClass == 0) << varClass;
+    }
+    EXPECT_EQ(LogContains("ReadEffectLogicVariable: unknown class id 2"), 1);
 
     // An unknown event type fails the handler, and the effect with it.
     CTree tree(BuildFullTree());
