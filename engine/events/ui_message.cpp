@@ -1,11 +1,185 @@
 #include "engine/events/ui_message.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 
 #include <new>
 
 namespace DI20 {
+
+constinit const char16_t* const g_szGUIMessageNames[c_nGUIMsg3_Count] = {
+    u"c_nGUIMsg3_None",
+    u"c_nGUIMsg3_MouseMoved",
+    u"c_nGUIMsg3_MouseClicked",
+    u"c_nGUIMsg3_MouseRClicked",
+    u"c_nGUIMsg3_KeyEsc",
+    u"c_nGUIMsg3_KeyReturn",
+    u"c_nGUIMsg3_Command",
+    u"c_nGUIMsg3_RangeCtrlChangePos",
+    u"c_nGUIMsg3_RangeCtrlChangePosMouseUp",
+    u"c_nGUIMsg3_MovieCtrlPlayEnd",
+    u"c_nGUIMsg3_Anim3DEndCycle",
+    u"c_nGUIMsg3_MapOnAddZoomPercent",
+    u"c_nGUIMsg3_FillComplete",
+    u"c_nGUIMsg3_CloseWnd",
+    u"c_nGUIMsg3_CreateWnd",
+    u"c_nGUIMsg3_SetText",
+    u"c_nGUIMsg3_PlayMusic",
+    u"c_nGUIMsg3_PlayFx",
+    u"c_nGUIMsg3_StopSound",
+};
+
+constinit const char16_t* const g_szGUISysCommandNames[GUISC_Count] = {
+    u"None",
+    u"UserCommand",
+    u"FixHidePanel",
+    u"SetTabPanelSheet",
+    u"DoFill",
+    u"Show",
+    u"Hide",
+    u"RecalcLayout",
+    u"ShowTabPanelSheet",
+    u"Set FullScreenRect",
+    u"Set NormalRect",
+    u"Invert Show//Hide",
+    u"Reset",
+    u"Scroll Left",
+    u"Scroll Right",
+    u"Scroll Up",
+    u"Scroll Down",
+    u"Set Blink Mode On",
+    u"Set Blink Mode Off",
+    u"Command <On>",
+    u"Command <Off>",
+    u"Visible",
+    u"Enable",
+    u"Disable",
+    u"AnimStop",
+    u"AnimPlay",
+    u"AnimReverse",
+    u"AnimResetAndPlay",
+    u"WantUI_On",
+    u"WantUI_Off",
+    u"WantTU_On",
+    u"WantTU_Off",
+    u"Freeze",
+    u"UnFreeze",
+};
+
+namespace {
+
+template <size_t N>
+struct TIndexValues {
+    int32_t values[N];
+    constexpr TIndexValues() : values() {
+        for (size_t i = 0; i < N; ++i)
+            values[i] = static_cast<int32_t>(i);
+    }
+};
+constexpr TIndexValues<c_nGUIMsg3_Count> kMessageValues;
+constexpr TIndexValues<GUISC_Count> kSysCommandValues;
+
+// The int fields of the message record, reached through the row's getter and setter.
+template <int32_t CGUIMessageRecord::*F>
+void GetMessageInt(CEditParams* self, void* out) {
+    *static_cast<int32_t*>(out) = static_cast<CGUIMessage3CPI*>(self)->m_msg.*F;
+}
+template <int32_t CGUIMessageRecord::*F>
+bool SetMessageInt(CEditParams* self, const void* value) {
+    static_cast<CGUIMessage3CPI*>(self)->m_msg.*F = *static_cast<const int32_t*>(value);
+    return true;
+}
+template <CGString CGUIMessageRecord::*F>
+void GetMessageString(CEditParams* self, void* out) {
+    static_cast<CGString*>(out)->Assign(static_cast<CGUIMessage3CPI*>(self)->m_msg.*F);
+}
+template <CGString CGUIMessageRecord::*F>
+bool SetMessageString(CEditParams* self, const void* value) {
+    (static_cast<CGUIMessage3CPI*>(self)->m_msg.*F).Assign(*static_cast<const CGString*>(value));
+    return true;
+}
+
+bool IsMessagesName(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_arrMessages");
+}
+
+} // namespace
+
+constinit const CGParamRow CGUIMessage3CPI::s_paramRows[] = {
+    ParamRow(u"m_strCtrlID", EPT_STRING, u"Ctrl ID")
+        .Get(&GetMessageString<&CGUIMessageRecord::m_strCtrlID>)
+        .Set(&SetMessageString<&CGUIMessageRecord::m_strCtrlID>),
+    ParamRow(u"m_nMsgID", EPT_ENUM, u"Message ID")
+        .Enum(g_szGUIMessageNames, kMessageValues.values)
+        .Get(&GetMessageInt<&CGUIMessageRecord::m_nMsgID>)
+        .Set(&SetMessageInt<&CGUIMessageRecord::m_nMsgID>),
+    ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command")
+        .Enum(g_szGUISysCommandNames, kSysCommandValues.values)
+        .Get(&GetMessageInt<&CGUIMessageRecord::m_nSysCmdID>)
+        .Set(&SetMessageInt<&CGUIMessageRecord::m_nSysCmdID>),
+    ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command")
+        .Get(&GetMessageString<&CGUIMessageRecord::m_strUserCmdID>)
+        .Set(&SetMessageString<&CGUIMessageRecord::m_strUserCmdID>),
+    ParamRow(u"m_nFlags", EPT_INT, u"Flags")
+        .Get(&GetMessageInt<&CGUIMessageRecord::m_nFlags>)
+        .Set(&SetMessageInt<&CGUIMessageRecord::m_nFlags>),
+};
+constinit const CGParamTable CGUIMessage3CPI::s_paramTable = ParamTable(s_paramRows, nullptr);
+
+const CGParamTable* CGUIMessage3CPI::GetParamTable() {
+    return &s_paramTable;
+}
+
+constinit const CGParamRow CGUIMessageArray::s_paramRows[] = {
+    ParamRow(u"m_arrMessages", EPT_ARRAY, u"Messages"),
+};
+constinit const CGParamTable CGUIMessageArray::s_paramTable = ParamTable(s_paramRows, nullptr);
+
+const CGParamTable* CGUIMessageArray::GetParamTable() {
+    return &s_paramTable;
+}
+
+int32_t CGUIMessageArray::GetArrayElementType(const char16_t* name) {
+    return IsMessagesName(name) ? EPT_OBJECT : CEditParams::GetArrayElementType(name);
+}
+
+int32_t CGUIMessageArray::GetArraySize(const char16_t* name) {
+    return IsMessagesName(name) ? GetMessageCount() : CEditParams::GetArraySize(name);
+}
+
+bool CGUIMessageArray::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
+    if (!IsMessagesName(name)) return CEditParams::GetArrayElement(name, index, value);
+    CGUIMessage3CPI* m = GetMessageObject(index);
+    if (!m) return false;
+    value.SetObject(m);
+    return true;
+}
+
+int32_t CGUIMessageArray::AddArrayElement(const char16_t* name) {
+    if (!IsMessagesName(name)) return CEditParams::AddArrayElement(name);
+    CGUIMessage3CPI* m = new (std::nothrow) CGUIMessage3CPI;
+    if (!m) return -1;
+    const bool added = AppendMessage(m);
+    m->Release();
+    return added ? GetMessageCount() - 1 : -1;
+}
+
+bool CGUIMessageArray::RemoveArrayElement(const char16_t* name, int32_t index) {
+    if (!IsMessagesName(name)) return CEditParams::RemoveArrayElement(name, index);
+    return index >= 0 && m_arrMessages.RemoveRefAt(static_cast<uint32_t>(index));
+}
+
+bool CGUIMessageArray::ClearArray(const char16_t* name) {
+    if (!IsMessagesName(name)) return CEditParams::ClearArray(name);
+    Clear();
+    return true;
+}
+
+bool CGUIMessageArray::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    if (!IsMessagesName(name)) return CEditParams::SwapArrayElements(name, i, j);
+    return i >= 0 && j >= 0 && m_arrMessages.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+}
 
 void CGUIMessage3CPI::CopyFrom(const CGUIMessage3CPI* source) {
     if (!source || source == this) return;

@@ -1,0 +1,52 @@
+#include "engine/gui/gui_factory.h"
+
+#include "engine/gui/gui_container.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+
+GUIControlCreateFunc g_arrCreators[kGUIClassCount] = {};
+
+// Class 23's name begins with the Cyrillic capital Es (U+0421), as stored.
+constinit const char16_t* const kClassNames[kGUIClassCount] = {
+    u"CGUIControl3",        u"CGUIContainer3",    u"CGUIWnd3",          u"CGUIStatic3",
+    u"CGUIStaticText3",     u"CGUIButton3",       u"CGUILevel3",        u"CGUIAnim3",
+    u"CGUIPSRect3",         u"CGUICheckBox3",     u"CGUIHidePanel3",    u"CGUIRangeCtrl3",
+    u"CGUIEditString3",     u"CGUIStrList3",      u"CGUIMovie3",        u"CGUIFillButton3",
+    u"CGUIBalonMsg3",       u"CGUITabControl3",   u"CGUIInventory3",    u"CGUITargetList3",
+    u"CGUIISpyList3",       u"CGUIRect3",         u"CGUIMap3",          u"\u0421GUIBalonContainer3",
+    u"CGUIBlackBar3",       u"CGUICmdSender3",    u"CGUILever3",        u"CGUIProgressBar3",
+    u"CGUIEffect3",         u"CGUIFileImage3",    u"CGUIMultiStrList3", u"CGUIMsgProxy3",
+    u"CGUIInteractiveMap3", u"CGUICharacterBox3",
+};
+
+template <class T>
+CGUIControl3* CreateControlOf() {
+    return new (std::nothrow) T;
+}
+
+} // namespace
+
+const char16_t* GetGUIClassName(int32_t classId) {
+    return classId >= 0 && classId < kGUIClassCount ? kClassNames[classId] : nullptr;
+}
+
+bool RegisterGUIControlClass(int32_t classId, GUIControlCreateFunc create) {
+    if (classId <= 0 || classId >= kGUIClassCount) return false;
+    g_arrCreators[classId] = create;
+    return true;
+}
+
+CGUIControl3* CreateGUIControl(int32_t classId) {
+    if (classId <= 0 || classId >= kGUIClassCount || !g_arrCreators[classId]) return nullptr;
+    return g_arrCreators[classId]();
+}
+
+void RegisterGUIControlClasses() {
+    RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
+}
+
+} // namespace DI20

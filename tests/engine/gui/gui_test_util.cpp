@@ -1,0 +1,121 @@
+#include "tests/engine/gui/gui_test_util.h"
+
+using namespace DI20;
+
+namespace guitest {
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    if (!text) return out;
+    for (; *text; ++text)
+        out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+CTestLeaf::CTestLeaf(const char16_t* id, CGRect area) : m_rcArea(area) {
+    if (id) m_strID.Assign(id);
+}
+
+CGUIControl3* CTestLeaf::Clone() {
+    auto* copy = new CTestLeaf(nullptr, m_rcArea);
+    copy->CopyFrom(this);
+    return copy;
+}
+
+bool CTestLeaf::HitTest(float x, float y, float* depth, bool visibleOnly) {
+    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
+    const CGVec2 p = ParentToLocal(this, x, y);
+    if (!m_rcArea.Contains(p.x, p.y)) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
+}
+
+bool CTestLeaf::GetRect(CGRect& out) {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    out = m_rcArea;
+    out.Transform(local);
+    out.z = m_vPos.z;
+    return true;
+}
+
+bool CTestLeaf::Render(CGERenderer*) {
+    ++m_nRendered;
+    if (m_fnOnRender) m_fnOnRender();
+    return true;
+}
+
+void CTestLeaf::Update(float seconds) {
+    ++m_nUpdated;
+    CGUIControl3::Update(seconds);
+    if (m_fnOnUpdate) m_fnOnUpdate();
+}
+
+bool CTestLeaf::SetText(const char16_t* text) {
+    m_strText.Assign(text);
+    return true;
+}
+
+void CTestLeaf::OnMouseLeave(uint32_t keys) {
+    ++m_nLeft;
+    CGUIControl3::OnMouseLeave(keys);
+}
+
+void CTestLeaf::OnLoaded(bool) {
+    ++m_nLoaded;
+}
+
+bool CTestLeaf::OnKeyDown(uint32_t key, uint32_t, uint32_t) {
+    m_arrKeys.push_back(key);
+    return true;
+}
+
+int32_t CTestLeaf::OnMouseLBtnDown(float x, float y, uint32_t keys) {
+    ++m_nPressed;
+    const int32_t code = CGUIControl3::OnMouseLBtnDown(x, y, keys);
+    if (m_fnOnPress) m_fnOnPress();
+    return code;
+}
+
+int32_t CTestHandler::OnGUIMessage(const CGUIMessageRecord& message) {
+    SReceived r;
+    r.nullCtrl = message.m_strCtrlID.GetBuffer() == nullptr;
+    r.ctrl = Narrow(message.m_strCtrlID.GetText());
+    r.msg = message.m_nMsgID;
+    r.cmd = message.m_nSysCmdID;
+    r.flags = message.m_nFlags;
+    r.user = Narrow(message.m_strUserCmdID.GetText());
+    m_arrMessages.push_back(r);
+    Record("msg" + std::to_string(r.msg));
+    if (m_fnOnMessage) m_fnOnMessage(message);
+    return m_nAnswer;
+}
+
+int32_t CTestHandler::OnUpdate(float) {
+    ++m_nUpdates;
+    return 0;
+}
+
+void CTestHandler::OnRender(CGERenderer*) {
+    ++m_nRenders;
+    Record("render");
+}
+
+CTestLeaf* AddLeaf(CGUIControl3* parent, const char16_t* id, CGRect area, float z) {
+    auto* leaf = new CTestLeaf(id, area);
+    leaf->SetPos(CGVec3{0, 0, z});
+    leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_UI | GUI_FLAG_WANT_TU);
+    const bool added = parent->AddChild(leaf);
+    leaf->Release();
+    return added ? leaf : nullptr;
+}
+
+CGUIContainer3* AddContainer(CGUIControl3* parent, const char16_t* id) {
+    auto* c = new CGUIContainer3;
+    c->SetID(id);
+    const bool added = parent->AddChild(c);
+    c->Release();
+    return added ? c : nullptr;
+}
+
+} // namespace guitest

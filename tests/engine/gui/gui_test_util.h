@@ -1,0 +1,129 @@
+// What the GUI suite shares: a leaf control with a rectangular hit area and no drawing, and a
+// handler that records what it is told and answers as asked.
+#pragma once
+
+#include "engine/gui/gui_container.h"
+#include "engine/gui/gui_control.h"
+#include "engine/gui/gui_handler.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+// UTF-16 to ASCII for messages in assertions.
+std::string Narrow(const char16_t* text);
+
+class CTestLeaf : public DI20::CGUIControl3 {
+public:
+    // The hit area in the leaf's own space.
+    explicit CTestLeaf(const char16_t* id = nullptr, DI20::CGRect area = {0, 0, 10, 10, 0});
+
+    int32_t GetClassID() override { return 0x7FF; }
+    DI20::CGUIControl3* Clone() override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(DI20::CGRect& out) override;
+    bool Render(DI20::CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    bool SetText(const char16_t* text) override;
+    const char16_t* GetText() override { return m_strText.GetText(); }
+    void OnMouseLeave(uint32_t keys) override;
+    bool WantsKeyboardFocus() override { return m_blWantsFocus; }
+    void SetKeyboardFocus() override { ++m_nFocusSet; }
+    void KillKeyboardFocus() override { ++m_nFocusKilled; }
+    void OnLoaded(bool ascending) override;
+    void OnActivate() override { ++m_nActivated; }
+    bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+
+    DI20::CGRect m_rcArea;
+    DI20::CGString m_strText;
+    bool m_blWantsFocus = false;
+    int m_nRendered = 0;
+    int m_nUpdated = 0;
+    int m_nLeft = 0;
+    int m_nFocusSet = 0;
+    int m_nFocusKilled = 0;
+    int m_nLoaded = 0;
+    int m_nActivated = 0;
+    int m_nPressed = 0;
+    std::vector<uint32_t> m_arrKeys;
+    // Runs inside Update, Render and a press (a test's own reaction).
+    std::function<void()> m_fnOnUpdate;
+    std::function<void()> m_fnOnRender;
+    std::function<void()> m_fnOnPress;
+
+protected:
+    ~CTestLeaf() override = default;
+};
+
+struct SReceived {
+    std::string ctrl;
+    bool nullCtrl = false;
+    int32_t msg = 0;
+    int32_t cmd = 0;
+    int32_t flags = 0;
+    std::string user;
+};
+
+class CTestHandler : public DI20::CGUICtrlHandler3 {
+public:
+    int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
+    int32_t OnUpdate(float seconds) override;
+    void OnLocTableChanged() override { Record("loc"); }
+    void OnRecreateResources(DI20::CGERenderer*, int32_t kind) override {
+        Record("recreate" + std::to_string(kind));
+    }
+    int32_t OnFreeResources(DI20::CGERenderer*, int32_t kind) override {
+        Record("free" + std::to_string(kind));
+        return m_nFreeAnswer;
+    }
+    void OnRender(DI20::CGERenderer*) override;
+    void OnAnimDone(int32_t kind) override { m_arrAnimDone.push_back(kind); }
+
+    int32_t m_nAnswer = 0;
+    int32_t m_nFreeAnswer = 7;
+    std::vector<SReceived> m_arrMessages;
+    std::vector<int32_t> m_arrAnimDone;
+    // Events ("loc", "recreate16", "free17", "render", "msg2"), as "tag:event" in the shared log
+    // when one is given, else in m_arrEvents.
+    std::string m_strTag;
+    std::vector<std::string>* m_pSharedLog = nullptr;
+    std::vector<std::string> m_arrEvents;
+    void Record(const std::string& event) {
+        if (m_pSharedLog) {
+            m_pSharedLog->push_back(m_strTag + ":" + event);
+        } else {
+            m_arrEvents.push_back(event);
+        }
+    }
+    int m_nUpdates = 0;
+    int m_nRenders = 0;
+    std::function<void(const DI20::CGUIMessageRecord&)> m_fnOnMessage;
+};
+
+// A new reference-counted object owned by the test: released (after Clear) at scope end.
+template <class T>
+struct TOwned {
+    T* p;
+    explicit TOwned(T* obj) : p(obj) {}
+    ~TOwned() {
+        if (p) {
+            p->Clear();
+            p->Release();
+        }
+    }
+    TOwned(const TOwned&) = delete;
+    TOwned& operator=(const TOwned&) = delete;
+    T* operator->() const { return p; }
+    T* get() const { return p; }
+};
+
+// Adds a new leaf to the container and answers it (borrowed: the container holds it).
+CTestLeaf* AddLeaf(DI20::CGUIControl3* parent, const char16_t* id, DI20::CGRect area = {0, 0, 10, 10, 0},
+                   float z = 0.0f);
+// Adds a new container and answers it (borrowed).
+DI20::CGUIContainer3* AddContainer(DI20::CGUIControl3* parent, const char16_t* id);
+
+} // namespace guitest
