@@ -326,7 +326,7 @@ bool CGMovie::PrepareChunk(int32_t index) {
     const TRefPtr<CGMovieChunk> hold(chunk);
     chunk->CreateResources(m_pRenderer);
     chunk->BindControllers();
-    chunk->SetTime(0.0f);
+    chunk->RewindClock();
     chunk->Update(0.0f);
     return true;
 }
@@ -510,7 +510,7 @@ bool CGMovie::LoadBody(CGFile& file, LoadProgressCallback progress, void* progre
     if (!r.Ok()) return false;
     if (ReportLoadProgress(file, progress, progressData) == -1) return false;
     CreateSoundtrack();
-    const int32_t count = r.ReadCount(kMinChunkBytes);
+    const int32_t count = ReadMovieCount(r, kMinChunkBytes);
     if (!r.Ok() || !m_arrChunks.Reserve(m_arrChunks.GetCount() + static_cast<uint32_t>(count))) return false;
     for (int32_t i = 0; i < count; ++i) {
         if (ReportLoadProgress(file, progress, progressData) == -1) return false;

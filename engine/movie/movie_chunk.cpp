@@ -42,6 +42,17 @@ bool SetChunkCamera(CEditParams* self, const void* value) {
 
 } // namespace
 
+int32_t ReadMovieCount(CGRecordReader& reader, uint32_t bytesPerElement) {
+    const uint32_t count = reader.ReadUInt32();
+    if (reader.Failed()) return 0;
+    const uint64_t need = static_cast<uint64_t>(count) * (bytesPerElement ? bytesPerElement : 1);
+    if (count > 0x7FFFFFFFu || need > reader.GetBytesLeft()) {
+        reader.Fail(u"count larger than the bytes left");
+        return 0;
+    }
+    return static_cast<int32_t>(count);
+}
+
 bool MovieTimesEqual(float a, float b) {
     return TruncToInt32((static_cast<double>(a) - b) * 10000.0) == 0;
 }
@@ -686,7 +697,7 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
     }
     if (!Progress(file, progress, progressData)) return false;
 
-    const int32_t layerCount = r.ReadCount(kMinLayerBytes);
+    const int32_t layerCount = ReadMovieCount(r, kMinLayerBytes);
     if (!r.Ok() || !m_arrLayers.Reserve(m_arrLayers.GetCount() + static_cast<uint32_t>(layerCount)))
         return false;
     for (int32_t i = 0; i < layerCount; ++i) {
@@ -700,7 +711,7 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
         if (!Progress(file, progress, progressData)) return false;
     }
 
-    const int32_t controllerCount = r.ReadCount(kMinControllerBytes);
+    const int32_t controllerCount = ReadMovieCount(r, kMinControllerBytes);
     if (!r.Ok() || !m_arrParamControllers.Reserve(m_arrParamControllers.GetCount() +
                                                   static_cast<uint32_t>(controllerCount)))
         return false;
@@ -716,7 +727,7 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
     }
 
     if (version >= 2) {
-        const int32_t markerCount = r.ReadCount(kMarkerBytes);
+        const int32_t markerCount = ReadMovieCount(r, kMarkerBytes);
         if (!r.Ok()) return false;
         if (markerCount > 0) {
             m_arrTimeMarkers.FreeBuffer();

@@ -28,6 +28,11 @@
 namespace DI20 {
 
 class CGMovie;
+class CGRecordReader;
+
+// An unsigned 32-bit element count of a movie record: refused (the reader fails) when it exceeds
+// INT32_MAX or its elements of bytesPerElement cannot fit in the bytes left.
+int32_t ReadMovieCount(CGRecordReader& reader, uint32_t bytesPerElement);
 
 // (a - b) x 10000 truncated toward zero is 0.
 bool MovieTimesEqual(float a, float b);
@@ -125,6 +130,8 @@ public:
     virtual CGMovie* GetMovie();
     virtual float GetTime() { return m_fTime; }
     virtual void SetTime(float t);
+    // Time 0 without the seek (controllers and parameters untouched).
+    void RewindClock() { m_fTime = 0.0f; }
     virtual bool NextTimeMarker();
     virtual bool PrevTimeMarker();
     virtual bool Save(CGFile& file);

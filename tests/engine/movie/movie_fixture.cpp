@@ -108,9 +108,9 @@ std::u16string CMovieTest::WriteFile(const std::string& name, const std::vector<
     return Utf8ToUtf16(path);
 }
 
-TRefPtr<CGMovie> CMovieTest::Load(const std::vector<uint8_t>& bytes, bool withRenderer) {
+TRefPtr<CGMovie> CMovieTest::Load(const std::vector<uint8_t>& bytes, bool withRenderer, CGSndManager* sound) {
     const std::u16string name = WriteFile("movie.vs", bytes);
-    return TRefPtr<CGMovie>::Adopt(LoadMovieFile(name.c_str(), withRenderer ? m_renderer : nullptr, nullptr,
+    return TRefPtr<CGMovie>::Adopt(LoadMovieFile(name.c_str(), withRenderer ? m_renderer : nullptr, sound,
                                                  m_resources.Get(), nullptr, nullptr));
 }
 

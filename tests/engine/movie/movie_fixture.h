@@ -190,7 +190,8 @@ protected:
     // Writes the bytes as a file of the test folder; answers its engine name.
     std::u16string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
     // LoadMovieFile over the bytes, with the test's renderer (or none) and the host.
-    DI20::TRefPtr<DI20::CGMovie> Load(const std::vector<uint8_t>& bytes, bool withRenderer = true);
+    DI20::TRefPtr<DI20::CGMovie> Load(const std::vector<uint8_t>& bytes, bool withRenderer = true,
+                                      DI20::CGSndManager* sound = nullptr);
     bool LogHasText(const std::string& text) const;
 
     DI20::CGERenderer* m_renderer = nullptr;
