@@ -15,6 +15,13 @@ constinit const CGParamRow CTestLayer::s_rows[] = {
 };
 constinit const CGParamTable CTestLayer::s_table = ParamTable(s_rows, &CGMovieLayer::s_paramTable);
 
+constinit const CGParamRow CTestRamp::s_rows[] = {
+    ParamSection(u"Test ramp"),
+    ParamRow(u"m_fTo", EPT_FLOAT, u"To").Member<&CTestRamp::m_fTo>().Controllable(),
+    ParamSectionEnd(u"__Test ramp"),
+};
+constinit const CGParamTable CTestRamp::s_table = ParamTable(s_rows, &CGMovieParamController::s_paramTable);
+
 void RegisterTestMovieTypes() {
     RegisterMovieClasses();
     RegisterMovieLayerType(

@@ -67,6 +67,7 @@ public:
         lastTarget = target;
         world = renderer->GetWorldMatrix();
         projection = renderer->GetProjectionMatrix();
+        view = renderer->GetViewMatrix();
         viewport = renderer->m_gerViewport;
         return true;
     }
@@ -92,18 +93,21 @@ public:
     DI20::CGRect lastTarget;
     DI20::CGMatrix world;
     DI20::CGMatrix projection;
+    DI20::CGMatrix view;
     D3DVIEWPORT9 viewport = {};
 
     static const DI20::CGParamRow s_rows[];
     static const DI20::CGParamTable s_table;
 };
 
-// A linear ramp of one float from m_fFrom to m_fTo over the action time, after the start delay.
+// A linear ramp of one float from m_fFrom to m_fTo over the action time, after the start delay;
+// other controllers may drive m_fTo.
 class CTestRamp : public DI20::CGMovieParamController {
 public:
     CTestRamp() : CGMovieParamController(kTestRampKind) { m_strID.Assign(u"Ramp_"); }
 
     int32_t GetClassID() override { return 0x7F01; }
+    const DI20::CGParamTable* GetParamTable() override { return &s_table; }
     bool CanControlParamType(int32_t type) override { return type == DI20::EPT_FLOAT; }
     bool UpdateControl(int32_t id, float dt) override {
         if (!CGMovieParamController::UpdateControl(id, dt)) return false;
@@ -148,6 +152,9 @@ public:
     float m_fTo = 1.0f;
     int writes = 0;
     int resets = 0;
+
+    static const DI20::CGParamRow s_rows[];
+    static const DI20::CGParamTable s_table;
 };
 
 void RegisterTestMovieTypes();

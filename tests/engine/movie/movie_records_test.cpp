@@ -213,7 +213,8 @@ TEST_P(CMovieRecordTest, ControllerRecordsAndFactories) {
     CEditParamValue v;
     ASSERT_TRUE(ramp->GetParam(u"m_strID", v));
     EXPECT_EQ(v.m_strValue.Compare(u"R1"), 0);
-    EXPECT_EQ(ramp->GetParamCount(), 6);
+    EXPECT_EQ(CountParamRows(&CGMovieParamController::s_paramTable), 6);
+    EXPECT_EQ(std::u16string(ramp->GetParamName(6)), u"Test ramp");
     CEditParamValue name;
     name.SetString(u"x");
     EXPECT_FALSE(ramp->SetParam(u"m_nClassID", name));
