@@ -256,5 +256,35 @@ TEST_P(CMovieRecordTest, LayerFilesAnswerWhatHappened) {
     other->Clear();
 }
 
+TEST_P(CMovieRecordTest, EveryCutAndEveryHugeCountFails) {
+    auto built = BuildMovie();
+    const std::vector<uint8_t> good = SaveBytes(*built);
+    Dispose(built);
+    for (size_t n = 0; n < good.size(); ++n) {
+        auto movie = Load(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+        EXPECT_FALSE(movie) << n;
+        Dispose(movie);
+    }
+    // Counts of -1 and 0x7FFFFFFF at each count of a chunk and of the movie.
+    auto layer = TRefPtr<CTestLayer>::Adopt(new CTestLayer());
+    for (uint32_t huge : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        for (int which = 0; which < 3; ++which) {
+            events_test::CRecordBuilder b;
+            b.Int32(2).UInt32(0).UInt32(which == 0 ? huge : 1);
+            if (which != 0) b.Record(*layer);
+            b.UInt32(which == 1 ? huge : 0).UInt32(which == 2 ? huge : 0).Float32(1.0f);
+            auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+            EXPECT_FALSE(chunk->Load(b.File(), nullptr, nullptr, nullptr, nullptr, nullptr))
+                << which << " " << huge;
+            chunk->Clear();
+        }
+        std::vector<uint8_t> bytes = good;
+        PutInt(bytes, Layout().chunkCount, static_cast<int32_t>(huge));
+        auto movie = Load(bytes);
+        EXPECT_FALSE(movie) << huge;
+        Dispose(movie);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Null, CMovieRecordTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
