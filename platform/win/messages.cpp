@@ -1,7 +1,9 @@
 #include "platform/win/messages.h"
 
+#include "platform/win/single_instance.h"
 #include "platform/win/wait_clock.h"
 #include "platform/win/win_cursors.h"
+#include "platform/win/win_window.h"
 
 #include <SDL2/SDL.h>
 
@@ -15,6 +17,12 @@ std::deque<MSG>& Queue() {
     return queue;
 }
 
+struct PendingQuit {
+    bool pending;
+    int code;
+};
+PendingQuit g_quit = {false, 0};
+
 // The window filter (HWND)-1: thread messages only.
 bool IsThreadFilter(HWND window) {
     return reinterpret_cast<intptr_t>(window) == -1;
@@ -27,14 +35,12 @@ bool Append(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-// Moves SDL's pending events into the queue as messages. Only the request to quit has a message
-// so far; the game's input mapping adds the others.
+// Moves SDL's pending events into the queue as messages.
 void TakeSdlEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_QUIT) Append(nullptr, WM_QUIT, 0, 0);
-    }
+    while (SDL_PollEvent(&event) != 0)
+        PostSdlEvent(event);
 }
 
 bool Passes(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -55,6 +61,12 @@ size_t GetQueuedMessageCount() {
 
 void ClearMessageQueue() {
     Queue().clear();
+    g_quit = PendingQuit{false, 0};
+}
+
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsLiveWindow(window) || window->destroyed || window->proc == nullptr) return 0;
+    return window->proc(window, message, wParam, lParam);
 }
 
 } // namespace plat
@@ -63,6 +75,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (msg == nullptr) return FALSE;
     *msg = MSG{};
     plat::TakeSdlEvents();
+    plat::PollSingleInstance();  // a second start's request to raise the window
     plat::PumpCursorAnimation(); // animated cursors move on with every pump pass
     std::deque<MSG>& queue = plat::Queue();
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -71,11 +84,19 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         if (removeFlags & PM_REMOVE) queue.erase(it);
         return TRUE;
     }
+    // A pending quit is a message to the thread: any window filter other than a real window takes it.
+    const bool threadVisible = window == nullptr || plat::IsThreadFilter(window);
+    const bool inRange = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
+    if (plat::g_quit.pending && threadVisible && inRange) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(plat::g_quit.code), 0, timeGetTime(), POINT{0, 0}};
+        if (removeFlags & PM_REMOVE) plat::g_quit.pending = false;
+        return TRUE;
+    }
     return FALSE;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != nullptr && !plat::IsLiveWindow(window)) return FALSE;
+    if (window != nullptr && (!plat::IsLiveWindow(window) || window->destroyed)) return FALSE;
     return plat::Append(window, message, wParam, lParam) ? TRUE : FALSE;
 }
 
@@ -85,6 +106,10 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
-    (void)msg;
-    return 0;
+    if (msg == nullptr || msg->hwnd == nullptr) return 0;
+    return plat::SendToWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    plat::g_quit = plat::PendingQuit{true, exitCode};
 }

@@ -63,7 +63,7 @@ void SetScreenOverride(const ScreenOverride* screen) {
 using plat::IsLiveWindow;
 
 BOOL IsWindow(HWND window) {
-    return IsLiveWindow(window) ? TRUE : FALSE;
+    return IsLiveWindow(window) && !window->destroyed ? TRUE : FALSE;
 }
 
 LONG GetWindowLongW(HWND window, int index) {

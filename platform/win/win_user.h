@@ -49,7 +49,7 @@ constexpr int SM_CYSCREEN = 1;
 
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 
-// TRUE for a live window record.
+// TRUE for a live window record that DestroyWindow has not destroyed.
 BOOL IsWindow(HWND window);
 
 // GWL_STYLE only: the style last set (0 for a new window). 0 for a dead window or another index.

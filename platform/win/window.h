@@ -53,6 +53,9 @@ using HWND = plat::Window*;
 
 namespace plat {
 
+// A window procedure (win_window.h): window, message, wParam, lParam -> result.
+using WindowProc = intptr_t (*)(Window* window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
 // One window. Fields after `sdl` belong to whoever fills them; the record frees the GL context and
 // asks the drawing layer to drop its per-context objects first.
 struct Window {
@@ -64,6 +67,8 @@ struct Window {
     void* glContext = nullptr;
     void* gfxData = nullptr;                      // the drawing layer's objects of that context
     void (*gfxRelease)(Window* window) = nullptr; // frees gfxData while the context is current
+    WindowProc proc = nullptr; // the procedure of the window's class (null: messages go nowhere)
+    bool destroyed = false;    // DestroyWindow ran: no longer a window, the record stays for the device
 };
 
 // SDL's video subsystem, counted: every successful Acquire needs one Release.
