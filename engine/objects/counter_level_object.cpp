@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
@@ -25,15 +26,6 @@ constexpr uint32_t kCounterAvailable = EGLevObjFlags_AutoLogic | EGLevObjFlags_V
 
 // Nesting of counter records being read (main thread only): a counter's child may be a counter.
 int32_t s_nReadDepth = 0;
-
-class CReadDepthGuard {
-public:
-    CReadDepthGuard() { ++s_nReadDepth; }
-    ~CReadDepthGuard() { --s_nReadDepth; }
-    CReadDepthGuard(const CReadDepthGuard&) = delete;
-    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
-    bool TooDeep() const { return s_nReadDepth > kMaxContainerDepth; }
-};
 
 CGRect CentredOn(const CGRect& rc, float x, float y) {
     CGRect out = rc;
@@ -400,7 +392,7 @@ bool CGCounterLevelObject::Save(CGFile& file) {
 }
 
 bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::Load", u"counters nested too deeply");
         return false;
@@ -478,7 +470,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
 
 bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                      int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::LoadState", u"counters nested too deeply");
         return false;
