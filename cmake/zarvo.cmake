@@ -11,9 +11,24 @@ function(zarvo_quiet_string_warnings target)
   endif()
 endfunction()
 
+# Test sources build at -O0 in the test variant: a test file costs several times the compile time
+# of an engine file, and their speed hardly counts. The libraries under test stay at -O1 (their
+# speed decides how long the suites run), and the sanitizers stay on everywhere.
+function(zarvo_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# The sanitizer settings of every test run (cmake/asan_options, read here for CTest and by
+# scripts/test): leaks are reported, and an allocation above the cap aborts the test, so a test
+# that claims a huge size is refused before allocating fails if the allocation happens. No
+# legitimate test needs more than the cap.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/asan_options ZARVO_ASAN_OPTIONS LIMIT_COUNT 1)
+set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s])
 # One GoogleTest executable per library, run by CTest as one test with the folder's label,
-# headless (offscreen video, dummy audio) and with a timeout so a hang fails.
+# headless (offscreen video, dummy audio) and with a timeout so a hang fails. Every suite links
+# test_support (tests/fixtures) and reuses its GoogleTest precompiled header.
 find_package(GTest QUIET)
 function(zarvo_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -21,16 +36,19 @@ function(zarvo_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${T_NAME} REUSE_FROM test_support)
+  zarvo_test_flags(${T_NAME})
   zarvo_quiet_string_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=${ZARVO_ASAN_OPTIONS};LSAN_OPTIONS=${ZARVO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# zarvo_bench(NAME <exe> SOURCES ... LIBS ...): a Google Benchmark program, built, never run by tests.
+# zarvo_bench(NAME <exe> SOURCES ... LIBS ...): a Google Benchmark program, built, never run by
+# tests. It links test_support for its fixtures (sound and video writers, temporary folders).
 find_package(benchmark QUIET)
 function(zarvo_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -38,7 +56,7 @@ function(zarvo_bench)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} test_support benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${B_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   zarvo_quiet_string_warnings(${B_NAME})
 endfunction()

@@ -4,7 +4,7 @@
 // sounds, resampled to 44.1 kHz stereo beforehand. The "realtime" counter says how many seconds of
 // output one second of work makes (how many times faster than real time).
 #include "platform/audio/sound_library.h"
-#include "tests/platform/audio/sound_fixtures.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 
 #include <benchmark/benchmark.h>
 

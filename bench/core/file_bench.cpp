@@ -9,6 +9,7 @@
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,9 +44,10 @@ const CBenchFiles& Files() {
         DI20::InitScrambleTag();
         DI20::InitScrambleKey();
         DI20::InitScrambleSignature();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_file_bench_XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
+        // Removed at exit: the folder is made before the files, so it goes after them.
+        static testsupport::CTempFolder folder;
+        const std::string pattern = folder.Make("file_bench");
+        if (pattern.empty()) std::abort();
         CBenchFiles f{pattern, pattern + "/plain.bin", pattern + "/scrambled.bin"};
         std::vector<uint8_t> content(kFileBytes);
         for (uint32_t i = 0; i < kFileBytes; ++i)
@@ -55,11 +57,6 @@ const CBenchFiles& Files() {
         return f;
     }();
     // Registered once the files exist, so it runs before they are destroyed.
-    static const bool s_cleanup = std::atexit([] {
-                                      std::error_code ignored;
-                                      std::filesystem::remove_all(Files().folder, ignored);
-                                  }) == 0;
-    (void)s_cleanup;
     return files;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,9 +65,10 @@ std::u16string PlainText() {
 
 const STableFiles& Files() {
     static const STableFiles files = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_table_bench_XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
+        // Removed at exit: the folder is made before the files, so it goes after them.
+        static testsupport::CTempFolder folder;
+        const std::string pattern = folder.Make("table_bench");
+        if (pattern.empty()) std::abort();
         const std::u16string table = TableText();
         const std::u16string text = PlainText();
         STableFiles f{pattern, pattern + "/table.loc", pattern + "/text.loc",
@@ -75,11 +77,6 @@ const STableFiles& Files() {
         WriteUnits(f.text, text);
         return f;
     }();
-    static const bool s_cleanup = std::atexit([] {
-                                      std::error_code ignored;
-                                      std::filesystem::remove_all(Files().folder, ignored);
-                                  }) == 0;
-    (void)s_cleanup;
     return files;
 }
 

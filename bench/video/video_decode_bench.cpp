@@ -2,7 +2,7 @@
 // and converted by 1, 2 and 4 workers each on a clip of its own, in both output modes; beside it the
 // decoder alone on one thread (packets in, Y'CbCr out, no conversion).
 #include "platform/video/theora_video_manager.h"
-#include "tests/platform/video/theora_fixture.h"
+#include "tests/fixtures/video/theora_fixture.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

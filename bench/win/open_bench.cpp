@@ -5,44 +5,30 @@
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 constexpr int kEntries = 1000;
 
-std::string MakeBenchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_open_bench_XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    for (int i = 0; i < kEntries; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "Textures_%04d.png", i);
-        std::ofstream(folder + "/" + name) << name;
-    }
-    return folder;
-}
-
-void RemoveBenchFolder();
-
-// A folder of kEntries files under $TMPDIR, one of them "Textures_0500.png"; removed at exit (the
-// removal is registered after the folder's name exists, so it runs before the name is destroyed).
+// A folder of kEntries files under $TMPDIR, one of them "Textures_0500.png"; removed at exit.
 const std::string& BenchFolder() {
-    static const std::string folder = MakeBenchFolder();
-    [[maybe_unused]] static const bool removal = std::atexit(RemoveBenchFolder) == 0;
-    return folder;
-}
-
-void RemoveBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchFolder(), ignored);
+    static testsupport::CTempFolder folder;
+    if (folder.Root().empty()) {
+        if (folder.Make("open_bench").empty()) std::abort();
+        for (int i = 0; i < kEntries; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Textures_%04d.png", i);
+            folder.MakeFile(name, std::string(name));
+        }
+    }
+    return folder.Root();
 }
 
 bool OpenAndClose(const char* name) {

@@ -1,4 +1,5 @@
 #include "engine/core/cg_string.h"
+#include "engine/core/ascii_case.h"
 
 #include "engine/core/byte_buffer.h"
 #include "engine/core/cg_file.h"
@@ -26,10 +27,6 @@ namespace {
 bool PointsInto(const char16_t* p, const char16_t* begin, int32_t units) {
     return begin && std::greater_equal<const char16_t*>()(p, begin) &&
            std::less<const char16_t*>()(p, begin + units);
-}
-
-char16_t FoldAscii(char16_t u) {
-    return (u >= u'A' && u <= u'Z') ? static_cast<char16_t>(u + 32) : u;
 }
 
 // Widens ASCII digits and signs to UTF-16.
@@ -376,13 +373,7 @@ int32_t CGString::Compare(const char16_t* text) const {
 
 int32_t CGString::CompareNoCase(const char16_t* text) const {
     if (!m_pBuffer || !text) return 0;
-    const char16_t* a = m_pBuffer;
-    for (;; ++a, ++text) {
-        const int32_t fa = FoldAscii(*a);
-        const int32_t fb = FoldAscii(*text);
-        if (fa != fb) return fa - fb;
-        if (fa == 0) return 0;
-    }
+    return CompareAsciiNoCase(m_pBuffer, text);
 }
 
 int32_t CGString::Find(const char16_t* text) const {

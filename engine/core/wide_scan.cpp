@@ -1,5 +1,7 @@
 #include "engine/core/wide_scan.h"
 
+#include "engine/core/ascii_case.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -100,9 +102,7 @@ uint32_t UnsignedResult(const SIntRead& read) {
 bool MatchWordNoCase(const SField& field, const char* word, int32_t& length) {
     int32_t i = 0;
     for (; word[i]; ++i) {
-        char16_t unit = field.Peek(i);
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-        if (unit != static_cast<char16_t>(word[i])) return false;
+        if (FoldAsciiCase(field.Peek(i)) != static_cast<char16_t>(word[i])) return false;
     }
     length = i;
     return true;

@@ -1,5 +1,6 @@
 #include "engine/media/ambient_snd_player.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/random.h"
@@ -23,15 +24,7 @@ namespace {
 constexpr char16_t kLineBreak[] = u"\n\r";
 
 bool EqualsNoCase(const CGString& s, const char16_t* text) {
-    const char16_t* a = s.GetText();
-    for (;; ++a, ++text) {
-        char16_t x = *a;
-        char16_t y = *text;
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
+    return EqualsAsciiNoCase(s.GetText(), text);
 }
 
 // A number as C's "%f" reads it (leading blanks, sign, the longest prefix that forms a number);

@@ -1,5 +1,6 @@
 #include "engine/media/music_list_player.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
@@ -20,19 +21,6 @@ namespace DI20 {
 
 namespace {
 
-// Equal ignoring the letter case of A-Z; false when either side is null.
-bool EqualsNoCase(const char16_t* a, const char16_t* b) {
-    if (!a || !b) return false;
-    for (;; ++a, ++b) {
-        char16_t x = *a;
-        char16_t y = *b;
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
-
 void AssignAttribute(const CStrLocTable& table, const char16_t* key, CGString& out) {
     if (const char16_t* value = table.GetString(key)) out.Assign(value);
 }
@@ -41,11 +29,11 @@ void AssignAttribute(const CStrLocTable& table, const char16_t* key, CGString& o
 SMusicItem* MakeItem(const CStrLocTable& table) {
     const char16_t* cmd = table.GetString(u"cmd");
     int32_t kind = -1;
-    if (EqualsNoCase(cmd, u"DELAY")) {
+    if (EqualsAsciiNoCase(cmd, u"DELAY")) {
         kind = MusicItem_Delay;
-    } else if (EqualsNoCase(cmd, u"TRACK")) {
+    } else if (EqualsAsciiNoCase(cmd, u"TRACK")) {
         kind = MusicItem_Track;
-    } else if (EqualsNoCase(cmd, u"LOOP")) {
+    } else if (EqualsAsciiNoCase(cmd, u"LOOP")) {
         kind = MusicItem_JumpNamed;
     }
     if (kind < 0) return nullptr;
@@ -130,7 +118,7 @@ CGMusicListPlayer* CGMusicListPlayer::LoadFromFile(const char16_t* listFile, CGS
 }
 
 bool CGMusicListPlayer::IsSameList(const char16_t* name) const {
-    return name && m_strListName.HasText() && EqualsNoCase(m_strListName.GetText(), name);
+    return name && m_strListName.HasText() && EqualsAsciiNoCase(m_strListName.GetText(), name);
 }
 
 const SMusicItem* CGMusicListPlayer::GetItem(int32_t i) const {

@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/quick_sort.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -16,15 +17,6 @@ constexpr int32_t kContainerVersion = 3;
 
 // Nesting of container records being read (main thread only).
 int32_t s_nReadDepth = 0;
-
-class CReadDepthGuard {
-public:
-    CReadDepthGuard() { ++s_nReadDepth; }
-    ~CReadDepthGuard() { --s_nReadDepth; }
-    CReadDepthGuard(const CReadDepthGuard&) = delete;
-    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
-    bool TooDeep() const { return s_nReadDepth > kMaxContainerDepth; }
-};
 
 } // namespace
 
@@ -477,7 +469,7 @@ bool CGContainerLevelObject::Save(CGFile& file) {
 }
 
 bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGContainerLevelObject::Load", u"containers nested too deeply");
         return false;
@@ -531,7 +523,7 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
 
 bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                        CGSndManager* sound, int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGContainerLevelObject::LoadState", u"containers nested too deeply");
         return false;

@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
@@ -26,15 +27,6 @@ constexpr uint32_t kCounterAvailable = EGLevObjFlags_AutoLogic | EGLevObjFlags_V
 
 // Nesting of counter records being read (main thread only): a counter's child may be a counter.
 int32_t s_nReadDepth = 0;
-
-class CReadDepthGuard {
-public:
-    CReadDepthGuard() { ++s_nReadDepth; }
-    ~CReadDepthGuard() { --s_nReadDepth; }
-    CReadDepthGuard(const CReadDepthGuard&) = delete;
-    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
-    bool TooDeep() const { return s_nReadDepth > kMaxContainerDepth; }
-};
 
 CGRect CentredOn(const CGRect& rc, float x, float y) {
     CGRect out = rc;
@@ -388,7 +380,7 @@ bool CGCounterLevelObject::Save(CGFile& file) {
 }
 
 bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::Load", u"counters nested too deeply");
         return false;
@@ -466,7 +458,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
 
 bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                      int32_t flag) {
-    CReadDepthGuard depth;
+    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::LoadState", u"counters nested too deeply");
         return false;

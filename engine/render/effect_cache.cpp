@@ -115,7 +115,7 @@ void CFxManager::FreeUnused() {
 }
 
 void CFxManager::OnCreateResources(int32_t nResType) {
-    if (nResType != 17) return;
+    if (nResType != nEDXRT_Pure) return;
     for (uint32_t i = 0; i < m_arrEntries.GetCount(); ++i) {
         ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(i)->pEffect;
         if (pEffect != nullptr) pEffect->OnResetDevice();
@@ -123,7 +123,7 @@ void CFxManager::OnCreateResources(int32_t nResType) {
 }
 
 void CFxManager::OnReleaseResources(int32_t nResType) {
-    if (nResType != 17) return;
+    if (nResType != nEDXRT_Pure) return;
     for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
         SFxEntry* pEntry = m_arrEntries.GetItemPtr(i);
         if (pEntry->pEffect != nullptr) {

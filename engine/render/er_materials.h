@@ -15,7 +15,10 @@
 // again and reselects the technique.
 #pragma once
 
+#include "engine/core/ref_counter.h"
+#include "engine/render/exp_material.h"
 #include "engine/render/material.h"
+#include "engine/render/render_callback.h"
 #include "platform/gfx/d3dx9.h"
 
 #include <cstdint>
@@ -77,17 +80,66 @@ protected:
     ID3DXEffect* m_pEffect = nullptr; // held
 };
 
-class CGERSimpleMaterial : public CGERFXMaterial {
+// What every kind does alike over its description type: the held description, Init's common
+// steps, Clone (a new material of the kind initialised like this one), GetExpMaterial (a new
+// reference), Recreate (release, then create, the resource kinds the material uses: nEDXRT_Pure,
+// and nEDXRT_Managed unless blPureOnly) and the description's part of ReleaseAll.
+template <class TSelf, class TDesc, bool blPureOnly = false>
+class TGERDescMaterial : public CGERFXMaterial {
+public:
+    CGERMaterial* Clone() override {
+        TSelf* pClone = new TSelf();
+        pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
+        return pClone;
+    }
+    void ReleaseAll() override {
+        ReleaseRef(m_pDesc);
+        CGERFXMaterial::ReleaseAll();
+    }
+    bool Recreate() override {
+        OnReleaseResources(nEDXRT_Pure);
+        if (!blPureOnly) OnReleaseResources(nEDXRT_Managed);
+        OnCreateResources(nEDXRT_Pure);
+        if (!blPureOnly) OnCreateResources(nEDXRT_Managed);
+        return true;
+    }
+    CGExpMaterial* GetExpMaterial() override {
+        if (m_pDesc != nullptr) m_pDesc->AddRef();
+        return m_pDesc;
+    }
+    TDesc* GetDesc() const { return m_pDesc; }
+
+protected:
+    // Binds the renderer and fetches the effect (false without a renderer), holds the description
+    // (a null one refused, or replaced by a default one when blDefaultDesc), takes its colour (when
+    // the description has one) and the pool, and runs the creation events of initialisation when
+    // blCreate.
+    bool InitDesc(CGERenderer* pRenderer, TDesc* pDesc, int32_t nPool, bool blCreate, bool blDefaultDesc) {
+        if (pDesc == nullptr && !blDefaultDesc) return false;
+        if (!BindAndFetch(pRenderer)) return false;
+        if (pDesc != nullptr) {
+            AssignRef(m_pDesc, pDesc);
+        } else {
+            ReleaseRef(m_pDesc);
+            m_pDesc = new TDesc();
+        }
+        if constexpr (requires(TDesc & desc) { desc.m_vColor; }) m_Color = m_pDesc->m_vColor;
+        m_nPool = nPool;
+        if (blCreate) CreateOnInit();
+        return true;
+    }
+
+    TDesc* m_pDesc = nullptr; // held
+};
+
+class CGERSimpleMaterial : public TGERDescMaterial<CGERSimpleMaterial, CGSimpleExpMaterial> {
 public:
     CGERSimpleMaterial() { m_nKind = EGEM_GERSimpleMaterial; }
     // Renderer, description (null refused), pool, create flag.
     bool Init(CGERenderer* pRenderer, CGSimpleExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1280; }
-    CGERMaterial* Clone() override;
     void ReleaseAll() override;
-    bool Recreate() override;
-    CGExpMaterial* GetExpMaterial() override;
     void SetFiltered(bool blFiltered) override;
     int32_t GetTextureWidth() override;
     int32_t GetTextureHeight() override;
@@ -97,7 +149,6 @@ public:
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"one_tex_common.fxo"; }
 
-    CGSimpleExpMaterial* GetDesc() const { return m_pDesc; }
     CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
 
     const CGParamTable* GetParamTable() override;
@@ -110,7 +161,6 @@ protected:
     bool SetTextureName(int32_t nWhich, const CGString& name);
     ~CGERSimpleMaterial() override;
 
-    CGSimpleExpMaterial* m_pDesc = nullptr; // held
     D3DXHANDLE m_hWVP = nullptr;
     D3DXHANDLE m_hForcedRGBA = nullptr;
     D3DXHANDLE m_hTexDiffuse = nullptr;
@@ -118,17 +168,14 @@ protected:
     CGERTexture* m_pTexDiffuse = nullptr; // held
 };
 
-class CGERParticleMaterial : public CGERFXMaterial {
+class CGERParticleMaterial : public TGERDescMaterial<CGERParticleMaterial, CGParticleExpMaterial> {
 public:
     CGERParticleMaterial() { m_nKind = EGEM_GERParticleMaterial; }
     // Renderer, description (null refused), pool, create flag.
     bool Init(CGERenderer* pRenderer, CGParticleExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1281; }
-    CGERMaterial* Clone() override;
     void ReleaseAll() override;
-    bool Recreate() override;
-    CGExpMaterial* GetExpMaterial() override;
     int32_t GetTextureWidth() override;
     int32_t GetTextureHeight() override;
     uint32_t Begin() override;
@@ -137,7 +184,6 @@ public:
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"one_tex_adv.fxo"; }
 
-    CGParticleExpMaterial* GetDesc() const { return m_pDesc; }
     CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
 
     const CGParamTable* GetParamTable() override;
@@ -151,7 +197,6 @@ protected:
     ~CGERParticleMaterial() override;
     virtual CGParticleExpMaterial* MakeDefaultDesc();
 
-    CGParticleExpMaterial* m_pDesc = nullptr; // held (a wave description for the wave kind)
     D3DXHANDLE m_hWVP = nullptr;
     D3DXHANDLE m_hTexDiffuse = nullptr;
     D3DXHANDLE m_hStates[12] = {};
@@ -187,17 +232,14 @@ protected:
     D3DXHANDLE m_hAlphaWave = nullptr;
 };
 
-class CGERMaskMaterial : public CGERFXMaterial {
+class CGERMaskMaterial : public TGERDescMaterial<CGERMaskMaterial, CGMaskExpMaterial> {
 public:
     CGERMaskMaterial() { m_nKind = EGEM_GERMaskMaterial; }
     // Renderer, description (null refused), pool, create flag (17 then 16).
     bool Init(CGERenderer* pRenderer, CGMaskExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1282; }
-    CGERMaterial* Clone() override;
     void ReleaseAll() override;
-    bool Recreate() override;
-    CGExpMaterial* GetExpMaterial() override;
     int32_t GetTextureWidth() override;
     int32_t GetTextureHeight() override;
     uint32_t Begin() override;
@@ -206,7 +248,6 @@ public:
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"two_tex_mask_blend.fxo"; }
 
-    CGMaskExpMaterial* GetDesc() const { return m_pDesc; }
     // Owners read and fill these directly.
     CGERTexture* GetTopTexture() const { return m_pTexTop; }
     CGERTexture* GetMaskTexture() const { return m_pTexMask; }
@@ -224,7 +265,6 @@ protected:
     ~CGERMaskMaterial() override;
     void CreateOnInit() override;
 
-    CGMaskExpMaterial* m_pDesc = nullptr; // held
     D3DXHANDLE m_hWVP = nullptr;
     D3DXHANDLE m_hForcedRGBA = nullptr;
     D3DXHANDLE m_hTexTop = nullptr;
@@ -236,24 +276,20 @@ protected:
     uint8_t m_blFallback = 0;
 };
 
-class CGERElectricMaterial : public CGERFXMaterial {
+class CGERElectricMaterial : public TGERDescMaterial<CGERElectricMaterial, CGElectricExpMaterial> {
 public:
     CGERElectricMaterial() { m_nKind = EGEM_GERElectricMaterial; }
     // Renderer, description (null: a default one), pool, create flag (17 then 16).
     bool Init(CGERenderer* pRenderer, CGElectricExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1283; }
-    CGERMaterial* Clone() override;
     void ReleaseAll() override;
-    bool Recreate() override;
-    CGExpMaterial* GetExpMaterial() override;
     uint32_t Begin() override;
     bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"noise_lighting.fxo"; }
 
-    CGElectricExpMaterial* GetDesc() const { return m_pDesc; }
     CGERTexture* GetNoiseTexture() const { return m_pTexNoise; }
 
     const CGParamTable* GetParamTable() override;
@@ -265,12 +301,11 @@ protected:
     ~CGERElectricMaterial() override;
     void CreateOnInit() override;
 
-    CGElectricExpMaterial* m_pDesc = nullptr; // held
     D3DXHANDLE m_hHandles[12] = {};
     CGERTexture* m_pTexNoise = nullptr; // held
 };
 
-class CGERSpotLightMaterial : public CGERFXMaterial {
+class CGERSpotLightMaterial : public TGERDescMaterial<CGERSpotLightMaterial, CGSpotLightExpMaterial, true> {
 public:
     CGERSpotLightMaterial() { m_nKind = EGEM_GERSpotLightMaterial; }
     // Renderer, description (null: a default one), pool, create flag (17 only). The colour starts
@@ -278,17 +313,12 @@ public:
     bool Init(CGERenderer* pRenderer, CGSpotLightExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1284; }
-    CGERMaterial* Clone() override;
     void ReleaseAll() override;
-    bool Recreate() override;
-    CGExpMaterial* GetExpMaterial() override;
     uint32_t Begin() override;
     bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"spot_light.fxo"; }
-
-    CGSpotLightExpMaterial* GetDesc() const { return m_pDesc; }
 
     const CGParamTable* GetParamTable() override;
 
@@ -297,7 +327,6 @@ protected:
     static const CGParamTable s_paramTable;
     ~CGERSpotLightMaterial() override;
 
-    CGSpotLightExpMaterial* m_pDesc = nullptr; // held
     D3DXHANDLE m_hColorDark = nullptr;
     D3DXHANDLE m_hColorLight = nullptr;
     D3DXHANDLE m_hRadiusParams = nullptr;

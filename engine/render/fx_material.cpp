@@ -11,7 +11,7 @@
 namespace DI20 {
 
 int32_t GetPoolResourceKind(int32_t nPool) {
-    return nPool == 0 ? 17 : 16;
+    return nPool == 0 ? nEDXRT_Pure : nEDXRT_Managed;
 }
 
 // ---- Effect wrapper ------------------------------------------------------------------------------
@@ -112,39 +112,13 @@ CGERSimpleMaterial::~CGERSimpleMaterial() {
 
 bool CGERSimpleMaterial::Init(CGERenderer* pRenderer, CGSimpleExpMaterial* pDesc, int32_t nPool,
                               bool blCreate) {
-    if (pDesc == nullptr) return false;
-    if (!BindAndFetch(pRenderer)) return false;
-    AssignRef(m_pDesc, pDesc);
-    m_Color = pDesc->m_vColor;
-    m_nPool = nPool;
-    if (blCreate) CreateOnInit();
-    return true;
-}
-
-CGERMaterial* CGERSimpleMaterial::Clone() {
-    CGERSimpleMaterial* pClone = new CGERSimpleMaterial();
-    pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
-    return pClone;
+    return InitDesc(pRenderer, pDesc, nPool, blCreate, false);
 }
 
 void CGERSimpleMaterial::ReleaseAll() {
-    ReleaseRef(m_pDesc);
     MaterialReleaseTexture(m_pTexDiffuse);
     m_hWVP = m_hForcedRGBA = m_hTexDiffuse = m_hTexFilter = nullptr;
-    CGERFXMaterial::ReleaseAll();
-}
-
-bool CGERSimpleMaterial::Recreate() {
-    OnReleaseResources(17);
-    OnReleaseResources(16);
-    OnCreateResources(17);
-    OnCreateResources(16);
-    return true;
-}
-
-CGExpMaterial* CGERSimpleMaterial::GetExpMaterial() {
-    if (m_pDesc != nullptr) m_pDesc->AddRef();
-    return m_pDesc;
+    TGERDescMaterial::ReleaseAll();
 }
 
 void CGERSimpleMaterial::SetFiltered(bool blFiltered) {
@@ -193,7 +167,7 @@ void CGERSimpleMaterial::OnCreateResources(int32_t nResType) {
 
 void CGERSimpleMaterial::OnReleaseResources(int32_t nResType) {
     if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexDiffuse);
-    if (nResType == 17) {
+    if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         m_hWVP = m_hForcedRGBA = m_hTexDiffuse = m_hTexFilter = nullptr;
     }

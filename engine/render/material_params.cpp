@@ -27,10 +27,6 @@ constexpr int32_t kOpValues[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr const char16_t* kArgNames[] = {u"D3DTA_CURRENT", u"D3DTA_DIFFUSE", u"D3DTA_TEXTURE"};
 constexpr int32_t kArgValues[] = {1, 0, 2};
 
-int32_t CreateKindOfPool(int32_t nPool) {
-    return nPool != 0 ? 16 : 17;
-}
-
 } // namespace
 
 // ---- Shared -------------------------------------------------------------------------------------
@@ -62,7 +58,7 @@ bool CGERSimpleMaterial::SetTextureName(int32_t nWhich, const CGString& name) {
     if (m_pDesc == nullptr) m_pDesc = new CGSimpleExpMaterial();
     (nWhich == 0 ? m_pDesc->m_strTexDiffuse : m_pDesc->m_strTexDiffuseMask).Assign(name);
     MaterialReleaseTexture(m_pTexDiffuse);
-    OnCreateResources(CreateKindOfPool(m_nPool));
+    OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
 
@@ -132,7 +128,7 @@ bool CGERParticleMaterial::SetTextureName(int32_t nWhich, const CGString& name) 
     CGParticleExpMaterial* d = EnsureDesc();
     (nWhich == 0 ? d->m_strTexDiffuse : d->m_strTexDiffuseMask).Assign(name);
     MaterialReleaseTexture(m_pTexDiffuse);
-    OnCreateResources(CreateKindOfPool(m_nPool));
+    OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
 
@@ -282,7 +278,7 @@ bool CGERMaskMaterial::SetTextureName(int32_t nWhich, const CGString& name) {
     if (nWhich <= 1) MaterialReleaseTexture(m_pTexTop);
     if (nWhich == 2) MaterialReleaseTexture(m_pTexMask);
     if (nWhich >= 3) MaterialReleaseTexture(m_pTexBtm);
-    OnCreateResources(CreateKindOfPool(m_nPool));
+    OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
 
@@ -335,7 +331,7 @@ bool CGERElectricMaterial::SetNoiseName(const CGString& name) {
     if (m_pDesc == nullptr) return false;
     m_pDesc->m_strTexNoise.Assign(name);
     MaterialReleaseTexture(m_pTexNoise);
-    OnCreateResources(CreateKindOfPool(m_nPool));
+    OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
 

@@ -15,45 +15,19 @@ CGERParticleMaterial::~CGERParticleMaterial() {
 
 bool CGERParticleMaterial::Init(CGERenderer* pRenderer, CGParticleExpMaterial* pDesc, int32_t nPool,
                                 bool blCreate) {
-    if (pDesc == nullptr) return false;
-    if (!BindAndFetch(pRenderer)) return false;
-    AssignRef(m_pDesc, pDesc);
-    m_Color = pDesc->m_vColor;
-    m_nPool = nPool;
-    if (blCreate) CreateOnInit();
-    return true;
+    return InitDesc(pRenderer, pDesc, nPool, blCreate, false);
 }
 
 CGParticleExpMaterial* CGERParticleMaterial::MakeDefaultDesc() {
     return new CGParticleExpMaterial();
 }
 
-CGERMaterial* CGERParticleMaterial::Clone() {
-    CGERParticleMaterial* pClone = new CGERParticleMaterial();
-    pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
-    return pClone;
-}
-
 void CGERParticleMaterial::ReleaseAll() {
-    ReleaseRef(m_pDesc);
     MaterialReleaseTexture(m_pTexDiffuse);
     m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
     for (D3DXHANDLE& h : m_hStates)
         h = nullptr;
-    CGERFXMaterial::ReleaseAll();
-}
-
-bool CGERParticleMaterial::Recreate() {
-    OnReleaseResources(17);
-    OnReleaseResources(16);
-    OnCreateResources(17);
-    OnCreateResources(16);
-    return true;
-}
-
-CGExpMaterial* CGERParticleMaterial::GetExpMaterial() {
-    if (m_pDesc != nullptr) m_pDesc->AddRef();
-    return m_pDesc;
+    TGERDescMaterial::ReleaseAll();
 }
 
 int32_t CGERParticleMaterial::GetTextureWidth() {
@@ -102,7 +76,7 @@ void CGERParticleMaterial::OnCreateResources(int32_t nResType) {
 
 void CGERParticleMaterial::OnReleaseResources(int32_t nResType) {
     if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexDiffuse);
-    if (nResType == 17) {
+    if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
         for (D3DXHANDLE& h : m_hStates)
@@ -154,7 +128,7 @@ void CGERWaveMaterial::OnCreateResources(int32_t nResType) {
 
 void CGERWaveMaterial::OnReleaseResources(int32_t nResType) {
     CGERParticleMaterial::OnReleaseResources(nResType);
-    if (nResType == 17) m_hTime = m_hWaveSizeSpeed = m_hAlphaWave = nullptr;
+    if (nResType == nEDXRT_Pure) m_hTime = m_hWaveSizeSpeed = m_hAlphaWave = nullptr;
 }
 
 } // namespace DI20

@@ -16,46 +16,20 @@ CGERMaskMaterial::~CGERMaskMaterial() {
 }
 
 bool CGERMaskMaterial::Init(CGERenderer* pRenderer, CGMaskExpMaterial* pDesc, int32_t nPool, bool blCreate) {
-    if (pDesc == nullptr) return false;
-    if (!BindAndFetch(pRenderer)) return false;
-    AssignRef(m_pDesc, pDesc);
-    m_Color = pDesc->m_vColor;
-    m_nPool = nPool;
-    if (blCreate) CreateOnInit();
-    return true;
+    return InitDesc(pRenderer, pDesc, nPool, blCreate, false);
 }
 
 void CGERMaskMaterial::CreateOnInit() {
-    OnCreateResources(17);
-    OnCreateResources(16);
-}
-
-CGERMaterial* CGERMaskMaterial::Clone() {
-    CGERMaskMaterial* pClone = new CGERMaskMaterial();
-    pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
-    return pClone;
+    OnCreateResources(nEDXRT_Pure);
+    OnCreateResources(nEDXRT_Managed);
 }
 
 void CGERMaskMaterial::ReleaseAll() {
-    ReleaseRef(m_pDesc);
     MaterialReleaseTexture(m_pTexTop);
     MaterialReleaseTexture(m_pTexMask);
     MaterialReleaseTexture(m_pTexBtm);
     m_hWVP = m_hForcedRGBA = m_hTexTop = m_hTexMask = m_hTexBtm = nullptr;
-    CGERFXMaterial::ReleaseAll();
-}
-
-bool CGERMaskMaterial::Recreate() {
-    OnReleaseResources(17);
-    OnReleaseResources(16);
-    OnCreateResources(17);
-    OnCreateResources(16);
-    return true;
-}
-
-CGExpMaterial* CGERMaskMaterial::GetExpMaterial() {
-    if (m_pDesc != nullptr) m_pDesc->AddRef();
-    return m_pDesc;
+    TGERDescMaterial::ReleaseAll();
 }
 
 int32_t CGERMaskMaterial::GetTextureWidth() {
@@ -129,7 +103,7 @@ void CGERMaskMaterial::OnReleaseResources(int32_t nResType) {
         MaterialReleaseTexture(m_pTexTop);
         MaterialReleaseTexture(m_pTexBtm);
     }
-    if (nResType == 17) {
+    if (nResType == nEDXRT_Pure) {
         MaterialReleaseTexture(m_pTexMask);
         ReleaseEffect();
         m_hWVP = m_hForcedRGBA = m_hTexTop = m_hTexMask = m_hTexBtm = nullptr;
@@ -154,49 +128,19 @@ CGERElectricMaterial::~CGERElectricMaterial() {
 
 bool CGERElectricMaterial::Init(CGERenderer* pRenderer, CGElectricExpMaterial* pDesc, int32_t nPool,
                                 bool blCreate) {
-    if (!BindAndFetch(pRenderer)) return false;
-    if (pDesc != nullptr) {
-        AssignRef(m_pDesc, pDesc);
-    } else {
-        ReleaseRef(m_pDesc);
-        m_pDesc = new CGElectricExpMaterial();
-    }
-    m_Color = m_pDesc->m_vColor;
-    m_nPool = nPool;
-    if (blCreate) CreateOnInit();
-    return true;
+    return InitDesc(pRenderer, pDesc, nPool, blCreate, true);
 }
 
 void CGERElectricMaterial::CreateOnInit() {
-    OnCreateResources(17);
-    OnCreateResources(16);
-}
-
-CGERMaterial* CGERElectricMaterial::Clone() {
-    CGERElectricMaterial* pClone = new CGERElectricMaterial();
-    pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
-    return pClone;
+    OnCreateResources(nEDXRT_Pure);
+    OnCreateResources(nEDXRT_Managed);
 }
 
 void CGERElectricMaterial::ReleaseAll() {
     MaterialReleaseTexture(m_pTexNoise);
-    ReleaseRef(m_pDesc);
     for (D3DXHANDLE& h : m_hHandles)
         h = nullptr;
-    CGERFXMaterial::ReleaseAll();
-}
-
-bool CGERElectricMaterial::Recreate() {
-    OnReleaseResources(17);
-    OnReleaseResources(16);
-    OnCreateResources(17);
-    OnCreateResources(16);
-    return true;
-}
-
-CGExpMaterial* CGERElectricMaterial::GetExpMaterial() {
-    if (m_pDesc != nullptr) m_pDesc->AddRef();
-    return m_pDesc;
+    TGERDescMaterial::ReleaseAll();
 }
 
 uint32_t CGERElectricMaterial::Begin() {
@@ -241,7 +185,7 @@ void CGERElectricMaterial::OnCreateResources(int32_t nResType) {
 
 void CGERElectricMaterial::OnReleaseResources(int32_t nResType) {
     if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexNoise);
-    if (nResType == 17) {
+    if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         for (D3DXHANDLE& h : m_hHandles)
             h = nullptr;
@@ -256,40 +200,15 @@ CGERSpotLightMaterial::~CGERSpotLightMaterial() {
 
 bool CGERSpotLightMaterial::Init(CGERenderer* pRenderer, CGSpotLightExpMaterial* pDesc, int32_t nPool,
                                  bool blCreate) {
-    if (!BindAndFetch(pRenderer)) return false;
-    if (pDesc != nullptr) {
-        AssignRef(m_pDesc, pDesc);
-    } else {
-        ReleaseRef(m_pDesc);
-        m_pDesc = new CGSpotLightExpMaterial();
-    }
+    if (!InitDesc(pRenderer, pDesc, nPool, false, true)) return false;
     m_Color = {1.0f, 1.0f, 1.0f, 1.0f};
-    m_nPool = nPool;
-    if (blCreate) OnCreateResources(17);
+    if (blCreate) OnCreateResources(nEDXRT_Pure);
     return true;
-}
-
-CGERMaterial* CGERSpotLightMaterial::Clone() {
-    CGERSpotLightMaterial* pClone = new CGERSpotLightMaterial();
-    pClone->Init(m_pRenderer, m_pDesc, m_nPool, true);
-    return pClone;
 }
 
 void CGERSpotLightMaterial::ReleaseAll() {
-    ReleaseRef(m_pDesc);
     m_hColorDark = m_hColorLight = m_hRadiusParams = m_hMouse = nullptr;
-    CGERFXMaterial::ReleaseAll();
-}
-
-bool CGERSpotLightMaterial::Recreate() {
-    OnReleaseResources(17);
-    OnCreateResources(17);
-    return true;
-}
-
-CGExpMaterial* CGERSpotLightMaterial::GetExpMaterial() {
-    if (m_pDesc != nullptr) m_pDesc->AddRef();
-    return m_pDesc;
+    TGERDescMaterial::ReleaseAll();
 }
 
 uint32_t CGERSpotLightMaterial::Begin() {
@@ -331,7 +250,7 @@ void CGERSpotLightMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERSpotLightMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType != 17) return;
+    if (nResType != nEDXRT_Pure) return;
     ReleaseEffect();
     m_hColorDark = m_hColorLight = m_hRadiusParams = m_hMouse = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "engine/render/texture_manager.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/quick_sort.h"
 #include "engine/render/img32.h"
@@ -11,20 +12,10 @@ namespace DI20 {
 
 namespace {
 
-int32_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
-}
-
 // Case-insensitive (A-Z folded) order of two names; an empty name comes before any other.
 int32_t CompareNamesNoCase(const CGString& a, const CGString& b) {
-    const char16_t* pa = a.GetText();
-    const char16_t* pb = b.GetText();
-    for (;; ++pa, ++pb) {
-        const int32_t fa = FoldAscii(*pa);
-        const int32_t fb = FoldAscii(*pb);
-        if (fa != fb) return fa < fb ? -1 : 1;
-        if (fa == 0) return 0;
-    }
+    const int32_t n = CompareAsciiNoCase(a.GetText(), b.GetText());
+    return (n > 0) - (n < 0);
 }
 
 template <class T>

@@ -5,7 +5,7 @@
 #include "platform/audio/decoder.h"
 #include "platform/gfx/image_decode.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/platform/audio/sound_fixtures.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 
 using namespace gfxfix;
 

@@ -41,5 +41,39 @@ if grep -q "good.h" <<<"$out"; then echo "FAIL: a look-alike was reported:"; gre
 rm "$tmp/engine/x/bad.cpp"
 if ! "$src/scripts/source-check" --no-format "$tmp" >/dev/null; then echo "FAIL: clean tree rejected"; fail=1; fi
 
+# The include rules, each planted once in a tree of its own beside includes that are allowed.
+mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platform/gfx"
+{
+  echo '#include "engine/core/ref_counter.h"'
+  echo '#include "platform/win/paths.h"'
+  echo '#include <vector>'
+} >"$tmp/engine/scene/allowed.cpp"
+{
+  echo '#include <SDL2/SDL.h>'
+  echo '#include <epoxy/gl.h>'
+  echo '#include "platform/win/paths.h"'
+} >"$tmp/platform/gfx/allowed.cpp"
+cases=(
+  "engine/core/planted.cpp|#include <SDL2/SDL.h>|media or window library header outside platform/"
+  "engine/scene/planted.h|#include <theora/codec.h>|media or window library header outside platform/"
+  "game/planted.cpp|#  include <png.h>|media or window library header outside platform/"
+  "platform/gfx/planted.cpp|#include \"engine/core/ref_counter.h\"|engine header in platform/"
+  "engine/core/planted.h|#include \"engine/scene/level.h\"|engine/core includes a library above it"
+  "engine/render/planted.cpp|#include \"engine/media/snd_manager.h\"|engine/render includes a library above it"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line message <<<"$c"
+  echo "$line" >"$tmp/$file"
+  out=$("$src/scripts/source-check" --no-format "$tmp")
+  rc=$?
+  if [[ $rc -eq 0 ]] || ! grep -qF "$file:1: $message" <<<"$out"; then
+    echo "FAIL: \"$line\" in $file not reported as: $message"
+    echo "$out"
+    fail=1
+  fi
+  if grep -q "allowed" <<<"$out"; then echo "FAIL: an allowed include was reported:"; grep allowed <<<"$out"; fail=1; fi
+  rm "$tmp/$file"
+done
+
 if [[ $fail -eq 0 ]]; then echo "source-check fixture: all cases behave"; fi
 exit $fail

@@ -8,12 +8,10 @@
 #include "file_tree.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -364,28 +362,7 @@ TEST_F(DiskFileTest, AttachHandleKeepsReadingAfterTheOriginalCloses) {
     EXPECT_FALSE(copy.IsOpen());
 }
 
-// Lowers the file size limit for its lifetime (SIGXFSZ ignored, so a write past it comes out
-// short instead of ending the process).
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~CFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-    bool m_ok = false;
-};
+using testsupport::CFileSizeLimit;
 
 TEST_F(DiskFileTest, ReplacingKeepsTheOldFileUntilEveryByteIsWritten) {
     const Bytes old = Pattern(100, 5);

@@ -5,6 +5,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,27 +60,10 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// Collects the failure lines written while it lives.
-class CFailureLog {
+// Collects the failure lines written while it lives; Lines() are those of the newest one alive.
+class CFailureLog : public testsupport::CLogCapture {
 public:
-    CFailureLog() {
-        Lines().clear();
-        m_pPrevious = DI20::SetCoreLogSink(Capture);
-    }
-    ~CFailureLog() { DI20::SetCoreLogSink(m_pPrevious); }
-    CFailureLog(const CFailureLog&) = delete;
-    CFailureLog& operator=(const CFailureLog&) = delete;
-
-    static std::vector<std::u16string>& Lines() {
-        static std::vector<std::u16string> lines;
-        return lines;
-    }
-
-private:
-    static void Capture(const char16_t* method, const char16_t* step) {
-        Lines().push_back(std::u16string(method) + u": " + step);
-    }
-    DI20::CoreLogSink m_pPrevious;
+    static std::vector<std::u16string>& Lines() { return Active(); }
 };
 
 } // namespace core_test

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "platform/win/win_constants.h"
 #include "test_objects.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,7 @@ using core_test::Text;
 
 constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
-std::vector<std::u16string> g_logLines;
-
-void CaptureLog(const char16_t* method, const char16_t* step) {
-    g_logLines.push_back(std::u16string(method) + u": " + step);
-}
-
-// Collects the failure lines written while it lives.
-class CLogCapture {
-public:
-    CLogCapture() {
-        g_logLines.clear();
-        m_pPrevious = SetCoreLogSink(CaptureLog);
-    }
-    ~CLogCapture() { SetCoreLogSink(m_pPrevious); }
-
-private:
-    CoreLogSink m_pPrevious;
-};
+using testsupport::CLogCapture;
 
 void WriteBytes(CGMemFile& f, std::initializer_list<uint8_t> bytes) {
     const std::vector<uint8_t> v(bytes);
@@ -274,7 +258,7 @@ TEST(RecordIo, WriterAndReaderRoundTrip) {
     EXPECT_EQ(tail[2], 'z');
     EXPECT_EQ(r.GetBytesLeft(), 0u);
     EXPECT_TRUE(r.Ok());
-    EXPECT_TRUE(g_logLines.empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(RecordIo, FailuresStickYieldZerosAndLogOnce) {
@@ -293,8 +277,8 @@ TEST(RecordIo, FailuresStickYieldZerosAndLogOnce) {
     s.Assign(u"x");
     EXPECT_FALSE(r.ReadString(s));
     EXPECT_EQ(s.GetLength(), 0);
-    ASSERT_EQ(g_logLines.size(), 1u);
-    EXPECT_EQ(g_logLines[0], u"CTest::Load: count larger than the bytes left");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], u"CTest::Load: count larger than the bytes left");
 
     f.Seek(0, SEEK_ORIGIN_BEGIN);
     CGRecordReader versions(f, u"CTest::Load");
@@ -307,7 +291,7 @@ TEST(RecordIo, FailuresStickYieldZerosAndLogOnce) {
     CGVec3 v = shortRead.ReadVec3();
     EXPECT_EQ(v.x, 0.0f);
     EXPECT_TRUE(shortRead.Failed());
-    EXPECT_EQ(g_logLines.back(), u"CTest::Load: short read");
+    EXPECT_EQ(log.lines.back(), u"CTest::Load: short read");
 
     CGMemFile closed(64, kReadWrite);
     closed.Close();
@@ -316,7 +300,7 @@ TEST(RecordIo, FailuresStickYieldZerosAndLogOnce) {
     CGRecordWriter nowhere(closed, u"CTest::Save");
     EXPECT_TRUE(nowhere.Failed());
     nowhere.WriteInt32(1);
-    EXPECT_EQ(g_logLines.size(), 5u);
+    EXPECT_EQ(log.lines.size(), 5u);
 }
 
 TEST(RecordIo, BufferReaderAndWriter) {

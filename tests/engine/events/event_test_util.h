@@ -9,6 +9,7 @@
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,7 @@ std::vector<uint8_t> SaveBytes(T& object) {
 }
 
 // Silences failure lines while alive (the bad-input tests expect many).
-class CQuietLog {
-public:
-    CQuietLog() : m_previous(DI20::SetCoreLogSink(&Drop)) {}
-    ~CQuietLog() { DI20::SetCoreLogSink(m_previous); }
-
-private:
-    static void Drop(const char16_t*, const char16_t*) {}
-    DI20::CoreLogSink m_previous;
-};
+using CQuietLog = testsupport::CLogCapture;
 
 inline DI20::TRefPtr<DI20::CGEvent> LoadEvent(const std::vector<uint8_t>& bytes) {
     DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);

@@ -14,7 +14,9 @@
 #include "engine/media/snd_manager.h"
 #include "platform/audio/sound_library.h"
 #include "platform/win/paths.h"
-#include "tests/platform/audio/sound_fixtures.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
+#include "tests/fixtures/support/log_capture.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +65,8 @@ protected:
     // Manual device unless a subclass says otherwise before SetUp.
     void SetUp() override {
         m_savedFolder = plat::GetCurrentFolder();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = std::filesystem::canonical(pattern).string();
+        m_root = m_temp.Make("sound");
+        ASSERT_FALSE(m_root.empty());
         std::filesystem::create_directories(Abs("sounds"));
         DI20::SetLogFolder(Wide(m_root).c_str());
         ASSERT_TRUE(DI20::OpenLogFile(u"sound.log", true));
@@ -94,8 +94,7 @@ protected:
         DI20::ShutdownDataFiles();
         DI20::ShutdownLog();
         DI20::SetCurrentFolder(Wide(m_savedFolder).c_str(), true);
-        std::error_code ignored;
-        if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
+        m_temp.Remove();
     }
 
     static std::u16string Wide(const std::string& utf8) { return DI20::Utf8ToUtf16(utf8); }
@@ -103,27 +102,11 @@ protected:
 
     // Writes a file under the sound folder (folders made as needed).
     void WriteSound(const std::string& relative, const Bytes& content) const {
-        const std::filesystem::path path = Abs("sounds/" + relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(content.data()),
-                  static_cast<std::streamsize>(content.size()));
-        ASSERT_TRUE(out.good()) << relative;
+        ASSERT_TRUE(m_temp.MakeFile("sounds/" + relative, content)) << relative;
     }
 
     // The lines of the engine log (tabs of the nesting kept), UTF-8.
-    std::vector<std::string> LogLines() const {
-        std::ifstream in(Abs("sound.log"), std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::u16string text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
-            lines.push_back(DI20::Utf16ToUtf8(std::u16string_view(text).substr(start, end - start)));
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return testsupport::EngineLogLines(Abs("sound.log")); }
 
     // True when a log line holds the text.
     bool LogHas(const std::string& part) const {
@@ -149,6 +132,7 @@ protected:
     std::string m_root;
 
 private:
+    testsupport::CTempFolder m_temp;
     std::string m_savedFolder;
 };
 

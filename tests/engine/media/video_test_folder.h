@@ -9,7 +9,9 @@
 #include "engine/core/utf_convert.h"
 #include "engine/media/video_clips.h"
 #include "platform/win/paths.h"
-#include "tests/platform/video/theora_fixture.h"
+#include "tests/fixtures/support/log_capture.h"
+#include "tests/fixtures/support/temp_folder.h"
+#include "tests/fixtures/video/theora_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,8 @@ class VideoFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedFolder = plat::GetCurrentFolder();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_video_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = std::filesystem::canonical(pattern).string();
+        m_root = m_temp.Make("video");
+        ASSERT_FALSE(m_root.empty());
         DI20::SetLogFolder(Wide(m_root).c_str());
         ASSERT_TRUE(DI20::OpenLogFile(u"video.log", true));
         DI20::ClearSearchFolders();
@@ -45,8 +45,7 @@ protected:
         DI20::ClearSearchFolders();
         DI20::ShutdownLog();
         DI20::SetCurrentFolder(Wide(m_savedFolder).c_str(), true);
-        std::error_code ignored;
-        if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
+        m_temp.Remove();
     }
 
     static std::u16string Wide(const std::string& utf8) { return DI20::Utf8ToUtf16(utf8); }
@@ -54,26 +53,14 @@ protected:
     std::string Abs(const std::string& relative) const { return m_root + "/" + relative; }
 
     void WriteFile(const std::string& relative, const Bytes& content) const {
-        std::filesystem::create_directories(std::filesystem::path(Abs(relative)).parent_path());
-        std::ofstream out(Abs(relative), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(content.data()),
-                  static_cast<std::streamsize>(content.size()));
-        ASSERT_TRUE(out.good()) << relative;
+        ASSERT_TRUE(m_temp.MakeFile(relative, content)) << relative;
     }
 
     // The engine log so far, as UTF-8.
-    std::string LogText() const {
-        std::ifstream in(Abs("video.log"), std::ios::binary);
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::u16string text;
-        for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                                 (static_cast<unsigned char>(raw[i + 1]) << 8)));
-        }
-        return DI20::Utf16ToUtf8(text);
-    }
+    std::string LogText() const { return DI20::Utf16ToUtf8(testsupport::ReadEngineLog(Abs("video.log"))); }
 
 private:
+    testsupport::CTempFolder m_temp;
     std::string m_savedFolder;
     std::string m_root;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/objects/level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,41 +47,7 @@ inline DI20::CGLevelObject* ReadBytes(const std::vector<uint8_t>& bytes, uint32_
     return object;
 }
 
-inline std::vector<std::u16string>*& LogTarget() {
-    static std::vector<std::u16string>* s_pLines = nullptr;
-    return s_pLines;
-}
-
 // Collects the failure lines written while it lives.
-class CLogCapture {
-public:
-    CLogCapture() {
-        LogTarget() = &lines;
-        m_old = DI20::SetCoreLogSink([](const char16_t* method, const char16_t* step) {
-            if (LogTarget()) LogTarget()->push_back(std::u16string(method) + u": " + step);
-        });
-    }
-    ~CLogCapture() {
-        DI20::SetCoreLogSink(m_old);
-        LogTarget() = nullptr;
-    }
-    CLogCapture(const CLogCapture&) = delete;
-    CLogCapture& operator=(const CLogCapture&) = delete;
-    // A line starting with prefix was written.
-    bool Has(const std::u16string& prefix) const {
-        for (const std::u16string& line : lines)
-            if (line.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
-    bool Mentions(const char16_t* text) const {
-        for (const std::u16string& line : lines)
-            if (line.find(text) != std::u16string::npos) return true;
-        return false;
-    }
-    std::vector<std::u16string> lines;
-
-private:
-    DI20::CoreLogSink m_old;
-};
+using testsupport::CLogCapture;
 
 } // namespace objects_test

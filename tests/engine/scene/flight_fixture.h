@@ -227,12 +227,7 @@ protected:
             Tick(dt);
     }
     bool ScenarioHas(const std::u16string& text) {
-        std::ifstream in(m_folder + "/Scenario.log", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string needle(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1))
-            if (at % 2 == 0) return true;
-        return false;
+        return testsupport::ReadEngineLog(m_folder + "/Scenario.log").find(text) != std::u16string::npos;
     }
     bool Send(CGEvent* e) { return vm->SendEvent(e, cur.Get()); }
     // The ids of the frame's objects in order.

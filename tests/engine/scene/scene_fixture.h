@@ -14,6 +14,8 @@
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/log_capture.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +74,8 @@ public:
 class CSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scene_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder = m_temp.Make("scene");
+        ASSERT_FALSE(m_folder.empty());
         const std::u16string folder = DI20::Utf8ToUtf16(m_folder);
         DI20::SetLogFolder(folder.c_str());
         ASSERT_TRUE(DI20::OpenLogFile(u"scene.log", true));
@@ -86,19 +87,12 @@ protected:
         m_gui.Reset();
         m_renderer.Reset();
         DI20::ShutdownLog();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
+        m_temp.Remove();
     }
 
     // True when the log holds the text.
     bool LogHas(const std::u16string& text) {
-        std::ifstream in(m_folder + "/scene.log", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string needle(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-        for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
-            if (at % 2 == 0) return true;
-        }
-        return false;
+        return testsupport::ReadEngineLog(m_folder + "/scene.log").find(text) != std::u16string::npos;
     }
 
     std::vector<uint8_t> Write(DI20::CGLevel& level, DI20::LoadProgressCallback cb = nullptr,
@@ -127,6 +121,7 @@ protected:
         return level;
     }
 
+    testsupport::CTempFolder m_temp;
     std::string m_folder;
     DI20::TRefPtr<DI20::CGERenderer> m_renderer;
     DI20::TRefPtr<CFakeGUIManager> m_gui;

@@ -1,26 +1,21 @@
 #include "tests/platform/audio/audio_test_util.h"
 
-#include "tests/platform/audio/sound_fixtures.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <cmath>
 
 namespace audio_test {
 namespace {
 
-struct LogState {
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
-
-LogState& Logs() {
-    static LogState* state = new LogState;
-    return *state;
+// Leaked on purpose: the mixing thread may log while the program ends.
+testsupport::CLineStore& Logs() {
+    static auto* store = new testsupport::CLineStore;
+    return *store;
 }
 
 void Hook(const char* line) {
-    LogState& logs = Logs();
-    std::lock_guard<std::mutex> guard(logs.lock);
-    logs.lines.emplace_back(line);
+    Logs().Add(line);
 }
 
 } // namespace
@@ -35,13 +30,11 @@ void LogCapture::Remove() {
 }
 
 std::vector<std::string> LogCapture::Lines() {
-    std::lock_guard<std::mutex> guard(Logs().lock);
-    return Logs().lines;
+    return Logs().Lines();
 }
 
 void LogCapture::Clear() {
-    std::lock_guard<std::mutex> guard(Logs().lock);
-    Logs().lines.clear();
+    Logs().Clear();
 }
 
 void SyncRecorder::Proc(HSYNC sync, DWORD channel, DWORD data, void* user) {

@@ -1,6 +1,7 @@
 #include "tests/platform/video/video_test_support.h"
 
 #include "platform/win/threads.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <chrono>
 #include <cstring>
@@ -8,19 +9,13 @@
 namespace video_test {
 namespace {
 
-std::mutex& LogMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::vector<std::string>& LogLines() {
-    static std::vector<std::string> lines;
-    return lines;
+testsupport::CLineStore& Log() {
+    static testsupport::CLineStore store;
+    return store;
 }
 
 void CaptureLine(const char* text) {
-    std::lock_guard lock(LogMutex());
-    LogLines().emplace_back(text);
+    Log().Add(text);
 }
 
 void PollPause() {
@@ -141,16 +136,12 @@ double ExpectedGrey(int frame) {
 }
 
 void StartLogCapture() {
-    {
-        std::lock_guard lock(LogMutex());
-        LogLines().clear();
-    }
+    Log().Clear();
     TheoraVideoManager::setLogFunction(CaptureLine);
 }
 
 std::vector<std::string> CapturedLog() {
-    std::lock_guard lock(LogMutex());
-    return LogLines();
+    return Log().Lines();
 }
 
 } // namespace video_test

@@ -2,10 +2,9 @@
 #include "platform/win/win_constants.h"
 
 #include "temp_tree.h"
+#include "tests/fixtures/support/file_size_limit.h"
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace plat_test {
@@ -226,22 +225,18 @@ TEST_F(ReplaceTest, AbandonAndRefusedStartsLeaveTheTarget) {
 
 TEST_F(ReplaceTest, DiskFullKeepsTheOldFile) {
     // A real short write: the file size limit stops the temporary at 4 KiB.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    ASSERT_TRUE(saved.rlim_cur == RLIM_INFINITY || saved.rlim_cur > 4096);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit low = saved;
-    low.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-
     plat::PendingReplace pending;
-    const int fd = plat::BeginReplace("Settings.Cfg", GENERIC_WRITE, pending);
-    const std::string content(8192, 'n');
-    const uint32_t written = fd >= 0 ? plat::WriteFile(fd, content.data(), 8192) : 0;
-    const bool committed = fd >= 0 && plat::CommitReplace(fd, pending, written == content.size());
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
+    int fd = -1;
+    uint32_t written = 0;
+    bool committed = false;
+    {
+        testsupport::CFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        fd = plat::BeginReplace("Settings.Cfg", GENERIC_WRITE, pending);
+        const std::string content(8192, 'n');
+        written = fd >= 0 ? plat::WriteFile(fd, content.data(), 8192) : 0;
+        committed = fd >= 0 && plat::CommitReplace(fd, pending, written == content.size());
+    }
 
     ASSERT_GE(fd, 0);
     EXPECT_EQ(written, 4096u);
