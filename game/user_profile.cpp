@@ -90,7 +90,7 @@ CUserProfile::CUserProfile() {
 }
 
 CUserProfile::~CUserProfile() {
-    ClearProfileList();
+    if (!m_blScratch) ClearProfileList();
 }
 
 void CUserProfile::FreeLists() {
@@ -315,6 +315,7 @@ bool CUserProfile::Deserialize(DI20::CGFile& file) {
     buffer.SetReadPos(0);
     // Read into a copy: a rejected image leaves this record exactly as it was.
     CUserProfile read;
+    read.m_blScratch = true;
     if (!read.CopyFrom(*this) || !read.ReadImage(name)) {
         DI20::WriteLog(u"CUserProfile::Deserialize(): %s: the record is damaged", name);
         return false;

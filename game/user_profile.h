@@ -114,6 +114,8 @@ public:
     DI20::CGSGPosition m_guide;
 
 private:
+    // A working copy made inside Deserialize: its end does not empty the profile list.
+    bool m_blScratch = false;
     // Copies every field, the lists by value; false when memory ran out.
     bool CopyFrom(const CUserProfile& other);
     // Reads the image in the profile read buffer into this record (fields of later versions and
