@@ -270,12 +270,25 @@ bool CGString::PrependDot() {
     return true;
 }
 
+namespace {
+struct StampClock {
+    bool pinned;
+    int64_t seconds;
+};
+StampClock g_stampClock = {false, 0};
+} // namespace
+
+void SetStampClockForTests(const int64_t* seconds) {
+    g_stampClock = StampClock{seconds != nullptr, seconds != nullptr ? *seconds : 0};
+}
+
 bool CGString::AppendUniqueStamp() {
     const int32_t v = RandomValue();
     bool ok = Append(u"_");
     ok = AppendInt(TruncToInt32(static_cast<float>(v) / 32768.0f * 65535.0f)) && ok;
     ok = Append(u"_") && ok;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now =
+        g_stampClock.pinned ? static_cast<std::time_t>(g_stampClock.seconds) : std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local)) {
         ok = AppendInt(local.tm_year) && ok;

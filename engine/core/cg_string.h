@@ -171,6 +171,9 @@ private:
 // frees the block too, EraseAt removes one without deleting it.
 class CGStringArray : public TObjectArray<CGString> {};
 
+// Tests: pins the wall clock AppendUniqueStamp reads (seconds since 1970); null: the real clock.
+void SetStampClockForTests(const int64_t* seconds);
+
 // Comparator of sorted arrays whose records begin with a CGString (or are one): both arguments
 // are addresses of record pointers (the key's and the slot's). CGString::Compare of the key with
 // the record's string; 0 when any pointer is null.

@@ -23,6 +23,13 @@ struct PendingQuit {
 };
 PendingQuit g_quit = {false, 0};
 
+// While SDL's events are taken in, their messages share one time stamp (read once per batch).
+struct EventBatch {
+    bool open;
+    DWORD time;
+};
+EventBatch g_batch = {false, 0};
+
 // The window filter (HWND)-1: thread messages only.
 bool IsThreadFilter(HWND window) {
     return reinterpret_cast<intptr_t>(window) == -1;
@@ -31,7 +38,8 @@ bool IsThreadFilter(HWND window) {
 bool Append(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::deque<MSG>& queue = Queue();
     if (queue.size() >= kMaxQueuedMessages) return false;
-    queue.push_back(MSG{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}});
+    const DWORD time = g_batch.open ? g_batch.time : timeGetTime();
+    queue.push_back(MSG{window, message, wParam, lParam, time, POINT{0, 0}});
     return true;
 }
 
@@ -51,6 +59,23 @@ bool Passes(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     }
     if (filterMin == 0 && filterMax == 0) return true;
     return msg.message >= filterMin && msg.message <= filterMax;
+}
+
+bool TakeQueued(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    std::deque<MSG>& queue = Queue();
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Passes(*it, window, filterMin, filterMax)) continue;
+        *msg = *it;
+        if (removeFlags & PM_REMOVE) {
+            if (it == queue.begin()) {
+                queue.pop_front();
+            } else {
+                queue.erase(it);
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -74,16 +99,13 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (msg == nullptr) return FALSE;
     *msg = MSG{};
-    plat::TakeSdlEvents();
-    plat::PollSingleInstance();  // a second start's request to raise the window
     plat::PumpCursorAnimation(); // animated cursors move on with every pump pass
-    std::deque<MSG>& queue = plat::Queue();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!plat::Passes(*it, window, filterMin, filterMax)) continue;
-        *msg = *it;
-        if (removeFlags & PM_REMOVE) queue.erase(it);
-        return TRUE;
-    }
+    // What waits already comes first: SDL's events (and a second start's request) are taken in
+    // only when nothing queued passes, so a burst of input costs one SDL pump, not one per message.
+    if (plat::TakeQueued(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
+    plat::TakeSdlEvents();
+    plat::PollSingleInstance(); // a second start's request to raise the window
+    if (plat::TakeQueued(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
     // A pending quit is a message to the thread: any window filter other than a real window takes it.
     const bool threadVisible = window == nullptr || plat::IsThreadFilter(window);
     const bool inRange = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);

@@ -68,6 +68,15 @@ constexpr WORD IDM_TOGGLE_FULLSCREEN = 32771;
 // The icon resource the class names (the program carries none).
 constexpr UINT IDI_MAIN_ICON = 111;
 
+// WM_GETMINMAXINFO's record (the message is never sent here; the game host fills it on request).
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
 struct WNDCLASSW {
     UINT style;
     WNDPROC lpfnWndProc;
