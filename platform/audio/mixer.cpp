@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::audio {
 namespace {
 
@@ -133,11 +137,48 @@ float SlideValueAfter(const Slide& slide, float value, uint64_t frames) {
 
 // Adds n frames read at the 32.32 position pos (relative to src, which holds every frame the
 // span reads and the one after each) with gains ramping by (dl, dr) per frame. No branch inside:
-// the caller has cut the span at every event.
+// the caller has cut the span at every event. Four frames at a time where SSE2 is there.
 template <uint32_t Width, bool Unit>
 void MixSpan(const int16_t* src, [[maybe_unused]] uint64_t pos, [[maybe_unused]] uint64_t step, uint32_t n,
              float* out, float gl, float gr, float dl, float dr) {
-    for (uint32_t k = 0; k < n; ++k) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    // Gains of frames k .. k+3 as (left, right) pairs, and their change over four frames.
+    __m128 gainsLo = _mm_setr_ps(gl, gr, gl + dl, gr + dr);
+    __m128 gainsHi = _mm_setr_ps(gl + 2 * dl, gr + 2 * dr, gl + 3 * dl, gr + 3 * dr);
+    const __m128 gainsStep = _mm_setr_ps(4 * dl, 4 * dr, 4 * dl, 4 * dr);
+    for (; k + 4 <= n; k += 4) {
+        __m128 left, right;
+        if constexpr (Unit) {
+            const int16_t* f = src + k * Width;
+            left = _mm_setr_ps(f[0], f[Width], f[2 * Width], f[3 * Width]);
+            right = _mm_setr_ps(f[Width - 1], f[2 * Width - 1], f[3 * Width - 1], f[4 * Width - 1]);
+        } else {
+            alignas(16) float a[2][4], b[2][4], t[4];
+            for (int q = 0; q < 4; ++q) {
+                const int16_t* f = src + (pos >> 32) * Width;
+                a[0][q] = f[0];
+                a[1][q] = f[Width - 1];
+                b[0][q] = f[Width];
+                b[1][q] = f[2 * Width - 1];
+                t[q] = static_cast<float>(static_cast<uint32_t>(pos & kFracMask)) * kFracScale;
+                pos += step;
+            }
+            const __m128 tv = _mm_load_ps(t);
+            const __m128 a0 = _mm_load_ps(a[0]), a1 = _mm_load_ps(a[1]);
+            left = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[0]), a0), tv));
+            right = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[1]), a1), tv));
+        }
+        float* o = out + 2 * k;
+        const __m128 lo = _mm_mul_ps(_mm_unpacklo_ps(left, right), gainsLo);
+        const __m128 hi = _mm_mul_ps(_mm_unpackhi_ps(left, right), gainsHi);
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), lo));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), hi));
+        gainsLo = _mm_add_ps(gainsLo, gainsStep);
+        gainsHi = _mm_add_ps(gainsHi, gainsStep);
+    }
+#endif
+    for (; k < n; ++k) {
         float left, right;
         if constexpr (Unit) {
             left = src[k * Width];
