@@ -52,6 +52,9 @@ public:
         state.counters["floor_ms"] = 1e3 * m_dFloor / n;
     }
 
+    double SubjectSeconds() const { return m_dSubject; }
+    double FloorSeconds() const { return m_dFloor; }
+
 private:
     template <class TWork>
     void Time(TWork& work, double& total) {

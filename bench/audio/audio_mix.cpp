@@ -1,13 +1,16 @@
 // 32 looping channels mixed for 10 s of output on the manual device: 28 samples at 22050, 44100 and
 // 48000 Hz, mono and stereo, spread across the pan range with volume and pan slides running, and 4
-// Ogg Vorbis streams decoded as they play. Beside it, the floor: a plain float sum of the same 32
-// sounds, resampled to 44.1 kHz stereo beforehand. The "realtime" counter says how many seconds of
+// Ogg Vorbis streams (played as samples in the mixing ratio, and apart to show the decoding).
+// Beside it, the floor: a plain float sum of the same 32 sounds, resampled to 44.1 kHz stereo
+// beforehand. The "realtime" counter says how many seconds of
 // output one second of work makes (how many times faster than real time).
+#include "bench/bench_ratio.h"
 #include "platform/audio/sound_library.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,14 +25,16 @@ struct Setup {
     std::vector<DWORD> channels;
 };
 
-bool Open(Setup& setup) {
+// With streamsAsSamples the 4 stream sounds load as samples too (no decoding while mixing).
+bool Open(Setup& setup, bool streamsAsSamples = false) {
     plat::audio::UseManualDevice(true);
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) return false;
     const uint32_t rates[] = {22050, 44100, 48000};
     for (int k = 0; k < kSamples + kStreams; ++k) {
-        const bool stream = k >= kSamples;
-        const uint32_t rate = stream ? 44100 : rates[k % 3];
-        const uint32_t channels = stream ? 2 : 1 + k % 2;
+        const bool streamSound = k >= kSamples;
+        const bool stream = streamSound && !streamsAsSamples;
+        const uint32_t rate = streamSound ? 44100 : rates[k % 3];
+        const uint32_t channels = streamSound ? 2 : 1 + k % 2;
         const std::vector<int16_t> tone = audio_fixtures::Tone(200.0 + 37.0 * k, 0.05, rate, channels, rate);
         DWORD channel = 0;
         if (stream) {
@@ -58,77 +63,119 @@ void Close() {
     plat::audio::UseManualDevice(false);
 }
 
-void MixThirtyTwoChannels(benchmark::State& state) {
-    Setup setup;
-    if (!Open(setup)) {
-        state.SkipWithError("the sounds did not open");
-        Close();
-        return;
+// The 32 sounds resampled to 44.1 kHz stereo: each alone through the mixer once, its second of
+// output at 44.1 kHz is its buffer.
+std::vector<std::vector<float>> PreResampled(Setup& setup, uint32_t length) {
+    std::vector<std::vector<float>> buffers;
+    for (DWORD channel : setup.channels) {
+        BASS_ChannelPlay(channel, 1);
+        std::vector<float> buffer(2 * length);
+        plat::audio::MixForTest(buffer.data(), length);
+        BASS_ChannelPause(channel);
+        buffers.push_back(std::move(buffer));
     }
-    for (DWORD channel : setup.channels)
-        BASS_ChannelPlay(channel, 0);
-    std::vector<float> out(2 * kBlock);
-    for (auto _ : state) {
-        for (size_t k = 0; k < setup.channels.size(); ++k) {
-            const DWORD channel = setup.channels[k];
-            float pan = 0.0f;
-            BASS_ChannelGetAttribute(channel, BASS_ATTRIB_PAN, &pan);
-            BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, 1.0f);
-            BASS_ChannelSlideAttribute(channel, BASS_ATTRIB_VOL, 0.25f, 20000);
-            BASS_ChannelSlideAttribute(channel, BASS_ATTRIB_PAN, -pan, 20000);
-        }
-        for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
-            plat::audio::MixForTest(out.data(), kBlock);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    state.counters["realtime"] =
-        benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    Close();
+    return buffers;
 }
 
-void SumPreResampledBuffers(benchmark::State& state) {
-    // Each sound alone through the mixer once: its second of output at 44.1 kHz is its buffer.
+// The floor: 10 s of the plain sum of the buffers, clamped.
+void SumBuffers(const std::vector<std::vector<float>>& buffers, uint32_t length, std::vector<float>& out) {
+    const uint32_t values = static_cast<uint32_t>(out.size());
+    uint32_t position = 0;
+    for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (const std::vector<float>& buffer : buffers) {
+            // The block in at most two straight runs, so the sum vectorises.
+            const uint32_t first = std::min(values, 2 * length - position);
+            const float* src = buffer.data() + position;
+            for (uint32_t i = 0; i < first; ++i)
+                out[i] += src[i];
+            for (uint32_t i = first; i < values; ++i)
+                out[i] += buffer[i - first];
+        }
+        for (float& v : out)
+            v = std::min(1.0f, std::max(-1.0f, v));
+        benchmark::DoNotOptimize(out.data());
+        position = (position + values) % (2 * length);
+    }
+}
+
+void StartSlides(const Setup& setup) {
+    for (size_t k = 0; k < setup.channels.size(); ++k) {
+        const DWORD channel = setup.channels[k];
+        float pan = 0.0f;
+        BASS_ChannelGetAttribute(channel, BASS_ATTRIB_PAN, &pan);
+        BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, 1.0f);
+        BASS_ChannelSlideAttribute(channel, BASS_ATTRIB_VOL, 0.25f, 20000);
+        BASS_ChannelSlideAttribute(channel, BASS_ATTRIB_PAN, -pan, 20000);
+    }
+}
+
+// 10 s of the 32 channels mixed beside the floor; "ratio" is mix / sum. The 4 stream sounds play
+// as samples here, so the ratio counts mixing only; StreamDecoding shows the decoding apart.
+void MixThirtyTwoChannels(benchmark::State& state) {
     Setup setup;
-    if (!Open(setup)) {
+    if (!Open(setup, true)) {
         state.SkipWithError("the sounds did not open");
         Close();
         return;
     }
     constexpr uint32_t kLength = 44100;
-    std::vector<std::vector<float>> buffers;
-    for (DWORD channel : setup.channels) {
-        BASS_ChannelPlay(channel, 1);
-        std::vector<float> buffer(2 * kLength);
-        plat::audio::MixForTest(buffer.data(), kLength);
-        BASS_ChannelPause(channel);
-        buffers.push_back(std::move(buffer));
-    }
-    Close();
-
+    const std::vector<std::vector<float>> buffers = PreResampled(setup, kLength);
     std::vector<float> out(2 * kBlock);
+    bench::CRatio ratio;
     for (auto _ : state) {
-        uint32_t position = 0;
-        for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
-            std::fill(out.begin(), out.end(), 0.0f);
-            for (const std::vector<float>& buffer : buffers) {
-                uint32_t at = position;
-                for (uint32_t i = 0; i < 2 * kBlock; ++i) {
-                    out[i] += buffer[at];
-                    if (++at == 2 * kLength) at = 0;
+        for (DWORD channel : setup.channels)
+            BASS_ChannelPlay(channel, 0);
+        StartSlides(setup);
+        ratio.Run(
+            [&] {
+                for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
+                    plat::audio::MixForTest(out.data(), kBlock);
+                    benchmark::DoNotOptimize(out.data());
                 }
-            }
-            for (float& v : out)
-                v = std::min(1.0f, std::max(-1.0f, v));
-            benchmark::DoNotOptimize(out.data());
-            position = (position + 2 * kBlock) % (2 * kLength);
-        }
+            },
+            [&] { SumBuffers(buffers, kLength, out); });
     }
+    ratio.Report(state);
     state.counters["realtime"] =
         benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Close();
 }
 
-BENCHMARK(MixThirtyTwoChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SumPreResampledBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The 4 Ogg Vorbis streams mixed alone for 10 s beside the same 4 sounds played as samples:
+// "ratio" shows what decoding while mixing costs.
+void StreamDecoding(benchmark::State& state) {
+    std::vector<float> out(2 * kBlock);
+    bench::CRatio ratio;
+    const auto mixFour = [&](bool streams) {
+        Setup setup;
+        const bool opened = Open(setup, !streams);
+        if (opened) {
+            for (size_t k = kSamples; k < setup.channels.size(); ++k)
+                BASS_ChannelPlay(setup.channels[k], 0);
+            const auto mix = [&] {
+                for (uint32_t done = 0; done < kOutputFrames; done += kBlock)
+                    plat::audio::MixForTest(out.data(), kBlock);
+            };
+            if (streams) {
+                ratio.Subject(mix);
+            } else {
+                ratio.Floor(mix);
+            }
+        }
+        Close();
+        return opened;
+    };
+    for (auto _ : state) {
+        if (!mixFour(true) || !mixFour(false)) {
+            state.SkipWithError("the sounds did not open");
+            break;
+        }
+    }
+    ratio.Report(state, static_cast<long>(state.iterations()));
+}
+
+BENCHMARK(MixThirtyTwoChannels)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamDecoding)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,6 @@
 // VMTick: the logic VM's automatic step over a current-to-root chain of 4 frames holding 500 rules
-// in all, none of which holds, beside the same number of FindChildWithFlags look-ups (one per
-// rule's letter) in the same run.
+// in all, none of which holds, beside the same number of plain scans for the rules' letters.
+#include "bench/bench_ratio.h"
 #include "engine/core/ref_counter.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/scene/level.h"
@@ -73,37 +73,44 @@ struct CChain {
     std::vector<DI20::CGLevelFrame*> frames;
 };
 
+// One tick of the VM beside the floor: every rule's letter looked up by a plain scan of each
+// frame's children, as many look-ups as the tick makes. "ratio" is tick / scan. The chain is
+// built before and cleaned up after the timed runs.
 void VMTick(benchmark::State& state) {
     DI20::RegisterBaseObjectClasses();
     CChain chain;
     DI20::CGLogicVM* vm = chain.level->m_pLogicVM;
-    int32_t tick = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm->OnTimeUpdate(++tick, 0.016f));
-    state.counters["ns_per_tick"] = benchmark::Counter(
-        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(VMTick);
-
-void VMTickLookupsBaseline(benchmark::State& state) {
-    DI20::RegisterBaseObjectClasses();
-    CChain chain;
     std::vector<std::u16string> names;
     for (int r = 0; r < kRules / kChain; ++r)
         names.push_back(Name("o", r));
+    int32_t tick = 0;
     int64_t found = 0;
+    bench::CRatio ratio;
     for (auto _ : state) {
-        for (auto* f : chain.frames) {
-            for (const auto& n : names) {
-                if (DI20::CGLevelObject* o = f->FindChildWithFlags(n.c_str(), 0x5)) {
-                    ++found;
-                    o->Release();
+        ratio.Run(
+            [&] {
+                for (int k = 0; k < 20; ++k)
+                    benchmark::DoNotOptimize(vm->OnTimeUpdate(++tick, 0.016f));
+            },
+            [&] {
+                for (int k = 0; k < 20; ++k) {
+                    for (auto* f : chain.frames) {
+                        for (const auto& n : names) {
+                            for (int32_t i = 0; i < f->GetChildCount(); ++i) {
+                                DI20::CGLevelObject* o = f->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+                                if (DI20::LevelObjectIDEquals(o, n.c_str()) && (o->m_nFlags & 0x5) == 0x5) {
+                                    ++found;
+                                    break;
+                                }
+                            }
+                        }
+                    }
                 }
-            }
-        }
-        benchmark::DoNotOptimize(found);
+                benchmark::DoNotOptimize(found);
+            });
     }
+    ratio.Report(state);
 }
-BENCHMARK(VMTickLookupsBaseline);
+BENCHMARK(VMTick);
 
 } // namespace

@@ -1,11 +1,15 @@
-// Frames per second of the video kit: a 1280 x 720 clip of moving patterns (120 frames), decoded
-// and converted by 1, 2 and 4 workers each on a clip of its own, in both output modes; beside it the
-// decoder alone on one thread (packets in, Y'CbCr out, no conversion).
+// The video kit on a 1280 x 720 clip of moving patterns (120 frames): frames per second with 1, 2
+// and 4 workers each on a clip of its own, in both output modes; CPU per shown frame with one
+// worker beside decoding plus conversion on one thread; the main thread's CPU to open a clip; the
+// decoder alone and with the conversion.
+#include "bench/bench_ratio.h"
 #include "platform/video/theora_video_manager.h"
+#include "platform/video/ycbcr_convert.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -64,46 +68,60 @@ const std::vector<unsigned char>& Clip720() {
     return bytes;
 }
 
-// One clip per worker. The timer moves one frame at a time once every clip has shown its frame, so
-// nothing is dropped; the workers stay up to a queue's length ahead of it.
+// Plays every clip to its end: the timer moves one frame at a time once every clip has shown its
+// frame, so nothing is dropped; the main thread sleeps while it waits. Answers the frames shown.
+int64_t PlayClips(TheoraVideoManager& manager, const std::vector<TheoraVideoClip*>& clips) {
+    int64_t frames = 0;
+    manager.update(0.5f / 30);
+    for (int k = 0; k < kFrames; ++k) {
+        for (TheoraVideoClip* clip : clips) {
+            TheoraVideoFrame* frame;
+            while (!(frame = clip->getNextFrame()))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            benchmark::DoNotOptimize(frame->getBuffer()[0]);
+            clip->popFrame();
+            ++frames;
+        }
+        manager.update(1.0f / 30);
+    }
+    return frames;
+}
+
+// One clip per worker, created before the timed part; frames per second of wall time.
 void KitDecode(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
     const std::vector<unsigned char>& bytes = Clip720();
     int64_t frames = 0;
+    double seconds = 0.0;
     for (auto _ : state) {
         TheoraVideoManager manager(workers);
         std::vector<TheoraVideoClip*> clips;
         for (int i = 0; i < workers; ++i)
             clips.push_back(manager.createVideoClip(new BytesSource(bytes), mode));
-        manager.update(0.5f / 30);
-        for (int k = 0; k < kFrames; ++k) {
-            for (TheoraVideoClip* clip : clips) {
-                TheoraVideoFrame* frame;
-                while (!(frame = clip->getNextFrame()))
-                    std::this_thread::yield();
-                benchmark::DoNotOptimize(frame->getBuffer()[0]);
-                clip->popFrame();
-                ++frames;
-            }
-            manager.update(1.0f / 30);
-        }
+        const auto start = std::chrono::steady_clock::now();
+        frames += PlayClips(manager, clips);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames) / seconds);
     state.counters["frames/s per worker"] =
-        benchmark::Counter(static_cast<double>(frames) / workers, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(frames) / seconds / workers);
 }
 
-// The decoder alone: every packet of the clip in, the Y'CbCr buffer out.
-void DecoderOnly(benchmark::State& state) {
-    const std::vector<unsigned char>& bytes = Clip720();
-    std::vector<std::vector<unsigned char>> packets;
+// The clip's packets and headers, read once.
+struct SPackets {
     th_info info;
-    th_info_init(&info);
     th_comment comment;
-    th_comment_init(&comment);
     th_setup_info* setup = nullptr;
-    {
+    std::vector<std::vector<unsigned char>> packets;
+
+    SPackets() {
+        const std::vector<unsigned char>& bytes = Clip720();
+        th_info_init(&info);
+        th_comment_init(&comment);
         ogg_sync_state sync;
         ogg_sync_init(&sync);
         char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
@@ -127,9 +145,18 @@ void DecoderOnly(benchmark::State& state) {
         if (init) ogg_stream_clear(&stream);
         ogg_sync_clear(&sync);
     }
-    int64_t frames = 0;
-    for (auto _ : state) {
+    ~SPackets() {
+        th_setup_free(setup);
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+    }
+
+    // Decodes every packet on this thread, converting each picture when bytesPerPixel > 0.
+    int64_t Decode(int bytesPerPixel, std::vector<unsigned char>& out) {
         th_dec_ctx* dec = th_decode_alloc(&info, setup);
+        const size_t rowBytes = static_cast<size_t>(info.pic_width) * static_cast<size_t>(bytesPerPixel);
+        out.resize(rowBytes * info.pic_height);
+        int64_t frames = 0;
         for (std::vector<unsigned char>& data : packets) {
             ogg_packet packet{};
             packet.packet = data.data();
@@ -138,14 +165,57 @@ void DecoderOnly(benchmark::State& state) {
             th_decode_packetin(dec, &packet, &granule);
             th_ycbcr_buffer ycbcr;
             th_decode_ycbcr_out(dec, ycbcr);
+            if (bytesPerPixel > 0)
+                video_kit::ConvertPicture(ycbcr, info, bytesPerPixel, out.data(), rowBytes);
             benchmark::DoNotOptimize(ycbcr[0].data[0]);
             ++frames;
         }
         th_decode_free(dec);
+        return frames;
     }
-    th_setup_free(setup);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
+};
+
+// The kit with one worker, in process CPU time (the worker's and the main thread's), beside the
+// floor: the same frames decoded and converted on one thread. "ratio" is kit / floor per frame.
+void KitCpuPerFrame(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    SPackets packets;
+    std::vector<unsigned char> out;
+    bench::CRatio subject(bench::EClock::Process);
+    bench::CRatio floor(bench::EClock::Thread);
+    for (auto _ : state) {
+        TheoraVideoManager manager(1);
+        std::vector<TheoraVideoClip*> clips{manager.createVideoClip(new BytesSource(Clip720()), mode)};
+        subject.Subject([&] { PlayClips(manager, clips); });
+        floor.Subject([&] { packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out); });
+    }
+    // Both time the same frames: the ratio of their totals is the ratio per frame.
+    const double kit = subject.SubjectSeconds(), alone = floor.SubjectSeconds();
+    state.counters["ratio"] = alone > 0 ? kit / alone : 0.0;
+    state.counters["kit_ms_per_frame"] = 1e3 * kit / (static_cast<double>(state.iterations()) * kFrames);
+    state.counters["floor_ms_per_frame"] = 1e3 * alone / (static_cast<double>(state.iterations()) * kFrames);
+}
+
+// Main-thread CPU of opening a 1280 x 720 clip (headers, frame pool); ms per clip.
+void ClipCreation(benchmark::State& state) {
+    TheoraVideoManager manager(1);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const double start = bench::CpuSeconds(bench::EClock::Thread);
+        TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), kTheoraOutputBGRX);
+        seconds += bench::CpuSeconds(bench::EClock::Thread) - start;
+        manager.destroyVideoClip(clip);
+    }
+    state.counters["create_cpu_ms"] = 1e3 * seconds / static_cast<double>(state.iterations());
+}
+
+// The decoder alone and decoder plus conversion, on one thread.
+void DecoderOnly(benchmark::State& state) {
+    SPackets packets;
+    std::vector<unsigned char> out;
+    int64_t frames = 0;
+    for (auto _ : state)
+        frames += packets.Decode(static_cast<int>(state.range(0)), out);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
@@ -155,5 +225,11 @@ BENCHMARK(KitDecode)
     ->ArgNames({"workers", "mode"})
     ->ArgsProduct({{1, 2, 4}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseManualTime();
+BENCHMARK(KitCpuPerFrame)
+    ->ArgName("mode")
+    ->Arg(kTheoraOutputBGR)
+    ->Arg(kTheoraOutputBGRX)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ClipCreation)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecoderOnly)->ArgName("bytes")->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);

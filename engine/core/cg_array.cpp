@@ -1,5 +1,7 @@
 #include "engine/core/cg_array.h"
+#include "engine/core/name_index.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -90,6 +92,7 @@ void* CGArrayCore::PtrAt(uint32_t i) const {
 }
 
 void CGArrayCore::SetPtrAt(uint32_t i, void* p) {
+    ++m_nChanges;
     std::memcpy(Slot(i), &p, sizeof(p));
 }
 
@@ -115,6 +118,7 @@ bool CGArrayCore::InsertItem(uint32_t i, const void* item) {
     std::memmove(Slot(i + 1), Slot(i), static_cast<size_t>(m_nCount - i) * m_nItemSize);
     std::memcpy(Slot(i), item, m_nItemSize);
     ++m_nCount;
+    ++m_nChanges;
     return true;
 }
 
@@ -122,6 +126,7 @@ bool CGArrayCore::RemoveItem(uint32_t i) {
     if (!m_pItems || i >= m_nCount) return false;
     std::memmove(Slot(i), Slot(i + 1), static_cast<size_t>(m_nCount - i - 1) * m_nItemSize);
     --m_nCount;
+    ++m_nChanges;
     std::memset(Slot(m_nCount), 0, m_nItemSize);
     return true;
 }
@@ -129,6 +134,7 @@ bool CGArrayCore::RemoveItem(uint32_t i) {
 bool CGArrayCore::SwapItems(uint32_t i, uint32_t j) {
     if (!m_pItems || i >= m_nCount || j >= m_nCount) return false;
     if (i == j) return true;
+    ++m_nChanges;
     uint8_t tmp[64];
     uint8_t* a = Slot(i);
     uint8_t* b = Slot(j);
@@ -149,17 +155,20 @@ void CGArrayCore::FreeBlock() {
     m_pItems = nullptr;
     m_nCapacity = 0;
     m_nCount = 0;
+    ++m_nChanges;
 }
 
 void CGArrayCore::ZeroItems() {
     if (m_pItems) std::memset(m_pItems, 0, static_cast<size_t>(m_nCapacity) * m_nItemSize);
     m_nCount = 0;
+    ++m_nChanges;
 }
 
 bool CGArrayCore::AppendRefItem(CRefCounter* p) {
     if (!MakeRoom() || !p) return false;
     SetPtrAt(m_nCount, p);
     ++m_nCount;
+    ++m_nChanges;
     p->AddRef();
     return true;
 }
@@ -255,6 +264,18 @@ void CGHintCandidateArray::Clear() {
 void CGHintCandidateArray::DeleteAll() {
     Clear();
     FreeBlock();
+}
+
+namespace {
+std::atomic<uint32_t> g_nNameGeneration{0};
+} // namespace
+
+uint32_t GetNameGeneration() {
+    return g_nNameGeneration.load(std::memory_order_relaxed);
+}
+
+void NoteNameChange() {
+    g_nNameGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace DI20

@@ -43,6 +43,9 @@ public:
 
     uint32_t GetCount() const { return m_nCount; }
     uint32_t GetCapacity() const { return m_nCapacity; }
+    // Counts every change of the items (insert, remove, swap, overwrite, clear), so that an index
+    // built over them can tell it is stale.
+    uint32_t GetChangeCount() const { return m_nChanges; }
     int32_t GetGrowStep() const { return m_nGrowStep; }
     // Owners may set another step before use (32 for large tables).
     void SetGrowStep(int32_t step) { m_nGrowStep = step; }
@@ -92,6 +95,7 @@ protected:
     uint32_t m_nCount = 0;
     uint8_t* m_pItems = nullptr;
     uint32_t m_nItemSize;
+    uint32_t m_nChanges = 0;
 };
 
 // Counted objects (T derives from CRefCounter). The destructor releases every item.

@@ -1,6 +1,7 @@
 #include "engine/core/param_rows.h"
 
 #include "engine/core/core_log.h"
+#include "engine/core/name_index.h"
 
 #include <cstring>
 
@@ -339,6 +340,8 @@ bool ReadParamRow(CEditParams* self, const CGParamRow& row, CEditParamValue& val
 
 bool WriteParamRow(CEditParams* self, const CGParamRow& row, const CEditParamValue& value) {
     if (value.m_nType != row.nType || IsParamRowReadOnly(row)) return false;
+    // Names and IDs are string rows: indexes over them are built again.
+    if (row.nType == EPT_STRING) NoteNameChange();
     if (row.pfnSet) return CallParamSetter(row.pfnSet, self, row.nType, value);
     if (!row.pfnMember) return false;
     const CPayloadIn payload(value, row.nType);

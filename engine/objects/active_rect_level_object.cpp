@@ -92,6 +92,7 @@ void CGActiveRectLevelObject::WriteOwnPart(CGRecordWriter& w) {
 void CGActiveRectLevelObject::ReadOwnPart(CGRecordReader& r) {
     r.ReadVersion(1);
     r.ReadString(m_strID);
+    NoteNameChange();
     m_vPos = r.ReadVec3();
     m_rcActiveRect = r.ReadRect();
     m_blEnableDrawing = r.ReadBool32();

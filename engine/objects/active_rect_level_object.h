@@ -6,6 +6,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -17,7 +18,10 @@ public:
     CGActiveRectLevelObject();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }

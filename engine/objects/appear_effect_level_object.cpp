@@ -85,6 +85,7 @@ void CGAppearEffectLevelObject::WriteOwnPart(CGRecordWriter& w, CGFile& file) {
 void CGAppearEffectLevelObject::ReadOwnPart(CGRecordReader& r, CGFile& file) {
     r.ReadVersion(kAppearVersion);
     r.ReadString(m_strID);
+    NoteNameChange();
     object_event_lists::Read(r, file, m_arrOnAppearEvents);
     object_event_lists::Read(r, file, m_arrOnDisappearEvents);
 }

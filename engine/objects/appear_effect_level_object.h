@@ -7,6 +7,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/events/event.h"
 #include "engine/objects/level_object.h"
 
@@ -24,7 +25,10 @@ public:
     bool RunEvents(CGLevelObject* target, bool appear);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     // The base clean-up, then both lists released; the ID stays.
     void CleanUp() override;
     // ID + "_clone", the common properties and clones of every event.

@@ -49,6 +49,7 @@ void CGSendMsgToBlackBarLevelObject::SaveOwnFields(CGRecordWriter& w, CGFile& fi
 void CGSendMsgToBlackBarLevelObject::LoadOwnFields(CGRecordReader& r, CGFile& file) {
     r.ReadVersion(kBlackBarVersion);
     r.ReadString(m_strID);
+    NoteNameChange();
     const bool present = r.ReadBool32();
     if (!present || !r.Ok()) return;
     // Only a channel-data event can carry the packet: any other type id refuses the record.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -27,7 +28,10 @@ public:
     CGChanelDataEvent* GetChanelData();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
     bool SaveState(CGFile* main, CGFile* second) override;

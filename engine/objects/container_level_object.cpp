@@ -86,14 +86,7 @@ int32_t CGContainerLevelObject::IndexOfChild(CGLevelObject* child) {
 
 CGLevelObject* CGContainerLevelObject::FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
                                                                 uint32_t excluded) {
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        CGLevelObject* child = m_arrChildren.GetAt(i);
-        if (!LevelObjectIDEquals(child, name)) continue;
-        if ((child->m_nFlags & required) != required || (child->m_nFlags & excluded) != 0) continue;
-        child->AddRef();
-        return child;
-    }
-    return nullptr;
+    return FindIndexedChild(m_idxChildren, m_arrChildren, name, required, excluded);
 }
 
 CGLevelObject* CGContainerLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
@@ -220,6 +213,7 @@ CGContainerLevelObject* CGContainerLevelObject::Clone() {
 void CGContainerLevelObject::CopyFromTemplate(CGContainerLevelObject* source) {
     if (!source || source == this) return;
     m_strID.Assign(source->m_strID);
+    NoteNameChange();
     m_vPos = source->m_vPos;
     for (uint32_t i = 0; i < source->m_arrChildren.GetCount(); ++i) {
         CGLevelObject* child = source->m_arrChildren.GetAt(i);
@@ -483,6 +477,7 @@ bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMana
         m_fAngleZ = r.ReadFloat();
     }
     r.ReadString(m_strID);
+    NoteNameChange();
     if (version >= 3) m_blRemoveIfDeadChilds = r.ReadBool8();
     // Every child record holds at least its class id.
     const int32_t count = r.ReadCount(4);
@@ -535,6 +530,7 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
     m_vScale = r.ReadVec3();
     m_fAngleZ = r.ReadFloat();
     r.ReadString(m_strID);
+    NoteNameChange();
     m_blRemoveIfDeadChilds = r.ReadBool8();
     const int32_t count = r.ReadCount(4);
     if (r.Ok() && second && second->IsOpen()) {

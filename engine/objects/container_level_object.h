@@ -11,6 +11,8 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
+#include "engine/objects/child_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -31,7 +33,10 @@ public:
     virtual void CopyFromTemplate(CGContainerLevelObject* source);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrChildren.GetCount()); }
@@ -100,6 +105,9 @@ protected:
     bool SnapshotChildren(TRefArray<CGLevelObject>& out) const;
 
     TRefArray<CGLevelObject> m_arrChildren;
+
+private:
+    CGChildIndex m_idxChildren; // children by ID, for the look-ups
 };
 
 } // namespace DI20

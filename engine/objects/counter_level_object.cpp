@@ -389,6 +389,7 @@ bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManage
     CGRecordReader r(file, u"CGCounterLevelObject::Load");
     const int32_t version = r.ReadVersion(kCounterVersion);
     r.ReadString(m_strID);
+    NoteNameChange();
     m_vPos = r.ReadVec3();
     const bool hasChild = r.ReadBool32();
     if (hasChild && r.Ok()) {
@@ -467,6 +468,7 @@ bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* 
     CGRecordReader r(*main, u"CGCounterLevelObject::LoadState");
     r.ReadVersion(kCounterVersion);
     r.ReadString(m_strID);
+    NoteNameChange();
     m_vPos = r.ReadVec3();
     r.ReadString(m_strFontName);
     r.ReadString(m_strPrefix);

@@ -7,6 +7,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -27,7 +28,10 @@ public:
     virtual void Refresh();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     int32_t GetChildCount() override { return m_pChild ? 1 : 0; }
     CGLevelObject* GetChild(int32_t index) override;

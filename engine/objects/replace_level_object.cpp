@@ -34,6 +34,7 @@ bool CGSysHandlerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMan
     CGRecordReader r(file, u"CGSysHandlerLevelObject::Load");
     r.ReadInt32(); // the version: there has only ever been one layout
     r.ReadString(m_strID);
+    NoteNameChange();
     m_blEnable = r.ReadBool32();
     return r.Ok();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/events/event.h"
 #include "engine/objects/level_object.h"
 
@@ -24,7 +25,10 @@ public:
     CGSysHandlerLevelObject();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool IsSysHandler() override { return true; }
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;

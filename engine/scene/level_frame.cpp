@@ -8,6 +8,7 @@
 #include "engine/events/event_array.h"
 #include "engine/media/ambient_snd_player.h"
 #include "engine/media/snd_manager.h"
+#include "engine/objects/child_index.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
@@ -513,27 +514,29 @@ bool CGLevelFrame::ApplyLogicVariableOp(const char16_t* name, int32_t op, bool v
 
 // ---- Objects, variables, predicates ----
 
-CGBasicLogicVariable* CGLevelFrame::FindLogicVariable(const char16_t* name) {
-    for (uint32_t i = 0; i < m_arrVariables.GetCount(); ++i) {
-        if (m_arrVariables.GetAt(i)->HasName(name)) return m_arrVariables.GetRefAt(i);
+// The first variable named name whose value is one of those `values` allows (bit 0: false,
+// bit 1: true), with a new reference.
+CGBasicLogicVariable* CGLevelFrame::FindVariableWithValue(const char16_t* name, uint32_t values) {
+    const std::vector<uint32_t>* hits = m_idxVariables.Find(
+        m_arrVariables, name, [](CGBasicLogicVariable* v) { return v ? v->GetName().GetText() : nullptr; });
+    if (!hits) return nullptr;
+    for (const uint32_t i : *hits) {
+        CGBasicLogicVariable* v = m_arrVariables.GetAt(i);
+        if ((values & (v->GetValue() ? 2u : 1u)) != 0) return m_arrVariables.GetRefAt(i);
     }
     return nullptr;
+}
+
+CGBasicLogicVariable* CGLevelFrame::FindLogicVariable(const char16_t* name) {
+    return FindVariableWithValue(name, 3);
 }
 
 CGBasicLogicVariable* CGLevelFrame::FindTrueLogicVariable(const char16_t* name) {
-    for (uint32_t i = 0; i < m_arrVariables.GetCount(); ++i) {
-        CGBasicLogicVariable* v = m_arrVariables.GetAt(i);
-        if (v->HasName(name) && v->GetValue()) return m_arrVariables.GetRefAt(i);
-    }
-    return nullptr;
+    return FindVariableWithValue(name, 2);
 }
 
 CGBasicLogicVariable* CGLevelFrame::FindFalseLogicVariable(const char16_t* name) {
-    for (uint32_t i = 0; i < m_arrVariables.GetCount(); ++i) {
-        CGBasicLogicVariable* v = m_arrVariables.GetAt(i);
-        if (v->HasName(name) && !v->GetValue()) return m_arrVariables.GetRefAt(i);
-    }
-    return nullptr;
+    return FindVariableWithValue(name, 1);
 }
 
 CGLogicPredicate* CGLevelFrame::FindPredicate(const char16_t* name) {
@@ -808,14 +811,7 @@ CGLevelObject* CGLevelFrame::FindObjectByPath(const char16_t* path) {
 
 CGLevelObject* CGLevelFrame::FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
                                                       uint32_t excluded) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
-        CGLevelObject* o = m_arrObjects.GetAt(i);
-        if (!LevelObjectIDEquals(o, name)) continue;
-        if ((o->m_nFlags & required) != required || (o->m_nFlags & excluded) != 0) continue;
-        o->AddRef();
-        return o;
-    }
-    return nullptr;
+    return FindIndexedChild(m_idxObjects, m_arrObjects, name, required, excluded);
 }
 
 CGLevelObject* CGLevelFrame::FindChildWithFlags(const char16_t* name, uint32_t required) {

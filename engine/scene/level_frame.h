@@ -19,8 +19,10 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/load_progress.h"
+#include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/child_index.h"
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 
@@ -282,6 +284,9 @@ protected:
 
 private:
     bool RenderObjects(CGERenderer* renderer, bool topLayer);
+    CGBasicLogicVariable* FindVariableWithValue(const char16_t* name, uint32_t values);
+    CGChildIndex m_idxObjects;                       // objects by ID, for the look-ups
+    TNameIndex<CGBasicLogicVariable> m_idxVariables; // variables by name
     int32_t ReportProgress(CGFile& file, LoadProgressCallback callback, void* data);
 };
 

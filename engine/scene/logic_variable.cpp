@@ -3,6 +3,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
 #include "engine/core/engine_log.h"
+#include "engine/core/name_index.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/scene/scene_records.h"
@@ -84,6 +85,7 @@ bool CGBasicLogicVariable::Load(CGFile& file) {
     const uint32_t flags = r.ReadUInt32();
     if (r.Failed()) return false;
     m_strName.Assign(name.GetText());
+    NoteNameChange();
     m_nFlags = flags;
     LoadOwn(r);
     return r.Ok();

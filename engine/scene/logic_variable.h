@@ -12,6 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/events/scene_api.h"
 
@@ -44,7 +45,10 @@ public:
     void SetFlags(uint32_t flags) { m_nFlags = flags; }
     bool IsConstant() const { return (m_nFlags & LVF_Constant) != 0; }
     const CGString& GetName() const { return m_strName; }
-    void SetName(const char16_t* name) { m_strName.Assign(name); }
+    void SetName(const char16_t* name) {
+        m_strName.Assign(name);
+        NoteNameChange();
+    }
     // True when the variable has a name and it equals name exactly (a null or empty name matches
     // nothing).
     bool HasName(const char16_t* name) const;

@@ -32,6 +32,9 @@ public:
     // The frame's values (Channels() of them), or null once the source has no such frame. The
     // pointer stays valid until the next call.
     const int16_t* Frame(uint64_t index);
+    // As Frame, with the number of frames from index on held together after it (at least 1; 0
+    // with null).
+    const int16_t* Frames(uint64_t index, uint64_t& available);
 
 private:
     std::unique_ptr<Decoder> m_decoder;

@@ -41,8 +41,7 @@ float TheoraVideoClip::getDuration() const {
 
 TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
     Impl& c = *m_pImpl;
-    std::lock_guard coreLock(c.core->mutex); // freed slots must reach waiting workers
-    std::lock_guard lock(c.mutex);
+    std::unique_lock lock(c.mutex);
     bool freed = false;
     TheoraVideoFrame* answer = nullptr;
     while (!c.queue.empty()) {
@@ -63,7 +62,13 @@ TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
         }
         break;
     }
-    if (freed) c.core->work.notify_all();
+    lock.unlock();
+    if (freed) {
+        // A worker that saw no free slot holds the manager's mutex until it waits, so passing
+        // through the mutex before the notice means the notice cannot be lost.
+        { std::lock_guard coreLock(c.core->mutex); }
+        c.core->work.notify_all();
+    }
     return answer;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -133,10 +134,23 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
         impl->duration = impl->decoder.duration();
 
         const size_t frameBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel * impl->height;
-        impl->pixels.assign(frameBytes * precached, 0);
+        // A decode writes every picture pixel of a slot before it is shown, so only the padding
+        // right of the picture (a power-of-two stride) is cleared, once.
+        impl->pixels.reset(new (std::nothrow) unsigned char[frameBytes * precached]);
+        if (!impl->pixels) {
+            Log("createVideoClip: no memory for " + std::to_string(precached) + " frames of " +
+                std::to_string(frameBytes) + " bytes");
+            return nullptr;
+        }
+        const size_t rowBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel;
+        const size_t pictureBytes = static_cast<size_t>(impl->width) * impl->bytesPerPixel;
+        if (rowBytes > pictureBytes) {
+            for (size_t row = 0; row < static_cast<size_t>(impl->height) * precached; ++row)
+                std::memset(impl->pixels.get() + row * rowBytes + pictureBytes, 0, rowBytes - pictureBytes);
+        }
         impl->slots.resize(precached);
         for (int i = 0; i < precached; ++i)
-            impl->slots[i].m_pBuffer = impl->pixels.data() + frameBytes * i;
+            impl->slots[i].m_pBuffer = impl->pixels.get() + frameBytes * i;
         impl->core = &core;
         {
             std::lock_guard lock(core.mutex);

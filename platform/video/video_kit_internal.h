@@ -50,7 +50,7 @@ struct TheoraVideoClip::Impl {
     int numFrames = 0;
     double fps = 0.0;
     double duration = 0.0;
-    std::vector<unsigned char> pixels;
+    std::unique_ptr<unsigned char[]> pixels;
     std::vector<TheoraVideoFrame> slots;
 
     // Under the clip's mutex.

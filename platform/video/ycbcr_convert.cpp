@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace video_kit {
 namespace {
@@ -104,6 +109,92 @@ void ConvertRow(const unsigned char* rowY, const unsigned char* rowCb, const uns
     }
 }
 
+#if defined(__SSE2__)
+// Eight pixels at once: each channel as 32-bit sums of 16-bit products with the coefficients in
+// 3.13 fixed point, rounded, then saturated to 0..255 by the packs. Within one level of the
+// table path everywhere (the coefficients differ by at most 2^-14).
+constexpr int kSimdBits = 13;
+constexpr int16_t Coef(double v) {
+    return static_cast<int16_t>(v >= 0 ? v * (1 << kSimdBits) + 0.5 : v * (1 << kSimdBits) - 0.5);
+}
+
+inline __m128i Pair(int16_t a, int16_t b) {
+    return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a)) |
+                          (static_cast<int32_t>(static_cast<uint16_t>(b)) << 16));
+}
+
+// Eight chroma bytes for eight pixels: read as they are, or four each doubled.
+inline __m128i LoadChroma(const unsigned char* row, int x, int xShift) {
+    const __m128i zero = _mm_setzero_si128();
+    if (xShift == 0)
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), zero);
+    int32_t four;
+    std::memcpy(&four, row + (x >> 1), 4);
+    const __m128i c = _mm_cvtsi32_si128(four);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(c, c), zero);
+}
+
+// Sums (two madd results for pixels 0-3 and 4-7) to eight saturated bytes.
+inline __m128i ToBytes(__m128i lo, __m128i hi) {
+    const __m128i v = _mm_packs_epi32(_mm_srai_epi32(lo, kSimdBits), _mm_srai_epi32(hi, kSimdBits));
+    return _mm_packus_epi16(v, v);
+}
+
+// Converts pixels x .. x+7 of the frame row (x even when chroma is shared) to blue, green, red
+// (and 255) bytes at out.
+template <int kBytes>
+inline void ConvertEight(const unsigned char* rowY, const unsigned char* rowCb, const unsigned char* rowCr,
+                         int x, int xShift, unsigned char* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowY + x)), zero),
+                      _mm_set1_epi16(16));
+    const __m128i cb = _mm_sub_epi16(LoadChroma(rowCb, x, xShift), _mm_set1_epi16(128));
+    const __m128i cr = _mm_sub_epi16(LoadChroma(rowCr, x, xShift), _mm_set1_epi16(128));
+    const __m128i half = _mm_set1_epi32(1 << (kSimdBits - 1));
+    const __m128i one = _mm_set1_epi16(1);
+    const int16_t cy = Coef(1.164);
+    const __m128i yrLo = _mm_unpacklo_epi16(y, cr), yrHi = _mm_unpackhi_epi16(y, cr);
+    const __m128i ybLo = _mm_unpacklo_epi16(y, cb), ybHi = _mm_unpackhi_epi16(y, cb);
+    const __m128i b1Lo = _mm_unpacklo_epi16(cb, one), b1Hi = _mm_unpackhi_epi16(cb, one);
+    const __m128i kR = Pair(cy, Coef(1.596)), kG = Pair(cy, Coef(-0.813)), kB = Pair(cy, Coef(2.018));
+    const __m128i kGb = Pair(Coef(-0.391), 1 << (kSimdBits - 1));
+    const __m128i r =
+        ToBytes(_mm_add_epi32(_mm_madd_epi16(yrLo, kR), half), _mm_add_epi32(_mm_madd_epi16(yrHi, kR), half));
+    const __m128i g = ToBytes(_mm_add_epi32(_mm_madd_epi16(yrLo, kG), _mm_madd_epi16(b1Lo, kGb)),
+                              _mm_add_epi32(_mm_madd_epi16(yrHi, kG), _mm_madd_epi16(b1Hi, kGb)));
+    const __m128i b =
+        ToBytes(_mm_add_epi32(_mm_madd_epi16(ybLo, kB), half), _mm_add_epi32(_mm_madd_epi16(ybHi, kB), half));
+    const __m128i bg = _mm_unpacklo_epi8(b, g);
+    const __m128i ra = _mm_unpacklo_epi8(r, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i first = _mm_unpacklo_epi16(bg, ra), second = _mm_unpackhi_epi16(bg, ra);
+    if constexpr (kBytes == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+    } else {
+        alignas(16) unsigned char bgra[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bgra), first);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bgra + 16), second);
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(out + 3 * k, bgra + 4 * k, 3);
+    }
+}
+
+// One row: a leading odd pixel and the last few by the table path, eight at a time between.
+template <int kBytes>
+void ConvertRowFast(const unsigned char* rowY, const unsigned char* rowCb, const unsigned char* rowCr, int px,
+                    int width, int xShift, unsigned char* out) {
+    int x = 0;
+    if (xShift != 0 && (px & 1) != 0) {
+        ConvertRow<kBytes>(rowY, rowCb, rowCr, px, 1, xShift, out);
+        x = 1;
+    }
+    for (; x + 8 <= width; x += 8)
+        ConvertEight<kBytes>(rowY, rowCb, rowCr, px + x, xShift, out + x * kBytes);
+    if (x < width) ConvertRow<kBytes>(rowY, rowCb, rowCr, px + x, width - x, xShift, out + x * kBytes);
+}
+#endif
+
 template <int kBytes>
 void ConvertRows(const th_ycbcr_buffer ycbcr, const th_info& info, int xShift, int yShift, unsigned char* dst,
                  size_t rowBytes) {
@@ -117,7 +208,12 @@ void ConvertRows(const th_ycbcr_buffer ycbcr, const th_info& info, int xShift, i
         const int cy = (py + y) >> yShift;
         const unsigned char* rowCb = ycbcr[1].data + static_cast<ptrdiff_t>(cy) * ycbcr[1].stride;
         const unsigned char* rowCr = ycbcr[2].data + static_cast<ptrdiff_t>(cy) * ycbcr[2].stride;
+#if defined(__SSE2__)
+        ConvertRowFast<kBytes>(rowY, rowCb, rowCr, px, width, xShift,
+                               dst + static_cast<size_t>(y) * rowBytes);
+#else
         ConvertRow<kBytes>(rowY, rowCb, rowCr, px, width, xShift, dst + static_cast<size_t>(y) * rowBytes);
+#endif
     }
 }
 

@@ -8,6 +8,8 @@
 #include "engine/scene/txt_help_array.h"
 #include "tests/engine/scene/scene_fixture.h"
 
+#include <functional>
+
 using namespace DI20;
 using scenetest::CSceneTest;
 using scenetest::Dispose;
@@ -269,6 +271,103 @@ TEST_F(CSceneTest, FrameSortPickCountAndListeners) {
     f->CleanUp(nullptr, nullptr);
     g->CleanUp(nullptr, nullptr);
     c->CleanUp(nullptr, nullptr);
+}
+
+// Look-ups go through an ID index built at the first look-up; every change between two look-ups
+// must show in the next answer, which is always the first child in array order whose ID equals
+// and whose flags hold.
+TEST_F(CSceneTest, IDLookUpsFollowEveryChangeOfTheChildren) {
+    auto f = NewFrame(u"scene");
+    CGLevelObject* one = AddRect(*f, u"a", 0x1, 1.0f);
+    CGLevelObject* two = AddRect(*f, u"a", 0x2, 2.0f);
+    // A container: its ID is also a property row.
+    CGLevelObject* other = new CGContainerLevelObject();
+    other->SetID(u"b");
+    other->m_nFlags = 0x3;
+    f->AddChild(other);
+    other->Release();
+    CGLevelObject* inserted = nullptr;
+    CGLevelObject* sorted = nullptr;
+    const auto find = [&](const char16_t* id, uint32_t required, uint32_t excluded = 0) {
+        auto o = TRefPtr<CGLevelObject>::Adopt(f->FindChildWithFlagsExcept(id, required, excluded));
+        return o.Get();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const char16_t* id;
+        uint32_t required;
+        uint32_t excluded;
+        CGLevelObject* const* expected; // null: nothing found
+    } cases[] = {
+        {"first of two of one ID", [] {}, u"a", 0x0, 0x0, &one},
+        {"flags pick the second", [] {}, u"a", 0x2, 0x0, &two},
+        {"excluded flags skip the first", [] {}, u"a", 0x0, 0x1, &two},
+        {"SetID moves the first away", [&] { one->SetID(u"c"); }, u"a", 0x0, 0x0, &two},
+        {"and it answers to its new ID", [] {}, u"c", 0x1, 0x0, &one},
+        {"an ID row written as a property",
+         [&] {
+             CEditParamValue value;
+             value.SetString(u"a");
+             ASSERT_TRUE(other->SetParam(u"m_strID", value));
+         },
+         u"a", 0x1, 0x0, &other},
+        {"a removed child is gone", [&] { f->RemoveChild(two); }, u"a", 0x2, 0x0, &other},
+        {"an inserted child comes first",
+         [&] {
+             auto* rect = new CGActiveRectLevelObject();
+             rect->SetID(u"a");
+             rect->m_nFlags = 0x2;
+             rect->m_rcActiveRect.z = 5.0f;
+             f->InsertChild(0, rect);
+             inserted = rect;
+             rect->Release();
+         },
+         u"a", 0x2, 0x0, &inserted},
+        {"a swap changes which is first", [&] { f->SwapChildren(0, 2); }, u"a", 0x2, 0x0, &other},
+        {"a sort changes which is first",
+         [&] {
+             f->SortObjects(false);
+             // The answer a plain scan of the sorted children gives.
+             sorted = nullptr;
+             for (int32_t i = f->GetChildCount() - 1; i >= 0; --i) {
+                 auto child = TRefPtr<CGLevelObject>::Adopt(f->GetChild(i));
+                 if (LevelObjectIDEquals(child.Get(), u"a") && (child->m_nFlags & 0x2) != 0)
+                     sorted = child.Get();
+             }
+             ASSERT_NE(sorted, nullptr);
+         },
+         u"a", 0x2, 0x0, &sorted},
+        {"an empty name finds nothing", [] {}, u"", 0x0, 0x0, nullptr},
+        {"an unknown name finds nothing", [] {}, u"zz", 0x0, 0x0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.change();
+        EXPECT_EQ(find(c.id, c.required, c.excluded), c.expected ? *c.expected : nullptr);
+    }
+
+    // Variables by name and value, through renames and removals.
+    AddVariable(*f, u"v", false);
+    AddVariable(*f, u"v", true);
+    const auto variable = [&](int which) {
+        CGBasicLogicVariable* v = which == 0   ? f->FindLogicVariable(u"v")
+                                  : which == 1 ? f->FindTrueLogicVariable(u"v")
+                                               : f->FindFalseLogicVariable(u"v");
+        auto held = TRefPtr<CGBasicLogicVariable>::Adopt(v);
+        return held.Get();
+    };
+    CGBasicLogicVariable* falseOne = f->GetLogicVariable(0);
+    CGBasicLogicVariable* trueOne = f->GetLogicVariable(1);
+    EXPECT_EQ(variable(0), falseOne);
+    EXPECT_EQ(variable(1), trueOne);
+    EXPECT_EQ(variable(2), falseOne);
+    falseOne->SetName(u"w");
+    EXPECT_EQ(variable(0), trueOne);
+    EXPECT_EQ(variable(2), nullptr);
+    trueOne->SetValue(false);
+    EXPECT_EQ(variable(2), trueOne);
+    f->CleanUp(nullptr, nullptr);
 }
 
 TEST_F(CSceneTest, CleanUpLogsObjectsHeldElsewhere) {
