@@ -198,7 +198,8 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& values, uint32_t rate
 }
 
 #ifdef ZARVO_HAVE_MP3_ENCODER
-std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& values, uint32_t rate, uint32_t channels) {
+std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& values, uint32_t rate, uint32_t channels,
+                               bool vbr) {
     std::vector<uint8_t> out;
     lame_global_flags* lame = lame_init();
     if (!lame) return out;
@@ -206,7 +207,12 @@ std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& values, uint32_t rate
     lame_set_out_samplerate(lame, static_cast<int>(rate));
     lame_set_num_channels(lame, static_cast<int>(channels));
     lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(lame, 128);
+    if (vbr) {
+        lame_set_VBR(lame, vbr_default);
+        lame_set_VBR_quality(lame, 9.0f);
+    } else {
+        lame_set_brate(lame, 128);
+    }
     lame_set_bWriteVbrTag(lame, 1);
     lame_set_write_id3tag_automatic(lame, 0);
     if (lame_init_params(lame) < 0) {

@@ -1,5 +1,5 @@
 // Sound files made in memory for the tests: a small wave writer, an Ogg Vorbis encoder (libvorbisenc)
-// and an MP3 encoder (libmp3lame, when the build found it: ZARVO_HAVE_MP3_ENCODER).
+// libsndfile's wave writer and an MP3 encoder (libmp3lame, when the build found it: ZARVO_HAVE_MP3_ENCODER).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,14 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& values, uint32_t rate
 #ifdef ZARVO_HAVE_MP3_ENCODER
 // Encodes interleaved 16-bit frames as MP3 (128 kbit/s CBR) with its info tag (encoder delay and
 // padding) written back over the first frame.
-std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& values, uint32_t rate, uint32_t channels);
+// vbr: low-rate VBR (the lowest quality) instead.
+std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& values, uint32_t rate, uint32_t channels,
+                               bool vbr = false);
 #endif
+
+// Writes interleaved 16-bit frames as a wave file through libsndfile's own writer; `subtype` is
+// libsndfile's subtype (PCM 8 to 32 bits, float, IMA or MS ADPCM, mu-law, A-law).
+std::vector<uint8_t> WriteSndfileWav(int subtype, const std::vector<int16_t>& values, uint32_t rate,
+                                     uint32_t channels);
 
 } // namespace audio_fixtures
