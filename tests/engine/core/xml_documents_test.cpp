@@ -540,24 +540,24 @@ TEST(XmlDocuments, LongDocumentsScanInOnePass) {
     parse(book.p, story);
     EXPECT_EQ(book->GetChapterCount(), 0u);
 
-    // 20,000 entries of 100 units each: a search to the end of the text per entry would compare
-    // 2e10 units.
-    const std::u16string padding(80, u'p');
+    // 4,000 entries of 2,000 units each: a search to the end of the text per entry would compare
+    // 1.6e10 units.
+    const std::u16string padding(1980, u'p');
     std::u16string languages = u"<LANGUAGES>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 4000; ++i)
         languages += u"<LANG title=\"" + padding + u"\" folder=\"f\"></LANG>";
     languages += u"</LANGUAGES>";
     SHeld<CLangXmlParser> list;
     parse(list.p, languages);
-    EXPECT_EQ(list->GetLanguageCount(), 20000u);
+    EXPECT_EQ(list->GetLanguageCount(), 4000u);
 
     std::u16string guideText = u"<toc><ul><li>One</li></ul></toc><guide><chapter><h2>One</h2>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 4000; ++i)
         guideText += u"<page><img src=\"a\"/><ul><li>" + padding + u"</li></ul></page>";
     guideText += u"</chapter></guide>";
     SHeld<CGStrategyGuideXML> guide;
     parse(guide.p, guideText);
-    EXPECT_EQ(guide->GetChapterPageCount(0), 20000);
+    EXPECT_EQ(guide->GetChapterPageCount(0), 4000);
 
     std::vector<uint8_t> line;
     for (int i = 0; i < 2000000; ++i) {
