@@ -20,6 +20,12 @@ inline int32_t TruncToInt32(double v) {
     return INT32_MIN; // NaN fails both comparisons
 }
 
+// a + b wrapped to 32 bits, as the x86 addition does: ids, ages and counters that a level or a
+// saved game may hold at the ends of the range keep counting instead of overflowing.
+inline int32_t AddWrap32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Sine, cosine and square root computed in double precision and rounded to float.
 float CosF(float radians);
 float SinF(float radians);

@@ -10,8 +10,10 @@
 #include "engine/core/utf_convert.h"
 #include "engine/core/wide_scan.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -176,6 +178,12 @@ bool CGString::AssignN(const char16_t* source, int32_t n) {
     Empty();
     if (!source || n <= 0) return false;
     return AppendUnits(copy.data(), static_cast<int32_t>(copy.size()));
+}
+
+bool CGString::AssignUnits(const char16_t* units, int32_t n) {
+    Empty();
+    if (n <= 0) return true;
+    return units != nullptr && AppendUnits(units, n);
 }
 
 bool CGString::AssignMid(const char16_t* source, int32_t first, int32_t last) {
@@ -434,7 +442,13 @@ uint32_t CGString::CalcHash() {
 
 // ---- Files and buffers ----
 
-bool CGString::Save(CGFile& file) const {
+bool CGString::Save(CGFile& file) {
+    if (!file.IsOpen()) return false;
+    RecountLength();
+    return Write(file);
+}
+
+bool CGString::Write(CGFile& file) const {
     if (!file.IsOpen()) return false;
     int32_t n = 0;
     if (m_pBuffer) {
@@ -478,18 +492,21 @@ bool CGString::ReadLine(CGFile& file, bool* pAtEnd) {
     if (pAtEnd) *pAtEnd = false;
     if (!file.IsOpen()) return false;
     Empty();
+    // The units are gathered first and taken in once: a long line costs one pass.
+    std::u16string line;
     bool readAny = false;
     for (;;) {
         char16_t unit = 0;
         if (file.Read(&unit, 2) != 2) {
             if (!readAny && pAtEnd) *pAtEnd = true;
-            return true;
+            break;
         }
         readAny = true;
-        if (unit == 0 || unit == u'\n' || unit == u'\r') return true;
-        if (unit == 0xFEFF) continue;
-        AppendChar(unit);
+        if (unit == 0 || unit == u'\n' || unit == u'\r') break;
+        if (unit != 0xFEFF) line.push_back(unit);
     }
+    AssignUnits(line.data(), static_cast<int32_t>(std::min<size_t>(line.size(), INT32_MAX - 64)));
+    return true;
 }
 
 bool CGString::WriteToBuffer(CGByteBuffer& buffer) const {

@@ -70,6 +70,8 @@ public:
     // the source's end is clamped. False for a null source, first < 0, first >= the source length
     // or last < first.
     bool AssignMid(const char16_t* source, int32_t first, int32_t last);
+    // Empty, then the n units (no NUL among them); n 0 or less gives the empty string (true).
+    bool AssignUnits(const char16_t* units, int32_t n);
     // Copies byteCount rounded down to even bytes to the buffer start and sets length = count / 2,
     // with a NUL after them; the bytes may carry NULs of their own (double-NUL filter lists).
     // False for a null source or a negative count.
@@ -130,8 +132,11 @@ public:
     uint32_t CalcHash();
 
     // ---- Files and buffers ----
-    // False when the file is not open or a write fell short. Writes the units up to the first NUL.
-    bool Save(CGFile& file) const;
+    // False when the file is not open or a write fell short. Recounts the length up to the first
+    // NUL (a text edited through GetBuffer), then writes the count and the units.
+    bool Save(CGFile& file);
+    // The same record without the recount, for writers that hold the string read-only.
+    bool Write(CGFile& file) const;
     // Reads the count and the units. False when the count cannot be read (string unchanged), when
     // the count exceeds the bytes left or the units fall short (string emptied). A count of 0 or
     // less is the empty string and success (an existing buffer is kept, none is made). The length

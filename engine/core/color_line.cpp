@@ -3,6 +3,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 
+#include <cstring>
+
 namespace DI20 {
 
 namespace {
@@ -96,7 +98,7 @@ bool CGColorLine::Save(CGFile& file) const {
 
 bool CGColorLine::Load(CGFile& file) {
     CGRecordReader r(file, u"CGColorLine::Load");
-    const int32_t count = r.ReadCount(kKeyRecordBytes);
+    const int32_t count = r.ReadListCount(kKeyRecordBytes);
     TValueArray<CGColorKey> read;
     if (r.Ok() && !read.Reserve(static_cast<uint32_t>(count))) r.Fail(u"no memory for the keys");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
@@ -105,6 +107,17 @@ bool CGColorLine::Load(CGFile& file) {
         key.color = r.ReadColor();
         read.Add(key);
     }
+    // Inserting drops keys that compare equal to an earlier one and sorts the rest; a record
+    // whose keys would not come back as stored (and so save back differently) is refused.
+    CGColorLine fresh;
+    for (uint32_t i = 0; r.Ok() && i < read.GetCount(); ++i)
+        fresh.Insert(read.GetAt(i));
+    bool asStored = r.Ok() && fresh.GetKeyCount() == count;
+    for (int32_t i = 0; asStored && i < count; ++i) {
+        const CGColorKey stored = read.GetAt(static_cast<uint32_t>(i));
+        asStored = std::memcmp(fresh.GetKey(i), &stored, sizeof(CGColorKey)) == 0;
+    }
+    if (r.Ok() && !asStored) r.Fail(u"keys out of order or closer than 0.1");
     if (!r.Ok()) return false;
     for (uint32_t i = 0; i < read.GetCount(); ++i)
         Insert(read.GetAt(i));

@@ -95,7 +95,7 @@ bool CGControlable::SaveControlLinks(CGFile& file) {
 bool CGControlable::LoadControlLinks(CGFile& file) {
     CGRecordReader r(file, u"CGControlable::LoadControlLinks");
     r.ReadInt32(); // version, not checked
-    const int32_t count = r.ReadCount(kMinLinkRecordBytes);
+    const int32_t count = r.ReadListCount(kMinLinkRecordBytes);
     TObjectArray<CGControllerBinding> read;
     if (r.Ok() && !read.Reserve(static_cast<uint32_t>(count))) r.Fail(u"no memory for the links");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {

@@ -24,12 +24,14 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
     if (!table) return false;
     // The list tag's own attributes are read past and not used.
     int32_t pos = xml.ScanAttributes(listStart + kListTagLength, listEnd, table);
+    CGXmlNextFind shortEnd(xml, u"/>");
+    CGXmlNextFind longEnd(xml, u"</LANG>");
     while (pos < listEnd) {
         const int32_t entry = xml.Find(u"<LANG", pos, listEnd);
         if (entry < 0) break;
         const int32_t nameEnd = entry + kEntryTagLength;
-        int32_t tagEnd = xml.Find(u"/>", nameEnd);
-        if (tagEnd < 0) tagEnd = xml.Find(u"</LANG>", nameEnd);
+        int32_t tagEnd = shortEnd.Find(nameEnd);
+        if (tagEnd < 0) tagEnd = longEnd.Find(nameEnd);
         if (tagEnd < 0) break;
         CLang* lang = new (std::nothrow) CLang;
         if (!lang) break;

@@ -168,6 +168,21 @@ int32_t CGRecordReader::ReadCount(uint32_t bytesPerElement) {
     return count;
 }
 
+int32_t CGRecordReader::ReadListCount(uint32_t bytesPerElement) {
+    if (m_blFailed) return 0;
+    int32_t raw = 0;
+    if (!ReadRaw(&raw, 4, u"short read")) return 0;
+    if (raw < 0) {
+        Fail(u"negative count");
+        return 0;
+    }
+    int32_t count = 0;
+    bool tooLarge = false;
+    if (!CheckCount(raw, bytesPerElement, GetBytesLeft(), count, &tooLarge))
+        Fail(u"count larger than the bytes left");
+    return count;
+}
+
 int32_t CGRecordReader::ReadVersion(int32_t newest) {
     const int32_t version = ReadInt32();
     if (version > newest) {
@@ -255,7 +270,7 @@ void CGRecordWriter::WriteMatrix(const CGMatrix& m) {
 
 void CGRecordWriter::WriteString(const CGString& s) {
     if (m_blFailed) return;
-    const bool ok = m_pFile ? s.Save(*m_pFile) : s.WriteToBuffer(*m_pBuffer);
+    const bool ok = m_pFile ? s.Write(*m_pFile) : s.WriteToBuffer(*m_pBuffer);
     if (!ok) Fail(u"short write");
 }
 

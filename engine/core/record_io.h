@@ -72,6 +72,9 @@ public:
     bool ReadBytes(void* dest, uint32_t n);
     // A checked element count (see ReadCount); 0 on failure.
     int32_t ReadCount(uint32_t bytesPerElement);
+    // The same for lists no writer stores with a negative count: a negative count fails the record
+    // (the rest of it would be read as something else).
+    int32_t ReadListCount(uint32_t bytesPerElement);
     // A version word; a version above newest fails the record ("unknown version").
     int32_t ReadVersion(int32_t newest);
 

@@ -239,7 +239,8 @@ float CGBaseScalarFunction::Integrate(float a, float b, float epsilon) {
     float w = hi - lo;
     float estimate = (GetValue(lo) + GetValue(hi)) / 2.0f * w;
     float refined = estimate;
-    const float finest = (m_fMaxX - m_fMinX) * kFinestStepOfRange;
+    // In double and by magnitude: a reversed, tiny (denormal) or NaN range still stops the halving.
+    const double finest = std::fabs(static_cast<double>(m_fMaxX) - m_fMinX) * kFinestStepOfRange;
     int32_t m = 1;
     for (int32_t halving = 0; halving < kMaxHalvings; ++halving) {
         w = w / 2.0f;
@@ -248,7 +249,7 @@ float CGBaseScalarFunction::Integrate(float a, float b, float epsilon) {
             sum += GetValue(lo + static_cast<float>(2 * i + 1) * w);
         refined = estimate / 2.0f + w * sum;
         m *= 2;
-        if (std::fabs(estimate - refined) <= epsilon || w < finest) break;
+        if (std::fabs(estimate - refined) <= epsilon || !(static_cast<double>(w) >= finest)) break;
         estimate = refined;
     }
     return b < a ? -refined : refined;
@@ -622,7 +623,7 @@ void CGSplineScalarFinction::LoadOwnPart(CGRecordReader& r) {
     r.ReadInt32(); // version, not checked
     const int32_t type = r.ReadInt32();
     const bool looped = r.ReadBool8();
-    const int32_t count = r.ReadCount(kPointRecordBytes);
+    const int32_t count = r.ReadListCount(kPointRecordBytes);
     TValueArray<CGScalarKey> points;
     if (r.Ok() && !points.Reserve(static_cast<uint32_t>(count))) r.Fail(u"no memory for the points");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {

@@ -8,6 +8,7 @@
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
 
+#include <algorithm>
 #include <new>
 
 namespace DI20 {
@@ -104,7 +105,7 @@ bool CBookProgress::ReadFromProfileBuffer() {
     const int32_t position = r.ReadInt32();
     const int32_t page = r.ReadInt32();
     const bool listMode = r.ReadByte() != 0;
-    const int32_t count = r.ReadCount(4);
+    const int32_t count = r.ReadListCount(4);
     if (!r.Ok()) return false;
     TValueArray<int32_t> unlocked;
     if (count > 0 && !unlocked.Reserve(static_cast<uint32_t>(count))) {
@@ -262,7 +263,8 @@ void CGBook::CleanUp() {
 int32_t CGBook::GetPositionLimit() const {
     if (m_progress.m_blListMode) return static_cast<int32_t>(m_progress.GetUnlockedCount());
     const int32_t chapters = static_cast<int32_t>(m_arrChapters.GetCount());
-    return m_progress.m_nOpened < chapters ? m_progress.m_nOpened : chapters;
+    // An opened count below 0 (only a damaged profile holds one) opens nothing.
+    return std::clamp(m_progress.m_nOpened, 0, chapters);
 }
 
 CGBookChapter* CGBook::CurChapter() const {
@@ -299,6 +301,9 @@ void CGBook::SetProgress(const CBookProgress& progress) {
     } else if (m_progress.m_nPosition > m_progress.m_nOpened) {
         m_progress.m_nPosition = m_progress.m_nOpened;
     }
+    // A profile may hold any values: no position or page below 0 reaches the page arithmetic.
+    m_progress.m_nPosition = std::max(m_progress.m_nPosition, 0);
+    m_progress.m_nPage = std::max(m_progress.m_nPage, 0);
     ClampPage();
 }
 

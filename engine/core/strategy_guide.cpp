@@ -189,6 +189,7 @@ void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
     const int32_t end = xml.Find(u"</guide>", start + 6);
     if (end < 0) return;
     int32_t pos = xml.ScanAttributes(start + 6, end, m_pAttributes);
+    CGXmlNextFind imageEnds[2] = {{xml, u"</img>"}, {xml, u"/>"}};
     for (;;) {
         const int32_t chapterStart = xml.Find(u"<chapter", pos, end);
         if (chapterStart < 0) return;
@@ -212,14 +213,14 @@ void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
             if (pageStart < 0) break;
             const int32_t pageEnd = xml.Find(u"</page>", pageStart + 5);
             if (pageEnd < 0) break;
-            ReadPage(xml, chapter, pageStart, pageEnd);
+            ReadPage(xml, chapter, pageStart, pageEnd, imageEnds);
             pagePos = pageEnd + 7;
         }
     }
 }
 
 void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart,
-                                  int32_t pageEnd) {
+                                  int32_t pageEnd, CGXmlNextFind (&imageEnds)[2]) {
     CGSGChapterPage* page = new (std::nothrow) CGSGChapterPage;
     if (!page) return;
     const bool stored = chapter->AddPage(page);
@@ -231,8 +232,8 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
     for (;;) {
         const int32_t image = xml.Find(u"<img", pos, pageEnd);
         if (image < 0) break;
-        int32_t imageEnd = xml.Find(u"</img>", image + 4);
-        if (imageEnd < 0) imageEnd = xml.Find(u"/>", image + 4);
+        int32_t imageEnd = imageEnds[0].Find(image + 4);
+        if (imageEnd < 0) imageEnd = imageEnds[1].Find(image + 4);
         if (imageEnd < 0) break;
         CGSGChapterPageImage* record = new (std::nothrow) CGSGChapterPageImage;
         if (!record) break;

@@ -32,6 +32,7 @@ namespace DI20 {
 
 class CGFile;
 class CGXmlText;
+class CGXmlNextFind;
 class CStrLocTable;
 
 class CGSGChapterPageTextList : public CRefCounter {
@@ -160,7 +161,9 @@ private:
     bool Read(const CGXmlText& xml);
     void ReadContents(const CGXmlText& xml);
     void ReadBody(const CGXmlText& xml);
-    void ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart, int32_t pageEnd);
+    // imageEnds: the finders of "</img>" and "/>", shared by every page of the body.
+    void ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart, int32_t pageEnd,
+                  CGXmlNextFind (&imageEnds)[2]);
     CGSGChapter* CurChapter() const;
     CGSGChapterPage* CurPage() const;
     bool ChapterHasPages(uint32_t i) const;

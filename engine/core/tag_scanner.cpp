@@ -27,9 +27,11 @@ bool IsTagBlank(char16_t unit) {
 
 int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* table) {
     if (!text || length <= 0) return 0;
-    // Name and value grow with what they hold: no attribute is ever cut.
-    CGString name;
-    CGString value;
+    // Names and values are found first and copied once: no attribute is ever cut, and a value
+    // without its closing quote costs one pass.
+    int32_t nameStart = 0;
+    int32_t nameEnd = 0;
+    int32_t valueStart = 0;
     EScanState state = SCAN_BETWEEN;
     for (int32_t i = 0; i < length; ++i) {
         const char16_t unit = text[i];
@@ -37,18 +39,17 @@ int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* ta
             case SCAN_BETWEEN:
                 if (unit == u'>') return i + 1;
                 if (IsTagBlank(unit) || unit == u'=') break;
-                name.Empty();
-                name.AppendChar(unit);
+                nameStart = i;
                 state = SCAN_NAME;
                 break;
             case SCAN_NAME:
                 if (unit == u'>') return i + 1;
                 if (IsTagBlank(unit)) {
+                    nameEnd = i;
                     state = SCAN_AFTER_NAME;
                 } else if (unit == u'=') {
+                    nameEnd = i;
                     state = SCAN_VALUE_START;
-                } else {
-                    name.AppendChar(unit);
                 }
                 break;
             case SCAN_AFTER_NAME:
@@ -58,21 +59,35 @@ int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* ta
             case SCAN_VALUE_START:
                 if (unit == u'>') return i + 1;
                 if (unit == u'"') {
-                    value.Empty();
+                    valueStart = i + 1;
                     state = SCAN_VALUE;
                 }
                 break;
             case SCAN_VALUE:
                 if (unit == u'"') {
-                    if (table) table->SetString(name.GetText(), value.GetText());
+                    if (table) {
+                        CGString name;
+                        CGString value;
+                        name.AssignUnits(text + nameStart, nameEnd - nameStart);
+                        value.AssignUnits(text + valueStart, i - valueStart);
+                        table->SetString(name.GetText(), value.GetText());
+                    }
                     state = SCAN_BETWEEN;
-                } else {
-                    value.AppendChar(unit);
                 }
                 break;
         }
     }
     return length;
+}
+
+int32_t CGXmlNextFind::Find(int32_t from) {
+    if (from < 0) from = 0;
+    if (!m_blSearched || from < m_nFrom || (m_nFound >= 0 && m_nFound < from)) {
+        m_blSearched = true;
+        m_nFrom = from;
+        m_nFound = m_xml.Find(m_szNeedle, from);
+    }
+    return m_nFound;
 }
 
 bool CGXmlText::Read(CGFile& file) {

@@ -49,4 +49,21 @@ private:
     int32_t m_nLength = 0;
 };
 
+// The next occurrence of one needle, remembered: asked again from a later position, it answers
+// the remembered place while that still lies ahead (or that there is none), so a loop over many
+// entries that looks for an end tag the document may lack stays linear.
+class CGXmlNextFind {
+public:
+    CGXmlNextFind(const CGXmlText& xml, const char16_t* needle) : m_xml(xml), m_szNeedle(needle) {}
+    // As CGXmlText::Find (needle, from) without a limit.
+    int32_t Find(int32_t from);
+
+private:
+    const CGXmlText& m_xml;
+    const char16_t* m_szNeedle;
+    bool m_blSearched = false;
+    int32_t m_nFrom = 0;
+    int32_t m_nFound = -1;
+};
+
 } // namespace DI20

@@ -185,7 +185,7 @@ bool CGBaseVectorFunction::Load(CGFile& file) {
     const bool closed = r.ReadBool8();
     const bool loopedMotion = r.ReadBool8();
     const float epsilon = r.ReadFloat();
-    const int32_t count = r.ReadCount(kMinMarkerRecordBytes);
+    const int32_t count = r.ReadListCount(kMinMarkerRecordBytes);
     TSortedRefArray<CGVFMarker> markers(CompareMarkers);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         auto* marker = new CGVFMarker;
@@ -556,7 +556,7 @@ void CGSplineVectorFunction::SaveOwnPart(CGRecordWriter& w) {
 void CGSplineVectorFunction::LoadOwnPart(CGRecordReader& r) {
     r.ReadInt32(); // version, not checked
     const int32_t type = r.ReadInt32();
-    const int32_t count = r.ReadCount(kKeyRecordBytes);
+    const int32_t count = r.ReadListCount(kKeyRecordBytes);
     TRefArray<CGVFVSplineKey> keys;
     if (r.Ok() && !keys.Reserve(static_cast<uint32_t>(count))) r.Fail(u"no memory for the keys");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ascii_case.h"
 #include "engine/core/cg_file.h"
+#include "engine/core/core_log.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
@@ -368,10 +369,18 @@ bool CGMusicListPlayer::SaveXML(CGFile& file) {
 
 bool CGMusicListPlayer::SaveXMLFile(const char16_t* fileName, bool scrambled) {
     if (!fileName) return false;
+    // Through a temporary beside the file: the file changes only when content was written whole.
+    // SaveXML writes no content, and an existing list must not become an empty file: a
+    // replacement that received nothing is abandoned and reported as a failure.
     CGDiskFile file(0);
     file.SetScrambled(scrambled);
-    if (!file.Create(fileName, GENERIC_WRITE)) return false;
-    return SaveXML(file);
+    if (!file.CreateReplacing(fileName, GENERIC_WRITE)) return false;
+    if (!SaveXML(file) || file.GetSize(true) == 0) {
+        file.Close();
+        CoreLogFailure(u"CGMusicListPlayer::SaveXMLFile", u"no content written; the file is kept");
+        return false;
+    }
+    return file.CommitReplace();
 }
 
 } // namespace DI20

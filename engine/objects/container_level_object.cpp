@@ -7,6 +7,7 @@
 #include "engine/core/quick_sort.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
+#include "engine/objects/object_list_sort.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -137,24 +138,8 @@ bool CGContainerLevelObject::GetFullPath(CGString& out, char16_t separator) {
 }
 
 void CGContainerLevelObject::SortChildren(bool ascending) {
-    const uint32_t n = m_arrChildren.GetCount();
-    if (n < 2) return;
-    // The list's entries are the child pointers; the sort moves them in place.
-    CGLevelObject** entries = new CGLevelObject*[n];
-    for (uint32_t i = 0; i < n; ++i)
-        entries[i] = m_arrChildren.GetAt(i);
-    QuickSort(entries, n, sizeof(CGLevelObject*),
-              ascending ? &CompareObjectEntriesByRealZ : &CompareObjectEntriesByRealZReverse);
-    // Rebuild the order by swapping: every pointer stays held exactly once.
-    for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t j = i; j < n; ++j) {
-            if (m_arrChildren.GetAt(j) == entries[i]) {
-                if (j != i) m_arrChildren.Swap(i, j);
-                break;
-            }
-        }
-    }
-    delete[] entries;
+    SortObjectList(m_arrChildren,
+                   ascending ? &CompareObjectEntriesByRealZ : &CompareObjectEntriesByRealZReverse);
 }
 
 // ---- Links and life ----

@@ -274,10 +274,15 @@ HRESULT CGERenderer::DrawFullScreenColour(D3DCOLOR colour) {
     m_pD3DDevice->SetTexture(0, nullptr);
     m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
     SetFvfCT1();
+    // World and view both identity: the host's view shift (a pillar-box offset) must not move the
+    // quad, or a band of the viewport stays uncovered by the fade.
     PushWorldMatrix();
+    PushViewMatrix();
     SetWorldMatrix(kIdentityMatrix);
+    SetViewMatrix(kIdentityMatrix);
     ApplyFixedFunctionTransforms();
     hr = m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    PopViewMatrix();
     PopWorldMatrix();
     return hr;
 }

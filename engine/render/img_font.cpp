@@ -10,6 +10,16 @@
 
 namespace DI20 {
 
+namespace {
+
+// Glyph and font metrics are pixel sizes and offsets: a value beyond +-65536 comes only from a
+// damaged file, and would let width sums overflow.
+bool IsSaneFontMetric(int32_t v) {
+    return v >= -65536 && v <= 65536;
+}
+
+} // namespace
+
 // ---- CFontSymbolsMarkup ------------------------------------------------------------------------
 
 CFontSymbolsMarkup::CFontSymbolsMarkup() {
@@ -54,6 +64,11 @@ bool CFontSymbolsMarkup::Read(CGFile* pFile) {
             glyph.nYOffset = r.ReadInt32();
             glyph.nGapBefore = r.ReadInt32();
             glyph.nGapAfter = r.ReadInt32();
+            const int32_t metrics[] = {glyph.x,        glyph.y,          glyph.nWidth,   glyph.nHeight,
+                                       glyph.nYOffset, glyph.nGapBefore, glyph.nGapAfter};
+            for (int32_t v : metrics) {
+                if (r.Ok() && !IsSaneFontMetric(v)) r.Fail(u"glyph metric out of range");
+            }
         }
         if (!r.Ok() || !m_arrRanges.AddPointer(pRange)) {
             delete pRange;
@@ -97,6 +112,11 @@ bool CGImgFont::Read(CGFile* pFile) {
         m_Metrics.nVertOffset2 = r.ReadInt32();
         m_Metrics.nLetterSpacing = r.ReadInt32();
         const bool blMarkup = r.ReadBool32();
+        const int32_t metrics[] = {m_Metrics.nLineHeight, m_Metrics.nVertOffset1, m_Metrics.nVertOffset2,
+                                   m_Metrics.nLetterSpacing};
+        for (int32_t v : metrics) {
+            if (r.Ok() && !IsSaneFontMetric(v)) r.Fail(u"font metric out of range");
+        }
         blOk = r.Ok();
         if (blOk && blMarkup) {
             m_pMarkup = new CFontSymbolsMarkup;

@@ -6,6 +6,9 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace DI20 {
 
 CGImgFontR::~CGImgFontR() {
@@ -79,20 +82,23 @@ void CGImgFontR::OnReleaseResources(int32_t nResType) {
 int32_t CGImgFontR::GetTextWidth(const char16_t* szText, int32_t nLength) const {
     if (szText == nullptr || m_pMarkup == nullptr) return 0;
     if (nLength <= 0) nLength = WideLength(szText);
-    int32_t nWidth = 0;
+    // Summed in 64 bits and clamped: a long text of wide glyphs cannot wrap around.
+    int64_t nWidth = 0;
     for (int32_t i = 0; i < nLength; ++i) {
         const SGFontGlyph* g = m_pMarkup->FindGlyph(szText[i]);
         if (g == nullptr) continue;
-        nWidth += g->nWidth + m_Metrics.nLetterSpacing;
+        nWidth += int64_t{g->nWidth} + m_Metrics.nLetterSpacing;
         if (i > 0) nWidth += g->nGapBefore;
         if (i < nLength - 1) nWidth += g->nGapAfter;
     }
-    return nWidth;
+    return static_cast<int32_t>(std::clamp<int64_t>(nWidth, INT32_MIN, INT32_MAX));
 }
 
 int32_t CGImgFontR::GetCharAdvance(uint32_t nCode) const {
     const SGFontGlyph* g = m_pMarkup != nullptr ? m_pMarkup->FindGlyph(nCode) : nullptr;
-    return g != nullptr ? g->nGapBefore + g->nGapAfter + g->nWidth : 0;
+    if (g == nullptr) return 0;
+    const int64_t nAdvance = int64_t{g->nGapBefore} + g->nGapAfter + g->nWidth;
+    return static_cast<int32_t>(std::clamp<int64_t>(nAdvance, INT32_MIN, INT32_MAX));
 }
 
 bool CGImgFontR::HasGlyph(uint32_t nCode) const {
@@ -163,7 +169,7 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
 
     const uint32_t nShadow = ((nColor >> 24) * 6 / 10) << 24;
     const bool blShadow = (nFlags & EGTF_Shadow) != 0;
-    int32_t nAdvance = 0;
+    int64_t nAdvance = 0;
     uint32_t nQuads = 0;
     auto* pVertices = static_cast<CVertexCT1*>(pBuffer->Lock(0));
     for (int32_t i = 0; i < nLength && pVertices != nullptr; ++i) {
@@ -192,7 +198,7 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
             pVertices = static_cast<CVertexCT1*>(pBuffer->Lock(0));
         }
         x += static_cast<float>(g->nWidth + m_Metrics.nLetterSpacing);
-        nAdvance += g->nWidth + m_Metrics.nLetterSpacing;
+        nAdvance += int64_t{g->nWidth} + m_Metrics.nLetterSpacing;
         if (i < nLength - 1) {
             x += static_cast<float>(g->nGapAfter);
             nAdvance += g->nGapAfter;
@@ -203,7 +209,7 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
         DrawBatch(pRenderer, nQuads);
     }
     pBuffer->Release();
-    return nAdvance;
+    return static_cast<int32_t>(std::clamp<int64_t>(nAdvance, INT32_MIN, INT32_MAX));
 }
 
 } // namespace DI20

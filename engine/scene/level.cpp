@@ -1,6 +1,7 @@
 #include "engine/scene/level.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/cg_math.h"
 #include "engine/core/core_log.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
@@ -636,7 +637,7 @@ bool CGLevel::DeleteTextHint(const char16_t* key) {
 bool CGLevel::MoveTextHintToTop(const CGString& key) {
     if (!m_pTextHints || !key.HasText()) return false;
     CTxtHelpEntry* e = m_pTextHints->FindByKey(key.GetText());
-    if (e) e->nId = m_pTextHints->GetSmallestId() - 1;
+    if (e) e->nId = AddWrap32(m_pTextHints->GetSmallestId(), -1);
     return true;
 }
 
@@ -645,7 +646,7 @@ bool CGLevel::MoveTextHintsToTop(const CGStringArray& keys) {
     for (int32_t i = static_cast<int32_t>(keys.GetCount()) - 1; i >= 0; --i) {
         const CGString* key = keys.GetAt(static_cast<uint32_t>(i));
         CTxtHelpEntry* e = key ? m_pTextHints->FindByKey(key->GetText()) : nullptr;
-        if (e) e->nId = m_pTextHints->GetSmallestId() - 1;
+        if (e) e->nId = AddWrap32(m_pTextHints->GetSmallestId(), -1);
     }
     return true;
 }
@@ -667,7 +668,7 @@ bool CGLevel::AddTarget(CGTargetString* target, bool ageOthers) {
     if (ageOthers) {
         for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
             CGTargetString* t = m_arrTargets.GetAt(i);
-            t->SetAge(t->GetAge() + 1);
+            t->SetAge(AddWrap32(t->GetAge(), 1));
         }
     }
     return m_arrTargets.InsertAt(0, target);
@@ -679,7 +680,7 @@ bool CGLevel::RemoveTargetAt(int32_t index) {
     if (m_arrTargets.GetAt(0)->GetAge() > 0) {
         for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
             CGTargetString* t = m_arrTargets.GetAt(i);
-            t->SetAge(t->GetAge() + 1);
+            t->SetAge(AddWrap32(t->GetAge(), 1));
         }
     }
     return m_arrTargets.RemoveRefAt(static_cast<uint32_t>(index));

@@ -10,6 +10,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/objects/child_index.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/object_list_sort.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
 #include "engine/scene/logic_vm.h"
@@ -47,26 +48,6 @@ bool NameEquals(const CGString& own, const char16_t* name) {
 void SetEventArrayFlag(CGEventArray*& slot, bool on) {
     ReleaseRef(slot);
     if (on) slot = new CGEventArray();
-}
-
-// Sorts the entries with the engine's quicksort (its order of equal keys decides draw and click
-// order): the pointers are sorted in a copy, then the array is brought into that order by swaps.
-void SortObjectArray(TRefArray<CGLevelObject>& list, QuickSortCompare compare) {
-    const uint32_t n = list.GetCount();
-    if (n < 2) return;
-    std::vector<CGLevelObject*> items(n);
-    for (uint32_t i = 0; i < n; ++i)
-        items[i] = list.GetAt(i);
-    QuickSort(items.data(), n, sizeof(CGLevelObject*), compare);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (list.GetAt(i) == items[i]) continue;
-        for (uint32_t j = i + 1; j < n; ++j) {
-            if (list.GetAt(j) == items[i]) {
-                list.Swap(i, j);
-                break;
-            }
-        }
-    }
 }
 
 bool IsAncestorOrSelf(CGLevelFrame* candidate, CGLevelFrame* frame) {
@@ -555,8 +536,8 @@ bool CGLevelFrame::AddLogicVariable(CGBasicLogicVariable* variable) {
 }
 
 void CGLevelFrame::SortObjects(bool ascending) {
-    SortObjectArray(m_arrObjects,
-                    ascending ? CompareObjectEntriesByRealZ : CompareObjectEntriesByRealZReverse);
+    SortObjectList(m_arrObjects,
+                   ascending ? CompareObjectEntriesByRealZ : CompareObjectEntriesByRealZReverse);
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CGLevelObject* o = m_arrObjects.GetAt(i);
         if (o->IsContainer()) o->SortChildren(ascending);
@@ -841,7 +822,7 @@ CGLevelObject* CGLevelFrame::PickChildAt(float x, float y, uint32_t required) {
 
 namespace {
 void SortByZ(TRefArray<CGLevelObject>& list) {
-    SortObjectArray(list, CompareObjectEntriesByZ);
+    SortObjectList(list, CompareObjectEntriesByZ);
 }
 } // namespace
 

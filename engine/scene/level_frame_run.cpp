@@ -1,6 +1,7 @@
 // What a frame does while its level runs: its update with the removal of dead objects, the
 // delayed close and the lock, its fades, the events it handles itself, the search for click and
 // drop rules, its drawing and its activation.
+#include "engine/core/cg_math.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_misc.h"
 #include "engine/events/events_objects.h"
@@ -222,7 +223,7 @@ bool CGLevelFrame::HandleEvent(CGEvent* event) {
             if (v->GetFileClassID() == kCounterVariableClass) {
                 auto* counter = static_cast<CGRefCounterLogicVariable*>(v);
                 if (e->m_nOpCode == CGCounterEvent::OpAdd) {
-                    counter->SetCounter(counter->GetCounter() + e->m_nValue);
+                    counter->SetCounter(AddWrap32(counter->GetCounter(), e->m_nValue));
                 } else if (e->m_nOpCode == CGCounterEvent::OpSet) {
                     counter->SetCounter(e->m_nValue);
                 }

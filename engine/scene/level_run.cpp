@@ -9,7 +9,22 @@
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/scene_clients.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace DI20 {
+
+namespace {
+
+// The first index of frame in the list, or -1.
+int32_t IndexOfFrame(const TRefArray<CGLevelFrame>& frames, const CGLevelFrame* frame) {
+    for (uint32_t i = 0; i < frames.GetCount(); ++i) {
+        if (frames.GetAt(i) == frame) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
 
 void CGLevel::OnTimeUpdate(float dt) {
     AddRef();
@@ -20,24 +35,27 @@ void CGLevel::OnTimeUpdate(float dt) {
         CGBasicLogicVariable* v = m_arrSysVariables.GetAt(i);
         if (v->GetFlags() & LVF_WantTU) v->OnTimeUpdate(m_nTickID, dt);
     }
+    // A frame can hold two roles at once (the root as the active frame, the root as the active
+    // frame's parent, a zoom re-entered while it still fades out): it is updated once, in the
+    // first role that reaches it, so its timers and fades keep their speed.
+    std::vector<const CGLevelFrame*> updated;
+    auto updateOnce = [&](CGLevelFrame* frame, bool removeDead) {
+        if (std::find(updated.begin(), updated.end(), frame) != updated.end()) return;
+        updated.push_back(frame);
+        frame->AddRef();
+        frame->OnTimeUpdate(tick, dt, false, removeDead);
+        frame->Release();
+    };
     // Held for the whole step: the frame may close itself and the level switch away from it.
     CGLevelFrame* active = m_pActiveFrame;
     if (active) {
         active->AddRef();
-        active->OnTimeUpdate(tick, dt, false, active != m_pTemplatesFrame);
+        updateOnce(active, active != m_pTemplatesFrame);
         CGLevelFrame* parent = active->PeekParentFrame();
-        if (active->m_blDrawWithParent && parent) {
-            parent->AddRef();
-            parent->OnTimeUpdate(tick, dt, false, parent != m_pTemplatesFrame);
-            parent->Release();
-        }
+        if (active->m_blDrawWithParent && parent) updateOnce(parent, parent != m_pTemplatesFrame);
         active->Release();
     }
-    if (CGLevelFrame* root = m_pRootFrame) {
-        root->AddRef();
-        root->OnTimeUpdate(tick, dt, false, true);
-        root->Release();
-    }
+    if (CGLevelFrame* root = m_pRootFrame) updateOnce(root, true);
     if (m_blLogicActive && m_pLogicVM) {
         CGLogicVM* vm = m_pLogicVM;
         vm->AddRef();
@@ -48,7 +66,7 @@ void CGLevel::OnTimeUpdate(float dt) {
         CGLevelFrame* f = m_arrFadingFrames.GetAt(static_cast<uint32_t>(i));
         if (!f) continue;
         f->AddRef();
-        f->OnTimeUpdate(tick, dt, false, true);
+        updateOnce(f, true);
         const uint32_t at = static_cast<uint32_t>(i);
         if (f->m_nFadeState == 0 && m_arrFadingFrames.GetAt(at) == f) m_arrFadingFrames.RemoveRefAt(at);
         f->Release();
@@ -56,18 +74,29 @@ void CGLevel::OnTimeUpdate(float dt) {
     Release();
 }
 
+// Each frame is drawn once per tick, in the first place that names it: the active frame, then the
+// frames fading out, then (in the top layer) the root.
 bool CGLevel::Render(CGERenderer* renderer) {
     bool drawn = false;
     if (m_pActiveFrame) drawn = m_pActiveFrame->Render(renderer);
-    for (uint32_t i = 0; i < m_arrFadingFrames.GetCount(); ++i)
-        m_arrFadingFrames.GetAt(i)->Render(renderer);
+    for (uint32_t i = 0; i < m_arrFadingFrames.GetCount(); ++i) {
+        CGLevelFrame* f = m_arrFadingFrames.GetAt(i);
+        if (f != m_pActiveFrame && IndexOfFrame(m_arrFadingFrames, f) == static_cast<int32_t>(i))
+            f->Render(renderer);
+    }
     return drawn;
 }
 
 bool CGLevel::RenderTopLayer(CGERenderer* renderer) {
-    if (m_pRootFrame && !m_blInventoryDrawnByGUI) m_pRootFrame->Render(renderer);
+    // The active frame draws the root already when it is the root or draws with it as its parent.
+    const bool rootWithActive =
+        m_pActiveFrame &&
+        (m_pActiveFrame == m_pRootFrame ||
+         (m_pActiveFrame->m_blDrawWithParent && m_pActiveFrame->PeekParentFrame() == m_pRootFrame));
+    const bool rootDrawn = rootWithActive || IndexOfFrame(m_arrFadingFrames, m_pRootFrame) >= 0;
+    if (m_pRootFrame && !m_blInventoryDrawnByGUI && !rootDrawn) m_pRootFrame->Render(renderer);
     if (m_pActiveFrame) m_pActiveFrame->RenderTopLayer(renderer);
-    if (m_pRootFrame) m_pRootFrame->RenderTopLayer(renderer);
+    if (m_pRootFrame && !rootWithActive) m_pRootFrame->RenderTopLayer(renderer);
     return m_pLogicVM ? m_pLogicVM->Render(renderer) : false;
 }
 

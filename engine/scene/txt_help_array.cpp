@@ -1,6 +1,7 @@
 #include "engine/scene/txt_help_array.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/cg_math.h"
 #include "engine/core/record_io.h"
 #include "engine/scene/scene_records.h"
 
@@ -21,7 +22,7 @@ bool CTxtHelpArray::Add(const char16_t* key, const char16_t* text, int32_t id) {
     e->nId = id;
     e->strKey.Assign(key);
     e->strText.Assign(text ? text : u"");
-    if (id >= m_nNextId) m_nNextId = id + 1;
+    if (id >= m_nNextId) m_nNextId = AddWrap32(id, 1);
     const int32_t at = m_arrEntries.InsertPointer(e);
     if (at < 0 || m_arrEntries.GetAt(static_cast<uint32_t>(at)) != e) {
         delete e;
@@ -46,7 +47,7 @@ bool CTxtHelpArray::Load(CGFile& file) {
             return false;
         }
         // The id counts even when its entry is dropped as a duplicate.
-        if (e->nId >= m_nNextId) m_nNextId = e->nId + 1;
+        if (e->nId >= m_nNextId) m_nNextId = AddWrap32(e->nId, 1);
         // An entry without a key could never be found and would break the key order.
         if (!e->strKey.HasText()) {
             delete e;

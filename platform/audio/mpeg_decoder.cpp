@@ -15,6 +15,7 @@ namespace plat::audio {
 namespace {
 
 constinit std::once_flag g_mpegInitOnce;
+constexpr long kSeekPreFrames = 16;
 
 struct MemoryFile {
     const uint8_t* data;
@@ -60,6 +61,9 @@ public:
             return false;
         }
         mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+        // Frames decoded before a seek target: a low-rate VBR stream's bit reservoir reaches back
+        // over many small frames, and with too few the first frames after a seek come out silent.
+        mpg123_param(m_handle, MPG123_PREFRAMES, kSeekPreFrames, 0.0);
         mpg123_format_none(m_handle);
         const long* rates = nullptr;
         size_t rateCount = 0;

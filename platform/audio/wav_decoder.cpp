@@ -1,32 +1,58 @@
-// The wave reader: PCM of 8 (unsigned), 16, 24 and 32 bits, IEEE float of 32 and 64 bits, also
-// inside the extensible format. Chunks are walked by their sizes with the pad byte after an odd
-// one; every size is checked against the bytes present, and a data chunk that claims more than is
-// there is cut to what is there.
+// The wave reader over libsndfile, reading the caller's bytes through virtual I/O: PCM of 8 to 32
+// bits, IEEE float, IMA and Microsoft ADPCM, mu-law and A-law, also inside the extensible format.
+// Integer formats keep the top 16 bits of every value (the library left-justifies them in 32);
+// float formats are scaled by 32768, rounded and clipped.
 #include "platform/audio/decoder.h"
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat::audio {
 namespace {
 
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatFloat = 3;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
+struct MemoryFile {
+    const uint8_t* data;
+    sf_count_t size;
+    sf_count_t pos;
+};
 
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+sf_count_t GetLength(void* user) {
+    return static_cast<MemoryFile*>(user)->size;
 }
 
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+sf_count_t SeekMemory(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? file->pos : whence == SEEK_END ? file->size : 0;
+    if (offset > file->size || offset < -file->size) return -1;
+    const sf_count_t target = base + offset;
+    if (target < 0 || target > file->size) return -1;
+    file->pos = target;
+    return target;
 }
 
-int16_t FromFloat(double x) {
+sf_count_t ReadMemory(void* dst, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t taken = std::clamp<sf_count_t>(count, 0, file->size - file->pos);
+    std::memcpy(dst, file->data + file->pos, static_cast<size_t>(taken));
+    file->pos += taken;
+    return taken;
+}
+
+sf_count_t WriteNothing(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t TellMemory(void* user) {
+    return static_cast<MemoryFile*>(user)->pos;
+}
+
+int16_t FromFloat(float x) {
     if (std::isnan(x)) return 0;
-    double v = x * 32768.0;
+    const double v = static_cast<double>(x) * 32768.0;
     if (v >= 32767.0) return 32767;
     if (v <= -32768.0) return -32768;
     return static_cast<int16_t>(std::lround(v));
@@ -34,138 +60,84 @@ int16_t FromFloat(double x) {
 
 class WavDecoder : public Decoder {
 public:
-    WavDecoder(const uint8_t* data, uint16_t format, uint16_t bits, uint16_t blockAlign, uint32_t rate,
-               uint32_t channels, uint64_t frames)
-        : m_data(data), m_format(format), m_bits(bits), m_blockAlign(blockAlign) {
-        m_rate = rate;
-        m_channels = channels;
-        m_length = frames;
+    WavDecoder(const uint8_t* data, size_t size) : m_file{data, static_cast<sf_count_t>(size), 0} {}
+    ~WavDecoder() override {
+        if (m_sound) sf_close(m_sound);
+    }
+
+    bool Open(const char* caller) {
+        SF_VIRTUAL_IO io = {GetLength, SeekMemory, ReadMemory, WriteNothing, TellMemory};
+        SF_INFO info{};
+        m_sound = sf_open_virtual(&io, SFM_READ, &info, &m_file);
+        if (!m_sound) {
+            Log("%s: wav refused: %s", caller, sf_strerror(nullptr));
+            return false;
+        }
+        if (info.channels <= 0 || static_cast<uint32_t>(info.channels) > kMaxSourceChannels) {
+            Log("%s: wav with %d channels refused", caller, info.channels);
+            return false;
+        }
+        if (info.samplerate <= 0 || static_cast<uint32_t>(info.samplerate) > kMaxSourceRate) {
+            Log("%s: wav with rate %d refused", caller, info.samplerate);
+            return false;
+        }
+        if (info.frames <= 0) {
+            Log("%s: wav without sound frames", caller);
+            return false;
+        }
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        m_float = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+        m_rate = static_cast<uint32_t>(info.samplerate);
+        m_channels = static_cast<uint32_t>(info.channels);
+        m_length = static_cast<uint64_t>(info.frames);
+        return true;
     }
 
     uint32_t Read(int16_t* dst, uint32_t frames) override {
-        uint64_t left = m_length - m_next;
-        uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(frames, left));
-        const uint8_t* src = m_data + m_next * m_blockAlign;
-        size_t values = static_cast<size_t>(count) * m_channels;
-        for (size_t i = 0; i < values; ++i) {
-            dst[i] = Convert(src);
-            src += m_bits / 8;
+        constexpr uint32_t kChunkFrames = 1024;
+        uint32_t done = 0;
+        while (done < frames) {
+            const uint32_t want = std::min(kChunkFrames, frames - done);
+            const size_t values = static_cast<size_t>(want) * m_channels;
+            int16_t* out = dst + static_cast<size_t>(done) * m_channels;
+            sf_count_t got = 0;
+            if (m_float) {
+                m_floats.resize(values);
+                got = sf_readf_float(m_sound, m_floats.data(), want);
+                for (size_t i = 0; i < static_cast<size_t>(got) * m_channels; ++i)
+                    out[i] = FromFloat(m_floats[i]);
+            } else {
+                m_ints.resize(values);
+                got = sf_readf_int(m_sound, m_ints.data(), want);
+                for (size_t i = 0; i < static_cast<size_t>(got) * m_channels; ++i)
+                    out[i] = static_cast<int16_t>(m_ints[i] >> 16);
+            }
+            if (got <= 0) break;
+            done += static_cast<uint32_t>(got);
+            if (static_cast<uint32_t>(got) < want) break;
         }
-        m_next += count;
-        return count;
+        return done;
     }
 
     bool Seek(uint64_t frame) override {
         if (frame > m_length) return false;
-        m_next = frame;
-        return true;
+        return sf_seek(m_sound, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
     }
 
 private:
-    int16_t Convert(const uint8_t* p) const {
-        if (m_format == kFormatFloat) {
-            if (m_bits == 32) {
-                float f;
-                uint32_t raw = Le32(p);
-                std::memcpy(&f, &raw, sizeof(f));
-                return FromFloat(f);
-            }
-            uint64_t raw = Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
-            double d;
-            std::memcpy(&d, &raw, sizeof(d));
-            return FromFloat(d);
-        }
-        switch (m_bits) {
-            case 8:
-                return static_cast<int16_t>((p[0] - 128) * 256);
-            case 16:
-                return static_cast<int16_t>(Le16(p));
-            case 24:
-                return static_cast<int16_t>(Le16(p + 1));
-            default:
-                return static_cast<int16_t>(Le16(p + 2));
-        }
-    }
-
-    const uint8_t* m_data;
-    uint16_t m_format;
-    uint16_t m_bits;
-    uint16_t m_blockAlign;
-    uint64_t m_next = 0;
+    MemoryFile m_file;
+    SNDFILE* m_sound = nullptr;
+    bool m_float = false;
+    std::vector<float> m_floats;
+    std::vector<int> m_ints;
 };
 
 } // namespace
 
 std::unique_ptr<Decoder> OpenWavDecoder(const uint8_t* data, size_t size, const char* caller) {
-    const uint8_t* fmt = nullptr;
-    uint32_t fmtSize = 0;
-    const uint8_t* body = nullptr;
-    uint64_t bodySize = 0;
-    size_t pos = 12;
-    while (pos + 8 <= size && (!fmt || !body)) {
-        const uint8_t* id = data + pos;
-        uint32_t chunkSize = Le32(data + pos + 4);
-        size_t start = pos + 8;
-        size_t avail = size - start;
-        if (std::memcmp(id, "fmt ", 4) == 0) {
-            if (chunkSize < 16 || chunkSize > avail) {
-                Log("%s: wav format chunk of %u bytes refused (%zu present)", caller, chunkSize, avail);
-                return nullptr;
-            }
-            fmt = data + start;
-            fmtSize = chunkSize;
-        } else if (std::memcmp(id, "data", 4) == 0) {
-            body = data + start;
-            bodySize = std::min<uint64_t>(chunkSize, avail);
-        }
-        if (chunkSize > avail) break;
-        pos = start + chunkSize + (chunkSize & 1u);
-    }
-    if (!fmt) {
-        Log("%s: wav without a format chunk", caller);
-        return nullptr;
-    }
-    if (!body) {
-        Log("%s: wav without a data chunk", caller);
-        return nullptr;
-    }
-
-    uint16_t format = Le16(fmt);
-    uint32_t channels = Le16(fmt + 2);
-    uint32_t rate = Le32(fmt + 4);
-    uint16_t blockAlign = Le16(fmt + 12);
-    uint16_t bits = Le16(fmt + 14);
-    if (format == kFormatExtensible) {
-        if (fmtSize < 40 || Le16(fmt + 16) < 22) {
-            Log("%s: wav extensible format chunk too short", caller);
-            return nullptr;
-        }
-        format = Le16(fmt + 24);
-    }
-    if (channels == 0 || channels > kMaxSourceChannels) {
-        Log("%s: wav with %u channels refused", caller, channels);
-        return nullptr;
-    }
-    if (rate == 0 || rate > kMaxSourceRate) {
-        Log("%s: wav with rate %u refused", caller, rate);
-        return nullptr;
-    }
-    bool known = (format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                 (format == kFormatFloat && (bits == 32 || bits == 64));
-    if (!known) {
-        Log("%s: wav format %u with %u bits not supported", caller, format, bits);
-        return nullptr;
-    }
-    if (blockAlign != channels * (bits / 8u)) {
-        Log("%s: wav block align %u does not fit %u channels of %u bits", caller, blockAlign, channels, bits);
-        return nullptr;
-    }
-    uint64_t frames = bodySize / blockAlign;
-    if (frames == 0) {
-        Log("%s: wav without sound frames", caller);
-        return nullptr;
-    }
-    return std::make_unique<WavDecoder>(body, format, bits, blockAlign, rate, channels, frames);
+    auto decoder = std::make_unique<WavDecoder>(data, size);
+    if (!decoder->Open(caller)) return nullptr;
+    return decoder;
 }
 
 } // namespace plat::audio

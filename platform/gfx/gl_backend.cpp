@@ -41,6 +41,12 @@ const char kFragmentPrelude[] = R"(#version 330 core
 uniform sampler2D zvTexture0;
 uniform sampler2D zvTexture1;
 uniform sampler2D zvTexture2;
+// ZarvoEmit places geometry 1/128 pixel short of the exact half-pixel shift (for the fill rule),
+// so an interpolated coordinate is read back where the exact shift puts it: 1/128 pixel right
+// and down, which in window y (up) is +x, -y. A picture drawn 1:1 then samples each texel at its
+// centre, and linear filtering gives the texel itself.
+vec2 ZarvoTexel(vec2 uv) { return uv - (dFdx(uv) - dFdy(uv)) * (1.0 / 128.0); }
+#define texture(s, uv) texture(s, ZarvoTexel(uv))
 #line 1
 )";
 

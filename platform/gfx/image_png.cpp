@@ -2,6 +2,7 @@
 // object with a destructor lives between the jump and its target.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -37,6 +38,30 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Whether the image-data chunks present can hold the picture: deflate shrinks at most about
+// 1032 to 1, so the filtered rows (a filter byte and the packed samples each) need at least
+// 1/1032 of their size in compressed bytes. Checked before anything is allocated.
+bool PngDataCoversPicture(const uint8_t* data, size_t size, const ImageHeader& header) {
+    static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t depth = data[24];
+    const uint8_t colorType = data[25];
+    const uint64_t channels = colorType < 7 ? kChannels[colorType] : 0;
+    const uint64_t rowBytes = (uint64_t{header.width} * channels * depth + 7) / 8;
+    const uint64_t needed = (uint64_t{header.height} * (1 + rowBytes)) / 1032;
+    uint64_t present = 0;
+    for (size_t position = 33; position + 8 <= size;) {
+        const uint32_t length = BigEndian32(data + position);
+        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
+            present += std::min<uint64_t>(length, size - position - 8);
+        if (length > size - position - 8) break;
+        position += size_t{length} + 12;
+    }
+    if (present >= needed && present > 0) return true;
+    GfxLog("D3DX ->> PNG image data of %llu bytes cannot hold a %u x %u picture",
+           static_cast<unsigned long long>(present), header.width, header.height);
+    return false;
+}
+
 } // namespace
 
 HRESULT ReadPngHeader(const uint8_t* data, size_t size, ImageHeader* header) {
@@ -71,6 +96,7 @@ HRESULT ReadPngHeader(const uint8_t* data, size_t size, ImageHeader* header) {
 }
 
 HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb) {
+    if (size < 33 || !PngDataCoversPicture(data, size, header)) return D3DXERR_INVALIDDATA;
     PngSource source = {data, size, 0, {0}};
     argb->assign(static_cast<size_t>(header.width) * header.height, 0);
     std::vector<png_bytep> rows(header.height);
@@ -99,7 +125,7 @@ HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, s
     const int depth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png); // palette to RGB, small grey to 8 bits, transparency chunk to alpha
-    if (depth == 16) png_set_strip_16(png);
+    if (depth == 16) png_set_scale_16(png); // rounded: (v * 255 + 32767) / 65535
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_bgr(png);                            // bytes B, G, R, A: little-endian ARGB words
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // opaque alpha where the picture has none

@@ -68,6 +68,51 @@ int SourceAtEnd(void* user) {
     return source->position >= source->size ? 1 : 0;
 }
 
+uint32_t Little16(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8);
+}
+
+uint32_t Little32(const uint8_t* p) {
+    return Little16(p) | (Little16(p + 2) << 16);
+}
+
+// The fewest bytes a TGA of this header can hold, or 0 when the header itself is cut. Raw data
+// needs every pixel; run-length data at least one packet (count byte and a pixel) per 128 pixels.
+uint64_t TgaBytesNeeded(const uint8_t* data, size_t size, const ImageHeader& header) {
+    if (size < 18) return 0;
+    const uint32_t mapBytes = data[1] != 0 ? Little16(data + 5) * ((data[7] + 7u) / 8u) : 0;
+    const uint64_t offset = 18u + data[0] + mapBytes;
+    const uint64_t pixelBytes = (data[16] + 7u) / 8u;
+    const uint64_t pixels = uint64_t{header.width} * header.height;
+    if (data[2] >= 9) return offset + (pixels + 127) / 128 * (1 + pixelBytes);
+    return offset + pixels * pixelBytes;
+}
+
+// The bytes an uncompressed BMP of this header needs (its pixel offset, then every padded row);
+// 0 when the header is cut.
+uint64_t BmpBytesNeeded(const uint8_t* data, size_t size, const ImageHeader& header) {
+    if (size < 30) return 0;
+    const uint32_t headerSize = Little32(data + 14);
+    const bool core = headerSize == 12;
+    if (!core && size < 34) return 0;
+    const uint32_t bits = Little16(data + (core ? 24 : 28));
+    const uint64_t rowBytes = (uint64_t{header.width} * bits + 31) / 32 * 4;
+    const uint64_t offset = std::max<uint64_t>(Little32(data + 10), 14u + uint64_t{headerSize});
+    return offset + rowBytes * header.height;
+}
+
+// Refuses, before anything is allocated, data that cannot hold the picture its header claims.
+bool StbDataCoversPicture(const uint8_t* data, size_t size, const ImageHeader& header, const char* name) {
+    const uint64_t needed = header.format == D3DXIFF_BMP ? BmpBytesNeeded(data, size, header)
+                                                         : TgaBytesNeeded(data, size, header);
+    if (needed == 0 || needed > size) {
+        GfxLog("D3DX ->> %s data of %zu bytes cannot hold a %u x %u picture", name, size, header.width,
+               header.height);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HRESULT ReadStbHeader(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMAT format, ImageHeader* header) {
@@ -75,6 +120,14 @@ HRESULT ReadStbHeader(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMAT for
     if (size > static_cast<size_t>(INT_MAX)) {
         GfxLog("D3DX ->> %s data of %zu bytes is too large", name, size);
         return D3DXERR_INVALIDDATA;
+    }
+    // Run-length BMP is not read (stb_image would call it an unknown type).
+    if (format == D3DXIFF_BMP && size >= 34 && Little32(data + 14) != 12) {
+        const uint32_t compression = Little32(data + 30);
+        if (compression == 1 || compression == 2) {
+            GfxLog("D3DX ->> BMP compression %s is not supported", compression == 1 ? "RLE8" : "RLE4");
+            return D3DXERR_INVALIDDATA;
+        }
     }
     int width = 0;
     int height = 0;
@@ -95,6 +148,7 @@ HRESULT ReadStbHeader(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMAT for
 
 HRESULT DecodeStb(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb) {
     const char* name = header.format == D3DXIFF_BMP ? "BMP" : "TGA";
+    if (!StbDataCoversPicture(data, size, header, name)) return D3DXERR_INVALIDDATA;
     int width = 0;
     int height = 0;
     int components = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <vector>
 
@@ -132,13 +133,58 @@ TEST(ColorLine, BadRecordsAreRefusedAndChangeNothing) {
     shortRecord.Int(2).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
     std::vector<uint8_t> cut = Saved(line);
     cut.pop_back();
-    const std::vector<const std::vector<uint8_t>*> records = {&huge.Get(), &shortRecord.Get(), &cut};
+    CBytes negative;
+    negative.Int(-1).Int(0).Int(0).Int(0).Int(0).Int(0);
+    const std::vector<const std::vector<uint8_t>*> records = {&huge.Get(), &shortRecord.Get(), &cut,
+                                                              &negative.Get()};
     for (const std::vector<uint8_t>* bytes : records) {
         CFailureLog log;
         CByteStream in(*bytes);
         EXPECT_FALSE(line.Load(in.File()));
         EXPECT_EQ(CFailureLog::Lines().size(), 1u);
         EXPECT_EQ(Times(line), std::vector<float>{0.5f});
+    }
+}
+
+// A record that loads saves back byte for byte; records whose keys would not come back as
+// stored (too close, out of order, or beyond what the comparison orders) are refused.
+TEST(ColorLine, ARecordLoadsOnlyWhenItSavesBackAsStored) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    auto record = [](std::vector<float> times) {
+        CBytes bytes;
+        bytes.Int(static_cast<int32_t>(times.size()));
+        for (float t : times) {
+            bytes.Int(std::bit_cast<int32_t>(t));
+            for (float c : {0.25f, 0.5f, 0.75f, 1.0f})
+                bytes.Int(std::bit_cast<int32_t>(c));
+        }
+        return bytes.Get();
+    };
+    const struct {
+        const char* name;
+        std::vector<float> times;
+        bool loads;
+    } cases[] = {
+        {"ordered", {0.0f, 0.5f, 1.0f}, true},
+        {"one NaN key", {kNaN}, true},
+        {"too close", {0.0f, 0.05f, 1.0f}, false},
+        {"out of order", {1.0f, 0.0f}, false},
+        {"NaN among keys", {0.0f, kNaN, 1.0f}, false},
+        {"spans beyond the comparison", {-3e37f, 0.0f, 3e37f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = record(c.times);
+        CFailureLog log;
+        CGColorLine line;
+        CByteStream in(bytes);
+        ASSERT_EQ(line.Load(in.File()), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(CFailureLog::Lines().size(), 1u);
+            EXPECT_EQ(line.GetKeyCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(Saved(line), bytes);
     }
 }
 

@@ -238,7 +238,9 @@ TEST_F(Controlable, BadLinkBlocksAreRefusedAndChangeNothing) {
     shortBlock.Int(1).Int(2).Int(1).Str(u"target").Str(u"m_fSpeed").Int(EPT_FLOAT);
     CBytes cut; // the type word of the only link is missing
     cut.Int(1).Int(1).Int(1).Str(u"target").Str(u"m_fSpeed");
-    for (const CBytes* bytes : {&huge, &shortBlock, &cut}) {
+    CBytes negative; // no writer stores a negative count; the rest would be read as something else
+    negative.Int(1).Int(-1).Int(1).Str(u"target").Str(u"m_fSpeed").Int(EPT_FLOAT);
+    for (const CBytes* bytes : {&huge, &shortBlock, &cut, &negative}) {
         CFailureLog log;
         CByteStream in(bytes->Get());
         EXPECT_FALSE(ctrl->LoadControlLinks(in.File()));

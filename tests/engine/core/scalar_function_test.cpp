@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -341,11 +342,16 @@ TEST(ScalarFunctionRecords, BadRecordsAreRefused) {
     hugeCount[countAt + 1] = 0xFF;
     hugeCount[countAt + 2] = 0xFF;
     hugeCount[countAt + 3] = 0x7F;
+    std::vector<uint8_t> negativeCount = good;
+    negativeCount[countAt + 0] = 0xFF;
+    negativeCount[countAt + 1] = 0xFF;
+    negativeCount[countAt + 2] = 0xFF;
+    negativeCount[countAt + 3] = 0xFF;
     const std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
     const std::vector<uint8_t> typeOnly(good.begin(), good.begin() + 4);
     const std::vector<uint8_t> empty;
-    const std::vector<const std::vector<uint8_t>*> records = {&unknownType, &hugeCount, &truncated, &typeOnly,
-                                                              &empty};
+    const std::vector<const std::vector<uint8_t>*> records = {&unknownType, &hugeCount, &negativeCount,
+                                                              &truncated,   &typeOnly,  &empty};
     for (const std::vector<uint8_t>* bytes : records) {
         CFailureLog log;
         CByteStream in(*bytes);
@@ -421,6 +427,61 @@ TEST(ScalarFunctionDegenerate, AnswersStayFiniteAndCallsReturn) {
             EXPECT_TRUE(std::isfinite(f->Integrate(0.0f, 1.0f, c.epsilon))) << type;
             EXPECT_TRUE(std::isfinite(GetFloat(*f, u"m_fIntegral"))) << type;
         }
+    }
+}
+
+// Counts the evaluations an integral makes.
+class CCountingSpline : public CGSplineScalarFinction {
+public:
+    float GetValue(float x) override {
+        ++m_nCalls;
+        return CGSplineScalarFinction::GetValue(x);
+    }
+    int64_t m_nCalls = 0;
+};
+
+// A curve record from a level or an effect may hold any range, cache size and epsilon: the first
+// integral (which builds the cache) and every later one stay within a bounded number of
+// evaluations.
+TEST(ScalarFunctionDegenerate, HostileRecordsEvaluateInBoundedWork) {
+    auto model = New<CGSplineScalarFinction>();
+    SetPoints(*model, {{0.0f, 0.2f}, {0.3f, 0.9f}, {0.6f, 0.1f}, {1.0f, 0.4f}});
+    model->SetSplineType(SPLINE_BEZIER_CUBIC);
+    const std::vector<uint8_t> saved = Saved(*model);
+    // Offsets in the record after its type word: minX 5, maxX 9, epsilon 21, cache size 25.
+    auto patched = [&](float minX, float maxX, float epsilon, int32_t cacheSize) {
+        std::vector<uint8_t> bytes(saved.begin() + 4, saved.end());
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(5, std::bit_cast<uint32_t>(minX));
+        put(9, std::bit_cast<uint32_t>(maxX));
+        put(21, std::bit_cast<uint32_t>(epsilon));
+        put(25, static_cast<uint32_t>(cacheSize));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        float minX, maxX, epsilon;
+    } cases[] = {
+        {"ordinary", 0.0f, 1.0f, 0.0f},         {"reversed range", 1.0f, 0.0f, 0.0f},
+        {"denormal range", 0.0f, 1e-40f, 0.0f}, {"range beyond float", -3e38f, 3e38f, 0.0f},
+        {"NaN minimum", kNaN, 1.0f, -1.0f},     {"NaN epsilon", 0.0f, 1.0f, kNaN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = TRefPtr<CCountingSpline>::Adopt(new CCountingSpline);
+        CByteStream in(patched(c.minX, c.maxX, c.epsilon, 2147483647));
+        ASSERT_TRUE(f->Load(in.File()));
+        for (float x : {0.5f, 1e-41f, 0.999f, -2.0f, 7.0f}) {
+            f->m_nCalls = 0;
+            f->GetIntegral(x);
+            EXPECT_LE(f->m_nCalls, 300000) << x;
+        }
+        f->m_nCalls = 0;
+        f->Integrate(-1e30f, 1e30f, 0.0f);
+        EXPECT_LE(f->m_nCalls, 70000);
     }
 }
 

@@ -40,6 +40,18 @@ TEST(String, SavesAsCountThenUnits) {
     EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{2, 0, 0, 0, 0x61, 0, 0x62, 0}));
 }
 
+// A text cut through its buffer saves up to the NUL, and Save leaves the length counted there.
+TEST(String, SaveRecountsTheLengthToTheFirstNul) {
+    CGMemFile f(64, kReadWrite);
+    CGString s;
+    s.Assign(u"abcde");
+    s.GetBuffer()[2] = 0;
+    ASSERT_EQ(s.GetLength(), 5);
+    ASSERT_TRUE(s.Save(f));
+    EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{2, 0, 0, 0, 0x61, 0, 0x62, 0}));
+    EXPECT_EQ(s.GetLength(), 2);
+}
+
 TEST(String, EmptyAndNeverFilledSaveAsFourZeroBytesAndLoadBackEmpty) {
     CGString never, emptied;
     emptied.Assign(u"xyz");

@@ -350,7 +350,9 @@ TEST(VectorFunctionRecords, BadRecordsAreRefused) {
         patch(0, 7),                      // unknown type word
         patch(markerCountAt, 0x7FFFFFFF), // markers beyond the bytes left
         patch(keyCountAt, 0x7FFFFFFF),    // keys beyond the bytes left
-        patch(keyCountAt, 3),             // one key more than the record holds
+        patch(markerCountAt, -1),         // a negative count, which no writer stores
+        patch(keyCountAt, -2),
+        patch(keyCountAt, 3), // one key more than the record holds
         std::vector<uint8_t>(good.begin(), good.end() - 2),
     };
     for (const std::vector<uint8_t>& bytes : cases) {
@@ -359,7 +361,7 @@ TEST(VectorFunctionRecords, BadRecordsAreRefused) {
         EXPECT_EQ(ReadVectorFunction(in.File()), nullptr);
         EXPECT_EQ(CFailureLog::Lines().size(), 1u);
     }
-    CByteStream in(std::vector<uint8_t>(cases[3].begin() + 4, cases[3].end()));
+    CByteStream in(std::vector<uint8_t>(cases[5].begin() + 4, cases[5].end()));
     {
         CFailureLog log;
         EXPECT_FALSE(spline->Load(in.File()));

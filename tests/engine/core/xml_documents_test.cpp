@@ -2,16 +2,19 @@
 // book (with the book progress record).
 #include "engine/core/byte_buffer.h"
 #include "engine/core/lang_list.h"
+#include "engine/core/mem_file.h"
 #include "engine/core/sg_position.h"
 #include "engine/core/story_book.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/strategy_guide.h"
 #include "engine/core/tag_scanner.h"
+#include "platform/win/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -480,6 +483,99 @@ TEST(StoryBook, ProgressAndPageTurning) {
     EXPECT_EQ(empty->GetProgress().m_nPage, 0);
 }
 
+// Any values a profile holds turn pages without overflow and stay inside the book.
+TEST(StoryBook, ExtremeProgressValuesTurnPagesInsideTheBook) {
+    SHeld<CGBook> book;
+    ASSERT_TRUE(ParseText(book.p, BookText(3)));
+    const struct {
+        bool listMode;
+        int32_t opened, position, page;
+    } cases[] = {
+        {false, 3, INT32_MIN, INT32_MIN}, {false, INT32_MAX, INT32_MAX, INT32_MAX},
+        {false, INT32_MIN, 0, INT32_MAX}, {false, 2, 1, INT32_MIN},
+        {true, 1, INT32_MIN, INT32_MIN},  {true, 1, INT32_MAX, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.listMode << " " << c.opened << " " << c.position << " " << c.page);
+        CBookProgress progress;
+        progress.m_blListMode = c.listMode;
+        if (c.listMode) progress.UnlockChapter(2);
+        progress.m_nOpened = c.opened;
+        progress.m_nPosition = c.position;
+        progress.m_nPage = c.page;
+        book->SetProgress(progress);
+        for (int turn = 0; turn < 12; ++turn) {
+            book->HasPrevPage();
+            book->HasNextPage();
+            if (turn < 6) {
+                book->PrevPage();
+            } else {
+                book->NextPage();
+            }
+            EXPECT_GE(book->GetProgress().m_nPosition, -1);
+            EXPECT_GE(book->GetProgress().m_nPage, 0);
+        }
+    }
+}
+
+// Long documents scan in one pass: an opening tag whose quote never closes, entries whose end
+// tag is of the other form, a 2M-unit line. The 10 s bound is far above a linear scan even on a
+// loaded machine and far below a search to the end of the text per entry or a copy per unit.
+TEST(XmlDocuments, LongDocumentsScanInOnePass) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    // Parses the text and checks the time it took.
+    const auto parse = [&](auto* document, const std::u16string& text) {
+        const auto since = Clock::now();
+        EXPECT_TRUE(ParseText(document, text));
+        EXPECT_LT(seconds(since), 10.0);
+    };
+    std::u16string story = u"<STORY id=\"unclosed>";
+    story.append(2000000, u'x');
+    story += u"</STORY>";
+    SHeld<CGBook> book;
+    parse(book.p, story);
+    EXPECT_EQ(book->GetChapterCount(), 0u);
+
+    // 4,000 entries of 2,000 units each: a search to the end of the text per entry would compare
+    // 1.6e10 units.
+    const std::u16string padding(1980, u'p');
+    std::u16string languages = u"<LANGUAGES>";
+    for (int i = 0; i < 4000; ++i)
+        languages += u"<LANG title=\"" + padding + u"\" folder=\"f\"></LANG>";
+    languages += u"</LANGUAGES>";
+    SHeld<CLangXmlParser> list;
+    parse(list.p, languages);
+    EXPECT_EQ(list->GetLanguageCount(), 4000u);
+
+    std::u16string guideText = u"<toc><ul><li>One</li></ul></toc><guide><chapter><h2>One</h2>";
+    for (int i = 0; i < 4000; ++i)
+        guideText += u"<page><img src=\"a\"/><ul><li>" + padding + u"</li></ul></page>";
+    guideText += u"</chapter></guide>";
+    SHeld<CGStrategyGuideXML> guide;
+    parse(guide.p, guideText);
+    EXPECT_EQ(guide->GetChapterPageCount(0), 4000);
+
+    std::vector<uint8_t> line;
+    for (int i = 0; i < 2000000; ++i) {
+        line.push_back('y');
+        line.push_back(0);
+    }
+    line.push_back('\n');
+    line.push_back(0);
+    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    file.Write(line.data(), static_cast<uint32_t>(line.size()));
+    file.Seek(0, SEEK_ORIGIN_BEGIN);
+    const auto start = Clock::now();
+    CGString read;
+    EXPECT_TRUE(read.ReadLine(file));
+    EXPECT_EQ(read.GetLength(), 2000000);
+    EXPECT_LT(seconds(start), 10.0);
+}
+
 TEST(StoryBook, ProgressRecord) {
     CBookProgress progress;
     progress.m_blListMode = true;
@@ -515,7 +611,11 @@ TEST(StoryBook, ProgressRecord) {
     tooMany.push_back(0);
     const Bytes countAndTwo = Int32s({5, 8, 9});
     tooMany.insert(tooMany.end(), countAndTwo.begin(), countAndTwo.end());
-    for (const Bytes& bad : {tooMany, Bytes(expected.begin(), expected.begin() + 10), Bytes{}}) {
+    Bytes negative = Int32s({1, 7, 7, 7});
+    negative.push_back(0);
+    const Bytes minusOne = Int32s({-1, 8});
+    negative.insert(negative.end(), minusOne.begin(), minusOne.end());
+    for (const Bytes& bad : {tooMany, negative, Bytes(expected.begin(), expected.begin() + 10), Bytes{}}) {
         LoadProfileReadBuffer(bad);
         EXPECT_FALSE(back.ReadFromProfileBuffer());
         EXPECT_EQ(back.m_nOpened, 2);

@@ -8,6 +8,8 @@
 #include "engine/media/sound_palette.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace DI20;
 using namespace sound_test;
@@ -122,6 +124,44 @@ TEST_F(PlayersTest, EffectPlayerGroupsQueueOrderAndPausedCountdown) {
     auto* lone = new CGFXSndPlayer;
     EXPECT_FALSE(lone->PlayNow(u"x.wav", SndType_FX));
     lone->Release();
+}
+
+// Three property rows: the section, the palette (an object the editor reads and cannot set),
+// the section's end.
+TEST_F(PlayersTest, EffectPlayerPropertyRows) {
+    auto* fx = new CGFXSndPlayer;
+    CleanUpOnExit<CGFXSndPlayer> guard{fx};
+    fx->SetManager(m_pManager);
+    ASSERT_TRUE(fx->PlayNow(u"y.wav", SndType_FX)); // the palette now holds a description
+    const struct {
+        const char16_t* name;
+        int32_t type;
+        const char16_t* caption;
+    } rows[] = {{u"CGFXSndPlayer", EPT_SECTION_BEGIN, u"CGFXSndPlayer"},
+                {u"m_pSndPalette", EPT_OBJECT, u"Snd Palette"},
+                {u"__CGFXSndPlayer", EPT_SECTION_END, u"__CGFXSndPlayer"}};
+    ASSERT_EQ(fx->GetParamCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(fx->GetParamName(i), nullptr);
+        EXPECT_EQ(std::u16string(fx->GetParamName(i)), rows[i].name) << i;
+        EXPECT_EQ(fx->GetParamType(rows[i].name), rows[i].type) << i;
+        EXPECT_EQ(std::u16string(fx->GetParamCaption(rows[i].name)), rows[i].caption) << i;
+    }
+    CGSoundPalette* palette = fx->GetPalette();
+    ASSERT_NE(palette, nullptr);
+    const int32_t references = palette->GetRefCount();
+    {
+        CEditParamValue value;
+        ASSERT_TRUE(fx->GetParam(u"m_pSndPalette", value));
+        EXPECT_EQ(value.m_nType, EPT_OBJECT);
+        EXPECT_EQ(palette->GetRefCount(), references + 1); // the value holds its own reference
+        CEditParams* object = value.GetObject();
+        EXPECT_EQ(object, palette->GetObjectPtr());
+        if (object) object->Release();
+        EXPECT_FALSE(fx->SetParam(u"m_pSndPalette", value));
+    }
+    EXPECT_EQ(palette->GetRefCount(), references);
+    EXPECT_EQ(fx->GetPalette(), palette);
 }
 
 TEST_F(PlayersTest, EffectPlayerRecord) {
@@ -289,6 +329,24 @@ TEST_F(PlayersTest, MusicBlockShippedNamePaletteAndMissingFile) {
     EXPECT_EQ(std::u16string(d->GetID().GetText()), u"2_id");
     EXPECT_EQ(d->GetSndType(), SndType_Music);
     EXPECT_EQ(d->GetSndFlags(), 0u);
+    list->CleanUp();
+}
+
+// Saving a list as XML writes no content: an existing list file is kept as it was (not emptied)
+// and the call reports failure, scrambled or not.
+TEST_F(PlayersTest, SavingAListAsXmlKeepsTheExistingFile) {
+    WriteBlock("list.xml", u"<ITEM cmd=\"TRACK\" file=\"a.wav\"/>");
+    auto list = LoadList(u"list.xml");
+    ASSERT_TRUE(list);
+    const Bytes old = Utf16(u"<MUSIC_BLOCK/>");
+    WriteSound("saved.xml", old);
+    const std::u16string target = Wide(Abs("sounds/saved.xml"));
+    for (bool scrambled : {false, true}) {
+        EXPECT_FALSE(list->SaveXMLFile(target.c_str(), scrambled)) << scrambled;
+        std::ifstream in(Abs("sounds/saved.xml"), std::ios::binary);
+        EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+    }
+    EXPECT_FALSE(list->SaveXMLFile(nullptr, false));
     list->CleanUp();
 }
 

@@ -1,4 +1,5 @@
 // The container: paths, look-ups, life, hit tests, fades, clones, sorting and the point test.
+#include "engine/core/quick_sort.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/container_level_object.h"
 #include "tests/engine/objects/scene_stubs.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace DI20;
 using namespace objects_test;
@@ -209,6 +211,28 @@ TEST(Container, SortingByRealDepth) {
     box->SortChildren(false);
     EXPECT_EQ(IdOf(box->GetChild(3)), u"z1");
     EXPECT_EQ(IdOf(box->GetChild(4)), u"z-2");
+    Destroy(box);
+}
+
+// Many children with many equal depths: the sort gives exactly the engine's quicksort order of
+// the list as it stood, every child held once, in time that grows as n log n.
+TEST(Container, SortingManyChildrenKeepsTheQuicksortOrder) {
+    CGContainerLevelObject* box = new CGContainerLevelObject;
+    constexpr int kChildren = 4000;
+    std::vector<CGLevelObject*> expected;
+    for (int i = 0; i < kChildren; ++i) {
+        const std::u16string id = u"c" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+        expected.push_back(AddRect(box, id.c_str(), 0, 0, static_cast<float>((i * 7919) % 97)));
+    }
+    QuickSort(expected.data(), expected.size(), sizeof(CGLevelObject*), &CompareObjectEntriesByRealZReverse);
+    box->SortChildren(false);
+    ASSERT_EQ(box->GetChildCount(), kChildren);
+    for (int i = 0; i < kChildren; ++i) {
+        CGLevelObject* child = box->GetChild(i);
+        ASSERT_EQ(child, expected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(child->GetRefCount(), 2) << i; // the box's and the one GetChild gave
+        child->Release();
+    }
     Destroy(box);
 }
 

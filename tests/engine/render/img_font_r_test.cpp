@@ -94,6 +94,14 @@ TEST_P(ImgFontRTest, Measuring) {
     EXPECT_EQ(font->GetTextWidth(nullptr, 3), 0);
     EXPECT_EQ(font->GetCharAdvance(u'A'), 15);
     EXPECT_EQ(font->GetCharAdvance(u'C'), 0);
+    // The widest metrics a font may hold: a long text's width is clamped, never wrapped.
+    FontSpec wide = AbFont();
+    wide.letterSpacing = 65536;
+    wide.ranges[0].glyphs[0] = GlyphSpec{0, 0, 65536, 8, 0, 65536, 65536};
+    auto wideFont = MakeFont(wide);
+    const std::u16string many(20000, u'A');
+    EXPECT_EQ(wideFont->GetTextWidth(many.c_str(), static_cast<int32_t>(many.size())), INT32_MAX);
+    EXPECT_EQ(wideFont->GetTextWidth(u"AA", 2), 6 * 65536);
     EXPECT_TRUE(font->HasGlyph(u'A'));
     EXPECT_TRUE(font->HasGlyph(u'B'));
     EXPECT_FALSE(font->HasGlyph(u'C'));

@@ -149,6 +149,16 @@ TEST_F(ImgFontReadTest, RefusedFilesLeaveTheFontEmptyWithALogLine) {
         }
     }
     cases.push_back({"oversized picture", bigBytes});
+    // Metrics beyond +-65536 would let width sums overflow.
+    FontSpec wide = base;
+    wide.ranges[0].glyphs[2].width = 0x40000000;
+    cases.push_back({"glyph width 2^30", renderfix::WriteFont(wide)});
+    FontSpec gap = base;
+    gap.ranges[0].glyphs[0].gapAfter = INT32_MIN;
+    cases.push_back({"gap INT32_MIN", renderfix::WriteFont(gap)});
+    FontSpec spacing = base;
+    spacing.letterSpacing = 65537;
+    cases.push_back({"letter spacing 65537", renderfix::WriteFont(spacing)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A font that held something before.

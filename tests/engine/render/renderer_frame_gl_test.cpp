@@ -4,6 +4,7 @@
 
 #include "engine/core/vertex_ct1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,6 +82,40 @@ TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
     for (int y : {0, 540, 1079})
         EXPECT_TRUE(black(1919, y)) << "bar pixel at row " << y;
     EXPECT_TRUE(black(10, 10));
+}
+
+// The fade's full-screen colour covers the whole viewport in full screen on common displays,
+// whatever view shift the host set for the picture's pillar box.
+TEST_P(RendererFrame, TheFullScreenColourCoversEveryPixelOfEveryDisplay) {
+    const struct {
+        int width, height;
+    } displays[] = {{1920, 1080}, {1366, 768}, {1280, 800}, {1024, 768}, {1280, 1024}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(testing::Message() << d.width << " x " << d.height);
+        SetDisplay(d.width, d.height);
+        m_host.m_blWindowedSetting = false;
+        ASSERT_NE(Create(), nullptr);
+        DI20::CGERenderer& r = *m_pRenderer;
+        ASSERT_EQ(r.Clear(1.0f), D3D_OK);
+        ASSERT_EQ(r.BeginScene(), D3D_OK);
+        ASSERT_EQ(r.DrawFullScreenColour(0xFFFFFFFFu), D3D_OK);
+        ASSERT_EQ(r.EndScene(), D3D_OK);
+        const D3DVIEWPORT9& v = r.m_gerViewport;
+        const RECT area = {static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
+                           static_cast<LONG>(v.Y + v.Height)};
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&area, &pixels), D3D_OK);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(v.Width) * v.Height);
+        size_t uncovered = 0;
+        size_t first = pixels.size();
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if ((pixels[i] & 0x00FFFFFFu) != 0x00FFFFFFu) {
+                ++uncovered;
+                first = std::min(first, i);
+            }
+        }
+        EXPECT_EQ(uncovered, 0u) << "first at column " << first % v.Width << ", row " << first / v.Width;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, RendererFrame, testing::Values(GfxBackendKind::GL), BackendName);

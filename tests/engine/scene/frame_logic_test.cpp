@@ -574,3 +574,104 @@ TEST_F(CSceneTest, LogicVMBindsAndUnbindsFrames) {
     EXPECT_EQ(vm->PeekCurrentFrame(), nullptr);
     root->CleanUp(nullptr, nullptr);
 }
+
+namespace {
+
+// Counts its draws.
+class CDrawCounter : public CGLevelObject {
+public:
+    CDrawCounter() { m_nFlags |= EGLevObjFlags_Visible; }
+    bool Render(CGERenderer*) override {
+        ++m_nDraws;
+        return true;
+    }
+    int m_nDraws = 0;
+};
+
+} // namespace
+
+// A frame that holds two roles in one tick is updated once and drawn once: its close timer runs
+// at the speed of time, its objects are drawn once.
+TEST_F(CSceneTest, EachFrameIsUpdatedAndDrawnOncePerTick) {
+    enum ECase {
+        RootActive,
+        ParentIsRoot,
+        ZoomReenteredWhileFading
+    };
+    const struct {
+        const char* name;
+        ECase which;
+    } cases[] = {{"the root is the active frame", RootActive},
+                 {"the active frame draws with its parent, the root", ParentIsRoot},
+                 {"a zoom re-entered while it still fades out", ZoomReenteredWhileFading}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+        auto root = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+        root->m_strName.Assign(u"root");
+        auto zoom = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+        zoom->m_strName.Assign(u"zoom");
+        zoom->m_blOnDemandLoading = false;
+        root->m_blOnDemandLoading = false;
+        ASSERT_TRUE(root->AddChildFrame(zoom.Get()));
+        level->SetRootFrame(root.Get());
+        CGLevelFrame* watched = c.which == ZoomReenteredWhileFading ? zoom.Get() : root.Get();
+        auto* counter = new CDrawCounter();
+        counter->SetID(u"counter");
+        watched->AddChild(counter);
+        if (c.which == RootActive) {
+            level->SetActiveFrameObject(root.Get());
+        } else {
+            level->SetActiveFrameObject(zoom.Get());
+        }
+        if (c.which == ParentIsRoot) zoom->m_blDrawWithParent = true;
+        if (c.which == ZoomReenteredWhileFading) {
+            ASSERT_TRUE(level->m_arrFadingFrames.AppendRef(zoom.Get()));
+            zoom->m_nFadeState = 2;
+            zoom->m_fAlpha = 1.0f;
+            zoom->m_fFadeOutAlphaSpeed = 0.5f;
+        }
+        watched->m_fCloseTimer = 1.0f;
+        level->OnTimeUpdate(0.25f);
+        EXPECT_FLOAT_EQ(watched->m_fCloseTimer, 0.75f);
+        level->Render(m_renderer.Get());
+        level->RenderTopLayer(m_renderer.Get());
+        EXPECT_EQ(counter->m_nDraws, 1);
+        counter->Release();
+        Dispose(level);
+    }
+}
+
+// Ids, ages and counters from a level or a saved game wrap at the ends of the int32 range as the
+// x86 additions did, instead of overflowing.
+TEST_F(CSceneTest, IdsAgesAndCountersWrapAtTheEndsOfTheRange) {
+    auto table = TRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray());
+    EXPECT_TRUE(table->Add(u"last", u"", INT32_MAX));
+    EXPECT_EQ(table->GetNextId(), INT32_MIN);
+
+    auto level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+    auto* hints = new CTxtHelpArray();
+    hints->Add(u"low", u"", INT32_MIN);
+    hints->Add(u"x", u"", 5);
+    ReleaseRef(level->m_pTextHints);
+    level->m_pTextHints = hints;
+    CGString x;
+    x.Assign(u"x");
+    EXPECT_TRUE(level->MoveTextHintToTop(x));
+    EXPECT_EQ(hints->FindByKey(u"x")->nId, INT32_MAX);
+
+    auto* old = new CGTargetString();
+    old->SetId(u"old");
+    EXPECT_TRUE(level->AddTarget(old, false));
+    old->SetAge(INT32_MAX);
+    auto* fresh = new CGTargetString();
+    fresh->SetId(u"fresh");
+    EXPECT_TRUE(level->AddTarget(fresh, true));
+    EXPECT_EQ(old->GetAge(), INT32_MIN);
+    fresh->SetAge(INT32_MAX);
+    EXPECT_TRUE(level->RemoveTargetAt(1));
+    EXPECT_EQ(fresh->GetAge(), INT32_MIN);
+    old->Release();
+    fresh->Release();
+    Dispose(level);
+}

@@ -268,6 +268,12 @@ TEST_F(CVMTest, FrameHandlesCounterLogicVariableAndParamsEvents) {
     cur->HandleEvent(ce.Get());
     EXPECT_TRUE(ce->IsProcessed());
     EXPECT_EQ(counter->GetCounter(), 3);
+    // A counter at the end of the range wraps as the x86 addition did.
+    counter->SetCounter(INT32_MAX);
+    ce->SetProcessed(false);
+    ce->m_nValue = 1;
+    cur->HandleEvent(ce.Get());
+    EXPECT_EQ(counter->GetCounter(), INT32_MIN);
 
     auto lv = Make<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_Current, EGEH_Frame);
     lv->SetLOID(u"n1");

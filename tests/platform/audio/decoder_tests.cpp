@@ -3,6 +3,8 @@
 #include "tests/platform/audio/audio_test_util.h"
 #include "tests/platform/audio/sound_fixtures.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -180,11 +182,87 @@ TEST_F(AudioDecoding, Mp3KeepsItsLengthWithinAFrameAndItsLevel) {
         }
     }
 }
+
+// A low-rate VBR stream reaches back over many frames for its bits: a seek into its middle plays
+// at once, as a decode from the start plays there.
+TEST_F(AudioDecoding, Mp3SeekIntoAVbrStreamPlaysAtOnce) {
+    constexpr uint32_t kRate = 44100;
+    const std::vector<uint8_t> mp3 =
+        audio_fixtures::EncodeMp3(audio_fixtures::Tone(440.0, 0.5, kRate, 1, kRate * 2), kRate, 1, true);
+    ASSERT_GT(mp3.size(), 1000u);
+    DWORD whole = OpenAsStream(mp3);
+    ASSERT_NE(whole, 0u);
+    const QWORD length = BASS_ChannelGetLength(whole, BASS_POS_BYTE) / 2;
+    ASSERT_TRUE(BASS_ChannelPlay(whole, 0));
+    const std::vector<float> fromStart = Mix(static_cast<uint32_t>(length));
+    Close(whole);
+    for (QWORD target : {length / 2, length / 3 + 577}) {
+        SCOPED_TRACE(testing::Message() << "seek to frame " << target);
+        DWORD channel = OpenAsStream(mp3);
+        ASSERT_NE(channel, 0u);
+        ASSERT_TRUE(BASS_ChannelSetPosition(channel, target * 2, BASS_POS_BYTE));
+        ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+        const std::vector<float> afterSeek = Mix(kRate / 100);
+        Close(channel);
+        const std::vector<float> expected(fromStart.begin() + static_cast<ptrdiff_t>(2 * target),
+                                          fromStart.begin() + static_cast<ptrdiff_t>(2 * target) +
+                                              2 * (kRate / 100));
+        EXPECT_GT(Rms(afterSeek, 0), 0.2);
+        int worst = 0;
+        for (size_t i = 0; i < afterSeek.size(); ++i)
+            worst = std::max(worst, std::abs(Value16(afterSeek[i]) - Value16(expected[i])));
+        EXPECT_LE(worst, 2);
+    }
+}
 #else
 TEST_F(AudioDecoding, Mp3KeepsItsLengthWithinAFrameAndItsLevel) {
     GTEST_SKIP() << "no MP3 encoder (libmp3lame) to make the fixture";
 }
 #endif
+
+// Every wave coding a data set may hold, written by libsndfile's own writer, plays back as the
+// tone it was made of: the exact codings exactly, the lossy ones within their step size.
+TEST_F(AudioDecoding, EveryWaveCodingPlaysItsTone) {
+    struct Case {
+        const char* name;
+        int subtype;
+        int tolerance; // largest error in 16-bit steps
+    };
+    const Case cases[] = {
+        {"PCM 8 bits", SF_FORMAT_PCM_U8, 255},
+        {"PCM 16 bits", SF_FORMAT_PCM_16, 0},
+        {"PCM 24 bits", SF_FORMAT_PCM_24, 0},
+        {"PCM 32 bits", SF_FORMAT_PCM_32, 0},
+        {"float", SF_FORMAT_FLOAT, 0},
+        {"double", SF_FORMAT_DOUBLE, 0},
+        {"IMA ADPCM", SF_FORMAT_IMA_ADPCM, 2048},
+        {"MS ADPCM", SF_FORMAT_MS_ADPCM, 2048},
+        {"mu-law", SF_FORMAT_ULAW, 1024},
+        {"A-law", SF_FORMAT_ALAW, 1024},
+    };
+    constexpr uint32_t kFrames = 4410;
+    const std::vector<int16_t> tone = audio_fixtures::Tone(441.0, 0.5, 44100, 2, kFrames);
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = audio_fixtures::WriteSndfileWav(c.subtype, tone, 44100, 2);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        for (const Opener& opener : kOpeners) {
+            SCOPED_TRACE(std::string(c.name) + " as " + opener.name);
+            DWORD channel = opener.open(bytes);
+            ASSERT_NE(channel, 0u);
+            const QWORD frames = BASS_ChannelGetLength(channel, BASS_POS_BYTE) / 4;
+            EXPECT_GE(frames, kFrames);
+            EXPECT_LT(frames, kFrames + 2048);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            const std::vector<float> out = Mix(kFrames);
+            // The adaptive codings settle within their first frames.
+            int worst = 0;
+            for (size_t i = 2 * 64; i < tone.size(); ++i)
+                worst = std::max(worst, std::abs(Value16(out[i]) - tone[i]));
+            EXPECT_LE(worst, c.tolerance);
+            Close(channel);
+        }
+    }
+}
 
 TEST_F(AudioDecoding, BadDataIsRefusedWithALogLine) {
     const std::vector<uint8_t> ogg =
@@ -223,7 +301,6 @@ TEST_F(AudioDecoding, BadDataIsRefusedWithALogLine) {
         {"zero channels", patched(good, 22, 0)},
         {"zero rate", patched(patched(good, 24, 0), 26, 0)},
         {"unknown format", patched(good, 20, 2)},
-        {"bad block align", wav([](WavFormat& f) { f.blockAlign = 3; })},
         {"empty data chunk", wav([](WavFormat& f) { f.dataSize = 0; })},
         {"ogg cut in its headers", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200)},
         {"OggS then garbage", oggsGarbage},

@@ -287,6 +287,55 @@ TEST_F(Raster, ClipPlaneInClipSpaceKeepsTheUpperHalf) {
     EXPECT_EQ(Pixel(device, 60, 29), 0xFFFFFFFFu);
 }
 
+// Direct3D 9's pixel centres: a picture drawn 1:1 over (-0.5, -0.5) samples each texel at its
+// centre, so linear filtering reads it exactly, under every addressing mode.
+TEST_F(Raster, APictureDrawnOneToOneWithLinearFilteringReadsBackExactly) {
+    std::vector<uint32_t> picture(16 * 16);
+    for (uint32_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0xFF000000u | ((i * 37u & 0xFF) << 16) | (((i * 101u) ^ 0x5Au) & 0xFF) << 8 | (255u - i);
+    device->SetTexture(0, MakeTexture(16, 16, D3DFMT_A8R8G8B8, picture));
+    Use2DStates();
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP}) {
+        SCOPED_TRACE(testing::Message() << "address mode " << address);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(drawer->Quad(19.5f, 7.5f, 35.5f, 23.5f, 0.0f, 0xFFFFFFFFu), D3D_OK);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t got = Pixel(device, 20 + x, 8 + y);
+                if (got != picture[y * 16 + x]) {
+                    ADD_FAILURE_AT(__FILE__, __LINE__) << x << "," << y << ": " << Hex(got);
+                    if (++wrong > 4) return;
+                }
+            }
+        }
+        EXPECT_EQ(Pixel(device, 19, 8), 0xFF000000u);
+        EXPECT_EQ(Pixel(device, 36, 8), 0xFF000000u);
+    }
+}
+
+// Edges on pixel centres keep the top-left rule: a left or top edge takes the pixels, a right or
+// bottom edge leaves them; a quad from (0, 0) to the viewport's size covers every pixel.
+TEST_F(Raster, EdgesOnPixelCentresKeepTheTopLeftRule) {
+    ASSERT_EQ(drawer->Quad(0.0f, 0.0f, kWidth, kHeight, 0.0f, 0xFFFFFFFFu), D3D_OK);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(Pixel(device, x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(drawer->Quad(10.0f, 5.0f, 20.0f, 15.0f, 0.0f, 0xFFFFFFFFu), D3D_OK);
+    for (int y = 3; y < 18; ++y) {
+        for (int x = 8; x < 23; ++x) {
+            const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
+            EXPECT_EQ(Pixel(device, x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Raster, BackBufferKeepsItsContentsAfterPresent) {
     drawer->Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFF00FF00u);
     device->EndScene();
