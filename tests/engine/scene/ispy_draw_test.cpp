@@ -147,5 +147,25 @@ TEST_F(ISpyDraw, TestModeNegativeCountsAndMissingPieces) {
     EXPECT_EQ(root->m_arrObjects.GetCount(), 2u); // the number and the list only
 }
 
+TEST_F(ISpyDraw, ALevelReadFromAFileLaysItsTextStringsOut) {
+    auto* caption = new CGTextStringLevelObject;
+    caption->SetID(u"key_i");
+    caption->m_strFontName.Assign(u"font");
+    caption->m_fTextWidth = 300.0f;
+    cur->AddChild(caption);
+    caption->Release();
+    TRefPtr<CGLevel> back = Read(Write(*level));
+    ASSERT_TRUE(back);
+    TRefPtr<CGLevelFrame> frame = TRefPtr<CGLevelFrame>::Adopt(back->FindFrame(u"root\\cur"));
+    ASSERT_TRUE(frame);
+    TRefPtr<CGLevelObject> read = TRefPtr<CGLevelObject>::Adopt(frame->FindChild(u"key_i"));
+    ASSERT_TRUE(read);
+    auto* text = static_cast<CGTextStringLevelObject*>(read.Get());
+    ASSERT_EQ(text->m_TextBlock.GetLineCount(), 1u);
+    EXPECT_EQ(std::u16string(text->m_TextBlock.GetLine(0)->GetText()), u"Key");
+    EXPECT_EQ(text->m_rcText.bottom, 10.0f);
+    back->CleanUp();
+}
+
 } // namespace
 } // namespace vmtest
