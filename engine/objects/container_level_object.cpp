@@ -14,18 +14,6 @@ namespace {
 
 constexpr int32_t kContainerVersion = 3;
 
-// Nesting of container records being read (main thread only).
-int32_t s_nReadDepth = 0;
-
-class CReadDepthGuard {
-public:
-    CReadDepthGuard() { ++s_nReadDepth; }
-    ~CReadDepthGuard() { --s_nReadDepth; }
-    CReadDepthGuard(const CReadDepthGuard&) = delete;
-    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
-    bool TooDeep() const { return s_nReadDepth > kMaxContainerDepth; }
-};
-
 } // namespace
 
 CGContainerLevelObject::CGContainerLevelObject() {

@@ -17,8 +17,22 @@
 
 namespace DI20 {
 
-// Deepest nesting of containers a record may hold.
+// Deepest nesting of object records inside object records (containers, counters, icons).
 constexpr int32_t kMaxContainerDepth = 32;
+
+// Counts the object records being read inside each other while it lives (one count for every
+// kind that holds child records; main thread only).
+class CReadDepthGuard {
+public:
+    CReadDepthGuard() { ++s_nDepth; }
+    ~CReadDepthGuard() { --s_nDepth; }
+    CReadDepthGuard(const CReadDepthGuard&) = delete;
+    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
+    bool TooDeep() const { return s_nDepth > kMaxContainerDepth; }
+
+private:
+    static inline int32_t s_nDepth = 0;
+};
 
 class CGContainerLevelObject : public CGLevelObject {
 public:

@@ -24,18 +24,6 @@ constexpr uint32_t kCounterAvailable = EGLevObjFlags_AutoLogic | EGLevObjFlags_V
                                        EGLevObjFlags_Enable | EGLevObjFlags_UILogicClick |
                                        EGLevObjFlags_UILogicDrag;
 
-// Nesting of counter records being read (main thread only): a counter's child may be a counter.
-int32_t s_nReadDepth = 0;
-
-class CReadDepthGuard {
-public:
-    CReadDepthGuard() { ++s_nReadDepth; }
-    ~CReadDepthGuard() { --s_nReadDepth; }
-    CReadDepthGuard(const CReadDepthGuard&) = delete;
-    CReadDepthGuard& operator=(const CReadDepthGuard&) = delete;
-    bool TooDeep() const { return s_nReadDepth > kMaxContainerDepth; }
-};
-
 CGRect CentredOn(const CGRect& rc, float x, float y) {
     CGRect out = rc;
     out.left += x;
