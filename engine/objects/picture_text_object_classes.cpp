@@ -3,6 +3,7 @@
 
 #include "engine/objects/number_level_object.h"
 #include "engine/objects/static_level_object.h"
+#include "engine/objects/text_message_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 
 namespace DI20 {
@@ -10,6 +11,8 @@ namespace DI20 {
 void RegisterPictureAndTextObjectClasses() {
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Static,
                                        []() -> CGLevelObject* { return new CGStaticLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_TextMessage,
+                                       []() -> CGLevelObject* { return new CGTxtMsgLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_TextString,
                                        []() -> CGLevelObject* { return new CGTextStringLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Number,
