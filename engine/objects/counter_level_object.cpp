@@ -160,33 +160,15 @@ bool CGCounterLevelObject::HandleEvent(CGEvent* event) {
 // ---- The child ----
 
 void CGCounterLevelObject::TakeChild(CGLevelObject* child) {
-    if (m_pFrame) child->SetFrame(m_pFrame);
-    child->SetParent(this);
-    child->AddRef();
-    m_pChild = child;
+    TakeOwnedChild(this, m_pChild, child);
 }
 
 void CGCounterLevelObject::DropChild(bool cleanUp) {
-    CGLevelObject* child = m_pChild;
-    if (!child) return;
-    m_pChild = nullptr;
-    if (child->m_pParent == this) {
-        // The child holds its parent and frame (and its own children hold it): the links go, or
-        // the objects keep each other alive.
-        if (cleanUp) {
-            child->CleanUp();
-        } else {
-            child->SetParent(nullptr);
-            child->SetFrame(nullptr);
-        }
-    }
-    child->Release();
+    DropOwnedChild(this, m_pChild, cleanUp);
 }
 
 CGLevelObject* CGCounterLevelObject::GetChild(int32_t index) {
-    if (index != 0 || !m_pChild) return nullptr;
-    m_pChild->AddRef();
-    return m_pChild;
+    return GetOwnedChild(m_pChild, index);
 }
 
 bool CGCounterLevelObject::AddChild(CGLevelObject* child) {

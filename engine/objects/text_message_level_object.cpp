@@ -104,31 +104,15 @@ bool CGTxtMsgLevelObject::HandleEvent(CGEvent* event) {
 // ---- The icon ----
 
 void CGTxtMsgLevelObject::TakeIcon(CGLevelObject* icon) {
-    if (m_pFrame) icon->SetFrame(m_pFrame);
-    icon->SetParent(this);
-    icon->AddRef();
-    m_pIcon = icon;
+    TakeOwnedChild(this, m_pIcon, icon);
 }
 
 void CGTxtMsgLevelObject::DropIcon(bool cleanUp) {
-    CGLevelObject* icon = m_pIcon;
-    if (!icon) return;
-    m_pIcon = nullptr;
-    if (icon->m_pParent == this) {
-        if (cleanUp) {
-            icon->CleanUp();
-        } else {
-            icon->SetParent(nullptr);
-            icon->SetFrame(nullptr);
-        }
-    }
-    icon->Release();
+    DropOwnedChild(this, m_pIcon, cleanUp);
 }
 
 CGLevelObject* CGTxtMsgLevelObject::GetChild(int32_t index) {
-    if (index != 0 || !m_pIcon) return nullptr;
-    m_pIcon->AddRef();
-    return m_pIcon;
+    return GetOwnedChild(m_pIcon, index);
 }
 
 bool CGTxtMsgLevelObject::AddChild(CGLevelObject* child) {
