@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/objects/container_level_object.h"
 #include "engine/objects/text_draw.h"
+#include "engine/objects/text_message_rows.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/text_flags.h"
@@ -190,7 +191,7 @@ int32_t CGTxtMsgLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
         m_fDelayLeft -= dt;
         if (m_fDelayLeft <= 0.0f) {
             m_fDelayLeft = -1.0f;
-            ChangeFlags(EGLevObjFlags_LogicMask, 0);
+            if (SetsLogicBitsAfterDelay()) ChangeFlags(EGLevObjFlags_LogicMask, 0);
         }
     }
     return 0;
@@ -200,6 +201,12 @@ int32_t CGTxtMsgLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 CGTxtMsgLevelObject* CGTxtMsgLevelObject::Clone() {
     auto* clone = new CGTxtMsgLevelObject;
+    CopyMessageTo(clone);
+    clone->CopyFrom(this);
+    return clone;
+}
+
+void CGTxtMsgLevelObject::CopyMessageTo(CGTxtMsgLevelObject* clone) {
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     clone->m_vPos = m_vPos;
@@ -222,8 +229,6 @@ CGTxtMsgLevelObject* CGTxtMsgLevelObject::Clone() {
     AssignRef(clone->m_pFont, m_pFont);
     // The icon's clone is held without parent or frame.
     if (m_pIcon) clone->m_pIcon = m_pIcon->Clone();
-    clone->CopyFrom(this);
-    return clone;
 }
 
 bool CGTxtMsgLevelObject::Render(CGERenderer* renderer) {
@@ -315,16 +320,7 @@ bool CGTxtMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     CGRecordReader r(file, u"CGTxtMsgLevelObject::Load");
     const int32_t version = r.ReadVersion(kTxtMsgVersion);
     ReadDisplayFields(r);
-    if (r.ReadBool32() && r.Ok()) {
-        CGLevelObject* icon = ReadObjectFromFile(file, renderer, sound, flag);
-        if (icon) {
-            AddChild(icon);
-            icon->Release();
-        } else {
-            // Records carry no length: what follows cannot be read.
-            r.Fail(u"icon record");
-        }
-    }
+    if (r.ReadBool32()) ReadIconRecord(r, file, renderer, sound, flag);
     if (version >= 2) m_fDelayComplete = r.ReadFloat();
     if (!r.Ok()) return false;
     if (version < 3) {
@@ -332,6 +328,31 @@ bool CGTxtMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager
         m_nAvailableFlags |= EGLevObjFlags_WantDropObjects;
     }
     return true;
+}
+
+void CGTxtMsgLevelObject::ReadIconRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer,
+                                         CGSndManager* sound, int32_t flag) {
+    if (!r.Ok()) return;
+    CGLevelObject* icon = ReadObjectFromFile(file, renderer, sound, flag);
+    if (!icon) {
+        // Records carry no length: what follows cannot be read.
+        r.Fail(u"icon record");
+        return;
+    }
+    AddChild(icon);
+    icon->Release();
+}
+
+void CGTxtMsgLevelObject::ReadIconState(CGRecordReader& r, CGFile* main, CGFile* second,
+                                        CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
+    if (!r.Ok()) return;
+    CGLevelObject* icon = ReadObjectStateFromFile(main, second, renderer, sound, flag);
+    if (!icon) {
+        r.Fail(u"icon state");
+        return;
+    }
+    AddChild(icon);
+    icon->Release();
 }
 
 bool CGTxtMsgLevelObject::SaveState(CGFile* main, CGFile* second) {
@@ -368,15 +389,7 @@ bool CGTxtMsgLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
         s.ReadVersion(kTxtMsgStateVersion);
         if (!s.Ok()) r.Fail(u"second stream");
     }
-    if (hasIcon && r.Ok()) {
-        CGLevelObject* icon = ReadObjectStateFromFile(main, second, renderer, sound, flag);
-        if (icon) {
-            AddChild(icon);
-            icon->Release();
-        } else {
-            r.Fail(u"icon state");
-        }
-    }
+    if (hasIcon) ReadIconState(r, main, second, renderer, sound, flag);
     return r.Ok();
 }
 
@@ -388,49 +401,9 @@ bool CGTxtMsgLevelObject::SetParam(const char16_t* name, const CEditParamValue& 
     return handled ? result : CGLevelObject::SetParam(name, value);
 }
 
-using CGTxtMsg = CGTxtMsgLevelObject;
-
 constinit const CGParamRow CGTxtMsgLevelObject::s_paramRows[] = {
     ParamSection(u"TxtMsg Level Object"),
-    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGTxtMsg::m_vPos>().Controllable(),
-    ParamRow(u"m_fAlpha", EPT_FLOAT, u"Alpha").Member<&CGTxtMsg::m_fAlpha>().Controllable(),
-    ParamRow(u"m_fDelayComplete", EPT_FLOAT, u"Delay Complete")
-        .Member<&CGTxtMsg::m_fDelayComplete>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* message = static_cast<CGTxtMsg*>(self);
-            message->m_fDelayComplete = *static_cast<const float*>(value);
-            message->m_fDelayLeft = message->m_fDelayComplete;
-            return true;
-        }),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font name")
-        .Member<&CGTxtMsg::m_strFontName>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_strFontName, CGString>),
-    ParamRow(u"m_strLocID", EPT_STRING, u"Loc string")
-        .Member<&CGTxtMsg::m_strLocID>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_strLocID, CGString>),
-    ParamRow(u"m_fTextWidth", EPT_FLOAT, u"Text width")
-        .Member<&CGTxtMsg::m_fTextWidth>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_fTextWidth, float>),
-    ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGTxtMsg::m_dwFontColor>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGTxtMsg::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues)
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_dwFontTextParams, int32_t>),
-    ParamRow(u"m_dwBackColor", EPT_COLOR, u"Back color").Member<&CGTxtMsg::m_dwBackColor>(),
-    ParamRow(u"m_dwBorderColor", EPT_COLOR, u"Border color").Member<&CGTxtMsg::m_dwBorderColor>(),
-    ParamRow(u"m_fBorderMarginH", EPT_FLOAT, u"Horisontal margin")
-        .Member<&CGTxtMsg::m_fBorderMarginH>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_fBorderMarginH, float>),
-    ParamRow(u"m_fBorderMarginV", EPT_FLOAT, u"Verical margin")
-        .Member<&CGTxtMsg::m_fBorderMarginV>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_fBorderMarginV, float>),
-    ParamRow(u"m_fIconMargin", EPT_FLOAT, u"Icon margin")
-        .Member<&CGTxtMsg::m_fIconMargin>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_fIconMargin, float>),
-    ParamRow(u"m_blFullScreenRect", EPT_BOOL, u"Fullscreen rect")
-        .Member<&CGTxtMsg::m_blFullScreenRect>()
-        .Set(&StoreAndRebuildText<CGTxtMsg, &CGTxtMsg::m_blFullScreenRect, bool>),
-    ParamSectionEnd(u"__TxtMsg Level Object"),
+    DI20_TXTMSG_DISPLAY_ROWS ParamSectionEnd(u"__TxtMsg Level Object"),
 };
 constinit const CGParamTable CGTxtMsgLevelObject::s_paramTable =
     ParamTable(s_paramRows, &CGLevelObject::s_paramTable);

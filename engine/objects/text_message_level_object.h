@@ -94,8 +94,18 @@ public:
 
 protected:
     ~CGTxtMsgLevelObject() override;
-
-private:
+    // False for a modal dialog balloon, which stays out of the rules when its delay ends.
+    virtual bool SetsLogicBitsAfterDelay() { return true; }
+    // Reads the icon's object record after its presence word; a record that cannot be read fails
+    // the reader (records carry no length, so nothing after it can be read).
+    void ReadIconRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
+                        int32_t flag);
+    // Reads the icon's state records; an unreadable one fails the reader.
+    void ReadIconState(CGRecordReader& r, CGFile* main, CGFile* second, CGERenderer* renderer,
+                       CGSndManager* sound, int32_t flag);
+    // The message's fields into a new clone: its ID + "_clone", the text, layout and colours, the
+    // font shared, the icon cloned.
+    void CopyMessageTo(CGTxtMsgLevelObject* clone);
     void LayoutText(const char16_t* text);
     void TakeIcon(CGLevelObject* icon);
     // Drops the icon: cleaned up (cleanUp) or only unlinked from this message.
