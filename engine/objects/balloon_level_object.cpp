@@ -403,11 +403,7 @@ void CGBalonMsgLevelObject::ReadBalloonFields(CGRecordReader& r, int32_t version
 bool CGBalonMsgLevelObject::Save(CGFile& file) {
     if (!CGLevelObject::Save(file)) return false;
     CGRecordWriter w(file, u"CGBalonMsgLevelObject::Save");
-    w.WriteInt32(kBalloonVersion);
-    WriteDisplayFields(w);
-    w.WriteBool32(m_pIcon != nullptr);
-    if (m_pIcon && w.Ok() && !m_pIcon->Save(file)) w.Fail(u"icon record");
-    w.WriteFloat(m_fDelayComplete);
+    WriteMessageRecord(w, file, kBalloonVersion);
     WriteBalloonFields(w);
     return w.Ok();
 }
@@ -421,10 +417,7 @@ bool CGBalonMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManag
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     SetServices(renderer, sound);
     CGRecordReader r(file, u"CGBalonMsgLevelObject::Load");
-    const int32_t version = r.ReadVersion(kBalloonVersion);
-    ReadDisplayFields(r);
-    if (r.ReadBool32()) ReadIconRecord(r, file, renderer, sound, flag);
-    m_fDelayComplete = r.ReadFloat();
+    const int32_t version = ReadMessageRecord(r, file, renderer, sound, flag, kBalloonVersion, 1);
     ReadBalloonFields(r, version);
     if (!r.Ok()) return false;
     if (version < 3) {

@@ -302,11 +302,7 @@ void CGTxtMsgLevelObject::ReadDisplayFields(CGRecordReader& r) {
 bool CGTxtMsgLevelObject::Save(CGFile& file) {
     if (!CGLevelObject::Save(file)) return false;
     CGRecordWriter w(file, u"CGTxtMsgLevelObject::Save");
-    w.WriteInt32(kTxtMsgVersion);
-    WriteDisplayFields(w);
-    w.WriteBool32(m_pIcon != nullptr);
-    if (m_pIcon && w.Ok() && !m_pIcon->Save(file)) w.Fail(u"icon record");
-    w.WriteFloat(m_fDelayComplete);
+    WriteMessageRecord(w, file, kTxtMsgVersion);
     return w.Ok();
 }
 
@@ -318,16 +314,31 @@ bool CGTxtMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     }
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGTxtMsgLevelObject::Load");
-    const int32_t version = r.ReadVersion(kTxtMsgVersion);
-    ReadDisplayFields(r);
-    if (r.ReadBool32()) ReadIconRecord(r, file, renderer, sound, flag);
-    if (version >= 2) m_fDelayComplete = r.ReadFloat();
+    const int32_t version = ReadMessageRecord(r, file, renderer, sound, flag, kTxtMsgVersion, 2);
     if (!r.Ok()) return false;
     if (version < 3) {
         m_nFlags |= EGLevObjFlags_WantDropObjects;
         m_nAvailableFlags |= EGLevObjFlags_WantDropObjects;
     }
     return true;
+}
+
+void CGTxtMsgLevelObject::WriteMessageRecord(CGRecordWriter& w, CGFile& file, int32_t version) {
+    w.WriteInt32(version);
+    WriteDisplayFields(w);
+    w.WriteBool32(m_pIcon != nullptr);
+    if (m_pIcon && w.Ok() && !m_pIcon->Save(file)) w.Fail(u"icon record");
+    w.WriteFloat(m_fDelayComplete);
+}
+
+int32_t CGTxtMsgLevelObject::ReadMessageRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer,
+                                               CGSndManager* sound, int32_t flag, int32_t newest,
+                                               int32_t delayFrom) {
+    const int32_t version = r.ReadVersion(newest);
+    ReadDisplayFields(r);
+    if (r.ReadBool32()) ReadIconRecord(r, file, renderer, sound, flag);
+    if (version >= delayFrom) m_fDelayComplete = r.ReadFloat();
+    return version;
 }
 
 void CGTxtMsgLevelObject::ReadIconRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer,

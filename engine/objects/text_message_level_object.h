@@ -96,6 +96,12 @@ protected:
     ~CGTxtMsgLevelObject() override;
     // False for a modal dialog balloon, which stays out of the rules when its delay ends.
     virtual bool SetsLogicBitsAfterDelay() { return true; }
+    // The record after the common part: the version, the display fields, the icon's presence word
+    // and record, and the delay.
+    void WriteMessageRecord(CGRecordWriter& w, CGFile& file, int32_t version);
+    // Reads what WriteMessageRecord wrote (the delay from version delayFrom); the version read.
+    int32_t ReadMessageRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
+                              int32_t flag, int32_t newest, int32_t delayFrom);
     // Reads the icon's object record after its presence word; a record that cannot be read fails
     // the reader (records carry no length, so nothing after it can be read).
     void ReadIconRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
