@@ -1,6 +1,8 @@
 // The speech balloon on the GL device: its frame painted from a tile atlas read from a picture,
 // the fill tile modulated by the back colour, the corner tile and the pointer's halves.
+#include "engine/core/mem_file.h"
 #include "engine/objects/balloon_level_object.h"
+#include "platform/win/win_constants.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
@@ -19,6 +21,7 @@ protected:
     void SetUp() override {
         CRenderTest::SetUp();
         if (HasFatalFailure()) return;
+        DI20::RegisterBaseObjectClasses();
         ASSERT_NE(Create(), nullptr);
         // A 128 x 128 atlas of 32 x 32 tiles: white everywhere, the top-left corner blue, the
         // horizontal pointer red on its left half and blue on its right half.
@@ -74,6 +77,15 @@ TEST_P(BalloonPixels, FillCornerAndPointerComeFromTheirTiles) {
     Draw(balloon);
     EXPECT_EQ(Pixel(400 - 64 - 24, 300 - 32 + 16), 0x0000FFu);
     EXPECT_EQ(Pixel(400 - 64 - 8, 300 - 32 + 16), 0xFF0000u);
+    // A record read with the create flag loads its atlas.
+    DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(balloon->Save(file));
+    file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+    auto* loaded = static_cast<CGBalonMsgLevelObject*>(
+        DI20::CGLevelObject::ReadObjectFromFile(file, m_pRenderer, nullptr, 1));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->m_pTexture, nullptr);
+    objects_test::Destroy(loaded);
     objects_test::Destroy(balloon);
 }
 

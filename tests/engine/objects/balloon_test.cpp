@@ -201,6 +201,33 @@ TEST_F(Balloon, LaysOutPlacesAndHits) {
     EXPECT_EQ(balloon->m_nAppendixType, 8);
     EXPECT_FLOAT_EQ(balloon->m_vPos.x, 700 - hw);
     EXPECT_FLOAT_EQ(balloon->m_vPos.y, 500 - 32 - hh);
+    // A command string and SetLocID set the text id and lay out again.
+    auto* command = new CGCmdStringEvent;
+    command->m_strCmdID.Assign(u"other");
+    EXPECT_TRUE(balloon->HandleEvent(command));
+    EXPECT_TRUE(command->IsProcessed());
+    command->Release();
+    ASSERT_EQ(balloon->m_TextBlock.GetLineCount(), 1u);
+    EXPECT_EQ(std::u16string(balloon->m_TextBlock.GetLine(0)->GetText()), u"other");
+    balloon->SetLocID(u"hello");
+    EXPECT_EQ(std::u16string(balloon->m_TextBlock.GetLine(0)->GetText()), u"Hello");
+    // Properties: the appendix position is clamped; modal on adds WantUI, off changes no flag.
+    CEditParamValue value;
+    value.m_nType = EPT_FLOAT;
+    value.m_fValue = 3.0f;
+    EXPECT_TRUE(balloon->SetParam(u"m_fAppendixPos", value));
+    EXPECT_EQ(balloon->m_fAppendixPos, 1.0f);
+    balloon->m_nFlags &= ~EGLevObjFlags_WantUI;
+    const uint32_t flags = balloon->m_nFlags;
+    value.m_nType = EPT_BOOL;
+    value.m_blValue = false;
+    EXPECT_TRUE(balloon->SetParam(u"m_blModalDialog", value));
+    EXPECT_EQ(balloon->m_nFlags, flags);
+    value.m_blValue = true;
+    EXPECT_TRUE(balloon->SetParam(u"m_blModalDialog", value));
+    EXPECT_EQ(balloon->m_nFlags, flags | EGLevObjFlags_WantUI);
+    balloon->m_blModalDialog = false;
+
     auto* lone = new CGBalonMsgLevelObject;
     lone->PlaceNearPoint(700, 500);
     EXPECT_EQ(lone->m_nAppendixType, 0);
