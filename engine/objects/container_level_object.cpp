@@ -3,7 +3,6 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
-#include "engine/core/nesting_scope.h"
 #include "engine/core/quick_sort.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -15,9 +14,6 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kContainerVersion = 3;
-
-// Nesting of container records being read (main thread only).
-int32_t s_nReadDepth = 0;
 
 } // namespace
 
@@ -448,7 +444,7 @@ bool CGContainerLevelObject::Save(CGFile& file) {
 }
 
 bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
-    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
+    CReadDepthGuard depth;
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGContainerLevelObject::Load", u"containers nested too deeply");
         return false;
@@ -503,7 +499,7 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
 
 bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                        CGSndManager* sound, int32_t flag) {
-    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
+    CReadDepthGuard depth;
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGContainerLevelObject::LoadState", u"containers nested too deeply");
         return false;

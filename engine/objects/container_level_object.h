@@ -12,6 +12,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/objects/child_index.h"
 #include "engine/objects/level_object.h"
 
@@ -19,8 +20,20 @@
 
 namespace DI20 {
 
-// Deepest nesting of containers a record may hold.
+// Deepest nesting of object records inside object records (containers, counters, icons).
 constexpr int32_t kMaxContainerDepth = 32;
+
+// Counts the object records being read inside each other while it lives (one count for every
+// kind that holds child records; main thread only).
+class CReadDepthGuard {
+public:
+    CReadDepthGuard() : m_scope(s_nDepth, kMaxContainerDepth) {}
+    bool TooDeep() const { return m_scope.TooDeep(); }
+
+private:
+    static inline int32_t s_nDepth = 0;
+    CNestingScope m_scope;
+};
 
 class CGContainerLevelObject : public CGLevelObject {
 public:

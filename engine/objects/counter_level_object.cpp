@@ -3,7 +3,6 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
-#include "engine/core/nesting_scope.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
@@ -24,9 +23,6 @@ constexpr uint32_t kCounterFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
 constexpr uint32_t kCounterAvailable = EGLevObjFlags_AutoLogic | EGLevObjFlags_Visible |
                                        EGLevObjFlags_Enable | EGLevObjFlags_UILogicClick |
                                        EGLevObjFlags_UILogicDrag;
-
-// Nesting of counter records being read (main thread only): a counter's child may be a counter.
-int32_t s_nReadDepth = 0;
 
 CGRect CentredOn(const CGRect& rc, float x, float y) {
     CGRect out = rc;
@@ -164,33 +160,15 @@ bool CGCounterLevelObject::HandleEvent(CGEvent* event) {
 // ---- The child ----
 
 void CGCounterLevelObject::TakeChild(CGLevelObject* child) {
-    if (m_pFrame) child->SetFrame(m_pFrame);
-    child->SetParent(this);
-    child->AddRef();
-    m_pChild = child;
+    TakeOwnedChild(this, m_pChild, child);
 }
 
 void CGCounterLevelObject::DropChild(bool cleanUp) {
-    CGLevelObject* child = m_pChild;
-    if (!child) return;
-    m_pChild = nullptr;
-    if (child->m_pParent == this) {
-        // The child holds its parent and frame (and its own children hold it): the links go, or
-        // the objects keep each other alive.
-        if (cleanUp) {
-            child->CleanUp();
-        } else {
-            child->SetParent(nullptr);
-            child->SetFrame(nullptr);
-        }
-    }
-    child->Release();
+    DropOwnedChild(this, m_pChild, cleanUp);
 }
 
 CGLevelObject* CGCounterLevelObject::GetChild(int32_t index) {
-    if (index != 0 || !m_pChild) return nullptr;
-    m_pChild->AddRef();
-    return m_pChild;
+    return GetOwnedChild(m_pChild, index);
 }
 
 bool CGCounterLevelObject::AddChild(CGLevelObject* child) {
@@ -380,7 +358,7 @@ bool CGCounterLevelObject::Save(CGFile& file) {
 }
 
 bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
-    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
+    CReadDepthGuard depth;
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::Load", u"counters nested too deeply");
         return false;
@@ -459,7 +437,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
 
 bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                      int32_t flag) {
-    CNestingScope depth(s_nReadDepth, kMaxContainerDepth);
+    CReadDepthGuard depth;
     if (depth.TooDeep()) {
         CoreLogFailure(u"CGCounterLevelObject::LoadState", u"counters nested too deeply");
         return false;

@@ -670,4 +670,34 @@ bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos,
     return true;
 }
 
+void TakeOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, CGLevelObject* child) {
+    if (owner->m_pFrame) child->SetFrame(owner->m_pFrame);
+    child->SetParent(owner);
+    child->AddRef();
+    slot = child;
+}
+
+void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp) {
+    CGLevelObject* child = slot;
+    if (!child) return;
+    slot = nullptr;
+    if (child->m_pParent == owner) {
+        // The child holds its parent and frame (and its own children hold it): the links go, or
+        // the objects keep each other alive.
+        if (cleanUp) {
+            child->CleanUp();
+        } else {
+            child->SetParent(nullptr);
+            child->SetFrame(nullptr);
+        }
+    }
+    child->Release();
+}
+
+CGLevelObject* GetOwnedChild(CGLevelObject* slot, int32_t index) {
+    if (index != 0 || !slot) return nullptr;
+    slot->AddRef();
+    return slot;
+}
+
 } // namespace DI20

@@ -389,6 +389,14 @@ bool HitTestRectAt(const CGRect& rc, const CGVec3& pos, float x, float y, float*
 // *out = rc moved by the object's world position (world set) or by pos; false for a null out.
 bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos, bool world, CGRect* out);
 
+// Objects holding one counted child (an icon): Take gives child (not null) the owner's frame and
+// the owner as parent and stores it in slot with a reference; Drop empties the slot and releases
+// the child, which is cleaned up (cleanUp) or only loses its parent and frame when the owner is
+// still its parent. GetOwnedChild is the child with a new reference for index 0, else null.
+void TakeOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, CGLevelObject* child);
+void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp);
+CGLevelObject* GetOwnedChild(CGLevelObject* slot, int32_t index);
+
 // Registers the classes of this library with the factory: 0 (the base), 5 (container) and 6
 // (active rectangle). Safe to call more than once.
 void RegisterBaseObjectClasses();

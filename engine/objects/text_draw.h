@@ -1,13 +1,15 @@
 // What the objects that draw bitmap-font text share: the world matrix of a text (a translation
 // whose x and y scale follow the scale pulse, shaken while the object vibrates), the depth test
 // switched off for the text and put back as it was, and the editor's plain-int form of a flag or
-// enumeration property.
+// enumeration property, and the setter that stores a text property and lays the text out again.
 #pragma once
 
 #include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace DI20 {
 
@@ -36,5 +38,19 @@ private:
 // type. False (nothing written) for another name or type; *handled tells whether it applied.
 bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,
                         const CEditParamValue& value, bool* handled);
+
+// A property setter that stores the value (of payload type P) into member M of class C and then
+// lays the text out again through C::RebuildText.
+template <class C, auto M, class P>
+bool StoreAndRebuildText(CEditParams* self, const void* value) {
+    auto* object = static_cast<C*>(self);
+    if constexpr (std::is_same_v<P, CGString>)
+        (object->*M).Assign(*static_cast<const CGString*>(value));
+    else
+        object->*M =
+            static_cast<std::remove_reference_t<decltype(object->*M)>>(*static_cast<const P*>(value));
+    object->RebuildText();
+    return true;
+}
 
 } // namespace DI20

@@ -259,21 +259,6 @@ bool CGTextStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 // ---- Properties ----
 
-namespace {
-
-template <auto M, class P>
-bool StoreAndRebuild(CEditParams* self, const void* value) {
-    auto* text = static_cast<CGTextStringLevelObject*>(self);
-    if constexpr (std::is_same_v<P, CGString>)
-        (text->*M).Assign(*static_cast<const CGString*>(value));
-    else
-        text->*M = static_cast<std::remove_reference_t<decltype(text->*M)>>(*static_cast<const P*>(value));
-    text->RebuildText();
-    return true;
-}
-
-} // namespace
-
 bool CGTextStringLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
     bool handled = false;
     const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
@@ -288,28 +273,28 @@ constinit const CGParamRow CGTextStringLevelObject::s_paramRows[] = {
     ParamRow(u"m_fAlpha", EPT_FLOAT, u"Alpha").Member<&CGTextString::m_fAlpha>().Controllable(),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font name")
         .Member<&CGTextString::m_strFontName>()
-        .Set(&StoreAndRebuild<&CGTextString::m_strFontName, CGString>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_strFontName, CGString>),
     ParamRow(u"m_strLocID", EPT_STRING, u"Loc string")
         .Member<&CGTextString::m_strLocID>()
-        .Set(&StoreAndRebuild<&CGTextString::m_strLocID, CGString>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_strLocID, CGString>),
     ParamRow(u"m_fTextWidth", EPT_FLOAT, u"Text width")
         .Member<&CGTextString::m_fTextWidth>()
-        .Set(&StoreAndRebuild<&CGTextString::m_fTextWidth, float>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_fTextWidth, float>),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGTextString::m_dwFontColor>(),
     ParamRow(u"m_dwGreyFontColor", EPT_COLOR, u"Grey Font color").Member<&CGTextString::m_dwGreyFontColor>(),
     ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
         .Member<&CGTextString::m_dwFontTextParams>()
         .Flags(kTextFlagNames, kTextFlagValues)
-        .Set(&StoreAndRebuild<&CGTextString::m_dwFontTextParams, int32_t>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_dwFontTextParams, int32_t>),
     ParamRow(u"m_strCounterPrefix", EPT_STRING, u"Counter Prefix")
         .Member<&CGTextString::m_strCounterPrefix>()
-        .Set(&StoreAndRebuild<&CGTextString::m_strCounterPrefix, CGString>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_strCounterPrefix, CGString>),
     ParamRow(u"m_nCounter", EPT_INT, u"Counter")
         .Member<&CGTextString::m_nCounter>()
-        .Set(&StoreAndRebuild<&CGTextString::m_nCounter, int32_t>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_nCounter, int32_t>),
     ParamRow(u"m_blForceShowNumber", EPT_BOOL, u"Always show Counter")
         .Member<&CGTextString::m_blForceShowNumber>()
-        .Set(&StoreAndRebuild<&CGTextString::m_blForceShowNumber, bool>),
+        .Set(&StoreAndRebuildText<CGTextString, &CGTextString::m_blForceShowNumber, bool>),
     ParamSectionEnd(u"__TextString Level Object"),
 };
 constinit const CGParamTable CGTextStringLevelObject::s_paramTable =

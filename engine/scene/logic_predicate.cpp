@@ -3,11 +3,23 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
 #include "engine/core/engine_log.h"
+#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/events/event.h"
+#include "engine/events/events_rules.h"
+#include "engine/objects/container_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/number_level_object.h"
+#include "engine/objects/text_string_level_object.h"
+#include "engine/scene/level_frame.h"
 #include "engine/scene/logic_variable.h"
+#include "engine/scene/logic_vm.h"
 #include "engine/scene/scene_records.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace DI20 {
 
@@ -246,8 +258,115 @@ void CGISpyLetter::GetDisplayText(CGString& out) const {
 }
 
 bool CGISpyLetter::OnEvent(IGLogicVM* vm, CGEvent* event) {
-    // The draw of a subset on the hidden-object event comes with the text-string and number objects.
-    return vm && event;
+    if (!vm || !event) return false;
+    if (event->GetEventID() != EGLEID_ISpyEvent) return true;
+    auto* logic = dynamic_cast<CGLogicVM*>(vm);
+    if (!logic) return true;
+    auto* ispy = static_cast<CGISpyEvent*>(event);
+    const int32_t count = logic->GetSystemVariable(u"SysVar_HOTestMode")
+                              ? static_cast<int32_t>(m_arrFullSet.GetCount())
+                              : ispy->m_nSubSetElementsCount;
+    GenerateSubset(logic, count, ispy->m_strISpyContainerID.GetText(),
+                   ispy->m_strTemplateStringName.GetText(), ispy->m_strNumberObjectID.GetText());
+    return true;
+}
+
+namespace {
+
+// The group of a full-set name: the text before its last '_'; false for a name without one.
+bool GroupOf(const CGString& name, CGString& group) {
+    const std::u16string_view text(name.GetText() ? name.GetText() : u"");
+    const size_t last = text.rfind(u'_');
+    if (last == std::u16string_view::npos) return false;
+    group.Assign(std::u16string(text.substr(0, last)).c_str());
+    return true;
+}
+
+// Removes every child of container whose ID is name.
+void RemoveChildrenNamed(CGLevelObject* container, const char16_t* name) {
+    for (int32_t i = container->GetChildCount() - 1; i >= 0; --i) {
+        TRefPtr<CGLevelObject> child = TRefPtr<CGLevelObject>::Adopt(container->GetChild(i));
+        if (child && LevelObjectIDEquals(child.Get(), name)) container->RemoveChild(child.Get());
+    }
+}
+
+} // namespace
+
+void CGISpyLetter::GenerateSubset(CGLogicVM* vm, int32_t count, const char16_t* containerId,
+                                  const char16_t* templateName, const char16_t* numberId) {
+    TRefPtr<CGLevelFrame> root =
+        vm ? TRefPtr<CGLevelFrame>::Adopt(vm->GetRootFrame()) : TRefPtr<CGLevelFrame>();
+    // The previous draw: its names and their list entries (group + "_i").
+    if (root && containerId && *containerId) {
+        TRefPtr<CGLevelObject> old = TRefPtr<CGLevelObject>::Adopt(root->FindChild(containerId));
+        if (old && old->GetCLSID() == EGLevObjCLSID_Container) {
+            for (uint32_t i = 0; i < m_arrMembers.GetCount(); ++i) {
+                const CGString& member = *m_arrMembers.GetAt(i);
+                RemoveChildrenNamed(old.Get(), member.GetText());
+                CGString entry;
+                if (!GroupOf(member, entry)) continue;
+                entry.Append(u"_i");
+                RemoveChildrenNamed(old.Get(), entry.GetText());
+            }
+        }
+    }
+    m_arrMembers.DeleteAll();
+    if (!root || !containerId || !*containerId || !templateName || !*templateName) return;
+
+    TRefPtr<CGLevelObject> container = TRefPtr<CGLevelObject>::Adopt(root->FindChild(containerId));
+    if (!container) {
+        // Made under its own id, so that the next draw and the flights find it.
+        container = TRefPtr<CGLevelObject>::Adopt(new CGContainerLevelObject);
+        container->SetID(containerId);
+        root->AddChild(container.Get());
+    }
+    if (container->GetCLSID() != EGLevObjCLSID_Container) return;
+    TRefPtr<CGLevelObject> templ =
+        TRefPtr<CGLevelObject>::Adopt(vm->FindSystemObject(EGLevObjCLSID_TextString, 0, templateName));
+    if (!templ) return;
+
+    // Groups in the order of their first name; each holds the indices of its names.
+    std::vector<std::u16string> groups;
+    std::vector<std::vector<uint32_t>> members;
+    for (uint32_t i = 0; i < m_arrFullSet.GetCount(); ++i) {
+        CGString group;
+        if (!GroupOf(*m_arrFullSet.GetAt(i), group)) continue;
+        const std::u16string key(group.GetText());
+        size_t g = 0;
+        while (g < groups.size() && groups[g] != key)
+            ++g;
+        if (g == groups.size()) {
+            groups.push_back(key);
+            members.emplace_back();
+        }
+        members[g].push_back(i);
+    }
+    std::vector<uint32_t> pool(groups.size());
+    for (uint32_t g = 0; g < pool.size(); ++g)
+        pool[g] = g;
+    const uint32_t draws = count <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(count), pool.size());
+    uint32_t total = 0;
+    for (uint32_t n = 0; n < draws; ++n) {
+        const uint32_t pick = static_cast<uint32_t>(RandomValue()) % static_cast<uint32_t>(pool.size());
+        const uint32_t g = pool[pick];
+        for (uint32_t index : members[g])
+            m_arrMembers.AddName(m_arrFullSet.GetAt(index)->GetText());
+        TRefPtr<CGLevelObject> clone = TRefPtr<CGLevelObject>::Adopt(templ->Clone());
+        if (clone) {
+            auto* entry = static_cast<CGTextStringLevelObject*>(clone.Get());
+            container->AddChild(entry);
+            const std::u16string id = groups[g] + u"_i";
+            entry->SetID(id.c_str());
+            entry->m_nCounter = static_cast<int32_t>(members[g].size());
+            entry->RebuildText();
+        }
+        total += static_cast<uint32_t>(members[g].size());
+        pool.erase(pool.begin() + pick);
+    }
+    if (!numberId || !*numberId) return;
+    TRefPtr<CGLevelObject> number = TRefPtr<CGLevelObject>::Adopt(root->FindChild(numberId));
+    if (number && number->GetCLSID() == EGLevObjCLSID_Number)
+        static_cast<CGNumberLevelObject*>(number.Get())->SetValue(static_cast<int32_t>(total));
 }
 
 void CGISpyLetter::CopyFrom(const CGLetter& source) {

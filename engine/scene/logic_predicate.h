@@ -16,6 +16,8 @@
 
 namespace DI20 {
 
+class CGLogicVM;
+
 class CGBasicLogicVariable;
 class CGEvent;
 class CGFile;
@@ -165,7 +167,17 @@ public:
     CGISpyLetter() : CGSetLetter(LETTER_ISpy) {}
     CGLetter* Clone() override;
     void GetDisplayText(CGString& out) const override;
+    // An i-spy event draws a subset (every group while "SysVar_HOTestMode" is TRUE); true for any
+    // event when both are given.
     bool OnEvent(IGLogicVM* vm, CGEvent* event) override;
+    // Removes the previous draw's entries from the root frame's container, then draws count groups
+    // (names sharing the text before their last '_') at random: their names become the members,
+    // each gets a clone of the text-string template (id group + "_i", counter = its size) in the
+    // container, created under containerId when missing; the root frame's number numberId shows
+    // the names drawn. Nothing is built without a VM, a container id, a template or with a
+    // non-container of that id; a negative count draws nothing.
+    void GenerateSubset(CGLogicVM* vm, int32_t count, const char16_t* containerId,
+                        const char16_t* templateName, const char16_t* numberId);
     void CopyFrom(const CGLetter& source) override;
     bool AddFullSetName(const char16_t* name) { return m_arrFullSet.AddName(name); }
     const CGNameSet& GetFullSet() const { return m_arrFullSet; }

@@ -128,6 +128,10 @@ public:
     // Starts the flight of a replace or auto-replace event (false when no replace object is found;
     // true, with a log line, when the flying or the replaced object is missing).
     bool ExecReplaceLOEvent(CGEvent* event);
+    // While "SysVar_HOTestMode" is TRUE, a found hidden-object list entry (a text string) is
+    // written to "HO_test.txt" and shown in the root frame's "sysstrcont_TestHO_" container; false
+    // (nothing done) otherwise.
+    bool ReportHOTestFind(CGLevelObject* replaced);
     // Starts the flight of an add-to-inventory or auto-add-to-inventory event into the inventory.
     bool ExecAddToInventoryEvent(CGEvent* event);
     // Fires the named rule of a subroutine event when its left part holds from the call frame.

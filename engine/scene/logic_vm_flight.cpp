@@ -1,10 +1,13 @@
 // The logic VM's flights: replace and add-to-inventory events start a replace handler that carries
 // the flying object onto the replaced object or into the inventory.
+#include "engine/core/engine_log.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_transfer.h"
 #include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/container_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/replace_level_object.h"
+#include "engine/objects/text_string_level_object.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/logic_vm_log.h"
@@ -152,7 +155,7 @@ bool CGLogicVM::ExecReplaceLOEvent(CGEvent* event) {
               flyId.GetText());
         return true;
     }
-    // A hidden-object list entry is reported to the test mode here once that class exists.
+    if (automatic && replaced->GetCLSID() == EGLevObjCLSID_TextString) ReportHOTestFind(replaced.Get());
 
     auto handler = std::make_unique<CGReplaceHandler>();
     TRefPtr<CGLevelObject> newLO;
@@ -192,6 +195,48 @@ bool CGLogicVM::ExecReplaceLOEvent(CGEvent* event) {
 
     StartFlight(this, std::move(handler), params.Get(), e);
     VmLog(m_blDebugLog, u"\t\tExecReplaceLOEvent( <%s> ) succeded ", name);
+    return true;
+}
+
+bool CGLogicVM::ReportHOTestFind(CGLevelObject* replaced) {
+    if (!m_pRootFrame || !replaced || replaced->GetCLSID() != EGLevObjCLSID_TextString ||
+        !GetSystemVariable(u"SysVar_HOTestMode"))
+        return false;
+    CGString text;
+    text.Assign(replaced->GetID());
+    text.Append(u" = ");
+    const char16_t* loc = m_pRootFrame->GetLocString(replaced->GetID());
+    text.Append(loc ? loc : u"");
+    WriteLog(LogFileName(u"HO_test.txt"), u"HO find object %s", text.GetText());
+
+    constexpr const char16_t* kListID = u"sysstrcont_TestHO_";
+    TRefPtr<CGLevelObject> list = TRefPtr<CGLevelObject>::Adopt(m_pRootFrame->FindChild(kListID));
+    if (!list || list->GetCLSID() != EGLevObjCLSID_Container) {
+        list = TRefPtr<CGLevelObject>::Adopt(new CGContainerLevelObject);
+        list->SetID(kListID);
+        list->SetInventoryCategory(EGLevObjInventoryCategory_TextItems);
+        m_pRootFrame->InsertChild(0, list.Get());
+        list->ChangeFlags(EGLevObjFlags_Visible | EGLevObjFlags_Enable, 0);
+    }
+    TRefPtr<CGLevelObject> first = TRefPtr<CGLevelObject>::Adopt(list->GetChild(0));
+    if (first && first->GetCLSID() == EGLevObjCLSID_TextString) {
+        auto* line = static_cast<CGTextStringLevelObject*>(first.Get());
+        line->SetID(text.GetText());
+        line->RebuildText();
+        return true;
+    }
+    while (list->GetChildCount() > 0)
+        if (!list->RemoveChildAt(list->GetChildCount() - 1)) break;
+    TRefPtr<CGTextStringLevelObject> line =
+        TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject);
+    list->AddChild(line.Get());
+    line->m_fTextWidth = 800.0f;
+    line->m_dwFontColor = 0xFFFFFFFFu;
+    line->m_dwGreyFontColor = 0xFF404040u;
+    line->m_dwFontTextParams = 1091;
+    line->SetSystemFont();
+    line->SetID(text.GetText());
+    line->RebuildText();
     return true;
 }
 

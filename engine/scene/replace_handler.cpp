@@ -5,6 +5,7 @@
 #include "engine/objects/counter_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/replace_level_object.h"
+#include "engine/objects/text_string_level_object.h"
 
 #include <cmath>
 
@@ -168,9 +169,15 @@ void CGReplaceHandler::DoDrop(IGLogicVM* vm, int32_t index) {
         // Only the last of a silhouette's flights completes the drop.
         if (before != 1) return;
     }
-    // A hidden-object list entry (a text string) counts down here once that class exists.
-
-    if (replaced.Get() != m_pNewLO) replaced->ChangeFlags(0, EGLevObjFlags_Visible);
+    if (replaced->GetCLSID() == EGLevObjCLSID_TextString) {
+        // A hidden-object list entry counts down without a rebuild; at 0 it stays, greyed.
+        auto* entry = static_cast<CGTextStringLevelObject*>(replaced.Get());
+        entry->m_nCounter = static_cast<int32_t>(static_cast<uint32_t>(entry->m_nCounter) - 1u);
+        if (entry->m_nCounter > 0) return;
+        entry->m_nUserExecFlags |= 0x2;
+    } else if (replaced.Get() != m_pNewLO) {
+        replaced->ChangeFlags(0, EGLevObjFlags_Visible);
+    }
 
     TRefPtr<CGLevelObject> newLO(m_pNewLO);
     if (newLO) {

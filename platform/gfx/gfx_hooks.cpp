@@ -26,6 +26,7 @@ HookState DefaultHooks() {
     HookState hooks{};
     hooks.failResetCount = 0;
     hooks.failResetResult = D3D_OK;
+    hooks.failLockIn = 0;
     hooks.cooperativeResult = D3D_OK;
     hooks.failCreateFlags = 0;
     hooks.vertexShaderVersion = 0xFFFE0300u;
@@ -136,6 +137,10 @@ void SimulateLost(int lostAnswers) {
 void FailNextReset(int count, HRESULT hr) {
     Hooks().failResetCount = count < 0 ? 0 : count;
     Hooks().failResetResult = hr;
+}
+
+void FailNextLock(int n) {
+    Hooks().failLockIn = n < 0 ? 0 : n;
 }
 
 void SetCooperativeLevelResult(HRESULT hr) {

@@ -40,6 +40,8 @@ void SimulateLost(int lostAnswers);
 // The next `count` Resets that pass the resource check fail with `hr` and leave the device
 // waiting for a reset.
 void FailNextReset(int count, HRESULT hr);
+// The n-th next vertex-buffer Lock fails with D3DERR_INVALIDCALL (0: none fails).
+void FailNextLock(int n);
 // While not D3D_OK, TestCooperativeLevel answers `hr` instead of its own answer.
 void SetCooperativeLevelResult(HRESULT hr);
 // CreateDevice fails (D3DERR_NOTAVAILABLE) when the vertex-processing flag asked for is in `flags`.

@@ -29,6 +29,7 @@ inline HRESULT Rec(const char* name, std::initializer_list<double> args, HRESULT
 struct HookState {
     int failResetCount;
     HRESULT failResetResult;
+    int failLockIn; // 0: no lock fails; n: the n-th next vertex-buffer lock fails
     HRESULT cooperativeResult;
     DWORD failCreateFlags;
     DWORD vertexShaderVersion;

@@ -82,6 +82,7 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** out, DWORD flags) 
     };
     if (out == nullptr) return done(D3DERR_INVALIDCALL);
     *out = nullptr;
+    if (Hooks().failLockIn > 0 && --Hooks().failLockIn == 0) return done(D3DERR_INVALIDCALL);
     if (offset > length || (size > length - offset)) {
         GfxLog("IDirect3DVertexBuffer9::Lock() ->> range %u + %u is outside the buffer of %u bytes", offset,
                size, length);

@@ -9,6 +9,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "engine/objects/level_object.h"
+#include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,9 +42,19 @@ public:
         return key ? m_pTable->GetString(key) : nullptr;
     }
     int32_t GetLocInt(const char16_t* key) override { return key ? m_pTable->GetInt(key, 0) : 0; }
+    // The font given for the alias with a new reference, or null.
     DI20::CGImgFontR* GetFont(const char16_t* alias) override {
-        (void)alias;
-        return nullptr;
+        auto it = alias ? m_fonts.find(alias) : m_fonts.end();
+        if (it == m_fonts.end()) return nullptr;
+        it->second->AddRef();
+        return it->second.Get();
+    }
+    // Holds font under alias (null drops it), "Font_system" included.
+    void SetFont(const char16_t* alias, DI20::CGImgFontR* font) {
+        if (font)
+            m_fonts[alias] = DI20::TRefPtr<DI20::CGImgFontR>(font);
+        else
+            m_fonts.erase(alias);
     }
     void OnSysCommandEnabled(const char16_t* id) override { calls.push_back(u"+" + std::u16string(id)); }
     void OnSysCommandDisabled(const char16_t* id) override { calls.push_back(u"-" + std::u16string(id)); }
@@ -53,6 +65,7 @@ public:
     }
 
     DI20::CStrLocTable* m_pTable;
+    std::map<std::u16string, DI20::TRefPtr<DI20::CGImgFontR>> m_fonts;
     std::vector<std::u16string> calls;
     int packets = 0;
 
