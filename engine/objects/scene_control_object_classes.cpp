@@ -1,0 +1,13 @@
+// Registration of the scene controls.
+#include "engine/objects/scene_control_object_classes.h"
+
+#include "engine/objects/button_level_object.h"
+
+namespace DI20 {
+
+void RegisterSceneControlObjectClasses() {
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Button,
+                                       []() -> CGLevelObject* { return new CGButtonLevelObject; });
+}
+
+} // namespace DI20

@@ -1,0 +1,8 @@
+// Registration of the scene controls: the button (10). Safe to call more than once.
+#pragma once
+
+namespace DI20 {
+
+void RegisterSceneControlObjectClasses();
+
+} // namespace DI20
