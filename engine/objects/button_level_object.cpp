@@ -311,57 +311,6 @@ TRefArray<CGEvent>* CGButtonLevelObject::FindEventList(const char16_t* name) {
     return nullptr;
 }
 
-int32_t CGButtonLevelObject::GetArrayElementType(const char16_t* name) {
-    return FindEventList(name) ? EPT_OBJECT : CGLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGButtonLevelObject::GetArraySize(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetSize(*list) : CGLevelObject::GetArraySize(name);
-}
-
-bool CGButtonLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetElement(*list, index, value)
-                : CGLevelObject::GetArrayElement(name, index, value);
-}
-
-bool CGButtonLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::RemoveElement(*list, index)
-                : CGLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGButtonLevelObject::ClearArray(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Clear(*list) : CGLevelObject::ClearArray(name);
-}
-
-bool CGButtonLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Swap(*list, i, j) : CGLevelObject::SwapArrayElements(name, i, j);
-}
-
-int32_t CGButtonLevelObject::GetArrayKindCount(const char16_t* name) {
-    return FindEventList(name) ? event_list_params::GetKindCount() : CGLevelObject::GetArrayKindCount(name);
-}
-
-int32_t CGButtonLevelObject::GetArrayKindID(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindID(index)
-                               : CGLevelObject::GetArrayKindID(name, index);
-}
-
-const char16_t* CGButtonLevelObject::GetArrayKindName(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindName(index)
-                               : CGLevelObject::GetArrayKindName(name, index);
-}
-
-int32_t CGButtonLevelObject::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::AddElementOfKind(*list, classId)
-                : CGLevelObject::AddArrayElementOfKind(name, classId);
-}
-
 using CGButton = CGButtonLevelObject;
 
 constinit const CGParamRow CGButtonLevelObject::s_paramRows[] = {

@@ -12,7 +12,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/events/event.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/event_list_object.h"
 
 #include <cstdint>
 
@@ -20,7 +20,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGButtonLevelObject : public CGLevelObject {
+class CGButtonLevelObject : public CGEventListObject {
 public:
     enum : int32_t {
         StateNormal = 0,
@@ -72,16 +72,6 @@ public:
     int32_t GetClassID() override { return 1031; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -101,7 +91,7 @@ protected:
 
 private:
     void ReleaseMembers();
-    TRefArray<CGEvent>* FindEventList(const char16_t* name);
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 
     CGExpSimpleGeometryR* m_pGeometries[StateCount] = {}; // counted
 };

@@ -1,4 +1,4 @@
-// Registration of the scene controls: the button (10). Safe to call more than once.
+// Registration of the scene controls: the button (10) and the skip button (16). Safe to call more than once.
 #pragma once
 
 namespace DI20 {
