@@ -3,6 +3,7 @@
 
 #include "engine/objects/button_level_object.h"
 #include "engine/objects/skip_button_level_object.h"
+#include "engine/objects/snd_level_object.h"
 
 namespace DI20 {
 
@@ -11,6 +12,8 @@ void RegisterSceneControlObjectClasses() {
                                        []() -> CGLevelObject* { return new CGButtonLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SkipButton,
                                        []() -> CGLevelObject* { return new CGSkipButtonLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Sound,
+                                       []() -> CGLevelObject* { return new CGSndLevelObject; });
 }
 
 } // namespace DI20

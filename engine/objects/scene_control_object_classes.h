@@ -1,4 +1,5 @@
-// Registration of the scene controls: the button (10) and the skip button (16). Safe to call more than once.
+// Registration of the scene controls: the button (10), the skip button (16) and the
+// sound object (4). Safe to call more than once.
 #pragma once
 
 namespace DI20 {
