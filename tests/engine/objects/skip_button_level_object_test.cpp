@@ -1,8 +1,13 @@
 // The skip button: charging, input, the restart command, the progress fill, hits, clones and
 // records.
 #include "engine/core/mem_file.h"
+#include "engine/core/utf_convert.h"
+#include "engine/core/vertex_ct1.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/skip_button_level_object.h"
+#include "engine/render/renderer.h"
+#include "platform/gfx/gfx_hooks.h"
+#include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
@@ -10,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -273,4 +281,108 @@ TEST_F(SkipButton, RecordsRoundTripAndOlderVersionsForceTheFillColour) {
         Destroy(newer);
     }
     Destroy(button);
+}
+
+namespace {
+
+// A 32-bit uncompressed TGA of one colour, rows from the top.
+void WriteTga(const std::string& path, uint16_t width, uint16_t height) {
+    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bytes.push_back(static_cast<uint8_t>(width));
+    bytes.push_back(static_cast<uint8_t>(width >> 8));
+    bytes.push_back(static_cast<uint8_t>(height));
+    bytes.push_back(static_cast<uint8_t>(height >> 8));
+    bytes.push_back(32);
+    bytes.push_back(0x28);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(width) * height; ++i)
+        bytes.insert(bytes.end(), {0x00, 0xFF, 0x00, 0xFF});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The last quad the renderer drew (its dynamic vertex buffer starts with it).
+std::vector<CVertexCT1> LastQuad(CGERenderer* renderer) {
+    std::vector<CVertexCT1> quad;
+    CGERDynamicVB* vb = renderer->GetDynamicVB();
+    if (!vb) return quad;
+    void* data = nullptr;
+    if (vb->m_pD3DVB->Lock(0, 4 * sizeof(CVertexCT1), &data, D3DLOCK_READONLY) == D3D_OK) {
+        const auto* v = static_cast<const CVertexCT1*>(data);
+        quad.assign(v, v + 4);
+        vb->m_pD3DVB->Unlock();
+    }
+    vb->Release();
+    return quad;
+}
+
+int32_t CountDraws() {
+    int32_t draws = 0;
+    for (const plat::GfxCall& call : plat::GetGfxCalls())
+        draws += call.name == "DrawPrimitive" ? 1 : 0;
+    return draws;
+}
+
+} // namespace
+
+TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
+    CNullRendererHost host;
+    CGERenderer* renderer = host.Get();
+    ASSERT_NE(renderer, nullptr);
+    char pattern[] = "/tmp/zarvo_skip_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/skip.tga";
+    WriteTga(path, 64, 64);
+
+    CGSkipButtonLevelObject* button = MakeSkip(10.0f);
+    button->SetServices(renderer, nullptr);
+    button->m_strTexFilename.Assign(Utf8ToUtf16(path).c_str());
+    ASSERT_TRUE(button->LoadTexture());
+    button->SetPos(100, 50, 0);
+    button->m_rcButtonRect = CGRect{0, 0, 80, 40, 0};
+    button->m_nFillMode = CGSkipButtonLevelObject::FillBottomToTop;
+    button->m_dwFillColor = 0xFF0000FFu;
+
+    CGMatrix parent;
+    parent.SetTranslation(7, 9, 0);
+    renderer->SetWorldMatrix(parent);
+    plat::SetGfxRecording(true);
+    plat::ClearGfxCalls();
+    Update(button, 5.0f); // k = 0.5
+    EXPECT_TRUE(button->Render(renderer));
+    EXPECT_EQ(CountDraws(), 2); // the charging quarter, then the fill
+    std::vector<CVertexCT1> quad = LastQuad(renderer);
+    ASSERT_EQ(quad.size(), 4u);
+    // The lower 20 pixels of the rectangle, with the lower half of the ready quarter.
+    EXPECT_NEAR(quad[1].y, 70.0f, 0.5f); // top
+    EXPECT_NEAR(quad[0].y, 90.0f, 0.5f); // bottom
+    EXPECT_EQ(quad[0].dwColor, 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(quad[1].v, 0.25f * button->m_fTexScaleV);
+    EXPECT_FLOAT_EQ(quad[0].v, 0.5f * button->m_fTexScaleV);
+    EXPECT_FLOAT_EQ(quad[2].u, 0.5f * button->m_fTexScaleU);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(renderer->GetWorldMatrix().m[i], parent.m[i]) << i;
+
+    // Each state draws its own quarter alone.
+    Update(button, 5.0f);
+    ASSERT_EQ(button->m_nState, CGSkipButtonLevelObject::StateReady);
+    for (int32_t state = 0; state < 4; ++state) {
+        if (state == CGSkipButtonLevelObject::StateCharging) button->m_fChargeTime = button->m_fDelayTime;
+        button->m_nState = state;
+        plat::ClearGfxCalls();
+        EXPECT_TRUE(button->Render(renderer));
+        EXPECT_EQ(CountDraws(), 1) << state;
+        quad = LastQuad(renderer);
+        ASSERT_EQ(quad.size(), 4u);
+        float u0, v0, u1, v1;
+        button->GetQuarterUV(state, u0, v0, u1, v1);
+        EXPECT_FLOAT_EQ(quad[1].u, u0) << state;
+        EXPECT_FLOAT_EQ(quad[1].v, v0) << state;
+        EXPECT_FLOAT_EQ(quad[2].u, u1) << state;
+        EXPECT_FLOAT_EQ(quad[2].v, v1) << state;
+        EXPECT_EQ(quad[0].dwColor, 0xFFFFFFFFu) << state;
+    }
+    plat::SetGfxRecording(false);
+    Destroy(button);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
 }
