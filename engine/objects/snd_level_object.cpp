@@ -198,6 +198,11 @@ CGSndLevelObject* Self(CEditParams* self) {
 } // namespace
 
 bool CGSndLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
+    if (ParamNamesEqual(name, u"m_strID")) {
+        if (value.m_nType != EPT_STRING) return CGLevelObject::SetParam(name, value);
+        m_strID.Assign(value.m_strValue);
+        return true;
+    }
     // The file name is also taken as plain text.
     if (ParamNamesEqual(name, u"m_strFilename") && value.m_nType == EPT_STRING) {
         m_strFilename.Assign(value.m_strValue);
@@ -210,9 +215,22 @@ bool CGSndLevelObject::SetParam(const char16_t* name, const CEditParamValue& val
 }
 
 bool CGSndLevelObject::GetParam(const char16_t* name, CEditParamValue& value) {
+    if (ParamNamesEqual(name, u"m_strID")) {
+        value.m_nType = EPT_STRING;
+        value.m_strValue.Assign(m_strID);
+        return true;
+    }
     if (!CGLevelObject::GetParam(name, value)) return false;
     if (value.m_nType == EPT_COMMAND) value.m_blValue = true; // the buttons read as true
     return true;
+}
+
+int32_t CGSndLevelObject::GetParamType(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_strID") ? EPT_STRING : CGLevelObject::GetParamType(name);
+}
+
+const char16_t* CGSndLevelObject::GetParamCaption(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_strID") ? u"ObjectID" : CGLevelObject::GetParamCaption(name);
 }
 
 constinit const CGParamRow CGSndLevelObject::s_paramRows[] = {

@@ -50,8 +50,11 @@ public:
 
     int32_t GetClassID() override { return 1046; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    // m_strID ("ObjectID", a string) is answered too, though the name list leaves it out.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
+    int32_t GetParamType(const char16_t* name) override;
+    const char16_t* GetParamCaption(const char16_t* name) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

@@ -244,3 +244,33 @@ TEST_F(SndObject, FlagsConvertAsTheSoundDescriptionsDo) {
     EXPECT_EQ(object->ConvertSndFlags(SND_FLAG_LOOP), SND_OPT_LOOP);
     Destroy(object);
 }
+
+TEST_F(SndObject, PropertiesOfTheSoundObject) {
+    CGSndLevelObject* object = Make(SND_FLAG_LOOP);
+    CEditParamValue value;
+    value.m_nType = EPT_STRING;
+    value.m_strValue.Assign(u"snd_wind");
+    EXPECT_TRUE(object->SetParam(u"m_strID", value));
+    EXPECT_EQ(std::u16string(object->GetID()), u"snd_wind");
+    CEditParamValue read;
+    EXPECT_TRUE(object->GetParam(u"m_strID", read));
+    EXPECT_EQ(std::u16string(read.m_strValue.GetText()), u"snd_wind");
+    EXPECT_EQ(object->GetParamType(u"m_strID"), EPT_STRING);
+    EXPECT_EQ(std::u16string(object->GetParamCaption(u"m_strID")), u"ObjectID");
+    EXPECT_EQ(object->GetParamCount(), 47); // the 39 common ones and 8 own
+
+    // The play button plays and reads as true; a new type reloads the sound.
+    CEditParamValue command;
+    command.m_nType = EPT_COMMAND;
+    EXPECT_TRUE(object->SetParam(u"m_btnSoundPlay", command));
+    EXPECT_TRUE(Playing(object));
+    EXPECT_TRUE(object->GetParam(u"m_btnSoundStop", read));
+    EXPECT_TRUE(read.m_blValue);
+    CEditParamValue type;
+    type.m_nType = EPT_INT;
+    type.m_nValue = SndType_Ambient;
+    EXPECT_TRUE(object->SetParam(u"m_dwSndType", type));
+    EXPECT_EQ(object->m_dwSndType, static_cast<uint32_t>(SndType_Ambient));
+    EXPECT_FALSE(Playing(object));
+    Destroy(object);
+}
