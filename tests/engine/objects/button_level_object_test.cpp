@@ -443,6 +443,9 @@ TEST_F(Button, RecordsRoundTripAndOldOrOddRecordsLoad) {
 
 TEST_F(Button, EventListsAsPropertyArrays) {
     auto* button = new CGButtonLevelObject;
+    EXPECT_EQ(button->GetParamCount(), 39 + 11);
+    EXPECT_EQ(button->GetParamObjectClassID(u"m_GeometryDisable"), 768);
+    EXPECT_EQ(button->GetParamObjectClassID(u"m_vPos"), 0);
     EXPECT_EQ(button->GetArrayKindCount(u"m_arrOnOverEvents"), 25);
     EXPECT_GE(button->AddArrayElementOfKind(u"m_arrOnOverEvents", EGLEID_CmdEvent), 0);
     EXPECT_LT(button->AddArrayElementOfKind(u"m_arrOnOverEvents", 9999), 0);

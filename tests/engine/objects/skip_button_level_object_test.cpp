@@ -386,3 +386,20 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
 }
+
+TEST_F(SkipButton, PropertiesTakePlainIntsAndTheEventList) {
+    auto* button = new CGSkipButtonLevelObject;
+    CEditParamValue mode;
+    mode.m_nType = EPT_INT;
+    mode.m_nValue = CGSkipButtonLevelObject::FillTopToBottom;
+    EXPECT_TRUE(button->SetParam(u"m_nFillMode", mode));
+    EXPECT_EQ(button->m_nFillMode, CGSkipButtonLevelObject::FillTopToBottom);
+    EXPECT_EQ(button->GetParamEnumCount(u"m_nFillMode"), 4);
+    EXPECT_EQ(std::u16string(button->GetParamEnumNames(u"m_nFillMode")[3]), u"BottomToTop");
+    EXPECT_EQ(button->GetParamCount(), 39 + 11);
+    EXPECT_GE(button->AddArrayElementOfKind(u"m_arrEvents", EGLEID_CmdStringEvent), 0);
+    EXPECT_EQ(button->m_arrEvents.GetCount(), 1u);
+    EXPECT_TRUE(button->RemoveArrayElement(u"m_arrEvents", 0));
+    EXPECT_EQ(button->m_arrEvents.GetCount(), 0u);
+    Destroy(button);
+}
