@@ -8,6 +8,7 @@
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/picture_text_object_classes.h"
+#include "engine/objects/scene_control_object_classes.h"
 
 namespace DI20 {
 
@@ -198,6 +199,7 @@ void RegisterBaseObjectClasses() {
     RegisterFlightObjectClasses();
     RegisterHintObjectClasses();
     RegisterPictureAndTextObjectClasses();
+    RegisterSceneControlObjectClasses();
 }
 
 } // namespace DI20

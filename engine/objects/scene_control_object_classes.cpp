@@ -1,0 +1,19 @@
+// Registration of the scene controls.
+#include "engine/objects/scene_control_object_classes.h"
+
+#include "engine/objects/button_level_object.h"
+#include "engine/objects/skip_button_level_object.h"
+#include "engine/objects/snd_level_object.h"
+
+namespace DI20 {
+
+void RegisterSceneControlObjectClasses() {
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Button,
+                                       []() -> CGLevelObject* { return new CGButtonLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SkipButton,
+                                       []() -> CGLevelObject* { return new CGSkipButtonLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Sound,
+                                       []() -> CGLevelObject* { return new CGSndLevelObject; });
+}
+
+} // namespace DI20

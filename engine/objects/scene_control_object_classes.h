@@ -1,0 +1,9 @@
+// Registration of the scene controls: the button (10), the skip button (16) and the
+// sound object (4). Safe to call more than once.
+#pragma once
+
+namespace DI20 {
+
+void RegisterSceneControlObjectClasses();
+
+} // namespace DI20
