@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/movie/movie_chunk.h"
+#include "engine/movie/movie_controllers.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -548,6 +549,8 @@ CGMovie* LoadMovieFile(const char16_t* fileName, CGERenderer* renderer, CGSndMan
     return nullptr;
 }
 
-void RegisterMovieClasses() {}
+void RegisterMovieClasses() {
+    RegisterSimpleMovieControllerKinds();
+}
 
 } // namespace DI20

@@ -352,8 +352,13 @@ void CGMovieChunk::Clear() {
     const TRefPtr<CGMovieChunk> self(GetRefCount() > 0 ? this : nullptr);
     m_mapStart.clear();
     m_arrTimeMarkers.FreeBuffer();
-    for (uint32_t i = 0; i < m_arrParamControllers.GetCount(); ++i)
-        m_arrParamControllers.GetAt(i)->Clear();
+    // A kind's own Clear may keep its links: the chunk drops them, or targets and controllers would
+    // hold each other.
+    for (uint32_t i = 0; i < m_arrParamControllers.GetCount(); ++i) {
+        CGMovieParamController* c = m_arrParamControllers.GetAt(i);
+        c->Clear();
+        c->ClearControlLinks();
+    }
     m_arrParamControllers.ReleaseAll();
     // Taken out of the list first: a layer's clearing may reach back into the chunk.
     TRefArray<CGMovieLayer> layers;
