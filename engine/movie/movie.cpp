@@ -8,7 +8,9 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/movie/movie_chunk.h"
+#include "engine/movie/movie_command_controller.h"
 #include "engine/movie/movie_controllers.h"
+#include "engine/movie/movie_spline_controllers.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -551,6 +553,8 @@ CGMovie* LoadMovieFile(const char16_t* fileName, CGERenderer* renderer, CGSndMan
 
 void RegisterMovieClasses() {
     RegisterSimpleMovieControllerKinds();
+    RegisterSplineMovieControllerKinds();
+    RegisterCommandMovieControllerKind();
 }
 
 } // namespace DI20

@@ -185,35 +185,33 @@ void CGMovieParamController::WriteVec3(const CGVec3& value) {
 }
 
 void CGMovieParamController::SendCommand(int32_t command) {
+    SendToTargets(command, 0.0f, EPT_INT, true);
+}
+
+void CGMovieParamController::SendCommandParam(int32_t command) {
+    SendToTargets(command, 0.0f, EPT_INT, false);
+}
+
+void CGMovieParamController::SendFloatParam(float value) {
+    SendToTargets(0, value, EPT_FLOAT, false);
+}
+
+void CGMovieParamController::SendToTargets(int32_t integer, float number, int32_t type, bool useSetters) {
     const TRefPtr<CGControlable> self(this);
     for (uint32_t i = 0; i < m_arrBoundParams.GetCount(); ++i) {
         const CGControllerBinding* link = m_arrBoundParams.GetAt(i);
         if (!link->m_pObject) continue;
         const TRefPtr<CGControlable> target(link->m_pObject);
-        if (link->m_pfnSetter) {
-            link->m_pfnSetter(target->GetObjectPtr(), &command);
+        if (useSetters && link->m_pfnSetter) {
+            link->m_pfnSetter(target->GetObjectPtr(), &integer);
             continue;
         }
         CGString name;
         name.Assign(link->m_strParamName);
         CEditParamValue v;
-        v.m_nValue = command;
-        v.m_nType = EPT_INT;
-        target->SetParam(name.GetText(), v);
-    }
-}
-
-void CGMovieParamController::SendFloatParam(float value) {
-    const TRefPtr<CGControlable> self(this);
-    for (uint32_t i = 0; i < m_arrBoundParams.GetCount(); ++i) {
-        const CGControllerBinding* link = m_arrBoundParams.GetAt(i);
-        if (!link->m_pObject) continue;
-        const TRefPtr<CGControlable> target(link->m_pObject);
-        CGString name;
-        name.Assign(link->m_strParamName);
-        CEditParamValue v;
-        v.m_fValue = value;
-        v.m_nType = EPT_FLOAT;
+        v.m_nValue = integer;
+        v.m_fValue = number;
+        v.m_nType = type;
         target->SetParam(name.GetText(), v);
     }
 }
