@@ -34,6 +34,8 @@ constexpr int32_t kTestRampKind = 91;
 class CTestLayer : public DI20::CGMovieLayer {
 public:
     CTestLayer() : CGMovieLayer(kTestLayerType) {}
+    // A test kind of its own type.
+    explicit CTestLayer(int32_t type) : CGMovieLayer(type) {}
 
     int32_t GetClassID() override { return 0x7F00; }
     DI20::CEditParams* QueryInterface(int32_t id) override {

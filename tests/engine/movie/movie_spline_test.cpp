@@ -18,6 +18,7 @@ namespace {
 // as they are, a float seek t as -100 - t).
 class CCommandTarget : public CTestLayer {
 public:
+    CCommandTarget() : CTestLayer(92) {}
     const CGParamTable* GetParamTable() override { return &s_cmdTable; }
     bool SetParam(const char16_t* name, const CEditParamValue& v) override {
         got.push_back(v.m_nType == EPT_INT ? v.m_nValue : -100 - static_cast<int>(v.m_fValue));
@@ -321,6 +322,90 @@ TEST(MovieInterpolation, FormsInKeyOrder) {
         EXPECT_FLOAT_EQ(cu.y, 2 * c.cubic);
         EXPECT_FLOAT_EQ(qu.x, c.quartic);
     }
+}
+
+TEST_P(CSplineTest, EveryKindInOneChunkReadsBackTheSame) {
+    RegisterMovieLayerType(
+        92, []() -> CGMovieLayer* { return new CCommandTarget(); }, u"Command_Test_Layer");
+    auto built = TRefPtr<CGMovie>::Adopt(new CGMovie());
+    auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+    auto* l = new CTestLayer();
+    l->SetID(u"l");
+    chunk->AddChild(l);
+    l->Release();
+    auto* cmd = new CCommandTarget();
+    cmd->SetID(u"cmd");
+    chunk->AddChild(cmd);
+    cmd->Release();
+    CGMovieViewport* camera = chunk->PeekViewport();
+    struct SBind {
+        int32_t kind;
+        CGControlable* target;
+        const char16_t* param;
+    };
+    const SBind binds[] = {
+        {MCK_INTERVAL_FLOAT, l, u"m_fValue"},
+        {MCK_LINE_PATH, camera, u"m_vCenterPoint"},
+        {MCK_SOUND, cmd, u"cmdCtrlInput"},
+        {MCK_VIEWPORT, chunk.Get(), u"m_pMovieViewport"},
+        {MCK_ALPHA_TIME, camera, u"m_fAspectRatio"},
+        {MCK_FLOAT_FUNCTION, camera, u"m_fAngleZ"},
+        {MCK_VECTOR_COMPOSER, camera, u"m_vCenterPoint"},
+        {MCK_VECTOR_SPLINE, camera, u"m_vCenterPoint"},
+        {MCK_PS_ANIM, cmd, u"cmdCtrlInput"},
+        {MCK_FLOAT_SPLINE, l, u"m_fValue"},
+    };
+    for (const SBind& b : binds) {
+        auto c = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(b.kind));
+        ASSERT_TRUE(c) << b.kind;
+        c->SetStartDelay(0.1f * static_cast<float>(b.kind));
+        ASSERT_TRUE(c->BindParam(b.target, b.param)) << b.kind;
+        if (auto* track = dynamic_cast<CGMovieKeyTrackController*>(c.Get())) {
+            for (int i = 0; i < 3; ++i)
+                track->AddArrayElement(u"m_arrPoints");
+            track->PeekKey(1)->m_fKeyTime = 2.0f;
+            track->OnParamsChanged();
+        }
+        if (b.kind == MCK_VIEWPORT) {
+            auto* vp = static_cast<CGMovieViewportController*>(c.Get());
+            static_cast<CGMovieViewportController::CGMVPSplineKey*>(vp->PeekKey(2))->m_pVP->m_fWidth = 300.0f;
+        }
+        if (b.kind == MCK_PS_ANIM) {
+            static_cast<CGMoviePSAnimController*>(c.Get())->AddKey(0.5f, MMC_PLAY);
+            static_cast<CGMoviePSAnimController*>(c.Get())->AddKey(1.5f, MMC_RESET);
+        }
+        if (b.kind == MCK_FLOAT_FUNCTION) static_cast<CGMovieFloatFuncController*>(c.Get())->m_nFuncID = 3;
+        chunk->AddParamController(c.Get());
+    }
+    chunk->AddTimeMarker(1.0f);
+    built->AddChunk(chunk.Get());
+    const auto bytes = SaveBytes(*built);
+    auto loaded = Load(bytes);
+    ASSERT_TRUE(loaded);
+    CGMovieChunk* back = loaded->PeekChunk(0);
+    ASSERT_EQ(back->GetControllerListCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(back->PeekControllerAt(i)->GetBoundParamCount(), 1) << i;
+    EXPECT_EQ(SaveBytes(*loaded), bytes);
+
+    // The same values at the same times, before and after the trip.
+    built->SetCurrentChunk(0);
+    for (float t : {0.0f, 0.7f, 1.9f, 3.3f}) {
+        chunk->SetTime(t);
+        back->SetTime(t);
+        const CGMovieViewport* a = chunk->PeekViewport();
+        const CGMovieViewport* b = back->PeekViewport();
+        EXPECT_EQ(a->m_vCenterPoint.x, b->m_vCenterPoint.x) << t;
+        EXPECT_EQ(a->m_fWidth, b->m_fWidth) << t;
+        EXPECT_EQ(a->m_fAspectRatio, b->m_fAspectRatio) << t;
+        EXPECT_EQ(a->m_fAngleZ, b->m_fAngleZ) << t;
+        EXPECT_EQ(TestLayer(chunk.Get(), 0)->m_fValue, TestLayer(back, 0)->m_fValue) << t;
+        EXPECT_EQ(static_cast<CCommandTarget*>(TestLayer(chunk.Get(), 1))->got,
+                  static_cast<CCommandTarget*>(TestLayer(back, 1))->got)
+            << t;
+    }
+    Dispose(built);
+    Dispose(loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CSplineTest, ::testing::Values(plat::GfxBackendKind::Null),
