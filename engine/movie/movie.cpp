@@ -7,6 +7,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/movie/container_movie_layer.h"
 #include "engine/movie/movie_chunk.h"
 #include "engine/movie/movie_command_controller.h"
 #include "engine/movie/movie_controllers.h"
@@ -555,6 +556,7 @@ void RegisterMovieClasses() {
     RegisterSimpleMovieControllerKinds();
     RegisterSplineMovieControllerKinds();
     RegisterCommandMovieControllerKind();
+    RegisterContainerMovieLayerType();
 }
 
 } // namespace DI20
