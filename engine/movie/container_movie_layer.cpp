@@ -5,6 +5,8 @@
 #include "engine/movie/movie_chunk.h"
 #include "engine/render/renderer.h"
 
+#include <cmath>
+
 namespace DI20 {
 
 namespace {
@@ -304,10 +306,72 @@ bool CGContainerMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer*
     return true;
 }
 
+// ---- Parallax ----
+
+bool CGParallaxMovieLayer::Render(CGERenderer* renderer) {
+    CGMovieChunk* chunk = PeekChunk();
+    CGMovieViewport* viewport = chunk ? chunk->PeekViewport() : nullptr;
+    if (!renderer || !viewport || !(GetAlpha() >= kMinDrawnAlpha) || GetChildCount() == 0) return false;
+    const TRefPtr<CGMovieLayer> first = TRefPtr<CGMovieLayer>::Adopt(GetChild(0));
+    CGMatrix local;
+    GetLocalMatrix(local);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(local);
+    CGRect r0;
+    if (!first->GetBoundingRect(r0)) r0 = CGRect{};
+    first->Render(renderer);
+    const float w0 = r0.right - r0.left;
+    const float range = w0 - viewport->m_fWidth;
+    CGRect v;
+    GetMovieViewportRect(v, viewport->GetView());
+    v.left += viewport->m_vCenterPoint.x;
+    float off = v.left - r0.left;
+    if (off < 0.0f) {
+        off = 0.0f;
+    } else if (off > range) {
+        off = range;
+    }
+    // A first child no wider than the camera leaves no travel: everything stays at its start.
+    float t = off / range;
+    if (!std::isfinite(t)) t = 0.0f;
+    for (int32_t i = 1; i < GetChildCount(); ++i) {
+        const TRefPtr<CGMovieLayer> child = TRefPtr<CGMovieLayer>::Adopt(GetChild(i));
+        renderer->PushWorldMatrix();
+        CGRect ri;
+        if (!child->GetBoundingRect(ri)) ri = CGRect{};
+        const float wi = ri.right - ri.left;
+        const float shift = ri.left + std::fabs(w0 - wi) * t - r0.left;
+        CGMatrix move;
+        move.SetTranslation(-shift, 0.0f, 0.0f);
+        renderer->MultiplyWorldMatrix(move);
+        child->Render(renderer);
+        renderer->PopWorldMatrix();
+    }
+    renderer->PopWorldMatrix();
+    return false;
+}
+
+bool CGParallaxMovieLayer::Save(CGFile& file) {
+    if (!CGContainerMovieLayer::Save(file)) return false;
+    CGRecordWriter w(file, u"CGParallaxMovieLayer::Save");
+    w.WriteInt32(1);
+    return w.Ok();
+}
+
+bool CGParallaxMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer,
+                                CGSndManager* sound) {
+    if (!CGContainerMovieLayer::Load(file, chunk, renderer, sound)) return false;
+    CGRecordReader r(file, u"CGParallaxMovieLayer::Load");
+    r.ReadInt32(); // written as 1, not checked
+    return r.Ok();
+}
+
 void RegisterContainerMovieLayerType() {
     RegisterMovieLayerType(
         MLT_CONTAINER, []() -> CGMovieLayer* { return new CGContainerMovieLayer(); },
         u"Container_Movie_Layer");
+    RegisterMovieLayerType(
+        MLT_PARALLAX, []() -> CGMovieLayer* { return new CGParallaxMovieLayer(); }, u"Parallax_Movie_Layer");
 }
 
 } // namespace DI20

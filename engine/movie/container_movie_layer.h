@@ -79,7 +79,28 @@ private:
     TRefArray<CGMovieLayer> m_arrChildren;
 };
 
-// Registers layer type 6.
+// DI20::CGParallaxMovieLayer (layer type 5): a container whose first child is the reference and
+// whose further children scroll against it as the camera travels across the first one: at the
+// first child's left edge all left edges meet; a child wider (or narrower) by d has moved d x t to
+// the left when the camera has made the fraction t of its travel. It always draws its children
+// with Render, also into a rectangle. A clone is a plain container.
+// Record: the container's, then int32 1.
+class CGParallaxMovieLayer : public CGContainerMovieLayer {
+public:
+    CGParallaxMovieLayer() : CGContainerMovieLayer(MLT_PARALLAX) {}
+
+    int32_t GetClassID() override { return 526; }
+    // Answers false in every case, as the draw of this kind always has.
+    bool Render(CGERenderer* renderer) override;
+    bool RenderInRect(CGERenderer* renderer, const CGRect&) override { return Render(renderer); }
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
+
+protected:
+    ~CGParallaxMovieLayer() override = default;
+};
+
+// Registers layer types 5 and 6.
 void RegisterContainerMovieLayerType();
 
 } // namespace DI20

@@ -139,5 +139,58 @@ TEST_P(CContainerTest, CloneAndDrawing) {
     chunk->Clear();
 }
 
+TEST_P(CContainerTest, ParallaxChildrenScrollAgainstTheFirst) {
+    auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+    auto* layer = static_cast<CGParallaxMovieLayer*>(CreateMovieLayer(MLT_PARALLAX));
+    ASSERT_NE(layer, nullptr);
+    auto leaf = [&](float width) {
+        auto* l = new CTestLayer();
+        l->hasBounds = true;
+        l->bounds = {0.0f, 0.0f, width, 100.0f, 0.0f};
+        layer->AddChild(l);
+        l->Release();
+        return l;
+    };
+    // Nothing without a chunk link or a first child.
+    EXPECT_FALSE(layer->Render(m_renderer));
+    CTestLayer* first = leaf(2000.0f);
+    CTestLayer* wide = leaf(3000.0f);
+    EXPECT_FALSE(layer->Render(m_renderer));
+    EXPECT_EQ(first->renders, 0);
+    chunk->AddChild(layer);
+    layer->Release();
+    CGMovieViewport* camera = chunk->PeekViewport();
+    camera->m_fWidth = 1000.0f;
+    struct SCase {
+        float firstWidth;
+        float centreX;
+        float shift; // how far the wide child's left edge lies left of the first child's
+    };
+    const SCase cases[] = {{2000.0f, 500.0f, 0.0f},
+                           {2000.0f, 1000.0f, 500.0f},
+                           {2000.0f, 5000.0f, 1000.0f},
+                           {1000.0f, 1000.0f, 0.0f}};
+    for (const SCase& c : cases) {
+        first->bounds.right = c.firstWidth;
+        camera->m_vCenterPoint.x = c.centreX;
+        const int before = wide->renders;
+        EXPECT_FALSE(layer->Render(m_renderer)); // answers false whatever it drew
+        ASSERT_EQ(wide->renders, before + 1);
+        EXPECT_EQ(wide->world.m[12], -c.shift) << c.centreX;
+        EXPECT_EQ(first->world.m[12], 0.0f);
+    }
+    // Into a rectangle it draws the same way, whatever the visible flag.
+    layer->m_nVisible = 0;
+    const int before = wide->renders;
+    layer->RenderInRect(m_renderer, CGRect{0, 0, 10, 10, 0});
+    EXPECT_EQ(wide->renders, before + 1);
+    EXPECT_EQ(wide->rectRenders, 0);
+    // A clone is a plain container.
+    auto copy = TRefPtr<CGMovieLayer>::Adopt(layer->Clone());
+    EXPECT_EQ(copy->GetLayerType(), MLT_CONTAINER);
+    copy->Clear();
+    chunk->Clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Null, CContainerTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
