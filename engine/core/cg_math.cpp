@@ -95,6 +95,49 @@ CGVec3& CGVec3::TransformCoordTo(CGVec3& out, const CGMatrix& m) const {
     return out;
 }
 
+CGVec3& CGVec3::CubicBezier(const CGVec3& k0, const CGVec3& k1, const CGVec3& k2, const CGVec3& k3, float t) {
+    x = CubicBezierScalar(k0.x, k1.x, k2.x, k3.x, t);
+    y = CubicBezierScalar(k0.y, k1.y, k2.y, k3.y, t);
+    z = CubicBezierScalar(k0.z, k1.z, k2.z, k3.z, t);
+    return *this;
+}
+
+CGVec3& CGVec3::QuarticBezier(const CGVec3& k0, const CGVec3& k1, const CGVec3& k2, const CGVec3& k3,
+                              const CGVec3& k4, float t) {
+    x = QuarticBezierScalar(k0.x, k1.x, k2.x, k3.x, k4.x, t);
+    y = QuarticBezierScalar(k0.y, k1.y, k2.y, k3.y, k4.y, t);
+    z = QuarticBezierScalar(k0.z, k1.z, k2.z, k3.z, k4.z, t);
+    return *this;
+}
+
+CGVec3 LerpVector3(const CGVec3& a, const CGVec3& b, float t) {
+    const float u = 1.0f - t;
+    CGVec3 out;
+    const float ax = a.x * t, bx = b.x * u;
+    const float ay = a.y * t, by = b.y * u;
+    const float az = a.z * t, bz = b.z * u;
+    out.x = ax + bx;
+    out.y = ay + by;
+    out.z = az + bz;
+    return out;
+}
+
+float QuadraticBezierScalar(float k0, float k1, float k2, float t) {
+    const float u = 1.0f - t;
+    return u * u * k0 + 2.0f * t * u * k1 + t * t * k2;
+}
+
+float CubicBezierScalar(float k0, float k1, float k2, float k3, float t) {
+    const float u = 1.0f - t;
+    return u * u * u * k0 + 3.0f * t * u * u * k1 + 3.0f * t * t * u * k2 + t * t * t * k3;
+}
+
+float QuarticBezierScalar(float k0, float k1, float k2, float k3, float k4, float t) {
+    const float u = 1.0f - t;
+    return u * u * u * u * k0 + 4.0f * t * u * u * u * k1 + 6.0f * t * t * u * u * k2 +
+           4.0f * t * t * t * u * k3 + t * t * t * t * k4;
+}
+
 CGVec3& CGVec3::QuadraticBezier(const CGVec3& a, const CGVec3& b, const CGVec3& c, float t) {
     const float u = 1.0f - t;
     const float wc = u * u;

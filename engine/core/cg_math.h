@@ -72,6 +72,12 @@ struct CGVec3 {
     // This becomes (1 - t)^2 c + 2t(1 - t) b + t^2 a: c is the start (t = 0), a the end (t = 1),
     // b the control point; t is not clamped. Answers this vector.
     CGVec3& QuadraticBezier(const CGVec3& a, const CGVec3& b, const CGVec3& c, float t);
+    // The cubic and quartic forms with the control points in key order (k0 at t = 0, the last at
+    // t = 1): (1-t)^3 k0 + 3t(1-t)^2 k1 + 3t^2(1-t) k2 + t^3 k3, and (1-t)^4 k0 + 4t(1-t)^3 k1 +
+    // 6t^2(1-t)^2 k2 + 4t^3(1-t) k3 + t^4 k4. Answer this vector.
+    CGVec3& CubicBezier(const CGVec3& k0, const CGVec3& k1, const CGVec3& k2, const CGVec3& k3, float t);
+    CGVec3& QuarticBezier(const CGVec3& k0, const CGVec3& k1, const CGVec3& k2, const CGVec3& k3,
+                          const CGVec3& k4, float t);
 };
 
 struct CGRect {
@@ -93,6 +99,13 @@ struct CGRect {
     // The bounding box of the four corners moved by m in x and y (no divide); z is kept.
     CGRect& Transform(const CGMatrix& m);
 };
+
+// a t + b (1 - t) for each component, each product rounded to float before the sum.
+CGVec3 LerpVector3(const CGVec3& a, const CGVec3& b, float t);
+// The Bezier forms over scalars, control points in key order (as the vector forms above).
+float QuadraticBezierScalar(float k0, float k1, float k2, float t);
+float CubicBezierScalar(float k0, float k1, float k2, float k3, float t);
+float QuarticBezierScalar(float k0, float k1, float k2, float k3, float k4, float t);
 
 void RectCopy(CGRect& dst, const CGRect& src);
 CGRect& RectTransformBounds(CGRect& rect, const CGMatrix& m);

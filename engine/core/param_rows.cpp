@@ -339,7 +339,9 @@ bool ReadParamRow(CEditParams* self, const CGParamRow& row, CEditParamValue& val
 }
 
 bool WriteParamRow(CEditParams* self, const CGParamRow& row, const CEditParamValue& value) {
-    if (value.m_nType != row.nType || IsParamRowReadOnly(row)) return false;
+    // Enumerations and flag sets also take their value as a plain integer (code 3).
+    const bool integerForm = value.m_nType == EPT_INT && (row.nType == EPT_ENUM || row.nType == EPT_FLAGS);
+    if ((value.m_nType != row.nType && !integerForm) || IsParamRowReadOnly(row)) return false;
     // Names and IDs are string rows: indexes over them are built again.
     if (row.nType == EPT_STRING) NoteNameChange();
     if (row.pfnSet) return CallParamSetter(row.pfnSet, self, row.nType, value);

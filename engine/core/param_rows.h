@@ -63,7 +63,8 @@
 //   write was taken. A row with only a getter refuses writes, one with only a setter refuses reads.
 // - Rows of types 1, 2, 16 and 19 carry no payload: reading them answers true with the type code;
 //   a command row (16) runs its setter, called with a null value.
-// SetParam refuses a record of another type code and every write to a read-only row: ReadOnly(),
+// SetParam refuses a record of another type code (enumeration and flag-set rows also take code 3,
+// the integer form) and every write to a read-only row: ReadOnly(),
 // or "[Read Only]" / "[ReadOnly]" in the caption.
 //
 // Controllers (CGControlable): Controllable() marks a row that a controller may drive

@@ -7,7 +7,11 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/movie/container_movie_layer.h"
 #include "engine/movie/movie_chunk.h"
+#include "engine/movie/movie_command_controller.h"
+#include "engine/movie/movie_controllers.h"
+#include "engine/movie/movie_spline_controllers.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -548,6 +552,11 @@ CGMovie* LoadMovieFile(const char16_t* fileName, CGERenderer* renderer, CGSndMan
     return nullptr;
 }
 
-void RegisterMovieClasses() {}
+void RegisterMovieClasses() {
+    RegisterSimpleMovieControllerKinds();
+    RegisterSplineMovieControllerKinds();
+    RegisterCommandMovieControllerKind();
+    RegisterContainerMovieLayerType();
+}
 
 } // namespace DI20

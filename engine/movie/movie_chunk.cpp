@@ -311,9 +311,7 @@ bool CGMovieChunk::RemoveChild(CGMovieLayer* layer) {
 }
 
 int32_t CGMovieChunk::IndexOfChild(CGMovieLayer* layer) {
-    for (uint32_t i = 0; layer && i < m_arrLayers.GetCount(); ++i)
-        if (m_arrLayers.GetAt(i) == layer) return static_cast<int32_t>(i);
-    return -1;
+    return IndexOfLayer(m_arrLayers, layer);
 }
 
 bool CGMovieChunk::SwapChildren(int32_t i, int32_t j) {
@@ -322,19 +320,7 @@ bool CGMovieChunk::SwapChildren(int32_t i, int32_t j) {
 }
 
 CGMovieLayer* CGMovieChunk::PickChildAt(float x, float y, float& depth) {
-    CGMovieLayer* best = nullptr;
-    depth = kNoDelay;
-    for (uint32_t i = 0; i < m_arrLayers.GetCount(); ++i) {
-        CGMovieLayer* layer = m_arrLayers.GetAt(i);
-        float z = 0.0f;
-        if (!layer->HitTest(x, y, z)) continue;
-        if (!best || z < depth) {
-            best = layer;
-            depth = z;
-        }
-    }
-    if (best) best->AddRef();
-    return best;
+    return PickLayerAt(m_arrLayers, x, y, depth);
 }
 
 CGMovieParamController* CGMovieChunk::PeekControllerAt(int32_t index) const {
@@ -352,8 +338,13 @@ void CGMovieChunk::Clear() {
     const TRefPtr<CGMovieChunk> self(GetRefCount() > 0 ? this : nullptr);
     m_mapStart.clear();
     m_arrTimeMarkers.FreeBuffer();
-    for (uint32_t i = 0; i < m_arrParamControllers.GetCount(); ++i)
-        m_arrParamControllers.GetAt(i)->Clear();
+    // A kind's own Clear may keep its links: the chunk drops them, or targets and controllers would
+    // hold each other.
+    for (uint32_t i = 0; i < m_arrParamControllers.GetCount(); ++i) {
+        CGMovieParamController* c = m_arrParamControllers.GetAt(i);
+        c->Clear();
+        c->ClearControlLinks();
+    }
     m_arrParamControllers.ReleaseAll();
     // Taken out of the list first: a layer's clearing may reach back into the chunk.
     TRefArray<CGMovieLayer> layers;

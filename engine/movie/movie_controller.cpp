@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/core/ref_counter.h"
 
 #include <iterator>
 
@@ -181,6 +182,56 @@ void CGMovieParamController::WriteVec3(const CGVec3& value) {
     v.m_v3Value = value;
     v.m_nType = EPT_VEC3;
     WriteBoundParams(v);
+}
+
+void CGMovieParamController::SendCommand(int32_t command) {
+    SendToTargets(command, 0.0f, EPT_INT, true);
+}
+
+void CGMovieParamController::SendCommandParam(int32_t command) {
+    SendToTargets(command, 0.0f, EPT_INT, false);
+}
+
+void CGMovieParamController::SendFloatParam(float value) {
+    SendToTargets(0, value, EPT_FLOAT, false);
+}
+
+void CGMovieParamController::SendToTargets(int32_t integer, float number, int32_t type, bool useSetters) {
+    const TRefPtr<CGControlable> self(this);
+    for (uint32_t i = 0; i < m_arrBoundParams.GetCount(); ++i) {
+        const CGControllerBinding* link = m_arrBoundParams.GetAt(i);
+        if (!link->m_pObject) continue;
+        const TRefPtr<CGControlable> target(link->m_pObject);
+        if (useSetters && link->m_pfnSetter) {
+            link->m_pfnSetter(target->GetObjectPtr(), &integer);
+            continue;
+        }
+        CGString name;
+        name.Assign(link->m_strParamName);
+        CEditParamValue v;
+        v.m_nValue = integer;
+        v.m_fValue = number;
+        v.m_nType = type;
+        target->SetParam(name.GetText(), v);
+    }
+}
+
+void CGMovieParamController::SendToSetters(CEditParams* object) {
+    if (!object) return;
+    const TRefPtr<CGControlable> self(this);
+    for (uint32_t i = 0; i < m_arrBoundParams.GetCount(); ++i) {
+        const CGControllerBinding* link = m_arrBoundParams.GetAt(i);
+        if (!link->m_pObject || !link->m_pfnSetter) continue;
+        const TRefPtr<CGControlable> target(link->m_pObject);
+        link->m_pfnSetter(target->GetObjectPtr(), &object);
+    }
+}
+
+void CGMovieParamController::ResetToStart() {
+    CGControlable::ResetControllers();
+    m_fLocalTime = 0.0f;
+    m_fElapsedTime = 0.0f;
+    UpdateControl(static_cast<int32_t>(static_cast<uint32_t>(GetLastUpdateID()) - 2u), 0.0f);
 }
 
 } // namespace DI20

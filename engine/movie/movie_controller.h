@@ -98,6 +98,22 @@ protected:
     // Writes the value into every bound target (code 4 / code 7 records for SetParam).
     void WriteFloat(float value);
     void WriteVec3(const CGVec3& value);
+    // A media command: a target with a setter gets a pointer to the integer, any other SetParam with
+    // a code-3 record; storage is never written.
+    void SendCommand(int32_t command);
+    // SetParam with a code-3 record on every target, setters and storage left aside.
+    void SendCommandParam(int32_t command);
+    // SetParam with a code-4 record on every target, setters and storage left aside.
+    void SendFloatParam(float value);
+    // The setter of every target that offers one gets the object (a camera); no other target is
+    // written.
+    void SendToSetters(CEditParams* object);
+    // The reset of the kinds that run through AdvanceTime: the base reset, the clock to 0, then one
+    // update with step 0 under the last tick id minus 2.
+    void ResetToStart();
+    // The value to every target: an integer (code 3, through a setter when useSetters and the target
+    // offers one) or a float (code 4).
+    void SendToTargets(int32_t integer, float number, int32_t type, bool useSetters);
 
     int32_t m_nKind;
     CGString m_strID;

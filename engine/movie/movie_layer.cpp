@@ -68,6 +68,28 @@ const char16_t* GetMovieLayerTypeName(int32_t type) {
     return entry ? entry->szName : nullptr;
 }
 
+CGMovieLayer* PickLayerAt(const TRefArray<CGMovieLayer>& layers, float x, float y, float& depth) {
+    CGMovieLayer* best = nullptr;
+    depth = 1e38f;
+    for (uint32_t i = 0; i < layers.GetCount(); ++i) {
+        CGMovieLayer* layer = layers.GetAt(i);
+        float z = 0.0f;
+        if (!layer->HitTest(x, y, z)) continue;
+        if (!best || z < depth) {
+            best = layer;
+            depth = z;
+        }
+    }
+    if (best) best->AddRef();
+    return best;
+}
+
+int32_t IndexOfLayer(const TRefArray<CGMovieLayer>& layers, const CGMovieLayer* layer) {
+    for (uint32_t i = 0; layer && i < layers.GetCount(); ++i)
+        if (layers.GetAt(i) == layer) return static_cast<int32_t>(i);
+    return -1;
+}
+
 CGMovieLayer* ReadMovieLayer(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) {
     CGRecordReader r(file, u"ReadMovieLayer");
     const int32_t type = r.ReadInt32();

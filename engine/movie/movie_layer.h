@@ -13,6 +13,7 @@
 // (records carry no lengths), so the record holding it fails to load.
 #pragma once
 
+#include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/controlable.h"
@@ -174,6 +175,13 @@ private:
     CGMovieLayer* m_pParentLayer = nullptr; // one reference held
     CGString m_strFullID;                   // GetControlID's text
 };
+
+// ---- Layer lists (the chunk's and a container's children) ----
+// The first layer hit at (x, y), a later one only with a strictly smaller depth, with a new
+// reference; depth receives its z, 1e38 when nothing is hit.
+CGMovieLayer* PickLayerAt(const TRefArray<CGMovieLayer>& layers, float x, float y, float& depth);
+// The index of the layer in the list, or -1.
+int32_t IndexOfLayer(const TRefArray<CGMovieLayer>& layers, const CGMovieLayer* layer);
 
 // ---- The factory ----
 using MovieLayerFactory = CGMovieLayer* (*)();

@@ -34,6 +34,8 @@ constexpr int32_t kTestRampKind = 91;
 class CTestLayer : public DI20::CGMovieLayer {
 public:
     CTestLayer() : CGMovieLayer(kTestLayerType) {}
+    // A test kind of its own type.
+    explicit CTestLayer(int32_t type) : CGMovieLayer(type) {}
 
     int32_t GetClassID() override { return 0x7F00; }
     DI20::CEditParams* QueryInterface(int32_t id) override {
@@ -75,6 +77,10 @@ public:
         depth = hitDepth;
         return hits;
     }
+    bool GetBoundingRect(DI20::CGRect& out) override {
+        if (hasBounds) out = bounds;
+        return hasBounds;
+    }
     void RefreshTexts() override { ++refreshes; }
     void OnFreeResources(DI20::CGERenderer*, int32_t kind) override { freed.push_back(kind); }
     bool CreateResources(DI20::CGERenderer*) override {
@@ -84,6 +90,8 @@ public:
 
     float m_fValue = 0.0f;
     bool hits = false;
+    bool hasBounds = false;
+    DI20::CGRect bounds;
     float hitDepth = 0.0f;
     int renders = 0;
     int rectRenders = 0;
