@@ -9,6 +9,7 @@
 #include "engine/effects/effect_handler.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
+#include "engine/effects/static_effect.h"
 
 namespace DI20 {
 
@@ -22,6 +23,10 @@ CGEffect* NewContainer() {
     return new CGEffectContainer;
 }
 
+CGEffect* NewStaticEffect() {
+    return new CGStaticEffect;
+}
+
 } // namespace
 
 bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
@@ -32,6 +37,7 @@ bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
 
 void RegisterEffectClasses() {
     RegisterEffectType(EFFECT_CONTAINER, &NewContainer);
+    RegisterEffectType(EFFECT_STATIC, &NewStaticEffect);
 }
 
 CGEffect* CreateEffect(int32_t type) {
