@@ -7,6 +7,8 @@
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_handler.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,33 @@ inline void ReportTrigger(CGEffect* effect, const char16_t* name) {
     CGCmdEffectEvent* e = NewCmd(ECMD_NONE, EAT_TO_SELF, {}, name);
     e->SetEventHandler(EEH_TO_EXTERNAL_HANDLER);
     AddHandler(effect, name, EHM_SEND_EVENTS, {e});
+}
+
+// A render geometry of the triangles (x, y, z corners, three per face), without a material.
+inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vector<CGVec3>& corners) {
+    auto* data = new CGExpSimpleGeometry;
+    auto* faces = new TVFG;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        SGFace f;
+        for (int k = 0; k < 3; ++k) {
+            const CGVec3& c = corners[i + static_cast<size_t>(k)];
+            f.v[k] = CVertexCT1{
+                c.x, c.y, c.z, 0xFFFFFFFFu, static_cast<float>(k == 1), static_cast<float>(k == 2)};
+        }
+        faces->Add(f);
+    }
+    data->SetFaces(faces);
+    faces->Release();
+    data->SetName(u"geo");
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
+    data->Release();
+    return geometry;
+}
+
+// A square of side `size` at (x, y), depth z: two faces.
+inline CGExpSimpleGeometryR* MakeSquare(CGERenderer* renderer, float x, float y, float size, float z) {
+    const float r = x + size, b = y + size;
+    return MakeGeometry(renderer, {{x, y, z}, {r, y, z}, {x, b, z}, {r, y, z}, {r, b, z}, {x, b, z}});
 }
 
 class CEffectTest : public rendertest::CRenderTest {

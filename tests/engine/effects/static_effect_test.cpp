@@ -28,26 +28,8 @@ protected:
         CEffectTest::SetUp();
         ASSERT_NE(Create(), nullptr);
     }
-    // A square geometry of side `size` at (x, y), depth z, without a material.
     CGExpSimpleGeometryR* Square(float x, float y, float size, float z) {
-        auto* data = new CGExpSimpleGeometry;
-        auto* faces = new TVFG;
-        const float x1 = x + size, y1 = y + size;
-        SGFace a, b;
-        a.v[0] = CVertexCT1{x, y, z, 0xFFFFFFFFu, 0, 0};
-        a.v[1] = CVertexCT1{x1, y, z, 0xFFFFFFFFu, 1, 0};
-        a.v[2] = CVertexCT1{x, y1, z, 0xFFFFFFFFu, 0, 1};
-        b.v[0] = CVertexCT1{x1, y, z, 0xFFFFFFFFu, 1, 0};
-        b.v[1] = CVertexCT1{x1, y1, z, 0xFFFFFFFFu, 1, 1};
-        b.v[2] = CVertexCT1{x, y1, z, 0xFFFFFFFFu, 0, 1};
-        faces->Add(a);
-        faces->Add(b);
-        data->SetFaces(faces);
-        faces->Release();
-        data->SetName(u"sq");
-        CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, m_pRenderer, true);
-        data->Release();
-        return geometry;
+        return MakeSquare(m_pRenderer, x, y, size, z);
     }
     CGStaticEffect* NewStatic(const char16_t* id, std::vector<CGExpSimpleGeometryR*> geometries) {
         auto* e = new CGStaticEffect;
