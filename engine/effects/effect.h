@@ -259,7 +259,7 @@ const char16_t* GetDynProcKindName(int32_t kind);
 using CreateEffectFunc = CGEffect* (*)();
 // Registers the constructor of a type word (0 to 3); null unregisters. False for another word.
 bool RegisterEffectType(int32_t type, CreateEffectFunc create);
-// Registers the kinds of this library.
+// Registers the effect kinds and the particle-system kinds of this library.
 void RegisterEffectClasses();
 // A new effect of that type with one reference for the caller; null for an unknown word.
 CGEffect* CreateEffect(int32_t type);

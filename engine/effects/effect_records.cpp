@@ -9,6 +9,7 @@
 #include "engine/effects/effect_handler.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
+#include "engine/effects/general_particle_system.h"
 #include "engine/effects/static_effect.h"
 
 namespace DI20 {
@@ -38,6 +39,7 @@ bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
 void RegisterEffectClasses() {
     RegisterEffectType(EFFECT_CONTAINER, &NewContainer);
     RegisterEffectType(EFFECT_STATIC, &NewStaticEffect);
+    RegisterParticleSystemClasses();
 }
 
 CGEffect* CreateEffect(int32_t type) {
