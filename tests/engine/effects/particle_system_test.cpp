@@ -7,6 +7,7 @@
 #include "engine/core/vertex_ct1.h"
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/ps_born_region.h"
+#include "engine/effects/ps_instance_array.h"
 #include "engine/render/vertex_buffers.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -281,4 +282,54 @@ TEST_P(CParticleSystemTest, Batches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CParticleSystemTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
+
+namespace {
+class CPSInstanceArrayTest : public CParticleSystemTest {};
+} // namespace
+
+TEST_P(CPSInstanceArrayTest, InstancesLeaveWhenTheirSystemsDie) {
+    auto shortLived = [&] {
+        auto* ps = new CGeneralParticleSystem(m_pRenderer);
+        ps->Emitter().m_fLifeTime = {0.1f, 0.1f};
+        ps->Emitter().m_nMaxLifeCycles = 1;
+        ps->Reset();
+        return ps;
+    };
+    CGPSInstanceArray array;
+    for (const char16_t* name : {u"a", u"b", u"a"}) {
+        CParticleSystem* ps = shortLived();
+        EXPECT_TRUE(array.Add(ps, {1, 2, 3}, name, name[0] == u'b'));
+        ps->Release();
+    }
+    EXPECT_FALSE(array.Add(nullptr, {}, u"x", false));
+    EXPECT_EQ(array.FindByName(u"a"), 0);
+    EXPECT_EQ(array.FindByName(nullptr), -1);
+    // Both "a" systems die in one update and leave; the kept "b" stays.
+    array.Update(0.01f);
+    array.Update(0.2f);
+    array.Update(0.01f);
+    ASSERT_EQ(array.GetCount(), 1);
+    EXPECT_EQ(Utf8(array.GetName(0)), "b");
+    TRefPtr<CParticleSystem> kept = TRefPtr<CParticleSystem>::Adopt(array.GetSystem(0));
+    EXPECT_FALSE(kept->IsAlive());
+    array.ResetAll();
+    EXPECT_TRUE(kept->IsAlive());
+
+    // Draw sets each system's alpha; RemoveAt(0) of three shifts the others.
+    array.Draw(m_pRenderer, 0.5f);
+    EXPECT_EQ(kept->GetAlpha(), 0.5f);
+    for (const char16_t* name : {u"c", u"d"}) {
+        CParticleSystem* ps = shortLived();
+        array.Add(ps, {}, name, true);
+        ps->Release();
+    }
+    EXPECT_TRUE(array.RemoveAt(0));
+    EXPECT_EQ(Utf8(array.GetName(0)), "c");
+    EXPECT_EQ(Utf8(array.GetName(1)), "d");
+    EXPECT_FALSE(array.RemoveAt(2));
+    EXPECT_EQ(array.GetPosition(5).x, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Null, CPSInstanceArrayTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
