@@ -485,6 +485,7 @@ bool CGeneralParticleSystem::Render() {
     m_pMaterial->SetColor(m_Color);
     TRefPtr<CGERDynamicVB> buffer = TRefPtr<CGERDynamicVB>::Adopt(m_pRenderer->GetDynamicVB());
     if (!buffer) return false;
+    m_pRenderer->SetVertexFmt(0); // the CVertexCT1 layout
     m_pRenderer->SetVertexBuffer(buffer.Get());
     const uint32_t count = m_arrParticles.GetCount();
     uint32_t next = 0;
