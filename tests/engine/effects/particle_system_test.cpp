@@ -333,3 +333,90 @@ TEST_P(CPSInstanceArrayTest, InstancesLeaveWhenTheirSystemsDie) {
 
 INSTANTIATE_TEST_SUITE_P(Null, CPSInstanceArrayTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
+
+TEST_P(CParticleSystemTest, LivesAndDeaths) {
+    // Max -1 with delay (2, 3): the first births wait 2 to 3 s, then nothing blocks them.
+    SystemPtr late = System();
+    late->SetBursts(-1, -1, 2.0f, 3.0f);
+    late->Reset();
+    const float wait = late->GetEmissionTimer();
+    EXPECT_GE(wait, 2.0f);
+    EXPECT_LT(wait, 3.0f);
+    std::vector<CParticleEventInfo> events;
+    int firstBirth = -1;
+    for (int i = 0; i < 40 && firstBirth < 0; ++i) {
+        late->Update(0.1f, &Record, &events);
+        if (!events.empty()) firstBirth = i;
+    }
+    EXPECT_GE(firstBirth, 19);
+    EXPECT_LE(firstBirth, 31);
+
+    // Small-size death off: sizes stay between start and maximum until the life ends.
+    SystemPtr pulse = System();
+    pulse->Emitter().m_nEnableSmallSizeDead = 0;
+    pulse->Emitter().m_fLifeTime = {100.0f, 100.0f};
+    pulse->Reset();
+    for (int i = 0; i < 300; ++i) {
+        pulse->Update(0.02f, nullptr, nullptr);
+        for (int32_t k = 0; k < pulse->GetParticleCount(); ++k) {
+            const CGeneralParticle* p = pulse->GetParticle(k);
+            ASSERT_EQ(p->nState, EPS_ALIVE);
+            ASSERT_GE(p->fSize, p->fMinSize);
+            ASSERT_LE(p->fSize, p->fMaxSize);
+        }
+    }
+
+    // Angular velocity 0: no spin, and the two spin draws are not taken.
+    SystemPtr still = System();
+    still->Emitter().m_nParticlesCount = 1;
+    still->Emitter().m_fInitAngelVelocity = 0.0f;
+    SeedRandom(9);
+    still->Reset();
+    EXPECT_EQ(still->GetParticle(0)->fAngle, 0.0f);
+    EXPECT_EQ(still->GetParticle(0)->fAngleVelocity, 0.0f);
+    SystemPtr spinning = System();
+    spinning->Emitter().m_nParticlesCount = 1;
+    SeedRandom(9);
+    spinning->Reset();
+    EXPECT_NE(still->GetParticle(0)->fSizeVelocity, spinning->GetParticle(0)->fSizeVelocity);
+
+    // Clip rectangle: a particle on the edge lives, one step outside dies at once.
+    SystemPtr clip = System();
+    CGeneralPSEmitter& e = clip->Emitter();
+    e.m_nParticlesCount = 1;
+    e.m_fLifeTime = {100.0f, 100.0f};
+    e.m_vInitVelocity = {100.0f, 0.0f, 0.0f};
+    e.m_vInitVelocityDisp = e.m_vInitAccel = e.m_vInitAccelDisp = e.m_vGlobalForce = {0.0f, 0.0f, 0.0f};
+    e.m_rcBornArea = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    e.m_nClipRectEnable = 1;
+    e.m_rcClipRect = {-10.0f, -10.0f, 10.0f, 10.0f, 0.0f};
+    e.m_nMaxLifeCycles = 1;
+    clip->Reset();
+    clip->Update(0.1f, nullptr, nullptr); // born at 0
+    clip->Update(0.1f, nullptr, nullptr); // x = 10, on the edge
+    EXPECT_EQ(clip->GetParticle(0)->nState, EPS_ALIVE);
+    clip->Update(0.1f, nullptr, nullptr); // x = 20
+    EXPECT_EQ(clip->GetParticle(0)->nState, EPS_DEAD);
+    EXPECT_FALSE(clip->IsAlive());
+
+    // Births disabled with dead-if-no-alive: dead in the update the last alive particle dies; a
+    // reborn particle is born at the earliest in the next update.
+    SystemPtr last = System();
+    last->Emitter().m_nParticlesCount = 2;
+    last->Emitter().m_fLifeTime = {0.05f, 0.05f};
+    last->Reset();
+    events.clear();
+    last->Update(0.1f, &Record, &events); // both born
+    last->Update(0.1f, &Record, &events); // both die and wait again
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].nKind, 1);
+    EXPECT_EQ(last->GetParticle(0)->nState, EPS_WAITING);
+    last->Update(0.1f, &Record, &events); // born again
+    EXPECT_EQ(last->GetParticle(0)->nState, EPS_ALIVE);
+    last->SetBornEnabled(false);
+    last->SetDeadIfNoAlive(true);
+    last->Update(0.01f, nullptr, nullptr);
+    EXPECT_TRUE(last->IsAlive());
+    last->Update(0.2f, nullptr, nullptr);
+    EXPECT_FALSE(last->IsAlive());
+}
