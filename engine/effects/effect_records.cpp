@@ -10,6 +10,7 @@
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
 #include "engine/effects/general_particle_system.h"
+#include "engine/effects/particle_effect.h"
 #include "engine/effects/static_effect.h"
 
 namespace DI20 {
@@ -22,6 +23,10 @@ CreateEffectFunc g_arrCreateEffect[kEffectTypeCount];
 
 CGEffect* NewContainer() {
     return new CGEffectContainer;
+}
+
+CGEffect* NewParticleEffect() {
+    return new CGParticleEffect;
 }
 
 CGEffect* NewStaticEffect() {
@@ -38,6 +43,7 @@ bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
 
 void RegisterEffectClasses() {
     RegisterEffectType(EFFECT_CONTAINER, &NewContainer);
+    RegisterEffectType(EFFECT_PARTICLE, &NewParticleEffect);
     RegisterEffectType(EFFECT_STATIC, &NewStaticEffect);
     RegisterParticleSystemClasses();
 }
