@@ -7,6 +7,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/render/renderer.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,29 @@ float CGEffect::GetAlpha() {
     float alpha = m_fFadeAlpha * m_fForcedAlpha;
     if (m_pParent) alpha *= m_pParent->GetAlpha();
     return alpha;
+}
+
+void CGEffect::MergeBounds(CGRect& into, const CGRect& rect, bool& first) {
+    if (first) {
+        into = rect;
+        first = false;
+        return;
+    }
+    into.left = std::fmin(into.left, rect.left);
+    into.top = std::fmin(into.top, rect.top);
+    into.right = std::fmax(into.right, rect.right);
+    into.bottom = std::fmax(into.bottom, rect.bottom);
+}
+
+void CGEffect::FinishBounds(CGRect& out, CGRect bounds, bool world) {
+    CGMatrix m;
+    if (world) {
+        GetWorldMatrix(m);
+    } else {
+        BuildLocalMatrix(m, this);
+    }
+    RectTransformBounds(bounds, m);
+    out = bounds;
 }
 
 // ---- handlers ----

@@ -212,6 +212,11 @@ protected:
     void ExecBaseEvent(CGEffectEvent* event, CGEffectEventContext* context);
     // The base part of Reset without the handler: the time functions, then ResetLogic.
     void ResetTimesAndLogic();
+    // Bounds of the kinds: MergeBounds takes the first rectangle whole and widens by the later
+    // ones (the first one's depth kept); FinishBounds moves the result by the world matrix (world
+    // true) or the local matrix into its bounding box.
+    static void MergeBounds(CGRect& into, const CGRect& rect, bool& first);
+    void FinishBounds(CGRect& out, CGRect bounds, bool world);
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

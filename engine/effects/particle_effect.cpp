@@ -178,14 +178,7 @@ bool CGParticleEffect::GetBoundingRect(CGRect& out, bool world) {
     if (!m_pPS) return false;
     CGRect rect;
     m_pPS->GetBoundingRect(rect);
-    CGMatrix m;
-    if (world) {
-        GetWorldMatrix(m);
-    } else {
-        BuildLocalMatrix(m, this);
-    }
-    RectTransformBounds(rect, m);
-    out = rect;
+    FinishBounds(out, rect, world);
     return true;
 }
 

@@ -171,24 +171,9 @@ bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world) {
     for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom)) {
         CGRect rect;
         geometry->GetBoundingRect(rect);
-        if (first) {
-            bounds = rect;
-            first = false;
-            continue;
-        }
-        bounds.left = std::fmin(bounds.left, rect.left);
-        bounds.top = std::fmin(bounds.top, rect.top);
-        bounds.right = std::fmax(bounds.right, rect.right);
-        bounds.bottom = std::fmax(bounds.bottom, rect.bottom);
+        MergeBounds(bounds, rect, first);
     }
-    CGMatrix m;
-    if (world) {
-        GetWorldMatrix(m);
-    } else {
-        BuildLocalMatrix(m, this);
-    }
-    RectTransformBounds(bounds, m);
-    out = bounds;
+    FinishBounds(out, bounds, world);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,22 @@ protected:
         rendertest::CRenderTest::SetUp();
         RegisterEffectClasses();
         Draws().clear();
+    }
+    // Empty effect files in the shader folder: the materials pick their programs by these names.
+    void WriteShaderStubs() const {
+        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
+            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+    }
+    // The back-buffer colour (without alpha) under a client point.
+    uint32_t PixelAt(float x, float y) const {
+        CGVec2 p;
+        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
+        std::vector<uint32_t> pixel;
+        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
+                           static_cast<LONG>(p.y) + 1};
+        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
+            return 0xDEAD;
+        return pixel[0] & 0x00FFFFFFu;
     }
     // Log lines holding the text.
     int LogContains(const std::string& part) const {

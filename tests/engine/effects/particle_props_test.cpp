@@ -23,8 +23,7 @@ protected:
     void SetUp() override {
         CEffectTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        WriteShaderStubs();
         SeedRandom(3);
     }
     // A simple material over a picture of one colour written into the data folder.
@@ -144,19 +143,9 @@ TEST_P(CParticleGlTest, ARedParticleOverBlack) {
     ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
     EXPECT_TRUE(ps->Render());
     ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
-    auto at = [&](float x, float y) {
-        CGVec2 p;
-        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
-        std::vector<uint32_t> pixel;
-        const RECT r = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
-                        static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&r, &pixel)) || pixel.size() != 1)
-            return 0xDEADu;
-        return pixel[0] & 0x00FFFFFFu;
-    };
-    EXPECT_EQ(at(50.0f, 50.0f), 0xFF0000u);
-    EXPECT_EQ(at(48.0f, 52.0f), 0xFF0000u);
-    EXPECT_EQ(at(70.0f, 50.0f), 0u);
+    EXPECT_EQ(PixelAt(50.0f, 50.0f), 0xFF0000u);
+    EXPECT_EQ(PixelAt(48.0f, 52.0f), 0xFF0000u);
+    EXPECT_EQ(PixelAt(70.0f, 50.0f), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CParticlePropsTest, ::testing::Values(plat::GfxBackendKind::Null),

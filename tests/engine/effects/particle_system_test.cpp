@@ -28,8 +28,7 @@ protected:
     void SetUp() override {
         CEffectTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        WriteShaderStubs();
         SeedRandom(11);
     }
     SystemPtr System() {

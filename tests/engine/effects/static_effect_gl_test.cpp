@@ -21,19 +21,7 @@ protected:
     void SetUp() override {
         CEffectTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
-    }
-    // The back-buffer colour under a client point.
-    uint32_t At(float x, float y) {
-        CGVec2 p;
-        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
-        std::vector<uint32_t> pixel;
-        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
-                           static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
-            return 0xDEAD;
-        return pixel[0] & 0x00FFFFFFu;
+        WriteShaderStubs();
     }
 };
 
@@ -80,11 +68,11 @@ TEST_P(CStaticEffectGlTest, HalfAlphaRedPictureOverBlack) {
     ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
     EXPECT_TRUE(box->IsDrawable());
     ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
-    const uint32_t inside = At(150.0f, 75.0f);
+    const uint32_t inside = PixelAt(150.0f, 75.0f);
     EXPECT_NEAR(static_cast<int>((inside >> 16) & 0xFF), 128, 2) << std::hex << inside;
     EXPECT_EQ(inside & 0xFFFFu, 0u) << std::hex << inside;
-    EXPECT_EQ(At(50.0f, 25.0f), 0u);
-    EXPECT_EQ(At(250.0f, 75.0f), 0u);
+    EXPECT_EQ(PixelAt(50.0f, 25.0f), 0u);
+    EXPECT_EQ(PixelAt(250.0f, 75.0f), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, CStaticEffectGlTest, ::testing::Values(plat::GfxBackendKind::GL),
