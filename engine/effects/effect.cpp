@@ -164,6 +164,13 @@ void CGEffect::Clear() {
     m_pExtHandler = nullptr;
     if (host) host->OnEffectCleared();
     m_arrLogicVars.ReleaseAll();
+    if (m_nRulesRunning > 0) {
+        while (m_arrPredicates.GetCount() > 0) {
+            CGEffectLogicProc* rule = m_arrPredicates.GetAt(0);
+            m_arrPredicates.EraseAt(0);
+            if (!m_arrRetiredRules.AddPointer(rule)) delete rule;
+        }
+    }
     m_arrPredicates.DeleteAll();
     m_arrHandlers.ReleaseAll();
     m_arrDynProcs.ReleaseAll();
@@ -343,7 +350,9 @@ void CGEffect::UpdateLogic(float dt) {
     for (const TRefPtr<CGBasicEffectLogicVariable>& var : SnapshotRefs(m_arrLogicVars)) {
         if (var->GetFlags() & ELVF_WANT_TU) var->OnTimeUpdate(dt);
     }
+    ++m_nRulesRunning;
     RunEffectRules(m_arrPredicates, m_nExecType, this, nullptr, nullptr, callback, context);
+    if (--m_nRulesRunning == 0) m_arrRetiredRules.DeleteAll();
 }
 
 void CGEffect::ResetLogic() {

@@ -245,6 +245,10 @@ protected:
     int32_t m_nExecType = EET_ONLY_FIRST;
     CGEffectLogicVarArray m_arrLogicVars;
     CGEffectLogicProcArray m_arrPredicates;
+    // While the rules run, Clear moves them here; the last run to end deletes them (a rule's
+    // event may reach a host that clears the effect while that rule is still executing).
+    int32_t m_nRulesRunning = 0;
+    CGEffectLogicProcArray m_arrRetiredRules;
     TRefArray<CGEffectEventHandler> m_arrHandlers;
     TRefArray<CGEffectDynParamProc> m_arrDynProcs;
 };
