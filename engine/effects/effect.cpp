@@ -379,6 +379,13 @@ void CGEffect::Reset() {
 
 // ---- drawing and transform ----
 
+bool CGEffect::CanUpdateVisual() const {
+    const bool fading = m_nFadeState != EFS_NONE;
+    if (m_nFlags & EFF_TEMPLATE) return false;
+    if ((m_nFlags & EFF_PAUSED) && !fading) return false;
+    return (m_nFlags & EFF_VISIBLE) || fading;
+}
+
 bool CGEffect::IsDrawable() {
     if (!m_pRenderer) return false;
     if (m_nFlags & EFF_TEMPLATE) return false;

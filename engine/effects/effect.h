@@ -216,6 +216,8 @@ protected:
     // ones (the first one's depth kept); FinishBounds moves the result by the world matrix (world
     // true) or the local matrix into its bounding box.
     static void MergeBounds(CGRect& into, const CGRect& rect, bool& first);
+    // A kind's visual update runs: not a template, and not paused or hidden unless a fade runs.
+    bool CanUpdateVisual() const;
     void FinishBounds(CGRect& out, CGRect bounds, bool world);
 
     static const CGParamRow s_paramRows[];
@@ -270,6 +272,8 @@ using CreateEffectFunc = CGEffect* (*)();
 bool RegisterEffectType(int32_t type, CreateEffectFunc create);
 // Registers the effect kinds and the particle-system kinds of this library.
 void RegisterEffectClasses();
+// Installs the sprite-animation services the renderer's cursors use (RegisterEffectClasses calls it).
+void InstallSpriteAnimationServices();
 // A new effect of that type with one reference for the caller; null for an unknown word.
 CGEffect* CreateEffect(int32_t type);
 // Reads one effect record (type word first); null, with a log line, for an unknown word or a

@@ -3,6 +3,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/effects/anim_effect.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
@@ -29,6 +30,10 @@ CGEffect* NewParticleEffect() {
     return new CGParticleEffect;
 }
 
+CGEffect* NewAnimEffect() {
+    return new CGAnimEffect;
+}
+
 CGEffect* NewStaticEffect() {
     return new CGStaticEffect;
 }
@@ -44,6 +49,8 @@ bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
 void RegisterEffectClasses() {
     RegisterEffectType(EFFECT_CONTAINER, &NewContainer);
     RegisterEffectType(EFFECT_PARTICLE, &NewParticleEffect);
+    RegisterEffectType(EFFECT_ANIMATION, &NewAnimEffect);
+    InstallSpriteAnimationServices();
     RegisterEffectType(EFFECT_STATIC, &NewStaticEffect);
     RegisterParticleSystemClasses();
 }

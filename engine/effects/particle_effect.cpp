@@ -109,11 +109,7 @@ void CGParticleEffect::OnParticleEvent(CParticleEventInfo* info, void* user) {
 }
 
 void CGParticleEffect::UpdateVisual(float dt) {
-    const bool fading = m_nFadeState != EFS_NONE;
-    if (m_nFlags & EFF_TEMPLATE) return;
-    if ((m_nFlags & EFF_PAUSED) && !fading) return;
-    if (!m_pPS) return;
-    if (!(m_nFlags & EFF_VISIBLE) && !fading) return;
+    if (!CanUpdateVisual() || !m_pPS) return;
     TRefPtr<CGEffect> hold(this);
     CGEffect::UpdateVisual(dt);
     TRefPtr<CParticleSystem> system(m_pPS);
