@@ -26,6 +26,8 @@ public:
 
     void Clear() override;
     CGUIControl3* Clone() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
     bool InitAlignment() override;
     bool ApplyAlignment() override;
     void RecalcLayout() override;

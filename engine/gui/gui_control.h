@@ -20,6 +20,8 @@ namespace DI20 {
 
 class CGChanelData;
 class CGERenderer;
+class CGFile;
+class CGSndManager;
 class CGImgFontR;
 class CGLevelFrame;
 class CGUICtrlHandler3;
@@ -228,15 +230,15 @@ public:
     // ---- Virtual operations ----
     virtual void Clear();
     CGUIControl3* Clone() override { return nullptr; }
-    // The tooltip fields and balloon in a file of their own ("tooltip_template.guidat").
-    virtual bool SaveTooltipTemplate(const char16_t* fileName) {
-        (void)fileName;
-        return false;
-    }
-    virtual bool LoadTooltipTemplate(const char16_t* fileName) {
-        (void)fileName;
-        return false;
-    }
+    // The control record: class id, control block (version 5), then the subclasses' blocks.
+    virtual bool Save(CGFile& file);
+    // The blocks (the class id was read by the caller). False for a file that is not open, a cut
+    // record, or a balloon whose class is not registered.
+    virtual bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound);
+    // The tooltip fields and balloon in a file of their own ("tooltip_template.guidat") in the
+    // data folder.
+    virtual bool SaveTooltipTemplate(const char16_t* fileName);
+    virtual bool LoadTooltipTemplate(const char16_t* fileName);
     virtual bool InitAlignment();
     virtual bool ApplyAlignment() { return m_nAligmentType != GUI_ALIGN_NONE; }
     virtual void RecalcLayout();
@@ -377,6 +379,9 @@ protected:
     // Sends a message on to the parent (posting or sending), else to the manager.
     bool PassOnToParent(bool post, const char16_t* ctrlId, int32_t msgId, int32_t sysCmd,
                         const char16_t* userCmd, int32_t flags);
+    // The tooltip fields and the balloon record, as the control block and the template hold them.
+    void WriteTooltipFields(CGFile& file);
+    bool ReadTooltipFields(CGFile& file, CGERenderer* renderer, CGSndManager* sound, const char16_t* method);
     // Calls the handler's OnAnimDone (when there is a handler).
     void NotifyAnimDone(int32_t kind);
 
@@ -434,5 +439,22 @@ bool SendAll(const CGUIMessageArray* messages, CGUIControl3* sender);
 // Posts every message of the array through the control; the OR of the answers; false for a null
 // array or control.
 bool PostAll(const CGUIMessageArray* messages, CGUIControl3* control);
+
+// Names the window file being read in the readers' log lines while it lives.
+class CGUIReadingFileScope {
+public:
+    explicit CGUIReadingFileScope(const char16_t* name);
+    ~CGUIReadingFileScope();
+    CGUIReadingFileScope(const CGUIReadingFileScope&) = delete;
+    CGUIReadingFileScope& operator=(const CGUIReadingFileScope&) = delete;
+
+private:
+    const char16_t* m_szPrevious;
+};
+
+// Reads one control record (class id, then the control's Load) as a child of parent: a new
+// control with one reference, or null with a log line for an unregistered class id, a failed
+// load or records nested deeper than 32 (the half-read control is cleared and released).
+CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* sound, CGUIControl3* parent);
 
 } // namespace DI20

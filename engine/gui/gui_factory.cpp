@@ -1,6 +1,6 @@
 #include "engine/gui/gui_factory.h"
 
-#include "engine/gui/gui_container.h"
+#include "engine/gui/gui_wnd.h"
 
 #include <new>
 
@@ -47,6 +47,7 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 
 void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
+    RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
 }
 
 } // namespace DI20
