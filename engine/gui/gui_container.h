@@ -31,6 +31,9 @@ public:
     bool InitAlignment() override;
     bool ApplyAlignment() override;
     void RecalcLayout() override;
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     void OnSysCommandEnabled(const char16_t* commandId) override;
     void OnSysCommandDisabled(const char16_t* commandId) override;
     void SetLevelFrame(CGLevelFrame* frame) override;

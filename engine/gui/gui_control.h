@@ -24,6 +24,7 @@ class CGFile;
 class CGSndManager;
 class CGImgFontR;
 class CGLevelFrame;
+class CGUIControlDataBlock;
 class CGUICtrlHandler3;
 class CGUIManager3;
 struct CGParamRow;
@@ -242,6 +243,12 @@ public:
     virtual bool InitAlignment();
     virtual bool ApplyAlignment() { return m_nAligmentType != GUI_ALIGN_NONE; }
     virtual void RecalcLayout();
+    // A new block of the control's kind filled by StoreDataBlock (the caller deletes it), or null.
+    virtual CGUIControlDataBlock* CreateDataBlock();
+    // Flags and ID into the block; false for null.
+    virtual bool StoreDataBlock(CGUIControlDataBlock* block);
+    // The GUI flags from the block (its ID is not compared); false for null.
+    virtual bool ApplyDataBlock(CGUIControlDataBlock* block);
     // The manager with a new reference, or null.
     virtual CGUIManager3* GetManager();
     virtual CGImgFontR* GetFont(const char16_t* alias);

@@ -4,8 +4,10 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_container.h"
+#include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_nesting.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
 
@@ -21,14 +23,6 @@ constexpr int32_t kMaxRecordNesting = 32;
 // Control records being read, nested, and the file they come from (for the log).
 int32_t g_nReadDepth = 0;
 const char16_t* g_szReadingFile = nullptr;
-
-class CReadDepthScope {
-public:
-    CReadDepthScope() { ++g_nReadDepth; }
-    ~CReadDepthScope() { --g_nReadDepth; }
-    CReadDepthScope(const CReadDepthScope&) = delete;
-    CReadDepthScope& operator=(const CReadDepthScope&) = delete;
-};
 
 } // namespace
 
@@ -199,6 +193,77 @@ bool CGUIContainer3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sou
     return r.Ok();
 }
 
+// ---- Data blocks ----
+
+namespace {
+
+// A block of the kind, filled by the control's store; null when it cannot be made.
+CGUIControlDataBlock* MakeStoredBlock(CGUIControl3* control, int32_t kind) {
+    CGUIControlDataBlock* block = CreateGUIDataBlock(kind);
+    if (block && !control->StoreDataBlock(block)) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+// The block as a container block when its kind carries child blocks (3, 7, 8), else null.
+CGUIContainerDataBlock* AsContainerBlock(CGUIControlDataBlock* block) {
+    const int32_t kind = block->GetKind();
+    if (kind != GUI_BLOCK_CONTAINER && kind != GUI_BLOCK_TAB_CONTROL && kind != GUI_BLOCK_HIDE_PANEL)
+        return nullptr;
+    return dynamic_cast<CGUIContainerDataBlock*>(block);
+}
+
+} // namespace
+
+CGUIControlDataBlock* CGUIControl3::CreateDataBlock() {
+    return MakeStoredBlock(this, GUI_BLOCK_CONTROL);
+}
+
+bool CGUIControl3::StoreDataBlock(CGUIControlDataBlock* block) {
+    if (!block) return false;
+    block->m_nValue = m_nGUICtrlFlags;
+    block->m_strID.Assign(m_strID);
+    return true;
+}
+
+bool CGUIControl3::ApplyDataBlock(CGUIControlDataBlock* block) {
+    if (!block) return false;
+    m_nGUICtrlFlags = block->m_nValue;
+    return true;
+}
+
+CGUIControlDataBlock* CGUIContainer3::CreateDataBlock() {
+    return MakeStoredBlock(this, GUI_BLOCK_CONTAINER);
+}
+
+bool CGUIContainer3::StoreDataBlock(CGUIControlDataBlock* block) {
+    if (!CGUIControl3::StoreDataBlock(block)) return false;
+    CGUIContainerDataBlock* parent = AsContainerBlock(block);
+    if (!parent) return true;
+    ForEachChild([&](CGUIControl3* child) {
+        if (!(child->GetGUIFlags() & GUI_FLAG_SAVE_DATA_BLOCK)) return;
+        CGUIControlDataBlock* made = child->CreateDataBlock();
+        if (made && !parent->AddChild(made)) delete made;
+    });
+    return true;
+}
+
+bool CGUIContainer3::ApplyDataBlock(CGUIControlDataBlock* block) {
+    if (!CGUIControl3::ApplyDataBlock(block)) return false;
+    CGUIContainerDataBlock* parent = AsContainerBlock(block);
+    if (!parent) return true;
+    TRefPtr<CGUIControl3> keep(this);
+    for (int32_t i = 0; i < parent->GetChildCount(); ++i) {
+        CGUIControlDataBlock* childBlock = parent->GetChild(i);
+        TRefPtr<CGUIControl3> child =
+            TRefPtr<CGUIControl3>::Adopt(FindChild(childBlock->m_strID.GetBuffer()));
+        if (child) child->ApplyDataBlock(childBlock);
+    }
+    return true;
+}
+
 CGUIReadingFileScope::CGUIReadingFileScope(const char16_t* name) : m_szPrevious(g_szReadingFile) {
     g_szReadingFile = name;
 }
@@ -213,7 +278,7 @@ CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* 
                  kMaxRecordNesting);
         return nullptr;
     }
-    CReadDepthScope depth;
+    CGUINestingScope depth(g_nReadDepth);
     CGRecordReader r(file, u"ReadGUIControl");
     const int32_t classId = r.ReadInt32();
     if (!r.Ok()) return nullptr;

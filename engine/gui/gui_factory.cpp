@@ -1,5 +1,6 @@
 #include "engine/gui/gui_factory.h"
 
+#include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -28,6 +29,11 @@ CGUIControl3* CreateControlOf() {
     return new (std::nothrow) T;
 }
 
+template <class T>
+CGUIControlDataBlock* CreateBlockOf() {
+    return new (std::nothrow) T;
+}
+
 } // namespace
 
 const char16_t* GetGUIClassName(int32_t classId) {
@@ -48,6 +54,8 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
 }
 
 } // namespace DI20
