@@ -203,10 +203,8 @@ CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
     if (flags & GUI_WND_SCREEN_CENTERED) {
         CGRect r2;
         wnd->GetRect(r2);
-        const CGVec2 offset = CentringOffset(m_rcScreen, r2);
-        const CGVec3 pos = wnd->GetPos();
-        wnd->SetPos(CGVec3{static_cast<float>(TruncToInt32(pos.x + offset.x)),
-                           static_cast<float>(TruncToInt32(pos.y + offset.y)), 0.0f});
+        const CGVec2 centred = CentringOffset(m_rcScreen, r2);
+        wnd->SetPos(CGVec3{centred.x, centred.y, 0.0f});
     }
     if (flags & (GUI_WND_MODAL | GUI_WND_TOPMOST)) ActivateWnd(wnd);
     return wnd;

@@ -1,5 +1,8 @@
 #include "tests/engine/gui/gui_test_util.h"
 
+#include "engine/core/record_io.h"
+#include "engine/gui/gui_factory.h"
+
 using namespace DI20;
 
 namespace guitest {
@@ -99,6 +102,41 @@ int32_t CTestHandler::OnUpdate(float) {
 void CTestHandler::OnRender(CGERenderer*) {
     ++m_nRenders;
     Record("render");
+}
+
+bool CStandInBalloon::Save(CGFile& file) {
+    if (!CGUIControl3::Save(file)) return false;
+    CGRecordWriter w(file, u"CStandInBalloon::Save");
+    w.WriteInt32(m_nOwn);
+    return w.Ok();
+}
+
+bool CStandInBalloon::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
+    if (!CGUIControl3::Load(file, renderer, sound)) return false;
+    CGRecordReader r(file, u"CStandInBalloon::Load");
+    m_nOwn = r.ReadInt32();
+    return r.Ok();
+}
+
+void CStandInBalloon::CopyFrom(const CGUIControl3* other) {
+    CGUIControl3::CopyFrom(other);
+    if (auto* b = dynamic_cast<const CStandInBalloon*>(other)) m_nOwn = b->m_nOwn;
+}
+
+namespace {
+
+CGUIControl3* CreateStandIn() {
+    return new CStandInBalloon;
+}
+
+} // namespace
+
+SBalloonClass::SBalloonClass() {
+    RegisterGUIControlClass(16, &CreateStandIn);
+}
+
+SBalloonClass::~SBalloonClass() {
+    RegisterGUIControlClass(16, nullptr);
 }
 
 CTestLeaf* AddLeaf(CGUIControl3* parent, const char16_t* id, CGRect area, float z) {

@@ -120,6 +120,25 @@ struct TOwned {
     T* get() const { return p; }
 };
 
+// The tooltip balloon's stand-in (class 16): the control block and one int32 of its own.
+class CStandInBalloon : public DI20::CGUIControl3, public DI20::IGUITooltipBalloon {
+public:
+    CStandInBalloon() { m_nCLSID = 16; }
+    int32_t GetClassID() override { return 0x710; }
+    void KeepOnScreen(const DI20::CGRect&) override { ++m_nKept; }
+    bool Save(DI20::CGFile& file) override;
+    bool Load(DI20::CGFile& file, DI20::CGERenderer* renderer, DI20::CGSndManager* sound) override;
+    void CopyFrom(const DI20::CGUIControl3* other) override;
+    int32_t m_nOwn = 0;
+    int m_nKept = 0;
+};
+
+// Registers the stand-in as class 16 for the life of the scope.
+struct SBalloonClass {
+    SBalloonClass();
+    ~SBalloonClass();
+};
+
 // Adds a new leaf to the container and answers it (borrowed: the container holds it).
 CTestLeaf* AddLeaf(DI20::CGUIControl3* parent, const char16_t* id, DI20::CGRect area = {0, 0, 10, 10, 0},
                    float z = 0.0f);

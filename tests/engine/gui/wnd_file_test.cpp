@@ -16,48 +16,14 @@
 
 using namespace DI20;
 using guitest::AddContainer;
+using guitest::CStandInBalloon;
 using guitest::Narrow;
+using guitest::SBalloonClass;
 using guitest::TOwned;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The tooltip balloon's stand-in (class 16): the control block and one int32 of its own.
-class CStandInBalloon : public CGUIControl3, public IGUITooltipBalloon {
-public:
-    CStandInBalloon() { m_nCLSID = 16; }
-    int32_t GetClassID() override { return 0x710; }
-    void KeepOnScreen(const CGRect&) override { ++m_nKept; }
-    bool Save(CGFile& file) override {
-        if (!CGUIControl3::Save(file)) return false;
-        CGRecordWriter w(file, u"CStandInBalloon::Save");
-        w.WriteInt32(m_nOwn);
-        return w.Ok();
-    }
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override {
-        if (!CGUIControl3::Load(file, renderer, sound)) return false;
-        CGRecordReader r(file, u"CStandInBalloon::Load");
-        m_nOwn = r.ReadInt32();
-        return r.Ok();
-    }
-    void CopyFrom(const CGUIControl3* other) override {
-        CGUIControl3::CopyFrom(other);
-        if (auto* b = dynamic_cast<const CStandInBalloon*>(other)) m_nOwn = b->m_nOwn;
-    }
-    int32_t m_nOwn = 0;
-    int m_nKept = 0;
-};
-
-CGUIControl3* CreateStandIn() {
-    return new CStandInBalloon;
-}
-
-// Registers the stand-in for the life of the scope.
-struct SBalloonClass {
-    SBalloonClass() { RegisterGUIControlClass(16, &CreateStandIn); }
-    ~SBalloonClass() { RegisterGUIControlClass(16, nullptr); }
-};
 
 Bytes SaveBytes(CGUIControl3* c) {
     CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
