@@ -8,6 +8,7 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/scene/level.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
@@ -390,6 +391,29 @@ TEST_P(CGuiManagerRenderTest, LoadWndReadsFromTheDataFolderOnce) {
     EXPECT_FALSE(m->LoadWnd(0, u"wnd_main.wnd", nullptr));
     wnd.Reset();
     again.Detach();
+}
+
+TEST_P(CGuiManagerRenderTest, TheHostedLevelIsHookedAndReleased) {
+    CGERenderer* renderer = Create();
+    ASSERT_NE(renderer, nullptr);
+    CManagerScope m;
+    ASSERT_TRUE(m->Bind(renderer, nullptr, nullptr));
+    auto* level = new CGLevel();
+    m->SetLevel(level);
+    EXPECT_EQ(level->PeekGUIManager(), m.m_pManager);
+    EXPECT_EQ(level->GetRefCount(), 2);
+    EXPECT_TRUE(m->Render());
+    m->Update(0.1f);
+    m->EnableLevelDrawing(false);
+    m->EnableLevelTopDrawing(false);
+    m->EnableLevelUpdate(false);
+    EXPECT_EQ(m->GetFlags(), 127 & ~(GUI_MGR_LEVEL_DRAW | GUI_MGR_LEVEL_TOP_DRAW | GUI_MGR_LEVEL_UPDATE));
+    EXPECT_TRUE(m->Render());
+    m->SetLevel(nullptr);
+    EXPECT_EQ(level->PeekGUIManager(), nullptr);
+    EXPECT_EQ(level->GetRefCount(), 1);
+    level->CleanUp();
+    level->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CGuiManagerRenderTest, ::testing::Values(plat::GfxBackendKind::Null),
