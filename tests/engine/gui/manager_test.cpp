@@ -8,6 +8,7 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/render/render_callback.h"
 #include "engine/scene/level.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
@@ -73,6 +74,16 @@ public:
 };
 
 class CModalHandler : public CGUIWndHandler3 {};
+
+// A leaf of a registered class (21 while a test registers it): 100 x 50 from its origin.
+class CRectLeaf : public CTestLeaf {
+public:
+    CRectLeaf() : CTestLeaf(u"rect", CGRect{0, 0, 100, 50, 0}) { m_nCLSID = 21; }
+};
+
+CGUIControl3* CreateRectLeaf() {
+    return new CRectLeaf;
+}
 
 } // namespace
 
@@ -414,6 +425,48 @@ TEST_P(CGuiManagerRenderTest, TheHostedLevelIsHookedAndReleased) {
     EXPECT_EQ(level->GetRefCount(), 1);
     level->CleanUp();
     level->Release();
+}
+
+TEST_P(CGuiManagerRenderTest, TheScreenIsCentredOnTheLayoutWidth) {
+    m_host.m_blOverrideClientSize = true;
+    m_host.m_nOverrideWidth = 1920;
+    m_host.m_nOverrideHeight = 1080;
+    CGERenderer* renderer = Create();
+    ASSERT_NE(renderer, nullptr);
+    CGERDisplaySettings settings;
+    ASSERT_TRUE(renderer->GetDisplaySettings(&settings));
+    ASSERT_EQ(settings.m_nClientWidth, 1920);
+    ASSERT_EQ(settings.m_nClientHeight, 1080);
+    ASSERT_EQ(settings.m_nMaxClientWidth, 1366);
+    CManagerScope m;
+    m->EnableAutoAlignment(true);
+    ASSERT_TRUE(m->Bind(renderer, nullptr, nullptr));
+    CGRect screen;
+    m->GetScreenRect(screen);
+    EXPECT_EQ(screen.left, -277.0f);
+    EXPECT_EQ(screen.top, 0.0f);
+    EXPECT_EQ(screen.right, 1643.0f);
+    EXPECT_EQ(screen.bottom, 1080.0f);
+    EXPECT_EQ(m->GetViewMatrix().At(3, 0), 277.0f);
+
+    // A ScreenCentered window is placed with its rectangle's centre at the screen's.
+    RegisterGUIControlClass(21, &CreateRectLeaf);
+    auto* wnd = new CGUIWnd3;
+    wnd->SetID(u"c");
+    auto* leaf = new CRectLeaf;
+    wnd->AddChild(leaf);
+    leaf->Release();
+    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(wnd->Save(f));
+    wnd->Clear();
+    wnd->Release();
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    CGUIWnd3* centred = m->ReadWnd(f, GUI_WND_SCREEN_CENTERED);
+    RegisterGUIControlClass(21, nullptr);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(centred->GetPos().x, 633.0f);
+    EXPECT_EQ(centred->GetPos().y, 515.0f);
+    centred->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CGuiManagerRenderTest, ::testing::Values(plat::GfxBackendKind::Null),
