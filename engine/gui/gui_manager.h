@@ -105,6 +105,27 @@ public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind);
     void OnFreeResources(CGERenderer* renderer, int32_t kind);
 
+    // ---- Input, in GUI coordinates with the key flags passed through ----
+    // The level's top layer, the active (possibly modal) window, the window under the pointer,
+    // then the level. True when the top layer or the level took the move or a window caught it.
+    bool OnMouseMove(float x, float y, uint32_t keys);
+    // True when the top layer took the press or a window caught it.
+    bool OnMouseLBtnDown(float x, float y, uint32_t keys);
+    // Releases and right presses go to the active window, then the level.
+    bool OnMouseLBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseRBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseRBtnUp(float x, float y, uint32_t keys);
+    // The cursor: the level's top layer, else the window's, else the level's. True when chosen.
+    bool UpdateMouseCursor(CGUIWnd3* wnd, float x, float y, uint32_t keys);
+    // The keyboard window's answer with flag 0x2; false otherwise.
+    bool OnChar(uint32_t character, uint32_t repeat, uint32_t keys);
+    bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t keys);
+    // The forms the game's window procedure calls (flags first).
+    bool OnLButtonDown(uint32_t keys, float x, float y) { return OnMouseLBtnDown(x, y, keys); }
+    bool OnLButtonUp(uint32_t keys, float x, float y) { return OnMouseLBtnUp(x, y, keys); }
+    bool OnRButtonDown(uint32_t keys, float x, float y) { return OnMouseRBtnDown(x, y, keys); }
+    bool OnRButtonUp(uint32_t keys, float x, float y) { return OnMouseRBtnUp(x, y, keys); }
+
     // ---- Services ----
     bool LoadLocTable(const char16_t* fileName, bool merge);
     const char16_t* GetLocString(const char16_t* key) override;
@@ -132,6 +153,12 @@ protected:
     // The windows' pass: SystemTopmost ones (topmost) or the others.
     void RenderWindows(bool topmost);
     void RenderShade(CGUIWnd3* active);
+    // The active window loses its activation (the keyboard window stays).
+    void DeactivateActiveWnd();
+    // The release and right-button rule: the active window, then the level.
+    bool RouteToActive(float x, float y, uint32_t keys,
+                       int32_t (CGUIControl3::*wndCall)(float, float, uint32_t),
+                       bool (CGLevel::*levelCall)(float, float, uint32_t));
 
     CGSndManager* m_pSndManager = nullptr; // counted
     CGERenderer* m_pRenderer = nullptr;    // counted
