@@ -81,6 +81,20 @@ protected:
     CGUIManager3* m_pManager = nullptr;
 };
 
+// Notes, at each device event of its window, whether the font still has its effect.
+class CResourceWatcher : public CTestHandler {
+public:
+    int32_t OnFreeResources(CGERenderer*, int32_t) override {
+        m_arrSeen.push_back(m_pFont->GetEffect() != nullptr);
+        return 0;
+    }
+    void OnRecreateResources(CGERenderer*, int32_t) override {
+        m_arrSeen.push_back(m_pFont->GetEffect() != nullptr);
+    }
+    CGImgFontR* m_pFont = nullptr;
+    std::vector<bool> m_arrSeen;
+};
+
 } // namespace
 
 TEST_P(CGuiServicesTest, TablesMergeAndTellTheWindows) {
@@ -97,7 +111,7 @@ TEST_P(CGuiServicesTest, TablesMergeAndTellTheWindows) {
     ASSERT_TRUE(Bind());
     CGUIWnd3* wnd = AddWindow();
     ASSERT_NE(wnd, nullptr);
-    CTestHandler h;
+    CResourceWatcher h;
     h.Attach(wnd);
 
     ASSERT_TRUE(m_pManager->LoadLocTable(u"fonts.loc", false));
@@ -119,6 +133,15 @@ TEST_P(CGuiServicesTest, TablesMergeAndTellTheWindows) {
     EXPECT_EQ(m_pManager->GetFont(u"Font_none"), nullptr);
     EXPECT_EQ(m_pManager->GetFont(u"Font_none"), nullptr);
     EXPECT_EQ(m_pManager->GetFont(nullptr), nullptr);
+
+    // On a device loss the windows free before the fonts, and the fonts come back first.
+    h.m_pFont = big;
+    ASSERT_NE(big->GetEffect(), nullptr);
+    m_pManager->OnFreeResources(m_pRenderer, 17);
+    EXPECT_EQ(big->GetEffect(), nullptr);
+    m_pManager->OnRecreateResources(m_pRenderer, 17);
+    EXPECT_NE(big->GetEffect(), nullptr);
+    EXPECT_EQ(h.m_arrSeen, (std::vector<bool>{true, true}));
     big->Release();
     again->Release();
     alias->Release();
