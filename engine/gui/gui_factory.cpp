@@ -1,6 +1,7 @@
 #include "engine/gui/gui_factory.h"
 
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -54,6 +55,8 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
+    RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/img_font_r.h"
 #include "platform/win/win_constants.h"
@@ -133,6 +134,46 @@ TEST_P(CGuiServicesTest, TablesMergeAndTellTheWindows) {
     EXPECT_EQ(m_pManager->GetFont(u"Font_none"), nullptr);
     EXPECT_EQ(m_pManager->GetFont(u"Font_none"), nullptr);
     EXPECT_EQ(m_pManager->GetFont(nullptr), nullptr);
+
+    // Labels: keys show their texts, other strings themselves; a language change re-reads the
+    // texts of labels with a text ID only.
+    auto* byText = new CGUIStaticText3;
+    auto* byId = new CGUIStaticText3;
+    wnd->AddChild(byText);
+    wnd->AddChild(byId);
+    byText->Release();
+    byId->Release();
+    byText->SetText(u"zzz");
+    EXPECT_EQ(Narrow(byText->GetText()), "zzz");
+    byText->SetText(u"Title");
+    EXPECT_EQ(Narrow(byText->GetText()), "Hello");
+    CEditParamValue id;
+    id.SetString(u"Title");
+    ASSERT_TRUE(byId->SetParam(u"m_strTextID", id));
+    EXPECT_EQ(Narrow(byId->GetText()), "Hello");
+    WriteTable("strings.loc", {{u"Title", u"Bonjour"}});
+    ASSERT_TRUE(m_pManager->LoadLocTable(u"strings.loc", true));
+    EXPECT_EQ(Narrow(byId->GetText()), "Bonjour");
+    EXPECT_EQ(Narrow(byText->GetText()), "Hello");
+
+    // The back box hugs the text from the left edge, centred or not.
+    CEditParamValue fontName;
+    fontName.SetString(u"Font_big");
+    ASSERT_TRUE(byText->SetParam(u"m_strFontName", fontName));
+    ASSERT_EQ(byText->PeekFont(), big);
+    byText->SetText(u"AAAAAAAAAAAAAAAAAAAA");
+    for (int32_t flags : {0, 0x1}) {
+        byText->m_dwFontTextParams = flags;
+        const CGRect box = byText->GetBackBox();
+        EXPECT_EQ(box.left, -132.0f);
+        EXPECT_EQ(box.right, -84.0f);
+        EXPECT_EQ(box.top, -132.0f);
+    }
+    EXPECT_EQ(byText->GetTextHeight(), 20);
+    byText->m_blDrawBack = true;
+    byText->m_blShowRect = true;
+    EXPECT_TRUE(byText->Render(m_pRenderer));
+    EXPECT_FALSE(byText->Render(nullptr));
 
     // On a device loss the windows free before the fonts, and the fonts come back first.
     h.m_pFont = big;
