@@ -223,6 +223,24 @@ TEST(GuiManager, StringsAndChannelData) {
     EXPECT_EQ(ha.m_arrMessages.size(), 2u);
     packet->Release();
 
+    // SendAll: a message whose path names a control goes to it, another through the sender.
+    auto* arr = new CGUIMessageArray;
+    for (const char16_t* target : {u"w\\a", u"nowhere"}) {
+        auto* msg = new CGUIMessage3CPI;
+        msg->m_msg.m_strCtrlID.Assign(target);
+        msg->m_msg.m_nMsgID = c_nGUIMsg3_KeyReturn;
+        arr->AppendMessage(msg);
+        msg->Release();
+    }
+    CTestHandler hw;
+    hw.Attach(w);
+    EXPECT_TRUE(SendAll(arr, a.Get()));
+    ASSERT_EQ(ha.m_arrMessages.size(), 4u);
+    EXPECT_EQ(ha.m_arrMessages[2].ctrl, "a");
+    EXPECT_EQ(ha.m_arrMessages[3].ctrl, "nowhere");
+    arr->Release();
+    hw.Detach();
+
     EXPECT_FALSE(m->SendChanelDataToLevel(nullptr, nullptr));
     EXPECT_FALSE(m->ExecLevelSysCommand(u"SysCmd_BtnHelp"));
     ha.Detach();
