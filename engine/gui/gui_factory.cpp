@@ -1,5 +1,6 @@
 #include "engine/gui/gui_factory.h"
 
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
@@ -56,6 +57,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
     RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
+    RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_BUTTON, &CreateBlockOf<CGUIButtonDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);

@@ -306,12 +306,7 @@ bool CGUIStaticText3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* so
 // ---- Data blocks ----
 
 CGUIControlDataBlock* CGUIStaticText3::CreateDataBlock() {
-    auto* block = new (std::nothrow) CGUIStaticTextDataBlock;
-    if (block && !StoreDataBlock(block)) {
-        delete block;
-        return nullptr;
-    }
-    return block;
+    return CreateFilledDataBlock<CGUIStaticTextDataBlock>(this);
 }
 
 bool CGUIStaticText3::StoreDataBlock(CGUIControlDataBlock* block) {
