@@ -2,6 +2,7 @@
 
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 
@@ -56,6 +57,8 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
+    RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
+    RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
     RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
     RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_BUTTON, &CreateBlockOf<CGUIButtonDataBlock>);

@@ -28,26 +28,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t N = GUI_STATE_NORMAL, MO = GUI_STATE_MOUSE_OVER, MP = GUI_STATE_MOUSE_PRESSED;
 
-// A square geometry from -10 to 10 built for the renderer.
-CGExpSimpleGeometryR* Square(CGERenderer* renderer) {
-    CGExpSimpleGeometry* data = new CGExpSimpleGeometry();
-    TVFG* faces = new TVFG();
-    SGFace a, b;
-    a.v[0] = CVertexCT1{-10, -10, 0, 0xFFFFFFFFu, 0, 0};
-    a.v[1] = CVertexCT1{10, -10, 0, 0xFFFFFFFFu, 1, 0};
-    a.v[2] = CVertexCT1{10, 10, 0, 0xFFFFFFFFu, 1, 1};
-    b.v[0] = a.v[0];
-    b.v[1] = a.v[2];
-    b.v[2] = CVertexCT1{-10, 10, 0, 0xFFFFFFFFu, 0, 1};
-    faces->Add(a);
-    faces->Add(b);
-    data->SetFaces(faces);
-    faces->Release();
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, false);
-    data->Release();
-    return geometry;
-}
-
 void AddMessage(CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user = nullptr) {
     auto* m = new CGUIMessage3CPI;
     m->m_msg.m_strCtrlID.Assign(ctrl);
@@ -55,20 +35,6 @@ void AddMessage(CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, cons
     if (user) m->m_msg.m_strUserCmdID.Assign(user);
     array->AppendMessage(m);
     m->Release();
-}
-
-Bytes SaveBytes(CGUIControl3* c) {
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(c->Save(f));
-    return Bytes(f.GetData(), f.GetData() + f.GetSize(false));
-}
-
-// The control read from the bytes (class id first), or null.
-CGUIControl3* ReadBytes(const Bytes& bytes, CGERenderer* renderer) {
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    return ReadGUIControl(f, renderer, nullptr, nullptr);
 }
 
 // A button inside a container whose handler records what reaches it.
@@ -84,7 +50,7 @@ protected:
         m_pButton->SetID(u"b");
         m_pBox->AddChild(m_pButton);
         for (int32_t flag : {N, MO, MP, int32_t(GUI_STATE_DISABLED)}) {
-            CGExpSimpleGeometryR* g = Square(m_pRenderer);
+            CGExpSimpleGeometryR* g = guitest::MakeSquareGeometry(m_pRenderer);
             m_pButton->SetStateGeometry(flag, g);
             g->Release();
         }
@@ -389,10 +355,10 @@ TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
     AddMessage(b->PeekOnMouseOverArray(), u"c", 7);
     AddMessage(b->PeekOnMouseLeaveArray(), u"d", 8);
     b->PeekStaticText()->m_strTextID.Assign(u"label");
-    const Bytes bytes = SaveBytes(b);
-    TOwned<CGUIControl3> read(ReadBytes(bytes, m_pRenderer));
+    const Bytes bytes = guitest::SaveControlBytes(b);
+    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(SaveBytes(read.get()), bytes);
+    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     auto* rb = static_cast<CGUIButton3*>(read.get());
     EXPECT_EQ(Narrow(rb->PeekStaticText()->m_strTextID.GetText()), "label");
     EXPECT_EQ(rb->PeekOnMouseLeaveArray()->GetMessageCount(), 1);
@@ -403,12 +369,12 @@ TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
     EXPECT_EQ(Narrow(static_cast<CGUIButton3*>(clone.get())->PeekStaticText()->GetID().GetText()),
               "stext__clone");
     static_cast<CGUIButton3*>(clone.get())->PeekStaticText()->SetID(u"stext_");
-    EXPECT_EQ(SaveBytes(clone.get()), bytes);
+    EXPECT_EQ(guitest::SaveControlBytes(clone.get()), bytes);
 
     // Every cut fails, with no finding.
     for (size_t n = 0; n < bytes.size(); ++n) {
-        CGUIControl3* cut =
-            ReadBytes(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), m_pRenderer);
+        CGUIControl3* cut = guitest::ReadControlBytes(
+            Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), m_pRenderer);
         EXPECT_EQ(cut, nullptr) << n;
         if (cut) {
             cut->Clear();

@@ -6,11 +6,25 @@
 #include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+namespace DI20 {
+class CGERenderer;
+class CGExpSimpleGeometryR;
+} // namespace DI20
+
 namespace guitest {
+
+// A square geometry from -half to half at depth z, built for the renderer (one reference).
+DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, float half = 10.0f,
+                                               float z = 0.0f);
+// The control's record (class id first).
+std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
+// The control read from a record (class id first) with no parent, or null.
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);
