@@ -20,10 +20,6 @@ constexpr int32_t kButtonBlockVersion = 18;
 constexpr int32_t kButtonDataVersion = 1;
 constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
 
-constexpr int32_t kSysCmdValues[GUISC_Count] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                                24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
-
 // A row for one of the four state geometries.
 template <int Slot>
 constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
@@ -85,7 +81,7 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
     ParamRow(u"m_rcActiveArea", EPT_RECT, u"Active Area").Member<&CGUIButton3::m_rcActiveArea>(),
     ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID")
         .Member<&CGUIButton3::m_nSysCmdID>()
-        .Enum(g_szGUISysCommandNames, kSysCmdValues),
+        .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
     ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUIButton3::m_strUserCmdID>(),
     GeometryRow<0>(u"m_pNormalGeometry", u"Normal Geometry"),
     GeometryRow<1>(u"m_pOverGeometry", u"Over Geometry"),
@@ -223,17 +219,6 @@ CGUIControl3* CGUIButton3::Clone() {
     return copy;
 }
 
-namespace {
-
-// Copies the array's contents into the slot, making it when missing.
-void CopyArrayInto(CGUIMessageArray*& slot, const CGUIMessageArray* from) {
-    if (!from) return;
-    if (!slot) slot = new (std::nothrow) CGUIMessageArray;
-    if (slot) slot->CopyFrom(from);
-}
-
-} // namespace
-
 void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     if (!other || other == this) return;
     CGUIControl3::CopyFrom(other);
@@ -265,17 +250,13 @@ void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     m_blCommandToOnLBtnDown = b->m_blCommandToOnLBtnDown;
     for (int i = 0; i < 4; ++i)
         AssignRef(m_arrGeometry[i], b->m_arrGeometry[i]);
-    EnableText(false);
-    if (b->m_pStaticText) {
-        m_pStaticText = static_cast<CGUIStaticText3*>(b->m_pStaticText->Clone());
-        if (m_pStaticText) m_pStaticText->SetParent(this);
-    }
+    CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
     CGChanelData* packet = b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr;
     SetChanelCmd(packet);
     ReleaseRef(packet);
-    CopyArrayInto(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
-    CopyArrayInto(m_pOnMouseOverCmdMsgArray, b->m_pOnMouseOverCmdMsgArray);
-    CopyArrayInto(m_pOnMouseLeaveCmdMsgArray, b->m_pOnMouseLeaveCmdMsgArray);
+    CopyGUIMessageArray(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
+    CopyGUIMessageArray(m_pOnMouseOverCmdMsgArray, b->m_pOnMouseOverCmdMsgArray);
+    CopyGUIMessageArray(m_pOnMouseLeaveCmdMsgArray, b->m_pOnMouseLeaveCmdMsgArray);
 }
 
 // ---- Parts ----
@@ -307,17 +288,7 @@ bool CGUIButton3::SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geo
 }
 
 void CGUIButton3::EnableText(bool enable) {
-    if (enable) {
-        if (m_pStaticText) return;
-        m_pStaticText = new (std::nothrow) CGUIStaticText3;
-        if (m_pStaticText) m_pStaticText->SetParent(this);
-        return;
-    }
-    if (!m_pStaticText) return;
-    CGUIStaticText3* label = m_pStaticText;
-    m_pStaticText = nullptr;
-    label->Clear();
-    label->Release();
+    EnableGUILabel(m_pStaticText, this, enable);
 }
 
 bool CGUIButton3::SetText(const char16_t* text) {
@@ -658,17 +629,13 @@ bool CGUIButton3::GetRect(CGRect& out) {
 // ---- Resources and language ----
 
 void CGUIButton3::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pStaticText) m_pStaticText->OnRecreateResources(renderer, kind);
-    for (CGExpSimpleGeometryR* geometry : m_arrGeometry)
-        if (geometry) geometry->OnCreateResources(renderer, kind);
+    RecreateGUIParts(m_pStaticText, m_arrGeometry, 4, renderer, kind);
     CGUIControl3::OnRecreateResources(renderer, kind);
 }
 
 int32_t CGUIButton3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     const int32_t answer = CGUIControl3::OnFreeResources(renderer, kind);
-    if (m_pStaticText) m_pStaticText->OnFreeResources(renderer, kind);
-    for (CGExpSimpleGeometryR* geometry : m_arrGeometry)
-        if (geometry) geometry->OnReleaseResources(renderer, kind);
+    FreeGUIParts(m_pStaticText, m_arrGeometry, 4, renderer, kind);
     return answer;
 }
 
@@ -695,8 +662,7 @@ bool CGUIButton3::Save(CGFile& file) {
     WriteGUIChanelData(w, file, m_pChanelCmd);
     for (CGExpSimpleGeometryR* geometry : m_arrGeometry)
         WriteGUIGeometry(w, file, geometry);
-    w.WriteInt32(m_pStaticText ? 1 : 0);
-    if (m_pStaticText && w.Ok() && !m_pStaticText->Save(file)) w.Fail(u"label");
+    WriteGUILabel(w, file, m_pStaticText);
     WriteGUIMessageArray(w, file, m_pOnCmdMsgArray);
     w.WriteBool8(m_blEnableFadeMouseOver);
     w.WriteFloat(m_fFadeMouseOverTime);
@@ -734,11 +700,7 @@ bool CGUIButton3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
     }
     for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
         if (r.Ok()) ReadGUIGeometry(r, file, renderer, geometry);
-    if (r.Ok() && r.ReadBool32() && r.Ok()) {
-        EnableText(true);
-        r.ReadInt32(); // the label's class id: always a text label
-        if (!m_pStaticText || !r.Ok() || !m_pStaticText->Load(file, renderer, sound)) r.Fail(u"label");
-    }
+    if (r.Ok()) ReadGUILabel(r, file, renderer, sound, m_pStaticText, this);
     if (version >= 4 && r.Ok()) ReadGUIMessageArray(r, file, m_pOnCmdMsgArray);
     if (version >= 5) {
         m_blEnableFadeMouseOver = r.ReadBool8();

@@ -1,6 +1,7 @@
 #include "engine/gui/gui_factory.h"
 
 #include "engine/gui/gui_button.h"
+#include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
@@ -58,6 +59,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
     RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
+    RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
     RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
     RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
     RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);

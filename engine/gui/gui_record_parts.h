@@ -1,5 +1,5 @@
-// Pieces that several control records share: a presence word followed by a geometry record, a
-// message array or a channel-data packet.
+// Pieces that several controls share: a presence word followed by a geometry record, a message
+// array, a channel-data packet or a text label, and the label and array slots themselves.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,10 @@ class CGExpSimpleGeometryR;
 class CGFile;
 class CGRecordReader;
 class CGRecordWriter;
+class CGSndManager;
+class CGUIControl3;
 class CGUIMessageArray;
+class CGUIStaticText3;
 
 // Presence word, then the geometry record when there is a geometry.
 bool WriteGUIGeometry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry);
@@ -31,5 +34,29 @@ bool WriteGUIChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet);
 // Presence word, then (when non-zero) a packet held in the slot (the old one released). A bad or
 // unknown packet fails the reader.
 bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, CGChanelData*& slot);
+
+// The system-command values 0-33, for the enumeration rows of command properties.
+extern const int32_t g_nGUISysCommandValues[34];
+
+// Device events passed on to a control's label and geometries (null entries skipped): recreation
+// to the label first, freeing after the control's own answer.
+void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+                      CGERenderer* renderer, int32_t kind);
+void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+                  CGERenderer* renderer, int32_t kind);
+
+// Copies the array's contents into the slot, making it when missing; nothing for null.
+void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from);
+
+// Makes a label whose parent is the owner when the slot is empty (enable), or clears and drops it.
+void EnableGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, bool enable);
+// The slot holds a clone of the label (parent the owner), or nothing for null.
+void CloneGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, CGUIStaticText3* from);
+// Presence word, then the label's whole control record.
+bool WriteGUILabel(CGRecordWriter& w, CGFile& file, CGUIStaticText3* label);
+// Presence word, then (when non-zero) the label's record: its class id is read and ignored (always
+// a text label). A bad record fails the reader.
+bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
+                  CGUIStaticText3*& slot, CGUIControl3* owner);
 
 } // namespace DI20
