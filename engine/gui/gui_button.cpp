@@ -727,7 +727,7 @@ bool CGUIButton3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
 // ---- Data blocks ----
 
 CGUIControlDataBlock* CGUIButton3::CreateDataBlock() {
-    return CreateFilledDataBlock<CGUIButtonDataBlock>(this);
+    return MakeStoredDataBlock(this, GUI_BLOCK_BUTTON);
 }
 
 bool CGUIButton3::StoreDataBlock(CGUIControlDataBlock* block) {

@@ -447,6 +447,10 @@ bool SendAll(const CGUIMessageArray* messages, CGUIControl3* sender);
 // array or control.
 bool PostAll(const CGUIMessageArray* messages, CGUIControl3* control);
 
+// A new block of the registered kind filled by the control's StoreDataBlock; null (the block
+// deleted) when the kind is not registered or the store fails.
+CGUIControlDataBlock* MakeStoredDataBlock(CGUIControl3* control, int32_t kind);
+
 // Names the window file being read in the readers' log lines while it lives.
 class CGUIReadingFileScope {
 public:

@@ -197,16 +197,6 @@ bool CGUIContainer3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sou
 
 namespace {
 
-// A block of the kind, filled by the control's store; null when it cannot be made.
-CGUIControlDataBlock* MakeStoredBlock(CGUIControl3* control, int32_t kind) {
-    CGUIControlDataBlock* block = CreateGUIDataBlock(kind);
-    if (block && !control->StoreDataBlock(block)) {
-        delete block;
-        return nullptr;
-    }
-    return block;
-}
-
 // The block as a container block when its kind carries child blocks (3, 7, 8), else null.
 CGUIContainerDataBlock* AsContainerBlock(CGUIControlDataBlock* block) {
     const int32_t kind = block->GetKind();
@@ -217,8 +207,17 @@ CGUIContainerDataBlock* AsContainerBlock(CGUIControlDataBlock* block) {
 
 } // namespace
 
+CGUIControlDataBlock* MakeStoredDataBlock(CGUIControl3* control, int32_t kind) {
+    CGUIControlDataBlock* block = CreateGUIDataBlock(kind);
+    if (block && !control->StoreDataBlock(block)) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
 CGUIControlDataBlock* CGUIControl3::CreateDataBlock() {
-    return MakeStoredBlock(this, GUI_BLOCK_CONTROL);
+    return MakeStoredDataBlock(this, GUI_BLOCK_CONTROL);
 }
 
 bool CGUIControl3::StoreDataBlock(CGUIControlDataBlock* block) {
@@ -235,7 +234,7 @@ bool CGUIControl3::ApplyDataBlock(CGUIControlDataBlock* block) {
 }
 
 CGUIControlDataBlock* CGUIContainer3::CreateDataBlock() {
-    return MakeStoredBlock(this, GUI_BLOCK_CONTAINER);
+    return MakeStoredDataBlock(this, GUI_BLOCK_CONTAINER);
 }
 
 bool CGUIContainer3::StoreDataBlock(CGUIControlDataBlock* block) {

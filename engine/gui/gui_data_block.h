@@ -9,7 +9,6 @@
 #include "engine/core/cg_string.h"
 
 #include <cstdint>
-#include <new>
 
 namespace DI20 {
 
@@ -73,18 +72,6 @@ public:
 protected:
     TObjectArray<CGUIControlDataBlock> m_arrChildren;
 };
-
-// A new block of kind TBlock filled by the control's StoreDataBlock, or null (the block deleted)
-// when it cannot be made or filled.
-template <class TBlock, class TControl>
-CGUIControlDataBlock* CreateFilledDataBlock(TControl* control) {
-    auto* block = new (std::nothrow) TBlock;
-    if (block && !control->StoreDataBlock(block)) {
-        delete block;
-        return nullptr;
-    }
-    return block;
-}
 
 using GUIDataBlockCreateFunc = CGUIControlDataBlock* (*)();
 

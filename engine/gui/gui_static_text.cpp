@@ -306,7 +306,7 @@ bool CGUIStaticText3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* so
 // ---- Data blocks ----
 
 CGUIControlDataBlock* CGUIStaticText3::CreateDataBlock() {
-    return CreateFilledDataBlock<CGUIStaticTextDataBlock>(this);
+    return MakeStoredDataBlock(this, GUI_BLOCK_STATIC_TEXT);
 }
 
 bool CGUIStaticText3::StoreDataBlock(CGUIControlDataBlock* block) {
