@@ -5,6 +5,7 @@
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
+#include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -60,6 +61,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
     RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
+    RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
     RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
     RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
     RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);
