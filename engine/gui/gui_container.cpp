@@ -1,8 +1,8 @@
 #include "engine/gui/gui_container.h"
 
 #include "engine/core/param_rows.h"
-#include "engine/core/quick_sort.h"
 #include "engine/gui/gui_handler.h"
+#include "engine/gui/gui_sort.h"
 #include "engine/render/renderer.h"
 
 #include <new>
@@ -175,20 +175,8 @@ bool CGUIContainer3::GetChildRect(const char16_t* name, CGRect& out) {
 }
 
 void CGUIContainer3::OnLoaded(bool ascending) {
-    const CSnapshot children = SnapshotChildren();
-    std::vector<CGUIControl3*> order;
-    order.reserve(children.size());
-    for (const auto& child : children)
-        order.push_back(child.Get());
-    QuickSort(order.data(), order.size(), sizeof(CGUIControl3*), ascending ? &CompareZ : &CompareZDescending);
-    // Bring the list into the sorted order by swaps (the references stay where they are held).
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        const int32_t at = IndexOfChild(order[i]);
-        if (at > static_cast<int32_t>(i)) m_arrChildren.Swap(i, static_cast<uint32_t>(at));
-    }
-    for (const auto& child : children) {
-        if (StillOwns(child.Get())) child->OnLoaded(ascending);
-    }
+    QuickSortRefs(m_arrChildren, ascending ? &CompareZ : &CompareZDescending);
+    ForEachChild([&](CGUIControl3* child) { child->OnLoaded(ascending); });
 }
 
 // ---- Geometry ----

@@ -26,9 +26,14 @@ public:
 
     void Clear() override;
     CGUIControl3* Clone() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
     bool InitAlignment() override;
     bool ApplyAlignment() override;
     void RecalcLayout() override;
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     void OnSysCommandEnabled(const char16_t* commandId) override;
     void OnSysCommandDisabled(const char16_t* commandId) override;
     void SetLevelFrame(CGLevelFrame* frame) override;

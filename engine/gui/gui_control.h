@@ -20,8 +20,11 @@ namespace DI20 {
 
 class CGChanelData;
 class CGERenderer;
+class CGFile;
+class CGSndManager;
 class CGImgFontR;
 class CGLevelFrame;
+class CGUIControlDataBlock;
 class CGUICtrlHandler3;
 class CGUIManager3;
 struct CGParamRow;
@@ -228,18 +231,24 @@ public:
     // ---- Virtual operations ----
     virtual void Clear();
     CGUIControl3* Clone() override { return nullptr; }
-    // The tooltip fields and balloon in a file of their own ("tooltip_template.guidat").
-    virtual bool SaveTooltipTemplate(const char16_t* fileName) {
-        (void)fileName;
-        return false;
-    }
-    virtual bool LoadTooltipTemplate(const char16_t* fileName) {
-        (void)fileName;
-        return false;
-    }
+    // The control record: class id, control block (version 5), then the subclasses' blocks.
+    virtual bool Save(CGFile& file);
+    // The blocks (the class id was read by the caller). False for a file that is not open, a cut
+    // record, or a balloon whose class is not registered.
+    virtual bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound);
+    // The tooltip fields and balloon in a file of their own ("tooltip_template.guidat") in the
+    // data folder.
+    virtual bool SaveTooltipTemplate(const char16_t* fileName);
+    virtual bool LoadTooltipTemplate(const char16_t* fileName);
     virtual bool InitAlignment();
     virtual bool ApplyAlignment() { return m_nAligmentType != GUI_ALIGN_NONE; }
     virtual void RecalcLayout();
+    // A new block of the control's kind filled by StoreDataBlock (the caller deletes it), or null.
+    virtual CGUIControlDataBlock* CreateDataBlock();
+    // Flags and ID into the block; false for null.
+    virtual bool StoreDataBlock(CGUIControlDataBlock* block);
+    // The GUI flags from the block (its ID is not compared); false for null.
+    virtual bool ApplyDataBlock(CGUIControlDataBlock* block);
     // The manager with a new reference, or null.
     virtual CGUIManager3* GetManager();
     virtual CGImgFontR* GetFont(const char16_t* alias);
@@ -377,6 +386,9 @@ protected:
     // Sends a message on to the parent (posting or sending), else to the manager.
     bool PassOnToParent(bool post, const char16_t* ctrlId, int32_t msgId, int32_t sysCmd,
                         const char16_t* userCmd, int32_t flags);
+    // The tooltip fields and the balloon record, as the control block and the template hold them.
+    void WriteTooltipFields(CGFile& file);
+    bool ReadTooltipFields(CGFile& file, CGERenderer* renderer, CGSndManager* sound, const char16_t* method);
     // Calls the handler's OnAnimDone (when there is a handler).
     void NotifyAnimDone(int32_t kind);
 
@@ -434,5 +446,26 @@ bool SendAll(const CGUIMessageArray* messages, CGUIControl3* sender);
 // Posts every message of the array through the control; the OR of the answers; false for a null
 // array or control.
 bool PostAll(const CGUIMessageArray* messages, CGUIControl3* control);
+
+// A new block of the registered kind filled by the control's StoreDataBlock; null (the block
+// deleted) when the kind is not registered or the store fails.
+CGUIControlDataBlock* MakeStoredDataBlock(CGUIControl3* control, int32_t kind);
+
+// Names the window file being read in the readers' log lines while it lives.
+class CGUIReadingFileScope {
+public:
+    explicit CGUIReadingFileScope(const char16_t* name);
+    ~CGUIReadingFileScope();
+    CGUIReadingFileScope(const CGUIReadingFileScope&) = delete;
+    CGUIReadingFileScope& operator=(const CGUIReadingFileScope&) = delete;
+
+private:
+    const char16_t* m_szPrevious;
+};
+
+// Reads one control record (class id, then the control's Load) as a child of parent: a new
+// control with one reference, or null with a log line for an unregistered class id, a failed
+// load or records nested deeper than 32 (the half-read control is cleared and released).
+CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* sound, CGUIControl3* parent);
 
 } // namespace DI20

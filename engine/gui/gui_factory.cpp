@@ -1,6 +1,12 @@
 #include "engine/gui/gui_factory.h"
 
-#include "engine/gui/gui_container.h"
+#include "engine/gui/gui_button.h"
+#include "engine/gui/gui_check_box.h"
+#include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_static.h"
+#include "engine/gui/gui_static_text.h"
+#include "engine/gui/gui_tab_control.h"
+#include "engine/gui/gui_wnd.h"
 
 #include <new>
 
@@ -28,6 +34,11 @@ CGUIControl3* CreateControlOf() {
     return new (std::nothrow) T;
 }
 
+template <class T>
+CGUIControlDataBlock* CreateBlockOf() {
+    return new (std::nothrow) T;
+}
+
 } // namespace
 
 const char16_t* GetGUIClassName(int32_t classId) {
@@ -47,6 +58,18 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 
 void RegisterGUIControlClasses() {
     RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
+    RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
+    RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
+    RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
+    RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
+    RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
+    RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
+    RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_BUTTON, &CreateBlockOf<CGUIButtonDataBlock>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
 }
 
 } // namespace DI20

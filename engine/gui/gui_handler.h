@@ -12,6 +12,7 @@ namespace DI20 {
 
 class CGERenderer;
 class CGUIControl3;
+class CGUIWnd3;
 
 class CGUICtrlHandler3 {
 public:
@@ -57,6 +58,35 @@ public:
 
 protected:
     CGUIControl3* m_pControl = nullptr; // counted
+};
+
+// The handler of a top-level window and the base of the game's screens: show and hide animations
+// and the end of a modal loop. It accepts only windows, and closes its window when destroyed.
+class CGUIWndHandler3 : public CGUICtrlHandler3 {
+public:
+    // Closes the window.
+    ~CGUIWndHandler3() override;
+
+    // The window is detached, then closed through its manager.
+    void CloseWnd() override;
+    // Only a window (class id 2) is accepted.
+    bool Attach(CGUIControl3* control) override;
+    // Kinds 1 and 3 (a hide ended) end the modal loop when the hide asked for it.
+    void OnAnimDone(int32_t kind) override;
+
+    void ShowFade();
+    void HideFade(bool endModal);
+    void ShowScale(bool unused = false);
+    void HideScale(bool endModal);
+
+    // The attached window with a new reference, or null.
+    CGUIWnd3* GetWnd() const;
+    int32_t GetModalCounter() const { return m_nModalCounter; }
+    void SetModalCounter(int32_t value) { m_nModalCounter = value; }
+
+protected:
+    bool m_blEndModalOnHide = false;
+    int32_t m_nModalCounter = 0;
 };
 
 } // namespace DI20

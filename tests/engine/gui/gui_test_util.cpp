@@ -1,5 +1,14 @@
 #include "tests/engine/gui/gui_test_util.h"
 
+#include "engine/core/mem_file.h"
+#include "engine/core/record_io.h"
+#include "engine/gui/gui_factory.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "platform/win/win_constants.h"
+
+#include <gtest/gtest.h>
+
 using namespace DI20;
 
 namespace guitest {
@@ -101,6 +110,41 @@ void CTestHandler::OnRender(CGERenderer*) {
     Record("render");
 }
 
+bool CStandInBalloon::Save(CGFile& file) {
+    if (!CGUIControl3::Save(file)) return false;
+    CGRecordWriter w(file, u"CStandInBalloon::Save");
+    w.WriteInt32(m_nOwn);
+    return w.Ok();
+}
+
+bool CStandInBalloon::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
+    if (!CGUIControl3::Load(file, renderer, sound)) return false;
+    CGRecordReader r(file, u"CStandInBalloon::Load");
+    m_nOwn = r.ReadInt32();
+    return r.Ok();
+}
+
+void CStandInBalloon::CopyFrom(const CGUIControl3* other) {
+    CGUIControl3::CopyFrom(other);
+    if (auto* b = dynamic_cast<const CStandInBalloon*>(other)) m_nOwn = b->m_nOwn;
+}
+
+namespace {
+
+CGUIControl3* CreateStandIn() {
+    return new CStandInBalloon;
+}
+
+} // namespace
+
+SBalloonClass::SBalloonClass() {
+    RegisterGUIControlClass(16, &CreateStandIn);
+}
+
+SBalloonClass::~SBalloonClass() {
+    RegisterGUIControlClass(16, nullptr);
+}
+
 CTestLeaf* AddLeaf(CGUIControl3* parent, const char16_t* id, CGRect area, float z) {
     auto* leaf = new CTestLeaf(id, area);
     leaf->SetPos(CGVec3{0, 0, z});
@@ -116,6 +160,43 @@ CGUIContainer3* AddContainer(CGUIControl3* parent, const char16_t* id) {
     const bool added = parent->AddChild(c);
     c->Release();
     return added ? c : nullptr;
+}
+
+DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, float half, float z) {
+    using namespace DI20;
+    CGExpSimpleGeometry* data = new CGExpSimpleGeometry();
+    TVFG* faces = new TVFG();
+    const CVertexCT1 corners[4] = {{-half, -half, z, 0xFFFFFFFFu, 0, 0},
+                                   {half, -half, z, 0xFFFFFFFFu, 1, 0},
+                                   {half, half, z, 0xFFFFFFFFu, 1, 1},
+                                   {-half, half, z, 0xFFFFFFFFu, 0, 1}};
+    SGFace a, b;
+    a.v[0] = corners[0];
+    a.v[1] = corners[1];
+    a.v[2] = corners[2];
+    b.v[0] = corners[0];
+    b.v[1] = corners[2];
+    b.v[2] = corners[3];
+    faces->Add(a);
+    faces->Add(b);
+    data->SetFaces(faces);
+    faces->Release();
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, false);
+    data->Release();
+    return geometry;
+}
+
+std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control) {
+    DI20::CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(control->Save(f));
+    return std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false));
+}
+
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+    DI20::CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    return DI20::ReadGUIControl(f, renderer, nullptr, nullptr);
 }
 
 } // namespace guitest

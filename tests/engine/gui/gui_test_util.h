@@ -6,11 +6,25 @@
 #include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+namespace DI20 {
+class CGERenderer;
+class CGExpSimpleGeometryR;
+} // namespace DI20
+
 namespace guitest {
+
+// A square geometry from -half to half at depth z, built for the renderer (one reference).
+DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, float half = 10.0f,
+                                               float z = 0.0f);
+// The control's record (class id first).
+std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
+// The control read from a record (class id first) with no parent, or null.
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);
@@ -118,6 +132,25 @@ struct TOwned {
     TOwned& operator=(const TOwned&) = delete;
     T* operator->() const { return p; }
     T* get() const { return p; }
+};
+
+// The tooltip balloon's stand-in (class 16): the control block and one int32 of its own.
+class CStandInBalloon : public DI20::CGUIControl3, public DI20::IGUITooltipBalloon {
+public:
+    CStandInBalloon() { m_nCLSID = 16; }
+    int32_t GetClassID() override { return 0x710; }
+    void KeepOnScreen(const DI20::CGRect&) override { ++m_nKept; }
+    bool Save(DI20::CGFile& file) override;
+    bool Load(DI20::CGFile& file, DI20::CGERenderer* renderer, DI20::CGSndManager* sound) override;
+    void CopyFrom(const DI20::CGUIControl3* other) override;
+    int32_t m_nOwn = 0;
+    int m_nKept = 0;
+};
+
+// Registers the stand-in as class 16 for the life of the scope.
+struct SBalloonClass {
+    SBalloonClass();
+    ~SBalloonClass();
 };
 
 // Adds a new leaf to the container and answers it (borrowed: the container holds it).

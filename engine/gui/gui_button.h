@@ -1,0 +1,156 @@
+// The push button: four state geometries, an optional text label whose colour and offset follow
+// the state, a blinking or fading overlay of the over geometry and the outline of its active area.
+// A click runs its command: a command message, a message array, a channel-data packet for the
+// hosted level and a level system command. It also posts arrays when the pointer has rested on it
+// and when the pointer leaves, and shows or hides itself as the level enables or disables the
+// system command it is bound to.
+#pragma once
+
+#include "engine/gui/gui_control.h"
+#include "engine/gui/gui_data_block.h"
+
+namespace DI20 {
+
+class CGChanelData;
+class CGExpSimpleGeometryR;
+class CGUIMessageArray;
+class CGUIStaticText3;
+
+// Data block kind 2: the base block, then int32 version 1, a presence word and the packet record.
+class CGUIButtonDataBlock : public CGUIControlDataBlock {
+public:
+    CGUIButtonDataBlock() : CGUIControlDataBlock(GUI_BLOCK_BUTTON) {}
+    ~CGUIButtonDataBlock() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file) override;
+
+    CGChanelData* m_pChanelCmd = nullptr; // counted
+};
+
+// Mouse-over command states.
+enum : int32_t {
+    GUI_MOUSEOVER_IDLE = 0,
+    GUI_MOUSEOVER_TIMING = 1,
+    GUI_MOUSEOVER_DONE = 2,
+};
+
+class CGUIButton3 : public CGUIControl3 {
+public:
+    CGUIButton3();
+
+    int32_t GetClassID() override { return 1796; }
+    const CGParamTable* GetParamTable() override;
+    int32_t GetObjectKindCount(const char16_t* name) override;
+    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
+
+    // The command: the command message, the command array, the packet to the level, the level
+    // system command. Stops when a step cleared the button.
+    virtual void DoCommand(uint32_t keys);
+    virtual void OnMouseOverCommand(uint32_t keys);
+
+    void SetBlinkMode(bool on, float speed);
+    // Holds the packet (counted); null removes it.
+    void SetChanelCmd(CGChanelData* packet);
+    CGChanelData* PeekChanelCmd() const { return m_pChanelCmd; }
+    // Holds the geometry in the slot of the state; false for no slot or a null geometry.
+    bool SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geometry);
+    CGExpSimpleGeometryR* PeekGeometry(int32_t index) const {
+        return index >= 0 && index < 4 ? m_arrGeometry[index] : nullptr;
+    }
+    // 3 (disable), 0 (normal), 1 (over), 2 (press) or -1.
+    static int32_t GetStateGeometryIndex(int32_t stateFlags);
+    // Makes the label when there is none (true) or clears and drops it (false).
+    void EnableText(bool enable);
+    CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
+    CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
+    CGUIMessageArray* PeekOnMouseOverArray() const { return m_pOnMouseOverCmdMsgArray; }
+    CGUIMessageArray* PeekOnMouseLeaveArray() const { return m_pOnMouseLeaveCmdMsgArray; }
+    // The text colour and offset of the state.
+    uint32_t GetStateTextColor() const;
+    CGVec2 GetStateTextDelta() const;
+    // The alpha factor the over overlay is drawn with, or -1 when no fade overlay is drawn.
+    float GetFadeOverlayAlpha() const;
+    float GetBlinkValue() const { return m_fBlinkValue; }
+    int32_t GetMouseOverState() const { return m_nMouseOverState; }
+    bool IsPressedLatched() const { return m_blPressed; }
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    void OnSysCommandEnabled(const char16_t* commandId) override;
+    void OnSysCommandDisabled(const char16_t* commandId) override;
+    bool SetText(const char16_t* text) override;
+    const char16_t* GetText() override;
+    bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
+                       int32_t flags) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    void OnLocTableChanged() override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    void OnMouseLeave(uint32_t keys) override;
+    void OnDeactivate() override { OnMouseLeave(0); }
+    bool OnChannelData(CGChanelData* packet) override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    bool m_blActiveAreaEnable = false;
+    bool m_blOnlyActiveAreaCollision = false;
+    CGRect m_rcActiveArea{};
+    bool m_blDrawActiveRect = false;
+    uint32_t m_dwTextColorN = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorMO = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorMC = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorDis = 0xFF808080u;
+    CGVec2 m_vTxtDeltaN;
+    CGVec2 m_vTxtDeltaMO;
+    CGVec2 m_vTxtDeltaMC;
+    CGVec2 m_vTxtDeltaDis;
+    bool m_blBlinkMode = false;
+    float m_fDA = 1.0f;
+    bool m_blEnableFadeMouseOver = false;
+    float m_fFadeMouseOverTime = 0.0f;
+    CGString m_strLevelSysCmdID;
+    int32_t m_nSysCmdID = 0;
+    CGString m_strUserCmdID;
+    CGString m_strChanelID;
+    float m_fOnMouseOverExecCmdDelay = 0.55f;
+    bool m_blCommandToOnLBtnDown = false;
+
+protected:
+    ~CGUIButton3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    void StartFade();
+    void UpdateTextColor();
+    // The text label's parent-space rectangle and the geometries' under the local matrix.
+    bool UnionRect(CGRect& out, bool& any, const CGRect& part) const;
+
+    bool m_blPressed = false;
+    // Normal, over, press, disable; counted.
+    CGExpSimpleGeometryR* m_arrGeometry[4] = {};
+    CGUIStaticText3* m_pStaticText = nullptr; // counted, parent is the button
+    float m_fBlinkValue = 1.0f;
+    float m_fFadeRemaining = 0.0f;
+    CGChanelData* m_pChanelCmd = nullptr;                   // counted
+    CGUIMessageArray* m_pOnCmdMsgArray = nullptr;           // counted
+    CGUIMessageArray* m_pOnMouseOverCmdMsgArray = nullptr;  // counted
+    CGUIMessageArray* m_pOnMouseLeaveCmdMsgArray = nullptr; // counted
+    float m_fMouseOverTimer = 0.0f;
+    int32_t m_nMouseOverState = GUI_MOUSEOVER_IDLE;
+};
+
+} // namespace DI20

@@ -1,0 +1,140 @@
+#include "engine/gui/gui_record_parts.h"
+
+#include "engine/core/record_io.h"
+#include "engine/events/chanel_data.h"
+#include "engine/events/ui_message.h"
+#include "engine/gui/gui_static_text.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+
+#include <new>
+
+namespace DI20 {
+
+bool WriteGUIGeometry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry) {
+    w.WriteInt32(geometry ? 1 : 0);
+    if (geometry && w.Ok() && !geometry->SaveAsData(&file)) w.Fail(u"geometry");
+    return w.Ok();
+}
+
+bool ReadGUIGeometry(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGExpSimpleGeometryR*& slot) {
+    if (!r.ReadBool32() || !r.Ok()) return r.Ok();
+    CGExpGeometry* data = ReadExpGeometry(&file);
+    if (!data) {
+        r.Fail(u"geometry");
+        return false;
+    }
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
+    data->Release();
+    if (!geometry) {
+        r.Fail(u"geometry class");
+        return false;
+    }
+    ReleaseRef(slot);
+    slot = geometry;
+    return true;
+}
+
+bool WriteGUIMessageArray(CGRecordWriter& w, CGFile& file, const CGUIMessageArray* messages) {
+    w.WriteInt32(messages ? 1 : 0);
+    if (messages && w.Ok() && !messages->Save(file)) w.Fail(u"message array");
+    return w.Ok();
+}
+
+bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, CGUIMessageArray*& slot) {
+    if (!r.ReadBool32() || !r.Ok()) return r.Ok();
+    if (!slot) slot = new (std::nothrow) CGUIMessageArray;
+    if (!slot) {
+        r.Fail(u"out of memory");
+        return false;
+    }
+    slot->Clear();
+    if (!slot->Load(file)) {
+        r.Fail(u"message array");
+        return false;
+    }
+    return true;
+}
+
+bool WriteGUIChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet) {
+    w.WriteInt32(packet ? 1 : 0);
+    if (packet && w.Ok() && !packet->Save(file)) w.Fail(u"channel data");
+    return w.Ok();
+}
+
+bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, CGChanelData*& slot) {
+    if (!r.ReadBool32() || !r.Ok()) return r.Ok();
+    CGChanelData* packet = ReadChanelData(file);
+    if (!packet) {
+        r.Fail(u"channel data");
+        return false;
+    }
+    ReleaseRef(slot);
+    slot = packet;
+    return true;
+}
+
+constinit const int32_t g_nGUISysCommandValues[34] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                      12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                                      24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+
+void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+                      CGERenderer* renderer, int32_t kind) {
+    if (label) label->OnRecreateResources(renderer, kind);
+    for (int32_t i = 0; i < count; ++i)
+        if (geometries[i]) geometries[i]->OnCreateResources(renderer, kind);
+}
+
+void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+                  CGERenderer* renderer, int32_t kind) {
+    if (label) label->OnFreeResources(renderer, kind);
+    for (int32_t i = 0; i < count; ++i)
+        if (geometries[i]) geometries[i]->OnReleaseResources(renderer, kind);
+}
+
+void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from) {
+    if (!from) return;
+    if (!slot) slot = new (std::nothrow) CGUIMessageArray;
+    if (slot) slot->CopyFrom(from);
+}
+
+void EnableGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, bool enable) {
+    if (enable) {
+        if (slot) return;
+        slot = new (std::nothrow) CGUIStaticText3;
+        if (slot) slot->SetParent(owner);
+        return;
+    }
+    if (!slot) return;
+    CGUIStaticText3* label = slot;
+    slot = nullptr;
+    label->Clear();
+    label->Release();
+}
+
+void CloneGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, CGUIStaticText3* from) {
+    EnableGUILabel(slot, owner, false);
+    if (!from) return;
+    slot = static_cast<CGUIStaticText3*>(from->Clone());
+    if (slot) slot->SetParent(owner);
+}
+
+bool WriteGUILabel(CGRecordWriter& w, CGFile& file, CGUIStaticText3* label) {
+    w.WriteInt32(label ? 1 : 0);
+    if (label && w.Ok() && !label->Save(file)) w.Fail(u"label");
+    return w.Ok();
+}
+
+bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
+                  CGUIStaticText3*& slot, CGUIControl3* owner) {
+    if (!r.ReadBool32() || !r.Ok()) return r.Ok();
+    EnableGUILabel(slot, owner, true);
+    r.ReadInt32(); // the label's class id
+    if (!slot || !r.Ok() || !slot->Load(file, renderer, sound)) {
+        r.Fail(u"label");
+        return false;
+    }
+    return true;
+}
+
+} // namespace DI20

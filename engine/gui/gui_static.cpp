@@ -1,0 +1,225 @@
+#include "engine/gui/gui_static.h"
+
+#include "engine/core/param_rows.h"
+#include "engine/core/record_io.h"
+#include "engine/gui/gui_record_parts.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+
+constexpr int32_t kStaticBlockVersion = 1;
+constexpr int32_t kRectBlockVersion = 2;
+constexpr uint32_t kWireFrameColor = 0xFFAAFF80u;
+
+} // namespace
+
+// ---- Static picture ----
+
+constinit const CGParamRow CGUIStatic3::s_paramRows[] = {
+    ParamSection(u"Static Control"),
+    ParamRow(u"m_blDrawWireFrame", EPT_BOOL, u"Draw WireFrame").Member<&CGUIStatic3::m_blDrawWireFrame>(),
+    ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
+        .ObjectClass(768)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<CGUIStatic3*>(self)->PeekGeometry();
+        })
+        .Set([](CEditParams* self, const void* value) {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
+            if (object && !geometry) return false;
+            static_cast<CGUIStatic3*>(self)->SetGeometry(geometry);
+            return true;
+        }),
+    ParamSectionEnd(u"__Static Control"),
+};
+constinit const CGParamTable CGUIStatic3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
+
+const CGParamTable* CGUIStatic3::GetParamTable() {
+    return &s_paramTable;
+}
+
+CGUIStatic3::CGUIStatic3() {
+    m_nCLSID = 3;
+    m_strID.Append(u"static_");
+}
+
+CGUIStatic3::~CGUIStatic3() {
+    CGUIStatic3::Clear();
+}
+
+void CGUIStatic3::SetGeometry(CGExpSimpleGeometryR* geometry) {
+    AssignRef(m_pGeometry, geometry);
+}
+
+void CGUIStatic3::Clear() {
+    ReleaseRef(m_pGeometry);
+    CGUIControl3::Clear();
+}
+
+CGUIControl3* CGUIStatic3::Clone() {
+    auto* copy = new (std::nothrow) CGUIStatic3;
+    if (copy) copy->CopyFrom(this);
+    return copy;
+}
+
+void CGUIStatic3::CopyFrom(const CGUIControl3* other) {
+    if (!other || other == this) return;
+    CGUIControl3::CopyFrom(other);
+    const auto* s = other->GetCLSID() == 3 ? dynamic_cast<const CGUIStatic3*>(other) : nullptr;
+    if (s) SetGeometry(s->m_pGeometry);
+}
+
+void CGUIStatic3::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    if (m_pGeometry) m_pGeometry->OnCreateResources(renderer, kind);
+    CGUIControl3::OnRecreateResources(renderer, kind);
+}
+
+int32_t CGUIStatic3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    const int32_t answer = CGUIControl3::OnFreeResources(renderer, kind);
+    if (m_pGeometry) m_pGeometry->OnReleaseResources(renderer, kind);
+    return answer;
+}
+
+bool CGUIStatic3::Render(CGERenderer* renderer) {
+    if (!renderer || !m_pGeometry) return false;
+    const bool pushed = renderer->PushWorldMatrix() != nullptr;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    renderer->MultiplyWorldMatrix(local);
+    m_pGeometry->SetAlpha(GetWorldAlpha());
+    if (m_blDrawWireFrame) {
+        m_pGeometry->RenderWireframe(renderer, kWireFrameColor);
+    } else {
+        m_pGeometry->Render(renderer);
+    }
+    if (pushed) renderer->PopWorldMatrix();
+    return true;
+}
+
+bool CGUIStatic3::HitTest(float x, float y, float* depth, bool visibleOnly) {
+    if ((visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) || !m_pGeometry) return false;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    return m_pGeometry->HitTestUnder(x, y, depth, local);
+}
+
+bool CGUIStatic3::GetRect(CGRect& out) {
+    if (!m_pGeometry) return false;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    return m_pGeometry->GetBoundingRectUnder(out, local);
+}
+
+bool CGUIStatic3::Save(CGFile& file) {
+    if (!CGUIControl3::Save(file)) return false;
+    CGRecordWriter w(file, u"CGUIStatic3::Save");
+    w.WriteInt32(kStaticBlockVersion);
+    return WriteGUIGeometry(w, file, m_pGeometry);
+}
+
+bool CGUIStatic3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
+    if (!CGUIControl3::Load(file, renderer, sound)) return false;
+    CGRecordReader r(file, u"CGUIStatic3::Load");
+    r.ReadInt32(); // version, any value
+    return ReadGUIGeometry(r, file, renderer, m_pGeometry);
+}
+
+// ---- Rectangle ----
+
+constinit const CGParamRow CGUIRect3::s_paramRows[] = {
+    ParamSection(u"Rect properties"),
+    ParamRow(u"m_rcArea", EPT_RECT, u"Area").Member<&CGUIRect3::m_rcArea>(),
+    ParamRow(u"m_dwColor", EPT_COLOR, u"Color").Member<&CGUIRect3::m_dwColor>(),
+    ParamRow(u"m_blDrawEnable", EPT_BOOL, u"Draw Enable").Member<&CGUIRect3::m_blDrawEnable>(),
+    ParamRow(u"m_blFillRect", EPT_BOOL, u"Fill Rect").Member<&CGUIRect3::m_blFillRect>(),
+    ParamSectionEnd(u"__Rect properties"),
+};
+constinit const CGParamTable CGUIRect3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
+
+const CGParamTable* CGUIRect3::GetParamTable() {
+    return &s_paramTable;
+}
+
+CGUIRect3::CGUIRect3() {
+    m_nCLSID = 21;
+    m_strID.Append(u"rc_");
+}
+
+CGUIControl3* CGUIRect3::Clone() {
+    auto* copy = new (std::nothrow) CGUIRect3;
+    if (copy) copy->CopyFrom(this);
+    return copy;
+}
+
+void CGUIRect3::CopyFrom(const CGUIControl3* other) {
+    if (!other || other == this) return;
+    CGUIControl3::CopyFrom(other);
+    const auto* r = other->GetCLSID() == 21 ? dynamic_cast<const CGUIRect3*>(other) : nullptr;
+    if (!r) return;
+    m_dwColor = r->m_dwColor;
+    m_rcArea = r->m_rcArea;
+    m_blDrawEnable = r->m_blDrawEnable;
+    m_blFillRect = r->m_blFillRect;
+}
+
+bool CGUIRect3::Render(CGERenderer* renderer) {
+    if (!renderer || !m_blDrawEnable) return false;
+    const bool pushed = renderer->PushWorldMatrix() != nullptr;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    renderer->MultiplyWorldMatrix(local);
+    const uint32_t color = MultiplyColorAlpha(m_dwColor, GetWorldAlpha());
+    renderer->ApplyFixedFunctionTransforms();
+    if (m_blFillRect) {
+        renderer->DrawTexturedRect(nullptr, m_rcArea, color, 0.0f, 0.0f, 1.0f, 1.0f);
+    } else {
+        renderer->DrawRectFrame(m_rcArea, color);
+    }
+    if (pushed) renderer->PopWorldMatrix();
+    return true;
+}
+
+bool CGUIRect3::GetRect(CGRect& out) {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    out = m_rcArea;
+    RectTransformBounds(out, local);
+    return true;
+}
+
+bool CGUIRect3::HitTest(float x, float y, float* depth, bool visibleOnly) {
+    (void)depth;
+    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
+    CGRect box;
+    GetRect(box);
+    return box.Contains(x, y);
+}
+
+bool CGUIRect3::Save(CGFile& file) {
+    if (!CGUIControl3::Save(file)) return false;
+    CGRecordWriter w(file, u"CGUIRect3::Save");
+    w.WriteInt32(kRectBlockVersion);
+    w.WriteUInt32(m_dwColor);
+    w.WriteRect(m_rcArea);
+    w.WriteBool8(m_blFillRect);
+    w.WriteBool8(m_blDrawEnable);
+    return w.Ok();
+}
+
+bool CGUIRect3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
+    if (!CGUIControl3::Load(file, renderer, sound)) return false;
+    CGRecordReader r(file, u"CGUIRect3::Load");
+    const int32_t version = r.ReadInt32();
+    m_dwColor = r.ReadUInt32();
+    m_rcArea = r.ReadRect();
+    m_blFillRect = r.ReadBool8();
+    if (version >= 2) m_blDrawEnable = r.ReadBool8();
+    return r.Ok();
+}
+
+} // namespace DI20
