@@ -57,7 +57,13 @@ TEST_F(StaticScene, FramesDrawTheirStaticsInOrder) {
     journal.clear();
     level->Render(m_renderer.Get());
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"draw r1", u"draw a", u"draw d", u"draw top"}));
-    // The top layer: the root frame, then only the objects drawn over the GUI.
+    // The top layer: the root frame was drawn this tick as the active frame's parent, so only the
+    // objects drawn over the GUI follow.
+    journal.clear();
+    level->RenderTopLayer(m_renderer.Get());
+    EXPECT_EQ(journal, (std::vector<std::u16string>{u"draw top"}));
+    // A frame drawn on its own: the top layer draws the root frame, then the objects over the GUI.
+    cur->m_blDrawWithParent = false;
     journal.clear();
     level->RenderTopLayer(m_renderer.Get());
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"draw r1", u"draw top"}));
