@@ -12,6 +12,7 @@
 #include "engine/movie/movie_command_controller.h"
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_spline_controllers.h"
+#include "engine/movie/simple_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -557,6 +558,7 @@ void RegisterMovieClasses() {
     RegisterSplineMovieControllerKinds();
     RegisterCommandMovieControllerKind();
     RegisterContainerMovieLayerType();
+    RegisterSimpleMovieLayerType();
 }
 
 } // namespace DI20
