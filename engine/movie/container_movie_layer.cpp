@@ -87,9 +87,7 @@ void CGContainerMovieLayer::Clear() {
 
 CGMovieLayer* CGContainerMovieLayer::Clone() {
     auto* copy = new CGContainerMovieLayer();
-    copy->CopyFrom(*this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyLeafFrom(*this);
+    CopyCloneInto(*copy);
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGMovieLayer* child = m_arrChildren.GetAt(i)->Clone();
         if (!child) continue;
@@ -130,11 +128,7 @@ bool CGContainerMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& ta
     renderer->PushWorldMatrix();
     renderer->PushProjectionMatrix();
     if (m_blViewportSpace) {
-        const float w = target.right - target.left;
-        const float h = target.bottom - target.top;
-        CGMatrix projection;
-        projection.SetOrthoOffCenter(-w / 2, -h / 2, w / 2, h / 2, -1000.0f, 1000.0f);
-        renderer->SetProjectionMatrix(projection);
+        SetTargetProjection(renderer, target);
         renderer->SetWorldMatrix(local);
     } else {
         renderer->MultiplyWorldMatrix(local);

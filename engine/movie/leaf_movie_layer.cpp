@@ -1,5 +1,7 @@
 #include "engine/movie/leaf_movie_layer.h"
 
+#include "engine/render/renderer.h"
+
 namespace DI20 {
 
 CEditParams* CGLeafMovieLayer::QueryInterface(int32_t interfaceId) {
@@ -21,12 +23,29 @@ void CGLeafMovieLayer::GetLocalMatrix(CGMatrix& out) const {
     BuildLayerMatrix(out, m_vPos, m_vStaticPos, m_vScale, m_fAngleZ);
 }
 
+void CGLeafMovieLayer::PushLocalWorld(CGERenderer* renderer) {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    renderer->PushWorldMatrix();
+    if (m_blViewportSpace) {
+        renderer->SetWorldMatrix(local);
+    } else {
+        renderer->MultiplyWorldMatrix(local);
+    }
+}
+
 void CGLeafMovieLayer::CopyLeafFrom(const CGLeafMovieLayer& other) {
     m_vPos = other.m_vPos;
     m_vScale = other.m_vScale;
     m_fAngleZ = other.m_fAngleZ;
     m_nVisible = other.m_nVisible;
     m_fAlpha = other.m_fAlpha;
+}
+
+void CGLeafMovieLayer::CopyCloneInto(CGLeafMovieLayer& copy) {
+    copy.CopyFrom(*this);
+    copy.m_strID.Append(u"_clone");
+    copy.CopyLeafFrom(*this);
 }
 
 void CGLeafMovieLayer::WriteLeafValues(CGRecordWriter& w) const {
@@ -63,6 +82,27 @@ void CGLeafMovieLayer::GetWorldPos(CGVec3& out) {
 float CGLeafMovieLayer::LeafAlpha(float content) {
     CGMovieLayer* parent = PeekParentLayer();
     return parent ? parent->GetAlpha() * m_fAlpha * content : m_fAlpha;
+}
+
+void PlaceInViewport(CGMovieLayer& layer, CGERenderer* renderer, const CGMatrix& local, CGRect bounds,
+                     const CGRect& target) {
+    RectTransformBounds(bounds, local);
+    const CGVec2 c = RectCenter(bounds);
+    const float s = layer.GetViewportScale(target);
+    CGMatrix move;
+    move.SetTranslation(c.x * (s - 1.0f), c.y * (s - 1.0f), 0.0f);
+    CGMatrix placed;
+    local.MultiplyTo(placed, move);
+    SetTargetProjection(renderer, target);
+    renderer->SetWorldMatrix(placed);
+}
+
+void SetTargetProjection(CGERenderer* renderer, const CGRect& target) {
+    const float w = target.right - target.left;
+    const float h = target.bottom - target.top;
+    CGMatrix projection;
+    projection.SetOrthoOffCenter(-w / 2, -h / 2, w / 2, h / 2, -1000.0f, 1000.0f);
+    renderer->SetProjectionMatrix(projection);
 }
 
 } // namespace DI20

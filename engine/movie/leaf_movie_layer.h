@@ -31,8 +31,13 @@ public:
     float GetAlpha() override { return LeafAlpha(1.0f); }
 
     void GetLocalMatrix(CGMatrix& out) const;
+    // Pushes the world matrix and puts the local matrix in: in viewport space in place of the
+    // parents' transforms, otherwise after them. The caller pops.
+    void PushLocalWorld(CGERenderer* renderer);
     // The five values of another layer.
     void CopyLeafFrom(const CGLeafMovieLayer& other);
+    // A clone's start: the base's copy, "_clone" after the ID, the five values.
+    void CopyCloneInto(CGLeafMovieLayer& copy);
     // The five values as records store them: 3 f32 position, 3 f32 scale, f32 angle (radians),
     // int32 visible, f32 alpha.
     void WriteLeafValues(CGRecordWriter& w) const;
@@ -51,6 +56,15 @@ protected:
     // The parent's alpha x m_fAlpha x content inside a parent layer, m_fAlpha alone at the top.
     float LeafAlpha(float content);
 };
+
+// Viewport-space placement of a drawn leaf inside a target rectangle: the projection becomes the
+// target's centred y-down box (near -1000, far 1000) and the world matrix the local one moved so
+// that the centre c of the bounds under the local matrix lands on c x s, s the target's height over
+// the movie's reference height: the content keeps its size in target units.
+void PlaceInViewport(CGMovieLayer& layer, CGERenderer* renderer, const CGMatrix& local, CGRect bounds,
+                     const CGRect& target);
+// The projection of a target rectangle's centred y-down box (near -1000, far 1000).
+void SetTargetProjection(CGERenderer* renderer, const CGRect& target);
 
 // The property rows of the five values, for the kinds' own sections.
 namespace leaf_rows {

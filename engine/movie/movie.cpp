@@ -13,6 +13,7 @@
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_spline_controllers.h"
 #include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/text_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -559,6 +560,7 @@ void RegisterMovieClasses() {
     RegisterCommandMovieControllerKind();
     RegisterContainerMovieLayerType();
     RegisterSimpleMovieLayerType();
+    RegisterTextMovieLayerType();
 }
 
 } // namespace DI20

@@ -59,9 +59,7 @@ void CGSimpleMovieLayer::Clear() {
 
 CGMovieLayer* CGSimpleMovieLayer::Clone() {
     auto* copy = new CGSimpleMovieLayer();
-    copy->CopyFrom(*this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyLeafFrom(*this);
+    CopyCloneInto(*copy);
     copy->m_fStaticAlpha = m_fStaticAlpha;
     copy->SetGeometry(m_pGeometry);
     return copy;
@@ -93,14 +91,7 @@ bool CGSimpleMovieLayer::DrawGeometry(CGERenderer* renderer, float alpha) {
 bool CGSimpleMovieLayer::Render(CGERenderer* renderer) {
     float alpha = 0.0f;
     if (!CanDraw(renderer, alpha)) return false;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->PushWorldMatrix();
-    if (m_blViewportSpace) {
-        renderer->SetWorldMatrix(local);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    PushLocalWorld(renderer);
     const bool drawn = DrawGeometry(renderer, alpha);
     renderer->PopWorldMatrix();
     return drawn;
@@ -116,19 +107,7 @@ bool CGSimpleMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& targe
     if (m_blViewportSpace) {
         CGRect bounds;
         if (!GetBoundingRect(bounds)) bounds = CGRect{};
-        RectTransformBounds(bounds, local);
-        const CGVec2 c = RectCenter(bounds);
-        const float s = GetViewportScale(target);
-        CGMatrix move;
-        move.SetTranslation(c.x * (s - 1.0f), c.y * (s - 1.0f), 0.0f);
-        CGMatrix placed;
-        local.MultiplyTo(placed, move);
-        const float w = target.right - target.left;
-        const float h = target.bottom - target.top;
-        CGMatrix projection;
-        projection.SetOrthoOffCenter(-w / 2, -h / 2, w / 2, h / 2, -1000.0f, 1000.0f);
-        renderer->SetProjectionMatrix(projection);
-        renderer->SetWorldMatrix(placed);
+        PlaceInViewport(*this, renderer, local, bounds, target);
     } else {
         renderer->MultiplyWorldMatrix(local);
     }
