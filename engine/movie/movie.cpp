@@ -13,6 +13,7 @@
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_spline_controllers.h"
 #include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/subtitles_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
@@ -561,6 +562,7 @@ void RegisterMovieClasses() {
     RegisterContainerMovieLayerType();
     RegisterSimpleMovieLayerType();
     RegisterTextMovieLayerType();
+    RegisterSubtitlesMovieLayerType();
 }
 
 } // namespace DI20
