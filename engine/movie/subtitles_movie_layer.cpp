@@ -18,13 +18,11 @@ namespace {
 
 constexpr int32_t kCentredInRect = 3;
 constexpr uint32_t kOutlineColor = 0xFF000000u;
-constexpr uint32_t kFrameColor = 0xFFFFFFFFu;
 constexpr int32_t kGeometryClassID = 768;
 
 CGSubtitlesMovieLayer* Subs(CEditParams* self) {
     return static_cast<CGSubtitlesMovieLayer*>(self);
 }
-
 // A fade factor in 0..1; a quotient that is not a number counts as `fallback`.
 float FadeFactor(float numerator, float time, float fallback) {
     if (!(time > 0.0f)) return fallback;
@@ -39,15 +37,7 @@ float FadeFactor(float numerator, float time, float fallback) {
 
 constinit const CGParamRow CGTextStyle::s_paramRows[] = {
     ParamRow(u"m_strFontName", EPT_STRING, u"Font Name").Member<&CGTextStyle::m_strFontName>(),
-    ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font Color")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CGColor*>(out) = ARGBToColor4f(static_cast<CGTextStyle*>(self)->m_dwFontColor);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGTextStyle*>(self)->m_dwFontColor =
-                Color4fToARGB(*static_cast<const CGColor*>(value));
-            return true;
-        }),
+    text_rows::FontColor<CGTextStyle>(u"Font Color"),
 };
 constinit const CGParamTable CGTextStyle::s_paramTable = ParamTable(s_paramRows, nullptr);
 
@@ -131,23 +121,8 @@ constinit const CGParamRow CGSubtitlesMovieLayer::s_paramRows[] = {
     leaf_rows::kAngleZ,
     leaf_rows::kVisible,
     leaf_rows::kAlpha,
-    ParamRow(u"m_rcTextArea", EPT_RECT, u"Text area rect")
-        .Get([](CEditParams* self, void* out) { *static_cast<CGRect*>(out) = Subs(self)->m_rcTextArea; })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Subs(self)->m_rcTextArea = *static_cast<const CGRect*>(value);
-            Subs(self)->RefreshTexts();
-            return true;
-        }),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Flags(kMovieTextFlagNames, kMovieTextFlagValues)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<int32_t*>(out) = static_cast<int32_t>(Subs(self)->m_dwFontTextParams);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Subs(self)->m_dwFontTextParams = static_cast<uint32_t>(*static_cast<const int32_t*>(value));
-            Subs(self)->RefreshTexts();
-            return true;
-        }),
+    text_rows::TextArea<CGSubtitlesMovieLayer>(),
+    text_rows::Anchors<CGSubtitlesMovieLayer>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw rect").Member<&CGSubtitlesMovieLayer::m_blDrawRect>(),
     ParamRow(u"m_fTimeFadeIn", EPT_FLOAT, u"FadeIn").Member<&CGSubtitlesMovieLayer::m_fTimeFadeIn>(),
     ParamRow(u"m_fTimeFadeOut", EPT_FLOAT, u"FadeOut").Member<&CGSubtitlesMovieLayer::m_fTimeFadeOut>(),
@@ -413,10 +388,7 @@ bool CGSubtitlesMovieLayer::RemoveSubtitleAt(int32_t index) {
 // ---- Drawing ----
 
 void CGSubtitlesMovieLayer::Draw(CGERenderer* renderer, float alpha) {
-    renderer->ApplyFixedFunctionTransforms();
-    IDirect3DDevice9* device = renderer->m_pD3DDevice;
-    if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    if (m_blDrawRect) renderer->DrawRectFrame(m_rcTextArea, kFrameColor);
+    BeginTextDraw(renderer, m_rcTextArea, m_blDrawRect);
     if (m_pShadePlaneGeom) {
         m_pShadePlaneGeom->SetAlpha(alpha);
         m_pShadePlaneGeom->Render(renderer);

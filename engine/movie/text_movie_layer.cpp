@@ -46,31 +46,9 @@ constinit const CGParamRow CGTextMovieLayer::s_paramRows[] = {
             Text(self)->RefreshTexts();
             return true;
         }),
-    ParamRow(u"m_rcTextArea", EPT_RECT, u"Text area rect")
-        .Get([](CEditParams* self, void* out) { *static_cast<CGRect*>(out) = Text(self)->m_rcTextArea; })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Text(self)->m_rcTextArea = *static_cast<const CGRect*>(value);
-            Text(self)->RefreshTexts();
-            return true;
-        }),
-    ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CGColor*>(out) = ARGBToColor4f(Text(self)->m_dwFontColor);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Text(self)->m_dwFontColor = Color4fToARGB(*static_cast<const CGColor*>(value));
-            return true;
-        }),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Flags(kMovieTextFlagNames, kMovieTextFlagValues)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<int32_t*>(out) = static_cast<int32_t>(Text(self)->m_dwFontTextParams);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Text(self)->m_dwFontTextParams = static_cast<uint32_t>(*static_cast<const int32_t*>(value));
-            Text(self)->RefreshTexts();
-            return true;
-        }),
+    text_rows::TextArea<CGTextMovieLayer>(),
+    text_rows::FontColor<CGTextMovieLayer>(u"Font color"),
+    text_rows::Anchors<CGTextMovieLayer>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw rect").Member<&CGTextMovieLayer::m_blDrawRect>(),
     ParamRow(u"m_blApplyLocTable", EPT_COMMAND, u"Apply loc table")
         .Get([](CEditParams*, void* out) { *static_cast<bool*>(out) = true; })
@@ -137,10 +115,7 @@ void CGTextMovieLayer::RefreshTexts() {
 }
 
 void CGTextMovieLayer::DrawText(CGERenderer* renderer) {
-    renderer->ApplyFixedFunctionTransforms();
-    IDirect3DDevice9* device = renderer->m_pD3DDevice;
-    if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    if (m_blDrawRect) renderer->DrawRectFrame(m_rcTextArea, kFrameColor);
+    BeginTextDraw(renderer, m_rcTextArea, m_blDrawRect);
     if (m_pFont) {
         m_textBlock.Draw(renderer, m_pFont, m_rcTextArea, kCentredInRect,
                          static_cast<int32_t>(m_dwFontTextParams),
@@ -225,6 +200,13 @@ bool CGTextMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* rend
         }
     }
     return r.Ok();
+}
+
+void BeginTextDraw(CGERenderer* renderer, const CGRect& area, bool drawRect) {
+    renderer->ApplyFixedFunctionTransforms();
+    IDirect3DDevice9* device = renderer->m_pD3DDevice;
+    if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    if (drawRect) renderer->DrawRectFrame(area, kFrameColor);
 }
 
 void RegisterTextMovieLayerType() {

@@ -13,6 +13,10 @@
 
 namespace DI20 {
 
+// The GUI text flags a text layer's flag row offers.
+extern const char16_t* const kMovieTextFlagNames[14];
+extern const uint32_t kMovieTextFlagValues[14];
+
 class CGTextMovieLayer : public CGLeafMovieLayer {
 public:
     CGTextMovieLayer();
@@ -66,9 +70,53 @@ private:
     float m_fContentAlpha = 1.0f;
 };
 
-// The GUI text flags a text layer's flag row offers.
-extern const char16_t* const kMovieTextFlagNames[14];
-extern const uint32_t kMovieTextFlagValues[14];
+// Before text is drawn under the matrices set: the fixed-function transforms loaded, the depth
+// test off and, when asked, the area outlined in white.
+void BeginTextDraw(CGERenderer* renderer, const CGRect& area, bool drawRect);
+
+// Property rows the text and subtitles layers (and the subtitles' styles) share.
+namespace text_rows {
+// "m_dwFontColor": four floats in the protocol, ARGB in storage.
+template <class T>
+constexpr CGParamRow FontColor(const char16_t* caption) {
+    return ParamRow(u"m_dwFontColor", EPT_COLOR, caption)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CGColor*>(out) = ARGBToColor4f(static_cast<T*>(self)->m_dwFontColor);
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<T*>(self)->m_dwFontColor = Color4fToARGB(*static_cast<const CGColor*>(value));
+            return true;
+        });
+}
+// "m_rcTextArea": a change lays the texts out again.
+template <class T>
+constexpr CGParamRow TextArea() {
+    return ParamRow(u"m_rcTextArea", EPT_RECT, u"Text area rect")
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CGRect*>(out) = static_cast<T*>(self)->m_rcTextArea;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<T*>(self)->m_rcTextArea = *static_cast<const CGRect*>(value);
+            static_cast<T*>(self)->RefreshTexts();
+            return true;
+        });
+}
+// "m_dwFontTextParams": the GUI text flags; a change lays the texts out again.
+template <class T>
+constexpr CGParamRow Anchors() {
+    return ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
+        .Flags(kMovieTextFlagNames, kMovieTextFlagValues)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<int32_t*>(out) = static_cast<int32_t>(static_cast<T*>(self)->m_dwFontTextParams);
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<T*>(self)->m_dwFontTextParams =
+                static_cast<uint32_t>(*static_cast<const int32_t*>(value));
+            static_cast<T*>(self)->RefreshTexts();
+            return true;
+        });
+}
+} // namespace text_rows
 
 // Registers layer type 1.
 void RegisterTextMovieLayerType();
