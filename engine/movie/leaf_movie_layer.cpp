@@ -34,6 +34,19 @@ void CGLeafMovieLayer::PushLocalWorld(CGERenderer* renderer) {
     }
 }
 
+void CGLeafMovieLayer::PushLocalWorldInRect(CGERenderer* renderer, const CGRect& bounds,
+                                            const CGRect& target) {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    renderer->PushWorldMatrix();
+    renderer->PushProjectionMatrix();
+    if (m_blViewportSpace) {
+        PlaceInViewport(*this, renderer, local, bounds, target);
+    } else {
+        renderer->MultiplyWorldMatrix(local);
+    }
+}
+
 void CGLeafMovieLayer::CopyLeafFrom(const CGLeafMovieLayer& other) {
     m_vPos = other.m_vPos;
     m_vScale = other.m_vScale;

@@ -34,6 +34,10 @@ public:
     // Pushes the world matrix and puts the local matrix in: in viewport space in place of the
     // parents' transforms, otherwise after them. The caller pops.
     void PushLocalWorld(CGERenderer* renderer);
+    // Pushes the world and projection matrices for a draw into the target: in viewport space
+    // placed there by the bounds (PlaceInViewport), otherwise the local matrix after the parents'.
+    // The caller pops both.
+    void PushLocalWorldInRect(CGERenderer* renderer, const CGRect& bounds, const CGRect& target);
     // The five values of another layer.
     void CopyLeafFrom(const CGLeafMovieLayer& other);
     // A clone's start: the base's copy, "_clone" after the ID, the five values.

@@ -100,17 +100,9 @@ bool CGSimpleMovieLayer::Render(CGERenderer* renderer) {
 bool CGSimpleMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& target) {
     float alpha = 0.0f;
     if (!CanDraw(renderer, alpha)) return false;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->PushWorldMatrix();
-    renderer->PushProjectionMatrix();
-    if (m_blViewportSpace) {
-        CGRect bounds;
-        if (!GetBoundingRect(bounds)) bounds = CGRect{};
-        PlaceInViewport(*this, renderer, local, bounds, target);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    CGRect bounds;
+    if (!GetBoundingRect(bounds)) bounds = CGRect{};
+    PushLocalWorldInRect(renderer, bounds, target);
     const bool drawn = DrawGeometry(renderer, alpha);
     renderer->PopProjectionMatrix();
     renderer->PopWorldMatrix();

@@ -417,15 +417,7 @@ bool CGSubtitlesMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& ta
     const float alpha = GetAlpha() * m_fFade;
     if (!(alpha >= kMinDrawnAlpha)) return false;
     if (!PeekSubtitle(m_nCurrent)) return true;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->PushWorldMatrix();
-    renderer->PushProjectionMatrix();
-    if (m_blViewportSpace) {
-        PlaceInViewport(*this, renderer, local, m_rcTextArea, target);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    PushLocalWorldInRect(renderer, m_rcTextArea, target);
     Draw(renderer, alpha);
     renderer->PopProjectionMatrix();
     renderer->PopWorldMatrix();

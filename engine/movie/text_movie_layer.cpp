@@ -133,15 +133,7 @@ bool CGTextMovieLayer::Render(CGERenderer* renderer) {
 
 bool CGTextMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& target) {
     if (!renderer || !(GetAlpha() >= kMinDrawnAlpha)) return false;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->PushWorldMatrix();
-    renderer->PushProjectionMatrix();
-    if (m_blViewportSpace) {
-        PlaceInViewport(*this, renderer, local, m_rcTextArea, target);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    PushLocalWorldInRect(renderer, m_rcTextArea, target);
     DrawText(renderer);
     renderer->PopProjectionMatrix();
     renderer->PopWorldMatrix();
