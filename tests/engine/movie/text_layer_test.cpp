@@ -1,7 +1,11 @@
 // The text layer: strings looked up and wrapped when refreshed, the colour's alpha under the
 // alpha rule, viewport-space placement, records of every version, clones and hit tests.
 #include "engine/movie/container_movie_layer.h"
+#include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/subtitles_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -187,6 +191,63 @@ TEST_P(CTextLayerTest, RecordsOfEveryVersion) {
         EXPECT_EQ(layer->m_blViewportSpace, c.viewportSpace) << c.version;
         layer->Clear();
     }
+    m_chunk->Clear();
+}
+
+TEST_P(CTextLayerTest, EveryKindInOneMovieFile) {
+    // Top level: a simple layer, a text layer, a parallax group; a container holding a text layer
+    // and subtitles with a shade plane, two styles and a pause.
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(
+        TRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry()).Get(), m_renderer, false));
+    auto* simple = static_cast<CGSimpleMovieLayer*>(CreateMovieLayer(MLT_SIMPLE));
+    simple->SetGeometry(geometry.Get());
+    m_chunk->AddChild(simple);
+    simple->Release();
+    AddText(*m_chunk, {u"k"});
+    auto* parallax = static_cast<CGContainerMovieLayer*>(CreateMovieLayer(MLT_PARALLAX));
+    m_chunk->AddChild(parallax);
+    parallax->Release();
+    auto* box = static_cast<CGContainerMovieLayer*>(CreateMovieLayer(MLT_CONTAINER));
+    box->SetID(u"box");
+    m_chunk->AddChild(box);
+    box->Release();
+    AddText(*box, {u"k"});
+    auto* subs = static_cast<CGSubtitlesMovieLayer*>(CreateMovieLayer(MLT_SUBTITLES));
+    subs->SetShadePlane(geometry.Get());
+    for (bool pause : {false, true}) {
+        auto entry =
+            TRefPtr<CGSubtitlesMovieLayer::CGSubtitle>::Adopt(new CGSubtitlesMovieLayer::CGSubtitle());
+        entry->m_blDelayBlock = pause;
+        entry->m_strLocID.Assign(u"k");
+        subs->AddSubtitle(entry.Get());
+        auto style = TRefPtr<CGTextStyle>::Adopt(new CGTextStyle());
+        style->m_strFontName.Assign(u"main");
+        subs->AddTextStyle(style.Get());
+    }
+    box->AddChild(subs);
+    subs->Release();
+
+    const auto bytes = SaveBytes(*m_movie);
+    auto loaded = Load(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(SaveBytes(*loaded), bytes);
+
+    // Read inside a container, the text resolves its strings once the chunk is current, and again
+    // after a change of chunk.
+    m_resources->table[u"k"] = u"Hello";
+    ASSERT_TRUE(loaded->SetCurrentChunk(0));
+    auto found = TRefPtr<CGControlable>::Adopt(loaded->PeekChunk(0)->FindByPath(u"box\\t"));
+    ASSERT_TRUE(found);
+    auto* inner = static_cast<CGTextMovieLayer*>(found.Get());
+    ASSERT_EQ(inner->GetTextBlock().GetLineCount(), 1u);
+    EXPECT_EQ(std::u16string(inner->GetTextBlock().GetLine(0)->GetText()), u"Hello");
+    m_font->m_arrCalls.clear();
+    EXPECT_TRUE(inner->Render(m_renderer));
+    EXPECT_FALSE(m_font->m_arrCalls.empty());
+    m_resources->table[u"k"] = u"Bye";
+    ASSERT_TRUE(loaded->SetCurrentChunk(0));
+    EXPECT_EQ(std::u16string(inner->GetTextBlock().GetLine(0)->GetText()), u"Bye");
+    Dispose(loaded);
     m_chunk->Clear();
 }
 
