@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace DI20 {
 
@@ -90,6 +91,15 @@ bool CGSubtitlesMovieLayer::CGSubtitle::SetParam(const char16_t* name, const CEd
     return CEditParams::SetParam(name, value);
 }
 
+const char16_t* CGSubtitlesMovieLayer::CGSubtitle::GetParamCaption(const char16_t* name) {
+    if (m_blDelayBlock) {
+        if (ParamNamesEqual(name, u"m_strLocID")) return u"Loc ID(Read Only)";
+        if (ParamNamesEqual(name, u"m_nTextStyleIndex")) return u"Text Style Index(Read Only)";
+        if (ParamNamesEqual(name, u"m_fShowDelay")) return u"Show Delay(Read Only)";
+    }
+    return CEditParams::GetParamCaption(name);
+}
+
 bool CGSubtitlesMovieLayer::CGSubtitle::Save(CGFile& file) {
     if (!file.IsOpen()) return false;
     CGRecordWriter w(file, u"CGSubtitle::Save");
@@ -137,6 +147,8 @@ constinit const CGParamRow CGSubtitlesMovieLayer::s_paramRows[] = {
             Subs(self)->SetShadePlane(static_cast<CGExpSimpleGeometryR*>(object));
             return true;
         }),
+    ParamRow(u"m_arrSubtitles", EPT_ARRAY, u"Subtitles Array"),
+    ParamRow(u"m_arrTextStyles", EPT_ARRAY, u"Text Styles Array"),
     ParamRow(u"SubLength", EPT_FLOAT, u"Subtitles Length(Read Only)")
         .ReadOnly()
         .Get([](CEditParams* self, void* out) { *static_cast<float*>(out) = Subs(self)->GetTotalLength(); }),
@@ -383,6 +395,60 @@ bool CGSubtitlesMovieLayer::AddSubtitle(CGSubtitle* subtitle) {
 
 bool CGSubtitlesMovieLayer::RemoveSubtitleAt(int32_t index) {
     return index >= 0 && m_arrSubtitles.RemoveRefAt(static_cast<uint32_t>(index));
+}
+
+// ---- Array properties ----
+
+template <class R, class F>
+R CGSubtitlesMovieLayer::WithArray(const char16_t* name, R none, F f) {
+    if (ParamNamesEqual(name, u"m_arrSubtitles")) return f(m_arrSubtitles);
+    if (ParamNamesEqual(name, u"m_arrTextStyles")) return f(m_arrTextStyles);
+    return none;
+}
+
+int32_t CGSubtitlesMovieLayer::GetArrayElementType(const char16_t* name) {
+    return WithArray(name, CEditParams::GetArrayElementType(name), [](auto&) { return int32_t{EPT_OBJECT}; });
+}
+
+int32_t CGSubtitlesMovieLayer::GetArraySize(const char16_t* name) {
+    return WithArray(name, CEditParams::GetArraySize(name),
+                     [](auto& list) { return static_cast<int32_t>(list.GetCount()); });
+}
+
+bool CGSubtitlesMovieLayer::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
+    return WithArray(name, false, [&](auto& list) {
+        CEditParams* item = index >= 0 ? list.GetAt(static_cast<uint32_t>(index)) : nullptr;
+        if (!item) return false;
+        value.SetObject(item);
+        return true;
+    });
+}
+
+int32_t CGSubtitlesMovieLayer::AddArrayElement(const char16_t* name) {
+    return WithArray(name, int32_t{-1}, [](auto& list) {
+        using T = std::remove_pointer_t<decltype(list.GetAt(0))>;
+        const TRefPtr<T> item = TRefPtr<T>::Adopt(new T());
+        return list.AppendRef(item.Get()) ? static_cast<int32_t>(list.GetCount()) - 1 : -1;
+    });
+}
+
+bool CGSubtitlesMovieLayer::RemoveArrayElement(const char16_t* name, int32_t index) {
+    return WithArray(name, false, [&](auto& list) {
+        return index >= 0 && list.RemoveRefAt(static_cast<uint32_t>(index));
+    });
+}
+
+bool CGSubtitlesMovieLayer::ClearArray(const char16_t* name) {
+    return WithArray(name, false, [](auto& list) {
+        list.ReleaseAll();
+        return true;
+    });
+}
+
+bool CGSubtitlesMovieLayer::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    return WithArray(name, false, [&](auto& list) {
+        return i >= 0 && j >= 0 && list.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    });
 }
 
 // ---- Drawing ----

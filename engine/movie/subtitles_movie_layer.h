@@ -54,8 +54,10 @@ public:
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
-        // While a delay block, the key, style and delay refuse to be set.
+        // While a delay block, the key, style and delay refuse to be set and say so in their
+        // captions.
         bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+        const char16_t* GetParamCaption(const char16_t* name) override;
         virtual bool Save(CGFile& file);
         virtual bool Load(CGFile& file);
 
@@ -85,6 +87,15 @@ public:
 
     int32_t GetClassID() override { return 523; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    // "m_arrSubtitles" and "m_arrTextStyles": lists of object elements; adding appends a default
+    // entry.
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     void Clear() override;
     // Without subtitles and styles.
@@ -147,6 +158,9 @@ protected:
 
 private:
     CGSubtitle* PeekSubtitle(int32_t index) const;
+    // Runs f on the list behind an array property name; `none` for other names.
+    template <class R, class F>
+    R WithArray(const char16_t* name, R none, F f);
     CGTextStyle* PeekStyle(const CGSubtitle& subtitle) const;
     // Lays the entry's text out with its style's font (nothing for a pause or without a font).
     void LayOut(const CGSubtitle& subtitle);

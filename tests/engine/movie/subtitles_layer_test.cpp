@@ -143,6 +143,29 @@ TEST_P(CSubtitlesTest, PausesMovesAndAlpha) {
     v.m_blValue = false;
     EXPECT_TRUE(pause->SetParam(u"m_blDelayBlock", v));
 
+    v.m_blValue = true;
+    EXPECT_TRUE(pause->SetParam(u"m_blDelayBlock", v));
+    EXPECT_EQ(std::u16string(pause->GetParamCaption(u"m_fShowDelay")), u"Show Delay(Read Only)");
+
+    // The two array properties: object elements, added as defaults, removed, swapped, cleared.
+    EXPECT_EQ(layer->GetParamCount(), 24);
+    EXPECT_EQ(layer->GetArrayElementType(u"m_arrSubtitles"), EPT_OBJECT);
+    EXPECT_EQ(layer->AddArrayElement(u"m_arrTextStyles"), 0);
+    EXPECT_EQ(layer->AddArrayElement(u"m_arrSubtitles"), 3);
+    EXPECT_EQ(layer->GetShowDelay(3), 5.0f);
+    EXPECT_TRUE(layer->SwapArrayElements(u"m_arrSubtitles", 0, 3));
+    EXPECT_FALSE(layer->SwapArrayElements(u"m_arrSubtitles", 0, 4));
+    EXPECT_EQ(std::u16string(layer->GetLocID(3)), u"a");
+    CEditParamValue element;
+    ASSERT_TRUE(layer->GetArrayElement(u"m_arrSubtitles", 3, element));
+    auto object = TRefPtr<CEditParams>::Adopt(element.GetObject());
+    EXPECT_EQ(object.Get(), TRefPtr<CGSubtitle>::Adopt(layer->GetSubtitle(3)).Get());
+    EXPECT_FALSE(layer->GetArrayElement(u"m_arrSubtitles", 4, element));
+    EXPECT_TRUE(layer->RemoveArrayElement(u"m_arrSubtitles", 0));
+    EXPECT_EQ(layer->GetArraySize(u"m_arrSubtitles"), 3);
+    EXPECT_TRUE(layer->ClearArray(u"m_arrTextStyles"));
+    EXPECT_EQ(layer->GetArraySize(u"m_arrTextStyles"), 0);
+
     // A clone copies neither entries nor styles.
     auto copy = TRefPtr<CGMovieLayer>::Adopt(layer->Clone());
     EXPECT_EQ(static_cast<CGSubtitlesMovieLayer*>(copy.Get())->GetSubtitleCount(), 0);
