@@ -194,6 +194,45 @@ TEST_P(CTextLayerTest, RecordsOfEveryVersion) {
     m_chunk->Clear();
 }
 
+TEST_P(CTextLayerTest, SubtitlesDrawnUnderTheAlphaRule) {
+    auto* box = static_cast<CGContainerMovieLayer*>(CreateMovieLayer(MLT_CONTAINER));
+    m_chunk->AddChild(box);
+    box->Release();
+    box->m_fAlpha = 0.5f;
+    auto* subs = static_cast<CGSubtitlesMovieLayer*>(CreateMovieLayer(MLT_SUBTITLES));
+    box->AddChild(subs);
+    subs->Release();
+    subs->m_rcTextArea = {0, 0, 200, 40, 0};
+    for (bool pause : {false, true}) {
+        auto entry =
+            TRefPtr<CGSubtitlesMovieLayer::CGSubtitle>::Adopt(new CGSubtitlesMovieLayer::CGSubtitle());
+        entry->m_fShowDelay = 1.0f;
+        entry->m_blDelayBlock = pause;
+        entry->m_strLocID.Assign(u"first");
+        subs->AddSubtitle(entry.Get());
+    }
+    auto style = TRefPtr<CGTextStyle>::Adopt(new CGTextStyle());
+    style->m_strFontName.Assign(u"main");
+    style->m_dwFontColor = 0xFF336699u;
+    subs->AddTextStyle(style.Get());
+    subs->CreateResources(m_renderer);
+
+    // Fading in at 0.25 s (factor 0.5) inside a container at half alpha: a quarter of the alpha.
+    subs->Update(0.25f);
+    ASSERT_TRUE(subs->Render(m_renderer));
+    EXPECT_EQ(LastColor(), MultiplyColorAlpha(0xFF336699u, 0.25f));
+
+    // The pause draws nothing, though the block still holds the lines before it.
+    subs->Update(1.0f);
+    EXPECT_EQ(subs->GetPhase(), CGSubtitlesMovieLayer::PH_PAUSE);
+    m_font->m_arrCalls.clear();
+    EXPECT_FALSE(subs->Render(m_renderer));
+    EXPECT_TRUE(m_font->m_arrCalls.empty());
+    ASSERT_EQ(subs->GetTextBlock().GetLineCount(), 1u);
+    EXPECT_EQ(std::u16string(subs->GetTextBlock().GetLine(0)->GetText()), u"first");
+    m_chunk->Clear();
+}
+
 TEST_P(CTextLayerTest, EveryKindInOneMovieFile) {
     // Top level: a simple layer, a text layer, a parallax group; a container holding a text layer
     // and subtitles with a shade plane, two styles and a pause.
