@@ -183,6 +183,10 @@ void RectCopy(CGRect& dst, const CGRect& src) {
     dst = src;
 }
 
+CGVec2 RectCenter(const CGRect& rect) {
+    return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
+}
+
 CGRect& RectTransformBounds(CGRect& rect, const CGMatrix& m) {
     const CGVec2 corners[4] = {
         {rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top}};

@@ -109,6 +109,8 @@ float QuarticBezierScalar(float k0, float k1, float k2, float k3, float k4, floa
 
 void RectCopy(CGRect& dst, const CGRect& src);
 CGRect& RectTransformBounds(CGRect& rect, const CGMatrix& m);
+// The middle of the rectangle.
+CGVec2 RectCenter(const CGRect& rect);
 
 struct CGMatrix {
     float m[16] = {}; // row-major: element (row r, column c) at 4r + c

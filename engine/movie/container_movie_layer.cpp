@@ -11,11 +11,8 @@ namespace DI20 {
 
 namespace {
 
-constexpr float kMinDrawnAlpha = 0.002f;
 constexpr int32_t kMaxContainerNesting = 32;
 constexpr uint32_t kMinLayerBytes = 8;
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 // Containers being read, one inside the other (loads run on the main thread only).
 int32_t g_nReadDepth = 0;
@@ -24,50 +21,22 @@ int32_t g_nReadDepth = 0;
 
 constinit const CGParamRow CGContainerMovieLayer::s_paramRows[] = {
     ParamSection(u"Container Movie Layer"),
-    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGContainerMovieLayer::m_vPos>(),
-    ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGContainerMovieLayer::m_vScale>(),
-    ParamRow(u"m_fAngleZ", EPT_FLOAT, u"Rotation Angle Z")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) =
-                static_cast<CGContainerMovieLayer*>(self)->m_fAngleZ * kDegreesPerRadian;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGContainerMovieLayer*>(self)->m_fAngleZ =
-                *static_cast<const float*>(value) * kRadiansPerDegree;
-            return true;
-        }),
-    ParamRow(u"m_nVisible", EPT_INT, u"Visible").Member<&CGContainerMovieLayer::m_nVisible>(),
-    ParamRow(u"m_fAlpha", EPT_FLOAT, u"Alpha").Member<&CGContainerMovieLayer::m_fAlpha>(),
+    leaf_rows::kPos,
+    leaf_rows::kScale,
+    leaf_rows::kAngleZ,
+    leaf_rows::kVisible,
+    leaf_rows::kAlpha,
     ParamSectionEnd(u"__Container Movie Layer"),
 };
 constinit const CGParamTable CGContainerMovieLayer::s_paramTable =
     ParamTable(s_paramRows, &CGMovieLayer::s_paramTable);
 
-CGContainerMovieLayer::CGContainerMovieLayer(int32_t layerType) : CGMovieLayer(layerType) {
+CGContainerMovieLayer::CGContainerMovieLayer(int32_t layerType) : CGLeafMovieLayer(layerType) {
     m_arrChildren.SetGrowStep(8);
 }
 
 CGContainerMovieLayer::~CGContainerMovieLayer() {
     m_arrChildren.ReleaseAll();
-}
-
-CEditParams* CGContainerMovieLayer::QueryInterface(int32_t interfaceId) {
-    if (interfaceId != kMovieInterfaceObject && interfaceId != kMovieInterfaceMovie) return nullptr;
-    AddRef();
-    return this;
-}
-
-void* CGContainerMovieLayer::GetParamPtr(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_vPos")) return &m_vPos;
-    if (ParamNamesEqual(name, u"m_vScale")) return &m_vScale;
-    if (ParamNamesEqual(name, u"m_fAngleZ")) return &m_fAngleZ;
-    if (ParamNamesEqual(name, u"m_nVisible")) return &m_nVisible;
-    if (ParamNamesEqual(name, u"m_fAlpha")) return &m_fAlpha;
-    return nullptr;
-}
-
-void CGContainerMovieLayer::GetLocalMatrix(CGMatrix& out) const {
-    BuildLayerMatrix(out, m_vPos, m_vStaticPos, m_vScale, m_fAngleZ);
 }
 
 // ---- Children ----
@@ -107,14 +76,6 @@ CGMovieLayer* CGContainerMovieLayer::PickChildAt(float x, float y, float& depth)
     return PickLayerAt(m_arrChildren, x, y, depth);
 }
 
-void CGContainerMovieLayer::GetParentTransform(CGMatrix& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    CGMatrix above;
-    CGMovieLayer::GetParentTransform(above);
-    local.MultiplyTo(out, above);
-}
-
 // ---- The layer ----
 
 void CGContainerMovieLayer::Clear() {
@@ -126,13 +87,7 @@ void CGContainerMovieLayer::Clear() {
 
 CGMovieLayer* CGContainerMovieLayer::Clone() {
     auto* copy = new CGContainerMovieLayer();
-    copy->CopyFrom(*this);
-    copy->m_strID.Append(u"_clone");
-    copy->m_vPos = m_vPos;
-    copy->m_vScale = m_vScale;
-    copy->m_fAngleZ = m_fAngleZ;
-    copy->m_nVisible = m_nVisible;
-    copy->m_fAlpha = m_fAlpha;
+    CopyCloneInto(*copy);
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGMovieLayer* child = m_arrChildren.GetAt(i)->Clone();
         if (!child) continue;
@@ -147,18 +102,6 @@ bool CGContainerMovieLayer::SetChunk(CGMovieChunk* chunk) {
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         m_arrChildren.GetAt(i)->SetChunk(chunk);
     return set;
-}
-
-void CGContainerMovieLayer::GetWorldPos(CGVec3& out) {
-    CGMovieLayer::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
-}
-
-float CGContainerMovieLayer::GetAlpha() {
-    CGMovieLayer* parent = PeekParentLayer();
-    return parent ? parent->GetAlpha() * m_fAlpha : m_fAlpha;
 }
 
 void CGContainerMovieLayer::RefreshTexts() {
@@ -185,11 +128,7 @@ bool CGContainerMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& ta
     renderer->PushWorldMatrix();
     renderer->PushProjectionMatrix();
     if (m_blViewportSpace) {
-        const float w = target.right - target.left;
-        const float h = target.bottom - target.top;
-        CGMatrix projection;
-        projection.SetOrthoOffCenter(-w / 2, -h / 2, w / 2, h / 2, -1000.0f, 1000.0f);
-        renderer->SetProjectionMatrix(projection);
+        SetTargetProjection(renderer, target);
         renderer->SetWorldMatrix(local);
     } else {
         renderer->MultiplyWorldMatrix(local);
@@ -263,11 +202,7 @@ bool CGContainerMovieLayer::Save(CGFile& file) {
     {
         CGRecordWriter w(file, u"CGContainerMovieLayer::Save");
         w.WriteInt32(1);
-        w.WriteVec3(m_vPos);
-        w.WriteVec3(m_vScale);
-        w.WriteFloat(m_fAngleZ);
-        w.WriteInt32(m_nVisible);
-        w.WriteFloat(m_fAlpha);
+        WriteLeafValues(w);
         w.WriteUInt32(m_arrChildren.GetCount());
         if (!w.Ok()) return false;
     }
@@ -289,11 +224,7 @@ bool CGContainerMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer*
     if (!CGMovieLayer::Load(file, chunk, renderer, sound)) return false;
     CGRecordReader r(file, u"CGContainerMovieLayer::Load");
     r.ReadInt32(); // version, not checked
-    m_vPos = r.ReadVec3();
-    m_vScale = r.ReadVec3();
-    m_fAngleZ = r.ReadFloat();
-    m_nVisible = r.ReadInt32();
-    m_fAlpha = r.ReadFloat();
+    ReadLeafValues(r);
     const int32_t count = ReadMovieCount(r, kMinLayerBytes);
     if (!r.Ok() || !m_arrChildren.Reserve(m_arrChildren.GetCount() + static_cast<uint32_t>(count)))
         return false;

@@ -9,20 +9,16 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/movie/movie_layer.h"
+#include "engine/movie/leaf_movie_layer.h"
 
 namespace DI20 {
 
-class CGContainerMovieLayer : public CGMovieLayer {
+class CGContainerMovieLayer : public CGLeafMovieLayer {
 public:
     CGContainerMovieLayer() : CGContainerMovieLayer(MLT_CONTAINER) {}
 
     int32_t GetClassID() override { return 528; }
-    CEditParams* QueryInterface(int32_t interfaceId) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    // The five parameters, for direct writes (the angle in radians).
-    bool IsControllableParam(const char16_t* name) override { return GetParamPtr(name) != nullptr; }
-    void* GetParamPtr(const char16_t* name) override;
 
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrChildren.GetCount()); }
@@ -35,18 +31,11 @@ public:
     int32_t IndexOfChild(CGMovieLayer* layer) override;
     bool SwapChildren(int32_t i, int32_t j) override;
     CGMovieLayer* PickChildAt(float x, float y, float& depth) override;
-    // The own local matrix, then the transform above (a point of a child goes through both).
-    void GetParentTransform(CGMatrix& out) override;
 
     void Clear() override;
     CGMovieLayer* Clone() override;
     // Passed on to every child.
     bool SetChunk(CGMovieChunk* chunk) override;
-    void SetPos(float x, float y, float z) override { m_vPos = {x, y, z}; }
-    void GetWorldPos(CGVec3& out) override;
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
-    float GetAlpha() override;
     // Passed on to every child.
     void RefreshTexts() override;
     bool Render(CGERenderer* renderer) override;
@@ -59,14 +48,6 @@ public:
     bool CreateResources(CGERenderer* renderer) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-
-    void GetLocalMatrix(CGMatrix& out) const;
-
-    CGVec3 m_vPos;
-    CGVec3 m_vScale = {1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f; // radians
-    int32_t m_nVisible = 1;
-    float m_fAlpha = 1.0f;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

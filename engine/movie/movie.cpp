@@ -12,6 +12,9 @@
 #include "engine/movie/movie_command_controller.h"
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_spline_controllers.h"
+#include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/subtitles_movie_layer.h"
+#include "engine/movie/text_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -557,6 +560,9 @@ void RegisterMovieClasses() {
     RegisterSplineMovieControllerKinds();
     RegisterCommandMovieControllerKind();
     RegisterContainerMovieLayerType();
+    RegisterSimpleMovieLayerType();
+    RegisterTextMovieLayerType();
+    RegisterSubtitlesMovieLayerType();
 }
 
 } // namespace DI20
