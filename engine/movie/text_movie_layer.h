@@ -10,12 +10,9 @@
 
 #include "engine/movie/leaf_movie_layer.h"
 #include "engine/render/text_block.h"
+#include "engine/render/text_flags.h"
 
 namespace DI20 {
-
-// The GUI text flags a text layer's flag row offers.
-extern const char16_t* const kMovieTextFlagNames[14];
-extern const uint32_t kMovieTextFlagValues[14];
 
 class CGTextMovieLayer : public CGLeafMovieLayer {
 public:
@@ -105,7 +102,7 @@ constexpr CGParamRow TextArea() {
 template <class T>
 constexpr CGParamRow Anchors() {
     return ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Flags(kMovieTextFlagNames, kMovieTextFlagValues)
+        .Flags(kTextFlagNames, kTextFlagValues)
         .Get([](CEditParams* self, void* out) {
             *static_cast<int32_t*>(out) = static_cast<int32_t>(static_cast<T*>(self)->m_dwFontTextParams);
         })
