@@ -1,0 +1,64 @@
+// Frame sounds of a sprite animation on its palette, heard on the sound library's manual device.
+#include "engine/effects/sprite_animation.h"
+#include "engine/media/sound_cpi.h"
+#include "tests/engine/media/sound_test_env.h"
+
+using namespace DI20;
+using namespace sound_test;
+
+namespace {
+
+class CSpriteAnimSoundTest : public SoundEnv {};
+
+bool Loud(const std::vector<float>& samples) {
+    for (float s : samples) {
+        if (s != 0.0f) return true;
+    }
+    return false;
+}
+
+void AddCommand(CGSpriteAnimFrame* frame, int32_t cmd) {
+    frame->m_arrSndCmd = TRefPtr<CGSndCmdArray>::Adopt(new CGSndCmdArray);
+    auto* command = new CGSndCmd;
+    command->SetCmd(cmd);
+    command->SetSndID(u"ding");
+    frame->m_arrSndCmd->Append(command);
+    command->Release();
+}
+
+} // namespace
+
+TEST_F(CSpriteAnimSoundTest, FrameCommandsRunOncePerVisitOnThePalette) {
+    WriteSound("ding.wav", FlatWav(44100, 8000));
+    TRefPtr<CGSpriteAnimation> animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    for (int32_t cmd : {SndCmd_PlayFX, SndCmd_Stop}) {
+        auto* frame = new CGSpriteAnimFrame;
+        frame->m_fDelay = 0.1f;
+        AddCommand(frame, cmd);
+        animation->m_arrFrames.AppendRef(frame);
+        frame->Release();
+    }
+    // Without a palette or a manager the commands do nothing.
+    UpdateSpriteAnimation(animation.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_FALSE(Loud(Mix(512)));
+
+    animation->Rewind();
+    animation->m_pArrSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+    TRefPtr<CGSoundCPI> ding = TRefPtr<CGSoundCPI>::Adopt(
+        CreateSoundCPI(m_pManager, u"ding", u"ding.wav", SndType_FX, SND_FLAG_STATIC));
+    ASSERT_TRUE(animation->m_pArrSndPalette->Add(ding.Get()));
+    UpdateSpriteAnimation(animation.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_TRUE(Loud(Mix(512)));
+    // Once per visit: stopped by hand, the frame does not start it again.
+    animation->m_pArrSndPalette->Stop(u"ding");
+    UpdateSpriteAnimation(animation.Get(), 0.01f, nullptr, nullptr);
+    EXPECT_FALSE(Loud(Mix(512)));
+    // The next visit of the first frame plays it again; the second frame's command stops it.
+    UpdateSpriteAnimation(animation.Get(), 0.1f, nullptr, nullptr);
+    EXPECT_EQ(animation->m_nCurFrame, 1);
+    EXPECT_FALSE(Loud(Mix(512)));
+    UpdateSpriteAnimation(animation.Get(), 0.1f, nullptr, nullptr);
+    EXPECT_EQ(animation->m_nCurFrame, 0);
+    EXPECT_TRUE(Loud(Mix(512)));
+    ClearSpriteAnimation(animation.Get());
+}
