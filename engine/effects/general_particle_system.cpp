@@ -4,7 +4,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/vertex_ct1.h"
+#include "engine/effects/particle_parts.h"
 #include "engine/effects/ps_born_region.h"
+#include "engine/effects/three_state_particle_system.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "engine/render/material.h"
@@ -16,35 +18,15 @@
 
 namespace DI20 {
 
+using namespace ps_parts;
+
 namespace {
 
 // Particle records read from a file stop here (a larger stored count is kept for saving).
 constexpr int32_t kMaxParticles = 65536;
-constexpr uint32_t kQuadBytes = 6 * sizeof(CVertexCT1);
-constexpr float kTwoPi = 6.2831855f;
-
-float Lerp(float min, float max, float u) {
-    return min + (max - min) * u;
-}
-float Lerp(const CGFloatRange& range, float u) {
-    return Lerp(range.fMin, range.fMax, u);
-}
-float Symmetric() {
-    return 2.0f * RandomUnit() - 1.0f;
-}
-int32_t AtLeastOne(int32_t n) {
-    return n < 1 ? 1 : n;
-}
-CGColor Modulate(const CGColor& a, const CGColor& b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
 
 CParticleSystem* NewGeneral(CGERenderer* renderer) {
     return new CGeneralParticleSystem(renderer);
-}
-
-bool IsMaterial(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_pMaterial");
 }
 
 bool ResetAfter(CEditParams* self) {
@@ -56,6 +38,9 @@ bool ResetAfter(CEditParams* self) {
 
 void RegisterParticleSystemClasses() {
     RegisterParticleSystemType(EPST_GENERAL, &NewGeneral);
+    RegisterParticleSystemType(EPST_3STATE, [](CGERenderer* renderer) -> CParticleSystem* {
+        return new C3StateParticleSystem(renderer);
+    });
 }
 
 // ---- emitter block ----
@@ -126,50 +111,19 @@ bool CGeneralPSEmitter::Load(CGFile& file) {
 
 // ---- properties ----
 
-#define EMITTER_ROW(member, type, caption)                                                                   \
-    ParamRow(u## #member, type, caption)                                                                     \
-        .Get([](CEditParams* self, void* out) {                                                              \
-            *static_cast<decltype(CGeneralPSEmitter::member)*>(out) =                                        \
-                static_cast<CGeneralParticleSystem*>(self)->Emitter().member;                                \
-        })                                                                                                   \
-        .Set([](CEditParams* self, const void* value) -> bool {                                              \
-            static_cast<CGeneralParticleSystem*>(self)->Emitter().member =                                   \
-                *static_cast<const decltype(CGeneralPSEmitter::member)*>(value);                             \
-            return true;                                                                                     \
-        })
-
-#define EMITTER_BOOL_ROW(member, caption)                                                                    \
-    ParamRow(u## #member, EPT_BOOL, caption)                                                                 \
-        .Get([](CEditParams* self, void* out) {                                                              \
-            *static_cast<bool*>(out) = static_cast<CGeneralParticleSystem*>(self)->Emitter().member != 0;    \
-        })                                                                                                   \
-        .Set([](CEditParams* self, const void* value) -> bool {                                              \
-            static_cast<CGeneralParticleSystem*>(self)->Emitter().member =                                   \
-                *static_cast<const bool*>(value) ? 1 : 0;                                                    \
-            return true;                                                                                     \
-        })
+#define EMITTER_ROW(member, type, caption) PS_EMITTER_ROW(CGeneralParticleSystem, member, type, caption)
+#define EMITTER_BOOL_ROW(member, caption) PS_EMITTER_BOOL_ROW(CGeneralParticleSystem, member, caption)
 
 constinit const CGParamRow CGeneralParticleSystem::s_generalRows[] = {
     ParamSection(u"GeneralParticleSystem"),
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords")
         .Get([](CEditParams* self, void* out) {
             auto* ps = static_cast<CGeneralParticleSystem*>(self);
-            float w = 0.0f, h = 0.0f;
-            ps->TextureSize(w, h);
-            auto* rect = static_cast<CGIntRect*>(out);
-            rect->left = TruncToInt32(ps->m_fImgTURect[0] * w);
-            rect->top = TruncToInt32(ps->m_fImgTURect[2] * h);
-            rect->right = TruncToInt32(ps->m_fImgTURect[1] * w) - rect->left;
-            rect->bottom = TruncToInt32(ps->m_fImgTURect[3] * h) - rect->top;
+            GetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<CGIntRect*>(out));
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             auto* ps = static_cast<CGeneralParticleSystem*>(self);
-            float w = 0.0f, h = 0.0f;
-            ps->TextureSize(w, h);
-            const auto* rect = static_cast<const CGIntRect*>(value);
-            ps->SetTextureRect(
-                static_cast<float>(rect->left) / w, static_cast<float>(rect->left + rect->right) / w,
-                static_cast<float>(rect->top) / h, static_cast<float>(rect->top + rect->bottom) / h);
+            SetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<const CGIntRect*>(value));
             return true;
         }),
     ParamRow(u"m_nTilesCount", EPT_INT, u"Tiles Count")
@@ -256,33 +210,21 @@ bool CGeneralParticleSystem::GetParam(const char16_t* name, CEditParamValue& val
 }
 
 int32_t CGeneralParticleSystem::GetObjectKindCount(const char16_t* name) {
-    return IsMaterial(name) ? 6 : CParticleSystem::GetObjectKindCount(name);
+    return IsMaterialName(name) ? 6 : CParticleSystem::GetObjectKindCount(name);
 }
 
 int32_t CGeneralParticleSystem::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!IsMaterial(name)) return CParticleSystem::GetObjectKindID(name, index);
-    return (index >= 0 && index < 6) ? index + 1 : INT32_MAX;
+    return IsMaterialName(name) ? MaterialKindID(index) : CParticleSystem::GetObjectKindID(name, index);
 }
 
 const char16_t* CGeneralParticleSystem::GetObjectKindName(const char16_t* name, int32_t index) {
-    return IsMaterial(name) ? GetExpMaterialKindName(index) : CParticleSystem::GetObjectKindName(name, index);
+    return IsMaterialName(name) ? GetExpMaterialKindName(index)
+                                : CParticleSystem::GetObjectKindName(name, index);
 }
 
 bool CGeneralParticleSystem::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!IsMaterial(name)) return CParticleSystem::CreateObjectOfKind(name, classId);
-    TRefPtr<CGExpMaterial> desc = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(classId));
-    if (!desc) return false;
-    TRefPtr<CGERMaterial> material =
-        TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), m_pRenderer, true));
-    SetMaterial(material.Get());
-    return true;
-}
-
-void CGeneralParticleSystem::TextureSize(float& w, float& h) const {
-    const int32_t tw = m_pMaterial ? m_pMaterial->GetTextureWidth() : 0;
-    const int32_t th = m_pMaterial ? m_pMaterial->GetTextureHeight() : 0;
-    w = static_cast<float>(tw > 0 ? tw : 1024);
-    h = static_cast<float>(th > 0 ? th : 1024);
+    if (!IsMaterialName(name)) return CParticleSystem::CreateObjectOfKind(name, classId);
+    return CreateMaterialOfKind(m_pRenderer, classId, m_pMaterial);
 }
 
 void CGeneralParticleSystem::SetMaterial(CGERMaterial* material) {
@@ -339,44 +281,11 @@ bool CGeneralParticleSystem::SetParticleCount(int32_t n) {
 
 void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
     const CGeneralPSEmitter& e = m_Emitter;
-    // Tile (counts below 1 count as 1).
-    const int32_t tilesW = AtLeastOne(m_nTilesW);
-    const int32_t tilesH = AtLeastOne(m_nTilesH);
-    int32_t index = TruncToInt32(static_cast<double>(RandomUnit()) * m_nTilesCount);
-    if (index < 0) index = 0;
-    const int32_t column = index % tilesW;
-    const int32_t row = index / tilesW;
-    const float fw = static_cast<float>(tilesW), fh = static_cast<float>(tilesH);
-    p.fU0 = Lerp(m_fImgTURect[0], m_fImgTURect[1], static_cast<float>(column) / fw);
-    p.fU1 = Lerp(m_fImgTURect[0], m_fImgTURect[1], static_cast<float>(column + 1) / fw);
-    p.fV0 = Lerp(m_fImgTURect[2], m_fImgTURect[3], static_cast<float>(row) / fh);
-    p.fV1 = Lerp(m_fImgTURect[2], m_fImgTURect[3], static_cast<float>(row + 1) / fh);
-    // Position.
-    if (m_pBornRegion) {
-        CGVec3 point;
-        m_pBornRegion->GetRandomPoint(point);
-        p.vPos.Set(m_vPosition.x + point.x, m_vPosition.y + point.y, m_vPosition.z + point.z);
-    } else {
-        const float a = RandomUnit();
-        const float b = RandomUnit();
-        p.vPos.Set(Lerp(e.m_rcBornArea.left, e.m_rcBornArea.right, b) + m_vPosition.x,
-                   Lerp(e.m_rcBornArea.top, e.m_rcBornArea.bottom, a) + m_vPosition.y, m_vPosition.z);
-    }
-    // Velocity and acceleration: z, y, x drawn in that order.
-    const float vz = Symmetric(), vy = Symmetric(), vx = Symmetric();
-    p.vVelocity.Set(e.m_vInitVelocity.x + e.m_vInitVelocityDisp.x * vx,
-                    e.m_vInitVelocity.y + e.m_vInitVelocityDisp.y * vy,
-                    e.m_vInitVelocity.z + e.m_vInitVelocityDisp.z * vz);
-    const float az = Symmetric(), ay = Symmetric(), ax = Symmetric();
-    p.vAccel.Set(e.m_vInitAccel.x + e.m_vInitAccelDisp.x * ax, e.m_vInitAccel.y + e.m_vInitAccelDisp.y * ay,
-                 e.m_vInitAccel.z + e.m_vInitAccelDisp.z * az);
-    if (e.m_fInitAngelVelocity >= 0.00001f || e.m_fInitAngelVelocity <= -0.00001f) {
-        p.fAngle = RandomUnit() * kTwoPi;
-        p.fAngleVelocity = e.m_fInitAngelVelocity * Symmetric();
-    } else {
-        p.fAngle = 0.0f;
-        p.fAngleVelocity = 0.0f;
-    }
+    DrawTile(m_nTilesCount, m_nTilesW, m_nTilesH, m_fImgTURect, p.fU0, p.fU1, p.fV0, p.fV1);
+    BornMotion(*this,
+               {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
+               p.vPos, p.vVelocity, p.vAccel);
+    BornSpin(e.m_fInitAngelVelocity, false, p.fAngle, p.fAngleVelocity);
     p.fSizeVelocity = e.m_fInitSizeVelocity + e.m_fInitSizeVelocityDisp * Symmetric();
     const float accelSpread = Symmetric();
     p.fSizeAccel = (e.m_fInitSizeAccel + e.m_fInitSizeAccelDisp * accelSpread) * RandomUnit();
@@ -411,13 +320,7 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
             }
             continue;
         }
-        p.fAngle += p.fAngleVelocity * dt;
-        p.vPos.Set(p.vPos.x + p.vVelocity.x * dt, p.vPos.y + p.vVelocity.y * dt,
-                   p.vPos.z + p.vVelocity.z * dt);
-        p.vVelocity.Set(p.vVelocity.x + p.vAccel.x * dt, p.vVelocity.y + p.vAccel.y * dt,
-                        p.vVelocity.z + p.vAccel.z * dt);
-        p.vAccel.Set(p.vAccel.x + e.m_vGlobalForce.x * dt, p.vAccel.y + e.m_vGlobalForce.y * dt,
-                     p.vAccel.z + e.m_vGlobalForce.z * dt);
+        StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity, p.vAccel);
         p.fSize += p.fSizeSign * p.fSizeVelocity * dt;
         p.fSizeVelocity += p.fSizeAccel * dt;
         if (p.fSize > p.fMaxSize) {
@@ -428,7 +331,7 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
             p.fSize = p.fMinSize;
             p.fSizeSign = 1.0f;
         }
-        const float t = p.fAge / p.fDuration;
+        const float t = LifeFraction(p.fAge, p.fDuration);
         const CGColor colour{e.m_vColorStart.r * (1.0f - t) + e.m_vColorEnd.r * t,
                              e.m_vColorStart.g * (1.0f - t) + e.m_vColorEnd.g * t,
                              e.m_vColorStart.b * (1.0f - t) + e.m_vColorEnd.b * t,
@@ -464,57 +367,19 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
 // ---- drawing ----
 
 void CGeneralParticleSystem::BuildParticleQuad(const CGeneralParticle& p, CVertexCT1* out) const {
-    const float s = static_cast<float>(TruncToInt32(p.fSize));
-    const float a = 0.5f - s, b = 0.5f + s;
-    const float c = CosF(p.fAngle), sn = SinF(p.fAngle);
-    auto corner = [&](float lx, float ly, float u, float v) {
-        return CVertexCT1{
-            p.vPos.x + lx * c - ly * sn, p.vPos.y + lx * sn + ly * c, p.vPos.z, p.dwColor, u, v};
-    };
-    out[0] = corner(a, b, p.fU0, p.fV1);
-    out[1] = corner(a, a, p.fU0, p.fV0);
-    out[2] = corner(b, b, p.fU1, p.fV1);
-    out[3] = corner(a, a, p.fU0, p.fV0);
-    out[4] = corner(b, a, p.fU1, p.fV0);
-    out[5] = corner(b, b, p.fU1, p.fV1);
+    BuildQuad({p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1}, out);
 }
 
 bool CGeneralParticleSystem::Render() {
-    if (m_pBornRegion) m_pBornRegion->Render(m_pRenderer);
-    if (!m_pRenderer || !m_pMaterial) return false;
-    m_pMaterial->SetColor(m_Color);
-    TRefPtr<CGERDynamicVB> buffer = TRefPtr<CGERDynamicVB>::Adopt(m_pRenderer->GetDynamicVB());
-    if (!buffer) return false;
-    m_pRenderer->SetVertexFmt(0); // the CVertexCT1 layout
-    m_pRenderer->SetVertexBuffer(buffer.Get());
-    const uint32_t count = m_arrParticles.GetCount();
-    uint32_t next = 0;
-    while (next < count) {
-        auto* vertices = static_cast<CVertexCT1*>(buffer->Lock((count - next) * kQuadBytes));
-        if (!vertices) break;
-        const uint32_t room = buffer->m_nLockedSize / kQuadBytes;
-        if (room == 0) {
-            buffer->Unlock();
-            WriteLog(u"CGeneralParticleSystem::Render: the vertex buffer grants less than one quad");
-            return false;
-        }
-        uint32_t quads = 0;
-        for (; next < count && quads < room; ++next) {
-            const CGeneralParticle& p = *m_arrParticles.GetItemPtr(next);
-            if (p.nState != EPS_ALIVE) continue;
-            BuildParticleQuad(p, vertices + 6 * quads);
-            ++quads;
-        }
-        buffer->Unlock();
-        const uint32_t passes = m_pMaterial->Begin();
-        for (uint32_t k = 0; k < passes; ++k) {
-            m_pMaterial->BeginPass(k);
-            if (quads) m_pRenderer->m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * quads);
-            m_pMaterial->EndPass();
-        }
-        m_pMaterial->End();
-    }
-    return true;
+    return RenderQuads(
+        *this, m_pMaterial, m_arrParticles.GetCount(), this,
+        [](const void* system, uint32_t i, CQuadSource& out) {
+            const auto* ps = static_cast<const CGeneralParticleSystem*>(system);
+            const CGeneralParticle& p = *ps->GetParticle(static_cast<int32_t>(i));
+            out = {p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1};
+            return p.nState == EPS_ALIVE;
+        },
+        u"CGeneralParticleSystem::Render");
 }
 
 bool CGeneralParticleSystem::GetBoundingRect(CGRect& out) {
@@ -554,42 +419,19 @@ void CGeneralParticleSystem::OnFreeResources(int32_t kind) {
 // ---- records ----
 
 bool CGeneralParticleSystem::SaveLook(CGFile& file, bool withVersion2) {
-    CGRecordWriter w(file, u"CGeneralParticleSystem::Save");
-    w.WriteInt32(withVersion2 ? 2 : 1);
-    for (float f : {m_fImgTURect[0], m_fImgTURect[2], m_fImgTURect[1], m_fImgTURect[3]})
-        w.WriteFloat(f);
-    w.WriteInt32(m_nTilesCount);
-    w.WriteInt32(m_nTilesW);
-    w.WriteInt32(m_nTilesH);
-    w.WriteBool32(m_pMaterial != nullptr);
-    if (!w.Ok() || (m_pMaterial && !m_pMaterial->Save(&file))) return false;
-    return m_Emitter.Save(file);
+    const int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
+    return ps_parts::SaveLook(file, withVersion2 ? 2 : 1, m_fImgTURect, tiles, m_pMaterial,
+                              u"CGeneralParticleSystem::Save") &&
+           m_Emitter.Save(file);
 }
 
 bool CGeneralParticleSystem::LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag) {
-    CGRecordReader r(file, u"CGeneralParticleSystem::Load");
-    const int32_t version = r.ReadInt32();
-    m_fImgTURect[0] = r.ReadFloat();
-    m_fImgTURect[2] = r.ReadFloat();
-    m_fImgTURect[1] = r.ReadFloat();
-    m_fImgTURect[3] = r.ReadFloat();
-    if (tilesAlways || version > 1) {
-        m_nTilesCount = r.ReadInt32();
-        m_nTilesW = r.ReadInt32();
-        m_nTilesH = r.ReadInt32();
-    }
-    if (r.ReadBool32()) {
-        if (!r.Ok()) return false;
-        TRefPtr<CGExpMaterial> desc = TRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(&file));
-        if (!desc) {
-            WriteLog(u"CGeneralParticleSystem::Load: the material does not read");
-            return false;
-        }
-        TRefPtr<CGERMaterial> material =
-            TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), m_pRenderer, materialFlag != 0));
-        SetMaterial(material.Get());
-    }
-    return r.Ok() && m_Emitter.Load(file);
+    int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
+    if (!ps_parts::LoadLook(file, tilesAlways, m_fImgTURect, tiles, m_pMaterial, m_pRenderer, materialFlag,
+                            u"CGeneralParticleSystem::Load"))
+        return false;
+    SetTiles(tiles[0], tiles[1], tiles[2]);
+    return m_Emitter.Load(file);
 }
 
 bool CGeneralParticleSystem::SaveKind(CGFile& file) {

@@ -109,8 +109,6 @@ private:
     void BornParticle(CGeneralParticle& particle);
     bool SaveLook(CGFile& file, bool withVersion2);
     bool LoadLook(CGFile& file, bool tiles, int32_t materialFlag);
-    // The texture's size for the texel rectangle: 1024 without a material or a size.
-    void TextureSize(float& w, float& h) const;
 
     static const CGParamRow s_generalRows[];
     static const CGParamTable s_generalTable;

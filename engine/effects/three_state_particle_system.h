@@ -1,0 +1,125 @@
+// Particle kind 1: particles pass through a start, middle and end size and colour over their
+// lives, the middle points drawn per particle; births, tiles, drawing and records as kind 0.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/effects/particle_system.h"
+
+namespace DI20 {
+
+class CGERMaterial;
+struct CVertexCT1;
+
+struct C3StatePSEmitter {
+    int32_t m_nParticlesCount = 32;
+    CGFloatRange m_fLifeTime{7.0f, 16.0f};
+    CGFloatRange m_fBornWaiting{0.0f, 0.0f};
+    int32_t m_nMaxLifeCycles = 100000;
+    CGFloatRange m_fMass{1.0f, 1.0f};
+    CGFloatRange m_fViscosity{0.0f, 0.0f};
+    CGFloatRange m_fStartSize{10.0f, 12.0f};
+    CGFloatRange m_fMidSize{24.0f, 24.0f};
+    CGFloatRange m_fEndSize{32.0f, 32.0f};
+    CGFloatRange m_fSizeMidPercent{0.5f, 0.5f};
+    CGColor m_vColorStart{1.0f, 1.0f, 1.0f, 1.0f};
+    CGColor m_vColorMid{1.0f, 1.0f, 1.0f, 1.0f};
+    CGColor m_vColorEnd{1.0f, 1.0f, 1.0f, 1.0f};
+    CGFloatRange m_fColorMidPercent{0.5f, 0.5f};
+    float m_fInitAngelVelocity = 12.0f;
+    bool m_blAngelVelocityOneDirection = false;
+    CGVec3 m_vInitVelocity{0.0f, 0.0f, 0.0f};
+    CGVec3 m_vInitVelocityDisp{80.0f, 80.0f, 0.0f};
+    CGVec3 m_vInitAccel{16.0f, 16.0f, 0.0f};
+    CGVec3 m_vInitAccelDisp{8.0f, 8.0f, 0.0f};
+    CGRect m_rcBornArea{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    int32_t m_nClipRectEnable = 0;
+    CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
+
+    bool Save(CGFile& file) const;
+    bool Load(CGFile& file);
+};
+
+struct C3StateParticle {
+    CGVec3 vPos;
+    CGVec3 vVelocity;
+    CGVec3 vAccel;
+    float fMass;
+    float fViscosity;
+    float fAngle;
+    float fAngleVelocity;
+    float fSizeMidPercent;
+    float fSize;
+    float fEndSize;
+    float fMidSize;
+    float fStartSize;
+    float fAge;
+    float fDuration;
+    int32_t nLifeCycles;
+    int32_t nState;
+    float fColorMidPercent;
+    uint32_t dwColor;
+    float fU0, fU1, fV0, fV1;
+};
+
+class C3StateParticleSystem : public CParticleSystem {
+public:
+    explicit C3StateParticleSystem(CGERenderer* renderer);
+
+    int32_t GetClassID() override { return 2; }
+    const CGParamTable* GetParamTable() override { return &s_3StateTable; }
+    bool GetParam(const char16_t* name, CEditParamValue& value) override;
+    int32_t GetObjectKindCount(const char16_t* name) override;
+    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
+
+    void Clear() override;
+    void Reset() override;
+    bool Update(float dt, ParticleEventCallback callback, void* userData) override;
+    bool Render() override;
+    bool GetBoundingRect(CGRect& out) override;
+    bool GetEmitterRect(CGRect& out) override;
+    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
+    bool SetParticleCount(int32_t n) override;
+    C3StateParticleSystem* Clone() override;
+    void CreateResources() override;
+    void OnRecreateResources(int32_t kind) override;
+    void OnFreeResources(int32_t kind) override;
+
+    // The six vertices of an alive particle's square.
+    void BuildParticleQuad(const C3StateParticle& particle, CVertexCT1* out) const;
+
+    C3StatePSEmitter& Emitter() { return m_Emitter; }
+    const C3StateParticle* GetParticle(int32_t index) const {
+        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
+    }
+    CGERMaterial* PeekMaterial() const { return m_pMaterial; }
+    void SetTiles(int32_t count, int32_t w, int32_t h);
+
+protected:
+    ~C3StateParticleSystem() override;
+
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t materialFlag) override;
+    bool SaveKindSplit(CGFile* main, CGFile* second) override;
+    bool LoadKindSplit(CGFile* main, CGFile* second, int32_t materialFlag) override;
+
+private:
+    void BornParticle(C3StateParticle& particle);
+    bool SaveLook(CGFile& file, int32_t version);
+    bool LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag);
+
+    static const CGParamRow s_3StateRows[];
+    static const CGParamTable s_3StateTable;
+
+    TValueArray<C3StateParticle> m_arrParticles;
+    C3StatePSEmitter m_Emitter;
+    CGERMaterial* m_pMaterial = nullptr; // counted
+    int32_t m_nTilesCount = 1;
+    int32_t m_nTilesW = 1;
+    int32_t m_nTilesH = 1;
+    float m_fImgTURect[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left u, right u, top v, bottom v
+};
+
+} // namespace DI20
