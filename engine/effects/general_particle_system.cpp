@@ -22,16 +22,8 @@ using namespace ps_parts;
 
 namespace {
 
-// Particle records read from a file stop here (a larger stored count is kept for saving).
-constexpr int32_t kMaxParticles = 65536;
-
 CParticleSystem* NewGeneral(CGERenderer* renderer) {
     return new CGeneralParticleSystem(renderer);
-}
-
-bool ResetAfter(CEditParams* self) {
-    static_cast<CGeneralParticleSystem*>(self)->Reset();
-    return true;
 }
 
 } // namespace
@@ -116,42 +108,29 @@ bool CGeneralPSEmitter::Load(CGFile& file) {
 
 constinit const CGParamRow CGeneralParticleSystem::s_generalRows[] = {
     ParamSection(u"GeneralParticleSystem"),
-    ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords")
-        .Get([](CEditParams* self, void* out) {
-            auto* ps = static_cast<CGeneralParticleSystem*>(self);
-            GetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<CGIntRect*>(out));
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* ps = static_cast<CGeneralParticleSystem*>(self);
-            SetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<const CGIntRect*>(value));
-            return true;
-        }),
+    ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
     ParamRow(u"m_nTilesCount", EPT_INT, u"Tiles Count")
         .Member<&CGeneralParticleSystem::m_nTilesCount>()
         .Set([](CEditParams* self, const void* value) -> bool {
             static_cast<CGeneralParticleSystem*>(self)->m_nTilesCount = *static_cast<const int32_t*>(value);
-            return ResetAfter(self);
+            return ResetRow(self, nullptr);
         }),
     ParamRow(u"m_nTilesW", EPT_INT, u"Tiles W")
         .Member<&CGeneralParticleSystem::m_nTilesW>()
         .Set([](CEditParams* self, const void* value) -> bool {
             static_cast<CGeneralParticleSystem*>(self)->m_nTilesW = *static_cast<const int32_t*>(value);
-            return ResetAfter(self);
+            return ResetRow(self, nullptr);
         }),
     ParamRow(u"m_nTilesH", EPT_INT, u"Tiles H")
         .Member<&CGeneralParticleSystem::m_nTilesH>()
         .Set([](CEditParams* self, const void* value) -> bool {
             static_cast<CGeneralParticleSystem*>(self)->m_nTilesH = *static_cast<const int32_t*>(value);
-            return ResetAfter(self);
+            return ResetRow(self, nullptr);
         }),
-    ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = static_cast<CGeneralParticleSystem*>(self)->m_pMaterial;
-    }),
+    ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"GeneralParticleSystem_emitter"),
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system").Set([](CEditParams* self, const void*) -> bool {
-        ResetAfter(self);
-        return false;
-    }),
+    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
+        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),
     ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
         .Get([](CEditParams* self, void* out) {
             *static_cast<int32_t*>(out) =
@@ -160,7 +139,7 @@ constinit const CGParamRow CGeneralParticleSystem::s_generalRows[] = {
         .Set([](CEditParams* self, const void* value) -> bool {
             static_cast<CGeneralParticleSystem*>(self)->Emitter().m_nParticlesCount =
                 *static_cast<const int32_t*>(value);
-            return ResetAfter(self);
+            return ResetRow(self, nullptr);
         }),
     EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
     EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
@@ -193,56 +172,11 @@ constinit const CGParamTable CGeneralParticleSystem::s_generalTable =
 #undef EMITTER_BOOL_ROW
 
 CGeneralParticleSystem::CGeneralParticleSystem(CGERenderer* renderer)
-    : CParticleSystem(EPST_GENERAL, renderer) {
+    : CTexturedParticleSystem(EPST_GENERAL, renderer, 2, true) {
     m_arrParticles.SetGrowStep(8);
 }
 
-CGeneralParticleSystem::~CGeneralParticleSystem() {
-    ReleaseRef(m_pMaterial);
-}
-
-bool CGeneralParticleSystem::GetParam(const char16_t* name, CEditParamValue& value) {
-    if (!ParamNamesEqual(name, u"btnResetSystem") && !ParamNamesEqual(name, u"cmd_BornRegion_delete"))
-        return CParticleSystem::GetParam(name, value);
-    value.m_nType = EPT_BOOL;
-    value.m_blValue = true;
-    return true;
-}
-
-int32_t CGeneralParticleSystem::GetObjectKindCount(const char16_t* name) {
-    return IsMaterialName(name) ? 6 : CParticleSystem::GetObjectKindCount(name);
-}
-
-int32_t CGeneralParticleSystem::GetObjectKindID(const char16_t* name, int32_t index) {
-    return IsMaterialName(name) ? MaterialKindID(index) : CParticleSystem::GetObjectKindID(name, index);
-}
-
-const char16_t* CGeneralParticleSystem::GetObjectKindName(const char16_t* name, int32_t index) {
-    return IsMaterialName(name) ? GetExpMaterialKindName(index)
-                                : CParticleSystem::GetObjectKindName(name, index);
-}
-
-bool CGeneralParticleSystem::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!IsMaterialName(name)) return CParticleSystem::CreateObjectOfKind(name, classId);
-    return CreateMaterialOfKind(m_pRenderer, classId, m_pMaterial);
-}
-
-void CGeneralParticleSystem::SetMaterial(CGERMaterial* material) {
-    AssignRef(m_pMaterial, material);
-}
-
-void CGeneralParticleSystem::SetTiles(int32_t count, int32_t w, int32_t h) {
-    m_nTilesCount = count;
-    m_nTilesW = w;
-    m_nTilesH = h;
-}
-
-void CGeneralParticleSystem::SetTextureRect(float left, float right, float top, float bottom) {
-    m_fImgTURect[0] = left;
-    m_fImgTURect[1] = right;
-    m_fImgTURect[2] = top;
-    m_fImgTURect[3] = bottom;
-}
+CGeneralParticleSystem::~CGeneralParticleSystem() = default;
 
 // ---- life ----
 
@@ -253,24 +187,7 @@ void CGeneralParticleSystem::Clear() {
 }
 
 void CGeneralParticleSystem::Reset() {
-    int32_t wanted = m_Emitter.m_nParticlesCount < 0 ? 0 : m_Emitter.m_nParticlesCount;
-    if (wanted > kMaxParticles) {
-        WriteLog(u"CGeneralParticleSystem::Reset: %d particles asked, %d kept", wanted, kMaxParticles);
-        wanted = kMaxParticles;
-    }
-    if (GetParticleCount() != wanted) {
-        m_arrParticles.FreeBuffer();
-        m_arrParticles.Reserve(static_cast<uint32_t>(wanted));
-        const CGeneralParticle zero{};
-        for (int32_t i = 0; i < wanted && m_arrParticles.Add(zero); ++i) {}
-    }
-    for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
-        CGeneralParticle& p = *m_arrParticles.GetItemPtr(i);
-        p.nLifeCycles = 0;
-        p.nState = EPS_WAITING;
-        BornParticle(p);
-    }
-    CParticleSystem::Reset();
+    ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](auto& p) { BornParticle(p); });
 }
 
 bool CGeneralParticleSystem::SetParticleCount(int32_t n) {
@@ -281,7 +198,7 @@ bool CGeneralParticleSystem::SetParticleCount(int32_t n) {
 
 void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
     const CGeneralPSEmitter& e = m_Emitter;
-    DrawTile(m_nTilesCount, m_nTilesW, m_nTilesH, m_fImgTURect, p.fU0, p.fU1, p.fV0, p.fV1);
+    DrawTile(p.fU0, p.fU1, p.fV0, p.fV1);
     BornMotion(*this,
                {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
                p.vPos, p.vVelocity, p.vAccel);
@@ -301,6 +218,7 @@ void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
 bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {
     const CGeneralPSEmitter& e = m_Emitter;
     bool mayBear = BeginBirths(dt);
+    auto born = [this](auto& p) { BornParticle(p); };
     bool allFinished = true;
     int32_t aliveCount = 0;
     for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
@@ -309,15 +227,7 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
         if (p.nState == EPS_DEAD) continue;
         if (p.nState == EPS_WAITING) {
             allFinished = false;
-            if (m_blEnableParticleBorn && mayBear && MayBear() && p.fAge >= p.fDuration) {
-                p.nState = EPS_ALIVE;
-                BornParticle(p);
-                if (callback) {
-                    CParticleEventInfo info{0, p.vPos.x, p.vPos.y, p.vPos.z};
-                    callback(&info, userData);
-                }
-                if (AfterBirth()) mayBear = false;
-            }
+            if (BearIfDue(p, mayBear && MayBear(), born, callback, userData) && AfterBirth()) mayBear = false;
             continue;
         }
         StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity, p.vAccel);
@@ -345,16 +255,7 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
             allFinished = false;
             continue;
         }
-        if (callback) {
-            CParticleEventInfo info{1, p.vPos.x, p.vPos.y, p.vPos.z};
-            callback(&info, userData);
-        }
-        p.nState = EPS_DEAD;
-        if (m_blEnableParticleBorn && ++p.nLifeCycles < e.m_nMaxLifeCycles) {
-            p.nState = EPS_WAITING;
-            allFinished = false;
-            BornParticle(p);
-        }
+        if (Die(p, e.m_nMaxLifeCycles, born, callback, userData)) allFinished = false;
     }
     if (m_blDeadIfNoAliveParticles && !m_blEnableParticleBorn) {
         m_blAlive = aliveCount > 0;
@@ -394,70 +295,12 @@ bool CGeneralParticleSystem::GetEmitterRect(CGRect& out) {
 
 CGeneralParticleSystem* CGeneralParticleSystem::Clone() {
     auto* copy = new CGeneralParticleSystem(m_pRenderer);
-    copy->CopyFrom(this);
-    for (int i = 0; i < 4; ++i)
-        copy->m_fImgTURect[i] = m_fImgTURect[i];
-    copy->SetTiles(m_nTilesCount, m_nTilesW, m_nTilesH);
+    CopyLookTo(*copy);
     copy->m_Emitter = m_Emitter;
-    if (m_pMaterial) copy->m_pMaterial = m_pMaterial->Clone();
     copy->Reset();
     return copy;
 }
 
-void CGeneralParticleSystem::CreateResources() {
-    if (m_pMaterial) m_pMaterial->Recreate();
-}
-
-void CGeneralParticleSystem::OnRecreateResources(int32_t kind) {
-    if (m_pMaterial) m_pMaterial->OnCreateResources(kind);
-}
-
-void CGeneralParticleSystem::OnFreeResources(int32_t kind) {
-    if (m_pMaterial) m_pMaterial->OnReleaseResources(kind);
-}
-
 // ---- records ----
-
-bool CGeneralParticleSystem::SaveLook(CGFile& file, bool withVersion2) {
-    const int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
-    return ps_parts::SaveLook(file, withVersion2 ? 2 : 1, m_fImgTURect, tiles, m_pMaterial,
-                              u"CGeneralParticleSystem::Save") &&
-           m_Emitter.Save(file);
-}
-
-bool CGeneralParticleSystem::LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag) {
-    int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
-    if (!ps_parts::LoadLook(file, tilesAlways, m_fImgTURect, tiles, m_pMaterial, m_pRenderer, materialFlag,
-                            u"CGeneralParticleSystem::Load"))
-        return false;
-    SetTiles(tiles[0], tiles[1], tiles[2]);
-    return m_Emitter.Load(file);
-}
-
-bool CGeneralParticleSystem::SaveKind(CGFile& file) {
-    return SaveLook(file, true);
-}
-
-bool CGeneralParticleSystem::LoadKind(CGFile& file, int32_t materialFlag) {
-    return LoadLook(file, false, materialFlag);
-}
-
-bool CGeneralParticleSystem::SaveKindSplit(CGFile* main, CGFile* second) {
-    if (main) {
-        CGRecordWriter w(*main, u"CGeneralParticleSystem::SaveSplit");
-        w.WriteInt32(1);
-        if (!w.Ok()) return false;
-    }
-    return !second || SaveLook(*second, false);
-}
-
-bool CGeneralParticleSystem::LoadKindSplit(CGFile* main, CGFile* second, int32_t materialFlag) {
-    if (main) {
-        CGRecordReader r(*main, u"CGeneralParticleSystem::LoadSplit");
-        r.ReadInt32(); // version
-        if (!r.Ok()) return false;
-    }
-    return !second || LoadLook(*second, true, materialFlag);
-}
 
 } // namespace DI20

@@ -15,9 +15,6 @@ using namespace ps_parts;
 
 namespace {
 
-// Particle records kept by a reset; a larger stored count is kept for saving.
-constexpr int32_t kMaxParticles = 65536;
-
 // Each end of a middle point strictly inside (0, 1).
 CGFloatRange InsideUnit(CGFloatRange range) {
     for (float* end : {&range.fMin, &range.fMax}) {
@@ -31,11 +28,6 @@ CGFloatRange AtLeast(CGFloatRange range, float floor) {
     if (range.fMin < floor) range.fMin = floor;
     if (range.fMax < floor) range.fMax = floor;
     return range;
-}
-
-bool ResetAfter(CEditParams* self) {
-    static_cast<C3StateParticleSystem*>(self)->Reset();
-    return true;
 }
 
 } // namespace
@@ -137,32 +129,19 @@ bool C3StatePSEmitter::Load(CGFile& file) {
         .Member<&C3StateParticleSystem::member>()                                                            \
         .Set([](CEditParams* self, const void* value) -> bool {                                              \
             static_cast<C3StateParticleSystem*>(self)->member = *static_cast<const int32_t*>(value);         \
-            return ResetAfter(self);                                                                         \
+            return ResetRow(self, nullptr);                                                                  \
         })
 
 constinit const CGParamRow C3StateParticleSystem::s_3StateRows[] = {
     ParamSection(u"3StateParticleSystem"),
-    ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords")
-        .Get([](CEditParams* self, void* out) {
-            auto* ps = static_cast<C3StateParticleSystem*>(self);
-            GetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<CGIntRect*>(out));
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* ps = static_cast<C3StateParticleSystem*>(self);
-            SetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<const CGIntRect*>(value));
-            return true;
-        }),
+    ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
     RESET_INT_ROW(m_nTilesCount, u"Tiles Count"),
     RESET_INT_ROW(m_nTilesW, u"Tiles W"),
     RESET_INT_ROW(m_nTilesH, u"Tiles H"),
-    ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = static_cast<C3StateParticleSystem*>(self)->m_pMaterial;
-    }),
+    ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"3StateParticleSystem_emitter"),
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system").Set([](CEditParams* self, const void*) -> bool {
-        ResetAfter(self);
-        return false;
-    }),
+    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
+        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),
     ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
         .Get([](CEditParams* self, void* out) {
             *static_cast<int32_t*>(out) =
@@ -171,7 +150,7 @@ constinit const CGParamRow C3StateParticleSystem::s_3StateRows[] = {
         .Set([](CEditParams* self, const void* value) -> bool {
             static_cast<C3StateParticleSystem*>(self)->Emitter().m_nParticlesCount =
                 *static_cast<const int32_t*>(value);
-            return ResetAfter(self);
+            return ResetRow(self, nullptr);
         }),
     EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
     EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
@@ -207,45 +186,12 @@ constinit const CGParamTable C3StateParticleSystem::s_3StateTable =
 #undef EMITTER_CLAMPED_ROW
 #undef RESET_INT_ROW
 
-C3StateParticleSystem::C3StateParticleSystem(CGERenderer* renderer) : CParticleSystem(EPST_3STATE, renderer) {
+C3StateParticleSystem::C3StateParticleSystem(CGERenderer* renderer)
+    : CTexturedParticleSystem(EPST_3STATE, renderer, 2, true) {
     m_arrParticles.SetGrowStep(8);
 }
 
-C3StateParticleSystem::~C3StateParticleSystem() {
-    ReleaseRef(m_pMaterial);
-}
-
-bool C3StateParticleSystem::GetParam(const char16_t* name, CEditParamValue& value) {
-    if (!ParamNamesEqual(name, u"btnResetSystem") && !ParamNamesEqual(name, u"cmd_BornRegion_delete"))
-        return CParticleSystem::GetParam(name, value);
-    value.m_nType = EPT_BOOL;
-    value.m_blValue = true;
-    return true;
-}
-
-int32_t C3StateParticleSystem::GetObjectKindCount(const char16_t* name) {
-    return IsMaterialName(name) ? 6 : CParticleSystem::GetObjectKindCount(name);
-}
-
-int32_t C3StateParticleSystem::GetObjectKindID(const char16_t* name, int32_t index) {
-    return IsMaterialName(name) ? MaterialKindID(index) : CParticleSystem::GetObjectKindID(name, index);
-}
-
-const char16_t* C3StateParticleSystem::GetObjectKindName(const char16_t* name, int32_t index) {
-    return IsMaterialName(name) ? GetExpMaterialKindName(index)
-                                : CParticleSystem::GetObjectKindName(name, index);
-}
-
-bool C3StateParticleSystem::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!IsMaterialName(name)) return CParticleSystem::CreateObjectOfKind(name, classId);
-    return CreateMaterialOfKind(m_pRenderer, classId, m_pMaterial);
-}
-
-void C3StateParticleSystem::SetTiles(int32_t count, int32_t w, int32_t h) {
-    m_nTilesCount = count;
-    m_nTilesW = w;
-    m_nTilesH = h;
-}
+C3StateParticleSystem::~C3StateParticleSystem() = default;
 
 // ---- life ----
 
@@ -256,24 +202,7 @@ void C3StateParticleSystem::Clear() {
 }
 
 void C3StateParticleSystem::Reset() {
-    int32_t wanted = m_Emitter.m_nParticlesCount < 0 ? 0 : m_Emitter.m_nParticlesCount;
-    if (wanted > kMaxParticles) {
-        WriteLog(u"C3StateParticleSystem::Reset: %d particles asked, %d kept", wanted, kMaxParticles);
-        wanted = kMaxParticles;
-    }
-    if (GetParticleCount() != wanted) {
-        m_arrParticles.FreeBuffer();
-        m_arrParticles.Reserve(static_cast<uint32_t>(wanted));
-        const C3StateParticle zero{};
-        for (int32_t i = 0; i < wanted && m_arrParticles.Add(zero); ++i) {}
-    }
-    for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
-        C3StateParticle& p = *m_arrParticles.GetItemPtr(i);
-        p.nLifeCycles = 0;
-        p.nState = EPS_WAITING;
-        BornParticle(p);
-    }
-    CParticleSystem::Reset();
+    ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](auto& p) { BornParticle(p); });
 }
 
 bool C3StateParticleSystem::SetParticleCount(int32_t n) {
@@ -284,7 +213,7 @@ bool C3StateParticleSystem::SetParticleCount(int32_t n) {
 
 void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
     const C3StatePSEmitter& e = m_Emitter;
-    DrawTile(m_nTilesCount, m_nTilesW, m_nTilesH, m_fImgTURect, p.fU0, p.fU1, p.fV0, p.fV1);
+    DrawTile(p.fU0, p.fU1, p.fV0, p.fV1);
     BornMotion(*this,
                {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
                p.vPos, p.vVelocity, p.vAccel);
@@ -305,6 +234,7 @@ void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
 bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {
     const C3StatePSEmitter& e = m_Emitter;
     bool mayBear = BeginBirths(dt);
+    auto born = [this](auto& p) { BornParticle(p); };
     bool allFinished = true;
     int32_t aliveCount = 0;
     for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
@@ -313,15 +243,7 @@ bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, voi
         if (p.nState == EPS_DEAD) continue;
         if (p.nState == EPS_WAITING) {
             allFinished = false;
-            if (m_blEnableParticleBorn && mayBear && MayBear() && p.fAge >= p.fDuration) {
-                p.nState = EPS_ALIVE;
-                BornParticle(p);
-                if (callback) {
-                    CParticleEventInfo info{0, p.vPos.x, p.vPos.y, p.vPos.z};
-                    callback(&info, userData);
-                }
-                if (AfterBirth()) mayBear = false;
-            }
+            if (BearIfDue(p, mayBear && MayBear(), born, callback, userData) && AfterBirth()) mayBear = false;
             continue;
         }
         const float t = LifeFraction(p.fAge, p.fDuration);
@@ -336,16 +258,7 @@ bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, voi
             allFinished = false;
             continue;
         }
-        if (callback) {
-            CParticleEventInfo info{1, p.vPos.x, p.vPos.y, p.vPos.z};
-            callback(&info, userData);
-        }
-        p.nState = EPS_DEAD;
-        if (m_blEnableParticleBorn && ++p.nLifeCycles < e.m_nMaxLifeCycles) {
-            p.nState = EPS_WAITING;
-            allFinished = false;
-            BornParticle(p);
-        }
+        if (Die(p, e.m_nMaxLifeCycles, born, callback, userData)) allFinished = false;
     }
     if (m_blDeadIfNoAliveParticles && !m_blEnableParticleBorn) {
         m_blAlive = aliveCount > 0;
@@ -385,70 +298,12 @@ bool C3StateParticleSystem::GetEmitterRect(CGRect& out) {
 
 C3StateParticleSystem* C3StateParticleSystem::Clone() {
     auto* copy = new C3StateParticleSystem(m_pRenderer);
-    copy->CopyFrom(this);
-    for (int i = 0; i < 4; ++i)
-        copy->m_fImgTURect[i] = m_fImgTURect[i];
-    copy->SetTiles(m_nTilesCount, m_nTilesW, m_nTilesH);
+    CopyLookTo(*copy);
     copy->m_Emitter = m_Emitter;
-    if (m_pMaterial) copy->m_pMaterial = m_pMaterial->Clone();
     copy->Reset();
     return copy;
 }
 
-void C3StateParticleSystem::CreateResources() {
-    if (m_pMaterial) m_pMaterial->Recreate();
-}
-
-void C3StateParticleSystem::OnRecreateResources(int32_t kind) {
-    if (m_pMaterial) m_pMaterial->OnCreateResources(kind);
-}
-
-void C3StateParticleSystem::OnFreeResources(int32_t kind) {
-    if (m_pMaterial) m_pMaterial->OnReleaseResources(kind);
-}
-
 // ---- records ----
-
-bool C3StateParticleSystem::SaveLook(CGFile& file, int32_t version) {
-    const int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
-    return ps_parts::SaveLook(file, version, m_fImgTURect, tiles, m_pMaterial,
-                              u"C3StateParticleSystem::Save") &&
-           m_Emitter.Save(file);
-}
-
-bool C3StateParticleSystem::LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag) {
-    int32_t tiles[3] = {m_nTilesCount, m_nTilesW, m_nTilesH};
-    if (!ps_parts::LoadLook(file, tilesAlways, m_fImgTURect, tiles, m_pMaterial, m_pRenderer, materialFlag,
-                            u"C3StateParticleSystem::Load"))
-        return false;
-    SetTiles(tiles[0], tiles[1], tiles[2]);
-    return m_Emitter.Load(file);
-}
-
-bool C3StateParticleSystem::SaveKind(CGFile& file) {
-    return SaveLook(file, 2);
-}
-
-bool C3StateParticleSystem::LoadKind(CGFile& file, int32_t materialFlag) {
-    return LoadLook(file, false, materialFlag);
-}
-
-bool C3StateParticleSystem::SaveKindSplit(CGFile* main, CGFile* second) {
-    if (main) {
-        CGRecordWriter w(*main, u"C3StateParticleSystem::SaveSplit");
-        w.WriteInt32(1);
-        if (!w.Ok()) return false;
-    }
-    return !second || SaveLook(*second, 1);
-}
-
-bool C3StateParticleSystem::LoadKindSplit(CGFile* main, CGFile* second, int32_t materialFlag) {
-    if (main) {
-        CGRecordReader r(*main, u"C3StateParticleSystem::LoadSplit");
-        r.ReadInt32(); // version
-        if (!r.Ok()) return false;
-    }
-    return !second || LoadLook(*second, true, materialFlag);
-}
 
 } // namespace DI20

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/effects/particle_system.h"
+#include "engine/effects/textured_particle_system.h"
 
 namespace DI20 {
 
@@ -62,17 +62,12 @@ struct C3StateParticle {
     float fU0, fU1, fV0, fV1;
 };
 
-class C3StateParticleSystem : public CParticleSystem {
+class C3StateParticleSystem : public CTexturedParticleSystem {
 public:
     explicit C3StateParticleSystem(CGERenderer* renderer);
 
     int32_t GetClassID() override { return 2; }
     const CGParamTable* GetParamTable() override { return &s_3StateTable; }
-    bool GetParam(const char16_t* name, CEditParamValue& value) override;
-    int32_t GetObjectKindCount(const char16_t* name) override;
-    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
-    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     void Clear() override;
     void Reset() override;
@@ -83,9 +78,6 @@ public:
     int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
     bool SetParticleCount(int32_t n) override;
     C3StateParticleSystem* Clone() override;
-    void CreateResources() override;
-    void OnRecreateResources(int32_t kind) override;
-    void OnFreeResources(int32_t kind) override;
 
     // The six vertices of an alive particle's square.
     void BuildParticleQuad(const C3StateParticle& particle, CVertexCT1* out) const;
@@ -94,32 +86,21 @@ public:
     const C3StateParticle* GetParticle(int32_t index) const {
         return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
     }
-    CGERMaterial* PeekMaterial() const { return m_pMaterial; }
-    void SetTiles(int32_t count, int32_t w, int32_t h);
 
 protected:
     ~C3StateParticleSystem() override;
 
-    bool SaveKind(CGFile& file) override;
-    bool LoadKind(CGFile& file, int32_t materialFlag) override;
-    bool SaveKindSplit(CGFile* main, CGFile* second) override;
-    bool LoadKindSplit(CGFile* main, CGFile* second, int32_t materialFlag) override;
+    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
+    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
 
 private:
     void BornParticle(C3StateParticle& particle);
-    bool SaveLook(CGFile& file, int32_t version);
-    bool LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag);
 
     static const CGParamRow s_3StateRows[];
     static const CGParamTable s_3StateTable;
 
     TValueArray<C3StateParticle> m_arrParticles;
     C3StatePSEmitter m_Emitter;
-    CGERMaterial* m_pMaterial = nullptr; // counted
-    int32_t m_nTilesCount = 1;
-    int32_t m_nTilesW = 1;
-    int32_t m_nTilesH = 1;
-    float m_fImgTURect[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left u, right u, top v, bottom v
 };
 
 } // namespace DI20

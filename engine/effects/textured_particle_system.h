@@ -1,0 +1,118 @@
+// What the textured particle kinds share: a material, a texture rectangle cut into tiles, the
+// material's object kinds, resource forwarding and the look part of the records, followed by the
+// kind's emitter block.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/engine_log.h"
+#include "engine/effects/particle_system.h"
+
+namespace DI20 {
+
+class CGERMaterial;
+
+class CTexturedParticleSystem : public CParticleSystem {
+public:
+    bool GetParam(const char16_t* name, CEditParamValue& value) override;
+    int32_t GetObjectKindCount(const char16_t* name) override;
+    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
+    void CreateResources() override;
+    void OnRecreateResources(int32_t kind) override;
+    void OnFreeResources(int32_t kind) override;
+
+    CGERMaterial* PeekMaterial() const { return m_pMaterial; }
+    // Holds the material (null drops it).
+    void SetMaterial(CGERMaterial* material);
+    void SetTiles(int32_t count, int32_t w, int32_t h);
+    void SetTextureRect(float left, float right, float top, float bottom);
+
+    // Property rows every textured kind lists.
+    static void GetTexelsRow(CEditParams* self, void* out);
+    static bool SetTexelsRow(CEditParams* self, const void* value);
+    static void GetMaterialRow(CEditParams* self, void* out);
+    static bool ResetRow(CEditParams* self, const void* value);
+
+protected:
+    // `lookVersion`: the version of the full record's look part; `tiles`: whether records and
+    // births use tiles.
+    CTexturedParticleSystem(int32_t type, CGERenderer* renderer, int32_t lookVersion, bool tiles);
+    ~CTexturedParticleSystem() override;
+
+    virtual bool SaveEmitter(CGFile& file) = 0;
+    virtual bool LoadEmitter(CGFile& file) = 0;
+
+    bool SaveKind(CGFile& file) override;
+    bool LoadKind(CGFile& file, int32_t materialFlag) override;
+    bool SaveKindSplit(CGFile* main, CGFile* second) override;
+    bool LoadKindSplit(CGFile* main, CGFile* second, int32_t materialFlag) override;
+    // Base part, look and a clone of the material into a new system of the same kind.
+    void CopyLookTo(CTexturedParticleSystem& copy) const;
+    void DrawTile(float& u0, float& u1, float& v0, float& v1) const;
+
+    // Reset: `count` records (at most 65536), every one waiting with no life cycles and a fresh
+    // birth draw, then the base's reset.
+    template <class P, class Born>
+    void ResetParticles(TValueArray<P>& particles, int32_t count, Born born) {
+        constexpr int32_t kMaxParticles = 65536;
+        int32_t wanted = count < 0 ? 0 : count;
+        if (wanted > kMaxParticles) {
+            WriteLog(u"CParticleSystem::Reset: %d particles asked, %d kept", wanted, kMaxParticles);
+            wanted = kMaxParticles;
+        }
+        if (static_cast<int32_t>(particles.GetCount()) != wanted) {
+            particles.FreeBuffer();
+            particles.Reserve(static_cast<uint32_t>(wanted));
+            const P zero{};
+            for (int32_t i = 0; i < wanted && particles.Add(zero); ++i) {}
+        }
+        for (uint32_t i = 0; i < particles.GetCount(); ++i) {
+            P& p = *particles.GetItemPtr(i);
+            p.nLifeCycles = 0;
+            p.nState = EPS_WAITING;
+            born(p);
+        }
+        CParticleSystem::Reset();
+    }
+    // A waiting particle whose time has come is born when `mayBear` (callback kind 0).
+    template <class P, class Born>
+    bool BearIfDue(P& p, bool mayBear, Born born, ParticleEventCallback callback, void* userData) {
+        if (!m_blEnableParticleBorn || !mayBear || p.fAge < p.fDuration) return false;
+        p.nState = EPS_ALIVE;
+        born(p);
+        Report(0, p.vPos, callback, userData);
+        return true;
+    }
+    // A dying particle (callback kind 1): waiting again with a fresh draw while births are enabled
+    // and life cycles remain; answers whether it waits.
+    template <class P, class Born>
+    bool Die(P& p, int32_t maxLifeCycles, Born born, ParticleEventCallback callback, void* userData) {
+        Report(1, p.vPos, callback, userData);
+        p.nState = EPS_DEAD;
+        if (!m_blEnableParticleBorn || ++p.nLifeCycles >= maxLifeCycles) return false;
+        p.nState = EPS_WAITING;
+        born(p);
+        return true;
+    }
+    static void Report(int32_t kind, const CGVec3& pos, ParticleEventCallback callback, void* userData) {
+        if (!callback) return;
+        CParticleEventInfo info{kind, pos.x, pos.y, pos.z};
+        callback(&info, userData);
+    }
+
+    CGERMaterial* m_pMaterial = nullptr; // counted
+    int32_t m_nTilesCount = 1;
+    int32_t m_nTilesW = 1;
+    int32_t m_nTilesH = 1;
+    float m_fImgTURect[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left u, right u, top v, bottom v
+
+private:
+    bool SaveLook(CGFile& file, int32_t version);
+    bool LoadLook(CGFile& file, bool tilesAlways, int32_t materialFlag);
+
+    int32_t m_nLookVersion;
+    bool m_blTiles;
+};
+
+} // namespace DI20
