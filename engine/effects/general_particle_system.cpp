@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/vertex_ct1.h"
+#include "engine/effects/ext_particle_system.h"
 #include "engine/effects/particle_parts.h"
 #include "engine/effects/ps_born_region.h"
 #include "engine/effects/three_state_particle_system.h"
@@ -32,6 +33,9 @@ void RegisterParticleSystemClasses() {
     RegisterParticleSystemType(EPST_GENERAL, &NewGeneral);
     RegisterParticleSystemType(EPST_3STATE, [](CGERenderer* renderer) -> CParticleSystem* {
         return new C3StateParticleSystem(renderer);
+    });
+    RegisterParticleSystemType(EPST_EXTENDED, [](CGERenderer* renderer) -> CParticleSystem* {
+        return new CExtParticleSystem(renderer);
     });
 }
 

@@ -1,0 +1,101 @@
+// Particle kind 2: sizes through three keys drawn from ranges, colours from a colour line over the
+// particle's life, the whole texture rectangle on every particle, no bursts, and particles without
+// a waiting time born again in the update in which they die.
+#pragma once
+
+#include "engine/core/color_line.h"
+#include "engine/effects/textured_particle_system.h"
+
+namespace DI20 {
+
+struct CVertexCT1;
+
+struct CExtPSEmitter {
+    int32_t m_nParticlesCount = 32;
+    CGFloatRange m_vLifeTime{7.0f, 16.0f};
+    CGFloatRange m_vBornWaiting{0.0f, 0.0f};
+    int32_t m_nMaxLifeCycles = 100000;
+    CGFloatRange m_vMass{1.0f, 1.0f};
+    CGFloatRange m_vViscosity{0.0f, 0.0f};
+    float m_fStartSizeMin = 10.0f, m_fStartSizeMax = 12.0f;
+    float m_fMidSizeMin = 24.0f, m_fMidSizeMax = 24.0f;
+    float m_fEndSizeMin = 32.0f, m_fEndSizeMax = 32.0f;
+    float m_fSizeMidPercentMin = 0.5f, m_fSizeMidPercentMax = 0.5f;
+    CGColorLine m_vColorLine;
+    float m_fInitAngelVelocity = 12.0f;
+    CGVec3 m_vInitVelocity{0.0f, 0.0f, 0.0f};
+    CGVec3 m_vInitVelocityDisp{80.0f, 80.0f, 0.0f};
+    CGVec3 m_vInitAccel{16.0f, 16.0f, 0.0f};
+    CGVec3 m_vInitAccelDisp{8.0f, 8.0f, 0.0f};
+    CGRect m_rcBornArea{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    int32_t m_nClipRectEnable = 0;
+    CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
+
+    bool Save(CGFile& file) const;
+    // The colour keys are inserted into those already held.
+    bool Load(CGFile& file);
+};
+
+struct CExtParticle {
+    CGVec3 vPos;
+    CGVec3 vVelocity;
+    CGVec3 vAccel;
+    float fMass;
+    float fViscosity;
+    float fAngle;
+    float fAngleVelocity;
+    float fSizeMidPercent;
+    float fSize;
+    float fEndSize;
+    float fMidSize;
+    float fStartSize;
+    float fAge;
+    float fDuration;
+    int32_t nLifeCycles;
+    int32_t nState;
+    uint32_t dwColor;
+};
+
+class CExtParticleSystem : public CTexturedParticleSystem {
+public:
+    explicit CExtParticleSystem(CGERenderer* renderer);
+
+    int32_t GetClassID() override { return 3; }
+    const CGParamTable* GetParamTable() override { return &s_extTable; }
+
+    void Clear() override;
+    void Reset() override;
+    bool Update(float dt, ParticleEventCallback callback, void* userData) override;
+    bool Render() override;
+    bool GetBoundingRect(CGRect& out) override;
+    bool GetEmitterRect(CGRect& out) override;
+    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
+    bool SetParticleCount(int32_t n) override;
+    CExtParticleSystem* Clone() override;
+
+    // The six vertices of an alive particle's square.
+    void BuildParticleQuad(const CExtParticle& particle, CVertexCT1* out) const;
+
+    CExtPSEmitter& Emitter() { return m_Emitter; }
+    const CExtParticle* GetParticle(int32_t index) const {
+        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
+    }
+
+protected:
+    ~CExtParticleSystem() override;
+
+    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
+    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
+
+private:
+    void BornParticle(CExtParticle& particle);
+
+    static const CGParamRow s_extRows[];
+    static const CGParamTable s_extTable;
+
+    TValueArray<CExtParticle> m_arrParticles;
+    CExtPSEmitter m_Emitter;
+};
+
+} // namespace DI20
