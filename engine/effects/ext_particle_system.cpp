@@ -197,38 +197,15 @@ void CExtParticleSystem::BornParticle(CExtParticle& p) {
 }
 
 bool CExtParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {
-    const CExtPSEmitter& e = m_Emitter;
-    auto born = [this](auto& p) { BornParticle(p); };
-    bool allFinished = true;
-    for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
-        CExtParticle& p = *m_arrParticles.GetItemPtr(i);
-        p.fAge += dt;
-        if (p.nState == EPS_DEAD) continue;
-        if (p.nState == EPS_WAITING) {
-            allFinished = false;
-            BearIfDue(p, true, born, callback, userData);
-            continue;
-        }
-        const float t = LifeFraction(p.fAge, p.fDuration);
-        StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity, p.vAccel);
-        p.fSize = ThreeKeys(t, p.fSizeMidPercent, p.fStartSize, p.fMidSize, p.fEndSize);
-        p.dwColor = Color4fToARGB(e.m_vColorLine.GetValue(t));
-        const bool dies =
-            p.fAge >= p.fDuration || (e.m_nClipRectEnable && !e.m_rcClipRect.Contains(p.vPos.x, p.vPos.y));
-        if (!dies) {
-            allFinished = false;
-            continue;
-        }
-        if (!Die(p, e.m_nMaxLifeCycles, born, callback, userData)) continue;
-        allFinished = false;
-        // No waiting time: alive again at once, without a born callback.
-        if (p.fDuration <= 0.0f) {
-            p.nState = EPS_ALIVE;
-            BornParticle(p);
-        }
-    }
-    m_blAlive = !allFinished;
-    return allFinished;
+    const auto& e = m_Emitter;
+    return UpdateParticles(
+        m_arrParticles, e, dt, false, [this](auto& p) { BornParticle(p); },
+        [&e](auto& p, float t) {
+            p.fSize = ThreeKeys(t, p.fSizeMidPercent, p.fStartSize, p.fMidSize, p.fEndSize);
+            p.dwColor = Color4fToARGB(e.m_vColorLine.GetValue(t));
+            return false;
+        },
+        callback, userData);
 }
 
 // ---- drawing ----

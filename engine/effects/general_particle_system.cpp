@@ -220,53 +220,29 @@ void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
 }
 
 bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {
-    const CGeneralPSEmitter& e = m_Emitter;
-    bool mayBear = BeginBirths(dt);
-    auto born = [this](auto& p) { BornParticle(p); };
-    bool allFinished = true;
-    int32_t aliveCount = 0;
-    for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
-        CGeneralParticle& p = *m_arrParticles.GetItemPtr(i);
-        p.fAge += dt;
-        if (p.nState == EPS_DEAD) continue;
-        if (p.nState == EPS_WAITING) {
-            allFinished = false;
-            if (BearIfDue(p, mayBear && MayBear(), born, callback, userData) && AfterBirth()) mayBear = false;
-            continue;
-        }
-        StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity, p.vAccel);
-        p.fSize += p.fSizeSign * p.fSizeVelocity * dt;
-        p.fSizeVelocity += p.fSizeAccel * dt;
-        if (p.fSize > p.fMaxSize) {
-            p.fSize = p.fMaxSize;
-            p.fSizeSign = -1.0f;
-        }
-        if (!e.m_nEnableSmallSizeDead && p.fSize < p.fMinSize) {
-            p.fSize = p.fMinSize;
-            p.fSizeSign = 1.0f;
-        }
-        const float t = LifeFraction(p.fAge, p.fDuration);
-        const CGColor colour{e.m_vColorStart.r * (1.0f - t) + e.m_vColorEnd.r * t,
-                             e.m_vColorStart.g * (1.0f - t) + e.m_vColorEnd.g * t,
-                             e.m_vColorStart.b * (1.0f - t) + e.m_vColorEnd.b * t,
-                             e.m_vColorStart.a * (1.0f - t) + e.m_vColorEnd.a * t};
-        p.dwColor = Color4fToARGB(colour);
-        const bool dies = p.fAge >= p.fDuration ||
-                          (e.m_nEnableSmallSizeDead && p.fSize <= 0.0f && p.fSizeSign < 0.0f) ||
-                          (e.m_nClipRectEnable && !e.m_rcClipRect.Contains(p.vPos.x, p.vPos.y));
-        if (!dies) {
-            ++aliveCount;
-            allFinished = false;
-            continue;
-        }
-        if (Die(p, e.m_nMaxLifeCycles, born, callback, userData)) allFinished = false;
-    }
-    if (m_blDeadIfNoAliveParticles && !m_blEnableParticleBorn) {
-        m_blAlive = aliveCount > 0;
-    } else {
-        m_blAlive = !allFinished;
-    }
-    return allFinished;
+    const auto& e = m_Emitter;
+    return UpdateParticles(
+        m_arrParticles, e, dt, true, [this](auto& p) { BornParticle(p); },
+        [&e, dt](auto& p, float t) {
+            p.fSize += p.fSizeSign * p.fSizeVelocity * dt;
+            p.fSizeVelocity += p.fSizeAccel * dt;
+            if (p.fSize > p.fMaxSize) {
+                p.fSize = p.fMaxSize;
+                p.fSizeSign = -1.0f;
+            }
+            if (!e.m_nEnableSmallSizeDead && p.fSize < p.fMinSize) {
+                p.fSize = p.fMinSize;
+                p.fSizeSign = 1.0f;
+            }
+            const CGColor colour{e.m_vColorStart.r * (1.0f - t) + e.m_vColorEnd.r * t,
+                                 e.m_vColorStart.g * (1.0f - t) + e.m_vColorEnd.g * t,
+                                 e.m_vColorStart.b * (1.0f - t) + e.m_vColorEnd.b * t,
+                                 e.m_vColorStart.a * (1.0f - t) + e.m_vColorEnd.a * t};
+            p.dwColor = Color4fToARGB(colour);
+            // Shrunk to nothing.
+            return e.m_nEnableSmallSizeDead && p.fSize <= 0.0f && p.fSizeSign < 0.0f;
+        },
+        callback, userData);
 }
 
 // ---- drawing ----

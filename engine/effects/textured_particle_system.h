@@ -5,6 +5,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/core/engine_log.h"
+#include "engine/effects/particle_parts.h"
 #include "engine/effects/particle_system.h"
 
 namespace DI20 {
@@ -94,6 +95,48 @@ protected:
         p.nState = EPS_WAITING;
         born(p);
         return true;
+    }
+    // One update of every particle: waiting ones born when due, alive ones moved, given their
+    // size and colour by `look(p, t)` (true when the kind's own rule ends the particle), and dying
+    // at the end of their life or outside the clip rectangle. Kinds without bursts also ignore
+    // the dead-if-no-alive rule and bring a particle without a waiting time back at once.
+    template <class P, class Emitter, class Born, class Look>
+    bool UpdateParticles(TValueArray<P>& particles, const Emitter& e, float dt, bool bursts, Born born,
+                         Look look, ParticleEventCallback callback, void* userData) {
+        bool mayBear = !bursts || BeginBirths(dt);
+        bool allFinished = true;
+        int32_t aliveCount = 0;
+        for (uint32_t i = 0; i < particles.GetCount(); ++i) {
+            P& p = *particles.GetItemPtr(i);
+            p.fAge += dt;
+            if (p.nState == EPS_DEAD) continue;
+            if (p.nState == EPS_WAITING) {
+                allFinished = false;
+                if (BearIfDue(p, mayBear && (!bursts || MayBear()), born, callback, userData) && bursts &&
+                    AfterBirth())
+                    mayBear = false;
+                continue;
+            }
+            const float t = ps_parts::LifeFraction(p.fAge, p.fDuration);
+            ps_parts::StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity,
+                                 p.vAccel);
+            const bool ended = look(p, t);
+            if (p.fAge < p.fDuration && !ended &&
+                !(e.m_nClipRectEnable && !e.m_rcClipRect.Contains(p.vPos.x, p.vPos.y))) {
+                ++aliveCount;
+                allFinished = false;
+                continue;
+            }
+            if (!Die(p, e.m_nMaxLifeCycles, born, callback, userData)) continue;
+            allFinished = false;
+            if (!bursts && p.fDuration <= 0.0f) {
+                p.nState = EPS_ALIVE;
+                born(p);
+            }
+        }
+        m_blAlive =
+            (bursts && m_blDeadIfNoAliveParticles && !m_blEnableParticleBorn) ? aliveCount > 0 : !allFinished;
+        return allFinished;
     }
     static void Report(int32_t kind, const CGVec3& pos, ParticleEventCallback callback, void* userData) {
         if (!callback) return;

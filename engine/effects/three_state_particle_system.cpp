@@ -232,40 +232,16 @@ void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
 }
 
 bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {
-    const C3StatePSEmitter& e = m_Emitter;
-    bool mayBear = BeginBirths(dt);
-    auto born = [this](auto& p) { BornParticle(p); };
-    bool allFinished = true;
-    int32_t aliveCount = 0;
-    for (uint32_t i = 0; i < m_arrParticles.GetCount(); ++i) {
-        C3StateParticle& p = *m_arrParticles.GetItemPtr(i);
-        p.fAge += dt;
-        if (p.nState == EPS_DEAD) continue;
-        if (p.nState == EPS_WAITING) {
-            allFinished = false;
-            if (BearIfDue(p, mayBear && MayBear(), born, callback, userData) && AfterBirth()) mayBear = false;
-            continue;
-        }
-        const float t = LifeFraction(p.fAge, p.fDuration);
-        StepMotion(dt, e.m_vGlobalForce, p.fAngle, p.fAngleVelocity, p.vPos, p.vVelocity, p.vAccel);
-        p.fSize = ThreeKeys(t, p.fSizeMidPercent, p.fStartSize, p.fMidSize, p.fEndSize);
-        p.dwColor =
-            Color4fToARGB(ThreeKeys(t, p.fColorMidPercent, e.m_vColorStart, e.m_vColorMid, e.m_vColorEnd));
-        const bool dies =
-            p.fAge >= p.fDuration || (e.m_nClipRectEnable && !e.m_rcClipRect.Contains(p.vPos.x, p.vPos.y));
-        if (!dies) {
-            ++aliveCount;
-            allFinished = false;
-            continue;
-        }
-        if (Die(p, e.m_nMaxLifeCycles, born, callback, userData)) allFinished = false;
-    }
-    if (m_blDeadIfNoAliveParticles && !m_blEnableParticleBorn) {
-        m_blAlive = aliveCount > 0;
-    } else {
-        m_blAlive = !allFinished;
-    }
-    return allFinished;
+    const auto& e = m_Emitter;
+    return UpdateParticles(
+        m_arrParticles, e, dt, true, [this](auto& p) { BornParticle(p); },
+        [&e](auto& p, float t) {
+            p.fSize = ThreeKeys(t, p.fSizeMidPercent, p.fStartSize, p.fMidSize, p.fEndSize);
+            p.dwColor = Color4fToARGB(
+                ThreeKeys(t, p.fColorMidPercent, e.m_vColorStart, e.m_vColorMid, e.m_vColorEnd));
+            return false;
+        },
+        callback, userData);
 }
 
 // ---- drawing ----
