@@ -154,29 +154,11 @@ constinit const CGParamTable CExtParticleSystem::s_extTable =
 #undef EMITTER_CLAMPED_ROW
 
 CExtParticleSystem::CExtParticleSystem(CGERenderer* renderer)
-    : CTexturedParticleSystem(EPST_EXTENDED, renderer, 1, false) {
-    m_arrParticles.SetGrowStep(8);
-}
+    : TParticleKind(EPST_EXTENDED, renderer, 1, false) {}
 
 CExtParticleSystem::~CExtParticleSystem() = default;
 
 // ---- life ----
-
-void CExtParticleSystem::Clear() {
-    ReleaseRef(m_pMaterial);
-    m_arrParticles.FreeBuffer();
-    CParticleSystem::Clear();
-}
-
-void CExtParticleSystem::Reset() {
-    ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](auto& p) { BornParticle(p); });
-}
-
-bool CExtParticleSystem::SetParticleCount(int32_t n) {
-    m_Emitter.m_nParticlesCount = n;
-    Reset();
-    return true;
-}
 
 void CExtParticleSystem::BornParticle(CExtParticle& p) {
     const CExtPSEmitter& e = m_Emitter;
@@ -233,16 +215,6 @@ bool CExtParticleSystem::Render() {
             return p.nState == EPS_ALIVE;
         },
         u"CExtParticleSystem::Render");
-}
-
-bool CExtParticleSystem::GetBoundingRect(CGRect& out) {
-    out = m_Emitter.m_rcBornArea;
-    return true;
-}
-
-bool CExtParticleSystem::GetEmitterRect(CGRect& out) {
-    out = m_Emitter.m_rcClipRect;
-    return m_Emitter.m_nClipRectEnable != 0;
 }
 
 CExtParticleSystem* CExtParticleSystem::Clone() {

@@ -57,45 +57,28 @@ struct CExtParticle {
     uint32_t dwColor;
 };
 
-class CExtParticleSystem : public CTexturedParticleSystem {
+class CExtParticleSystem : public TParticleKind<CExtParticle, CExtPSEmitter> {
 public:
     explicit CExtParticleSystem(CGERenderer* renderer);
 
     int32_t GetClassID() override { return 3; }
     const CGParamTable* GetParamTable() override { return &s_extTable; }
 
-    void Clear() override;
-    void Reset() override;
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
     bool Render() override;
-    bool GetBoundingRect(CGRect& out) override;
-    bool GetEmitterRect(CGRect& out) override;
-    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
-    bool SetParticleCount(int32_t n) override;
     CExtParticleSystem* Clone() override;
 
     // The six vertices of an alive particle's square.
     void BuildParticleQuad(const CExtParticle& particle, CVertexCT1* out) const;
 
-    CExtPSEmitter& Emitter() { return m_Emitter; }
-    const CExtParticle* GetParticle(int32_t index) const {
-        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
-    }
-
 protected:
     ~CExtParticleSystem() override;
 
-    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
-    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
-
 private:
-    void BornParticle(CExtParticle& particle);
+    void BornParticle(CExtParticle& particle) override;
 
     static const CGParamRow s_extRows[];
     static const CGParamTable s_extTable;
-
-    TValueArray<CExtParticle> m_arrParticles;
-    CExtPSEmitter m_Emitter;
 };
 
 } // namespace DI20

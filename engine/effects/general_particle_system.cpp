@@ -176,29 +176,11 @@ constinit const CGParamTable CGeneralParticleSystem::s_generalTable =
 #undef EMITTER_BOOL_ROW
 
 CGeneralParticleSystem::CGeneralParticleSystem(CGERenderer* renderer)
-    : CTexturedParticleSystem(EPST_GENERAL, renderer, 2, true) {
-    m_arrParticles.SetGrowStep(8);
-}
+    : TParticleKind(EPST_GENERAL, renderer, 2, true) {}
 
 CGeneralParticleSystem::~CGeneralParticleSystem() = default;
 
 // ---- life ----
-
-void CGeneralParticleSystem::Clear() {
-    ReleaseRef(m_pMaterial);
-    m_arrParticles.FreeBuffer();
-    CParticleSystem::Clear();
-}
-
-void CGeneralParticleSystem::Reset() {
-    ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](auto& p) { BornParticle(p); });
-}
-
-bool CGeneralParticleSystem::SetParticleCount(int32_t n) {
-    m_Emitter.m_nParticlesCount = n;
-    Reset();
-    return true;
-}
 
 void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
     const CGeneralPSEmitter& e = m_Emitter;
@@ -261,16 +243,6 @@ bool CGeneralParticleSystem::Render() {
             return p.nState == EPS_ALIVE;
         },
         u"CGeneralParticleSystem::Render");
-}
-
-bool CGeneralParticleSystem::GetBoundingRect(CGRect& out) {
-    out = m_Emitter.m_rcBornArea;
-    return true;
-}
-
-bool CGeneralParticleSystem::GetEmitterRect(CGRect& out) {
-    out = m_Emitter.m_rcClipRect;
-    return m_Emitter.m_nClipRectEnable != 0;
 }
 
 CGeneralParticleSystem* CGeneralParticleSystem::Clone() {

@@ -59,45 +59,28 @@ struct CGeneralParticle {
     float fU0, fU1, fV0, fV1;
 };
 
-class CGeneralParticleSystem : public CTexturedParticleSystem {
+class CGeneralParticleSystem : public TParticleKind<CGeneralParticle, CGeneralPSEmitter> {
 public:
     explicit CGeneralParticleSystem(CGERenderer* renderer);
 
     int32_t GetClassID() override { return 1; }
     const CGParamTable* GetParamTable() override { return &s_generalTable; }
 
-    void Clear() override;
-    void Reset() override;
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
     bool Render() override;
-    bool GetBoundingRect(CGRect& out) override;
-    bool GetEmitterRect(CGRect& out) override;
-    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
-    bool SetParticleCount(int32_t n) override;
     CGeneralParticleSystem* Clone() override;
 
     // The six vertices of an alive particle's square.
     void BuildParticleQuad(const CGeneralParticle& particle, CVertexCT1* out) const;
 
-    CGeneralPSEmitter& Emitter() { return m_Emitter; }
-    const CGeneralParticle* GetParticle(int32_t index) const {
-        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
-    }
-
 protected:
     ~CGeneralParticleSystem() override;
 
-    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
-    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
-
 private:
-    void BornParticle(CGeneralParticle& particle);
+    void BornParticle(CGeneralParticle& particle) override;
 
     static const CGParamRow s_generalRows[];
     static const CGParamTable s_generalTable;
-
-    TValueArray<CGeneralParticle> m_arrParticles;
-    CGeneralPSEmitter m_Emitter;
 };
 
 // Registers the particle kinds of this library.

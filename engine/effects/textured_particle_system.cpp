@@ -17,6 +17,11 @@ CTexturedParticleSystem::~CTexturedParticleSystem() {
     ReleaseRef(m_pMaterial);
 }
 
+void CTexturedParticleSystem::Clear() {
+    ReleaseRef(m_pMaterial);
+    CParticleSystem::Clear();
+}
+
 void CTexturedParticleSystem::GetTexelsRow(CEditParams* self, void* out) {
     auto* ps = static_cast<CTexturedParticleSystem*>(self);
     GetTexelRect(ps->m_pMaterial, ps->m_fImgTURect, *static_cast<CGIntRect*>(out));

@@ -15,6 +15,8 @@ class CGERMaterial;
 class CTexturedParticleSystem : public CParticleSystem {
 public:
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
+    // Drops the material, then the base's clearing.
+    void Clear() override;
     int32_t GetObjectKindCount(const char16_t* name) override;
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
     const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
@@ -156,6 +158,52 @@ private:
 
     int32_t m_nLookVersion;
     bool m_blTiles;
+};
+
+// A textured kind over its particle record P and emitter block E.
+template <class P, class E>
+class TParticleKind : public CTexturedParticleSystem {
+public:
+    void Clear() override {
+        m_arrParticles.FreeBuffer();
+        CTexturedParticleSystem::Clear();
+    }
+    void Reset() override {
+        ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](P& p) { BornParticle(p); });
+    }
+    bool GetBoundingRect(CGRect& out) override {
+        out = m_Emitter.m_rcBornArea;
+        return true;
+    }
+    bool GetEmitterRect(CGRect& out) override {
+        out = m_Emitter.m_rcClipRect;
+        return m_Emitter.m_nClipRectEnable != 0;
+    }
+    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
+    bool SetParticleCount(int32_t n) override {
+        m_Emitter.m_nParticlesCount = n;
+        Reset();
+        return true;
+    }
+
+    E& Emitter() { return m_Emitter; }
+    const P* GetParticle(int32_t index) const {
+        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
+    }
+
+protected:
+    TParticleKind(int32_t type, CGERenderer* renderer, int32_t lookVersion, bool tiles)
+        : CTexturedParticleSystem(type, renderer, lookVersion, tiles) {
+        m_arrParticles.SetGrowStep(8);
+    }
+
+    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
+    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
+    // A fresh draw of the particle: a waiting time when it waits, else a life.
+    virtual void BornParticle(P& particle) = 0;
+
+    TValueArray<P> m_arrParticles;
+    E m_Emitter;
 };
 
 } // namespace DI20

@@ -187,29 +187,11 @@ constinit const CGParamTable C3StateParticleSystem::s_3StateTable =
 #undef RESET_INT_ROW
 
 C3StateParticleSystem::C3StateParticleSystem(CGERenderer* renderer)
-    : CTexturedParticleSystem(EPST_3STATE, renderer, 2, true) {
-    m_arrParticles.SetGrowStep(8);
-}
+    : TParticleKind(EPST_3STATE, renderer, 2, true) {}
 
 C3StateParticleSystem::~C3StateParticleSystem() = default;
 
 // ---- life ----
-
-void C3StateParticleSystem::Clear() {
-    ReleaseRef(m_pMaterial);
-    m_arrParticles.FreeBuffer();
-    CParticleSystem::Clear();
-}
-
-void C3StateParticleSystem::Reset() {
-    ResetParticles(m_arrParticles, m_Emitter.m_nParticlesCount, [this](auto& p) { BornParticle(p); });
-}
-
-bool C3StateParticleSystem::SetParticleCount(int32_t n) {
-    m_Emitter.m_nParticlesCount = n;
-    Reset();
-    return true;
-}
 
 void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
     const C3StatePSEmitter& e = m_Emitter;
@@ -260,16 +242,6 @@ bool C3StateParticleSystem::Render() {
             return p.nState == EPS_ALIVE;
         },
         u"C3StateParticleSystem::Render");
-}
-
-bool C3StateParticleSystem::GetBoundingRect(CGRect& out) {
-    out = m_Emitter.m_rcBornArea;
-    return true;
-}
-
-bool C3StateParticleSystem::GetEmitterRect(CGRect& out) {
-    out = m_Emitter.m_rcClipRect;
-    return m_Emitter.m_nClipRectEnable != 0;
 }
 
 C3StateParticleSystem* C3StateParticleSystem::Clone() {

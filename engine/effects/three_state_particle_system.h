@@ -62,45 +62,28 @@ struct C3StateParticle {
     float fU0, fU1, fV0, fV1;
 };
 
-class C3StateParticleSystem : public CTexturedParticleSystem {
+class C3StateParticleSystem : public TParticleKind<C3StateParticle, C3StatePSEmitter> {
 public:
     explicit C3StateParticleSystem(CGERenderer* renderer);
 
     int32_t GetClassID() override { return 2; }
     const CGParamTable* GetParamTable() override { return &s_3StateTable; }
 
-    void Clear() override;
-    void Reset() override;
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
     bool Render() override;
-    bool GetBoundingRect(CGRect& out) override;
-    bool GetEmitterRect(CGRect& out) override;
-    int32_t GetParticleCount() override { return static_cast<int32_t>(m_arrParticles.GetCount()); }
-    bool SetParticleCount(int32_t n) override;
     C3StateParticleSystem* Clone() override;
 
     // The six vertices of an alive particle's square.
     void BuildParticleQuad(const C3StateParticle& particle, CVertexCT1* out) const;
 
-    C3StatePSEmitter& Emitter() { return m_Emitter; }
-    const C3StateParticle* GetParticle(int32_t index) const {
-        return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
-    }
-
 protected:
     ~C3StateParticleSystem() override;
 
-    bool SaveEmitter(CGFile& file) override { return m_Emitter.Save(file); }
-    bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
-
 private:
-    void BornParticle(C3StateParticle& particle);
+    void BornParticle(C3StateParticle& particle) override;
 
     static const CGParamRow s_3StateRows[];
     static const CGParamTable s_3StateTable;
-
-    TValueArray<C3StateParticle> m_arrParticles;
-    C3StatePSEmitter m_Emitter;
 };
 
 } // namespace DI20
