@@ -82,7 +82,6 @@ bool CExtPSEmitter::Load(CGFile& file) {
 // ---- properties ----
 
 #define EMITTER_ROW(member, type, caption) PS_EMITTER_ROW(CExtParticleSystem, member, type, caption)
-#define EMITTER_BOOL_ROW(member, caption) PS_EMITTER_BOOL_ROW(CExtParticleSystem, member, caption)
 #define EMITTER_CLAMPED_ROW(member, type, caption, clamp)                                                    \
     ParamRow(u## #member, type, caption)                                                                     \
         .Get([](CEditParams* self, void* out) {                                                              \
@@ -135,14 +134,7 @@ constinit const CGParamRow CExtParticleSystem::s_extRows[] = {
             return true;
         }),
     EMITTER_ROW(m_fInitAngelVelocity, EPT_FLOAT, u"Init Angel Velocity"),
-    EMITTER_ROW(m_vInitVelocity, EPT_VEC3, u"Init Velocity"),
-    EMITTER_ROW(m_vInitVelocityDisp, EPT_VEC3, u"Init Velocity Dispersion"),
-    EMITTER_ROW(m_vInitAccel, EPT_VEC3, u"InitAccel"),
-    EMITTER_ROW(m_vInitAccelDisp, EPT_VEC3, u"InitAccel Dispersion"),
-    EMITTER_ROW(m_rcBornArea, EPT_RECT, u"Born rect"),
-    EMITTER_BOOL_ROW(m_nClipRectEnable, u"ClipRect Enable"),
-    EMITTER_ROW(m_rcClipRect, EPT_RECT, u"ClipRect"),
-    EMITTER_ROW(m_vGlobalForce, EPT_VEC3, u"GlobalForce"),
+    PS_MOTION_ROWS(CExtParticleSystem),
     ParamSectionEnd(u"__ExtParticleSystem_emitter"),
     ParamSectionEnd(u"__ExtParticleSystem"),
 };
@@ -150,7 +142,6 @@ constinit const CGParamTable CExtParticleSystem::s_extTable =
     ParamTable(s_extRows, &CParticleSystem::s_paramTable);
 
 #undef EMITTER_ROW
-#undef EMITTER_BOOL_ROW
 #undef EMITTER_CLAMPED_ROW
 
 CExtParticleSystem::CExtParticleSystem(CGERenderer* renderer)

@@ -101,4 +101,15 @@ void SetTexelRect(CGERMaterial* material, float rect[4], const CGIntRect& texels
             return true;                                                                                     \
         })
 
+// The rows of the motion, birth and clip fields every kind's emitter holds.
+#define PS_MOTION_ROWS(Class)                                                                                \
+    PS_EMITTER_ROW(Class, m_vInitVelocity, EPT_VEC3, u"Init Velocity"),                                      \
+        PS_EMITTER_ROW(Class, m_vInitVelocityDisp, EPT_VEC3, u"Init Velocity Dispersion"),                   \
+        PS_EMITTER_ROW(Class, m_vInitAccel, EPT_VEC3, u"InitAccel"),                                         \
+        PS_EMITTER_ROW(Class, m_vInitAccelDisp, EPT_VEC3, u"InitAccel Dispersion"),                          \
+        PS_EMITTER_ROW(Class, m_rcBornArea, EPT_RECT, u"Born rect"),                                         \
+        PS_EMITTER_BOOL_ROW(Class, m_nClipRectEnable, u"ClipRect Enable"),                                   \
+        PS_EMITTER_ROW(Class, m_rcClipRect, EPT_RECT, u"ClipRect"),                                          \
+        PS_EMITTER_ROW(Class, m_vGlobalForce, EPT_VEC3, u"GlobalForce")
+
 } // namespace DI20

@@ -113,7 +113,6 @@ bool C3StatePSEmitter::Load(CGFile& file) {
 // ---- properties ----
 
 #define EMITTER_ROW(member, type, caption) PS_EMITTER_ROW(C3StateParticleSystem, member, type, caption)
-#define EMITTER_BOOL_ROW(member, caption) PS_EMITTER_BOOL_ROW(C3StateParticleSystem, member, caption)
 #define EMITTER_CLAMPED_ROW(member, caption, clamp)                                                          \
     ParamRow(u## #member, EPT_FLOAT_RANGE, caption)                                                          \
         .Get([](CEditParams* self, void* out) {                                                              \
@@ -167,14 +166,7 @@ constinit const CGParamRow C3StateParticleSystem::s_3StateRows[] = {
     EMITTER_CLAMPED_ROW(m_fColorMidPercent, u"MidColor point", InsideUnit(range)),
     EMITTER_ROW(m_fInitAngelVelocity, EPT_FLOAT, u"Init Angel Velocity"),
     EMITTER_ROW(m_blAngelVelocityOneDirection, EPT_BOOL, u"Angel Velocity Single Direction"),
-    EMITTER_ROW(m_vInitVelocity, EPT_VEC3, u"Init Velocity"),
-    EMITTER_ROW(m_vInitVelocityDisp, EPT_VEC3, u"Init Velocity Dispersion"),
-    EMITTER_ROW(m_vInitAccel, EPT_VEC3, u"InitAccel"),
-    EMITTER_ROW(m_vInitAccelDisp, EPT_VEC3, u"InitAccel Dispersion"),
-    EMITTER_ROW(m_rcBornArea, EPT_RECT, u"Born rect"),
-    EMITTER_BOOL_ROW(m_nClipRectEnable, u"ClipRect Enable"),
-    EMITTER_ROW(m_rcClipRect, EPT_RECT, u"ClipRect"),
-    EMITTER_ROW(m_vGlobalForce, EPT_VEC3, u"GlobalForce"),
+    PS_MOTION_ROWS(C3StateParticleSystem),
     ParamSectionEnd(u"__3StateParticleSystem_emitter"),
     ParamSectionEnd(u"__3StateParticleSystem"),
 };
@@ -182,7 +174,6 @@ constinit const CGParamTable C3StateParticleSystem::s_3StateTable =
     ParamTable(s_3StateRows, &CParticleSystem::s_paramTable);
 
 #undef EMITTER_ROW
-#undef EMITTER_BOOL_ROW
 #undef EMITTER_CLAMPED_ROW
 #undef RESET_INT_ROW
 
