@@ -1,46 +1,19 @@
 // The extended particle system on the null device: colours from a colour line, sizes from ranges,
 // instant rebirth, no bursts, property clamps, records and damaged records.
-#include "effect_fixture.h"
+#include "particle_fixture.h"
 
-#include "engine/core/mem_file.h"
-#include "engine/core/random.h"
-#include "engine/core/vertex_ct1.h"
 #include "engine/effects/ext_particle_system.h"
-#include "platform/win/win_constants.h"
-#include "tests/fixtures/events/record_builder.h"
-
-#include <cmath>
 
 using namespace DI20;
 using namespace effects_test;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using ExtPtr = TRefPtr<CExtParticleSystem>;
 
-class CExtParticleTest : public CEffectTest {
+class CExtParticleTest : public CParticleKindTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-        SeedRandom(3);
-    }
-    ExtPtr Ext() {
-        return ExtPtr::Adopt(
-            static_cast<CExtParticleSystem*>(CreateParticleSystem(EPST_EXTENDED, m_pRenderer)));
-    }
-    static Bytes Written(CParticleSystem* ps) {
-        CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(WriteParticleSystem(ps, file));
-        return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    }
-    CParticleSystem* ReadBack(const Bytes& bytes) {
-        events_test::CRecordBuilder b;
-        b.Bytes(bytes);
-        return ReadParticleSystem(b.File(), m_pRenderer, 1);
-    }
+    ExtPtr New() { return Kind<CExtParticleSystem>(EPST_EXTENDED); }
     static void Count(CParticleEventInfo* info, void* user) {
         ++(*static_cast<std::vector<int>*>(user))[static_cast<size_t>(info->nKind)];
     }
@@ -56,7 +29,7 @@ CGColorLine RedToBlue() {
 } // namespace
 
 TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
-    ExtPtr ps = Ext();
+    ExtPtr ps = New();
     ASSERT_NE(ps.Get(), nullptr);
     EXPECT_EQ(ps->GetTypeWord(), 2);
     EXPECT_EQ(ps->GetClassID(), 3);
@@ -85,7 +58,7 @@ TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
     EXPECT_EQ(quad[0].v, 0.75f);
 
     // Keys red at 0 and blue at 1: the colour line's value at half the life.
-    ExtPtr line = Ext();
+    ExtPtr line = New();
     line->Emitter().m_vColorLine.Assign(RedToBlue());
     line->Emitter().m_vLifeTime = {2, 2};
     line->Reset();
@@ -96,7 +69,7 @@ TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
 
     // Waiting 0..0: a dying particle is alive in the same update with a new life and no born
     // callback; max born 2 limits nothing.
-    ExtPtr reborn = Ext();
+    ExtPtr reborn = New();
     reborn->Emitter().m_nParticlesCount = 6;
     reborn->Emitter().m_vLifeTime = {1, 1};
     reborn->SetBursts(2, 2, 5.0f, 5.0f);
@@ -114,7 +87,7 @@ TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
     }
 
     // Births disabled, dead-if-no-alive set: alive while a particle waits.
-    ExtPtr waiting = Ext();
+    ExtPtr waiting = New();
     waiting->Emitter().m_vBornWaiting = {50, 50};
     waiting->Reset();
     waiting->SetBornEnabled(false);
@@ -124,7 +97,7 @@ TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
 }
 
 TEST_P(CExtParticleTest, PropertiesClonesAndRecords) {
-    ExtPtr ps = Ext();
+    ExtPtr ps = New();
     CEditParamValue v;
     v.m_nType = EPT_FLOAT;
     v.m_fValue = 1.5f;
@@ -158,21 +131,12 @@ TEST_P(CExtParticleTest, PropertiesClonesAndRecords) {
     TRefPtr<CParticleSystem> read = TRefPtr<CParticleSystem>::Adopt(ReadBack(bytes));
     ASSERT_NE(read.Get(), nullptr);
     EXPECT_EQ(Written(read.Get()), bytes);
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(512, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(WriteParticleSystemSplit(ps.Get(), &second, &main));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    TRefPtr<CParticleSystem> split =
-        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&main, &second, m_pRenderer, 1));
+    TRefPtr<CParticleSystem> split = TRefPtr<CParticleSystem>::Adopt(SplitRoundTrip(ps.Get()));
     ASSERT_NE(split.Get(), nullptr);
     EXPECT_EQ(Written(split.Get()), bytes);
 
     // Every cut fails; a key count of 0x7FFFFFFF fails at once.
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CParticleSystem* bad = ReadBack(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
-        EXPECT_EQ(bad, nullptr) << cut;
-        if (bad) bad->Release();
-    }
+    ExpectCutsFail(bytes);
     Bytes huge(block.GetData(), block.GetData() + 44);
     huge[40] = 0xFF;
     huge[41] = 0xFF;
@@ -190,7 +154,7 @@ TEST_P(CExtParticleTest, DegenerateRecordsDrawFiniteQuads) {
         CGFloatRange life;
     } cases[] = {{0.0f, {2, 2}}, {1.0f, {2, 2}}, {0.5f, {0, 0}}};
     for (const auto& c : cases) {
-        ExtPtr source = Ext();
+        ExtPtr source = New();
         source->Emitter().m_fSizeMidPercentMin = source->Emitter().m_fSizeMidPercentMax = c.midPercent;
         source->Emitter().m_vLifeTime = c.life;
         source->Emitter().m_nMaxLifeCycles = 1;
@@ -201,12 +165,7 @@ TEST_P(CExtParticleTest, DegenerateRecordsDrawFiniteQuads) {
         ps.Reset();
         for (float dt : {0.0f, 0.0f, 1.0f, 0.0f, 1.0f}) {
             ps.Update(dt, nullptr, nullptr);
-            for (int32_t i = 0; i < ps.GetParticleCount(); ++i) {
-                CVertexCT1 quad[6];
-                ps.BuildParticleQuad(*ps.GetParticle(i), quad);
-                for (const auto& vertex : quad)
-                    EXPECT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.y)) << c.midPercent;
-            }
+            EXPECT_TRUE(FiniteQuads(ps)) << c.midPercent;
             EXPECT_TRUE(ps.Render());
         }
         EXPECT_FALSE(ps.IsAlive());

@@ -1,70 +1,30 @@
 // The three-state particle system on the null device: sizes and colours through three keys,
 // property clamps, spin, records of every emitter version and damaged or degenerate records.
-#include "effect_fixture.h"
+#include "particle_fixture.h"
 
-#include "engine/core/mem_file.h"
-#include "engine/core/random.h"
-#include "engine/core/vertex_ct1.h"
 #include "engine/effects/three_state_particle_system.h"
-#include "platform/win/win_constants.h"
-#include "tests/fixtures/events/record_builder.h"
-
-#include <cmath>
 
 using namespace DI20;
 using namespace effects_test;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using SystemPtr = TRefPtr<C3StateParticleSystem>;
 
-class C3StateParticleTest : public CEffectTest {
+class C3StateParticleTest : public CParticleKindTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-        SeedRandom(5);
-    }
-    SystemPtr System() {
-        SystemPtr ps = SystemPtr::Adopt(
-            static_cast<C3StateParticleSystem*>(CreateParticleSystem(EPST_3STATE, m_pRenderer)));
-        EXPECT_NE(ps.Get(), nullptr);
-        return ps;
-    }
-    static Bytes Save(CParticleSystem* ps) {
-        CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(WriteParticleSystem(ps, file));
-        return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    }
+    SystemPtr New() { return Kind<C3StateParticleSystem>(EPST_3STATE); }
     static Bytes EmitterBytes(const C3StatePSEmitter& e) {
         CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
         EXPECT_TRUE(e.Save(file));
         return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    }
-    CParticleSystem* Read(const Bytes& bytes) {
-        events_test::CRecordBuilder b;
-        b.Bytes(bytes);
-        return ReadParticleSystem(b.File(), m_pRenderer, 1);
-    }
-    // Every vertex of every alive particle is finite.
-    static bool FiniteQuads(C3StateParticleSystem& ps) {
-        for (int32_t i = 0; i < ps.GetParticleCount(); ++i) {
-            CVertexCT1 quad[6];
-            ps.BuildParticleQuad(*ps.GetParticle(i), quad);
-            for (const auto& v : quad) {
-                if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
-            }
-        }
-        return true;
     }
 };
 
 } // namespace
 
 TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
-    SystemPtr ps = System();
+    SystemPtr ps = New();
     EXPECT_EQ(ps->GetTypeWord(), 1);
     EXPECT_EQ(ps->GetClassID(), 2);
     EXPECT_EQ(ps->GetParamCount(), 12 + 34);
@@ -92,7 +52,7 @@ TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
 
     // A middle point of 0.25 at t = 0.5: f = 1/3, size = end / 3 + middle x 2/3. Colours go
     // red → green → blue with the colour middle point 0.5.
-    SystemPtr mid = System();
+    SystemPtr mid = New();
     C3StatePSEmitter& e = mid->Emitter();
     e.m_nParticlesCount = 4;
     e.m_fLifeTime = {4.0f, 4.0f};
@@ -110,7 +70,7 @@ TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
     EXPECT_EQ(mid->GetParticle(0)->dwColor, Color4fToARGB({0.0f, 0.5f, 0.5f, 1.0f}));
 
     // One-direction spin at 12: angular velocities in [0, 12).
-    SystemPtr spin = System();
+    SystemPtr spin = New();
     spin->Emitter().m_blAngelVelocityOneDirection = true;
     spin->Reset();
     spin->Update(0.01f, nullptr, nullptr);
@@ -122,7 +82,7 @@ TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
     // Mass and viscosity move nothing: two seeded runs draw the same paths.
     auto path = [&](CGFloatRange mass, CGFloatRange viscosity) {
         SeedRandom(77);
-        SystemPtr run = System();
+        SystemPtr run = New();
         run->Emitter().m_fMass = mass;
         run->Emitter().m_fViscosity = viscosity;
         run->Reset();
@@ -134,7 +94,7 @@ TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
     EXPECT_EQ(a.y, b.y);
 
     // No small-size death: sizes below 0 throughout keep the particles alive.
-    SystemPtr tiny = System();
+    SystemPtr tiny = New();
     tiny->Emitter().m_fStartSize = tiny->Emitter().m_fMidSize = tiny->Emitter().m_fEndSize = {-5, -5};
     tiny->Emitter().m_fLifeTime = {100, 100};
     tiny->Reset();
@@ -144,7 +104,7 @@ TEST_P(C3StateParticleTest, SizesColoursAndSpin) {
 }
 
 TEST_P(C3StateParticleTest, PropertyClamps) {
-    SystemPtr ps = System();
+    SystemPtr ps = New();
     const struct {
         const char16_t* name;
         CGFloatRange set;
@@ -177,7 +137,7 @@ TEST_P(C3StateParticleTest, PropertyClamps) {
 }
 
 TEST_P(C3StateParticleTest, Records) {
-    SystemPtr ps = System();
+    SystemPtr ps = New();
     ASSERT_TRUE(ps->CreateObjectOfKind(u"m_pMaterial", 2));
     ps->SetTiles(4, 2, 2);
     C3StatePSEmitter& e = ps->Emitter();
@@ -186,21 +146,16 @@ TEST_P(C3StateParticleTest, Records) {
     e.m_fViscosity = {4, 5};
     e.m_blAngelVelocityOneDirection = true;
     ps->Reset();
-    const Bytes bytes = Save(ps.Get());
-    TRefPtr<CParticleSystem> loaded = TRefPtr<CParticleSystem>::Adopt(Read(bytes));
+    const Bytes bytes = Written(ps.Get());
+    TRefPtr<CParticleSystem> loaded = TRefPtr<CParticleSystem>::Adopt(ReadBack(bytes));
     ASSERT_NE(loaded.Get(), nullptr);
     EXPECT_EQ(loaded->GetTypeWord(), EPST_3STATE);
-    EXPECT_EQ(Save(loaded.Get()), bytes);
+    EXPECT_EQ(Written(loaded.Get()), bytes);
 
     // The split form gives an equal system.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(WriteParticleSystemSplit(ps.Get(), &second, &main));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    TRefPtr<CParticleSystem> split =
-        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&main, &second, m_pRenderer, 1));
+    TRefPtr<CParticleSystem> split = TRefPtr<CParticleSystem>::Adopt(SplitRoundTrip(ps.Get()));
     ASSERT_NE(split.Get(), nullptr);
-    EXPECT_EQ(Save(split.Get()), bytes);
+    EXPECT_EQ(Written(split.Get()), bytes);
 
     // Emitter versions: 5 is 241 bytes; 3 holds a 12-byte middle colour and no direction byte;
     // 1 also lacks mass and viscosity.
@@ -228,11 +183,7 @@ TEST_P(C3StateParticleTest, Records) {
     EXPECT_EQ(v1.m_fSizeMidPercent.fMax, 0.5f);
 
     // Every cut of the record fails cleanly.
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CParticleSystem* read = Read(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
-        EXPECT_EQ(read, nullptr) << cut;
-        if (read) read->Release();
-    }
+    ExpectCutsFail(bytes);
 }
 
 TEST_P(C3StateParticleTest, DegenerateRecordsDrawFiniteQuads) {
@@ -242,13 +193,13 @@ TEST_P(C3StateParticleTest, DegenerateRecordsDrawFiniteQuads) {
         CGFloatRange life;
     } cases[] = {{{0, 0}, {2, 2}}, {{1, 1}, {2, 2}}, {{0.5f, 0.5f}, {0, 0}}};
     for (const auto& c : cases) {
-        SystemPtr source = System();
+        SystemPtr source = New();
         source->Emitter().m_fSizeMidPercent = source->Emitter().m_fColorMidPercent = c.midPercent;
         source->Emitter().m_fLifeTime = c.life;
         source->Emitter().m_nMaxLifeCycles = 1;
         source->SetTiles(3, 0, 0);
         ASSERT_TRUE(source->CreateObjectOfKind(u"m_pMaterial", 2));
-        TRefPtr<CParticleSystem> read = TRefPtr<CParticleSystem>::Adopt(Read(Save(source.Get())));
+        TRefPtr<CParticleSystem> read = TRefPtr<CParticleSystem>::Adopt(ReadBack(Written(source.Get())));
         ASSERT_NE(read.Get(), nullptr);
         auto& ps = static_cast<C3StateParticleSystem&>(*read);
         ps.Reset();
