@@ -183,37 +183,13 @@ bool CExtParticleSystem::Update(float dt, ParticleEventCallback callback, void* 
 
 // ---- drawing ----
 
-void CExtParticleSystem::BuildParticleQuad(const CExtParticle& p, CVertexCT1* out) const {
-    BuildQuad({p.vPos, p.fAngle, p.fSize, p.dwColor, m_fImgTURect[0], m_fImgTURect[1], m_fImgTURect[2],
-               m_fImgTURect[3]},
-              out);
-}
-
-bool CExtParticleSystem::Render() {
-    return RenderQuads(
-        *this, m_pMaterial, m_arrParticles.GetCount(), this,
-        [](const void* system, uint32_t i, CQuadSource& out) {
-            const auto* ps = static_cast<const CExtParticleSystem*>(system);
-            const CExtParticle& p = *ps->GetParticle(static_cast<int32_t>(i));
-            out = {p.vPos,
-                   p.fAngle,
-                   p.fSize,
-                   p.dwColor,
-                   ps->m_fImgTURect[0],
-                   ps->m_fImgTURect[1],
-                   ps->m_fImgTURect[2],
-                   ps->m_fImgTURect[3]};
-            return p.nState == EPS_ALIVE;
-        },
-        u"CExtParticleSystem::Render");
+ps_parts::CQuadSource CExtParticleSystem::QuadOf(const CExtParticle& p) const {
+    return {p.vPos,          p.fAngle,        p.fSize,         p.dwColor,
+            m_fImgTURect[0], m_fImgTURect[1], m_fImgTURect[2], m_fImgTURect[3]};
 }
 
 CExtParticleSystem* CExtParticleSystem::Clone() {
-    auto* copy = new CExtParticleSystem(m_pRenderer);
-    CopyLookTo(*copy);
-    copy->m_Emitter = m_Emitter;
-    copy->Reset();
-    return copy;
+    return CloneInto(new CExtParticleSystem(m_pRenderer));
 }
 
 } // namespace DI20

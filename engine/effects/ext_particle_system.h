@@ -65,17 +65,14 @@ public:
     const CGParamTable* GetParamTable() override { return &s_extTable; }
 
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
-    bool Render() override;
     CExtParticleSystem* Clone() override;
-
-    // The six vertices of an alive particle's square.
-    void BuildParticleQuad(const CExtParticle& particle, CVertexCT1* out) const;
 
 protected:
     ~CExtParticleSystem() override;
 
 private:
     void BornParticle(CExtParticle& particle) override;
+    ps_parts::CQuadSource QuadOf(const CExtParticle& particle) const override;
 
     static const CGParamRow s_extRows[];
     static const CGParamTable s_extTable;

@@ -222,30 +222,12 @@ bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, vo
 
 // ---- drawing ----
 
-void CGeneralParticleSystem::BuildParticleQuad(const CGeneralParticle& p, CVertexCT1* out) const {
-    BuildQuad({p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1}, out);
-}
-
-bool CGeneralParticleSystem::Render() {
-    return RenderQuads(
-        *this, m_pMaterial, m_arrParticles.GetCount(), this,
-        [](const void* system, uint32_t i, CQuadSource& out) {
-            const auto* ps = static_cast<const CGeneralParticleSystem*>(system);
-            const CGeneralParticle& p = *ps->GetParticle(static_cast<int32_t>(i));
-            out = {p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1};
-            return p.nState == EPS_ALIVE;
-        },
-        u"CGeneralParticleSystem::Render");
+ps_parts::CQuadSource CGeneralParticleSystem::QuadOf(const CGeneralParticle& p) const {
+    return {p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1};
 }
 
 CGeneralParticleSystem* CGeneralParticleSystem::Clone() {
-    auto* copy = new CGeneralParticleSystem(m_pRenderer);
-    CopyLookTo(*copy);
-    copy->m_Emitter = m_Emitter;
-    copy->Reset();
-    return copy;
+    return CloneInto(new CGeneralParticleSystem(m_pRenderer));
 }
-
-// ---- records ----
 
 } // namespace DI20

@@ -67,17 +67,14 @@ public:
     const CGParamTable* GetParamTable() override { return &s_generalTable; }
 
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
-    bool Render() override;
     CGeneralParticleSystem* Clone() override;
-
-    // The six vertices of an alive particle's square.
-    void BuildParticleQuad(const CGeneralParticle& particle, CVertexCT1* out) const;
 
 protected:
     ~CGeneralParticleSystem() override;
 
 private:
     void BornParticle(CGeneralParticle& particle) override;
+    ps_parts::CQuadSource QuadOf(const CGeneralParticle& particle) const override;
 
     static const CGParamRow s_generalRows[];
     static const CGParamTable s_generalTable;

@@ -186,6 +186,22 @@ public:
         return true;
     }
 
+    bool Render() override {
+        return ps_parts::RenderQuads(
+            *this, m_pMaterial, m_arrParticles.GetCount(), this,
+            [](const void* system, uint32_t i, ps_parts::CQuadSource& out) {
+                const auto* ps = static_cast<const TParticleKind*>(system);
+                const P& p = *ps->GetParticle(static_cast<int32_t>(i));
+                out = ps->QuadOf(p);
+                return p.nState == EPS_ALIVE;
+            },
+            u"CParticleSystem::Render");
+    }
+    // The six vertices of an alive particle's square.
+    void BuildParticleQuad(const P& particle, CVertexCT1* out) const {
+        ps_parts::BuildQuad(QuadOf(particle), out);
+    }
+
     E& Emitter() { return m_Emitter; }
     const P* GetParticle(int32_t index) const {
         return m_arrParticles.GetItemPtr(static_cast<uint32_t>(index));
@@ -201,6 +217,16 @@ protected:
     bool LoadEmitter(CGFile& file) override { return m_Emitter.Load(file); }
     // A fresh draw of the particle: a waiting time when it waits, else a life.
     virtual void BornParticle(P& particle) = 0;
+    // Where, how large, in which colour and with which texture part a particle is drawn.
+    virtual ps_parts::CQuadSource QuadOf(const P& particle) const = 0;
+    // `copy` (new, of this kind) made equal to this system and reset.
+    template <class T>
+    T* CloneInto(T* copy) const {
+        CopyLookTo(*copy);
+        copy->m_Emitter = m_Emitter;
+        copy->Reset();
+        return copy;
+    }
 
     TValueArray<P> m_arrParticles;
     E m_Emitter;

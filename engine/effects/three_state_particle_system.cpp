@@ -219,30 +219,12 @@ bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, voi
 
 // ---- drawing ----
 
-void C3StateParticleSystem::BuildParticleQuad(const C3StateParticle& p, CVertexCT1* out) const {
-    BuildQuad({p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1}, out);
-}
-
-bool C3StateParticleSystem::Render() {
-    return RenderQuads(
-        *this, m_pMaterial, m_arrParticles.GetCount(), this,
-        [](const void* system, uint32_t i, CQuadSource& out) {
-            const auto* ps = static_cast<const C3StateParticleSystem*>(system);
-            const C3StateParticle& p = *ps->GetParticle(static_cast<int32_t>(i));
-            out = {p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1};
-            return p.nState == EPS_ALIVE;
-        },
-        u"C3StateParticleSystem::Render");
+ps_parts::CQuadSource C3StateParticleSystem::QuadOf(const C3StateParticle& p) const {
+    return {p.vPos, p.fAngle, p.fSize, p.dwColor, p.fU0, p.fU1, p.fV0, p.fV1};
 }
 
 C3StateParticleSystem* C3StateParticleSystem::Clone() {
-    auto* copy = new C3StateParticleSystem(m_pRenderer);
-    CopyLookTo(*copy);
-    copy->m_Emitter = m_Emitter;
-    copy->Reset();
-    return copy;
+    return CloneInto(new C3StateParticleSystem(m_pRenderer));
 }
-
-// ---- records ----
 
 } // namespace DI20

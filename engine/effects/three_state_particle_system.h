@@ -70,17 +70,14 @@ public:
     const CGParamTable* GetParamTable() override { return &s_3StateTable; }
 
     bool Update(float dt, ParticleEventCallback callback, void* userData) override;
-    bool Render() override;
     C3StateParticleSystem* Clone() override;
-
-    // The six vertices of an alive particle's square.
-    void BuildParticleQuad(const C3StateParticle& particle, CVertexCT1* out) const;
 
 protected:
     ~C3StateParticleSystem() override;
 
 private:
     void BornParticle(C3StateParticle& particle) override;
+    ps_parts::CQuadSource QuadOf(const C3StateParticle& particle) const override;
 
     static const CGParamRow s_3StateRows[];
     static const CGParamTable s_3StateTable;
