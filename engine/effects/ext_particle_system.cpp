@@ -153,9 +153,7 @@ CExtParticleSystem::~CExtParticleSystem() = default;
 
 void CExtParticleSystem::BornParticle(CExtParticle& p) {
     const CExtPSEmitter& e = m_Emitter;
-    BornMotion(*this,
-               {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
-               p.vPos, p.vVelocity, p.vAccel);
+    BornMotion(*this, e, p.vPos, p.vVelocity, p.vAccel);
     BornSpin(e.m_fInitAngelVelocity, false, p.fAngle, p.fAngleVelocity);
     p.fMass = Lerp(e.m_vMass, RandomUnit());
     p.fViscosity = Lerp(e.m_vViscosity, RandomUnit());

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "engine/core/color_line.h"
+#include "engine/effects/particle_parts.h"
 #include "engine/effects/textured_particle_system.h"
 
 namespace DI20 {
 
 struct CVertexCT1;
 
-struct CExtPSEmitter {
+struct CExtPSEmitter : CPSEmitterMotion {
     int32_t m_nParticlesCount = 32;
     CGFloatRange m_vLifeTime{7.0f, 16.0f};
     CGFloatRange m_vBornWaiting{0.0f, 0.0f};
@@ -23,14 +24,6 @@ struct CExtPSEmitter {
     float m_fSizeMidPercentMin = 0.5f, m_fSizeMidPercentMax = 0.5f;
     CGColorLine m_vColorLine;
     float m_fInitAngelVelocity = 12.0f;
-    CGVec3 m_vInitVelocity{0.0f, 0.0f, 0.0f};
-    CGVec3 m_vInitVelocityDisp{80.0f, 80.0f, 0.0f};
-    CGVec3 m_vInitAccel{16.0f, 16.0f, 0.0f};
-    CGVec3 m_vInitAccelDisp{8.0f, 8.0f, 0.0f};
-    CGRect m_rcBornArea{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
-    int32_t m_nClipRectEnable = 0;
-    CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
-    CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
 
     bool Save(CGFile& file) const;
     // The colour keys are inserted into those already held.

@@ -178,9 +178,7 @@ CGeneralParticleSystem::~CGeneralParticleSystem() = default;
 void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
     const CGeneralPSEmitter& e = m_Emitter;
     DrawTile(p.fU0, p.fU1, p.fV0, p.fV1);
-    BornMotion(*this,
-               {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
-               p.vPos, p.vVelocity, p.vAccel);
+    BornMotion(*this, e, p.vPos, p.vVelocity, p.vAccel);
     BornSpin(e.m_fInitAngelVelocity, false, p.fAngle, p.fAngleVelocity);
     p.fSizeVelocity = e.m_fInitSizeVelocity + e.m_fInitSizeVelocityDisp * Symmetric();
     const float accelSpread = Symmetric();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/effects/particle_parts.h"
 #include "engine/effects/textured_particle_system.h"
 
 namespace DI20 {
@@ -11,7 +12,7 @@ namespace DI20 {
 class CGERMaterial;
 struct CVertexCT1;
 
-struct CGeneralPSEmitter {
+struct CGeneralPSEmitter : CPSEmitterMotion {
     int32_t m_nParticlesCount = 32;
     CGFloatRange m_fLifeTime{7.0f, 16.0f};
     CGFloatRange m_fBornWaiting{0.0f, 0.0f};
@@ -26,14 +27,6 @@ struct CGeneralPSEmitter {
     float m_fInitSizeAccel = 8.0f;
     float m_fInitSizeAccelDisp = 4.0f;
     int32_t m_nEnableSmallSizeDead = 1;
-    CGVec3 m_vInitVelocity{0.0f, 0.0f, 0.0f};
-    CGVec3 m_vInitVelocityDisp{80.0f, 80.0f, 0.0f};
-    CGVec3 m_vInitAccel{16.0f, 16.0f, 0.0f};
-    CGVec3 m_vInitAccelDisp{8.0f, 8.0f, 0.0f};
-    CGRect m_rcBornArea{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
-    int32_t m_nClipRectEnable = 0;
-    CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
-    CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
 
     bool Save(CGFile& file) const;
     bool Load(CGFile& file);

@@ -64,7 +64,8 @@ CGColor ThreeKeys(float t, float m, const CGColor& start, const CGColor& middle,
             to.a * f + from.a * (1.0f - f)};
 }
 
-void BornMotion(CParticleSystem& ps, const CMotionSetup& s, CGVec3& pos, CGVec3& velocity, CGVec3& accel) {
+void BornMotion(CParticleSystem& ps, const CPSEmitterMotion& s, CGVec3& pos, CGVec3& velocity,
+                CGVec3& accel) {
     const CGVec3& at = ps.m_vPosition;
     if (CGPSBornRegion* region = ps.PeekBornRegion()) {
         CGVec3 point;
@@ -73,14 +74,16 @@ void BornMotion(CParticleSystem& ps, const CMotionSetup& s, CGVec3& pos, CGVec3&
     } else {
         const float a = RandomUnit();
         const float b = RandomUnit();
-        pos.Set(Lerp(s.bornArea.left, s.bornArea.right, b) + at.x,
-                Lerp(s.bornArea.top, s.bornArea.bottom, a) + at.y, at.z);
+        pos.Set(Lerp(s.m_rcBornArea.left, s.m_rcBornArea.right, b) + at.x,
+                Lerp(s.m_rcBornArea.top, s.m_rcBornArea.bottom, a) + at.y, at.z);
     }
     const float vz = Symmetric(), vy = Symmetric(), vx = Symmetric();
-    velocity.Set(s.velocity.x + s.velocityDisp.x * vx, s.velocity.y + s.velocityDisp.y * vy,
-                 s.velocity.z + s.velocityDisp.z * vz);
+    velocity.Set(s.m_vInitVelocity.x + s.m_vInitVelocityDisp.x * vx,
+                 s.m_vInitVelocity.y + s.m_vInitVelocityDisp.y * vy,
+                 s.m_vInitVelocity.z + s.m_vInitVelocityDisp.z * vz);
     const float az = Symmetric(), ay = Symmetric(), ax = Symmetric();
-    accel.Set(s.accel.x + s.accelDisp.x * ax, s.accel.y + s.accelDisp.y * ay, s.accel.z + s.accelDisp.z * az);
+    accel.Set(s.m_vInitAccel.x + s.m_vInitAccelDisp.x * ax, s.m_vInitAccel.y + s.m_vInitAccelDisp.y * ay,
+              s.m_vInitAccel.z + s.m_vInitAccelDisp.z * az);
 }
 
 void DrawTile(int32_t count, int32_t w, int32_t h, const float rect[4], float& u0, float& u1, float& v0,

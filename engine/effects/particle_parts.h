@@ -12,6 +12,18 @@ namespace DI20 {
 class CGERMaterial;
 class CGFile;
 
+// The motion, birth area and clip fields every emitter holds.
+struct CPSEmitterMotion {
+    CGVec3 m_vInitVelocity{0.0f, 0.0f, 0.0f};
+    CGVec3 m_vInitVelocityDisp{80.0f, 80.0f, 0.0f};
+    CGVec3 m_vInitAccel{16.0f, 16.0f, 0.0f};
+    CGVec3 m_vInitAccelDisp{8.0f, 8.0f, 0.0f};
+    CGRect m_rcBornArea{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    int32_t m_nClipRectEnable = 0;
+    CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
+    CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
+};
+
 namespace ps_parts {
 
 float Lerp(float min, float max, float u);
@@ -26,17 +38,10 @@ float LifeFraction(float age, float duration);
 float ThreeKeys(float t, float m, float start, float middle, float end);
 CGColor ThreeKeys(float t, float m, const CGColor& start, const CGColor& middle, const CGColor& end);
 
-// What a birth draws for position and motion.
-struct CMotionSetup {
-    const CGRect& bornArea;
-    const CGVec3& velocity;
-    const CGVec3& velocityDisp;
-    const CGVec3& accel;
-    const CGVec3& accelDisp;
-};
 // Position (the system's region or two draws over the born area), then velocity and acceleration,
 // three draws each, z first.
-void BornMotion(CParticleSystem& ps, const CMotionSetup& setup, CGVec3& pos, CGVec3& velocity, CGVec3& accel);
+void BornMotion(CParticleSystem& ps, const CPSEmitterMotion& setup, CGVec3& pos, CGVec3& velocity,
+                CGVec3& accel);
 // One tile of the texture rectangle (left u, right u, top v, bottom v); counts below 1 count as 1.
 void DrawTile(int32_t count, int32_t w, int32_t h, const float rect[4], float& u0, float& u1, float& v0,
               float& v1);

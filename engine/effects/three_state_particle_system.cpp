@@ -187,9 +187,7 @@ C3StateParticleSystem::~C3StateParticleSystem() = default;
 void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
     const C3StatePSEmitter& e = m_Emitter;
     DrawTile(p.fU0, p.fU1, p.fV0, p.fV1);
-    BornMotion(*this,
-               {e.m_rcBornArea, e.m_vInitVelocity, e.m_vInitVelocityDisp, e.m_vInitAccel, e.m_vInitAccelDisp},
-               p.vPos, p.vVelocity, p.vAccel);
+    BornMotion(*this, e, p.vPos, p.vVelocity, p.vAccel);
     BornSpin(e.m_fInitAngelVelocity, e.m_blAngelVelocityOneDirection, p.fAngle, p.fAngleVelocity);
     p.fMass = Lerp(e.m_fMass, RandomUnit());
     p.fViscosity = Lerp(e.m_fViscosity, RandomUnit());
