@@ -6,6 +6,7 @@
 #include "engine/core/color_line.h"
 #include "engine/effects/particle_parts.h"
 #include "engine/effects/textured_particle_system.h"
+#include "engine/effects/three_state_particle_system.h"
 
 namespace DI20 {
 
@@ -30,25 +31,7 @@ struct CExtPSEmitter : CPSEmitterMotion {
     bool Load(CGFile& file);
 };
 
-struct CExtParticle {
-    CGVec3 vPos;
-    CGVec3 vVelocity;
-    CGVec3 vAccel;
-    float fMass;
-    float fViscosity;
-    float fAngle;
-    float fAngleVelocity;
-    float fSizeMidPercent;
-    float fSize;
-    float fEndSize;
-    float fMidSize;
-    float fStartSize;
-    float fAge;
-    float fDuration;
-    int32_t nLifeCycles;
-    int32_t nState;
-    uint32_t dwColor;
-};
+struct CExtParticle : CKeyedParticle {};
 
 class CExtParticleSystem : public TParticleKind<CExtParticle, CExtPSEmitter> {
 public:

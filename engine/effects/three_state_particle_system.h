@@ -33,7 +33,8 @@ struct C3StatePSEmitter : CPSEmitterMotion {
     bool Load(CGFile& file);
 };
 
-struct C3StateParticle {
+// A particle sized through three keys (start, middle, end).
+struct CKeyedParticle {
     CGVec3 vPos;
     CGVec3 vVelocity;
     CGVec3 vAccel;
@@ -50,8 +51,11 @@ struct C3StateParticle {
     float fDuration;
     int32_t nLifeCycles;
     int32_t nState;
-    float fColorMidPercent;
     uint32_t dwColor;
+};
+
+struct C3StateParticle : CKeyedParticle {
+    float fColorMidPercent;
     float fU0, fU1, fV0, fV1;
 };
 
