@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 using namespace DI20;
 using namespace effects_test;
@@ -151,6 +152,24 @@ TEST_P(CParticleSystemTest, ResetPreRunAndBursts) {
     EXPECT_TRUE(ps->UpdateTimes(0, 0.1f));
     ps->SetPreRunTime(1e9f);
     ps->Reset(); // ends (the pre-run is bounded)
+    // A large system's pre-run is bounded by particle steps: 65,536 records take 64 steps, not 25.
+    struct CCountingSystem : CGeneralParticleSystem {
+        using CGeneralParticleSystem::CGeneralParticleSystem;
+        bool Update(float dt, ParticleEventCallback callback, void* userData) override {
+            ++nUpdates;
+            return CGeneralParticleSystem::Update(dt, callback, userData);
+        }
+        int nUpdates = 0;
+    };
+    for (const auto& [records, preRun, steps] : {std::tuple{65536, 1e9f, 64}, std::tuple{65536, 1.0f, 25}}) {
+        TRefPtr<CCountingSystem> large(new CCountingSystem(m_pRenderer));
+        large->Release(); // the held reference is the only one
+        ASSERT_TRUE(large->SetParticleCount(records));
+        large->SetPreRunTime(preRun);
+        large->nUpdates = 0;
+        large->Reset();
+        EXPECT_EQ(large->nUpdates, steps) << preRun;
+    }
 
     // Bursts of 2 to 4 births with 1 to 3 s between them.
     SystemPtr bursts = System();
