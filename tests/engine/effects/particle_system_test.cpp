@@ -119,8 +119,20 @@ TEST_P(CParticleSystemTest, FilesAndRecords) {
         TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&main, &second, m_pRenderer, 1));
     ASSERT_NE(split.Get(), nullptr);
     EXPECT_EQ(Save(split.Get()), bytes);
-    CGMemFile onlyMain(256, GENERIC_READ | GENERIC_WRITE);
+    // Either stream alone: the main one makes the system, the second one then completes it.
+    CGMemFile onlyMain(256, GENERIC_READ | GENERIC_WRITE), onlySecond(256, GENERIC_READ | GENERIC_WRITE);
     EXPECT_TRUE(WriteParticleSystemSplit(ps.Get(), nullptr, &onlyMain));
+    EXPECT_TRUE(WriteParticleSystemSplit(ps.Get(), &onlySecond, nullptr));
+    EXPECT_EQ(onlyMain.GetSize(false), main.GetSize(false));
+    EXPECT_EQ(onlySecond.GetSize(false), second.GetSize(false));
+    onlyMain.Seek(0, SEEK_ORIGIN_BEGIN);
+    onlySecond.Seek(0, SEEK_ORIGIN_BEGIN);
+    TRefPtr<CParticleSystem> halves =
+        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&onlyMain, nullptr, m_pRenderer, 1));
+    ASSERT_NE(halves.Get(), nullptr);
+    EXPECT_NE(Save(halves.Get()), bytes); // the region and the second part are still missing
+    ASSERT_TRUE(halves->LoadSplit(nullptr, &onlySecond, 1));
+    EXPECT_EQ(Save(halves.Get()), bytes);
     EXPECT_EQ(GetParticleSystemTypeName(3), nullptr);
     EXPECT_EQ(MapParticleSystemTypeIndex(5), 4);
 
