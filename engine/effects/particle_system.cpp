@@ -17,6 +17,9 @@ CreateParticleSystemFunc g_arrCreateSystem[kTypeCount];
 
 // A stored pre-run time of any size ends: at most this many steps.
 constexpr int32_t kMaxPreRunSteps = 100000;
+// A pre-run step costs one pass over every particle record: the steps are also bounded by a budget
+// of particle steps, so a stored pre-run over a large system cannot stall the load that resets it.
+constexpr int64_t kMaxPreRunParticleSteps = int64_t(1) << 22;
 
 bool IsRegion(const char16_t* name) {
     return ParamNamesEqual(name, u"m_pBornRegion");
@@ -120,6 +123,9 @@ void CParticleSystem::Reset() {
     if (m_fOnResetForceTimeUpdateTime > 0.0f) {
         int32_t steps = TruncToInt32(static_cast<double>(m_fOnResetForceTimeUpdateTime) / 0.04);
         if (steps < 0 || steps > kMaxPreRunSteps) steps = kMaxPreRunSteps;
+        const int64_t records = GetParticleCount() > 1 ? GetParticleCount() : 1;
+        if (steps > kMaxPreRunParticleSteps / records)
+            steps = static_cast<int32_t>(kMaxPreRunParticleSteps / records);
         UpdateTimes(steps, 0.01f);
     }
 }

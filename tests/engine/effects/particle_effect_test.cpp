@@ -197,5 +197,34 @@ TEST_P(CParticleEffectTest, MovingEmitterBoundsAndRecords) {
     }
 }
 
+// The other system kinds in a particle effect: written, read through ReadEffect (the system freshly
+// reset) and written again byte for byte.
+TEST_P(CParticleEffectTest, ThreeStateAndExtendedSystemsRoundTrip) {
+    for (const int32_t kind : {1, 2}) {
+        CTree effect(new CGParticleEffect);
+        static_cast<CGParticleEffect*>(effect.Get())->SetContexts(m_pRenderer, nullptr);
+        TRefPtr<CParticleSystem> system =
+            TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(kind, m_pRenderer));
+        ASSERT_NE(system.Get(), nullptr) << kind;
+        system->Reset();
+        static_cast<CGParticleEffect*>(effect.Get())->SetSystem(system.Get());
+        CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+        ASSERT_TRUE(effect->Save(file));
+        const std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
+        events_test::CRecordBuilder builder;
+        builder.Bytes(bytes);
+        CTree loaded(ReadEffect(builder.File(), m_pRenderer, nullptr, false));
+        ASSERT_NE(loaded.Get(), nullptr) << kind;
+        CParticleSystem* read = static_cast<CGParticleEffect*>(loaded.Get())->PeekSystem();
+        ASSERT_NE(read, nullptr) << kind;
+        EXPECT_EQ(read->GetTypeWord(), kind) << kind;
+        EXPECT_TRUE(read->IsAlive()) << kind;
+        CGMemFile again(4096, GENERIC_READ | GENERIC_WRITE);
+        ASSERT_TRUE(loaded->Save(again));
+        EXPECT_EQ(std::vector<uint8_t>(again.GetData(), again.GetData() + again.GetSize(false)), bytes)
+            << kind;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Null, CParticleEffectTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);

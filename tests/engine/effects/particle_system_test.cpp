@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 using namespace DI20;
 using namespace effects_test;
@@ -118,8 +119,20 @@ TEST_P(CParticleSystemTest, FilesAndRecords) {
         TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&main, &second, m_pRenderer, 1));
     ASSERT_NE(split.Get(), nullptr);
     EXPECT_EQ(Save(split.Get()), bytes);
-    CGMemFile onlyMain(256, GENERIC_READ | GENERIC_WRITE);
+    // Either stream alone: the main one makes the system, the second one then completes it.
+    CGMemFile onlyMain(256, GENERIC_READ | GENERIC_WRITE), onlySecond(256, GENERIC_READ | GENERIC_WRITE);
     EXPECT_TRUE(WriteParticleSystemSplit(ps.Get(), nullptr, &onlyMain));
+    EXPECT_TRUE(WriteParticleSystemSplit(ps.Get(), &onlySecond, nullptr));
+    EXPECT_EQ(onlyMain.GetSize(false), main.GetSize(false));
+    EXPECT_EQ(onlySecond.GetSize(false), second.GetSize(false));
+    onlyMain.Seek(0, SEEK_ORIGIN_BEGIN);
+    onlySecond.Seek(0, SEEK_ORIGIN_BEGIN);
+    TRefPtr<CParticleSystem> halves =
+        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(&onlyMain, nullptr, m_pRenderer, 1));
+    ASSERT_NE(halves.Get(), nullptr);
+    EXPECT_NE(Save(halves.Get()), bytes); // the region and the second part are still missing
+    ASSERT_TRUE(halves->LoadSplit(nullptr, &onlySecond, 1));
+    EXPECT_EQ(Save(halves.Get()), bytes);
     EXPECT_EQ(GetParticleSystemTypeName(3), nullptr);
     EXPECT_EQ(MapParticleSystemTypeIndex(5), 4);
 
@@ -151,6 +164,24 @@ TEST_P(CParticleSystemTest, ResetPreRunAndBursts) {
     EXPECT_TRUE(ps->UpdateTimes(0, 0.1f));
     ps->SetPreRunTime(1e9f);
     ps->Reset(); // ends (the pre-run is bounded)
+    // A large system's pre-run is bounded by particle steps: 65,536 records take 64 steps, not 25.
+    struct CCountingSystem : CGeneralParticleSystem {
+        using CGeneralParticleSystem::CGeneralParticleSystem;
+        bool Update(float dt, ParticleEventCallback callback, void* userData) override {
+            ++nUpdates;
+            return CGeneralParticleSystem::Update(dt, callback, userData);
+        }
+        int nUpdates = 0;
+    };
+    for (const auto& [records, preRun, steps] : {std::tuple{65536, 1e9f, 64}, std::tuple{65536, 1.0f, 25}}) {
+        TRefPtr<CCountingSystem> large(new CCountingSystem(m_pRenderer));
+        large->Release(); // the held reference is the only one
+        ASSERT_TRUE(large->SetParticleCount(records));
+        large->SetPreRunTime(preRun);
+        large->nUpdates = 0;
+        large->Reset();
+        EXPECT_EQ(large->nUpdates, steps) << preRun;
+    }
 
     // Bursts of 2 to 4 births with 1 to 3 s between them.
     SystemPtr bursts = System();

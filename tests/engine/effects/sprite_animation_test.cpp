@@ -3,9 +3,12 @@
 // markers, drawing through probe geometries, rectangles, hits and the running list.
 #include "effect_fixture.h"
 
+#include "engine/core/disk_file.h"
 #include "engine/core/mem_file.h"
+#include "engine/core/str_loc_table.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/sound_palette.h"
+#include "engine/render/mouse_cursor.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -503,3 +506,69 @@ INSTANTIATE_TEST_SUITE_P(Null, CSpriteAnimationTest, ::testing::Values(plat::Gfx
                          rendertest::BackendName);
 
 } // namespace
+
+namespace {
+
+class CSpriteCursorTest : public CEffectTest {
+protected:
+    std::string Data(const std::string& name) const { return m_host.m_strDataFolder + "/" + name; }
+    // "MCT.loc" with the line spin=spin, and the animation saved under that name.
+    void WriteCursor(const char* fileName) {
+        auto* table = new CStrLocTable;
+        table->SetString(u"spin", u"spin");
+        CGDiskFile tableFile(FILE_SHARE_READ);
+        ASSERT_TRUE(tableFile.CreateA(Data("MCT.loc").c_str(), GENERIC_WRITE));
+        ASSERT_TRUE(table->Write(tableFile));
+        tableFile.Close();
+        table->Release();
+
+        AnimPtr animation = AnimPtr::Adopt(new CGSpriteAnimation);
+        TRefPtr<CGExpSimpleGeometryR> g =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(MakeSquare(m_pRenderer, 0, 0, 6, 0));
+        animation->m_arrGeometry.Insert(g.Get());
+        for (int i = 0; i < 2; ++i)
+            AddLayer(AddFrame(animation.Get(), 0.1f), g.Get());
+        CGDiskFile file(FILE_SHARE_READ);
+        ASSERT_TRUE(file.CreateA(Data(fileName).c_str(), GENERIC_WRITE));
+        ASSERT_TRUE(SaveSpriteAnimation(file, animation.Get()));
+        file.Close();
+    }
+    void CheckCursor(const char* fileName);
+};
+
+} // namespace
+
+// The cursor of "MCT.loc" from the file: entry, size of the animation's rectangle, updates and
+// Present; the cursors' geometries hold the renderer, so its owner cleans up before the release.
+void CSpriteCursorTest::CheckCursor(const char* fileName) {
+    ASSERT_NE(Create(), nullptr);
+    WriteCursor(fileName);
+    CGERenderer& r = *m_pRenderer;
+    ASSERT_TRUE(r.LoadMouseCursors());
+    const SGERCursorEntry* entry = r.GetCursorTable().FindByName(u"spin");
+    ASSERT_NE(entry, nullptr);
+    auto* animation = dynamic_cast<CGSpriteAnimation*>(entry->record.pAnimation);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetFrameCount(), 2);
+
+    r.EnableCustomCursor(true);
+    r.SetMouseCursor(u"spin");
+    const CGVec2 size = r.GetCursorSize();
+    EXPECT_FLOAT_EQ(size.x, 6.0f);
+    EXPECT_FLOAT_EQ(size.y, 6.0f);
+    r.Update(0.15f);
+    EXPECT_EQ(animation->m_nCurFrame, 1);
+    EXPECT_EQ(r.Present(false), D3D_OK);
+    r.CleanUp();
+}
+
+TEST_P(CSpriteCursorTest, SatCursorLoadsMeasuresAndAdvances) {
+    CheckCursor("spin.sat");
+}
+
+TEST_P(CSpriteCursorTest, FaCursorLoadsWhenNoSatIsThere) {
+    CheckCursor("spin.fa");
+}
+
+INSTANTIATE_TEST_SUITE_P(Null, CSpriteCursorTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
