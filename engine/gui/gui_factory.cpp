@@ -3,6 +3,7 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
@@ -61,6 +62,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
     RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
+    RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
     RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
     RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
