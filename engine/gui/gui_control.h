@@ -137,6 +137,9 @@ public:
 
     int32_t GetCLSID() const { return m_nCLSID; }
     const CGString& GetID() const { return m_strID; }
+    // Bumped by Clear: an operation that calls out (handler, parent, queue) compares it to see
+    // whether the control was cleared meanwhile, and stops there.
+    uint32_t GetClearCount() const { return m_nClearCount; }
     void SetID(const char16_t* id) { m_strID.Assign(id); }
     const CGString& GetMouseCursorID() const { return m_strMouseCurID; }
     void SetMouseCursorID(const char16_t* id) { m_strMouseCurID.Assign(id); }
@@ -378,9 +381,6 @@ public:
 protected:
     ~CGUIControl3() override;
 
-    // Bumped by Clear: an operation that calls out (handler, parent, queue) compares it to see
-    // whether the control was cleared meanwhile, and stops there.
-    uint32_t GetClearCount() const { return m_nClearCount; }
     // Takes the first queued message and delivers it: the handler, else up the chain.
     void DeliverPostedMessage();
     // Sends a message on to the parent (posting or sending), else to the manager.

@@ -19,7 +19,6 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kFillBlockVersion = 5;
-constexpr int32_t kFillDataVersion = 2;
 constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
 constexpr char16_t kPictureFilter[] =
     u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";
@@ -74,30 +73,6 @@ SGUIFillPart ComputeGUIFillPart(int32_t mode, const CGRect& rect, float p, float
             break;
     }
     return part;
-}
-
-// ---- Data block ----
-
-CGUIFillButtonDataBlock::~CGUIFillButtonDataBlock() {
-    ReleaseRef(m_pChanelCmd);
-}
-
-bool CGUIFillButtonDataBlock::Save(CGFile& file) {
-    if (!CGUIControlDataBlock::Save(file)) return false;
-    CGRecordWriter w(file, u"CGUIFillButtonDataBlock::Save");
-    w.WriteInt32(kFillDataVersion);
-    if (!WriteGUIChanelData(w, file, m_pChanelCmd)) return false;
-    w.WriteBool8(false); // reserved
-    return w.Ok();
-}
-
-bool CGUIFillButtonDataBlock::Load(CGFile& file) {
-    if (!CGUIControlDataBlock::Load(file)) return false;
-    CGRecordReader r(file, u"CGUIFillButtonDataBlock::Load");
-    const int32_t version = r.ReadInt32();
-    if (!r.Ok() || !ReadGUIChanelData(r, file, m_pChanelCmd)) return false;
-    if (version >= 2) r.ReadBool8(); // reserved
-    return r.Ok();
 }
 
 // ---- Properties ----
@@ -359,27 +334,7 @@ void CGUIFillButton3::OnFillComplete() {
 }
 
 void CGUIFillButton3::DoCommand(uint32_t keys) {
-    TRefPtr<CGUIFillButton3> keep(this);
-    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
-    const uint32_t clears = GetClearCount();
-    CGString id;
-    id.Assign(m_strID);
-    CGString user;
-    user.Assign(m_strUserCmdID);
-    PostMessage(id.GetBuffer(), c_nGUIMsg3_Command, m_nSysCmdID, user.GetBuffer(),
-                static_cast<int32_t>(keys));
-    if (GetClearCount() != clears) return;
-    if (m_pOnCmdMsgArray) {
-        TRefPtr<CGUIMessageArray> messages(m_pOnCmdMsgArray);
-        PostAll(messages.Get(), this);
-        if (GetClearCount() != clears) return;
-    }
-    if (m_pChanelCmd && manager) {
-        TRefPtr<CGChanelData> packet(m_pChanelCmd);
-        CGString address;
-        address.Assign(m_strChanelID);
-        manager->SendChanelDataToLevel(address.GetBuffer(), packet.Get());
-    }
+    RunGUICommand(this, m_nSysCmdID, m_strUserCmdID, m_pOnCmdMsgArray, m_pChanelCmd, m_strChanelID, keys);
 }
 
 bool CGUIFillButton3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd,

@@ -4,8 +4,7 @@
 // quadrants: normal, mouse over, pressed and empty.
 #pragma once
 
-#include "engine/gui/gui_control.h"
-#include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_button.h"
 
 namespace DI20 {
 
@@ -14,16 +13,10 @@ class CGERTexture;
 class CGUIMessageArray;
 class CGUIStaticText3;
 
-// Data block kind 1: the base block, then int32 version 2, a presence word, the packet record and
-// one reserved byte.
-class CGUIFillButtonDataBlock : public CGUIControlDataBlock {
+// Data block kind 1: the button's block with version 2 and a reserved byte.
+class CGUIFillButtonDataBlock : public CGUIButtonDataBlock {
 public:
-    CGUIFillButtonDataBlock() : CGUIControlDataBlock(GUI_BLOCK_FILL_BUTTON) {}
-    ~CGUIFillButtonDataBlock() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
-
-    CGChanelData* m_pChanelCmd = nullptr; // counted
+    CGUIFillButtonDataBlock() : CGUIButtonDataBlock(GUI_BLOCK_FILL_BUTTON) {}
 };
 
 enum : int32_t {

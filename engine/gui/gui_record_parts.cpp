@@ -3,6 +3,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/ui_message.h"
+#include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -133,6 +134,33 @@ bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndM
     if (!slot || !r.Ok() || !slot->Load(file, renderer, sound)) {
         r.Fail(u"label");
         return false;
+    }
+    return true;
+}
+
+bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
+                   CGChanelData* packet, const CGString& chanelId, uint32_t keys) {
+    TRefPtr<CGUIControl3> keep(control);
+    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(control->GetManager());
+    const uint32_t clears = control->GetClearCount();
+    CGString id;
+    id.Assign(control->GetID());
+    CGString user;
+    user.Assign(userCmd);
+    control->PostMessage(id.GetBuffer(), c_nGUIMsg3_Command, sysCmd, user.GetBuffer(),
+                         static_cast<int32_t>(keys));
+    if (control->GetClearCount() != clears) return false;
+    if (messages) {
+        TRefPtr<CGUIMessageArray> held(messages);
+        PostAll(held.Get(), control);
+        if (control->GetClearCount() != clears) return false;
+    }
+    if (packet && manager) {
+        TRefPtr<CGChanelData> held(packet);
+        CGString address;
+        address.Assign(chanelId);
+        manager->SendChanelDataToLevel(address.GetBuffer(), held.Get());
+        if (control->GetClearCount() != clears) return false;
     }
     return true;
 }

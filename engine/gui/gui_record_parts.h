@@ -10,6 +10,7 @@ class CGChanelData;
 class CGERenderer;
 class CGExpSimpleGeometryR;
 class CGFile;
+class CGString;
 class CGRecordReader;
 class CGRecordWriter;
 class CGSndManager;
@@ -44,6 +45,12 @@ void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geome
                       CGERenderer* renderer, int32_t kind);
 void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
                   CGERenderer* renderer, int32_t kind);
+
+// A control's command: the command message from the control, the array, then the packet handed
+// to the hosted level with the address. The control and its manager are held meanwhile; false
+// when a step cleared the control (the rest is not run).
+bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
+                   CGChanelData* packet, const CGString& chanelId, uint32_t keys);
 
 // Copies the array's contents into the slot, making it when missing; nothing for null.
 void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from);
