@@ -2,6 +2,7 @@
 // messages it acts on, the filled part's rectangle and coordinates, hits, records and data blocks.
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/gfx/image_writers.h"
 
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
@@ -9,11 +10,14 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_static_text.h"
+#include "engine/render/render_callback.h"
 #include "platform/win/win_constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -396,6 +400,36 @@ TEST_P(CFillButtonTest, RecordsAndDataBlocks) {
         std::unique_ptr<CGUIControlDataBlock> cut(ReadGUIDataBlock(cf));
         EXPECT_EQ(cut, nullptr) << n;
     }
+}
+
+TEST_P(CFillButtonTest, TheTextureSetsTheQuadrantsAndFollowsTheDevice) {
+    // A 6 x 10 picture sits in an 8 x 16 texture: quadrants are cut from 0.75 x 0.625.
+    std::filesystem::create_directories(m_host.m_strDataFolder);
+    const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8);
+    std::ofstream(m_host.m_strDataFolder + "/fill.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    m_pFill->m_strTexFilename.Assign(u"fill.png");
+    m_pFill->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
+    ASSERT_NE(m_pFill->PeekTexture(), nullptr);
+    float uv[4];
+    m_pFill->GetQuadrant(3, uv);
+    EXPECT_FLOAT_EQ(uv[0], 0.375f);
+    EXPECT_FLOAT_EQ(uv[1], 0.3125f);
+    EXPECT_FLOAT_EQ(uv[2], 0.75f);
+    EXPECT_FLOAT_EQ(uv[3], 0.625f);
+    m_pFill->GetQuadrant(1, uv);
+    EXPECT_FLOAT_EQ(uv[0], 0.375f);
+    EXPECT_FLOAT_EQ(uv[1], 0.0f);
+    m_pFill->SetFillTime(5, 10);
+    EXPECT_TRUE(m_pFill->Render(m_pRenderer));
+    m_pFill->OnFreeResources(m_pRenderer, nEDXRT_Managed);
+    EXPECT_EQ(m_pFill->PeekTexture(), nullptr);
+    // A missing picture leaves the extent whole.
+    m_pFill->m_strTexFilename.Assign(u"none.png");
+    m_pFill->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
+    EXPECT_EQ(m_pFill->PeekTexture(), nullptr);
+    m_pFill->GetQuadrant(3, uv);
+    EXPECT_EQ(uv[2], 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CFillButtonTest, ::testing::Values(plat::GfxBackendKind::Null),
