@@ -176,6 +176,9 @@ public:
     CGVec2 GetAlignmentOffset() const { return m_vAlignmentOffset; }
     void GetLocalMatrix(CGMatrix& out) const;
     void GetLocalMatrixUnaligned(CGMatrix& out) const;
+    // A hit of a rectangle in the control's own space (edges included) at the parent-space point,
+    // with the control's depth; false when visibleOnly is asked of a hidden control.
+    bool HitLocalRect(const CGRect& rect, float x, float y, float* depth, bool visibleOnly) const;
     // The parent-space point (x, y) in control's own space; (x, y) for a null control or a
     // matrix that cannot be inverted.
     static CGVec2 ParentToLocal(const CGUIControl3* control, float x, float y);

@@ -4,6 +4,7 @@
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
@@ -64,6 +65,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
     RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
+    RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);
     RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
     RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);

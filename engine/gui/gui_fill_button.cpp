@@ -7,7 +7,6 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
-#include "engine/render/material_services.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -20,8 +19,6 @@ namespace {
 
 constexpr int32_t kFillBlockVersion = 5;
 constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
-constexpr char16_t kPictureFilter[] =
-    u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";
 const char16_t* const kFillModeNames[4] = {u"LeftToRight", u"RightToLeft", u"TopToBottom", u"BottomToTop"};
 const int32_t kFillModeValues[4] = {0, 1, 2, 3};
 
@@ -87,7 +84,7 @@ constinit const CGParamRow CGUIFillButton3::s_paramRows[] = {
     ParamRow(u"m_rcButtonRect", EPT_RECT, u"Button rect").Member<&CGUIFillButton3::m_rcButtonRect>(),
     ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Tex filename")
         .Member<&CGUIFillButton3::m_strTexFilename>()
-        .Filter(kPictureFilter)
+        .Filter(kGUIPictureFilter)
         .Set([](CEditParams* self, const void* value) {
             Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
             Self(self)->ReloadTexture();
@@ -533,11 +530,9 @@ bool CGUIFillButton3::GetRect(CGRect& out) {
 // ---- Resources and language ----
 
 void CGUIFillButton3::LoadTextureFile(CGERenderer* renderer) {
-    ReleaseRef(m_pTexture);
+    LoadGUIPicture(renderer, m_strTexFilename, m_pTexture);
     m_fTexU = 1.0f;
     m_fTexV = 1.0f;
-    m_pTexture =
-        MaterialLoadTexture(renderer, m_strTexFilename.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     if (m_pTexture) {
         const CGVec2 scale = m_pTexture->GetUVScale();
         m_fTexU = scale.x;

@@ -7,6 +7,8 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/material_services.h"
+#include "engine/render/texture.h"
 
 #include <new>
 
@@ -163,6 +165,11 @@ bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCm
         if (control->GetClearCount() != clears) return false;
     }
     return true;
+}
+
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot) {
+    ReleaseRef(slot);
+    slot = MaterialLoadTexture(renderer, file.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
 }
 
 } // namespace DI20

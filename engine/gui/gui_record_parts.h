@@ -8,6 +8,7 @@ namespace DI20 {
 
 class CGChanelData;
 class CGERenderer;
+class CGERTexture;
 class CGExpSimpleGeometryR;
 class CGFile;
 class CGString;
@@ -51,6 +52,13 @@ void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometrie
 // when a step cleared the control (the rest is not run).
 bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
                    CGChanelData* packet, const CGString& chanelId, uint32_t keys);
+
+// The file-dialog filter of picture-file properties.
+inline constexpr char16_t kGUIPictureFilter[] =
+    u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";
+// The slot holds the picture file as a shared 32-bit ARGB texture from the data folder (the old
+// one released), or null for no renderer, no name or a failed load.
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot);
 
 // Copies the array's contents into the slot, making it when missing; nothing for null.
 void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from);

@@ -192,11 +192,7 @@ bool CGUIStaticText3::OnChannelData(CGChanelData* packet) {
 // ---- Geometry and drawing ----
 
 bool CGUIStaticText3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    const CGVec2 p = ParentToLocal(this, x, y);
-    if (!m_rcTextArea.Contains(p.x, p.y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitLocalRect(m_rcTextArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIStaticText3::GetRect(CGRect& out) {
