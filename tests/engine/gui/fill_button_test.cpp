@@ -30,12 +30,7 @@ using guitest::TOwned;
 namespace {
 
 void AddMessage(CGUIMessageArray* array, const char16_t* user) {
-    auto* m = new CGUIMessage3CPI;
-    m->m_msg.m_strCtrlID.Assign(u"x");
-    m->m_msg.m_nMsgID = c_nGUIMsg3_KeyReturn;
-    m->m_msg.m_strUserCmdID.Assign(user);
-    array->AppendMessage(m);
-    m->Release();
+    guitest::AddMessage(array, u"x", c_nGUIMsg3_KeyReturn, user);
 }
 
 // A fill button "f" over -10..10 with a 60 s fill inside a container whose handler records.

@@ -186,6 +186,15 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
     return geometry;
 }
 
+void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user) {
+    auto* m = new DI20::CGUIMessage3CPI;
+    m->m_msg.m_strCtrlID.Assign(ctrl);
+    m->m_msg.m_nMsgID = msg;
+    if (user) m->m_msg.m_strUserCmdID.Assign(user);
+    array->AppendMessage(m);
+    m->Release();
+}
+
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control) {
     DI20::CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
     EXPECT_TRUE(control->Save(f));
