@@ -6,6 +6,7 @@
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_progress_bar.h"
+#include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
@@ -66,6 +67,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
     RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
+    RegisterGUIControlClass(11, &CreateControlOf<CGUIRangeCtrl3>);
     RegisterGUIControlClass(29, &CreateControlOf<CGUIFileImage3>);
     RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);
     RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
