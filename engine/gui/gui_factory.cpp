@@ -3,6 +3,7 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_progress_bar.h"
@@ -67,6 +68,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
     RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
+    RegisterGUIControlClass(12, &CreateControlOf<CGUIEditString3>);
     RegisterGUIControlClass(11, &CreateControlOf<CGUIRangeCtrl3>);
     RegisterGUIControlClass(29, &CreateControlOf<CGUIFileImage3>);
     RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);

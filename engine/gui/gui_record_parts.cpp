@@ -172,4 +172,11 @@ void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& s
     slot = MaterialLoadTexture(renderer, file.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
 }
 
+const char16_t* const g_szGUITextFlagNames[14] = {
+    u"<left>",        u"<top>",          u"<hcenter>",         u"<vcenter>",       u"<right>",
+    u"<bottom>",      u"<top_baseline>", u"<bottom_baseline>", u"<draw_filtered>", u"<draw_z_enable>",
+    u"<draw_shadow>", u"<draw_bright>",  u"<draw_stroke_4>",   u"<draw_stroke_8>"};
+const uint32_t g_nGUITextFlagValues[14] = {0,    0,    0x1,  0x2,   0x4,   0x8,   0x10,
+                                           0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
+
 } // namespace DI20

@@ -53,6 +53,10 @@ void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometrie
 bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
                    CGChanelData* packet, const CGString& chanelId, uint32_t keys);
 
+// The text-drawing flags of text properties ("<left>" .. "<draw_stroke_8>").
+extern const char16_t* const g_szGUITextFlagNames[14];
+extern const uint32_t g_nGUITextFlagValues[14];
+
 // The file-dialog filter of picture-file properties.
 inline constexpr char16_t kGUIPictureFilter[] =
     u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";

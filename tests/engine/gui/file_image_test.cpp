@@ -39,9 +39,8 @@ protected:
         RegisterGUIControlClasses();
         ASSERT_NE(Create(), nullptr);
         std::filesystem::create_directories(m_host.m_strDataFolder);
-        const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8);
-        std::ofstream(m_host.m_strDataFolder + "/pic.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        guitest::WriteFileBytes(m_host.m_strDataFolder + "/pic.png",
+                                gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));
         m_pManager = new CGUIManager3;
         const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
         ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));

@@ -400,9 +400,8 @@ TEST_P(CFillButtonTest, RecordsAndDataBlocks) {
 TEST_P(CFillButtonTest, TheTextureSetsTheQuadrantsAndFollowsTheDevice) {
     // A 6 x 10 picture sits in an 8 x 16 texture: quadrants are cut from 0.75 x 0.625.
     std::filesystem::create_directories(m_host.m_strDataFolder);
-    const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8);
-    std::ofstream(m_host.m_strDataFolder + "/fill.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    guitest::WriteFileBytes(m_host.m_strDataFolder + "/fill.png",
+                            gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));
     m_pFill->m_strTexFilename.Assign(u"fill.png");
     m_pFill->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
     ASSERT_NE(m_pFill->PeekTexture(), nullptr);

@@ -108,9 +108,8 @@ TEST_P(CProgressBarTest, FillDirectionsCutTheRectangleAndTheImage) {
 
 TEST_P(CProgressBarTest, ThePictureFollowsDeviceEventsAndHitsUseTheBar) {
     std::filesystem::create_directories(m_host.m_strDataFolder);
-    const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8);
-    std::ofstream(m_host.m_strDataFolder + "/bar.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    guitest::WriteFileBytes(m_host.m_strDataFolder + "/bar.png",
+                            gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));
     TOwned<CGUIProgressBar3> bar(new CGUIProgressBar3);
     bar->m_strTexFilename.Assign(u"bar.png");
     bar->m_rcTexCoordInPixels = CGIntRect{2, 4, 4, 8};
