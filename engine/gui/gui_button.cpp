@@ -18,6 +18,7 @@ namespace {
 
 constexpr int32_t kButtonBlockVersion = 18;
 constexpr int32_t kButtonDataVersion = 1;
+constexpr int32_t kFillButtonDataVersion = 2;
 constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
 
 // A row for one of the four state geometries.
@@ -58,15 +59,20 @@ CGUIButtonDataBlock::~CGUIButtonDataBlock() {
 bool CGUIButtonDataBlock::Save(CGFile& file) {
     if (!CGUIControlDataBlock::Save(file)) return false;
     CGRecordWriter w(file, u"CGUIButtonDataBlock::Save");
-    w.WriteInt32(kButtonDataVersion);
-    return WriteGUIChanelData(w, file, m_pChanelCmd);
+    const bool fill = GetKind() == GUI_BLOCK_FILL_BUTTON;
+    w.WriteInt32(fill ? kFillButtonDataVersion : kButtonDataVersion);
+    if (!WriteGUIChanelData(w, file, m_pChanelCmd)) return false;
+    if (fill) w.WriteBool8(false); // reserved
+    return w.Ok();
 }
 
 bool CGUIButtonDataBlock::Load(CGFile& file) {
     if (!CGUIControlDataBlock::Load(file)) return false;
     CGRecordReader r(file, u"CGUIButtonDataBlock::Load");
-    r.ReadInt32(); // version, any value
-    return ReadGUIChanelData(r, file, m_pChanelCmd);
+    const int32_t version = r.ReadInt32();
+    if (!r.Ok() || !ReadGUIChanelData(r, file, m_pChanelCmd)) return false;
+    if (GetKind() == GUI_BLOCK_FILL_BUTTON && version >= 2) r.ReadBool8(); // reserved
+    return r.Ok();
 }
 
 // ---- Properties ----
@@ -327,26 +333,9 @@ void CGUIButton3::StartFade() {
 void CGUIButton3::DoCommand(uint32_t keys) {
     TRefPtr<CGUIButton3> keep(this);
     TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
-    const uint32_t clears = GetClearCount();
-    CGString id;
-    id.Assign(m_strID);
-    CGString user;
-    user.Assign(m_strUserCmdID);
-    PostMessage(id.GetBuffer(), c_nGUIMsg3_Command, m_nSysCmdID, user.GetBuffer(),
-                static_cast<int32_t>(keys));
-    if (GetClearCount() != clears) return;
-    if (m_pOnCmdMsgArray) {
-        TRefPtr<CGUIMessageArray> messages(m_pOnCmdMsgArray);
-        PostAll(messages.Get(), this);
-        if (GetClearCount() != clears) return;
-    }
-    if (m_pChanelCmd && manager) {
-        TRefPtr<CGChanelData> packet(m_pChanelCmd);
-        CGString address;
-        address.Assign(m_strChanelID);
-        manager->SendChanelDataToLevel(address.GetBuffer(), packet.Get());
-        if (GetClearCount() != clears) return;
-    }
+    if (!RunGUICommand(this, m_nSysCmdID, m_strUserCmdID, m_pOnCmdMsgArray, m_pChanelCmd, m_strChanelID,
+                       keys))
+        return;
     if (m_strLevelSysCmdID.HasText() && manager) {
         CGString command;
         command.Assign(m_strLevelSysCmdID);

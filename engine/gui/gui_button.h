@@ -17,9 +17,10 @@ class CGUIMessageArray;
 class CGUIStaticText3;
 
 // Data block kind 2: the base block, then int32 version 1, a presence word and the packet record.
+// The fill button's kind 1 writes version 2 and one reserved byte after the packet.
 class CGUIButtonDataBlock : public CGUIControlDataBlock {
 public:
-    CGUIButtonDataBlock() : CGUIControlDataBlock(GUI_BLOCK_BUTTON) {}
+    explicit CGUIButtonDataBlock(int32_t kind = GUI_BLOCK_BUTTON) : CGUIControlDataBlock(kind) {}
     ~CGUIButtonDataBlock() override;
     bool Save(CGFile& file) override;
     bool Load(CGFile& file) override;

@@ -298,6 +298,14 @@ CGVec2 CGUIControl3::ParentToLocal(const CGUIControl3* control, float x, float y
     return CGVec2{v.x, v.y};
 }
 
+bool CGUIControl3::HitLocalRect(const CGRect& rect, float x, float y, float* depth, bool visibleOnly) const {
+    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
+    const CGVec2 p = ParentToLocal(this, x, y);
+    if (!rect.Contains(p.x, p.y)) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
+}
+
 void CGUIControl3::GetWorldTransform(CGMatrix& out) const {
     GetLocalMatrix(out);
     if (m_pParent) {

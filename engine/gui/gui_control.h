@@ -137,6 +137,9 @@ public:
 
     int32_t GetCLSID() const { return m_nCLSID; }
     const CGString& GetID() const { return m_strID; }
+    // Bumped by Clear: an operation that calls out (handler, parent, queue) compares it to see
+    // whether the control was cleared meanwhile, and stops there.
+    uint32_t GetClearCount() const { return m_nClearCount; }
     void SetID(const char16_t* id) { m_strID.Assign(id); }
     const CGString& GetMouseCursorID() const { return m_strMouseCurID; }
     void SetMouseCursorID(const char16_t* id) { m_strMouseCurID.Assign(id); }
@@ -173,6 +176,9 @@ public:
     CGVec2 GetAlignmentOffset() const { return m_vAlignmentOffset; }
     void GetLocalMatrix(CGMatrix& out) const;
     void GetLocalMatrixUnaligned(CGMatrix& out) const;
+    // A hit of a rectangle in the control's own space (edges included) at the parent-space point,
+    // with the control's depth; false when visibleOnly is asked of a hidden control.
+    bool HitLocalRect(const CGRect& rect, float x, float y, float* depth, bool visibleOnly) const;
     // The parent-space point (x, y) in control's own space; (x, y) for a null control or a
     // matrix that cannot be inverted.
     static CGVec2 ParentToLocal(const CGUIControl3* control, float x, float y);
@@ -378,9 +384,6 @@ public:
 protected:
     ~CGUIControl3() override;
 
-    // Bumped by Clear: an operation that calls out (handler, parent, queue) compares it to see
-    // whether the control was cleared meanwhile, and stops there.
-    uint32_t GetClearCount() const { return m_nClearCount; }
     // Takes the first queued message and delivers it: the handler, else up the chain.
     void DeliverPostedMessage();
     // Sends a message on to the parent (posting or sending), else to the manager.

@@ -3,6 +3,11 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_edit_string.h"
+#include "engine/gui/gui_file_image.h"
+#include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_progress_bar.h"
+#include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
@@ -61,6 +66,12 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
     RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
     RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
+    RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
+    RegisterGUIControlClass(12, &CreateControlOf<CGUIEditString3>);
+    RegisterGUIControlClass(11, &CreateControlOf<CGUIRangeCtrl3>);
+    RegisterGUIControlClass(29, &CreateControlOf<CGUIFileImage3>);
+    RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);
     RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
     RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);

@@ -3,9 +3,12 @@
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/ui_message.h"
+#include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/material_services.h"
+#include "engine/render/texture.h"
 
 #include <new>
 
@@ -136,5 +139,44 @@ bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndM
     }
     return true;
 }
+
+bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
+                   CGChanelData* packet, const CGString& chanelId, uint32_t keys) {
+    TRefPtr<CGUIControl3> keep(control);
+    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(control->GetManager());
+    const uint32_t clears = control->GetClearCount();
+    CGString id;
+    id.Assign(control->GetID());
+    CGString user;
+    user.Assign(userCmd);
+    control->PostMessage(id.GetBuffer(), c_nGUIMsg3_Command, sysCmd, user.GetBuffer(),
+                         static_cast<int32_t>(keys));
+    if (control->GetClearCount() != clears) return false;
+    if (messages) {
+        TRefPtr<CGUIMessageArray> held(messages);
+        PostAll(held.Get(), control);
+        if (control->GetClearCount() != clears) return false;
+    }
+    if (packet && manager) {
+        TRefPtr<CGChanelData> held(packet);
+        CGString address;
+        address.Assign(chanelId);
+        manager->SendChanelDataToLevel(address.GetBuffer(), held.Get());
+        if (control->GetClearCount() != clears) return false;
+    }
+    return true;
+}
+
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot) {
+    ReleaseRef(slot);
+    slot = MaterialLoadTexture(renderer, file.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+}
+
+const char16_t* const g_szGUITextFlagNames[14] = {
+    u"<left>",        u"<top>",          u"<hcenter>",         u"<vcenter>",       u"<right>",
+    u"<bottom>",      u"<top_baseline>", u"<bottom_baseline>", u"<draw_filtered>", u"<draw_z_enable>",
+    u"<draw_shadow>", u"<draw_bright>",  u"<draw_stroke_4>",   u"<draw_stroke_8>"};
+const uint32_t g_nGUITextFlagValues[14] = {0,    0,    0x1,  0x2,   0x4,   0x8,   0x10,
+                                           0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
 
 } // namespace DI20

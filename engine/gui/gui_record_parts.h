@@ -8,8 +8,10 @@ namespace DI20 {
 
 class CGChanelData;
 class CGERenderer;
+class CGERTexture;
 class CGExpSimpleGeometryR;
 class CGFile;
+class CGString;
 class CGRecordReader;
 class CGRecordWriter;
 class CGSndManager;
@@ -44,6 +46,23 @@ void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geome
                       CGERenderer* renderer, int32_t kind);
 void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
                   CGERenderer* renderer, int32_t kind);
+
+// A control's command: the command message from the control, the array, then the packet handed
+// to the hosted level with the address. The control and its manager are held meanwhile; false
+// when a step cleared the control (the rest is not run).
+bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCmd, CGUIMessageArray* messages,
+                   CGChanelData* packet, const CGString& chanelId, uint32_t keys);
+
+// The text-drawing flags of text properties ("<left>" .. "<draw_stroke_8>").
+extern const char16_t* const g_szGUITextFlagNames[14];
+extern const uint32_t g_nGUITextFlagValues[14];
+
+// The file-dialog filter of picture-file properties.
+inline constexpr char16_t kGUIPictureFilter[] =
+    u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";
+// The slot holds the picture file as a shared 32-bit ARGB texture from the data folder (the old
+// one released), or null for no renderer, no name or a failed load.
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot);
 
 // Copies the array's contents into the slot, making it when missing; nothing for null.
 void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from);

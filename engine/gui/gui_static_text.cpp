@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
+#include "engine/gui/gui_record_parts.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
@@ -16,12 +17,6 @@ constexpr int32_t kTextBlockVersion = 2;
 constexpr int32_t kTextDataVersion = 1;
 constexpr float kMinWrapWidth = 8.0f;
 
-constexpr const char16_t* kLineFlagNames[] = {
-    u"<left>",        u"<top>",          u"<hcenter>",         u"<vcenter>",       u"<right>",
-    u"<bottom>",      u"<top_baseline>", u"<bottom_baseline>", u"<draw_filtered>", u"<draw_z_enable>",
-    u"<draw_shadow>", u"<draw_bright>",  u"<draw_stroke_4>",   u"<draw_stroke_8>"};
-constexpr uint32_t kLineFlagValues[] = {0,    0,    0x1,  0x2,   0x4,   0x8,   0x10,
-                                        0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
 constexpr const char16_t* kBoxFlagNames[] = {u"<left>",    u"<top>",   u"<hcenter>",
                                              u"<vcenter>", u"<right>", u"<bottom>"};
 constexpr uint32_t kBoxFlagValues[] = {0, 0, 0x1, 0x2, 0x4, 0x8};
@@ -81,7 +76,7 @@ constinit const CGParamRow CGUIStaticText3::s_paramRows[] = {
         .Member<&CGUIStaticText3::m_dwFontShadowColor>(),
     ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Anchors")
         .Member<&CGUIStaticText3::m_dwFontTextParams>()
-        .Flags(kLineFlagNames, kLineFlagValues),
+        .Flags(g_szGUITextFlagNames, g_nGUITextFlagValues),
     ParamRow(u"m_dwTextBoxAlignParams", EPT_FLAGS, u"Box Anchors")
         .Member<&CGUIStaticText3::m_dwTextBoxAlignParams>()
         .Flags(kBoxFlagNames, kBoxFlagValues),
@@ -192,11 +187,7 @@ bool CGUIStaticText3::OnChannelData(CGChanelData* packet) {
 // ---- Geometry and drawing ----
 
 bool CGUIStaticText3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    const CGVec2 p = ParentToLocal(this, x, y);
-    if (!m_rcTextArea.Contains(p.x, p.y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitLocalRect(m_rcTextArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIStaticText3::GetRect(CGRect& out) {

@@ -28,14 +28,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t N = GUI_STATE_NORMAL, MO = GUI_STATE_MOUSE_OVER, MP = GUI_STATE_MOUSE_PRESSED;
 
-void AddMessage(CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user = nullptr) {
-    auto* m = new CGUIMessage3CPI;
-    m->m_msg.m_strCtrlID.Assign(ctrl);
-    m->m_msg.m_nMsgID = msg;
-    if (user) m->m_msg.m_strUserCmdID.Assign(user);
-    array->AppendMessage(m);
-    m->Release();
-}
+using guitest::AddMessage;
 
 // A button inside a container whose handler records what reaches it.
 class CButtonTest : public rendertest::CRenderTest {

@@ -22,12 +22,7 @@ using guitest::TOwned;
 namespace {
 
 void AddMessage(CGUIMessageArray* array, const char16_t* user) {
-    auto* m = new CGUIMessage3CPI;
-    m->m_msg.m_strCtrlID.Assign(u"x");
-    m->m_msg.m_nMsgID = c_nGUIMsg3_KeyReturn;
-    m->m_msg.m_strUserCmdID.Assign(user);
-    array->AppendMessage(m);
-    m->Release();
+    guitest::AddMessage(array, u"x", c_nGUIMsg3_KeyReturn, user);
 }
 
 // A check box with an active area from -10 to 10 inside a container whose handler records.

@@ -2,12 +2,15 @@
 
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
+#include "engine/core/str_loc_table.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace DI20;
 
@@ -184,6 +187,30 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
     CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, false);
     data->Release();
     return geometry;
+}
+
+void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user) {
+    auto* m = new DI20::CGUIMessage3CPI;
+    m->m_msg.m_strCtrlID.Assign(ctrl);
+    m->m_msg.m_nMsgID = msg;
+    if (user) m->m_msg.m_strUserCmdID.Assign(user);
+    array->AppendMessage(m);
+    m->Release();
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> LocTableBytes(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
+    auto* table = new DI20::CStrLocTable;
+    for (const auto& [k, v] : pairs)
+        table->SetString(k, v);
+    DI20::CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(table->Write(f));
+    table->Release();
+    return std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false));
 }
 
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control) {

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DI20 {
 class CGERenderer;
 class CGExpSimpleGeometryR;
+class CGUIMessageArray;
 } // namespace DI20
 
 namespace guitest {
@@ -25,6 +27,15 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
 // The control read from a record (class id first) with no parent, or null.
 DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+
+// Appends a message (control id, message id, user command or none) to the array.
+void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg,
+                const char16_t* user = nullptr);
+
+// Writes the bytes to the file (a fixture in a test's data folder).
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The string table's file bytes for the pairs (key, text).
+std::vector<uint8_t> LocTableBytes(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs);
 
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);

@@ -46,18 +46,11 @@ protected:
         CRenderTest::TearDown();
     }
     void WriteData(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(m_host.m_strDataFolder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        guitest::WriteFileBytes(m_host.m_strDataFolder + "/" + name, bytes);
     }
     void WriteTable(const std::string& name,
                     const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
-        auto* table = new CStrLocTable;
-        for (const auto& [k, v] : pairs)
-            table->SetString(k, v);
-        CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(table->Write(f));
-        table->Release();
-        WriteData(name, std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false)));
+        WriteData(name, guitest::LocTableBytes(pairs));
     }
     bool Bind() {
         CGERenderer* renderer = Create();

@@ -1,0 +1,142 @@
+// The fill button: a button that recharges after each click. While it fills it is Disabled and
+// shows its picture's empty quadrant with the normal quadrant growing over it; when the fill
+// reaches its end it becomes usable and posts a fill-complete message. One texture holds the four
+// quadrants: normal, mouse over, pressed and empty.
+#pragma once
+
+#include "engine/gui/gui_button.h"
+
+namespace DI20 {
+
+class CGChanelData;
+class CGERTexture;
+class CGUIMessageArray;
+class CGUIStaticText3;
+
+// Data block kind 1: the button's block with version 2 and a reserved byte.
+class CGUIFillButtonDataBlock : public CGUIButtonDataBlock {
+public:
+    CGUIFillButtonDataBlock() : CGUIButtonDataBlock(GUI_BLOCK_FILL_BUTTON) {}
+};
+
+enum : int32_t {
+    GUI_FILL_LEFT_TO_RIGHT = 0,
+    GUI_FILL_RIGHT_TO_LEFT = 1,
+    GUI_FILL_TOP_TO_BOTTOM = 2,
+    GUI_FILL_BOTTOM_TO_TOP = 3,
+};
+
+// The filled part of a rectangle at fraction p: its rectangle and texture coordinates inside the
+// normal quadrant of a picture of extent (u, v). The moving edge is truncated toward zero.
+struct SGUIFillPart {
+    CGRect rect{};
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+SGUIFillPart ComputeGUIFillPart(int32_t mode, const CGRect& rect, float p, float u, float v);
+
+class CGUIFillButton3 : public CGUIControl3 {
+public:
+    CGUIFillButton3();
+
+    int32_t GetClassID() override { return 1807; }
+    const CGParamTable* GetParamTable() override;
+    int32_t GetObjectKindCount(const char16_t* name) override;
+    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
+
+    // Sets the progress and the enabled state; true only when the button became ready by this call.
+    bool SetFillTime(float elapsed, float fillTime);
+    void SetFillPercent(float fraction) { SetFillTime(fraction * m_fDelayTime, m_fDelayTime); }
+    // The command message, the command array, then the packet to the level; stops when a step
+    // cleared the button.
+    virtual void DoCommand(uint32_t keys);
+    // The fill-complete message, then the fill-complete array.
+    virtual void OnFillComplete();
+    void SetChanelCmd(CGChanelData* packet);
+    CGChanelData* PeekChanelCmd() const { return m_pChanelCmd; }
+    void ReloadTexture();
+    CGERTexture* PeekTexture() const { return m_pTexture; }
+    void EnableText(bool enable);
+    CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
+    CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
+    CGUIMessageArray* PeekOnFillCompleteArray() const { return m_pOnFillCompleteMsgArray; }
+    float GetElapsed() const { return m_fElapsed; }
+    bool IsUsed() const { return m_blUsed; }
+    // Clears the used latch and starts the fill again.
+    void ResetFill();
+    void SetFreezed(bool freezed);
+    // The quadrant drawn whole for the state (0 normal, 1 over, 2 pressed, 3 empty).
+    int32_t GetStateQuadrant() const;
+    // The texture coordinates of a quadrant: u0, v0, u1, v1.
+    void GetQuadrant(int32_t quadrant, float uv[4]) const;
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    bool SetText(const char16_t* text) override;
+    const char16_t* GetText() override;
+    bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
+                       int32_t flags) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    void OnLocTableChanged() override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    void OnMouseLeave(uint32_t keys) override;
+    void OnDeactivate() override { OnMouseLeave(0); }
+    bool OnChannelData(CGChanelData* packet) override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    bool m_blActiveAreaEnable = false;
+    bool m_blOnlyActiveAreaCollision = false;
+    bool m_blOneTime = false;
+    bool m_blFreezed = false;
+    uint32_t m_dwTextColorN = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorMO = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorMC = 0xFFFFFFFFu;
+    uint32_t m_dwTextColorDis = 0xFF808080u;
+    CGString m_strTexFilename;
+    float m_fDelayTime = 10.0f;
+    int32_t m_nFillMode = GUI_FILL_BOTTOM_TO_TOP;
+    float m_fFillAlpha = 0.8f;
+    int32_t m_nSysCmdID = 0;
+    CGString m_strUserCmdID;
+    CGString m_strChanelID;
+    CGRect m_rcButtonRect{};
+    CGRect m_rcActiveArea{};
+    float m_fMinFillPercent = 0.0f;
+    float m_fMaxFillPercent = 1.0f;
+
+protected:
+    ~CGUIFillButton3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    void UpdateTextColor();
+    void LoadTextureFile(CGERenderer* renderer);
+
+    bool m_blPressed = false;
+    bool m_blUsed = false;
+    CGUIStaticText3* m_pStaticText = nullptr; // counted, parent is the button
+    CGERTexture* m_pTexture = nullptr;        // counted
+    float m_fTexU = 1.0f;
+    float m_fTexV = 1.0f;
+    float m_fElapsed = 0.0f;
+    CGChanelData* m_pChanelCmd = nullptr;                  // counted
+    CGUIMessageArray* m_pOnCmdMsgArray = nullptr;          // counted
+    CGUIMessageArray* m_pOnFillCompleteMsgArray = nullptr; // counted
+};
+
+} // namespace DI20

@@ -1,0 +1,77 @@
+// The slider: a position from 0 to 1 taken by pressing or dragging inside the slider area, drawn
+// as a background (normal or under the pointer), a knob moved along the area and an optional
+// label. Each change posts the position as the bit pattern of a float in the flags word.
+#pragma once
+
+#include "engine/gui/gui_control.h"
+
+namespace DI20 {
+
+class CGExpSimpleGeometryR;
+class CGUIStaticText3;
+
+// Geometry slots.
+enum : int32_t {
+    GUI_RANGE_KNOB_GEOMETRY = 0,
+    GUI_RANGE_NORMAL_GEOMETRY = 1,
+    GUI_RANGE_OVER_GEOMETRY = 2,
+};
+
+class CGUIRangeCtrl3 : public CGUIControl3 {
+public:
+    CGUIRangeCtrl3();
+
+    int32_t GetClassID() override { return 0x70B; }
+    const CGParamTable* GetParamTable() override;
+
+    // Holds the geometry in the slot (counted); null removes it.
+    void SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry);
+    CGExpSimpleGeometryR* PeekGeometry(int32_t slot) const {
+        return slot >= 0 && slot < 3 ? m_arrGeometry[slot] : nullptr;
+    }
+    void EnableText(bool enable);
+    CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
+    // How far the knob, modelled at the area's horizontal middle, moves for the position.
+    float GetKnobOffset() const;
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    bool SetText(const char16_t* text) override;
+    const char16_t* GetText() override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void OnLocTableChanged() override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    void OnMouseLeave(uint32_t keys) override;
+    void OnDeactivate() override { OnMouseLeave(0); }
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    CGRect m_rcSliderArea{};
+    // 0 at the area's left edge, 1 at its right edge; the game may set it.
+    float m_fPos = 0.0f;
+    bool m_blShowSliderRect = false;
+
+protected:
+    ~CGUIRangeCtrl3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    void PostPosition(int32_t msgId);
+    void SetPointerOff() {
+        m_nCtrlStateFlags = (m_nCtrlStateFlags & ~GUI_STATE_MOUSE_OVER) | GUI_STATE_NORMAL;
+    }
+
+    CGUIStaticText3* m_pStaticText = nullptr;    // counted, parent is the slider
+    CGExpSimpleGeometryR* m_arrGeometry[3] = {}; // knob, normal, over; counted
+};
+
+} // namespace DI20
