@@ -7,6 +7,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/render/renderer.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,13 @@ void CGEffect::Clear() {
     m_pExtHandler = nullptr;
     if (host) host->OnEffectCleared();
     m_arrLogicVars.ReleaseAll();
+    if (m_nRulesRunning > 0) {
+        while (m_arrPredicates.GetCount() > 0) {
+            CGEffectLogicProc* rule = m_arrPredicates.GetAt(0);
+            m_arrPredicates.EraseAt(0);
+            if (!m_arrRetiredRules.AddPointer(rule)) delete rule;
+        }
+    }
     m_arrPredicates.DeleteAll();
     m_arrHandlers.ReleaseAll();
     m_arrDynProcs.ReleaseAll();
@@ -342,7 +350,9 @@ void CGEffect::UpdateLogic(float dt) {
     for (const TRefPtr<CGBasicEffectLogicVariable>& var : SnapshotRefs(m_arrLogicVars)) {
         if (var->GetFlags() & ELVF_WANT_TU) var->OnTimeUpdate(dt);
     }
+    ++m_nRulesRunning;
     RunEffectRules(m_arrPredicates, m_nExecType, this, nullptr, nullptr, callback, context);
+    if (--m_nRulesRunning == 0) m_arrRetiredRules.DeleteAll();
 }
 
 void CGEffect::ResetLogic() {
@@ -368,6 +378,13 @@ void CGEffect::Reset() {
 }
 
 // ---- drawing and transform ----
+
+bool CGEffect::CanUpdateVisual() const {
+    const bool fading = m_nFadeState != EFS_NONE;
+    if (m_nFlags & EFF_TEMPLATE) return false;
+    if ((m_nFlags & EFF_PAUSED) && !fading) return false;
+    return (m_nFlags & EFF_VISIBLE) || fading;
+}
 
 bool CGEffect::IsDrawable() {
     if (!m_pRenderer) return false;
@@ -398,6 +415,29 @@ float CGEffect::GetAlpha() {
     float alpha = m_fFadeAlpha * m_fForcedAlpha;
     if (m_pParent) alpha *= m_pParent->GetAlpha();
     return alpha;
+}
+
+void CGEffect::MergeBounds(CGRect& into, const CGRect& rect, bool& first) {
+    if (first) {
+        into = rect;
+        first = false;
+        return;
+    }
+    into.left = std::fmin(into.left, rect.left);
+    into.top = std::fmin(into.top, rect.top);
+    into.right = std::fmax(into.right, rect.right);
+    into.bottom = std::fmax(into.bottom, rect.bottom);
+}
+
+void CGEffect::FinishBounds(CGRect& out, CGRect bounds, bool world) {
+    CGMatrix m;
+    if (world) {
+        GetWorldMatrix(m);
+    } else {
+        BuildLocalMatrix(m, this);
+    }
+    RectTransformBounds(bounds, m);
+    out = bounds;
 }
 
 // ---- handlers ----

@@ -212,6 +212,13 @@ protected:
     void ExecBaseEvent(CGEffectEvent* event, CGEffectEventContext* context);
     // The base part of Reset without the handler: the time functions, then ResetLogic.
     void ResetTimesAndLogic();
+    // Bounds of the kinds: MergeBounds takes the first rectangle whole and widens by the later
+    // ones (the first one's depth kept); FinishBounds moves the result by the world matrix (world
+    // true) or the local matrix into its bounding box.
+    static void MergeBounds(CGRect& into, const CGRect& rect, bool& first);
+    // A kind's visual update runs: not a template, and not paused or hidden unless a fade runs.
+    bool CanUpdateVisual() const;
+    void FinishBounds(CGRect& out, CGRect bounds, bool world);
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -240,6 +247,10 @@ protected:
     int32_t m_nExecType = EET_ONLY_FIRST;
     CGEffectLogicVarArray m_arrLogicVars;
     CGEffectLogicProcArray m_arrPredicates;
+    // While the rules run, Clear moves them here; the last run to end deletes them (a rule's
+    // event may reach a host that clears the effect while that rule is still executing).
+    int32_t m_nRulesRunning = 0;
+    CGEffectLogicProcArray m_arrRetiredRules;
     TRefArray<CGEffectEventHandler> m_arrHandlers;
     TRefArray<CGEffectDynParamProc> m_arrDynProcs;
 };
@@ -259,8 +270,10 @@ const char16_t* GetDynProcKindName(int32_t kind);
 using CreateEffectFunc = CGEffect* (*)();
 // Registers the constructor of a type word (0 to 3); null unregisters. False for another word.
 bool RegisterEffectType(int32_t type, CreateEffectFunc create);
-// Registers the kinds of this library.
+// Registers the effect kinds and the particle-system kinds of this library.
 void RegisterEffectClasses();
+// Installs the sprite-animation services the renderer's cursors use (RegisterEffectClasses calls it).
+void InstallSpriteAnimationServices();
 // A new effect of that type with one reference for the caller; null for an unknown word.
 CGEffect* CreateEffect(int32_t type);
 // Reads one effect record (type word first); null, with a log line, for an unknown word or a

@@ -312,24 +312,9 @@ bool CGEffectContainer::GetBoundingRect(CGRect& out, bool world) {
     for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren)) {
         CGRect rect;
         child->GetBoundingRect(rect, false);
-        if (first) {
-            bounds = rect;
-            first = false;
-            continue;
-        }
-        bounds.left = std::fmin(bounds.left, rect.left);
-        bounds.top = std::fmin(bounds.top, rect.top);
-        bounds.right = std::fmax(bounds.right, rect.right);
-        bounds.bottom = std::fmax(bounds.bottom, rect.bottom);
+        MergeBounds(bounds, rect, first);
     }
-    CGMatrix m;
-    if (world) {
-        GetWorldMatrix(m);
-    } else {
-        BuildLocalMatrix(m, this);
-    }
-    RectTransformBounds(bounds, m);
-    out = bounds;
+    FinishBounds(out, bounds, world);
     return true;
 }
 

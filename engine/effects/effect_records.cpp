@@ -3,12 +3,16 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/effects/anim_effect.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_handler.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
+#include "engine/effects/general_particle_system.h"
+#include "engine/effects/particle_effect.h"
+#include "engine/effects/static_effect.h"
 
 namespace DI20 {
 
@@ -22,6 +26,18 @@ CGEffect* NewContainer() {
     return new CGEffectContainer;
 }
 
+CGEffect* NewParticleEffect() {
+    return new CGParticleEffect;
+}
+
+CGEffect* NewAnimEffect() {
+    return new CGAnimEffect;
+}
+
+CGEffect* NewStaticEffect() {
+    return new CGStaticEffect;
+}
+
 } // namespace
 
 bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
@@ -32,6 +48,11 @@ bool RegisterEffectType(int32_t type, CreateEffectFunc create) {
 
 void RegisterEffectClasses() {
     RegisterEffectType(EFFECT_CONTAINER, &NewContainer);
+    RegisterEffectType(EFFECT_PARTICLE, &NewParticleEffect);
+    RegisterEffectType(EFFECT_ANIMATION, &NewAnimEffect);
+    InstallSpriteAnimationServices();
+    RegisterEffectType(EFFECT_STATIC, &NewStaticEffect);
+    RegisterParticleSystemClasses();
 }
 
 CGEffect* CreateEffect(int32_t type) {

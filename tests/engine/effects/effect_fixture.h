@@ -7,10 +7,13 @@
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_handler.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,12 +168,55 @@ inline void ReportTrigger(CGEffect* effect, const char16_t* name) {
     AddHandler(effect, name, EHM_SEND_EVENTS, {e});
 }
 
+// A render geometry of the triangles (x, y, z corners, three per face), without a material.
+inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vector<CGVec3>& corners) {
+    auto* data = new CGExpSimpleGeometry;
+    auto* faces = new TVFG;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        SGFace f;
+        for (int k = 0; k < 3; ++k) {
+            const CGVec3& c = corners[i + static_cast<size_t>(k)];
+            f.v[k] = CVertexCT1{
+                c.x, c.y, c.z, 0xFFFFFFFFu, static_cast<float>(k == 1), static_cast<float>(k == 2)};
+        }
+        faces->Add(f);
+    }
+    data->SetFaces(faces);
+    faces->Release();
+    data->SetName(u"geo");
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
+    data->Release();
+    return geometry;
+}
+
+// A square of side `size` at (x, y), depth z: two faces.
+inline CGExpSimpleGeometryR* MakeSquare(CGERenderer* renderer, float x, float y, float size, float z) {
+    const float r = x + size, b = y + size;
+    return MakeGeometry(renderer, {{x, y, z}, {r, y, z}, {x, b, z}, {r, y, z}, {r, b, z}, {x, b, z}});
+}
+
 class CEffectTest : public rendertest::CRenderTest {
 protected:
     void SetUp() override {
         rendertest::CRenderTest::SetUp();
         RegisterEffectClasses();
         Draws().clear();
+    }
+    // Empty effect files in the shader folder: the materials pick their programs by these names.
+    void WriteShaderStubs() const {
+        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
+            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+    }
+    // The back-buffer colour (without alpha) under a client point.
+    uint32_t PixelAt(float x, float y) const {
+        CGVec2 p;
+        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
+        std::vector<uint32_t> pixel;
+        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
+                           static_cast<LONG>(p.y) + 1};
+        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
+            return 0xDEAD;
+        return pixel[0] & 0x00FFFFFFu;
     }
     // Log lines holding the text.
     int LogContains(const std::string& part) const {

@@ -545,3 +545,35 @@ TEST_P(CEffectLogicTest, TimeFunctions) {
 
 INSTANTIATE_TEST_SUITE_P(Null, CEffectLogicTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
+
+TEST_P(CEffectLogicTest, AHostClearingTheEffectFromARuleEvent) {
+    // The host ends the effect when it hears "Complete", as the anti-click host does: the rule
+    // that sent it is still running.
+    struct SClearingHost : IGEffectExternalHandler {
+        CGEffect* effect = nullptr;
+        int heard = 0;
+        void OnEffectCleared() override {}
+        void OnEffectEvent(CGEffect*, CGEffectEvent* event) override {
+            ++heard;
+            event->SetProcessed(true);
+            effect->Clear();
+        }
+    } host;
+    CTree root(NewContainer(u"root"));
+    host.effect = root.Get();
+    root->SetExternalHandler(&host);
+    AddVar(root.Get(), u"go", true);
+    CGEffectLogicPredicate* rule = Rule({Simple(u"go")}, {Simple(u"done")});
+    TRefPtr<CGCmdEffectEvent> complete = TRefPtr<CGCmdEffectEvent>::Adopt(NewCmd(ECMD_COMPLETE, EAT_TO_SELF));
+    complete->SetEventHandler(EEH_TO_EXTERNAL_HANDLER);
+    rule->AddEvent(complete.Get());
+    root->GetPredicates().AddPointer(rule);
+    root->GetPredicates().AddPointer(Rule({}, {Simple(u"after")}));
+    root->SetExecType(EET_ALL);
+    root->Update(0.1f);
+    EXPECT_EQ(host.heard, 1);
+    EXPECT_EQ(root->GetPredicates().GetCount(), 0u);
+    EXPECT_EQ(root->GetLogicVars().GetCount(), 0u);
+    root->Update(0.1f);
+    EXPECT_EQ(host.heard, 1);
+}

@@ -1,6 +1,8 @@
-// Sound events on a container with a palette, heard on the sound library's manual device.
+// Sound events on a container with a palette and sprite-animation frame sounds, heard on the sound library's
+// manual device.
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
+#include "engine/effects/sprite_animation.h"
 #include "engine/media/sound_cpi.h"
 #include "engine/media/sound_palette.h"
 #include "tests/engine/media/sound_test_env.h"
@@ -17,6 +19,15 @@ bool Loud(const std::vector<float>& samples) {
         if (s != 0.0f) return true;
     }
     return false;
+}
+
+void AddCommand(CGSpriteAnimFrame* frame, int32_t cmd) {
+    frame->m_arrSndCmd = TRefPtr<CGSndCmdArray>::Adopt(new CGSndCmdArray);
+    auto* command = new CGSndCmd;
+    command->SetCmd(cmd);
+    command->SetSndID(u"ding");
+    frame->m_arrSndCmd->Append(command);
+    command->Release();
 }
 
 } // namespace
@@ -57,4 +68,39 @@ TEST_F(CEffectSoundTest, SoundEventsPlayAndStopThePaletteSound) {
     EXPECT_FALSE(Loud(Mix(512)));
     box->Clear();
     box->Release();
+}
+
+TEST_F(CEffectSoundTest, FrameCommandsRunOncePerVisitOnThePalette) {
+    WriteSound("ding.wav", FlatWav(44100, 8000));
+    TRefPtr<CGSpriteAnimation> animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    for (int32_t cmd : {SndCmd_PlayFX, SndCmd_Stop}) {
+        auto* frame = new CGSpriteAnimFrame;
+        frame->m_fDelay = 0.1f;
+        AddCommand(frame, cmd);
+        animation->m_arrFrames.AppendRef(frame);
+        frame->Release();
+    }
+    // Without a palette or a manager the commands do nothing.
+    UpdateSpriteAnimation(animation.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_FALSE(Loud(Mix(512)));
+
+    animation->Rewind();
+    animation->m_pArrSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+    TRefPtr<CGSoundCPI> ding = TRefPtr<CGSoundCPI>::Adopt(
+        CreateSoundCPI(m_pManager, u"ding", u"ding.wav", SndType_FX, SND_FLAG_STATIC));
+    ASSERT_TRUE(animation->m_pArrSndPalette->Add(ding.Get()));
+    UpdateSpriteAnimation(animation.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_TRUE(Loud(Mix(512)));
+    // Once per visit: stopped by hand, the frame does not start it again.
+    animation->m_pArrSndPalette->Stop(u"ding");
+    UpdateSpriteAnimation(animation.Get(), 0.01f, nullptr, nullptr);
+    EXPECT_FALSE(Loud(Mix(512)));
+    // The next visit of the first frame plays it again; the second frame's command stops it.
+    UpdateSpriteAnimation(animation.Get(), 0.1f, nullptr, nullptr);
+    EXPECT_EQ(animation->m_nCurFrame, 1);
+    EXPECT_FALSE(Loud(Mix(512)));
+    UpdateSpriteAnimation(animation.Get(), 0.1f, nullptr, nullptr);
+    EXPECT_EQ(animation->m_nCurFrame, 0);
+    EXPECT_TRUE(Loud(Mix(512)));
+    ClearSpriteAnimation(animation.Get());
 }

@@ -1,0 +1,101 @@
+// Particles: Update and Render (null device) of a general system with 10,000 alive particles, in
+// ns per particle, beside a memcpy of the same 1.44 MB of vertices in the same run.
+#include "engine/core/engine_log.h"
+#include "engine/core/utf_convert.h"
+#include "engine/effects/effect.h"
+#include "engine/effects/general_particle_system.h"
+#include "platform/gfx/gfx_hooks.h"
+#include "platform/win/win_user.h"
+#include "platform/win/window.h"
+#include "tests/engine/render/test_render_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr int kParticles = 10000;
+constexpr size_t kVertexBytes = static_cast<size_t>(kParticles) * 6 * 24;
+
+// One renderer on the null device for the whole run, made by the renderer suite's test host.
+DI20::CGERenderer* Renderer() {
+    static rendertest::CTestRenderHost host;
+    static DI20::CGERenderer* renderer = [] {
+        const std::string root = (std::filesystem::temp_directory_path() / "effects_bench").string();
+        std::filesystem::create_directories(root + "/shaders/full_hd");
+        std::filesystem::create_directories(root + "/data");
+        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
+            std::ofstream(root + "/shaders/" + name).put('\0');
+        host.m_strShaderFolder = root + "/shaders";
+        host.m_strDataFolder = root + "/data";
+        DI20::SetLogFolder(DI20::Utf8ToUtf16(root).c_str());
+        DI20::OpenLogFile(u"effects_bench.log", true);
+        plat::SetGfxBackend(plat::GfxBackendKind::Null);
+        plat::ScreenOverride screen;
+        screen.width = 1920;
+        screen.height = 1080;
+        screen.workArea = RECT{0, 0, 1920, 1040};
+        plat::SetScreenOverride(&screen);
+        const D3DDISPLAYMODE desktop = {1920, 1080, 60, D3DFMT_X8R8G8B8};
+        plat::SetDisplayModes(desktop, &desktop, 1);
+        DI20::RegisterEffectClasses();
+        return DI20::GERender_CreateGERenderer(&host, nullptr, plat::CreateHeadlessWindow(640, 480));
+    }();
+    return renderer;
+}
+
+DI20::CGeneralParticleSystem* MakeSystem() {
+    auto* ps = new DI20::CGeneralParticleSystem(Renderer());
+    ps->Emitter().m_nParticlesCount = kParticles;
+    ps->Emitter().m_fLifeTime = {1000.0f, 1000.0f};
+    ps->Emitter().m_nEnableSmallSizeDead = 0;
+    ps->CreateObjectOfKind(u"m_pMaterial", 2);
+    ps->Reset();
+    ps->Update(0.01f, nullptr, nullptr);
+    return ps;
+}
+
+void BM_ParticleUpdate(benchmark::State& state) {
+    DI20::CGeneralParticleSystem* ps = MakeSystem();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ps->Update(0.001f, nullptr, nullptr));
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ps->Clear();
+    ps->Release();
+}
+BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleRender(benchmark::State& state) {
+    DI20::CGeneralParticleSystem* ps = MakeSystem();
+    Renderer()->BeginScene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ps->Render());
+    Renderer()->EndScene();
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ps->Clear();
+    ps->Release();
+}
+BENCHMARK(BM_ParticleRender)->Unit(benchmark::kMicrosecond);
+
+// The floor: copying the same vertex bytes.
+void BM_VertexMemcpy(benchmark::State& state) {
+    std::vector<unsigned char> from(kVertexBytes, 1), to(kVertexBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kVertexBytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VertexMemcpy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
