@@ -335,6 +335,17 @@ void CGLevelObject::GetWorldTransform(CGMatrix& out) {
     if (parent) parent->GetWorldTransform(out);
 }
 
+void CGLevelObject::ComposeWorldTransform(const CGMatrix& local, CGMatrix& out) {
+    TRefPtr<IGLVCAPI> parent = TRefPtr<IGLVCAPI>::Adopt(GetParent());
+    if (!parent) {
+        out = local;
+        return;
+    }
+    CGMatrix parentMatrix = kIdentityMatrix;
+    parent->GetWorldTransform(parentMatrix);
+    local.MultiplyTo(out, parentMatrix);
+}
+
 float CGLevelObject::GetAlpha() {
     float alpha = m_fAlphaFactor * m_fFadeAlpha;
     if (!(m_nFlags & EGLevObjFlags_DrawnByHandler)) {

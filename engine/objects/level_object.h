@@ -189,6 +189,8 @@ public:
     // The enabled or disabled on-close variable name; null when empty.
     const char16_t* GetModalDlgOnCloseVarName();
     bool IsEnabled() const { return (m_nFlags & EGLevObjFlags_Enable) != 0; }
+    // out = local times the parent's world transform (local alone without a parent).
+    void ComposeWorldTransform(const CGMatrix& local, CGMatrix& out);
 
     // ---- The scene-node interface (61-88) ----
 
