@@ -179,11 +179,7 @@ bool CGPSLevelObject::Render(CGERenderer* renderer) {
         m.SetScaling(m_fPulseScale, m_fPulseScale, 1.0f);
     else
         BuildWorldMatrix(m);
-    if (m_fVibroTime > 0.0f) {
-        const CGMatrix shake = BuildTextMatrix(CGVec3{}, 1.0f, m_fVibroTime);
-        m.At(3, 0) += shake.At(3, 0);
-        m.At(3, 1) += shake.At(3, 1);
-    }
+    AddVibration(m, m_fVibroTime);
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(m);
     m_pPS->SetAlpha(GetAlpha());
