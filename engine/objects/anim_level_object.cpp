@@ -68,19 +68,11 @@ void CGAnimLevelObject::CleanUp() {
 }
 
 void CGAnimLevelObject::SetPos(float x, float y, float z) {
-    m_vPos = CGVec3{x, y, z};
-    if (m_nViewMode == EGLevObjViewMode_MouseCursor) {
-        m_vPos.x += m_vDragPosDelta.x;
-        m_vPos.y += m_vDragPosDelta.y;
-        m_vPos.z += m_vDragPosDelta.z;
-    }
+    m_vPos = PlaceWithDragDelta(x, y, z);
 }
 
 void CGAnimLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 void CGAnimLevelObject::GetWorldTransform(CGMatrix& out) {

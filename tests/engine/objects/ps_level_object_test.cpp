@@ -92,12 +92,7 @@ protected:
 };
 
 bool Send(CGLevelObject* object, int32_t command) {
-    auto* event = new CGAnimationEvent;
-    event->m_nCmdID = command;
-    const bool handled = object->HandleEvent(event);
-    EXPECT_EQ(handled, event->IsProcessed()) << command;
-    event->Release();
-    return handled;
+    return SendAnimCommand(object, command);
 }
 
 } // namespace
