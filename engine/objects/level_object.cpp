@@ -335,6 +335,34 @@ void CGLevelObject::GetWorldTransform(CGMatrix& out) {
     if (parent) parent->GetWorldTransform(out);
 }
 
+void CGLevelObject::ComposeWorldTransform(const CGMatrix& local, CGMatrix& out) {
+    TRefPtr<IGLVCAPI> parent = TRefPtr<IGLVCAPI>::Adopt(GetParent());
+    if (!parent) {
+        out = local;
+        return;
+    }
+    CGMatrix parentMatrix = kIdentityMatrix;
+    parent->GetWorldTransform(parentMatrix);
+    local.MultiplyTo(out, parentMatrix);
+}
+
+CGVec3 CGLevelObject::PlaceWithDragDelta(float x, float y, float z) const {
+    CGVec3 pos{x, y, z};
+    if (m_nViewMode == EGLevObjViewMode_MouseCursor) {
+        pos.x += m_vDragPosDelta.x;
+        pos.y += m_vDragPosDelta.y;
+        pos.z += m_vDragPosDelta.z;
+    }
+    return pos;
+}
+
+void CGLevelObject::WorldPosOf(const CGVec3& local, CGVec3& out) {
+    CGLevelObject::GetWorldPos(out);
+    out.x += local.x;
+    out.y += local.y;
+    out.z += local.z;
+}
+
 float CGLevelObject::GetAlpha() {
     float alpha = m_fAlphaFactor * m_fFadeAlpha;
     if (!(m_nFlags & EGLevObjFlags_DrawnByHandler)) {

@@ -189,6 +189,12 @@ public:
     // The enabled or disabled on-close variable name; null when empty.
     const char16_t* GetModalDlgOnCloseVarName();
     bool IsEnabled() const { return (m_nFlags & EGLevObjFlags_Enable) != 0; }
+    // out = local times the parent's world transform (local alone without a parent).
+    void ComposeWorldTransform(const CGMatrix& local, CGMatrix& out);
+    // The position as given, plus the drag offset while shown as the mouse cursor.
+    CGVec3 PlaceWithDragDelta(float x, float y, float z) const;
+    // out = the parent's world position (the base GetWorldPos) plus local.
+    void WorldPosOf(const CGVec3& local, CGVec3& out);
 
     // ---- The scene-node interface (61-88) ----
 

@@ -1,5 +1,5 @@
-// Registration of the scene controls: the button (10), the skip button (16) and the
-// sound object (4). Safe to call more than once.
+// Registration of the scene controls: the button (10), the skip button (16), the sound object (4),
+// the particle system (3) and the animation (2). Safe to call more than once.
 #pragma once
 
 namespace DI20 {

@@ -131,14 +131,7 @@ void CGStaticLevelObject::GetWorldPos(CGVec3& out) {
 void CGStaticLevelObject::GetWorldTransform(CGMatrix& out) {
     CGMatrix local;
     BuildLocalMatrix(local);
-    TRefPtr<IGLVCAPI> parent = TRefPtr<IGLVCAPI>::Adopt(GetParent());
-    if (!parent) {
-        out = local;
-        return;
-    }
-    CGMatrix parentMatrix = kIdentityMatrix;
-    parent->GetWorldTransform(parentMatrix);
-    local.MultiplyTo(out, parentMatrix);
+    ComposeWorldTransform(local, out);
 }
 
 void CGStaticLevelObject::GetPos(CGVec3& out) {

@@ -12,11 +12,14 @@ CGMatrix BuildTextMatrix(const CGVec3& pos, float pulse, float vibro) {
     matrix.At(3, 0) = pos.x;
     matrix.At(3, 1) = pos.y;
     matrix.At(3, 2) = pos.z;
-    if (vibro > 0.0f) {
-        matrix.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
-        matrix.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
-    }
+    AddVibration(matrix, vibro);
     return matrix;
+}
+
+void AddVibration(CGMatrix& m, float vibro) {
+    if (vibro <= 0.0f) return;
+    m.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
+    m.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
 }
 
 CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {

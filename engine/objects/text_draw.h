@@ -18,6 +18,8 @@ class CGERenderer;
 // Translation by pos with x and y scaled by pulse; with vibro > 0 the x and then the y translation
 // get a random offset in [-1, 1) each.
 CGMatrix BuildTextMatrix(const CGVec3& pos, float pulse, float vibro);
+// Adds the random vibration offsets to m's x and y translation when vibro > 0.
+void AddVibration(CGMatrix& m, float vibro);
 
 // Switches the render state ZENABLE off on construction and back to the value found on
 // destruction.

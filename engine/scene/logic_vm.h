@@ -14,6 +14,7 @@ namespace DI20 {
 
 class CGChanelData;
 class CGCloneTemplateLOEvent;
+class CGCreatePSLOEvent;
 class CGERenderer;
 class CGEvent;
 class CGLevel;
@@ -125,6 +126,14 @@ public:
                                   const CGVec3& pos, const char16_t* objectId);
     // Clones a template object into frame (or hands it to the addressed running handler).
     bool ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event);
+    // The level's renderer (borrowed) with the data folder made current; null without one.
+    CGERenderer* EnterLevelDataFolder();
+    bool ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event);
+    // Adds an object made by an event: to the addressed system handler (on its flying object),
+    // dropped with a log line when the index names none; else placed by the position source and
+    // added to frame. Added objects are hidden and shown again so that they fade in.
+    void AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObject* object, const char16_t* kind,
+                          int32_t posSource, const CGVec3& vPos, bool sortByZ);
     // Starts the flight of a replace or auto-replace event (false when no replace object is found;
     // true, with a log line, when the flying or the replaced object is missing).
     bool ExecReplaceLOEvent(CGEvent* event);

@@ -2,6 +2,7 @@
 // logic-variable operations on the level's system variables, rule events, system-command events
 // and the deletion of objects.
 #include "engine/core/engine_log.h"
+#include "engine/effects/particle_system.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_appear.h"
@@ -12,6 +13,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/ps_level_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
@@ -480,6 +482,9 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
             result = true;
             break;
         }
+        case EGLEID_CreatePSLOEvent:
+            result = ExecCreatePSLO(frame, static_cast<CGCreatePSLOEvent*>(event));
+            break;
         case EGLEID_CloneTemplateLOEvent:
             result = ExecCloneTemplate(frame, static_cast<CGCloneTemplateLOEvent*>(event));
             break;
@@ -563,11 +568,16 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
     return result;
 }
 
-bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event) {
+CGERenderer* CGLogicVM::EnterLevelDataFolder() {
     CGLevel* level = PeekLevel();
     CGERenderer* renderer = level ? level->PeekRenderer() : nullptr;
+    if (renderer) renderer->EnterDataFolder();
+    return renderer;
+}
+
+bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event) {
+    CGERenderer* renderer = EnterLevelDataFolder();
     if (!renderer) return false;
-    renderer->EnterDataFolder();
     const char16_t* name = event->GetEventName().GetText();
     CGLevelObject* source =
         m_pTemplatesFrame ? m_pTemplatesFrame->FindChild(event->m_strTemplateID.GetText()) : nullptr;
@@ -582,6 +592,40 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
         return true;
     }
     clone->SetID(event->m_strCreatedLOID.GetText());
+    AddCreatedObject(frame, event, clone, u"CloneTemplateLOEvent", event->m_nPosSrc, event->m_vPos,
+                     event->m_blSortFrameObjByZ);
+    clone->Release();
+    event->SetProcessed(true);
+    return true;
+}
+
+bool CGLogicVM::ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event) {
+    CGERenderer* renderer = EnterLevelDataFolder();
+    if (!renderer) return false;
+    const char16_t* name = event->GetEventName().GetText();
+    CParticleSystem* system = LoadParticleSystemFile(event->m_strEmitterFilename.GetText(), renderer);
+    CGPSLevelObject* object = CGPSLevelObject::CreateFromParticleSystem(system);
+    if (!object) {
+        VmLog(m_blDebugLog,
+              u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...", name,
+              event->m_strEmitterFilename.GetText());
+        event->SetProcessed(true);
+        return true;
+    }
+    system->Reset();
+    system->Release();
+    object->m_blPaused = event->m_blPaused;
+    object->SetID(event->m_strCreatedLOID.GetText());
+    AddCreatedObject(frame, event, object, u"CreatePSLOEvent", event->m_nPosSrc, event->m_vPos,
+                     event->m_blSortFrameObjByZ);
+    object->Release();
+    event->SetProcessed(true);
+    return true;
+}
+
+void CGLogicVM::AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObject* clone,
+                                 const char16_t* kind, int32_t posSource, const CGVec3& vPos, bool sortByZ) {
+    const char16_t* name = event->GetEventName().GetText();
     bool placed = false;
     if (event->GetFrameAddr() == EGEFA_LVMHandler) {
         // The handler takes the clone, placed on its flying object; an index that names no
@@ -596,29 +640,23 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
             }
             placed = handler->AddObject(clone);
         } else {
-            VmLog(
-                m_blDebugLog,
-                u"\t\tExecSystemEvent( <%s>, CloneTemplateLOEvent ) FAILED: LVM Handler <%d> is not found...",
-                name, event->GetLVMHandlerIndex());
+            VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s>, %s ) FAILED: LVM Handler <%d> is not found...",
+                  name, kind, event->GetLVMHandlerIndex());
         }
     } else {
-        if (!ExecSysEventSetObjectPos(event->m_nPosSrc, frame, clone, event->m_vPos,
-                                      event->GetLOID().GetText())) {
+        if (!ExecSysEventSetObjectPos(posSource, frame, clone, vPos, event->GetLOID().GetText())) {
             CGString path;
             FramePath(frame, path);
-            VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s>, CloneTemplateLOEvent ) FAILED: in frame <%s>...",
-                  name, path.GetText());
+            VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s>, %s ) FAILED: in frame <%s>...", name, kind,
+                  path.GetText());
         }
         placed = frame->AddChild(clone);
-        if (placed && event->m_blSortFrameObjByZ) frame->SortObjects(false);
+        if (placed && sortByZ) frame->SortObjects(false);
     }
     if (placed) {
         clone->ChangeFlags(0, EGLevObjFlags_Visible);
         clone->ChangeFlags(EGLevObjFlags_Visible, 0);
     }
-    clone->Release();
-    event->SetProcessed(true);
-    return true;
 }
 
 bool CGLogicVM::ExecSubRoutine(CGSysCommandEvent* event) {

@@ -39,6 +39,21 @@ public:
     std::vector<SSentEvent> m_sent;
 };
 
+// A frame's logic variable that counts how often it was set.
+class CTestLogicVariable : public DI20::IGLogicVariable {
+public:
+    void SetValue(bool value) override {
+        m_blValue = value;
+        ++m_nSets;
+    }
+    bool GetValue() override { return m_blValue; }
+    int32_t GetClassID() override { return 0; }
+    DI20::CEditParams* GetObjectPtr() override { return this; }
+
+    bool m_blValue = false;
+    int32_t m_nSets = 0;
+};
+
 // A frame holding objects in a list; objects are added with AddChild and torn down by Clear.
 class CTestFrame : public DI20::IGLevelFrame {
 public:
@@ -52,6 +67,7 @@ public:
             object->CleanUp();
             m_arrObjects.RemoveRefAt(last);
         }
+        m_variables.clear();
         DI20::ReleaseRef(m_pLevel);
         DI20::ReleaseRef(m_pVM);
         DI20::ReleaseRef(m_pRenderer);
@@ -96,7 +112,16 @@ public:
         out = m_vMouse;
         return true;
     }
-    DI20::IGLogicVariable* FindLogicVariable(const char16_t*) override { return nullptr; }
+    DI20::IGLogicVariable* FindLogicVariable(const char16_t* name) override {
+        auto it = m_variables.find(name ? name : u"");
+        return it == m_variables.end() ? nullptr : it->second.Get();
+    }
+    // A new variable of that name (held by the frame).
+    CTestLogicVariable* AddVariable(const char16_t* name) {
+        auto* variable = new CTestLogicVariable;
+        m_variables[name] = DI20::TRefPtr<CTestLogicVariable>::Adopt(variable);
+        return variable;
+    }
     bool AddListener(DI20::IGCmdListener*) override { return false; }
     bool RemoveListener(DI20::IGCmdListener*) override { return false; }
     void NotifyListeners(int32_t, void*) override {}
@@ -169,6 +194,7 @@ private:
     }
 
     DI20::TRefArray<DI20::CGLevelObject> m_arrObjects;
+    std::map<std::u16string, DI20::TRefPtr<CTestLogicVariable>> m_variables;
     DI20::IGLevel* m_pLevel = nullptr;
     DI20::IGLogicVM* m_pVM = nullptr;
     DI20::CGERenderer* m_pRenderer = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/ref_counter.h"
+#include "engine/events/event_kinds.h"
 #include "engine/objects/level_object.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,16 @@ void Destroy(T*& object) {
     object->CleanUp();
     object->Release();
     object = nullptr;
+}
+
+// Sends an animation command; whether it was handled (checked against its processed flag).
+inline bool SendAnimCommand(DI20::CGLevelObject* object, int32_t command) {
+    auto* event = new DI20::CGAnimationEvent;
+    event->m_nCmdID = command;
+    const bool handled = object->HandleEvent(event);
+    EXPECT_EQ(handled, event->IsProcessed()) << command;
+    event->Release();
+    return handled;
 }
 
 class CObjectsTest : public ::testing::Test {

@@ -1,0 +1,93 @@
+// DI20::CGAnimLevelObject (class id 2): a sprite animation shown at a position, scale and angle in
+// a frame (animated scenery, flickering lights). It advances the animation while drawable, turns
+// its frame markers into the frame's "<ID>.OnFrameMarker.<marker>" variables, obeys the animation
+// commands and counts finished play cycles against a maximum. Its ID is its animation's.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/objects/level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGSpriteAnimation;
+
+class CGAnimLevelObject : public CGLevelObject {
+public:
+    CGAnimLevelObject();
+
+    // Scale, rotation and position, without the pulse.
+    void BuildLocalMatrix(CGMatrix& out);
+    // The same with x and y scaled by the pulse.
+    void BuildWorldMatrix(CGMatrix& out);
+    CGSpriteAnimation* PeekAnimation() const { return m_pAnim; }
+    // Holds animation (null drops it).
+    void SetAnimation(CGSpriteAnimation* animation);
+
+    const char16_t* GetID() override;
+    void SetID(const char16_t* id) override;
+    bool HandleEvent(CGEvent* event) override;
+    bool GetOutputVarNames(CGStringArray& names) override;
+    void GetWorldPos(CGVec3& out) override;
+    void GetWorldTransform(CGMatrix& out) override;
+    void CleanUp() override;
+    void SetPos(float x, float y, float z) override;
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
+    void GetScale(CGVec3& out) override { out = m_vScale; }
+    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
+    float GetAngleZ() override { return m_fAngleZ; }
+    CGAnimLevelObject* Clone() override;
+    void Start() override;
+    void Pause() override;
+    void Resume() override;
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    bool IsAlive() override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    float GetRealZ() override;
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    int32_t GetClassID() override { return 1026; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGVec3 m_vPos;
+    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
+    float m_fAngleZ = 0.0f;
+    int32_t m_nMaxLifeCycles = -1;
+    int32_t m_nLifeCycles = 0;
+    bool m_blDrawFiltered = false;
+    int32_t m_nSavedFrame = -1;
+    float m_fTimeFactor = 1.0f;
+    int32_t m_nOnResetForcedAnimFrame = -1;
+
+protected:
+    ~CGAnimLevelObject() override;
+
+private:
+    // Rewinds, then applies the start frame when above 0.
+    void RewindToStart();
+    // Filtering and the saved frame (when the animation has it) after a read.
+    void AfterRead();
+    // "<ID>.OnFrameMarker.<marker>".
+    void MarkerVarName(const char16_t* marker, CGString& out);
+    static void OnMarker(void* owner);
+    void WriteFields(CGRecordWriter& w);
+    void ReadFields(CGRecordReader& r, int32_t version);
+
+    CGSpriteAnimation* m_pAnim = nullptr; // counted
+};
+
+} // namespace DI20

@@ -1,0 +1,97 @@
+// DI20::CGPSLevelObject (class id 3): a particle system placed in a frame (smoke, sparks, dust).
+// It positions, advances and draws its system, obeys the animation commands and, when the system
+// dies, sets the frame's "<ID>.OnDead" variable once and by default pauses itself. The logic VM's
+// create-particle-system event makes such objects at run time from emitter files.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
+#include "engine/objects/level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CParticleSystem;
+
+class CGPSLevelObject : public CGLevelObject {
+public:
+    CGPSLevelObject();
+
+    // A new object (one reference) holding system, which is reset; null for a null system.
+    static CGPSLevelObject* CreateFromParticleSystem(CParticleSystem* system);
+
+    // Scale (x, y and z times the pulse), rotation and position.
+    void BuildWorldMatrix(CGMatrix& out);
+    CParticleSystem* PeekSystem() const { return m_pPS; }
+    // Holds system (null drops it).
+    void SetSystem(CParticleSystem* system);
+    // The system's emitter rectangle moved to the object's world position; false without a
+    // system or output.
+    virtual bool GetEmitterWorldRect(CGRect* out);
+
+    const char16_t* GetID() override { return m_strID.GetText(); }
+    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    bool HandleEvent(CGEvent* event) override;
+    bool GetOutputVarNames(CGStringArray& names) override;
+    void GetWorldPos(CGVec3& out) override;
+    void GetWorldTransform(CGMatrix& out) override;
+    void CleanUp() override;
+    void SetPos(float x, float y, float z) override;
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
+    void GetScale(CGVec3& out) override { out = m_vScale; }
+    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
+    float GetAngleZ() override { return m_fAngleZ; }
+    CGPSLevelObject* Clone() override;
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    bool IsAlive() override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    float GetRealZ() override;
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    int32_t GetClassID() override { return 1045; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    int32_t GetObjectKindCount(const char16_t* name) override;
+    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGString m_strID;
+    CGVec3 m_vPos;
+    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
+    float m_fAngleZ = 0.0f;
+    bool m_blPaused = false;
+    bool m_blMoveEmitterPos = false;
+    bool m_blImmortal = false;
+    bool m_blOnDeadSetPaused = true;
+
+protected:
+    ~CGPSLevelObject() override;
+
+private:
+    // The birth rectangle under the object matrix's translation to pos; false without a system.
+    bool BirthRectAt(const CGVec3& pos, CGRect& out);
+    // Fields 2 to 9 of the records; gated by version in the level record.
+    void WriteFields(CGRecordWriter& w);
+    void ReadFields(CGRecordReader& r, int32_t version);
+    void ResetAndPlay();
+
+    CGERenderer* m_pRenderer = nullptr; // counted
+    CParticleSystem* m_pPS = nullptr;   // counted
+};
+
+} // namespace DI20
