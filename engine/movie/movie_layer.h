@@ -105,7 +105,7 @@ public:
     // ---- The layer's own operations ----
     // Drops the parent and chunk links and unbinds every controller that drives the layer.
     virtual void Clear();
-    virtual CGMovieLayer* Clone() { return nullptr; }
+    CGMovieLayer* Clone() override { return nullptr; }
     virtual bool SetChunk(CGMovieChunk* chunk);
     virtual CGMovieChunk* GetChunk();
     virtual bool SetParentLayer(CGMovieLayer* parent);
