@@ -21,11 +21,11 @@ bool Loud(const std::vector<float>& samples) {
     return false;
 }
 
-void AddCommand(CGSpriteAnimFrame* frame, int32_t cmd) {
+void AddCommand(CGSpriteAnimFrame* frame, int32_t cmd, const char16_t* id = u"ding") {
     frame->m_arrSndCmd = TRefPtr<CGSndCmdArray>::Adopt(new CGSndCmdArray);
     auto* command = new CGSndCmd;
     command->SetCmd(cmd);
-    command->SetSndID(u"ding");
+    command->SetSndID(id);
     frame->m_arrSndCmd->Append(command);
     command->Release();
 }
@@ -102,5 +102,40 @@ TEST_F(CEffectSoundTest, FrameCommandsRunOncePerVisitOnThePalette) {
     UpdateSpriteAnimation(animation.Get(), 0.1f, nullptr, nullptr);
     EXPECT_EQ(animation->m_nCurFrame, 0);
     EXPECT_TRUE(Loud(Mix(512)));
+    ClearSpriteAnimation(animation.Get());
+}
+
+// A clone carries no palette of its own: its frame commands go to the manager's effect player,
+// once per visit, while the source keeps playing them on its palette.
+TEST_F(CEffectSoundTest, CloneFrameCommandsPlayThroughTheManager) {
+    WriteSound("ding.wav", FlatWav(44100, 8000));
+    TRefPtr<CGSpriteAnimation> animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    auto* frame = new CGSpriteAnimFrame;
+    frame->m_fDelay = 0.1f;
+    AddCommand(frame, SndCmd_PlayFX, u"ding.wav");
+    animation->m_arrFrames.AppendRef(frame);
+    frame->Release();
+    animation->m_pSndManager.Reset(m_pManager);
+    animation->m_pArrSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+    TRefPtr<CGSoundCPI> ding = TRefPtr<CGSoundCPI>::Adopt(
+        CreateSoundCPI(m_pManager, u"ding.wav", u"ding.wav", SndType_FX, SND_FLAG_STATIC));
+    ASSERT_TRUE(animation->m_pArrSndPalette->Add(ding.Get()));
+
+    TRefPtr<CGSpriteAnimation> clone =
+        TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(animation.Get()));
+    ASSERT_TRUE(clone);
+    EXPECT_FALSE(clone->m_pArrSndPalette);
+    UpdateSpriteAnimation(clone.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_TRUE(m_pManager->IsFxPlaying(u"ding.wav"));
+    EXPECT_TRUE(Loud(Mix(512)));
+    // Once per visit on the clone too.
+    ASSERT_TRUE(m_pManager->StopFx(nullptr));
+    UpdateSpriteAnimation(clone.Get(), 0.01f, nullptr, nullptr);
+    EXPECT_FALSE(m_pManager->IsFxPlaying(u"ding.wav"));
+
+    // The source still plays on its own palette.
+    UpdateSpriteAnimation(animation.Get(), 0.05f, nullptr, nullptr);
+    EXPECT_TRUE(Loud(Mix(512)));
+    ClearSpriteAnimation(clone.Get());
     ClearSpriteAnimation(animation.Get());
 }

@@ -559,6 +559,21 @@ void CSpriteCursorTest::CheckCursor(const char* fileName) {
     r.Update(0.15f);
     EXPECT_EQ(animation->m_nCurFrame, 1);
     EXPECT_EQ(r.Present(false), D3D_OK);
+
+    // A device loss frees the cursor's geometries and the re-creation brings them back; a whole
+    // reset leaves a cursor that still draws and advances.
+    r.OnReleaseResources(nEDXRT_Pure);
+    EXPECT_FALSE(animation->m_blReady);
+    r.OnCreateResources(nEDXRT_Pure);
+    EXPECT_TRUE(animation->m_blReady);
+    EXPECT_EQ(r.ResetDevice(), D3D_OK);
+    EXPECT_TRUE(animation->m_blReady);
+    r.Update(0.1f);
+    EXPECT_EQ(animation->m_nCurFrame, 0);
+    EXPECT_EQ(r.Present(false), D3D_OK);
+    // Loading the table again replaces the entries (the old animations let go of the renderer).
+    ASSERT_TRUE(r.LoadMouseCursors());
+    EXPECT_NE(r.GetCursorTable().FindByName(u"spin"), nullptr);
     r.CleanUp();
 }
 
