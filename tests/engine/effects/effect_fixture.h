@@ -169,9 +169,11 @@ inline void ReportTrigger(CGEffect* effect, const char16_t* name) {
 }
 
 // A render geometry of the triangles (x, y, z corners, three per face), without a material.
-inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vector<CGVec3>& corners) {
+inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vector<CGVec3>& corners,
+                                          CGExpMaterial* material = nullptr) {
     auto* data = new CGExpSimpleGeometry;
     auto* faces = new TVFG;
+    if (material) faces->SetMaterial(material);
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         SGFace f;
         for (int k = 0; k < 3; ++k) {
@@ -190,9 +192,11 @@ inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vect
 }
 
 // A square of side `size` at (x, y), depth z: two faces.
-inline CGExpSimpleGeometryR* MakeSquare(CGERenderer* renderer, float x, float y, float size, float z) {
+inline CGExpSimpleGeometryR* MakeSquare(CGERenderer* renderer, float x, float y, float size, float z,
+                                        CGExpMaterial* material = nullptr) {
     const float r = x + size, b = y + size;
-    return MakeGeometry(renderer, {{x, y, z}, {r, y, z}, {x, b, z}, {r, y, z}, {r, b, z}, {x, b, z}});
+    return MakeGeometry(renderer, {{x, y, z}, {r, y, z}, {x, b, z}, {r, y, z}, {r, b, z}, {x, b, z}},
+                        material);
 }
 
 class CEffectTest : public rendertest::CRenderTest {

@@ -8,6 +8,8 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/sound_palette.h"
+#include "engine/render/er_materials.h"
+#include "engine/render/exp_material.h"
 #include "engine/render/mouse_cursor.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -523,8 +525,11 @@ protected:
         table->Release();
 
         AnimPtr animation = AnimPtr::Adopt(new CGSpriteAnimation);
+        // Saved unfiltered: the cursor table turns filtering on.
+        TRefPtr<CGSimpleExpMaterial> material = TRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+        material->m_blDrawFiltered = 0;
         TRefPtr<CGExpSimpleGeometryR> g =
-            TRefPtr<CGExpSimpleGeometryR>::Adopt(MakeSquare(m_pRenderer, 0, 0, 6, 0));
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(MakeSquare(m_pRenderer, 0, 0, 6, 0, material.Get()));
         animation->m_arrGeometry.Insert(g.Get());
         for (int i = 0; i < 2; ++i)
             AddLayer(AddFrame(animation.Get(), 0.1f), g.Get());
@@ -550,6 +555,11 @@ void CSpriteCursorTest::CheckCursor(const char* fileName) {
     auto* animation = dynamic_cast<CGSpriteAnimation*>(entry->record.pAnimation);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->GetFrameCount(), 2);
+    ASSERT_EQ(animation->m_arrGeometry.GetCount(), 1u);
+    auto* material =
+        dynamic_cast<CGERSimpleMaterial*>(animation->m_arrGeometry.GetAt(0)->PeekTVFGR()->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetDesc()->m_blDrawFiltered, 1);
 
     r.EnableCustomCursor(true);
     r.SetMouseCursor(u"spin");
