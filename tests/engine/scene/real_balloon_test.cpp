@@ -67,7 +67,8 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     CGBalonMsgLevelObject* b = Balloon(*cur, u"blmsg_default_clone");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_pFrame, static_cast<IGLevelFrame*>(cur.Get()));
-    EXPECT_EQ(std::u16string(b->m_strLocID.GetText()), u"door_e");
+    // It shows the level's string for the enabled door, "door_e".
+    EXPECT_EQ(std::u16string(b->m_strLocID.GetText()), u"The door is shut");
     EXPECT_EQ(std::u16string(b->GetOnCloseVarName()), u"door_read");
     EXPECT_TRUE(Shown(b));
     // Placed beside the click, opening towards the centre of the 1024 x 768 client.
