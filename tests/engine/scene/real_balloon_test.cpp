@@ -157,4 +157,17 @@ TEST_F(CRealBalloonTest, CloseAllCommandClosesRealBalloonsOfTheCurrentFrameAndTh
     EXPECT_TRUE(VarIs(*root, u"root_closed"));
 }
 
+TEST_F(CRealBalloonTest, TextHintShowsItsOwnRealBalloonAtThePoint) {
+    SetText(u"hint_key", u"Look under the rug");
+    AddTemplate(u"blmsg_DefTextHint", 0.0f);
+    EXPECT_FALSE(vm->ShowTextHintDialog(u"hint_key", 512.0f, 300.0f));
+    CGBalonMsgLevelObject* b = Balloon(*cur, u"blmsg_DefTextHintDialog");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(Shown(b));
+    CGVec3 pos;
+    b->GetPos(pos);
+    EXPECT_FLOAT_EQ(pos.x, 512.0f);
+    EXPECT_FLOAT_EQ(pos.y, 300.0f);
+}
+
 } // namespace
