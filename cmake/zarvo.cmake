@@ -27,7 +27,9 @@ set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_s
 
 # zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s])
 # One GoogleTest executable per library, run by CTest as one test with the folder's label,
-# headless (offscreen video, dummy audio) and with a timeout so a hang fails. Every suite links
+# headless (offscreen video, dummy audio, the software GL rasteriser without worker threads: the
+# leak checker's stop-the-world at exit can crash on the rasteriser's idle threads) and with a
+# timeout so a hang fails. Every suite links
 # test_support (tests/fixtures) and reuses its GoogleTest precompiled header.
 find_package(GTest QUIET)
 function(zarvo_test)
@@ -44,7 +46,7 @@ function(zarvo_test)
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=${ZARVO_ASAN_OPTIONS};LSAN_OPTIONS=${ZARVO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;ASAN_OPTIONS=${ZARVO_ASAN_OPTIONS};LSAN_OPTIONS=${ZARVO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zarvo_bench(NAME <exe> SOURCES ... LIBS ...): a Google Benchmark program, built, never run by

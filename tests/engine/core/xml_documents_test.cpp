@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <string>
@@ -520,18 +520,20 @@ TEST(StoryBook, ExtremeProgressValuesTurnPagesInsideTheBook) {
 }
 
 // Long documents scan in one pass: an opening tag whose quote never closes, entries whose end
-// tag is of the other form, a 2M-unit line. The 10 s bound is far above a linear scan even on a
-// loaded machine and far below a search to the end of the text per entry or a copy per unit.
+// tag is of the other form, a 2M-unit line. The bound is on this process's CPU time, so other
+// work on the machine does not count: 10 s is far above a linear scan under the sanitizers and
+// far below a search to the end of the text per entry or a copy per unit.
 TEST(XmlDocuments, LongDocumentsScanInOnePass) {
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::time_point since) {
-        return std::chrono::duration<double>(Clock::now() - since).count();
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
-    // Parses the text and checks the time it took.
+    // Parses the text and checks the CPU time it took.
     const auto parse = [&](auto* document, const std::u16string& text) {
-        const auto since = Clock::now();
+        const double since = cpuSeconds();
         EXPECT_TRUE(ParseText(document, text));
-        EXPECT_LT(seconds(since), 10.0);
+        EXPECT_LT(cpuSeconds() - since, 10.0);
     };
     std::u16string story = u"<STORY id=\"unclosed>";
     story.append(2000000, u'x');
@@ -569,11 +571,11 @@ TEST(XmlDocuments, LongDocumentsScanInOnePass) {
     CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
     file.Write(line.data(), static_cast<uint32_t>(line.size()));
     file.Seek(0, SEEK_ORIGIN_BEGIN);
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     CGString read;
     EXPECT_TRUE(read.ReadLine(file));
     EXPECT_EQ(read.GetLength(), 2000000);
-    EXPECT_LT(seconds(start), 10.0);
+    EXPECT_LT(cpuSeconds() - start, 10.0);
 }
 
 TEST(StoryBook, ProgressRecord) {
