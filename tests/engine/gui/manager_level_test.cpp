@@ -1,6 +1,8 @@
-// The GUI manager with a live hosted level: channel data and system commands sent from the GUI run
-// their events in the level's logic, and the level's command announcements reach every window.
+// The GUI manager with a live hosted level: its drawing and update passes around the windows,
+// channel data and system commands sent from the GUI running their events in the level's logic,
+// and the level's command announcements reaching every window.
 #include "engine/core/mem_file.h"
+#include "engine/core/str_loc_table.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
@@ -10,11 +12,16 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/render/mouse_cursor.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
+#include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/gfx/image_writers.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +48,31 @@ public:
     std::vector<std::u16string> notes;
 };
 
-class CManagerLevelTest : public ::testing::Test {
+// A level object that notes its drawing and updates in the shared log.
+class CNotingObject : public CGActiveRectLevelObject {
+public:
+    CNotingObject(std::vector<std::string>* log, const char* tag) : m_pLog(log), m_strTag(tag) {}
+    bool Render(CGERenderer*) override {
+        m_pLog->push_back(m_strTag + ":render");
+        return true;
+    }
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override {
+        m_pLog->push_back(m_strTag + ":update");
+        return CGActiveRectLevelObject::OnTimeUpdate(tickId, dt);
+    }
+    std::vector<std::string>* m_pLog;
+    std::string m_strTag;
+};
+
+class CManagerLevelTest : public rendertest::CRenderTest {
 protected:
     void SetUp() override {
+        rendertest::CRenderTest::SetUp();
+        ASSERT_NE(Create(), nullptr);
         RegisterGUIControlClasses();
         RegisterBaseObjectClasses();
         m_gui = new CGUIManager3;
-        ASSERT_TRUE(m_gui->Bind(nullptr, nullptr, nullptr));
+        ASSERT_TRUE(m_gui->Bind(m_pRenderer, nullptr, nullptr));
         for (const char16_t* id : {u"wnd_a", u"wnd_b"}) {
             auto* wnd = new CGUIWnd3;
             wnd->SetID(id);
@@ -59,6 +84,8 @@ protected:
             CGUIWnd3* listed = m_gui->ReadWnd(f, 0);
             ASSERT_NE(listed, nullptr);
             auto* leaf = new CCommandLeaf;
+            leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
+            listed->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
             ASSERT_TRUE(listed->AddChild(leaf));
             leaf->Release();
             m_leaves.push_back(leaf);
@@ -92,15 +119,68 @@ protected:
         m_level->Release();
         m_gui->CleanUp();
         m_gui->Release();
+        rendertest::CRenderTest::TearDown();
+    }
+    // An object of the root frame that notes what happens to it.
+    void AddNoting(const char* tag, uint32_t flags) {
+        auto* o = new CNotingObject(&m_log, tag);
+        o->SetID(u"noting");
+        o->m_nAvailableFlags = 0xFFFFFFFFu;
+        o->m_nFlags = flags;
+        m_level->PeekRootFrame()->AddChild(o);
+        o->Release();
     }
 
     CGUIManager3* m_gui = nullptr;
     CGLevel* m_level = nullptr;
     CGActiveRectLevelObject* m_lamp = nullptr;
     std::vector<CCommandLeaf*> m_leaves;
+    std::vector<std::string> m_log;
 };
 
-TEST_F(CManagerLevelTest, ChannelDataAndCommandsRunInTheLevel) {
+TEST_P(CManagerLevelTest, TheLevelIsDrawnAroundTheWindowsAndUpdatedAfterThem) {
+    constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantTU;
+    AddNoting("scene", kShown);
+    AddNoting("top", kShown | EGLevObjFlags_DrawOverGUI);
+    for (CCommandLeaf* leaf : m_leaves) {
+        leaf->m_fnOnRender = [this] { m_log.push_back("wnd:render"); };
+        leaf->m_fnOnUpdate = [this] { m_log.push_back("wnd:update"); };
+    }
+    // The level's own pass draws every object, those over the GUI included; its top layer draws
+    // those again over the windows. A frame updates its objects from the last to the first.
+    const struct {
+        int32_t cleared;
+        std::vector<std::string> drawn;
+        std::vector<std::string> updated;
+    } cases[] = {
+        {0,
+         {"scene:render", "top:render", "wnd:render", "wnd:render", "top:render"},
+         {"wnd:update", "wnd:update", "top:update", "scene:update"}},
+        {GUI_MGR_LEVEL_DRAW,
+         {"wnd:render", "wnd:render", "top:render"},
+         {"wnd:update", "wnd:update", "top:update", "scene:update"}},
+        {GUI_MGR_LEVEL_TOP_DRAW,
+         {"scene:render", "top:render", "wnd:render", "wnd:render"},
+         {"wnd:update", "wnd:update", "top:update", "scene:update"}},
+        {GUI_MGR_LEVEL_UPDATE,
+         {"scene:render", "top:render", "wnd:render", "wnd:render", "top:render"},
+         {"wnd:update", "wnd:update"}},
+    };
+    const int32_t all = m_gui->GetFlags();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cleared);
+        m_gui->ModifyFlags(0, all);
+        m_gui->ModifyFlags(c.cleared, 0);
+        m_log.clear();
+        EXPECT_TRUE(m_gui->Render());
+        EXPECT_EQ(m_log, c.drawn);
+        m_log.clear();
+        m_gui->Update(0.1f);
+        EXPECT_EQ(m_log, c.updated);
+    }
+}
+
+TEST_P(CManagerLevelTest, ChannelDataAndCommandsRunInTheLevel) {
     auto packet = TRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData);
     packet->m_arrEvents.AppendRef(FlagEvent(EGLevObjFlags_Visible).Get());
     packet->m_nMethod = EGCDM_Send;
@@ -136,5 +216,28 @@ TEST_F(CManagerLevelTest, ChannelDataAndCommandsRunInTheLevel) {
     EXPECT_FALSE(m_gui->SendChanelDataToLevel(nullptr, packet.Get()));
     EXPECT_FALSE(m_gui->ExecLevelSysCommand(u"SysCmd_BtnHelp"));
 }
+
+// The drag cursor is the renderer's "drag_object" entry.
+TEST_P(CManagerLevelTest, DragCursorIsTheDragObjectEntry) {
+    const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(16, 16), gfxfix::PngKind::Rgba8);
+    for (const char* name : {"/drag.png", "/arrow.png"})
+        std::ofstream(m_host.m_strDataFolder + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    auto* table = new CStrLocTable;
+    table->SetString(u"default", u"arrow.png");
+    table->SetString(u"drag_object", u"drag.png");
+    m_pRenderer->RebuildCursorTable(table);
+    table->Release();
+    const SGERCursorEntry* drag = m_pRenderer->GetCursorTable().FindByName(u"drag_object");
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(drag->record.pImage, nullptr);
+    EXPECT_NE(m_pRenderer->GetCurrentCursor(), &drag->record);
+    m_gui->SetDragCursor();
+    EXPECT_EQ(m_pRenderer->GetCurrentCursor(), &drag->record);
+    m_pRenderer->RebuildCursorTable(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Null, CManagerLevelTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
 
 } // namespace
