@@ -7,6 +7,7 @@
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_progress_bar.h"
+#include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
@@ -81,6 +82,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
+    RegisterGUIControlClass(8, &CreateControlOf<CGUIPSRect3>);
 }
 
 } // namespace DI20
