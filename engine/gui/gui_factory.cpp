@@ -8,7 +8,9 @@
 #include "engine/gui/gui_effect.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_level.h"
+#include "engine/gui/gui_map.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_range_ctrl.h"
@@ -89,6 +91,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(7, &CreateControlOf<CGUIAnim3>);
     RegisterGUIControlClass(8, &CreateControlOf<CGUIPSRect3>);
     RegisterGUIControlClass(28, &CreateControlOf<CGUIEffect3>);
+    RegisterGUIControlClass(22, &CreateControlOf<CGUIMap3>);
+    RegisterGUIControlClass(32, &CreateControlOf<CGUIInteractiveMap3>);
 }
 
 } // namespace DI20
