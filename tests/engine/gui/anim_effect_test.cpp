@@ -240,12 +240,7 @@ TEST_P(CMediaControlTest, AnimationRecordsAndCopies) {
     EXPECT_EQ(static_cast<CGUIAnim3*>(old.get())->m_nGUIMsgEventsMask, 0);
 
     // Cuts and an animation record that does not read fail the whole record.
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGUIControl3* partial =
-            guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + long(cut)), m_pRenderer);
-        EXPECT_EQ(partial, nullptr) << cut;
-        if (partial) partial->Release();
-    }
+    guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 
 TEST_P(CMediaControlTest, TheEffectPostsItsCompletionEachTime) {
@@ -333,12 +328,7 @@ TEST_P(CMediaControlTest, EffectRecordsAndBadBlocks) {
     CGUIControl3* none = guitest::ReadControlBytes(unknown, m_pRenderer);
     EXPECT_EQ(none, nullptr);
     if (none) none->Release();
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGUIControl3* partial =
-            guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + long(cut)), m_pRenderer);
-        EXPECT_EQ(partial, nullptr) << cut;
-        if (partial) partial->Release();
-    }
+    guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CMediaControlTest, ::testing::Values(plat::GfxBackendKind::Null),

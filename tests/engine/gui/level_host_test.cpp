@@ -232,12 +232,7 @@ TEST_P(CLevelHostTest, RecordsLoadTheLevel) {
     ASSERT_NE(back->PeekLevel(), nullptr);
     EXPECT_EQ(back->PeekLevel()->m_nTickID, 3u);
     back->SetParent(nullptr);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGUIControl3* partial =
-            guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + long(cut)), m_pRenderer);
-        EXPECT_EQ(partial, nullptr) << cut;
-        if (partial) partial->Release();
-    }
+    guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CLevelHostTest, ::testing::Values(plat::GfxBackendKind::Null),

@@ -183,12 +183,7 @@ TEST_P(CMapTest, RecordsHideTheLocationsAndKeepTheZoomFields) {
     CGUIControl3* none = guitest::ReadControlBytes(unknown, m_pRenderer);
     EXPECT_EQ(none, nullptr);
     if (none) none->Release();
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGUIControl3* partial =
-            guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + long(cut)), m_pRenderer);
-        EXPECT_EQ(partial, nullptr) << cut;
-        if (partial) partial->Release();
-    }
+    guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CMapTest, ::testing::Values(plat::GfxBackendKind::Null),

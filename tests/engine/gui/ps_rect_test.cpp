@@ -217,12 +217,7 @@ TEST_P(CPSRectTest, RecordsRoundTripAndBadBlocksFail) {
     EXPECT_EQ(back->GetInstances().GetCount(), 1);
 
     // Every cut fails without a finding.
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGUIControl3* partial =
-            guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + long(cut)), m_pRenderer);
-        EXPECT_EQ(partial, nullptr) << cut;
-        if (partial) partial->Release();
-    }
+    guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 
     // Offsets from the end of an area without templates: count at -5, then "Init on read".
     TOwned<CGUIPSRect3> bare(new CGUIPSRect3);
