@@ -5,9 +5,16 @@
 
 #include "engine/core/mem_file.h"
 #include "engine/core/utf_convert.h"
+#include "engine/effects/effect.h"
+#include "engine/gui/gui_anim.h"
+#include "engine/gui/gui_effect.h"
 #include "engine/gui/gui_factory.h"
+#include "engine/gui/gui_handler.h"
+#include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_level.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_map.h"
+#include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
@@ -233,6 +240,41 @@ TEST_P(CLevelHostTest, RecordsLoadTheLevel) {
     EXPECT_EQ(back->PeekLevel()->m_nTickID, 3u);
     back->SetParent(nullptr);
     guitest::ExpectEveryCutFails(bytes, m_pRenderer);
+}
+
+TEST_P(CLevelHostTest, AWindowFileWithTheMediaControlsLoads) {
+    RegisterEffectClasses();
+    AddHost();
+    auto add = [&](CGUIControl3* control, const char16_t* id) {
+        control->SetID(id);
+        m_pWnd->AddChild(control);
+        control->Release();
+        return control;
+    };
+    add(new CGUIAnim3, u"anim_add_book_sheet");
+    add(new CGUIPSRect3, u"sparkles");
+    auto* fx = static_cast<CGUIEffect3*>(add(new CGUIEffect3, u"fx"));
+    ASSERT_TRUE(fx->CreateObjectOfKind(u"m_pEffect", 3));
+    add(new CGUIMap3, u"map");
+    add(new CGUIInteractiveMap3, u"imap_aldmere");
+    m_pWnd->SetID(u"wnd_media");
+    guitest::WriteFileBytes(m_strRoot + "/wnd_media.wnd", guitest::SaveControlBytes(m_pWnd));
+
+    class CHandler : public CGUIWndHandler3 {};
+    CHandler handler;
+    ASSERT_TRUE(m_pManager->LoadWnd(0, u"wnd_media.wnd", &handler));
+    TRefPtr<CGUIWnd3> wnd = TRefPtr<CGUIWnd3>::Adopt(handler.GetWnd());
+    ASSERT_TRUE(wnd);
+    EXPECT_EQ(wnd->GetChildCount(), 6);
+    TRefPtr<CGUIControl3> level = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"level_back"));
+    ASSERT_NE(dynamic_cast<CGUILevel3*>(level.Get()), nullptr);
+    EXPECT_NE(static_cast<CGUILevel3*>(level.Get())->PeekLevel(), nullptr); // loaded with its window
+    TRefPtr<CGUIControl3> imap = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"imap_aldmere"));
+    EXPECT_NE(dynamic_cast<CGUIInteractiveMap3*>(imap.Get()), nullptr);
+    level.Reset();
+    imap.Reset();
+    wnd.Reset();
+    handler.CloseWnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CLevelHostTest, ::testing::Values(plat::GfxBackendKind::Null),

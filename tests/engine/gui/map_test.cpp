@@ -8,11 +8,13 @@
 #include "engine/gui/gui_container.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_map.h"
+#include "engine/gui/gui_static.h"
 #include "engine/render/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using namespace DI20;
@@ -187,4 +189,49 @@ TEST_P(CMapTest, RecordsHideTheLocationsAndKeepTheZoomFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CMapTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
+
+namespace {
+
+class CMapGlTest : public CMapTest {
+protected:
+    // The back-buffer colour (without alpha) under a client point.
+    uint32_t PixelAt(float x, float y) const {
+        CGVec2 p;
+        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
+        std::vector<uint32_t> pixel;
+        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
+                           static_cast<LONG>(p.y) + 1};
+        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
+            return 0xDEAD;
+        return pixel[0] & 0x00FFFFFFu;
+    }
+};
+
+} // namespace
+
+TEST_P(CMapGlTest, TheBackIsDrawnOnlyInsideTheDrawRectangle) {
+    for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
+        std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+    TOwned<CGUIMap3> map(new CGUIMap3);
+    map->m_rcInitViewport = CGRect{0, 0, 800, 600, 0};
+    map->m_rcMapDrawRect = CGRect{100, 100, 500, 400, 0};
+    auto* red = new CGUIRect3;
+    red->m_rcArea = CGRect{0, 0, 800, 600, 0};
+    red->m_dwColor = 0xFFFF0000u;
+    red->m_blFillRect = true;
+    map->PeekBack()->AddChild(red);
+    red->Release();
+    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
+    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
+    EXPECT_TRUE(map->Render(m_pRenderer));
+    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    EXPECT_EQ(PixelAt(300, 250), 0xFF0000u);
+    EXPECT_EQ(PixelAt(105, 105), 0xFF0000u);
+    EXPECT_EQ(PixelAt(95, 250), 0u);
+    EXPECT_EQ(PixelAt(300, 405), 0u);
+    EXPECT_EQ(PixelAt(505, 250), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, CMapGlTest, ::testing::Values(plat::GfxBackendKind::GL),
                          rendertest::BackendName);
