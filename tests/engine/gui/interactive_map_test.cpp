@@ -50,6 +50,41 @@ CGExpSimpleGeometryR* RectGeometry(CGERenderer* renderer, const char16_t* name, 
     return guitest::MakeRectGeometry(renderer, r, true, name);
 }
 
+// A geometry with fixed bounds that records where it is drawn and with what alpha.
+class CProbeGeometry : public CGExpSimpleGeometryR {
+public:
+    explicit CProbeGeometry(CGRect bounds) : m_rcBounds(bounds) {}
+    bool GetBoundingRect(CGRect& out) override {
+        out = m_rcBounds;
+        return true;
+    }
+    bool GetBoundingRectUnder(CGRect& out, const CGMatrix& m) override {
+        out = m_rcBounds;
+        RectTransformBounds(out, m);
+        return true;
+    }
+    void SetAlpha(float alpha) override { m_fAlpha = alpha; }
+    bool Render(CGERenderer* renderer) override {
+        const CGMatrix& w = renderer->GetWorldMatrix();
+        m_arrAt.push_back({w.At(3, 0), w.At(3, 1)});
+        return true;
+    }
+    CGRect m_rcBounds;
+    float m_fAlpha = -1.0f;
+    std::vector<std::pair<float, float>> m_arrAt;
+
+protected:
+    ~CProbeGeometry() override = default;
+};
+
+TRefPtr<CProbeGeometry> Probe(CGRect bounds, const char16_t* name = nullptr) {
+    auto probe = TRefPtr<CProbeGeometry>::Adopt(new CProbeGeometry(bounds));
+    if (name) probe->SetName(name);
+    return probe;
+}
+
+using Points = std::vector<std::pair<float, float>>;
+
 class CIMapTest : public rendertest::CRenderTest {
 protected:
     void SetUp() override {
@@ -298,6 +333,74 @@ TEST_P(CIMapTest, DrawingTheHighlightIconsAndTheCurrentPlace) {
     CGRect rect;
     EXPECT_TRUE(m_pMap->GetRect(rect));
     EXPECT_FLOAT_EQ(rect.right, 300.0f);
+}
+
+TEST_P(CIMapTest, IconsSitAtTheCentresAndBesideTheCurrentPlace) {
+    TOwned<CGUIInteractiveMap3> map(new CGUIInteractiveMap3);
+    std::vector<TRefPtr<CProbeGeometry>> places;
+    const char16_t* names[] = {u"a", u"b", u"c", u"d"};
+    for (int i = 0; i < 4; ++i) {
+        places.push_back(Probe(CGRect{100.0f * i, 0, 100.0f * i + 100, 100, 0}, names[i]));
+        map->AddLocation(places.back().Get());
+    }
+    auto target = Probe({-5, -5, 5, 5, 0});
+    auto unknown = Probe({-4, -4, 4, 4, 0});
+    auto disable = Probe({-3, -3, 3, 3, 0});
+    map->SetIcon(0, target.Get());
+    map->SetIcon(1, unknown.Get());
+    map->SetIcon(2, disable.Get());
+    // An animation 20 units wide whose one layer records where it is drawn.
+    auto anim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    auto layerGeometry = Probe({-10, -10, 10, 10, 0}, u"sq");
+    anim->m_arrGeometry.Insert(layerGeometry.Get());
+    auto* frame = new CGSpriteAnimFrame;
+    frame->m_fDelay = 1.0f;
+    auto* layer = new CGSpriteAnimFrameLayer;
+    layer->m_pGeometry.Reset(layerGeometry.Get());
+    frame->m_arrLayers.AppendRef(layer);
+    layer->Release();
+    anim->m_arrFrames.AppendRef(frame);
+    frame->Release();
+    map->SetAnimation(anim.Get());
+    map->SetAlpha(0.25f);
+
+    // a: discovered with an objective; b: the current place with an objective; c: undiscovered;
+    // d: discovered and disabled.
+    CGString active;
+    active.Assign(u"b#inside");
+    CGStringArray hints;
+    const std::map<std::u16string, uint32_t> frames = {{u"a", kD | EGFrameFlags_Objective},
+                                                       {u"b", kD | EGFrameFlags_Objective},
+                                                       {u"d", kD | EGFrameFlags_Disable}};
+    map->UpdateFromPaths(
+        active, hints,
+        [&](const char16_t* p, uint32_t& flags, bool& objective) {
+            auto it = frames.find(p);
+            if (it == frames.end()) return false;
+            flags = it->second;
+            objective = (flags & EGFrameFlags_Objective) != 0;
+            return true;
+        },
+        u'#', true, false);
+    ASSERT_EQ(map->GetCurrentPlace(), 1);
+    ASSERT_TRUE(map->Render(m_pRenderer));
+    // The target at a's centre and beside b at -(20 + 2) / 2; the animation at +(10 + 2) / 2.
+    EXPECT_EQ(target->m_arrAt, (Points{{50, 50}, {139, 50}}));
+    EXPECT_EQ(layerGeometry->m_arrAt, (Points{{156, 50}}));
+    EXPECT_EQ(unknown->m_arrAt, (Points{{250, 50}}));
+    EXPECT_EQ(disable->m_arrAt, (Points{{350, 50}}));
+    EXPECT_FLOAT_EQ(target->m_fAlpha, 0.25f);
+    for (const auto& p : places)
+        EXPECT_TRUE(p->m_arrAt.empty()); // no location is drawn without the mouse
+
+    // Without an objective at the current place: only the animation, at the centre.
+    CGStringArray none;
+    map->UpdateFromPaths(active, none, {}, u'#', true, false);
+    target->m_arrAt.clear();
+    layerGeometry->m_arrAt.clear();
+    ASSERT_TRUE(map->Render(m_pRenderer));
+    EXPECT_EQ(layerGeometry->m_arrAt, (Points{{150, 50}}));
+    EXPECT_TRUE(target->m_arrAt.empty());
 }
 
 TEST_P(CIMapTest, CopiesAndRecords) {
