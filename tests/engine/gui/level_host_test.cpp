@@ -18,14 +18,20 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/static_level_object.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/exp_material.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/gfx/image_writers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -278,4 +284,108 @@ TEST_P(CLevelHostTest, AWindowFileWithTheMediaControlsLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CLevelHostTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
+
+namespace {
+
+// A level whose active frame holds one red static picture over (0, 0)-(40, 40).
+class CLevelHostGlTest : public CLevelHostTest {
+protected:
+    void WriteRedLevel() {
+        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
+            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        gfxfix::Picture picture;
+        picture.width = picture.height = 4;
+        picture.argb.assign(16, 0xFFFF0000u);
+        guitest::WriteFileBytes(m_host.m_strDataFolder + "/red.png",
+                                gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8));
+        CGExpMaterial* desc = CreateExpMaterial(EGEMC_Simple);
+        static_cast<CGSimpleExpMaterial*>(desc)->m_strTexDiffuse.Assign(u"red.png");
+        auto* faces = new TVFG;
+        SGFace f;
+        f.v[0] = CVertexCT1{0, 40, 0, 0xFFFFFFFFu, 0, 1};
+        f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
+        f.v[2] = CVertexCT1{40, 40, 0, 0xFFFFFFFFu, 1, 1};
+        faces->Add(f);
+        f.v[0] = CVertexCT1{40, 40, 0, 0xFFFFFFFFu, 1, 1};
+        f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
+        f.v[2] = CVertexCT1{40, 0, 0, 0xFFFFFFFFu, 1, 0};
+        faces->Add(f);
+        faces->SetMaterial(desc);
+        desc->Release();
+        auto* data = new CGExpSimpleGeometry;
+        data->SetFaces(faces);
+        data->SetName(u"red");
+        faces->Release();
+        CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, m_pRenderer, true);
+        data->Release();
+
+        auto* level = new CGLevel();
+        auto* root = new CGLevelFrame();
+        root->m_strName.Assign(u"root");
+        auto* kid = new CGLevelFrame();
+        kid->m_strName.Assign(u"kid");
+        kid->m_blOnDemandLoading = false;
+        auto* object = new CGStaticLevelObject;
+        object->SetID(u"red");
+        object->SetGeometry(geometry);
+        geometry->Release();
+        object->m_nAvailableFlags = 0xFFFFFFFFu;
+        object->m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
+        kid->AddChild(object);
+        object->Release();
+        root->AddChildFrame(kid);
+        level->SetRootFrame(root);
+        level->SetActiveFrameObject(kid);
+        kid->Release();
+        root->Release();
+        CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
+        EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
+        guitest::WriteFileBytes(m_strRoot + "/back.lvl",
+                                Bytes(file.GetData(), file.GetData() + file.GetSize(false)));
+        level->CleanUp();
+        level->Release();
+    }
+    uint32_t PixelAt(float x, float y) const {
+        CGVec2 p;
+        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
+        std::vector<uint32_t> pixel;
+        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
+                           static_cast<LONG>(p.y) + 1};
+        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
+            return 0xDEAD;
+        return pixel[0] & 0x00FFFFFFu;
+    }
+};
+
+} // namespace
+
+TEST_P(CLevelHostGlTest, TheLevelIsDrawnUnderTheControlsPosition) {
+    WriteRedLevel();
+    CGUILevel3* host = AddHost();
+    ASSERT_NE(host->PeekLevel(), nullptr);
+    host->SetPos({200, 100, 0});
+    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
+    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
+    EXPECT_TRUE(host->Render(m_pRenderer));
+    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    EXPECT_EQ(PixelAt(220, 120), 0xFF0000u);
+    EXPECT_EQ(PixelAt(20, 20), 0u);
+    EXPECT_EQ(PixelAt(245, 120), 0u);
+
+    // After the device's resources are freed and made again through the control: red again.
+    host->OnFreeResources(m_pRenderer, nEDXRT_Pure);
+    host->OnFreeResources(m_pRenderer, nEDXRT_Managed);
+    host->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
+    host->OnRecreateResources(m_pRenderer, nEDXRT_Pure);
+    host->SetPos({300, 100, 0});
+    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
+    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
+    EXPECT_TRUE(host->Render(m_pRenderer));
+    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    EXPECT_EQ(PixelAt(320, 120), 0xFF0000u);
+    EXPECT_EQ(PixelAt(220, 120), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, CLevelHostGlTest, ::testing::Values(plat::GfxBackendKind::GL),
                          rendertest::BackendName);
