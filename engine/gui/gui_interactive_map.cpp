@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kIMapVersion = 2;
 constexpr int32_t kIMapClass = 32;
-// The smallest geometry record: class word, base version, an empty name and the fields after it.
+// A geometry record holds at least its class word.
 constexpr uint32_t kGeometryMinBytes = 4;
 constexpr const char16_t kGeomArray[] = u"m_arrGeom";
 
