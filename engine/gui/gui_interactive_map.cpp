@@ -195,7 +195,7 @@ void CGUIInteractiveMap3::SetIcon(int32_t slot, CGExpSimpleGeometryR* geometry) 
                                     : slot == 2 ? &m_pGeomDisable
                                                 : nullptr;
     if (!target || *target == geometry) return;
-    if (*target) (*target)->Clear();
+    // Released, not cleared: copies of the map hold the same icons.
     AssignRef(*target, geometry);
 }
 

@@ -427,6 +427,10 @@ TEST_P(CIMapTest, CopiesAndRecords) {
     EXPECT_EQ(copy->GetLocationCount(), 3);
     EXPECT_FALSE(copy->m_blDrawActiveRect);
     EXPECT_EQ(copy->m_dwColorMC, 0x12345678u);
+    // Clearing the copy leaves the shared icons and locations whole.
+    clone->Clear();
+    ASSERT_NE(target->PeekTVFGR(), nullptr);
+    EXPECT_EQ(guitest::SaveControlBytes(m_pMap), bytes);
 
     // Version 1: no disabled icon.
     Bytes v1 = bytes;
