@@ -1,5 +1,7 @@
 #include "engine/gui/gui_factory.h"
 
+#include "engine/gui/gui_balloon_container.h"
+#include "engine/gui/gui_balloon_msg.h"
 #include "engine/gui/gui_black_bar.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
@@ -93,6 +95,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(26, &CreateControlOf<CGUILever3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>);
     RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
+    RegisterGUIControlClass(16, &CreateControlOf<CGUIBalonMsg3>);
+    RegisterGUIControlClass(23, &CreateControlOf<CGUIBalonContainer3>);
 }
 
 } // namespace DI20
