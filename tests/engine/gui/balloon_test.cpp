@@ -13,11 +13,14 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/render/font_writer.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -419,3 +422,53 @@ TEST_P(CBalloonRecordsTest, WindowWithBalloonsAndATooltipLoadsAndShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Null, CBalloonRecordsTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
+
+TEST_P(CBalloonRecordsTest, TextIsWrappedAtItsWidthWithAFont) {
+    for (const char* folder : {"/shaders/", "/shaders/full_hd/"}) {
+        std::filesystem::create_directories(m_strRoot + folder);
+        std::ofstream(m_strRoot + folder + "text_render.fxo", std::ios::binary) << "fx";
+    }
+    std::filesystem::create_directories(m_host.m_strDataFolder);
+    guitest::WriteFileBytes(m_host.m_strDataFolder + "/font.fnt",
+                            renderfix::WriteFont(renderfix::TenPixelFont()));
+    guitest::WriteFileBytes(m_host.m_strDataFolder + "/fonts.loc",
+                            guitest::LocTableBytes({{u"Font_small", u"font.fnt"}}));
+    CGUIManager3* manager = new CGUIManager3;
+    const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
+    ASSERT_TRUE(manager->Bind(m_pRenderer, nullptr, data.c_str()));
+    ASSERT_TRUE(manager->LoadLocTable(u"fonts.loc", false));
+    {
+        TOwned<CGUIWnd3> wnd(new CGUIWnd3);
+        wnd->SetManager(manager);
+        auto* balloon = new CGUIBalonMsg3;
+        wnd->AddChild(balloon);
+        balloon->Release();
+        balloon->m_frame.m_fBorderMarginH = 10;
+        CEditParamValue v;
+        v.SetString(u"Font_small");
+        ASSERT_TRUE(balloon->SetParam(u"m_strFontName", v));
+        ASSERT_NE(balloon->PeekFont(), nullptr);
+
+        struct SCase {
+            const char16_t* text;
+            bool fixed;
+            float wrap;
+            float width;
+        };
+        for (const SCase& c : {SCase{u"OK", false, 20, 40}, SCase{u"OK", true, 20, 120},
+                               SCase{u"A", false, 16, 30}, SCase{u"ABCDEFGHIJKLMN", true, 100, 120}}) {
+            balloon->m_blFixedWidth = c.fixed;
+            balloon->SetText(c.text);
+            EXPECT_EQ(balloon->GetTextBlock().m_fWrapWidth, c.wrap) << Narrow(c.text);
+            const CGRect& f = balloon->GetFrameRect();
+            EXPECT_EQ(f.right - f.left, c.width) << Narrow(c.text) << c.fixed;
+            EXPECT_EQ(balloon->GetTextRect().right - balloon->GetTextRect().left, c.width - 20);
+        }
+        EXPECT_EQ(balloon->GetTextBlock().GetLineCount(), 2u);
+        EXPECT_EQ(balloon->GetFrameRect().bottom - balloon->GetFrameRect().top, 40.0f);
+        EXPECT_TRUE(balloon->Render(m_pRenderer));
+        wnd->Clear();
+    }
+    manager->CleanUp();
+    manager->Release();
+}
