@@ -1,15 +1,21 @@
-#include "engine/gui/gui_factory.h"
 
 #include "engine/gui/gui_anim.h"
+#include "engine/gui/gui_balloon_container.h"
+#include "engine/gui/gui_balloon_msg.h"
+#include "engine/gui/gui_black_bar.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
+#include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_effect.h"
+#include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_level.h"
+#include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_map.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_ps_rect.h"
@@ -17,6 +23,7 @@
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
+#include "engine/gui/gui_value_data_block.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -93,6 +100,15 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(28, &CreateControlOf<CGUIEffect3>);
     RegisterGUIControlClass(22, &CreateControlOf<CGUIMap3>);
     RegisterGUIControlClass(32, &CreateControlOf<CGUIInteractiveMap3>);
+    RegisterGUIControlClass(10, &CreateControlOf<CGUIHidePanel3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_HIDE_PANEL, &CreateBlockOf<CGUIHidePanelDataBlock>);
+    RegisterGUIControlClass(24, &CreateControlOf<CGUIBlackBar3>);
+    RegisterGUIControlClass(25, &CreateControlOf<CGUICmdSender3>);
+    RegisterGUIControlClass(26, &CreateControlOf<CGUILever3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>);
+    RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
+    RegisterGUIControlClass(16, &CreateControlOf<CGUIBalonMsg3>);
+    RegisterGUIControlClass(23, &CreateControlOf<CGUIBalonContainer3>);
 }
 
 } // namespace DI20

@@ -344,7 +344,9 @@ TEST(GuiControl, TooltipTimerRunsFromATakenMoveUntilLeaveOrDeactivate) {
     TOwned<CTestLeaf> leaf(new CTestLeaf);
     leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_UI);
     // No balloon class is registered: enabling makes none, yet the timer counts.
+    RegisterGUIControlClass(16, nullptr);
     EXPECT_FALSE(leaf->EnableTooltip(true));
+    RegisterGUIControlClasses();
     EXPECT_TRUE(leaf->IsTooltipEnabled());
     EXPECT_EQ(leaf->PeekTooltipBalloon(), nullptr);
     EXPECT_EQ(leaf->GetTooltipText(), nullptr);

@@ -145,7 +145,8 @@ SBalloonClass::SBalloonClass() {
 }
 
 SBalloonClass::~SBalloonClass() {
-    RegisterGUIControlClass(16, nullptr);
+    // The real balloon again.
+    DI20::RegisterGUIControlClasses();
 }
 
 CTestLeaf* AddLeaf(CGUIControl3* parent, const char16_t* id, CGRect area, float z) {

@@ -163,7 +163,7 @@ public:
     int m_nKept = 0;
 };
 
-// Registers the stand-in as class 16 for the life of the scope.
+// Registers the stand-in as class 16 for the life of the scope (the real balloon afterwards).
 struct SBalloonClass {
     SBalloonClass();
     ~SBalloonClass();

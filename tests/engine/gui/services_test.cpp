@@ -3,6 +3,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/gui/gui_balloon_msg.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_static_text.h"
@@ -21,10 +22,8 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CStandInBalloon;
 using guitest::CTestHandler;
 using guitest::Narrow;
-using guitest::SBalloonClass;
 
 namespace {
 
@@ -183,14 +182,16 @@ TEST_P(CGuiServicesTest, TablesMergeAndTellTheWindows) {
 }
 
 TEST_P(CGuiServicesTest, TooltipTemplatesTravelThroughTheDataFolder) {
-    SBalloonClass balloonClass;
     ASSERT_TRUE(Bind());
     CGUIWnd3* wnd = AddWindow();
     ASSERT_NE(wnd, nullptr);
     TRefPtr<CGUIControl3> leaf = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"leaf"));
     ASSERT_TRUE(leaf);
     ASSERT_TRUE(leaf->EnableTooltip(true));
-    static_cast<CStandInBalloon*>(leaf->PeekTooltipBalloon())->m_nOwn = 5;
+    auto* saved = dynamic_cast<CGUIBalonMsg3*>(leaf->PeekTooltipBalloon());
+    ASSERT_NE(saved, nullptr);
+    saved->m_fTextWidth = 55.0f;
+    saved->m_frame.m_nAppendixType = 6;
     CEditParamValue run;
     run.m_nType = EPT_COMMAND;
     ASSERT_TRUE(leaf->SetParam(u"SysToolTip_Save", run));
@@ -202,18 +203,24 @@ TEST_P(CGuiServicesTest, TooltipTemplatesTravelThroughTheDataFolder) {
     ASSERT_TRUE(other->LoadTooltipTemplate(u"tooltip_template.guidat"));
     EXPECT_TRUE(other->IsTooltipEnabled());
     EXPECT_TRUE(other->GetGUIFlags() & GUI_FLAG_WANT_TU);
-    auto* balloon = dynamic_cast<CStandInBalloon*>(other->PeekTooltipBalloon());
+    auto* balloon = dynamic_cast<CGUIBalonMsg3*>(other->PeekTooltipBalloon());
     ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(balloon->m_nOwn, 5);
+    EXPECT_EQ(balloon->m_fTextWidth, 55.0f);
+    EXPECT_EQ(balloon->m_frame.m_nAppendixType, 6);
     EXPECT_EQ(balloon->PeekParent(), other.Get());
     EXPECT_FALSE(other->LoadTooltipTemplate(u"missing.guidat"));
     EXPECT_FALSE(other->LoadTooltipTemplate(nullptr));
 
     // The balloon follows the pointer and is kept on screen.
+    CGRect screen;
+    m_pManager->GetScreenRect(screen);
+    balloon->SetPos(CGVec3{5, 37, 0});
+    balloon->KeepOnScreen(screen);
+    const CGVec3 kept = balloon->GetPos();
     other->ModifyGUIFlags(0, GUI_FLAG_WANT_UI);
     other->OnMouseMove(5, 5, 0);
-    EXPECT_EQ(balloon->GetPos().y, 37.0f);
-    EXPECT_EQ(balloon->m_nKept, 1);
+    EXPECT_EQ(balloon->GetPos().x, kept.x);
+    EXPECT_EQ(balloon->GetPos().y, kept.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CGuiServicesTest, ::testing::Values(plat::GfxBackendKind::Null),

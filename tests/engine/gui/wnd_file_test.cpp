@@ -2,6 +2,7 @@
 // manager's reader, older and damaged records, the tooltip balloon record and the nesting bound.
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_balloon_msg.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -16,9 +17,7 @@
 
 using namespace DI20;
 using guitest::AddContainer;
-using guitest::CStandInBalloon;
 using guitest::Narrow;
-using guitest::SBalloonClass;
 using guitest::TOwned;
 
 namespace {
@@ -206,13 +205,12 @@ TEST(GuiWndFile, BalloonRecordsNeedTheBalloonClass) {
     RegisterGUIControlClasses();
     Bytes withBalloon;
     {
-        SBalloonClass balloonClass;
         TOwned<CGUIWnd3> wnd(new CGUIWnd3);
         wnd->SetID(u"w");
         ASSERT_TRUE(wnd->EnableTooltip(true));
-        auto* balloon = dynamic_cast<CStandInBalloon*>(wnd->PeekTooltipBalloon());
+        auto* balloon = dynamic_cast<CGUIBalonMsg3*>(wnd->PeekTooltipBalloon());
         ASSERT_NE(balloon, nullptr);
-        balloon->m_nOwn = 77;
+        balloon->m_fTextWidth = 77.0f;
         withBalloon = SaveBytes(wnd.get());
         // The presence word is written as 1; a 7 there reads the same.
         const size_t at = 4 + 4 + 4 + 2 + 4 + 64 + 4 + 12 + 18;
@@ -222,17 +220,20 @@ TEST(GuiWndFile, BalloonRecordsNeedTheBalloonClass) {
         CReader reader;
         CGUIWnd3* loaded = reader.Read(seven);
         ASSERT_NE(loaded, nullptr);
-        auto* read = dynamic_cast<CStandInBalloon*>(loaded->PeekTooltipBalloon());
+        auto* read = dynamic_cast<CGUIBalonMsg3*>(loaded->PeekTooltipBalloon());
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->m_nOwn, 77);
+        EXPECT_EQ(read->m_fTextWidth, 77.0f);
         EXPECT_EQ(read->PeekParent(), loaded);
         // The balloon is kept on screen as the pointer moves over a taken control.
         loaded->ModifyGUIFlags(0, GUI_FLAG_WANT_UI);
         reader.m_pManager->CleanUp();
     }
+    // Without the balloon class the record cannot be read.
+    RegisterGUIControlClass(16, nullptr);
     CReader reader;
     EXPECT_EQ(reader.Read(withBalloon), nullptr);
     EXPECT_EQ(reader.m_pManager->GetWndCount(), 0);
+    RegisterGUIControlClasses();
 }
 
 TEST(GuiWndFile, BadRootsClassesAndCutsFailWithTheListUnchanged) {

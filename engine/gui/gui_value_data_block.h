@@ -1,0 +1,25 @@
+// A data block that carries one int32 beside the common part: a lever's state, a list's content
+// signature. Record: the common data-block record, then int32 version 1 and the value.
+#pragma once
+
+#include "engine/gui/gui_data_block.h"
+
+namespace DI20 {
+
+class CGUIValueDataBlock : public CGUIControlDataBlock {
+public:
+    explicit CGUIValueDataBlock(int32_t kind) : CGUIControlDataBlock(kind) {}
+
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file) override;
+
+    int32_t m_nStoredValue = 0;
+};
+
+// Kind 9: the lever's current state.
+class CGUILeverDataBlock : public CGUIValueDataBlock {
+public:
+    CGUILeverDataBlock() : CGUIValueDataBlock(GUI_BLOCK_LEVER) {}
+};
+
+} // namespace DI20
