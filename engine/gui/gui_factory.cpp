@@ -1,3 +1,4 @@
+#include "engine/gui/gui_factory.h"
 
 #include "engine/gui/gui_anim.h"
 #include "engine/gui/gui_balloon_container.h"
@@ -9,7 +10,6 @@
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_effect.h"
-#include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_hide_panel.h"
