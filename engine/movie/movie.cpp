@@ -17,6 +17,7 @@
 #include "engine/movie/sound_movie_layer.h"
 #include "engine/movie/subtitles_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
+#include "engine/movie/video_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -568,6 +569,7 @@ void RegisterMovieClasses() {
     RegisterSubtitlesMovieLayerType();
     RegisterSoundMovieLayerType();
     RegisterEffectMovieLayerTypes();
+    RegisterVideoMovieLayerType();
 }
 
 } // namespace DI20

@@ -7,10 +7,13 @@
 #include "engine/movie/container_movie_layer.h"
 #include "engine/movie/effect_movie_layers.h"
 #include "engine/movie/movie_command_controller.h"
+#include "engine/movie/sound_movie_layer.h"
+#include "engine/movie/video_movie_layer.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace DI20;
@@ -358,6 +361,48 @@ TEST_P(CEffectLayerTest, ClonesCopyTheEffect) {
          {static_cast<CGMovieLayer*>(ps.Get()), static_cast<CGMovieLayer*>(psClone.Get()),
           static_cast<CGMovieLayer*>(anim.Get()), static_cast<CGMovieLayer*>(animClone.Get())})
         layer->Clear();
+}
+
+TEST_P(CEffectLayerTest, AChunkOfEveryMediaKindReadsBackTheSameBytes) {
+    auto movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
+    auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+    auto sound = TRefPtr<CGSndMovieLayer>::Adopt(new CGSndMovieLayer());
+    sound->SetID(u"s");
+    sound->m_strFilename.Assign(u"voice.ogg");
+    sound->m_dwSndFlags = 0x40000003u;
+    sound->m_dwSndType = 4;
+    auto ps = TRefPtr<CGPSMovieLayer>::Adopt(new CGPSMovieLayer());
+    ps->SetID(u"p");
+    ps->m_blMoveEmitterPos = true;
+    auto system = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_3STATE, m_renderer));
+    ps->SetParticleSystem(system.Get());
+    auto anim = TRefPtr<CGAnimMovieLayer>::Adopt(new CGAnimMovieLayer());
+    anim->SetID(u"a");
+    anim->SetAnimation(ThreeFrames().Get());
+    anim->m_blDrawFiltered = true;
+    auto video = TRefPtr<CGVideoMovieLayer>::Adopt(new CGVideoMovieLayer());
+    video->SetID(u"v");
+    video->m_strVideoFile.Assign(u"intro.ogv");
+    video->m_rcOutput = {-100, -50, 100, 50, 2};
+    video->m_vPos = {3, 4, 5};
+    for (CGMovieLayer* layer :
+         {static_cast<CGMovieLayer*>(sound.Get()), static_cast<CGMovieLayer*>(ps.Get()),
+          static_cast<CGMovieLayer*>(anim.Get()), static_cast<CGMovieLayer*>(video.Get())})
+        chunk->AddChild(layer);
+    movie->AddChunk(chunk.Get());
+    const std::vector<uint8_t> first = SaveBytes(*movie);
+    auto read = Load(first);
+    ASSERT_TRUE(read);
+    CGMovieChunk* loaded = read->PeekChunk(0);
+    ASSERT_EQ(loaded->GetChildCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto layer = TRefPtr<CGMovieLayer>::Adopt(loaded->GetChild(i));
+        EXPECT_EQ(layer->GetLayerType(),
+                  (std::array<int32_t, 4>{MLT_SOUND, MLT_PARTICLES, MLT_ANIMATION, MLT_VIDEO})[i]);
+    }
+    EXPECT_EQ(SaveBytes(*read), first);
+    Dispose(read);
+    Dispose(movie);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CEffectLayerTest, ::testing::Values(plat::GfxBackendKind::Null),
