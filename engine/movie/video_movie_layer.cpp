@@ -148,6 +148,7 @@ bool CGVideoMovieLayer::CanDraw(CGERenderer* renderer) {
 }
 
 bool CGVideoMovieLayer::DrawOutput(CGERenderer* renderer) {
+    renderer->ApplyFixedFunctionTransforms();
     return SUCCEEDED(renderer->DrawTexturedRect(
         m_pTexture, m_rcOutput, MultiplyColorAlpha(m_dwColor, m_fAlpha), 0.0f, 0.0f, m_fUMax, m_fVMax));
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 using namespace DI20;
 using namespace movietest;
@@ -310,5 +311,38 @@ TEST_P(CVideoLayerTest, EveryLayerIsAVideoManagerUser) {
     EXPECT_EQ(GetVideoManager(), nullptr);
 }
 
+// On the GL device: the red frame of the clip shows red (not blue) inside the output rectangle's
+// pixels, and nothing outside it.
+class CVideoLayerPixels : public CVideoLayerTest {};
+
+TEST_P(CVideoLayerPixels, TheRedFrameShowsRed) {
+    CGVideoMovieLayer* layer = LoadLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Shown(layer), 0);
+    EXPECT_TRUE(Command(layer, EPT_FLOAT, 0, 2.05f));
+    EXPECT_EQ(Shown(layer), kRedFrame);
+    layer->SetPos(400.0f, 300.0f, 0.0f);
+    layer->m_rcOutput = {-100.0f, -50.0f, 100.0f, 50.0f, 0.0f};
+    ASSERT_EQ(m_renderer->Clear(1.0f), D3D_OK);
+    ASSERT_EQ(m_renderer->BeginScene(), D3D_OK);
+    m_renderer->ApplyFixedFunctionTransforms();
+    EXPECT_TRUE(layer->Render(m_renderer));
+    ASSERT_EQ(m_renderer->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels;
+    const RECT all = {0, 0, 1366, 768};
+    ASSERT_EQ(m_renderer->m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x]; };
+    for (const auto& [x, y] : {std::pair{400, 300}, std::pair{310, 260}, std::pair{490, 340}}) {
+        const uint32_t c = at(x, y);
+        EXPECT_GT((c >> 16) & 255, 220u) << x << "," << y << " " << std::hex << c;
+        EXPECT_LT(c & 255, 40u) << x << "," << y << " " << std::hex << c;
+        EXPECT_LT((c >> 8) & 255, 40u) << x << "," << y << " " << std::hex << c;
+    }
+    EXPECT_EQ(at(280, 300) & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(at(400, 240) & 0x00FFFFFFu, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, CVideoLayerPixels, ::testing::Values(plat::GfxBackendKind::GL),
+                         rendertest::BackendName);
 INSTANTIATE_TEST_SUITE_P(Null, CVideoLayerTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);
