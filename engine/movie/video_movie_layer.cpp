@@ -126,20 +126,24 @@ void CGVideoMovieLayer::Update(float) {
     CGVideoFrameInfo frame;
     if (!GetVideoClipFrame(clip, frame)) return;
     const TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(GetRenderer());
+    CopyFrame(renderer.Get(), frame);
+    PopVideoClipFrame(clip);
+}
+
+bool CGVideoMovieLayer::CopyFrame(CGERenderer* renderer, const CGVideoFrameInfo& frame) {
+    if (!renderer || !m_pSysTexture || !m_pTexture) return false;
     D3DSURFACE_DESC sys = {}, shown = {};
-    // A frame that does not fit both textures (or has no pixels) is handed back uncopied.
+    // A frame that does not fit both textures (or has no pixels) is not copied.
     const bool fits =
         frame.pPixels && frame.nWidth > 0 && frame.nHeight > 0 && frame.nStride >= frame.nWidth &&
         m_pSysTexture->GetLevelDesc(&sys) && m_pTexture->GetLevelDesc(&shown) &&
         static_cast<UINT>(frame.nWidth) <= sys.Width && static_cast<UINT>(frame.nHeight) <= sys.Height &&
         static_cast<UINT>(frame.nWidth) <= shown.Width && static_cast<UINT>(frame.nHeight) <= shown.Height;
-    if (fits && renderer) {
-        const CGImgRect rect{0, 0, frame.nWidth, frame.nHeight};
-        renderer->LoadTextureFromMemory(m_pSysTexture, frame.pPixels, D3DFMT_R8G8B8,
-                                        static_cast<UINT>(frame.nStride) * 3u, &rect, &rect);
-        renderer->UpdateTexture(m_pTexture, m_pSysTexture);
-    }
-    PopVideoClipFrame(clip);
+    if (!fits) return false;
+    const CGImgRect rect{0, 0, frame.nWidth, frame.nHeight};
+    return renderer->LoadTextureFromMemory(m_pSysTexture, frame.pPixels, D3DFMT_R8G8B8,
+                                           static_cast<UINT>(frame.nStride) * 3u, &rect, &rect) &&
+           renderer->UpdateTexture(m_pTexture, m_pSysTexture);
 }
 
 bool CGVideoMovieLayer::CanDraw(CGERenderer* renderer) {

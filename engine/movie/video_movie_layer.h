@@ -38,7 +38,7 @@ public:
     // alpha is scaled by m_fAlpha alone.
     bool Render(CGERenderer* renderer) override;
     bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
-    // Copies the clip's ready frame into the textures and hands it back.
+    // Copies the clip's ready frame into the textures (CopyFrame) and hands it back.
     void Update(float dt) override;
     bool Save(CGFile& file) override;
     // Reads the record and opens the clip with the renderer given.
@@ -58,6 +58,10 @@ public:
     virtual void ReleaseVideo();
     // CreateResources with the movie's renderer; false without one.
     virtual bool ReopenVideo();
+    // A frame of blue, green, red bytes into the system-memory texture and from there into the
+    // display texture; false (nothing copied) without both textures or for a frame without pixels,
+    // of no size or larger than the textures.
+    bool CopyFrame(CGERenderer* renderer, const CGVideoFrameInfo& frame);
 
     const CGVideoClipInfo& GetClipInfo() const { return m_ClipInfo; }
     CGERTexture* PeekSystemTexture() const { return m_pSysTexture; }
