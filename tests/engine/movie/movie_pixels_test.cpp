@@ -1,13 +1,16 @@
 // Movies drawn on the GL device and read back: a red square of a simple layer placed by the
-// chunk's camera in its target rectangle, and the same square after a line-path controller moved
-// the camera.
+// chunk's camera in its target rectangle, the same square after a line-path controller moved the
+// camera, and a text layer's glyphs inside its rectangle's pixels.
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/text_movie_layer.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/font_writer.h"
 #include "tests/fixtures/render/geometry_builder.h"
 
 #include <filesystem>
@@ -25,8 +28,9 @@ class CMoviePixelsTest : public CMovieTest {
 protected:
     void SetUp() override {
         CMovieTest::SetUp();
-        // The simple material's effect file must exist (the device runs its built-in program).
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
+        // The effect files of the simple material and the font must exist (the device runs its
+        // built-in programs).
+        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "text_render.fxo"})
             std::ofstream(m_host.m_strShaderFolder + "/" + name).put('\0');
         m_movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
         m_movie->SetRenderer(m_renderer);
@@ -110,6 +114,51 @@ TEST_P(CMoviePixelsTest, TheCameraPlacesTheSquareAndFollowsALinePath) {
     EXPECT_EQ(Pixel(340, 260), 0xFF0000u);
     EXPECT_EQ(Pixel(400, 300), 0u);
     EXPECT_EQ(Pixel(240, 300), 0u);
+}
+
+TEST_P(CMoviePixelsTest, ATextLayersGlyphsLandInItsRectangle) {
+    // The ten-pixel font with a white picture: every glyph a white 10 x 10 block.
+    auto data = rendertest::ReadFontData(renderfix::TenPixelFont());
+    ASSERT_TRUE(data);
+    auto* font = new CGImgFontR();
+    ASSERT_TRUE(font->Create(m_renderer, data.Get()));
+    m_resources->m_pFont->Release();
+    m_resources->m_pFont = font;
+    m_movie->SetResourceHost(m_resources.Get());
+    auto* text = static_cast<CGTextMovieLayer*>(CreateMovieLayer(MLT_TEXT));
+    text->SetID(u"t");
+    text->m_strFontName.Assign(u"main");
+    text->m_rcTextArea = {-300, -250, -100, -210, 0};
+    auto* key = new CGString();
+    key->Assign(u"HELLO");
+    text->m_arrStrIDList.AddPointer(key);
+    m_chunk->AddChild(text);
+    text->Release();
+    ASSERT_TRUE(m_movie->SetCurrentChunk(0));
+    // The rectangle (-300, -250) - (-100, -210) of the movie: the camera maps it to pixels
+    // (100, 50) - (300, 90); in viewport space (the text layer's default) its centre c moves to c x k,
+    // k = 600 / 768, with the glyphs' size kept: (143.75, 100.3) - (343.75, 140.3).
+    struct SCase {
+        bool viewportSpace;
+        CGRect pixels;
+    };
+    const SCase cases[] = {{false, {100, 50, 300, 90, 0}}, {true, {143.75f, 100.3f, 343.75f, 140.3f, 0}}};
+    for (const SCase& c : cases) {
+        text->m_blViewportSpace = c.viewportSpace;
+        Draw();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                if (Pixel(x, y) != 0xFFFFFFu) continue;
+                const bool in =
+                    x >= c.pixels.left && x <= c.pixels.right && y >= c.pixels.top && y <= c.pixels.bottom;
+                (in ? inside : outside) += 1;
+            }
+        }
+        EXPECT_GE(inside, 5 * 10 * 10 / 2) << c.viewportSpace; // five white glyphs of 10 x 10
+        EXPECT_EQ(outside, 0) << c.viewportSpace;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, CMoviePixelsTest, ::testing::Values(plat::GfxBackendKind::GL),
