@@ -295,6 +295,49 @@ TEST_P(CVideoLayerTest, AMissingFileLeavesTheLayerEmpty) {
     EXPECT_NE(layer->GetClipInfo().pClip, nullptr);
 }
 
+TEST_P(CVideoLayerTest, BadFramesAndAClipClosedElsewhere) {
+    CGVideoMovieLayer* layer = LoadLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Shown(layer), 0);
+    std::vector<uint8_t> pixels(2048 * 1024 * 3, 0x80);
+    struct SCase {
+        const char* what;
+        int32_t width, height, stride;
+        bool withPixels;
+        bool copied;
+    };
+    const SCase cases[] = {
+        {"the clip's size", 640, 360, 640, true, true},
+        {"wider than the textures", 2048, 360, 2048, true, false},
+        {"higher than the textures", 640, 1024, 640, true, false},
+        {"no width", 0, 360, 640, true, false},
+        {"no height", 640, 0, 640, true, false},
+        {"no pixels", 640, 360, 640, false, false},
+        {"a stride below the width", 640, 360, 320, true, false},
+    };
+    for (const SCase& c : cases) {
+        CGVideoFrameInfo frame;
+        frame.nWidth = c.width;
+        frame.nHeight = c.height;
+        frame.nStride = c.stride;
+        frame.pPixels = c.withPixels ? pixels.data() : nullptr;
+        EXPECT_EQ(layer->CopyFrame(m_renderer, frame), c.copied) << c.what;
+    }
+
+    // A clip the video manager closed is never touched again: commands answer false, updates and
+    // the release pass it by.
+    TheoraVideoClip* clip = layer->GetClipInfo().pClip;
+    const int32_t index = FindVideoClip(clip);
+    ASSERT_GE(index, 0);
+    GetVideoManager()->destroyVideoClip(clip);
+    RemoveVideoClipAt(index);
+    EXPECT_FALSE(Command(layer, EPT_INT, MMC_PLAY));
+    EXPECT_TRUE(Command(layer, EPT_FLOAT, 0, 1.0f));
+    layer->Update(0.1f);
+    layer->ReleaseVideo();
+    EXPECT_EQ(layer->GetClipInfo().pClip, nullptr);
+}
+
 TEST_P(CVideoLayerTest, EveryLayerIsAVideoManagerUser) {
     EXPECT_EQ(GetVideoManager(), nullptr);
     CGVideoMovieLayer* layer = LoadLayer();
