@@ -17,6 +17,7 @@
 #include "engine/gui/gui_level.h"
 #include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_map.h"
+#include "engine/gui/gui_movie_ctrl.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_range_ctrl.h"
@@ -84,6 +85,7 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(12, &CreateControlOf<CGUIEditString3>);
     RegisterGUIControlClass(11, &CreateControlOf<CGUIRangeCtrl3>);
     RegisterGUIControlClass(29, &CreateControlOf<CGUIFileImage3>);
+    RegisterGUIControlClass(14, &CreateControlOf<CGUIMovie3>);
     RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);
     RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);

@@ -8,13 +8,16 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/movie/container_movie_layer.h"
+#include "engine/movie/effect_movie_layers.h"
 #include "engine/movie/movie_chunk.h"
 #include "engine/movie/movie_command_controller.h"
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_spline_controllers.h"
 #include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/sound_movie_layer.h"
 #include "engine/movie/subtitles_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
+#include "engine/movie/video_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "platform/win/win_constants.h"
@@ -28,14 +31,6 @@ namespace {
 constexpr int32_t kMovieRecordVersion = 1;
 // A chunk record is at least its version, presence, layer and controller counts.
 constexpr uint32_t kMinChunkBytes = 16;
-
-constexpr const char16_t* kSndFlagNames[] = {u"Static Sound", u"AutoPlay",      u"PlayLooping",
-                                             u"OnPlayFadeIn", u"OnStopFadeOut", u"PlayMulti"};
-constexpr uint32_t kSndFlagValues[] = {kMovieSndStatic, kMovieSndAutoPlay, kMovieSndLooping,
-                                       kMovieSndFadeIn, kMovieSndFadeOut,  kMovieSndPlayMulti};
-constexpr const char16_t* kSndTypeNames[] = {u"SndType_Music", u"SndType_FX", u"SndType_Ambient",
-                                             u"SndType_Voice"};
-constexpr int32_t kSndTypeValues[] = {1, 2, 3, 4};
 
 bool IsSizeParam(const char16_t* name) {
     return ParamNamesEqual(name, u"m_ivViewportWidth") || ParamNamesEqual(name, u"m_ivViewportHeight");
@@ -71,7 +66,7 @@ constinit const CGParamRow CGMovie::s_paramRows[] = {
         }),
     ParamRow(u"m_dwSndFlags", EPT_FLAGS, u"Sound flags")
         .Member<&CGMovie::m_dwSndFlags>()
-        .Flags(kSndFlagNames, kSndFlagValues)
+        .Flags(kMovieSndFlagNames, kMovieSndFlagValues)
         .Set([](CEditParams* self, const void* value) -> bool {
             auto* movie = static_cast<CGMovie*>(self);
             movie->m_dwSndFlags = static_cast<uint32_t>(*static_cast<const int32_t*>(value));
@@ -80,7 +75,7 @@ constinit const CGParamRow CGMovie::s_paramRows[] = {
         }),
     ParamRow(u"m_dwSndType", EPT_ENUM, u"Sound type")
         .Member<&CGMovie::m_dwSndType>()
-        .Enum(kSndTypeNames, kSndTypeValues)
+        .Enum(kMovieSndTypeNames, kMovieSndTypeValues)
         .Set([](CEditParams* self, const void* value) -> bool {
             auto* movie = static_cast<CGMovie*>(self);
             movie->m_dwSndType = static_cast<uint32_t>(*static_cast<const int32_t*>(value));
@@ -231,19 +226,28 @@ const char16_t* CGMovie::GetLocString(const char16_t* key) {
 
 // ---- Soundtrack ----
 
+void RecreateMovieSound(CGBassSound*& sound, CGSndManager* manager, const CGString& name, uint32_t options,
+                        uint32_t type) {
+    if (sound) sound->StopNow();
+    ReleaseRef(sound);
+    if (manager && name.HasText())
+        sound = manager->GetSound(name.GetText(), options, static_cast<int32_t>(type));
+}
+
+void PlayMovieSound(CGBassSound* sound, uint32_t flags) {
+    if (!sound) return;
+    if (sound->IsFadingOut()) sound->StopNow();
+    if (sound->IsPlaying() && !(flags & kMovieSndPlayMulti)) return;
+    sound->Play(false);
+}
+
 void CGMovie::CreateSoundtrack() {
-    if (m_pSoundtrack) m_pSoundtrack->StopNow();
-    ReleaseRef(m_pSoundtrack);
-    if (m_pSndManager && m_strFilename.HasText())
-        m_pSoundtrack = m_pSndManager->GetSound(m_strFilename.GetText(), SndFlagsToOptions(m_dwSndFlags),
-                                                static_cast<int32_t>(m_dwSndType));
+    RecreateMovieSound(m_pSoundtrack, m_pSndManager, m_strFilename, SndFlagsToOptions(m_dwSndFlags),
+                       m_dwSndType);
 }
 
 void CGMovie::PlaySoundtrack() {
-    if (!m_pSoundtrack) return;
-    if (m_pSoundtrack->IsFadingOut()) m_pSoundtrack->StopNow();
-    if (m_pSoundtrack->IsPlaying() && !(m_dwSndFlags & kMovieSndPlayMulti)) return;
-    m_pSoundtrack->Play(false);
+    PlayMovieSound(m_pSoundtrack, m_dwSndFlags);
 }
 
 void CGMovie::StopSoundtrack() {
@@ -563,6 +567,9 @@ void RegisterMovieClasses() {
     RegisterSimpleMovieLayerType();
     RegisterTextMovieLayerType();
     RegisterSubtitlesMovieLayerType();
+    RegisterSoundMovieLayerType();
+    RegisterEffectMovieLayerTypes();
+    RegisterVideoMovieLayerType();
 }
 
 } // namespace DI20

@@ -49,6 +49,24 @@ constexpr uint32_t kMovieSndPlayMulti = 0x10000000u;
 // two fades unchanged; "AutoPlay" and "PlayMulti" do not pass.
 uint32_t SndFlagsToOptions(uint32_t flags);
 
+// The flag set and sound-type enumeration that soundtracks and sound layers show.
+inline constexpr const char16_t* kMovieSndFlagNames[] = {u"Static Sound", u"AutoPlay",      u"PlayLooping",
+                                                         u"OnPlayFadeIn", u"OnStopFadeOut", u"PlayMulti"};
+inline constexpr uint32_t kMovieSndFlagValues[] = {kMovieSndStatic, kMovieSndAutoPlay, kMovieSndLooping,
+                                                   kMovieSndFadeIn, kMovieSndFadeOut,  kMovieSndPlayMulti};
+inline constexpr const char16_t* kMovieSndTypeNames[] = {u"SndType_Music", u"SndType_FX", u"SndType_Ambient",
+                                                         u"SndType_Voice"};
+inline constexpr int32_t kMovieSndTypeValues[] = {1, 2, 3, 4};
+
+// The sound of a soundtrack or sound layer: the held one (if any) stopped at once and released,
+// then the manager's sound of the name with the options (null without a manager, a name, or when
+// the manager cannot load it).
+void RecreateMovieSound(CGBassSound*& sound, CGSndManager* manager, const CGString& name, uint32_t options,
+                        uint32_t type);
+// Plays a soundtrack or sound layer's sound: a running fade-out is cut first; a playing sound
+// goes on unless the flags hold "PlayMulti", which starts it over.
+void PlayMovieSound(CGBassSound* sound, uint32_t flags);
+
 class CGMovie : public CEditParams {
 public:
     CGMovie();

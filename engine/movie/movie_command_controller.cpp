@@ -8,9 +8,6 @@ namespace DI20 {
 namespace {
 
 constexpr const char16_t* kPoints = u"m_arrPoints";
-constexpr const char16_t* kCommandNames[] = {u"Cmd_Play",    u"Cmd_Stop",    u"Cmd_Pause",
-                                             u"Cmd_Reverse", u"Cmd_Forward", u"Cmd_Reset"};
-constexpr int32_t kCommandValues[] = {1, 2, 3, 4, 5, 6};
 // A key's record: key time and command.
 constexpr uint32_t kKeyRecordBytes = 8;
 
@@ -20,14 +17,14 @@ constinit const CGParamRow CGMoviePSAnimController::CGMPSAnimKey::s_paramRows[] 
     ParamRow(u"m_fKeyTime", EPT_FLOAT, u"Key time").Member<&CGMPSAnimKey::m_fKeyTime>(),
     ParamRow(u"m_nCmd", EPT_ENUM, u"Command")
         .Member<&CGMPSAnimKey::m_nCmd>()
-        .Enum(kCommandNames, kCommandValues),
+        .Enum(kMovieMediaCommandNames, kMovieMediaCommandValues),
 };
 constinit const CGParamTable CGMoviePSAnimController::CGMPSAnimKey::s_paramTable =
     ParamTable(s_paramRows, nullptr);
 
 const char16_t* CGMoviePSAnimController::CGMPSAnimKey::GetDisplayText() {
     static char16_t s_szText[96];
-    const char16_t* name = m_nCmd >= 1 && m_nCmd <= 6 ? kCommandNames[m_nCmd - 1] : u"";
+    const char16_t* name = m_nCmd >= 1 && m_nCmd <= 6 ? kMovieMediaCommandNames[m_nCmd - 1] : u"";
     FormatWide(s_szText, 96, u"%g sec %s", m_fKeyTime, name);
     return s_szText;
 }

@@ -22,6 +22,12 @@ enum EMovieMediaCommand : int32_t {
     MMC_RESET = 6,
 };
 
+// The "cmdCtrlInput" enumeration of the particle, animation and video layers.
+inline constexpr const char16_t* kMovieMediaCommandNames[] = {u"Cmd_Play",    u"Cmd_Stop",    u"Cmd_Pause",
+                                                              u"Cmd_Reverse", u"Cmd_Forward", u"Cmd_Reset"};
+inline constexpr int32_t kMovieMediaCommandValues[] = {MMC_PLAY,    MMC_STOP,    MMC_PAUSE,
+                                                       MMC_REVERSE, MMC_FORWARD, MMC_RESET};
+
 class CGMoviePSAnimController : public CGMovieParamController {
 public:
     class CGMPSAnimKey : public CEditParams {

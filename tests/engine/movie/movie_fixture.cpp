@@ -1,6 +1,13 @@
 #include "tests/engine/movie/movie_fixture.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/folders.h"
+#include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
+#include "engine/media/snd_manager.h"
+#include "platform/audio/sound_library.h"
+#include "platform/win/paths.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 
 #include <filesystem>
 
@@ -125,6 +132,67 @@ bool CMovieTest::LogHasText(const std::string& text) const {
     for (const std::string& line : LogLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
+}
+
+// ---- The sound fixture ----
+
+void CMovieSoundTest::SetUp() {
+    CMovieTest::SetUp();
+    m_savedFolder = plat::GetCurrentFolder();
+    const std::string folder = m_strRoot + "/sounds";
+    std::filesystem::create_directories(folder);
+    ClearSearchFolders();
+    InitScrambleTag();
+    ASSERT_TRUE(InitScrambleKey());
+    ASSERT_TRUE(InitScrambleSignature());
+    ASSERT_TRUE(InitShippedNameTable());
+    plat::audio::UseManualDevice(true);
+    m_sound = new CGSndManager();
+    ASSERT_TRUE(m_sound->Initialize(Utf8ToUtf16(folder).c_str(), nullptr));
+    std::vector<int16_t> samples(441000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(i % 30000);
+    const auto wav = audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, samples);
+    std::ofstream out(folder + "/track.wav", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+}
+
+void CMovieSoundTest::TearDown() {
+    if (m_sound) {
+        m_sound->CleanUp();
+        m_sound->Release();
+    }
+    plat::audio::UseManualDevice(false);
+    ClearSearchFolders();
+    ShutdownDataFiles();
+    plat::SetCurrentFolder(m_savedFolder.c_str());
+    CMovieTest::TearDown();
+}
+
+TRefPtr<CGMovie> CMovieSoundTest::SoundtrackMovie(uint32_t flags, float length) {
+    auto movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
+    movie->m_strFilename.Assign(u"track.wav");
+    movie->m_dwSndFlags = flags;
+    auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+    auto* layer = new CTestLayer();
+    layer->SetID(u"l");
+    chunk->AddChild(layer);
+    auto* ramp = new CTestRamp();
+    ramp->SetRange(0.0f, length, 0.0f, 1.0f);
+    ramp->BindParam(layer, u"m_fValue");
+    chunk->AddParamController(ramp);
+    ramp->Release();
+    layer->Release();
+    movie->AddChunk(chunk.Get());
+    const auto bytes = SaveBytes(*movie);
+    Dispose(movie);
+    return Load(bytes, true, m_sound);
+}
+
+float CMovieSoundTest::Mix(uint32_t frames) {
+    std::vector<float> out(2 * frames);
+    plat::audio::MixForTest(out.data(), frames);
+    return out[0];
 }
 
 } // namespace movietest

@@ -213,6 +213,23 @@ protected:
     DI20::TRefPtr<CTestResourceHost> m_resources;
 };
 
+// The fixture with the sound manager on the sound library's manual device, its sound folder
+// holding "track.wav": ten seconds of a rising wave (sample i is i % 30000), so that every
+// position sounds different.
+class CMovieSoundTest : public CMovieTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A one-chunk movie of the given length with the soundtrack and its flags.
+    DI20::TRefPtr<DI20::CGMovie> SoundtrackMovie(uint32_t flags, float length);
+    // Mixes frames and answers the left channel of the first one mixed.
+    static float Mix(uint32_t frames = 1);
+
+    DI20::CGSndManager* m_sound = nullptr;
+    std::string m_savedFolder;
+};
+
 // Takes a movie apart and releases it.
 inline void Dispose(DI20::TRefPtr<DI20::CGMovie>& movie) {
     if (movie) movie->Clear();

@@ -4,11 +4,8 @@
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/media/bass_sound.h"
-#include "engine/media/snd_manager.h"
 #include "platform/audio/sound_library.h"
-#include "platform/win/paths.h"
 #include "tests/engine/movie/movie_fixture.h"
-#include "tests/platform/audio/sound_fixtures.h"
 
 #include <filesystem>
 
@@ -218,79 +215,8 @@ TEST_P(CMoviePlaybackTest, MarkersMoveTheTimeForward) {
 
 // ---- The soundtrack ----
 
-namespace {
-
-class CMovieSoundTest : public CMovieTest {
-protected:
-    void SetUp() override {
-        CMovieTest::SetUp();
-        m_savedFolder = plat::GetCurrentFolder();
-        const std::string folder = m_strRoot + "/sounds";
-        std::filesystem::create_directories(folder);
-        ClearSearchFolders();
-        InitScrambleTag();
-        ASSERT_TRUE(InitScrambleKey());
-        ASSERT_TRUE(InitScrambleSignature());
-        ASSERT_TRUE(InitShippedNameTable());
-        plat::audio::UseManualDevice(true);
-        m_sound = new CGSndManager();
-        ASSERT_TRUE(m_sound->Initialize(Utf8ToUtf16(folder).c_str(), nullptr));
-        // Ten seconds of a rising wave, so that every position sounds different.
-        std::vector<int16_t> samples(441000);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<int16_t>(i % 30000);
-        const auto wav = audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, samples);
-        std::ofstream out(folder + "/track.wav", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    }
-    void TearDown() override {
-        if (m_sound) {
-            m_sound->CleanUp();
-            m_sound->Release();
-        }
-        plat::audio::UseManualDevice(false);
-        ClearSearchFolders();
-        ShutdownDataFiles();
-        plat::SetCurrentFolder(m_savedFolder.c_str());
-        CMovieTest::TearDown();
-    }
-
-    // A one-chunk movie of the given length with the soundtrack and its flags.
-    TRefPtr<CGMovie> SoundMovie(uint32_t flags, float length) {
-        auto movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
-        movie->m_strFilename.Assign(u"track.wav");
-        movie->m_dwSndFlags = flags;
-        auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
-        auto* layer = new CTestLayer();
-        layer->SetID(u"l");
-        chunk->AddChild(layer);
-        auto* ramp = new CTestRamp();
-        ramp->SetRange(0.0f, length, 0.0f, 1.0f);
-        ramp->BindParam(layer, u"m_fValue");
-        chunk->AddParamController(ramp);
-        ramp->Release();
-        layer->Release();
-        movie->AddChunk(chunk.Get());
-        const auto bytes = SaveBytes(*movie);
-        Dispose(movie);
-        return Load(bytes, true, m_sound);
-    }
-
-    // The first frame mixed from now on (left channel).
-    static float Mix(uint32_t frames = 1) {
-        std::vector<float> out(2 * frames);
-        plat::audio::MixForTest(out.data(), frames);
-        return out[0];
-    }
-
-    CGSndManager* m_sound = nullptr;
-    std::string m_savedFolder;
-};
-
-} // namespace
-
 TEST_P(CMovieSoundTest, PauseStopsAndPlayStartsAgain) {
-    auto movie = SoundMovie(0, 10.0f);
+    auto movie = SoundtrackMovie(0, 10.0f);
     ASSERT_TRUE(movie);
     CGBassSound* track = movie->PeekSoundtrack();
     ASSERT_NE(track, nullptr);
@@ -313,7 +239,7 @@ TEST_P(CMovieSoundTest, PauseStopsAndPlayStartsAgain) {
 }
 
 TEST_P(CMovieSoundTest, APlayCutsTheFadeOfAPause) {
-    auto movie = SoundMovie(kMovieSndFadeOut, 10.0f);
+    auto movie = SoundtrackMovie(kMovieSndFadeOut, 10.0f);
     CGBassSound* track = movie->PeekSoundtrack();
     ASSERT_NE(track, nullptr);
     movie->Play();
@@ -327,7 +253,7 @@ TEST_P(CMovieSoundTest, APlayCutsTheFadeOfAPause) {
 }
 
 TEST_P(CMovieSoundTest, TheLastChunkFadesTheMusicOnce) {
-    auto movie = SoundMovie(kMovieSndFadeOut, 10.0f);
+    auto movie = SoundtrackMovie(kMovieSndFadeOut, 10.0f);
     CGBassSound* track = movie->PeekSoundtrack();
     ASSERT_NE(track, nullptr);
     movie->Play();
