@@ -1,0 +1,16 @@
+// Registration of the scene-utility classes.
+#include "engine/objects/scene_utility_object_classes.h"
+
+#include "engine/objects/fish_layer_level_object.h"
+#include "engine/objects/path_level_object.h"
+
+namespace DI20 {
+
+void RegisterSceneUtilityObjectClasses() {
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_FishLayer,
+                                       []() -> CGLevelObject* { return new CGFishLayerLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Path,
+                                       []() -> CGLevelObject* { return new CGPathLevelObject; });
+}
+
+} // namespace DI20
