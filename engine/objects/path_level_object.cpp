@@ -62,7 +62,7 @@ constinit const CGParamRow CGPathLevelObject::CGPathControlledObjectData::s_para
     ParamRow(u"m_fDelay", EPT_FLOAT, u"Delay").Member<&CGPathControlledObjectData::m_fDelay>(),
     ParamRow(u"m_fTimeFactor", EPT_FLOAT, u"TimeFactor").Member<&CGPathControlledObjectData::m_fTimeFactor>(),
     ParamRow(u"m_pLO", EPT_OBJECT, u"Object").ReadOnly().Get([](CEditParams* self, void* out) {
-        static_cast<CEditParamValue*>(out)->SetObject(static_cast<CGPathControlledObjectData*>(self)->m_pLO);
+        *static_cast<CEditParams**>(out) = static_cast<CGPathControlledObjectData*>(self)->m_pLO;
     }),
     ParamRow(u"__Controller", EPT_NONE),
 };
@@ -104,7 +104,7 @@ constinit const CGParamRow CGPathLevelObject::CGPathEventHandler::s_paramRows[] 
     ParamRow(u"m_strMarkerID", EPT_STRING, u"MarkerID").Member<&CGPathEventHandler::m_strMarkerID>(),
     ParamRow(u"m_strObjectID", EPT_STRING, u"ObjectID").Member<&CGPathEventHandler::m_strObjectID>(),
     ParamRow(u"m_pEventArray", EPT_OBJECT, u"Events").ReadOnly().Get([](CEditParams* self, void* out) {
-        static_cast<CEditParamValue*>(out)->SetObject(static_cast<CGPathEventHandler*>(self)->m_pEventArray);
+        *static_cast<CEditParams**>(out) = static_cast<CGPathEventHandler*>(self)->m_pEventArray;
     }),
 };
 constinit const CGParamTable CGPathLevelObject::CGPathEventHandler::s_paramTable =

@@ -1,8 +1,11 @@
 // Registration of the scene-utility classes.
 #include "engine/objects/scene_utility_object_classes.h"
 
+#include "engine/objects/active_mesh_level_object.h"
+#include "engine/objects/edit_string_level_object.h"
 #include "engine/objects/fish_layer_level_object.h"
 #include "engine/objects/path_level_object.h"
+#include "engine/objects/sequence_trigger_level_object.h"
 
 namespace DI20 {
 
@@ -11,6 +14,12 @@ void RegisterSceneUtilityObjectClasses() {
                                        []() -> CGLevelObject* { return new CGFishLayerLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Path,
                                        []() -> CGLevelObject* { return new CGPathLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_EditString,
+                                       []() -> CGLevelObject* { return new CGEditStringLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_ActiveMesh,
+                                       []() -> CGLevelObject* { return new CGActiveMeshLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SequenceTrigger,
+                                       []() -> CGLevelObject* { return new CGSequenceTriggerLevelObject; });
 }
 
 } // namespace DI20
