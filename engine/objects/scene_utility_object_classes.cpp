@@ -3,9 +3,11 @@
 
 #include "engine/objects/active_mesh_level_object.h"
 #include "engine/objects/edit_string_level_object.h"
+#include "engine/objects/effect_level_object.h"
 #include "engine/objects/fish_layer_level_object.h"
 #include "engine/objects/path_level_object.h"
 #include "engine/objects/sequence_trigger_level_object.h"
+#include "engine/objects/snd_palette_level_object.h"
 
 namespace DI20 {
 
@@ -20,6 +22,10 @@ void RegisterSceneUtilityObjectClasses() {
                                        []() -> CGLevelObject* { return new CGActiveMeshLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SequenceTrigger,
                                        []() -> CGLevelObject* { return new CGSequenceTriggerLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Effect,
+                                       []() -> CGLevelObject* { return new CGEffectLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SndPalette,
+                                       []() -> CGLevelObject* { return new CGSndPaletteLevelObject; });
 }
 
 } // namespace DI20
