@@ -8,6 +8,7 @@
 #include "engine/objects/path_level_object.h"
 #include "engine/objects/sequence_trigger_level_object.h"
 #include "engine/objects/snd_palette_level_object.h"
+#include "engine/objects/video_level_object.h"
 
 namespace DI20 {
 
@@ -26,6 +27,8 @@ void RegisterSceneUtilityObjectClasses() {
                                        []() -> CGLevelObject* { return new CGEffectLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SndPalette,
                                        []() -> CGLevelObject* { return new CGSndPaletteLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Video,
+                                       []() -> CGLevelObject* { return new CGVideoLevelObject; });
 }
 
 } // namespace DI20

@@ -77,6 +77,15 @@ inline DI20::CGLevelObject* StateRoundTrip(DI20::CGLevelObject* object, DI20::CG
     return copy2;
 }
 
+// Reads one level record through the factory with these services; null when refused.
+inline DI20::CGLevelObject* ReadBytesWith(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
+                                          DI20::CGSndManager* sound) {
+    DI20::CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
+    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+    return DI20::CGLevelObject::ReadObjectFromFile(file, renderer, sound, 1);
+}
+
 // Every proper prefix of the object's level record is refused (null) with a failure line.
 inline void ExpectEveryCutRefused(DI20::CGLevelObject* object) {
     const std::vector<uint8_t> bytes = SaveBytes(object);
