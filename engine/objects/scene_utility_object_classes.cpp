@@ -2,6 +2,7 @@
 #include "engine/objects/scene_utility_object_classes.h"
 
 #include "engine/objects/active_mesh_level_object.h"
+#include "engine/objects/dialog_player_level_object.h"
 #include "engine/objects/edit_string_level_object.h"
 #include "engine/objects/effect_level_object.h"
 #include "engine/objects/fish_layer_level_object.h"
@@ -29,6 +30,8 @@ void RegisterSceneUtilityObjectClasses() {
                                        []() -> CGLevelObject* { return new CGSndPaletteLevelObject; });
     CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Video,
                                        []() -> CGLevelObject* { return new CGVideoLevelObject; });
+    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_DialogPlayer,
+                                       []() -> CGLevelObject* { return new CGDialogPlayerLevelObject; });
 }
 
 } // namespace DI20

@@ -7,6 +7,7 @@
 #include "engine/core/wide_scan.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
+#include "engine/objects/event_array_record.h"
 
 namespace DI20 {
 
@@ -15,20 +16,6 @@ namespace {
 constexpr int32_t kSequenceTriggerVersion = 1;
 constexpr uint32_t kSequenceTriggerAvailable =
     EGLevObjFlags_AutoLogic | EGLevObjFlags_Enable | EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag;
-
-// Writes a presence word and, when present, the array's record.
-void WriteArray(CGRecordWriter& w, CGFile& file, CGEventArray* events) {
-    w.WriteBool32(events != nullptr);
-    if (events && w.Ok() && !events->Save(file)) w.Fail(u"event array");
-}
-
-// Reads a presence word and, when present, the record into the array (created when missing).
-void ReadArray(CGRecordReader& r, CGFile& file, CGEventArray*& events) {
-    if (!r.ReadBool32() || !r.Ok()) return;
-    if (!events) events = new CGEventArray;
-    events->Clear();
-    if (!events->Load(file)) r.Fail(u"event array");
-}
 
 } // namespace
 
@@ -45,10 +32,8 @@ CGSequenceTriggerLevelObject::~CGSequenceTriggerLevelObject() {
 }
 
 void CGSequenceTriggerLevelObject::ReleaseArrays() {
-    for (CGEventArray** events : {&m_pOnCorrectEvents, &m_pOnIncorrectEvents, &m_pOnCompleteEvents}) {
-        if (*events) (*events)->Clear();
-        ReleaseRef(*events);
-    }
+    for (CGEventArray** events : {&m_pOnCorrectEvents, &m_pOnIncorrectEvents, &m_pOnCompleteEvents})
+        DropEventArray(*events);
 }
 
 void CGSequenceTriggerLevelObject::CleanUp() {
@@ -144,9 +129,9 @@ void CGSequenceTriggerLevelObject::WriteFields(CGRecordWriter& w, CGFile& file) 
     w.WriteInt32(GetSequenceLength());
     for (uint32_t i = 0; i < m_arrSequence.GetCount(); ++i)
         w.WriteInt32(m_arrSequence.GetAt(i));
-    WriteArray(w, file, m_pOnCorrectEvents);
-    WriteArray(w, file, m_pOnIncorrectEvents);
-    WriteArray(w, file, m_pOnCompleteEvents);
+    WriteEventArrayRecord(w, file, m_pOnCorrectEvents);
+    WriteEventArrayRecord(w, file, m_pOnIncorrectEvents);
+    WriteEventArrayRecord(w, file, m_pOnCompleteEvents);
 }
 
 void CGSequenceTriggerLevelObject::ReadFields(CGRecordReader& r, CGFile& file) {
@@ -160,9 +145,9 @@ void CGSequenceTriggerLevelObject::ReadFields(CGRecordReader& r, CGFile& file) {
         const int32_t value = r.ReadInt32();
         if (r.Ok()) m_arrSequence.Add(value);
     }
-    ReadArray(r, file, m_pOnCorrectEvents);
-    ReadArray(r, file, m_pOnIncorrectEvents);
-    ReadArray(r, file, m_pOnCompleteEvents);
+    ReadEventArrayRecord(r, file, m_pOnCorrectEvents);
+    ReadEventArrayRecord(r, file, m_pOnIncorrectEvents);
+    ReadEventArrayRecord(r, file, m_pOnCompleteEvents);
 }
 
 bool CGSequenceTriggerLevelObject::Save(CGFile& file) {
