@@ -149,6 +149,20 @@ TEST_F(EditStringTest, RecordsKeepTheValueAndOldVersionsKeepNoLimit) {
     Destroy(copy);
     ExpectEveryCutRefused(m_edit);
 
+    // A string length no record can hold.
+    std::vector<uint8_t> huge = SaveBytes(m_edit);
+    const size_t fontName = BaseBytes(m_edit).size() + 4 + 12 + 4;
+    ASSERT_EQ(huge[fontName], 4); // "font"
+    huge[fontName] = 0xFF;
+    huge[fontName + 1] = 0xFF;
+    huge[fontName + 2] = 0xFF;
+    huge[fontName + 3] = 0x7F;
+    {
+        CLogCapture log;
+        EXPECT_EQ(ReadBytes(huge), nullptr);
+        EXPECT_FALSE(log.lines.empty());
+    }
+
     // Version 1: the same without the limit.
     std::vector<uint8_t> bytes = SaveBytes(m_edit);
     const size_t version = BaseBytes(m_edit).size();

@@ -262,4 +262,20 @@ TEST_F(PathTest, RecordsRoundTripAndRefuseBadInput) {
     EXPECT_FALSE(log.lines.empty());
 }
 
+TEST_F(PathTest, NestingBeyondTheBoundIsRefused) {
+    auto* outer = new CGPathLevelObject;
+    CGPathLevelObject* inner = outer;
+    for (int32_t i = 0; i < 40; ++i) {
+        auto* next = new CGPathLevelObject;
+        inner->AddChild(next);
+        next->Release();
+        inner = next;
+    }
+    CLogCapture log;
+    EXPECT_EQ(ReadBytes(SaveBytes(outer)), nullptr);
+    EXPECT_TRUE(log.Mentions(u"nested too deeply"));
+    CGLevelObject* object = outer;
+    Destroy(object);
+}
+
 } // namespace
