@@ -195,15 +195,16 @@ TEST_F(PathTest, CorrectionWithoutAreaMovesUncorrected) {
     Run(1.0f);
     // Circle length 628.3 over an integral of 100: k = 6.283.
     EXPECT_NEAR(Length(), 10.0f * 6.2831855f, 1e-2f);
+    // y = x - 5 over [0, 10]: no area in all, yet it moves (backwards first) without correction.
     auto* flat = static_cast<CGLinearScalarFinction*>(CreateScalarFunction(SCALAR_FUNCTION_LINEAR));
-    flat->SetK(0.0f);
-    flat->SetB(0.0f);
+    flat->SetK(1.0f);
+    flat->SetB(-5.0f);
     flat->SetXRange(0.0f, 10.0f);
     m_pPath->SetVelocity(flat);
     flat->Release();
     m_pPath->Init();
     Run(1.0f);
-    EXPECT_EQ(Length(), 0.0f);
+    EXPECT_NEAR(Length(), -4.5f, 1e-3f);
     EXPECT_TRUE(std::isfinite(m_pTraveller->m_vPos.x));
     EXPECT_TRUE(std::isfinite(m_pTraveller->m_fAngle));
 }
