@@ -63,6 +63,12 @@ float CGVec3::Length() const {
     return SqrtF(x * x + y * y + z * z);
 }
 
+void CGVec3::Truncate() {
+    x = std::trunc(x);
+    y = std::trunc(y);
+    z = std::trunc(z);
+}
+
 float CGVec3::Normalize() {
     const float sq = x * x + y * y + z * z;
     if (sq < 0.00001f) return 0.0f;

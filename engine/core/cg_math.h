@@ -66,6 +66,8 @@ struct CGVec3 {
     // Scales to unit length and answers the old length; a vector whose squared length is below
     // 0.00001 is left as it is and 0 is answered.
     float Normalize();
+    // Each component becomes its whole-number part, rounded toward zero, in place.
+    void Truncate();
     // The point (x, y, z, 1) times m, divided by w only when |w - 1| >= 0.00001.
     void TransformCoord(const CGMatrix& m);
     CGVec3& TransformCoordTo(CGVec3& out, const CGMatrix& m) const;

@@ -9,6 +9,7 @@
 #include "engine/objects/level_object.h"
 #include "engine/objects/picture_text_object_classes.h"
 #include "engine/objects/scene_control_object_classes.h"
+#include "engine/objects/scene_utility_object_classes.h"
 
 namespace DI20 {
 
@@ -200,6 +201,7 @@ void RegisterBaseObjectClasses() {
     RegisterHintObjectClasses();
     RegisterPictureAndTextObjectClasses();
     RegisterSceneControlObjectClasses();
+    RegisterSceneUtilityObjectClasses();
 }
 
 } // namespace DI20

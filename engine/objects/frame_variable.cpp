@@ -1,0 +1,29 @@
+// Logic variables of an object's own frame.
+#include "engine/objects/frame_variable.h"
+
+#include "engine/objects/level_object.h"
+
+namespace DI20 {
+
+void BuildObjectVarName(CGLevelObject* object, const char16_t* suffix, CGString& out) {
+    out.Empty();
+    out.Append(object->GetID() ? object->GetID() : u"");
+    out.Append(suffix);
+}
+
+bool SetOwnFrameVariable(CGLevelObject* object, const CGString& name, bool value) {
+    if (!object->m_pFrame || !name.HasText()) return false;
+    // The frame keeps its variables: the answer is borrowed.
+    IGLogicVariable* variable = object->m_pFrame->FindLogicVariable(name.GetText());
+    if (!variable) return false;
+    variable->SetValue(value);
+    return true;
+}
+
+void AppendVarName(CGStringArray& names, const CGString& name) {
+    auto* copy = new CGString;
+    copy->Assign(name);
+    if (!names.AddPointer(copy)) delete copy;
+}
+
+} // namespace DI20

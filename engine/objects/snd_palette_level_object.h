@@ -1,0 +1,66 @@
+// DI20::CGSndPaletteLevelObject (class id 58): a set of named sounds of a scene that the level's
+// sound events play and stop by ID. With the music flag, playing a sound first stops the other
+// sounds of its sound type, so a palette of tracks plays one at a time. Invisible, takes no input.
+#pragma once
+
+#include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
+#include "engine/objects/level_object.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGSoundPalette;
+
+// The sound commands a palette answers (play, solo within the sound type when music is set, and
+// stop; no ID stops every sound); false when the event is none of these. Shared with the dialog
+// player.
+bool HandlePaletteSoundEvent(CGSoundPalette* palette, bool music, CGEvent* event);
+// Reads a palette's presence word and record into palette (created when missing, cleared first).
+void ReadPaletteRecord(CGRecordReader& r, CGFile& file, CGSoundPalette*& palette, CGSndManager* sound);
+void WritePaletteRecord(CGRecordWriter& w, CGFile& file, CGSoundPalette* palette);
+
+class CGSndPaletteLevelObject : public CGLevelObject {
+public:
+    CGSndPaletteLevelObject();
+
+    CGSoundPalette* PeekPalette() const { return m_pSndPalette; }
+
+    const char16_t* GetID() override { return m_strID.GetText(); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
+    bool HandleEvent(CGEvent* event) override;
+    void CleanUp() override;
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    void Pause() override;
+    void Resume() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    int32_t GetClassID() override { return 1129; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGString m_strID;
+    bool m_blMusicContent = true;
+
+protected:
+    ~CGSndPaletteLevelObject() override;
+
+private:
+    void ReleasePalette();
+    void WriteFields(CGRecordWriter& w, CGFile& file);
+    void ReadFields(CGRecordReader& r, CGFile& file, CGSndManager* sound);
+
+    CGSoundPalette* m_pSndPalette = nullptr; // owned
+};
+
+} // namespace DI20

@@ -1,0 +1,225 @@
+// The fish layer: launching from the edges, the depth order, swimming out, "feed", "go_away",
+// clicks and hovering, the animation rate, and its records.
+#include "engine/core/mem_file.h"
+#include "engine/core/random.h"
+#include "engine/events/event_kinds.h"
+#include "engine/objects/fish_layer_level_object.h"
+#include "tests/engine/objects/record_checks.h"
+#include "tests/engine/objects/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace DI20;
+using namespace objects_test;
+
+namespace {
+
+// A fish: a 20 x 10 rectangle around its position that counts its updates.
+class CTestFish : public CGLevelObject {
+public:
+    void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
+    void GetPos(CGVec3& out) override { out = m_vPos; }
+    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
+    void GetScale(CGVec3& out) override { out = m_vScale; }
+    float GetRealZ() override { return m_vPos.z; }
+    bool GetBoundingRect(CGRect* out, bool world) override {
+        CGVec3 at = m_vPos;
+        if (!world) at = CGVec3{};
+        *out = CGRect{at.x - 10.0f, at.y - 5.0f, at.x + 10.0f, at.y + 5.0f, 0.0f};
+        return true;
+    }
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override {
+        ++m_nUpdates;
+        m_fLastDt = dt;
+        return CGLevelObject::OnTimeUpdate(tickId, dt);
+    }
+    CGVec3 m_vPos;
+    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
+    int32_t m_nUpdates = 0;
+    float m_fLastDt = 0.0f;
+};
+
+class FishLayerTest : public CObjectsTest {
+protected:
+    void SetUp() override {
+        CObjectsTest::SetUp();
+        SeedRandom(55);
+        m_pLayer = new CGFishLayerLevelObject;
+        m_pLayer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
+        m_pLayer->m_fUpdatePriod = 1000.0f; // no top-ups unless a case asks for them
+        for (int32_t i = 0; i < 5; ++i) {
+            auto* fish = new CTestFish;
+            m_pLayer->AddChild(fish);
+            fish->Release();
+        }
+        m_pLayer->Init();
+    }
+    void TearDown() override { Destroy(m_pLayer); }
+
+    CTestFish* Fish(int32_t active) {
+        return static_cast<CTestFish*>(m_pLayer->GetActiveFish(active)->m_pObject);
+    }
+    void Command(const char16_t* text) {
+        auto* event = new CGCmdStringEvent;
+        event->m_strCmdID.Assign(text);
+        m_pLayer->HandleEvent(event);
+        EXPECT_TRUE(event->IsProcessed());
+        event->Release();
+    }
+
+    CGFishLayerLevelObject* m_pLayer = nullptr;
+    int32_t m_nTick = 0;
+};
+
+TEST_F(FishLayerTest, InitLaunchesTheTargetFromTheEdgesFarToNear) {
+    EXPECT_EQ(m_pLayer->GetTargetFishCount(), 3);
+    ASSERT_EQ(m_pLayer->GetActiveCount(), 3);
+    EXPECT_EQ(m_pLayer->GetFreeCount(), 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        CTestFish* fish = Fish(i);
+        const bool left = fish->m_vPos.x == -20.0f;
+        EXPECT_TRUE(left || fish->m_vPos.x == 820.0f) << fish->m_vPos.x;
+        EXPECT_EQ(fish->m_vScale.x, left ? -1.0f : 1.0f);
+        EXPECT_EQ(m_pLayer->GetActiveFish(i)->m_vDir.x, left ? 1.0f : -1.0f);
+        EXPECT_GE(fish->m_vPos.y, 5.0f);
+        EXPECT_LE(fish->m_vPos.y, 395.0f);
+        EXPECT_GE(fish->m_vPos.z, 0.0f);
+        EXPECT_LT(fish->m_vPos.z, 1.0f);
+        const float speed = m_pLayer->GetActiveFish(i)->m_fCurSpeed;
+        EXPECT_GE(speed, 15.0f);
+        EXPECT_LT(speed, 95.0f);
+        if (i > 0) {
+            EXPECT_GE(Fish(i - 1)->m_vPos.z + 0.01f, fish->m_vPos.z);
+        }
+    }
+    // Equal limits draw that count every time.
+    m_pLayer->m_nMinFishCount = m_pLayer->m_nMaxFishCount = 4;
+    m_pLayer->Init();
+    EXPECT_EQ(m_pLayer->GetActiveCount(), 4);
+}
+
+TEST_F(FishLayerTest, TicksCarryFishAcrossAndOutToTheFreeList) {
+    CGFishLayerLevelObject::CGFishData* data = m_pLayer->GetActiveFish(0);
+    CTestFish* fish = Fish(0);
+    const float x0 = fish->m_vPos.x;
+    const float speed = data->m_fCurSpeed;
+    const float dir = data->m_vDir.x;
+    m_pLayer->OnTimeUpdate(++m_nTick, 0.5f);
+    EXPECT_FLOAT_EQ(fish->m_vPos.x, x0 + dir * speed * 0.5f);
+    EXPECT_FLOAT_EQ(data->m_fCurSpeed, speed + data->m_fCurAccel * 0.5f);
+    EXPECT_GT(fish->m_nUpdates, 0);
+    EXPECT_FLOAT_EQ(fish->m_fLastDt, 0.5f * data->m_fCurSpeed / 140.0f);
+
+    // Swim until every fish has left: each goes back to the free list.
+    for (int32_t i = 0; i < 2000 && m_pLayer->GetActiveCount() > 0; ++i)
+        m_pLayer->OnTimeUpdate(++m_nTick, 0.1f);
+    EXPECT_EQ(m_pLayer->GetActiveCount(), 0);
+    EXPECT_EQ(m_pLayer->GetFreeCount(), 5);
+    // The same tick id does nothing twice.
+    m_pLayer->Init();
+    const float x = Fish(0)->m_vPos.x;
+    m_pLayer->OnTimeUpdate(m_nTick, 0.5f);
+    EXPECT_EQ(Fish(0)->m_vPos.x, x);
+}
+
+TEST_F(FishLayerTest, FeedDoublesWhatTheFreeListAllows) {
+    Command(u"feed");
+    EXPECT_EQ(m_pLayer->GetActiveCount(), 5);
+    EXPECT_EQ(m_pLayer->GetFreeCount(), 0);
+    Command(u"FEED"); // case-sensitive: nothing, but taken
+    EXPECT_EQ(m_pLayer->GetActiveCount(), 5);
+}
+
+TEST_F(FishLayerTest, GoAwayTurnsOnlyFishHeadingForTheCentre) {
+    // All three enter at an edge heading inward; put one past the centre heading outward.
+    CGFishLayerLevelObject::CGFishData* outward = m_pLayer->GetActiveFish(0);
+    Fish(0)->m_vPos.x = outward->m_vDir.x > 0.0f ? 600.0f : 200.0f;
+    const float outwardDir = outward->m_vDir.x;
+    const float scale1 = Fish(1)->m_vScale.x;
+    const float dir1 = m_pLayer->GetActiveFish(1)->m_vDir.x;
+    const float speed1 = m_pLayer->GetActiveFish(1)->m_fCurSpeed;
+    const float accel1 = m_pLayer->GetActiveFish(1)->m_fCurAccel;
+    Command(u"go_away");
+    EXPECT_EQ(outward->m_vDir.x, outwardDir);
+    EXPECT_EQ(m_pLayer->GetActiveFish(1)->m_vDir.x, -dir1);
+    EXPECT_EQ(Fish(1)->m_vScale.x, scale1); // not mirrored
+    EXPECT_FLOAT_EQ(m_pLayer->GetActiveFish(1)->m_fCurSpeed, speed1 + 7.0f * 80.0f);
+    EXPECT_FLOAT_EQ(m_pLayer->GetActiveFish(1)->m_fCurAccel, accel1 + 12.0f * 5.0f);
+}
+
+TEST_F(FishLayerTest, ClickTurnsTheNearestFishAndHoverSpeedsItUp) {
+    // Two fish on one spot: the smaller depth reacts.
+    Fish(0)->m_vPos = CGVec3{100.0f, 100.0f, 0.8f};
+    Fish(1)->m_vPos = CGVec3{105.0f, 100.0f, 0.2f};
+    CGFishLayerLevelObject::CGFishData* near = m_pLayer->GetActiveFish(1);
+    const float dir = near->m_vDir.x;
+    const float scale = Fish(1)->m_vScale.x;
+    EXPECT_TRUE(m_pLayer->OnMouseLBtnDown(102.0f, 100.0f, 0));
+    EXPECT_EQ(near->m_vDir.x, -dir);
+    EXPECT_EQ(Fish(1)->m_vScale.x, -scale);
+    EXPECT_TRUE(m_pLayer->IsInputConsumed());
+    EXPECT_FALSE(m_pLayer->IsInputConsumed());
+    EXPECT_FALSE(m_pLayer->OnMouseLBtnDown(500.0f, 300.0f, 0));
+    EXPECT_FALSE(m_pLayer->IsInputConsumed());
+
+    const float speed = near->m_fCurSpeed;
+    const float accel = near->m_fCurAccel;
+    EXPECT_TRUE(m_pLayer->OnMouseOver(102.0f, 100.0f, 0));
+    EXPECT_FLOAT_EQ(near->m_fCurSpeed, speed + 15.0f);
+    EXPECT_FLOAT_EQ(near->m_fCurAccel, accel + 5.0f);
+}
+
+TEST_F(FishLayerTest, SpeedOneZeroMovesWithoutAnimating) {
+    m_pLayer->m_fFishSpeedOne = 0.0f;
+    const float x = Fish(0)->m_vPos.x;
+    m_pLayer->OnTimeUpdate(++m_nTick, 0.5f);
+    EXPECT_NE(Fish(0)->m_vPos.x, x);
+    EXPECT_EQ(Fish(0)->m_nUpdates, 0);
+}
+
+TEST_F(FishLayerTest, EmptyLayerAndNaNTimesStayQuiet) {
+    auto* empty = new CGFishLayerLevelObject;
+    empty->Init();
+    EXPECT_EQ(empty->GetActiveCount(), 0);
+    empty->OnTimeUpdate(1, 5.0f);
+    empty->Feed();
+    empty->GoAway();
+    EXPECT_EQ(empty->GetActiveCount() + empty->GetFreeCount(), 0);
+    CGLevelObject* object = empty;
+    Destroy(object);
+    // A NaN step finishes its update.
+    m_pLayer->OnTimeUpdate(++m_nTick, std::numeric_limits<float>::quiet_NaN());
+    SUCCEED();
+}
+
+TEST_F(FishLayerTest, RecordsRoundTripAndRunInit) {
+    auto* layer = new CGFishLayerLevelObject;
+    layer->m_rcGame = CGRect{1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    layer->m_nMinFishCount = 4;
+    layer->m_fScaleFactor = 0.5f;
+    const std::vector<uint8_t> base = BaseBytes(layer);
+    const std::vector<uint8_t> whole = SaveBytes(layer);
+    // The container's record (version, position, scale, angle, ID, switch, count) and 64 bytes.
+    CGLevelObject* container = layer;
+    EXPECT_EQ(whole.size(), base.size() + 4 + 12 + 12 + 4 + 4 + 2 * 11 + 1 + 4 + 64);
+    CGLevelObject* copy = LevelRoundTrip(layer);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<CGFishLayerLevelObject*>(copy)->GetTargetFishCount(), 4); // Init ran
+    Destroy(copy);
+    copy = StateRoundTrip(layer);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<CGFishLayerLevelObject*>(copy)->GetTargetFishCount(), 4);
+    Destroy(copy);
+    ExpectEveryCutRefused(layer);
+    Destroy(container);
+
+    CGVec3 v{1.9f, -1.9f, 0.5f};
+    v.Truncate();
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, -1.0f);
+    EXPECT_EQ(v.z, 0.0f);
+}
+
+} // namespace
