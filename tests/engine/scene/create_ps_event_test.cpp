@@ -29,7 +29,7 @@ protected:
         return path;
     }
     TRefPtr<CGCreatePSLOEvent> Event(const std::u16string& file, int32_t frameAddr = EGEFA_System) {
-        auto e = Make<CGCreatePSLOEvent>(EGLEID_CreatePSLOEvent, frameAddr);
+        auto e = MakeEvent<CGCreatePSLOEvent>(EGLEID_CreatePSLOEvent, frameAddr);
         e->m_strEmitterFilename.Assign(file.c_str());
         e->m_strCreatedLOID.Assign(u"smoke_1");
         e->m_nPosSrc = 1;
