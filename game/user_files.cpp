@@ -20,6 +20,7 @@ constexpr size_t kMaxNameBytes = 255;
 
 // The profile folder as an absolute path ("" when it does not resolve).
 std::string ProfileFolderPath() {
+    if (!IsProfileFolderUsable()) return {};
     const char16_t* folder = GetProfileFolder();
     if (folder == nullptr || folder[0] == 0) return plat::GetCurrentFolder();
     return plat::ResolveFolder(DI20::Utf16ToUtf8(folder).c_str());
