@@ -199,6 +199,8 @@ public:
     void QueueAchievement(uint32_t mask, float delay);
     void AdvanceAchievements(bool flush, float dt);
     bool CanShowAchievementNow();
+    // The frame has the flag "ShowAchievement" or its path is listed in "Achievements.loc".
+    bool FrameAllowsPopUps(DI20::CGLevelFrame* frame);
 
     // ---- Anti-click penalty ----
     void StartClickPenalty();
@@ -297,7 +299,7 @@ private:
     int32_t m_nWorkAreaWidth = 0;
     int32_t m_nWorkAreaHeight = 0;
     float m_fLevelCompleteCountdown = -1.0f;
-    double m_dCompletionWait = 0.0; // seconds the finished countdown waited for a pop-up moment
+    double m_dCompletionWait = 0.0; // seconds the completion spent in a frame without pop-ups
     int32_t m_nMissingLevels = 0;   // levels skipped in a row as missing
     int32_t m_nQuickClicks = 0;
     float m_fQuickClickTimer = 0.0f;

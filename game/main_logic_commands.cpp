@@ -318,9 +318,7 @@ void CMainLogic::AdvanceAchievements(bool flush, float dt) {
     }
 }
 
-bool CMainLogic::CanShowAchievementNow() {
-    if (m_pLevel == nullptr || !m_pScreens->CanShowAchievement()) return false;
-    DI20::CGLevelFrame* frame = m_pLevel->PeekActiveFrame();
+bool CMainLogic::FrameAllowsPopUps(DI20::CGLevelFrame* frame) {
     if (frame == nullptr) return false;
     if ((frame->m_nFlags & DI20::EGFrameFlags_ShowAchievement) != 0) return true;
     if (m_pAchievementFrames == nullptr) return false;
@@ -329,11 +327,17 @@ bool CMainLogic::CanShowAchievementNow() {
     std::u16string key(path.GetText() != nullptr ? path.GetText() : u"");
     if (key.empty()) return false;
     if (m_pAchievementFrames->GetString(key.c_str()) != nullptr) return true;
+    // Listed with or without the closing separator.
     if (key.back() == u'\\')
         key.pop_back();
     else
         key.push_back(u'\\');
     return !key.empty() && m_pAchievementFrames->GetString(key.c_str()) != nullptr;
+}
+
+bool CMainLogic::CanShowAchievementNow() {
+    return m_pLevel != nullptr && m_pScreens->CanShowAchievement() &&
+           FrameAllowsPopUps(m_pLevel->PeekActiveFrame());
 }
 
 // ---- Anti-click penalty

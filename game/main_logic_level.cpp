@@ -462,22 +462,24 @@ bool CMainLogic::IsLevelCompleting() const {
 
 void CMainLogic::CompletionStep(float dt) {
     m_fLevelCompleteCountdown -= dt;
-    const bool queued = m_pProfile != nullptr && !m_pProfile->m_arrAchievementQueue.empty();
-    if (queued) {
-        AdvanceAchievements(false, 100.0f);
-        if (m_fLevelCompleteCountdown < 3.0f) m_fLevelCompleteCountdown = 3.0f;
-    }
-    if (m_fLevelCompleteCountdown > 0.0f) return;
-    if (m_pProfile != nullptr && !m_pProfile->m_arrAchievementQueue.empty()) {
-        m_fLevelCompleteCountdown = 1.0f;
-        return;
-    }
-    // A final frame that never allows a pop-up would keep the level for ever: after 5 s of
-    // waiting it finishes anyway (the flush sets what is left without pop-ups).
-    if (!CanShowAchievementNow() && m_dCompletionWait < 5.0) {
-        m_dCompletionWait += 1.0;
-        m_fLevelCompleteCountdown = 1.0f;
-        return;
+    // A final frame that never allows a pop-up would hold the level for ever: after 5 s in such a
+    // frame it finishes anyway (the flush sets what is left without pop-ups).
+    if (m_pLevel != nullptr && !FrameAllowsPopUps(m_pLevel->PeekActiveFrame()))
+        m_dCompletionWait += dt;
+    else
+        m_dCompletionWait = 0.0;
+    if (m_dCompletionWait < 5.0) {
+        const bool queued = m_pProfile != nullptr && !m_pProfile->m_arrAchievementQueue.empty();
+        if (queued) {
+            AdvanceAchievements(false, 100.0f);
+            if (m_fLevelCompleteCountdown < 3.0f) m_fLevelCompleteCountdown = 3.0f;
+        }
+        if (m_fLevelCompleteCountdown > 0.0f) return;
+        if ((m_pProfile != nullptr && !m_pProfile->m_arrAchievementQueue.empty()) ||
+            !CanShowAchievementNow()) {
+            m_fLevelCompleteCountdown = 1.0f;
+            return;
+        }
     }
     if (m_pLevel != nullptr) m_pLevel->SetLogicActive(false);
     m_fLevelCompleteCountdown = -1000.0f;

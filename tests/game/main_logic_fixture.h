@@ -4,6 +4,7 @@
 // log, with writers for the key=value tables and the level files the host reads.
 #pragma once
 
+#include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/mem_file.h"
@@ -13,6 +14,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
+#include "engine/scene/logic_variable.h"
 #include "game/main_logic.h"
 #include "game/main_window.h"
 #include "game/user_profile.h"
@@ -141,6 +143,10 @@ inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags) {
     auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
     auto root = NewFrame(u"root", DI20::EGFrameFlags_Discovered);
     root->m_nFrameType = DI20::EGFrameType_Inventory;
+    auto* question = DI20::CreateLogicVariable(0);
+    question->SetName(u"var_q");
+    root->AddLogicVariable(question);
+    question->Release();
     auto scene = NewFrame(u"scene1", sceneFlags);
     auto* rect = new DI20::CGActiveRectLevelObject();
     rect->SetID(u"ar_done");
@@ -267,6 +273,43 @@ protected:
         for (int i = 0; i < n && m_logic->GetGameState() != state; ++i)
             m_logic->Update(step);
         return m_logic->GetGameState() == state;
+    }
+
+    // A player of that difficulty made current (its file in the user folder).
+    CUserProfile& UseProfile(int32_t difficulty) {
+        auto* profile = new CUserProfile();
+        profile->m_strName.Assign(u"Tester");
+        profile->m_strFileName.Assign(u"Profile_test.udt");
+        profile->m_nDifficulty = difficulty;
+        m_logic->SetCurrentProfile(profile);
+        EXPECT_TRUE(profile->WriteToFile());
+        return *profile;
+    }
+
+    // The main menu's play: the scenario step is due in state 11, and one update runs it.
+    void Play() {
+        m_logic->SetGameState(GS_ScenarioStep);
+        m_logic->SetScenarioStepDue(true);
+        m_logic->Update(0.02f);
+    }
+
+    // Opens the data folder's level and loads it as name.
+    bool LoadLevelFile(const char16_t* name, const char* file = "Level_Main.dat") {
+        DI20::CGDiskFile level(0);
+        if (!level.Open(DI20::Utf8ToUtf16(m_temp.Abs(std::string("prog/Common/data/") + file)).c_str(),
+                        GENERIC_READ, false))
+            return false;
+        return m_logic->LoadLevel(level, name);
+    }
+
+    // The user folder's saved-game files ("profile_game...").
+    std::vector<std::string> SavedFiles() const {
+        std::vector<std::string> names;
+        for (const std::string& entry : m_temp.Entries("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ")) {
+            if (entry.rfind("profile_game", 0) == 0) names.push_back(entry);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
