@@ -319,5 +319,8 @@ private:
     DI20::CGString m_strCurFramePath;
 };
 
+// The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).
+const char16_t* GetAchievementKey(uint32_t mask);
+
 // The one game host (null while there is none); screens reach it here.
 extern CMainLogic* g_pMainLogic;

@@ -533,7 +533,12 @@ void CMainLogic::QuitWithFade() {
 }
 
 bool CMainLogic::RequestLevelExit() {
-    return m_pScreens->RequestBorderExit();
+    if (m_pScreens->RequestBorderExit()) return true;
+    // No border to leave through: the close saves the level and quits with the fade itself.
+    if (m_pLevel == nullptr) return false;
+    UserSaveCurLevel();
+    QuitWithFade();
+    return true;
 }
 
 // ---- Modal services

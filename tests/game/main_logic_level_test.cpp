@@ -469,3 +469,26 @@ TEST_F(CLevelTest, TheEffectsCompletionEndsThePenalty) {
     EXPECT_FALSE(logic.IsPenaltyActive());
     EXPECT_TRUE(logic.PeekRenderer()->m_blCursorSwitching);
 }
+
+TEST_F(CLevelTest, ClosingDuringALevelWithoutBorderSavesAndQuits) {
+    CMainLogic& logic = InLevel(0);
+    plat::ClearMessageQueue();
+    ASSERT_TRUE(logic.RequestLevelExit()); // the recorded border takes it
+    EXPECT_FALSE(logic.IsQuitRequested());
+    CNoGameScreens none;
+    logic.SetScreens(&none);
+    ASSERT_TRUE(logic.RequestLevelExit());
+    EXPECT_EQ(SavedFiles().size(), 1u);
+    EXPECT_TRUE(logic.IsQuitRequested());
+    logic.SetScreens(&m_screens);
+}
+
+TEST(AchievementKeys, LowestBitNamesTheAchievement) {
+    const std::pair<uint32_t, const char*> cases[] = {{0x0, "var_HO_Quick"},
+                                                      {0x1, "var_HO_Quick"},
+                                                      {0x8000, "var_5Hour"},
+                                                      {0x80000000u, "var_AllAchievements"},
+                                                      {0x30, "var_HO_NoHint_10"}};
+    for (const auto& [mask, key] : cases)
+        EXPECT_EQ(DI20::Utf16ToUtf8(GetAchievementKey(mask)), key) << mask;
+}

@@ -9,10 +9,13 @@
 #include "engine/render/renderer.h"
 #include "main_logic_fixture.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/video/theora_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 using gametest::CMainLogicTest;
 
@@ -37,6 +40,10 @@ DI20::TRefPtr<DI20::CStrLocTable> ReadSettings(const std::string& userFolder) {
     DI20::SetCurrentFolder(DI20::Utf8ToUtf16(userFolder).c_str(), true);
     if (!table->LoadFile(u"settings.cfg", false)) return {};
     return table;
+}
+
+void EnterData(CMainLogic& logic) {
+    logic.EnterDataFolder();
 }
 
 } // namespace
@@ -107,14 +114,34 @@ TEST_F(CMainLogicTest, WithoutRendererStartupFails) {
 }
 
 TEST_F(CMainLogicTest, ClipOpenedAfterStartupAdvancesWithTheRendererUpdate) {
-    ASSERT_TRUE(Start());
-    ASSERT_NE(DI20::GetVideoManager(), nullptr);
+    Write("prog/Common/data/clip.ogv", video_fixture::Encode(video_fixture::Options{}).bytes);
+    CMainLogic& logic = Run();
     DI20::CGVideoClipInfo info;
-    // No clip file: the manager exists and is advanced through the renderer's hook.
-    EXPECT_FALSE(DI20::OpenVideoClip(u"missing.ogv", true, info));
-    const DI20::SGERVideoHook hook = DI20::GetRendererVideoHook();
-    EXPECT_EQ(hook.pfnAcquire, &DI20::AcquireVideoManager);
-    EXPECT_EQ(hook.pfnRelease, &DI20::ReleaseVideoManager);
+    EnterData(logic);
+    ASSERT_TRUE(DI20::OpenVideoClip(u"clip.ogv", true, info));
+    ASSERT_GT(info.fDuration, 0.0f);
+    // The clip's timer runs only through the renderer's update (the game's update drives it).
+    const auto take = [&info]() {
+        int frames = 0;
+        while (info.pClip->getNextFrame() != nullptr) {
+            info.pClip->popFrame();
+            ++frames;
+        }
+        return frames;
+    };
+    int frames = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frames += take();
+    }
+    EXPECT_LE(frames, 1);
+    for (int i = 0; i < 400 && !info.pClip->isDone(); ++i) {
+        logic.Update(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frames += take();
+    }
+    EXPECT_TRUE(info.pClip->isDone());
+    EXPECT_GT(frames, 10);
 }
 
 TEST_F(CMainLogicTest, FillDisplaySettingsFollowsDesktopAndSettings) {
