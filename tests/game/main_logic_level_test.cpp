@@ -5,6 +5,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/logic_vm.h"
 #include "main_logic_fixture.h"
+#include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/support/file_size_limit.h"
 
 #include <filesystem>
@@ -37,6 +38,17 @@ bool RootVariable(CMainLogic& logic, const char16_t* name) {
     const bool value = v != nullptr && v->GetValue();
     if (v) v->Release();
     return value;
+}
+
+// The name of the renderer's current cursor ("" for none).
+std::string CursorName(DI20::CGERenderer* renderer) {
+    const DI20::CGERCursorTable& table = renderer->GetCursorTable();
+    for (const char16_t* name : {u"default", u"penalty"}) {
+        const DI20::SGERCursorEntry* entry = table.FindByName(name);
+        if (entry != nullptr && &entry->record == renderer->GetCurrentCursor())
+            return DI20::Utf16ToUtf8(name);
+    }
+    return "";
 }
 
 class CLevelTest : public CMainLogicTest {
@@ -422,6 +434,9 @@ TEST_F(CLevelTest, AchievementsWaitAwardOnceAndCompleteTheSet) {
 
 TEST_F(CLevelTest, QuickUnhandledClicksStartThePenaltyInAdvancedOnly) {
     WritePenaltyEffect();
+    WriteTable("prog/Common/data/MCT.loc", {{"default", "arrow.png"}, {"penalty", "cross.png"}});
+    for (const char* picture : {"prog/Common/data/arrow.png", "prog/Common/data/cross.png"})
+        Write(picture, gfxfix::WritePng(gfxfix::MakePicture(16, 16), gfxfix::PngKind::Rgba8));
     struct Case {
         const char* name;
         int32_t difficulty;
@@ -445,9 +460,13 @@ TEST_F(CLevelTest, QuickUnhandledClicksStartThePenaltyInAdvancedOnly) {
         logic.Update(0.5f);
         EXPECT_EQ(logic.IsPenaltyActive(), c.penalty);
         EXPECT_EQ(renderer->m_blCursorSwitching, !c.penalty);
+        EXPECT_EQ(CursorName(renderer), c.penalty ? "penalty" : "default");
+        renderer->SetMouseCursor(u"default"); // locked during the penalty
+        EXPECT_EQ(CursorName(renderer), c.penalty ? "penalty" : "default");
         logic.HandleUserEvent(Command(u"ispy_complete").Get());
         EXPECT_FALSE(logic.IsPenaltyActive());
         EXPECT_TRUE(renderer->m_blCursorSwitching);
+        EXPECT_EQ(CursorName(renderer), "default");
     }
 }
 
@@ -491,4 +510,20 @@ TEST(AchievementKeys, LowestBitNamesTheAchievement) {
                                                       {0x30, "var_HO_NoHint_10"}};
     for (const auto& [mask, key] : cases)
         EXPECT_EQ(DI20::Utf16ToUtf8(GetAchievementKey(mask)), key) << mask;
+}
+
+TEST_F(CLevelTest, CurrentProfileIsStoredAndAMissingOneIsReported) {
+    CMainLogic& logic = Ready(0);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "Tester");
+    EXPECT_EQ(m_screens.Count("UpdateMainMenuTexts"), 1);
+    logic.PeekSettings()->SetString(u"CurUserProfile", u"Ghost");
+    logic.SetCurrentProfile(nullptr);
+    logic.PeekSettings()->SetString(u"CurUserProfile", u"Ghost");
+    EXPECT_TRUE(logic.ChooseProfile(false)); // failed: the menu reports "CorruptUserFile"
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "");
+    EXPECT_FALSE(logic.ChooseProfile(true));
+    EXPECT_EQ(m_screens.calls.back(), "ShowPlayers");
+    DI20::CBookProgress book;
+    EXPECT_FALSE(logic.SetBookProgress(book));
 }
