@@ -220,7 +220,8 @@ bool CMainLogic::RunLevelStep() {
     CSavedLevel* record = m_pProfile != nullptr ? m_pProfile->FindOrAddSavedLevel(name.GetText()) : nullptr;
     DI20::CGDiskFile file(0);
     bool saved = false;
-    if (record != nullptr && record->m_strStateFile.HasText() && EnterUserFolder())
+    // Names come from the profile file: only saved-game names of the user folder are opened.
+    if (record != nullptr && IsSavedGameFileName(record->m_strStateFile.GetText()) && EnterUserFolder())
         saved = file.Open(record->m_strStateFile.GetText(), GENERIC_READ, false);
     if (!saved) {
         EnterDataFolder();
@@ -249,6 +250,7 @@ bool CMainLogic::RunLevelStep() {
         const std::string folder = DI20::Utf16ToUtf8(m_strUserFolder.c_str());
         const std::string bad = DI20::Utf16ToUtf8(record->m_strStateFile.GetText());
         std::rename((folder + bad).c_str(), (folder + bad + ".bad").c_str());
+        if (record->m_strGuiFile.HasText()) DeleteUserFileSafe(record->m_strGuiFile.GetText());
         record->m_strStateFile.Empty();
         record->m_strGuiFile.Empty();
         WriteProfile();
@@ -337,7 +339,7 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
 }
 
 void CMainLogic::ApplySavedGUIState(const char16_t* fileName) {
-    if (!EnterUserFolder()) return;
+    if (!IsSavedGameFileName(fileName) || !EnterUserFolder()) return;
     DI20::CGDiskFile file(0);
     if (!file.Open(fileName, GENERIC_READ, false)) {
         DI20::WriteLog(u"CMainLogic::LoadLevel(): the screen state %s is missing", fileName);

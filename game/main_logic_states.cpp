@@ -400,13 +400,11 @@ bool CMainLogic::OnLButtonDown(int32_t x, int32_t y, uint32_t buttons) {
         case GS_Logo1FadeIn:
         case GS_Logo1Shown:
         case GS_Logo1FadeOut:
-            m_blFadeActive = false;
             SetGameState(GS_Logo2Shown);
             break;
         case GS_Logo2FadeIn:
         case GS_Logo2Shown:
         case GS_Logo2FadeOut:
-            m_blFadeActive = false;
             StartLogoMovie();
             break;
         case GS_LogoMovie:

@@ -147,10 +147,16 @@ void DeletePendingPair(CUserProfile& profile) {
     }
 }
 
+bool IsSavedGameFileName(const char16_t* name) {
+    if (name == nullptr) return false;
+    const std::string utf8 = DI20::Utf16ToUtf8(name);
+    return IsBareName(name) && utf8.size() <= kMaxNameBytes && StartsWithProfileGame(utf8);
+}
+
 bool DeleteUserFileSafe(const char16_t* name) {
     if (name == nullptr) return false;
     const std::string utf8 = DI20::Utf16ToUtf8(name);
-    if (!IsBareName(name) || utf8.size() > kMaxNameBytes || !StartsWithProfileGame(utf8)) {
+    if (!IsSavedGameFileName(name)) {
         DI20::WriteLog(u"DeleteUserFileSafe(): refused to delete \"%s\": not a saved-game file name", name);
         return false;
     }

@@ -194,6 +194,22 @@ TEST_F(CLevelTest, GarbageSavedGameIsPutAsideAndTheLevelStartsAfresh) {
     EXPECT_FALSE(logic.PeekProfile()->FindOrAddSavedLevel(u"Level_Main.dat")->m_strStateFile.HasText());
 }
 
+TEST_F(CLevelTest, SavedGameNamesOutsideTheUserFolderAreNeverOpened) {
+    WriteTable("prog/Common/data/script.map",
+               {{"yq_num_steps", "1"}, {"0_step_cmd", "level"}, {"0_step_data", "Level_Main.dat"}});
+    CMainLogic& logic = Ready(0);
+    Write("xdg/Lotho/profile_game_outside", std::vector<uint8_t>(40, 0xEE));
+    logic.PeekProfile()
+        ->FindOrAddSavedLevel(u"Level_Main.dat")
+        ->m_strStateFile.Assign(u"../profile_game_outside");
+    m_screens.calls.clear();
+    Play();
+    EXPECT_EQ(logic.GetGameState(), GS_Level);
+    EXPECT_NE(logic.PeekLevel(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(m_temp.Abs("xdg/Lotho/profile_game_outside")));
+    EXPECT_EQ(m_screens.Count("MessageBox("), 0);
+}
+
 // ---- Level loading and saving
 // ------------------------------------------------------------------------------
 
