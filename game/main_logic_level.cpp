@@ -501,6 +501,7 @@ bool CMainLogic::UseHint() {
 }
 
 bool CMainLogic::GoToFrame(const char16_t* path) {
-    if (path == nullptr || m_pLevel == nullptr || m_pLevel->FindFrame(path) == nullptr) return false;
-    return m_pLevel->SetActiveFrame(path);
+    if (path == nullptr || m_pLevel == nullptr) return false;
+    const auto frame = DI20::TRefPtr<DI20::CGLevelFrame>::Adopt(m_pLevel->FindFrame(path));
+    return frame && m_pLevel->SetActiveFrame(path);
 }

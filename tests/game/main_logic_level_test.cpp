@@ -543,3 +543,16 @@ TEST_F(CLevelTest, CurrentProfileIsStoredAndAMissingOneIsReported) {
     DI20::CBookProgress book;
     EXPECT_FALSE(logic.SetBookProgress(book));
 }
+
+TEST_F(CLevelTest, HintAndTravelNeedALevel) {
+    CMainLogic& logic = Ready(0);
+    EXPECT_FALSE(logic.UseHint());
+    EXPECT_FALSE(logic.GoToFrame(u"root\\scene1"));
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    logic.UseHint();
+    EXPECT_TRUE(logic.PeekProfile()->m_blHintUsedInSearch);
+    EXPECT_TRUE(logic.PeekProfile()->m_blHintUsedInGame);
+    EXPECT_FALSE(logic.GoToFrame(u"root\\nowhere"));
+    EXPECT_FALSE(logic.GoToFrame(nullptr));
+    EXPECT_TRUE(logic.GoToFrame(u"root\\scene1"));
+}

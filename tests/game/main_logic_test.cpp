@@ -329,3 +329,26 @@ TEST_F(CMainLogicTest, NoSoundDriverGoesOnSilent) {
     EXPECT_NE(logic.PeekSoundManager(), nullptr);
     EXPECT_TRUE(UpdateUntil(GS_MainMenu));
 }
+
+namespace {
+
+std::vector<std::string> g_loadedMovies;
+
+DI20::CGMovie* RecordMovieLoad(const char16_t* file, DI20::CGERenderer* renderer, DI20::CGSndManager*,
+                               DI20::CGUIManager3* gui) {
+    g_loadedMovies.push_back(DI20::Utf16ToUtf8(file) +
+                             (renderer != nullptr && gui != nullptr ? " bound" : ""));
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(CMainLogicTest, LogoMovieLoadsThroughItsHook) {
+    g_loadedMovies.clear();
+    SetLogoMovieLoader(RecordMovieLoad);
+    CMainLogic& logic = Run();
+    EXPECT_TRUE(UpdateUntil(GS_MainMenu));
+    SetLogoMovieLoader(nullptr);
+    EXPECT_EQ(g_loadedMovies, std::vector<std::string>{"Lotho_logo_Zarvo_2.vs bound"});
+    EXPECT_EQ(logic.PeekLogoMovie(), nullptr);
+}
