@@ -365,7 +365,9 @@ void CMainLogic::ApplyDifficulty() {
 void CMainLogic::SetFillButtonsRecharge(bool on) {
     if (m_pGUIManager == nullptr) return;
     for (const char16_t* name : {u"fillbtn_skip", u"fillbtn_hint"}) {
-        if (DI20::CGUIControl3* control = m_pGUIManager->FindControl(u"wnd_border\\container_right", name))
+        const auto control = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(
+            m_pGUIManager->FindControl(u"wnd_border\\container_right", name));
+        if (control)
             control->ModifyGUIFlags(on ? 0 : DI20::GUI_FLAG_WANT_TU, on ? DI20::GUI_FLAG_WANT_TU : 0);
     }
 }
@@ -454,7 +456,8 @@ bool CMainLogic::OnLevelComplete(float delay) {
 void CMainLogic::CloseOptionWindows() {
     if (m_pGUIManager == nullptr) return;
     for (const char16_t* id : {u"wnd_options.wnd", u"wnd_pause.wnd"}) {
-        if (DI20::CGUIWnd3* wnd = m_pGUIManager->FindWnd(id)) wnd->SendMessage(id, 13, 0, nullptr, 0);
+        const auto wnd = DI20::TRefPtr<DI20::CGUIWnd3>::Adopt(m_pGUIManager->FindWnd(id));
+        if (wnd) wnd->SendMessage(id, 13, 0, nullptr, 0);
     }
 }
 
