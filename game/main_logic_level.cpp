@@ -345,9 +345,17 @@ void CMainLogic::ApplySavedGUIState(const char16_t* fileName) {
         DI20::WriteLog(u"CMainLogic::LoadLevel(): the screen state %s is missing", fileName);
         return;
     }
-    DI20::CGUIControlDataBlock* block = DI20::ReadGUIDataBlock(file);
+    // Written scrambled in one call: read back in one call, then parsed from memory.
+    DI20::CGMemFile image(4096, GENERIC_READ | GENERIC_WRITE);
+    const bool read = image.LoadFromFile(file);
     file.Close();
-    if (block == nullptr) return;
+    DI20::CGUIControlDataBlock* block = read ? DI20::ReadGUIDataBlock(image) : nullptr;
+    if (block == nullptr) {
+        DI20::WriteLog(
+            u"CMainLogic::LoadLevel(): the screen state %s does not read; the border stays as loaded",
+            fileName);
+        return;
+    }
     m_pScreens->ApplyBorderDataBlock(block);
     delete block;
 }

@@ -262,6 +262,25 @@ TEST_F(CLevelTest, SavesKeepOnePairAndAFailedSaveKeepsTheOld) {
     EXPECT_FALSE(logic.IsLevelSaving());
 }
 
+TEST_F(CLevelTest, ScreenStateComesBackWithTheLevelAndAGarbledOneIsRefused) {
+    CMainLogic& logic = InLevel(0);
+    m_screens.giveDataBlock = true;
+    ASSERT_TRUE(logic.UserSaveCurLevel());
+    logic.CleanCurGameState();
+    m_screens.calls.clear();
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    EXPECT_EQ(m_screens.Count("ApplyBlock(wnd_border)"), 1);
+
+    const CSavedLevel* record = logic.PeekProfile()->FindOrAddSavedLevel(u"Level_Main.dat");
+    const std::string gui = DI20::Utf16ToUtf8(record->m_strGuiFile.GetText());
+    Write("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/" + gui, std::vector<uint8_t>{0x03, 0, 0, 0, 0xFF, 0xFF});
+    logic.CleanCurGameState();
+    m_screens.calls.clear();
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    EXPECT_EQ(m_screens.Count("ApplyBlock("), 0);
+    EXPECT_EQ(logic.GetGameState(), GS_Level);
+}
+
 TEST_F(CLevelTest, LevelNameWithSeparatorsSaves) {
     CMainLogic& logic = Ready(0);
     ASSERT_TRUE(LoadLevelFile(u"sub\\Level_Main.dat"));
