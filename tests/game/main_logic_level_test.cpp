@@ -2,6 +2,9 @@
 // achievements and the anti-click penalty, over levels written by the level writer.
 #include "engine/effects/effect_event.h"
 #include "engine/events/event_kinds.h"
+#include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_wnd.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/logic_vm.h"
 #include "main_logic_fixture.h"
@@ -279,6 +282,46 @@ TEST_F(CLevelTest, ScreenStateComesBackWithTheLevelAndAGarbledOneIsRefused) {
     ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
     EXPECT_EQ(m_screens.Count("ApplyBlock("), 0);
     EXPECT_EQ(logic.GetGameState(), GS_Level);
+}
+
+TEST_F(CLevelTest, HardModeStopsTheFillButtonsRecharging) {
+    CMainLogic& logic = Ready(0);
+    DI20::CGUIManager3* gui = logic.PeekGUIManager();
+    {
+        auto wnd = DI20::TRefPtr<DI20::CGUIWnd3>::Adopt(new DI20::CGUIWnd3());
+        wnd->SetID(u"wnd_border");
+        auto box = DI20::TRefPtr<DI20::CGUIContainer3>::Adopt(new DI20::CGUIContainer3());
+        box->SetID(u"container_right");
+        for (const char16_t* id : {u"fillbtn_skip", u"fillbtn_hint"}) {
+            auto button = DI20::TRefPtr<DI20::CGUIFillButton3>::Adopt(new DI20::CGUIFillButton3());
+            button->SetID(id);
+            box->AddChild(button.Get());
+        }
+        wnd->AddChild(box.Get());
+        DI20::CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
+        const bool saved = wnd->Save(file);
+        wnd->Clear(); // parts the tree built here
+        ASSERT_TRUE(saved);
+        file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+        auto read = DI20::TRefPtr<DI20::CGUIWnd3>::Adopt(gui->ReadWnd(file, 0));
+        ASSERT_TRUE(read);
+    }
+    const auto recharging = [gui]() {
+        int on = 0;
+        for (const char16_t* id : {u"fillbtn_skip", u"fillbtn_hint"}) {
+            auto control = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(
+                gui->FindControl(u"wnd_border\\container_right", id));
+            EXPECT_TRUE(control);
+            if (control && (control->GetGUIFlags() & DI20::GUI_FLAG_WANT_TU)) ++on;
+        }
+        return on;
+    };
+    for (const auto& [difficulty, expected] :
+         {std::pair{2, 0}, std::pair{1, 2}, std::pair{2, 0}, std::pair{0, 2}}) {
+        logic.PeekProfile()->m_nDifficulty = difficulty;
+        ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+        EXPECT_EQ(recharging(), expected) << difficulty;
+    }
 }
 
 TEST_F(CLevelTest, LevelNameWithSeparatorsSaves) {
