@@ -8,6 +8,7 @@
 #include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
 #include "main_logic_fixture.h"
+#include "platform/win/shell.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
@@ -351,4 +352,29 @@ TEST_F(CMainLogicTest, LogoMovieLoadsThroughItsHook) {
     SetLogoMovieLoader(nullptr);
     EXPECT_EQ(g_loadedMovies, std::vector<std::string>{"Lotho_logo_Zarvo_2.vs bound"});
     EXPECT_EQ(logic.PeekLogoMovie(), nullptr);
+}
+
+namespace {
+
+bool RecordUrl(const char* url, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(url);
+    return true;
+}
+
+} // namespace
+
+TEST_F(CMainLogicTest, MoreGamesLinkOpensTheFirstLineOfTheTextFile) {
+    std::vector<std::string> opened;
+    plat::SetUrlOpenerForTests(RecordUrl, &opened);
+    CMainLogic& logic = Run();
+    logic.OpenMoreGamesLink(); // no file: nothing opens
+    EXPECT_TRUE(opened.empty());
+    std::vector<uint8_t> text = {0xFF, 0xFE};
+    const std::vector<uint8_t> body = gametest::Utf16Bytes("https://example.org/games\r\nsecond line\r\n");
+    text.insert(text.end(), body.begin(), body.end());
+    Write("prog/MoreGamesURL.txt", text);
+    Write("prog/MoreGamesURL.bat", Bytes("start https://elsewhere.example\r\n"));
+    logic.OpenMoreGamesLink();
+    plat::SetUrlOpenerForTests(nullptr, nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/games"});
 }
