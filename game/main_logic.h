@@ -154,6 +154,7 @@ public:
     void OpenMoreGamesLink();
     DI20::CStrLocTable* PeekSettings() const { return m_pSettings; }
     const char16_t* GetLanguageFolderName() const { return m_strLanguage.GetText(); }
+    const char16_t* GetLanguageExtrasFolder() const { return m_strLanguageExtras.GetText(); }
     bool IsUserFolderUsable() const { return m_blUserFolderUsable; }
     bool IsNoSound() const { return m_blNoSound; }
 
@@ -221,6 +222,12 @@ public:
     DI20::CGSndManager* PeekSoundManager() const { return m_pSndManager; }
     DI20::CGERFadePostEffect* PeekFade() const { return m_pFade; }
     bool IsFadeActive() const { return m_blFadeActive; }
+    // Keeps the fade drawn (dark after a fade out) until the next fade; the border's exit uses it.
+    void SetFadeActive(bool active) { m_blFadeActive = active; }
+    // The last mouse position in window and in GUI coordinates (screens read them).
+    int32_t GetMouseX() const { return m_nMouseX; }
+    int32_t GetMouseY() const { return m_nMouseY; }
+    const DI20::CGVec2& GetGUIMousePos() const { return m_vGUIMouse; }
     bool IsInputEnabled() const { return m_blInputEnabled; }
     DI20::CGMovie* PeekLogoMovie() const { return m_pLogoMovie; }
     DI20::CGERTexture* PeekLogoTexture() const { return m_pLogoTexture; }

@@ -202,6 +202,10 @@ TEST_F(CMainLogicTest, NarrowClientShiftsTheViewAndMapsWindowPointsToGUI) {
     // (512, 384) in the back buffer, then the GUI's alignment of the 1366-wide layout.
     EXPECT_FLOAT_EQ(gui.x, 512.0f + 171.0f);
     EXPECT_FLOAT_EQ(gui.y, 384.0f);
+    logic.OnMouseMove(640, 512, 0);
+    EXPECT_EQ(logic.GetMouseX(), 640);
+    EXPECT_FLOAT_EQ(logic.GetGUIMousePos().x, 683.0f);
+    EXPECT_FLOAT_EQ(logic.GetGUIMousePos().y, 384.0f);
 }
 
 TEST_F(CMainLogicTest, WithoutLogosTheStatesRunToTheMainMenu) {
