@@ -35,7 +35,7 @@ protected:
     }
     // Sends a sound event with its command; answers whether it came back processed.
     bool Send(int32_t cmd, const char16_t* id, float delay = 0.0f, float volume = 1.0f) {
-        auto e = Make<CGSoundEvent>(EGLEID_SoundEvent, EGEFA_System);
+        auto e = MakeEvent<CGSoundEvent>(EGLEID_SoundEvent, EGEFA_System);
         e->m_nCmdID = cmd;
         e->m_strSoundID.Assign(id);
         e->m_fDelay = delay;
