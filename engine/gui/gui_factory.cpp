@@ -6,6 +6,7 @@
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
@@ -81,6 +82,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
+    RegisterGUIControlClass(18, &CreateControlOf<CGUIInventory3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_INVENTORY, &CreateBlockOf<CGUIInventoryDataBlock>);
 }
 
 } // namespace DI20
