@@ -7,6 +7,7 @@
 #include "engine/gui/gui_record_parts.h"
 #include "engine/objects/level_object.h"
 #include "engine/scene/level_frame.h"
+#include "engine/scene/logic_vm.h"
 
 #include <new>
 
@@ -95,6 +96,58 @@ bool CGUIBaseInventory3::PostArray(CGUIMessageArray* messages) {
     const uint32_t clears = m_nPanelClears;
     PostAll(held.Get(), this);
     return clears == m_nPanelClears;
+}
+
+bool CGUIBaseInventory3::IsDrawableObject(CGLevelObject* object) {
+    return object && (object->m_nFlags & EGLevObjFlags_DrawableMask) &&
+           !(object->m_nFlags & EGLevObjFlags_DrawnByHandler) && object->IsVisibleInGameMode();
+}
+
+void CGUIBaseInventory3::GetAreaRect(const CGRect& area, CGRect& out) const {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    out = area;
+    RectTransformBounds(out, local);
+}
+
+bool CGUIBaseInventory3::HitArea(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const {
+    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
+    CGRect box;
+    GetAreaRect(area, box);
+    if (!box.Contains(x, y)) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
+}
+
+bool CGUIBaseInventory3::TakeSignature(uint32_t sum) {
+    if (sum == m_dwSignature) return false;
+    m_dwSignature = sum;
+    const uint32_t clears = m_nPanelClears;
+    if (sum != 0)
+        m_blOnEmptyPending = true;
+    else
+        PostOnEmpty();
+    return clears == m_nPanelClears;
+}
+
+int32_t CGUIBaseInventory3::ForwardToFrame(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t),
+                                           float x, float y, uint32_t keys) {
+    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
+    (frame.Get()->*call)(x, y, keys);
+    return code | GUI_HIT_CAUGHT;
+}
+
+int32_t CGUIBaseInventory3::PressFrame(int32_t code, float x, float y, uint32_t keys) {
+    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
+    if (!frame->OnMouseLBtnDown(x, y, keys)) {
+        TRefPtr<CGLogicVM> vm(frame->PeekLogicVM());
+        if (vm) vm->DetachCursorObject();
+    }
+    return code | GUI_HIT_CAUGHT;
 }
 
 void CGUIBaseInventory3::CopyFrom(const CGUIControl3* other) {

@@ -33,6 +33,8 @@ public:
 
     // The frame's level, borrowed; null without one.
     CGLevel* PeekFrameLevel() const;
+    uint32_t GetSignature() const { return m_dwSignature; }
+    void SetSignature(uint32_t signature) { m_dwSignature = signature; }
 
     void Clear() override;
     bool Save(CGFile& file) override;
@@ -48,6 +50,23 @@ protected:
     bool PostArray(CGUIMessageArray* messages);
     // The frame with the listener removed, released; nothing without one.
     void DropLevelFrame();
+    // Shown or fading, not carried by a flight, visible in the game mode.
+    static bool IsDrawableObject(CGLevelObject* object);
+    // The area under the control's local matrix (bounding box), and whether it holds the
+    // parent-space point, edges included.
+    void GetAreaRect(const CGRect& area, CGRect& out) const;
+    bool HitArea(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const;
+    // A new content sum: false when it equals the stored signature. Otherwise the signature takes
+    // it and the on-empty flag is set (sum not 0) or the on-empty messages posted (sum 0); false
+    // also when that cleared the panel.
+    bool TakeSignature(uint32_t sum);
+    // The frame's handler of the same kind, when the hit code has flag 1 and a frame is held: the
+    // code with flag 2; else the code unchanged.
+    int32_t ForwardToFrame(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t), float x, float y,
+                           uint32_t keys);
+    // The left press for the frame; one it does not handle gives the object on the mouse cursor
+    // back.
+    int32_t PressFrame(int32_t code, float x, float y, uint32_t keys);
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -55,6 +74,7 @@ protected:
     CGLevelFrame* m_pLevelFrame = nullptr; // counted
     bool m_blOnEmptyPending = false;
     CGUIMessageArray* m_pOnEmptyMsgArray = nullptr; // counted
+    uint32_t m_dwSignature = 0;
     // Bumped by Clear: a pass that posts stops when the panel was cleared meanwhile.
     uint32_t m_nPanelClears = 0;
 };

@@ -1,17 +1,20 @@
 #include "engine/gui/gui_factory.h"
 
 #include "engine/gui/gui_button.h"
+#include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
+#include "engine/gui/gui_target_list.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -84,6 +87,11 @@ void RegisterGUIControlClasses() {
     RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
     RegisterGUIControlClass(18, &CreateControlOf<CGUIInventory3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_INVENTORY, &CreateBlockOf<CGUIInventoryDataBlock>);
+    RegisterGUIControlClass(33, &CreateControlOf<CGUICharacterBox3>);
+    RegisterGUIControlClass(20, &CreateControlOf<CGUIISpyList3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_ISPY_LIST, &CreateBlockOf<CGUIISpyListDataBlock>);
+    RegisterGUIControlClass(19, &CreateControlOf<CGUITargetList3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_TARGET_LIST, &CreateBlockOf<CGUITargetListDataBlock>);
 }
 
 } // namespace DI20

@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
@@ -336,11 +337,6 @@ void CGUIInventory3::SetLevelFrame(CGLevelFrame* frame) {
 
 // ---- Layout ----
 
-bool CGUIInventory3::IsDrawable(CGLevelObject* object) {
-    return object && (object->m_nFlags & EGLevObjFlags_DrawableMask) &&
-           !(object->m_nFlags & EGLevObjFlags_DrawnByHandler) && object->IsVisibleInGameMode();
-}
-
 bool CGUIInventory3::IsItemCategory(CGLevelObject* object) const {
     const int32_t category = object->m_nInventoryCategory;
     if (m_nInventoryCategory != EGLevObjInventoryCategory_Default) return category == m_nInventoryCategory;
@@ -395,9 +391,7 @@ void CGUIInventory3::ArrangeItems() {
         picked.push_back(object);
         sum += GUIObjectIDHash(object);
     }
-    QuickSortItems(picked.data(), picked.size(), [](CGLevelObject* a, CGLevelObject* b) {
-        return a->m_nDrawOrder < b->m_nDrawOrder ? -1 : (a->m_nDrawOrder > b->m_nDrawOrder ? 1 : 0);
-    });
+    SortByOrderKey(picked.data(), picked.size());
     for (CGLevelObject* object : picked)
         m_arrItems.AppendRef(object);
 
@@ -425,14 +419,8 @@ void CGUIInventory3::ArrangeItems() {
     }
 
     // Change detection.
-    if (sum == m_dwSignature) return;
-    m_dwSignature = sum;
+    if (!TakeSignature(sum)) return;
     const uint32_t clears = m_nPanelClears;
-    if (sum != 0)
-        m_blOnEmptyPending = true;
-    else
-        PostOnEmpty();
-    if (clears != m_nPanelClears) return;
     if (m_blExecEventsOnlyVisible && !IsVisible()) return;
     PostChangeMessages();
     if (clears != m_nPanelClears) return;
@@ -517,20 +505,12 @@ bool CGUIInventory3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_
 // ---- Geometry and alignment ----
 
 bool CGUIInventory3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcArea;
-    RectTransformBounds(out, local);
+    GetAreaRect(m_rcArea, out);
     return true;
 }
 
 bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    CGRect box;
-    GetRect(box);
-    if (!box.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitArea(m_rcArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIInventory3::ApplyAlignment() {

@@ -60,8 +60,6 @@ public:
     int32_t GetColumnCount() const { return m_nColumns; }
     int32_t GetScrollOffset() const { return m_nScrollOffset; }
     void SetScrollOffset(int32_t offset) { m_nScrollOffset = offset; }
-    uint32_t GetSignature() const { return m_dwSignature; }
-    void SetSignature(uint32_t signature) { m_dwSignature = signature; }
     int32_t GetItemCount() const { return static_cast<int32_t>(m_arrItems.GetCount()); }
     // Borrowed; null out of range.
     CGLevelObject* PeekItem(int32_t index) const;
@@ -159,9 +157,7 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    // The item test of the layout without the category rule: shown or fading, not in flight,
-    // visible in the game mode.
-    static bool IsDrawable(CGLevelObject* object);
+    static bool IsDrawable(CGLevelObject* object) { return IsDrawableObject(object); }
     bool IsItemCategory(CGLevelObject* object) const;
     // rows x cellH and columns x cellW as the layout computes them for the area's world box.
     void ComputeGrid(const CGRect& world);
@@ -170,8 +166,6 @@ private:
     bool PostScrollMessages();
     void ForgetHover();
     void SetLevelSwitches(CGLevel* level, bool on);
-    int32_t ForwardMouse(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t), float x, float y,
-                         uint32_t keys);
     void DrawToolTip(CGERenderer* renderer);
     CGPSInstanceArray* PeekRunningSystems() const;
     // Each running system named after the item's ID, '_' and a template index follows the item.
@@ -181,7 +175,6 @@ private:
     int32_t m_nRows = 0;
     int32_t m_nColumns = 0;
     int32_t m_nScrollOffset = 0;
-    uint32_t m_dwSignature = 0;
     int32_t m_nReserved = 0;
     CGExpSimpleGeometryR* m_pItemBackGeometry = nullptr;    // counted
     CGExpSimpleGeometryR* m_pItemSilBackGeometry = nullptr; // counted

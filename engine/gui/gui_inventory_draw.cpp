@@ -170,48 +170,34 @@ void CGUIInventory3::OnMouseLeave(uint32_t keys) {
 
 // ---- Mouse ----
 
-int32_t CGUIInventory3::ForwardMouse(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t),
-                                     float x, float y, uint32_t keys) {
-    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
-    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
-    (frame.Get()->*call)(x, y, keys);
-    return code | GUI_HIT_CAUGHT;
-}
-
 int32_t CGUIInventory3::OnMouseMove(float x, float y, uint32_t keys) {
     TRefPtr<CGUIInventory3> keep(this);
     const int32_t code =
-        ForwardMouse(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseMove, x, y, keys);
+        ForwardToFrame(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseMove, x, y, keys);
     if (code & GUI_HIT_CAUGHT) UpdateToolTip(x, y);
     return code;
 }
 
 int32_t CGUIInventory3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     TRefPtr<CGUIInventory3> keep(this);
-    const int32_t code = CGUIControl3::OnMouseMove(x, y, keys);
-    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
-    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
-    if (!frame->OnMouseLBtnDown(x, y, keys)) {
-        TRefPtr<CGLogicVM> vm(frame->PeekLogicVM());
-        if (vm) vm->DetachCursorObject();
-    }
-    UpdateToolTip(x, y);
-    return code | GUI_HIT_CAUGHT;
+    const int32_t code = PressFrame(CGUIControl3::OnMouseMove(x, y, keys), x, y, keys);
+    if (code & GUI_HIT_CAUGHT) UpdateToolTip(x, y);
+    return code;
 }
 
 int32_t CGUIInventory3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
     TRefPtr<CGUIInventory3> keep(this);
-    return ForwardMouse(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseLBtnUp, x, y, keys);
+    return ForwardToFrame(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseLBtnUp, x, y, keys);
 }
 
 int32_t CGUIInventory3::OnMouseRBtnDown(float x, float y, uint32_t keys) {
     TRefPtr<CGUIInventory3> keep(this);
-    return ForwardMouse(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseRBtnDown, x, y, keys);
+    return ForwardToFrame(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseRBtnDown, x, y, keys);
 }
 
 int32_t CGUIInventory3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
     TRefPtr<CGUIInventory3> keep(this);
-    return ForwardMouse(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseRBtnUp, x, y, keys);
+    return ForwardToFrame(CGUIControl3::OnMouseMove(x, y, keys), &CGLevelFrame::OnMouseRBtnUp, x, y, keys);
 }
 
 int32_t CGUIInventory3::UpdateMouseCursor(float x, float y, uint32_t keys) {

@@ -11,7 +11,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
-#include "tests/engine/scene/flight_fixture.h"
+#include "tests/engine/gui/panel_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using guitest::CTestHandler;
 
 namespace {
 
-using Log = std::vector<std::string>;
+using guitest::Log;
 
 // Copies the placement request after the panel answered it.
 class CQueryWatcher : public IGCmdListener {
@@ -40,75 +40,25 @@ public:
     InventoryPlaceQuery query;
 };
 
-// A panel "inv" (area 200 x 33 at the origin, category 2) in a window with a recording handler,
-// shown on the root frame of the flight fixture's level.
-class CInventoryTest : public flighttest::CFlightTest {
+// A panel "inv" (area 200 x 33 at the origin, category 2) in the shared window.
+class CInventoryTest : public guitest::CPanelTest {
 protected:
     void SetUp() override {
-        CFlightTest::SetUp();
-        root->RemoveListener(&inventory);
-        root->SetLevel(level.Get());
-        RegisterGUIControlClasses();
-        m_pManager = new CGUIManager3;
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
-        panel = new CGUIInventory3;
+        CPanelTest::SetUp();
+        panel = Add(new CGUIInventory3);
         panel->SetID(u"inv");
         panel->m_rcArea = CGRect{0, 0, 200, 33, 0};
         panel->m_nInventoryCategory = EGLevObjInventoryCategory_InventoryItems;
-        m_pWnd->AddChild(panel);
-        m_handler.Attach(m_pWnd);
-    }
-    void TearDown() override {
-        m_handler.Detach();
-        panel->Release();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
-        CFlightTest::TearDown();
-    }
-    // An item of the root frame with order key 100 x its place; 32 x 32, draggable.
-    CFlyRect* Item(const char16_t* id, int32_t category = EGLevObjInventoryCategory_InventoryItems) {
-        root->SetNotifyListeners(false);
-        CFlyRect* rect = AddRect(*root, id, 0.0f, 0.0f);
-        root->SetNotifyListeners(true);
-        rect->m_nInventoryCategory = category;
-        rect->m_nFlags =
-            (rect->m_nFlags & ~EGLevObjFlags_Click) | EGLevObjFlags_DragAndDrop | EGLevObjFlags_UILogicDrag;
-        rect->m_nDrawOrder = 100 * (root->GetChildCount() - 1);
-        return rect;
     }
     // Tags every array with the user command it posts.
     void TagArrays() {
         const char* tags[7] = {"change", "add", "del", "left+", "left-", "right+", "right-"};
         for (int32_t i = 0; i < 7; ++i)
-            guitest::AddMessage(panel->PeekArray(i), u"x", c_nGUIMsg3_KeyReturn,
-                                std::u16string(tags[i], tags[i] + std::string(tags[i]).size()).c_str());
-        guitest::AddMessage(panel->PeekOnEmptyArray(), u"x", c_nGUIMsg3_KeyReturn, u"empty");
-    }
-    Log Received() {
-        Log out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
-    }
-    static float X(CGLevelObject* o) {
-        CGVec3 p;
-        o->GetPos(p);
-        return p.x;
-    }
-    static float Y(CGLevelObject* o) {
-        CGVec3 p;
-        o->GetPos(p);
-        return p.y;
+            guitest::Tag(panel->PeekArray(i), tags[i]);
+        guitest::Tag(panel->PeekOnEmptyArray(), "empty");
     }
 
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     CGUIInventory3* panel = nullptr;
-    CTestHandler m_handler;
 };
 
 } // namespace
