@@ -139,6 +139,23 @@ int32_t CGUIBaseInventory3::ForwardToFrame(int32_t code, bool (CGLevelFrame::*ca
     return code | GUI_HIT_CAUGHT;
 }
 
+int32_t CGUIBaseInventory3::ShowPanelCursor(bool draggable) {
+    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
+    if (!manager) return 0;
+    if (draggable) {
+        manager->SetDragCursor();
+        return GUI_HIT_CURSOR;
+    }
+    if (!m_strMouseCurID.HasText()) return 0;
+    manager->SetMouseCursor(m_strMouseCurID.GetText());
+    return GUI_HIT_CURSOR;
+}
+
+CGLevelObject* CGUIBaseInventory3::PickFreeObject(float x, float y) {
+    if (!m_pLevelFrame || m_pLevelFrame->HasCursorObject()) return nullptr;
+    return m_pLevelFrame->PickChildAt(x, y, EGLevObjFlags_Visible);
+}
+
 int32_t CGUIBaseInventory3::PressFrame(int32_t code, float x, float y, uint32_t keys) {
     if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
     TRefPtr<CGUIBaseInventory3> keep(this);

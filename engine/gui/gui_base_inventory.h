@@ -64,6 +64,12 @@ protected:
     // code with flag 2; else the code unchanged.
     int32_t ForwardToFrame(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t), float x, float y,
                            uint32_t keys);
+    // The cursor over the panel: the drag cursor when the object under the mouse may be dragged,
+    // else the control's own cursor when it names one (both answer 4); else 0.
+    int32_t ShowPanelCursor(bool draggable);
+    // The frame's topmost visible object under the point while no object rides the cursor, with a
+    // new reference; null otherwise.
+    CGLevelObject* PickFreeObject(float x, float y);
     // The left press for the frame; one it does not handle gives the object on the mouse cursor
     // back.
     int32_t PressFrame(int32_t code, float x, float y, uint32_t keys);

@@ -247,21 +247,9 @@ int32_t CGUICharacterBox3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
 
 int32_t CGUICharacterBox3::UpdateMouseCursor(float x, float y, uint32_t keys) {
     (void)keys;
-    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
-    if (m_pLevelFrame && !m_pLevelFrame->HasCursorObject()) {
-        TRefPtr<CGLevelObject> object =
-            TRefPtr<CGLevelObject>::Adopt(m_pLevelFrame->PickChildAt(x, y, EGLevObjFlags_Visible));
-        if (object && object->m_nInventoryCategory == m_nInventoryCategory &&
-            (object->m_nFlags & EGLevObjFlags_Enable) && manager) {
-            manager->SetDragCursor();
-            return GUI_HIT_CURSOR;
-        }
-    }
-    if (m_strMouseCurID.HasText() && manager) {
-        manager->SetMouseCursor(m_strMouseCurID.GetText());
-        return GUI_HIT_CURSOR;
-    }
-    return 0;
+    TRefPtr<CGLevelObject> object = TRefPtr<CGLevelObject>::Adopt(PickFreeObject(x, y));
+    return ShowPanelCursor(object && object->m_nInventoryCategory == m_nInventoryCategory &&
+                           (object->m_nFlags & EGLevObjFlags_Enable));
 }
 
 // ---- Records ----

@@ -202,27 +202,12 @@ int32_t CGUIInventory3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
 
 int32_t CGUIInventory3::UpdateMouseCursor(float x, float y, uint32_t keys) {
     (void)keys;
-    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
-    if (m_pLevelFrame && !m_pLevelFrame->HasCursorObject()) {
-        TRefPtr<CGLevelObject> object =
-            TRefPtr<CGLevelObject>::Adopt(m_pLevelFrame->PickChildAt(x, y, EGLevObjFlags_Visible));
-        if (object && (object->m_nFlags & EGLevObjFlags_Enable)) {
-            // Silhouettes never show the drag cursor under the default category.
-            const bool draggable =
-                IsItemCategory(object.Get()) &&
-                !(m_nInventoryCategory == EGLevObjInventoryCategory_Default &&
-                  object->m_nInventoryCategory == EGLevObjInventoryCategory_SilhouetteItems);
-            if (draggable && manager) {
-                manager->SetDragCursor();
-                return GUI_HIT_CURSOR;
-            }
-        }
-    }
-    if (m_strMouseCurID.HasText() && manager) {
-        manager->SetMouseCursor(m_strMouseCurID.GetText());
-        return GUI_HIT_CURSOR;
-    }
-    return 0;
+    TRefPtr<CGLevelObject> object = TRefPtr<CGLevelObject>::Adopt(PickFreeObject(x, y));
+    // Silhouettes never show the drag cursor under the default category.
+    return ShowPanelCursor(object && (object->m_nFlags & EGLevObjFlags_Enable) &&
+                           IsItemCategory(object.Get()) &&
+                           !(m_nInventoryCategory == EGLevObjInventoryCategory_Default &&
+                             object->m_nInventoryCategory == EGLevObjInventoryCategory_SilhouetteItems));
 }
 
 // ---- Drawing ----
