@@ -1,20 +1,25 @@
 #include "engine/gui/gui_factory.h"
 
+#include "engine/gui/gui_black_bar.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_check_box.h"
+#include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_ispy_list.h"
+#include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_target_list.h"
+#include "engine/gui/gui_value_data_block.h"
 #include "engine/gui/gui_wnd.h"
 
 #include <new>
@@ -92,6 +97,13 @@ void RegisterGUIControlClasses() {
     RegisterGUIDataBlockKind(GUI_BLOCK_ISPY_LIST, &CreateBlockOf<CGUIISpyListDataBlock>);
     RegisterGUIControlClass(19, &CreateControlOf<CGUITargetList3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_TARGET_LIST, &CreateBlockOf<CGUITargetListDataBlock>);
+    RegisterGUIControlClass(10, &CreateControlOf<CGUIHidePanel3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_HIDE_PANEL, &CreateBlockOf<CGUIHidePanelDataBlock>);
+    RegisterGUIControlClass(24, &CreateControlOf<CGUIBlackBar3>);
+    RegisterGUIControlClass(25, &CreateControlOf<CGUICmdSender3>);
+    RegisterGUIControlClass(26, &CreateControlOf<CGUILever3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>);
+    RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
 }
 
 } // namespace DI20

@@ -542,14 +542,14 @@ CGUIControlDataBlock* CGUIInventory3::CreateDataBlock() {
 bool CGUIInventory3::StoreDataBlock(CGUIControlDataBlock* block) {
     if (!CGUIControl3::StoreDataBlock(block)) return false;
     if (block->GetKind() == GUI_BLOCK_INVENTORY)
-        static_cast<CGUIValueDataBlock*>(block)->m_nData = static_cast<int32_t>(m_dwSignature);
+        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwSignature);
     return true;
 }
 
 bool CGUIInventory3::ApplyDataBlock(CGUIControlDataBlock* block) {
     if (!block || block->GetKind() != GUI_BLOCK_INVENTORY) return false;
     if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nData);
+    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
     return true;
 }
 

@@ -36,6 +36,12 @@ struct SGUIPSRectAccess {
 // Null removes the access.
 void SetGUIPSRectAccess(const SGUIPSRectAccess* access);
 
+// Kind 4: the panel's content signature.
+class CGUIInventoryDataBlock : public CGUIValueDataBlock {
+public:
+    CGUIInventoryDataBlock() : CGUIValueDataBlock(GUI_BLOCK_INVENTORY) {}
+};
+
 // Where an off-page item is put.
 inline constexpr float kGUIInventoryOffScreen = -10000.0f;
 

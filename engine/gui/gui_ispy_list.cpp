@@ -235,14 +235,14 @@ CGUIControlDataBlock* CGUIISpyList3::CreateDataBlock() {
 bool CGUIISpyList3::StoreDataBlock(CGUIControlDataBlock* block) {
     if (!CGUIControl3::StoreDataBlock(block)) return false;
     if (block->GetKind() == GUI_BLOCK_ISPY_LIST)
-        static_cast<CGUIValueDataBlock*>(block)->m_nData = static_cast<int32_t>(m_dwSignature);
+        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwSignature);
     return true;
 }
 
 bool CGUIISpyList3::ApplyDataBlock(CGUIControlDataBlock* block) {
     if (!block || block->GetKind() != GUI_BLOCK_ISPY_LIST) return false;
     if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nData);
+    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
     return true;
 }
 

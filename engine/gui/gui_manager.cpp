@@ -493,7 +493,8 @@ void CGUIManager3::OnSysCommandDisabled(const char16_t* commandId) {
 }
 
 bool CGUIManager3::OnChanelData(CGChanelData* packet, const char16_t* channelId) {
-    if (!packet || channelId) return false;
+    // Events without a channel carry an empty one (the level passes its text, never null).
+    if (!packet || (channelId && *channelId)) return false;
     TRefPtr<CGChanelData> keep(packet);
     if (packet->m_nHdl == EGCDH_ToObject) {
         TRefPtr<CGUIControl3> target = TRefPtr<CGUIControl3>::Adopt(

@@ -41,7 +41,7 @@ public:
     const CGTextBlock& GetTextBlock() const { return m_textBlock; }
     CGImgFontR* PeekFont() const { return m_pFont; }
     // The rectangle of the background box as Render draws it.
-    CGRect GetBackBox() const;
+    virtual CGRect GetBackBox() const;
 
     void Clear() override;
     bool Save(CGFile& file) override;

@@ -434,14 +434,14 @@ CGUIControlDataBlock* CGUITargetList3::CreateDataBlock() {
 bool CGUITargetList3::StoreDataBlock(CGUIControlDataBlock* block) {
     if (!CGUIControl3::StoreDataBlock(block)) return false;
     if (block->GetKind() == GUI_BLOCK_TARGET_LIST)
-        static_cast<CGUIValueDataBlock*>(block)->m_nData = static_cast<int32_t>(m_dwHashCode);
+        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwHashCode);
     return true;
 }
 
 bool CGUITargetList3::ApplyDataBlock(CGUIControlDataBlock* block) {
     if (!block || block->GetKind() != GUI_BLOCK_TARGET_LIST) return false;
     if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwHashCode = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nData);
+    m_dwHashCode = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
     return true;
 }
 

@@ -1,6 +1,5 @@
-// A data block that carries one int32 beside the common part: the content signature of the
-// inventory, hidden-object and target lists, or a lever's state. Record: the common block record,
-// then int32 version 1 and the int32 value.
+// A data block that carries one int32 beside the common part: a lever's state, a list's content
+// signature. Record: the common data-block record, then int32 version 1 and the value.
 #pragma once
 
 #include "engine/gui/gui_data_block.h"
@@ -14,13 +13,13 @@ public:
     bool Save(CGFile& file) override;
     bool Load(CGFile& file) override;
 
-    int32_t m_nData = 0;
+    int32_t m_nStoredValue = 0;
 };
 
-// Kind 4: the inventory panel's content signature.
-class CGUIInventoryDataBlock : public CGUIValueDataBlock {
+// Kind 9: the lever's current state.
+class CGUILeverDataBlock : public CGUIValueDataBlock {
 public:
-    CGUIInventoryDataBlock() : CGUIValueDataBlock(GUI_BLOCK_INVENTORY) {}
+    CGUILeverDataBlock() : CGUIValueDataBlock(GUI_BLOCK_LEVER) {}
 };
 
 } // namespace DI20

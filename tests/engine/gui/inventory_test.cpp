@@ -259,7 +259,7 @@ TEST_F(CInventoryTest, SnapshotsRestoreTheSignatureSilently) {
     f.Seek(0, SEEK_ORIGIN_BEGIN);
     std::unique_ptr<CGUIControlDataBlock> read(ReadGUIDataBlock(f));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(static_cast<CGUIValueDataBlock*>(read.get())->m_nData,
+    EXPECT_EQ(static_cast<CGUIValueDataBlock*>(read.get())->m_nStoredValue,
               static_cast<int32_t>(panel->GetSignature()));
 
     // A fresh panel given the snapshot posts nothing for the same content.
