@@ -126,6 +126,22 @@ public:
     void ReleaseItems() { ReleaseRefItems(false); }
     // Releases every item and frees the block; capacity and count 0.
     void ReleaseAll() { ReleaseRefItems(true); }
+    // Appends every non-null item of other, in order, with a new reference; other is unchanged.
+    // When the capacity is below other's count it first becomes that count plus one grow step.
+    // False when an item found no room.
+    bool Append(const TRefArray& other) {
+        if (&other == this) return false;
+        if (m_nCapacity < other.m_nCount) {
+            const uint32_t keep = m_nCapacity;
+            m_nCapacity = other.m_nCount;
+            if (!Grow()) m_nCapacity = keep;
+        }
+        bool ok = true;
+        for (uint32_t i = 0; i < other.m_nCount; ++i) {
+            if (T* p = other.GetAt(i)) ok = AppendRef(p) && ok;
+        }
+        return ok;
+    }
 };
 
 using CGRefArray = TRefArray<CRefCounter>;

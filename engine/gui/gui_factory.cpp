@@ -1,5 +1,6 @@
 #include "engine/gui/gui_factory.h"
 
+#include "engine/gui/gui_anim.h"
 #include "engine/gui/gui_black_bar.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_character_box.h"
@@ -7,13 +8,18 @@
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_edit_string.h"
+#include "engine/gui/gui_effect.h"
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_hide_panel.h"
+#include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_ispy_list.h"
+#include "engine/gui/gui_level.h"
 #include "engine/gui/gui_lever.h"
+#include "engine/gui/gui_map.h"
 #include "engine/gui/gui_progress_bar.h"
+#include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
@@ -104,6 +110,12 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(26, &CreateControlOf<CGUILever3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>);
     RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
+    RegisterGUIControlClass(6, &CreateControlOf<CGUILevel3>);
+    RegisterGUIControlClass(7, &CreateControlOf<CGUIAnim3>);
+    RegisterGUIControlClass(8, &CreateControlOf<CGUIPSRect3>);
+    RegisterGUIControlClass(28, &CreateControlOf<CGUIEffect3>);
+    RegisterGUIControlClass(22, &CreateControlOf<CGUIMap3>);
+    RegisterGUIControlClass(32, &CreateControlOf<CGUIInteractiveMap3>);
 }
 
 } // namespace DI20

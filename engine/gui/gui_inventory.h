@@ -17,24 +17,13 @@ class CGExpSimpleGeometryR;
 class CGLevelObject;
 class CGImgFontR;
 class CGPSInstanceArray;
-class CParticleSystem;
+class CGUIPSRect3;
 struct InventoryPlaceQuery;
 
 enum : int32_t {
     GUI_TOOLTIP_TOP = 1,
     GUI_TOOLTIP_BOTTOM = 2,
 };
-
-// What the panel asks of its particle area (class 8), set by whoever registers that class: the
-// number of templates, template k's particle system (borrowed) and the running systems. Without
-// it the panel draws and updates the area but starts and moves no system.
-struct SGUIPSRectAccess {
-    int32_t (*pfnTemplateCount)(CGUIControl3* area) = nullptr;
-    CParticleSystem* (*pfnTemplateSystem)(CGUIControl3* area, int32_t index) = nullptr;
-    CGPSInstanceArray* (*pfnRunning)(CGUIControl3* area) = nullptr;
-};
-// Null removes the access.
-void SetGUIPSRectAccess(const SGUIPSRectAccess* access);
 
 // Kind 4: the panel's content signature.
 class CGUIInventoryDataBlock : public CGUIValueDataBlock {
@@ -173,6 +162,8 @@ private:
     void ForgetHover();
     void SetLevelSwitches(CGLevel* level, bool on);
     void DrawToolTip(CGERenderer* renderer);
+    // The particle area as its class, or null.
+    CGUIPSRect3* PeekPSArea() const;
     CGPSInstanceArray* PeekRunningSystems() const;
     // Each running system named after the item's ID, '_' and a template index follows the item.
     void MoveItemParticles(CGLevelObject* item);

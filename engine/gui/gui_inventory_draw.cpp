@@ -3,6 +3,7 @@
 #include "engine/effects/ps_instance_array.h"
 #include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_ps_rect.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
@@ -15,8 +16,6 @@
 namespace DI20 {
 
 namespace {
-
-SGUIPSRectAccess g_psAccess;
 
 // Cells drawn per side at most: an absurd area draws no more than this many columns and rows.
 constexpr int32_t kMaxDrawnCells = 256;
@@ -39,24 +38,24 @@ int32_t ClampCells(int32_t n) {
 
 } // namespace
 
-void SetGUIPSRectAccess(const SGUIPSRectAccess* access) {
-    g_psAccess = access ? *access : SGUIPSRectAccess{};
+CGUIPSRect3* CGUIInventory3::PeekPSArea() const {
+    return dynamic_cast<CGUIPSRect3*>(m_pPSRect);
 }
 
 CGPSInstanceArray* CGUIInventory3::PeekRunningSystems() const {
-    return m_pPSRect && g_psAccess.pfnRunning ? g_psAccess.pfnRunning(m_pPSRect) : nullptr;
+    CGUIPSRect3* area = PeekPSArea();
+    return area ? &area->GetInstances() : nullptr;
 }
 
 void CGUIInventory3::MoveItemParticles(CGLevelObject* item) {
     CGPSInstanceArray* running = PeekRunningSystems();
-    if (!running || !g_psAccess.pfnTemplateCount) return;
+    if (!running) return;
     CGVec3 pos;
     item->GetPos(pos);
     const std::u16string id = item->GetID() ? item->GetID() : u"";
-    const int32_t templates = g_psAccess.pfnTemplateCount(m_pPSRect);
+    const int32_t templates = static_cast<int32_t>(PeekPSArea()->GetTemplates().GetCount());
     for (int32_t k = 0; k < templates; ++k) {
         const std::u16string name = ParticleName(id, k);
-
         const int32_t index = running->FindByName(name.c_str());
         if (index >= 0) running->SetPosition(index, pos);
     }
@@ -98,14 +97,15 @@ void CGUIInventory3::FillPlaceQuery(InventoryPlaceQuery& query) const {
 
 void CGUIInventory3::SpawnItemParticles(CGLevelObject* object) {
     CGPSInstanceArray* running = PeekRunningSystems();
-    if (!object || !running || !g_psAccess.pfnTemplateCount || !g_psAccess.pfnTemplateSystem) return;
+    if (!object || !running) return;
     if (object->m_nUserExecFlags & 1) return;
     CGVec3 pos;
     object->GetPos(pos);
     const std::u16string id = object->GetID() ? object->GetID() : u"";
-    const int32_t templates = g_psAccess.pfnTemplateCount(m_pPSRect);
-    for (int32_t k = 0; k < templates; ++k) {
-        CParticleSystem* source = g_psAccess.pfnTemplateSystem(m_pPSRect, k);
+    const TRefArray<CGUIPS3>& templates = PeekPSArea()->GetTemplates();
+    for (int32_t k = 0; k < static_cast<int32_t>(templates.GetCount()); ++k) {
+        CGUIPS3* entry = templates.GetAt(static_cast<uint32_t>(k));
+        CParticleSystem* source = entry ? entry->PeekSystem() : nullptr;
         CParticleSystem* system = source ? source->Clone() : nullptr;
         if (!system) continue;
         const std::u16string name = ParticleName(id, k);

@@ -166,13 +166,18 @@ CGUIContainer3* AddContainer(CGUIControl3* parent, const char16_t* id) {
 }
 
 DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, float half, float z) {
+    return MakeRectGeometry(renderer, DI20::CGRect{-half, -half, half, half, z}, false);
+}
+
+DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const DI20::CGRect& r, bool build,
+                                             const char16_t* name) {
     using namespace DI20;
     CGExpSimpleGeometry* data = new CGExpSimpleGeometry();
     TVFG* faces = new TVFG();
-    const CVertexCT1 corners[4] = {{-half, -half, z, 0xFFFFFFFFu, 0, 0},
-                                   {half, -half, z, 0xFFFFFFFFu, 1, 0},
-                                   {half, half, z, 0xFFFFFFFFu, 1, 1},
-                                   {-half, half, z, 0xFFFFFFFFu, 0, 1}};
+    const CVertexCT1 corners[4] = {{r.left, r.top, r.z, 0xFFFFFFFFu, 0, 0},
+                                   {r.right, r.top, r.z, 0xFFFFFFFFu, 1, 0},
+                                   {r.right, r.bottom, r.z, 0xFFFFFFFFu, 1, 1},
+                                   {r.left, r.bottom, r.z, 0xFFFFFFFFu, 0, 1}};
     SGFace a, b;
     a.v[0] = corners[0];
     a.v[1] = corners[1];
@@ -184,9 +189,19 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
     faces->Add(b);
     data->SetFaces(faces);
     faces->Release();
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, false);
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, build);
     data->Release();
+    if (geometry && name) geometry->SetName(name);
     return geometry;
+}
+
+void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        DI20::CGUIControl3* partial = ReadControlBytes(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), renderer);
+        EXPECT_EQ(partial, nullptr) << cut;
+        if (partial) partial->Release();
+    }
 }
 
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user) {

@@ -23,6 +23,11 @@ namespace guitest {
 // A square geometry from -half to half at depth z, built for the renderer (one reference).
 DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, float half = 10.0f,
                                                float z = 0.0f);
+// A rectangle geometry at depth r.z, built or not, with the name when given (one reference).
+DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const DI20::CGRect& r, bool build,
+                                             const char16_t* name = nullptr);
+// Every record cut short of its end fails to read, without a finding.
+void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 // The control's record (class id first).
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
 // The control read from a record (class id first) with no parent, or null.

@@ -1,0 +1,129 @@
+// The interactive map of the map screens: one geometry per place of the story (its name the
+// place's frame path with a separator for the backslash). It reads the running level for the
+// places discovered, disabled, holding objectives and the current place, draws marker icons and
+// an animation at the current place, highlights and names the place under the mouse and, on a
+// click, posts a Command whose user command names the place when it may be chosen.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/gui/gui_control.h"
+
+#include <functional>
+#include <vector>
+
+namespace DI20 {
+
+class CGExpSimpleGeometryR;
+class CGLevel;
+class CGSpriteAnimation;
+class CGUIMessageArray;
+
+// Bits of a location's state.
+enum : int32_t {
+    GUI_LOCATION_DISCOVERED = 0x1,
+    GUI_LOCATION_OBJECTIVE = 0x2,
+    GUI_LOCATION_DISABLED = 0x4,
+};
+
+class CGUIInteractiveMap3 : public CGUIControl3 {
+public:
+    CGUIInteractiveMap3();
+
+    int32_t GetClassID() override { return 0x722; }
+    const CGParamTable* GetParamTable() override;
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+    // Posts the Command for the hovered location (none when it may not be chosen), then the
+    // on-command messages; nothing without a hovered location.
+    virtual void FireCommand(uint32_t keys);
+    // The first location whose geometry holds the parent-space point; -1 when none.
+    virtual int32_t PickLocation(float x, float y);
+    // The location states and the current place from the level; false without a level.
+    virtual bool UpdateFromLevel(CGLevel* level, char16_t separator, bool markObjectives, bool allDiscovered);
+    virtual int32_t GetCurrentPlace() { return m_nCurPlace; }
+
+    // What a location learns of its frame: false when the path names no frame; else the frame's
+    // flags and whether it or a descendant holds an objective.
+    using FrameLookup = std::function<bool(const char16_t* path, uint32_t& flags, bool& objective)>;
+    // The states and the current place from the active frame's path (separators between the
+    // names, none at the end), the hint paths (consumed) and the frames found by backslash path.
+    void UpdateFromPaths(const CGString& activePath, CGStringArray& hints, const FrameLookup& lookup,
+                         char16_t separator, bool markObjectives, bool allDiscovered);
+
+    // Discovered and not disabled; an index beyond the states counts as allowed.
+    bool IsAllowed(int32_t index) const;
+    int32_t GetLocationState(int32_t index) const;
+    int32_t GetLocationStateCount() const { return static_cast<int32_t>(m_arrStates.size()); }
+    int32_t GetHovered() const { return m_nHovered; }
+    int32_t GetLocationCount() const { return static_cast<int32_t>(m_arrGeom.GetCount()); }
+    // Appends a location with a new reference; false for null.
+    bool AddLocation(CGExpSimpleGeometryR* geometry);
+    CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
+    CGSpriteAnimation* PeekAnimation() const { return m_pAnimCurPlace; }
+    // Icon slots: 0 target, 1 undiscovered, 2 disabled.
+    void SetIcon(int32_t slot, CGExpSimpleGeometryR* geometry);
+    CGExpSimpleGeometryR* PeekIcon(int32_t slot) const;
+    void SetAnimation(CGSpriteAnimation* animation);
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
+                       int32_t flags) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    void OnMouseLeave(uint32_t keys) override;
+    void OnDeactivate() override { OnMouseLeave(0); }
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    bool m_blDrawActiveRect = false;
+    CGRect m_rcActiveArea{-256.0f, -256.0f, 256.0f, 256.0f, 192.0f};
+    uint32_t m_dwColorN = 0x40FFFFFFu;
+    uint32_t m_dwColorMO = 0x80FFFFFFu;
+    uint32_t m_dwColorMC = 0xFFFFFFFFu;
+    uint32_t m_dwColorDis = 0x20808080u;
+    bool m_blCommandToOnLBtnDown = false;
+
+protected:
+    ~CGUIInteractiveMap3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    bool IsFree() const {
+        return (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
+    }
+    void ResetToNormal();
+    // The geometry's name of a location, null for none.
+    const char16_t* LocationName(int32_t index) const;
+    void DrawIcon(CGERenderer* renderer, CGExpSimpleGeometryR* icon, float x, float y, float alpha);
+
+    CGUIMessageArray* m_pOnCmdMsgArray = nullptr; // counted
+    TRefArray<CGExpSimpleGeometryR> m_arrGeom;
+    CGExpSimpleGeometryR* m_pGeomTarget = nullptr;  // counted
+    CGExpSimpleGeometryR* m_pGeomUnknown = nullptr; // counted
+    CGExpSimpleGeometryR* m_pGeomDisable = nullptr; // counted
+    CGSpriteAnimation* m_pAnimCurPlace = nullptr;   // counted
+    std::vector<int32_t> m_arrStates;
+    int32_t m_nCurPlace = -1;
+    int32_t m_nHovered = -1;
+    bool m_blPressed = false;
+};
+
+} // namespace DI20

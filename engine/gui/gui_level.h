@@ -1,0 +1,70 @@
+// The level host control: a level of its own, loaded from a file when the record is read, run
+// forward by a forced time, updated every GUI update, drawn under the control's transform and,
+// when asked, given the mouse events that hit the control (the main menu's animated background,
+// the achievements and extras screens).
+#pragma once
+
+#include "engine/gui/gui_control.h"
+
+namespace DI20 {
+
+class CGLevel;
+
+class CGUILevel3 : public CGUIControl3 {
+public:
+    CGUILevel3();
+
+    int32_t GetClassID() override { return 0x705; }
+    const CGParamTable* GetParamTable() override;
+
+    // (Re)loads the level from m_strFileName through the window's manager, runs the forced time
+    // and replaces the held level; a failed load keeps the held one. False when no level was made.
+    bool LoadLevel();
+    // The hosted level with a new reference, or null.
+    CGLevel* GetLevel() const;
+    CGLevel* PeekLevel() const { return m_pLevel; }
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    void OnLocTableChanged() override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    bool m_blNeedMouseInput = false;
+    CGString m_strFileName;
+    CGRect m_rcArea{};
+    float m_fForcedTime = 0.0f;
+
+protected:
+    ~CGUILevel3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    // The common hit code; with bit 1, mouse input on and a level, the event goes to the level
+    // and the caught bit is added.
+    template <class Send>
+    int32_t PassMouse(int32_t code, Send send);
+
+    CGLevel* m_pLevel = nullptr; // counted
+};
+
+// Steps of 0.04 s that the forced-time run makes for the time: a 32-bit accumulator grows by 0.04
+// until it reaches the time (at least one step), at most 90,000 steps; 0 for a time of 0 or less,
+// NaN or infinite.
+int32_t CountForcedTimeSteps(float seconds);
+
+} // namespace DI20

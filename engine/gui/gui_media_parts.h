@@ -1,0 +1,52 @@
+// What the media controls share (animation, particle area, effect, level host and maps): drawing
+// under the control's local matrix, hits on a rectangle taken under it, and the test whether a
+// Command message is addressed to the control.
+#pragma once
+
+#include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGERenderer;
+class CGUIControl3;
+
+// Pushes the renderer's world matrix and multiplies it by the control's local matrix; pops on
+// destruction. Nothing for a null renderer.
+class CGUILocalMatrixScope {
+public:
+    CGUILocalMatrixScope(CGERenderer* renderer, const CGUIControl3* control);
+    ~CGUILocalMatrixScope();
+    CGUILocalMatrixScope(const CGUILocalMatrixScope&) = delete;
+    CGUILocalMatrixScope& operator=(const CGUILocalMatrixScope&) = delete;
+
+private:
+    CGERenderer* m_pRenderer;
+    bool m_blPushed = false;
+};
+
+// Pushes the world matrix and multiplies it by a translation; pops on destruction.
+class CGUITranslateScope {
+public:
+    CGUITranslateScope(CGERenderer* renderer, float x, float y, float z);
+    ~CGUITranslateScope();
+    CGUITranslateScope(const CGUITranslateScope&) = delete;
+    CGUITranslateScope& operator=(const CGUITranslateScope&) = delete;
+
+private:
+    CGERenderer* m_pRenderer;
+    bool m_blPushed = false;
+};
+
+// The rectangle under the control's local matrix (bounding box of the moved corners, depth 0).
+CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect);
+// False when only visible controls count and the control is hidden; else whether the rectangle
+// under the local matrix holds the point (edges included), the control's z written to depth.
+bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
+                        bool visibleOnly);
+// A Command message (id 6) whose control id is null or equals the control's ID.
+bool IsCommandForControl(const CGString& ownId, const char16_t* ctrlId, int32_t msgId);
+
+} // namespace DI20

@@ -1,0 +1,94 @@
+// The particle area: particle systems placed in a rectangle of a window. Its templates
+// (CGUIPS3) each hold a system and a place given as fractions of the area; initialising the area
+// starts a copy of every template's system in the running list, which the area updates and draws.
+// The inventory panel holds one as a sub-object and adds running systems of its own by name.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/effects/ps_instance_array.h"
+#include "engine/gui/gui_control.h"
+
+namespace DI20 {
+
+class CParticleSystem;
+
+class CGUIPS3 : public CEditParams {
+public:
+    CGUIPS3() = default;
+
+    int32_t GetClassID() override { return 0x707; }
+    CEditParams* GetObjectPtr() override { return this; }
+    const CGParamTable* GetParamTable() override;
+
+    virtual bool Save(CGFile& file);
+    // A system that cannot be read fails the record (the block cannot be realigned).
+    virtual bool Load(CGFile& file, CGERenderer* renderer);
+
+    CParticleSystem* PeekSystem() const { return m_pPS; }
+    // Holds the system (null drops it), the old one released.
+    void SetSystem(CParticleSystem* system);
+
+    CGVec3 m_vPos{};
+    bool m_blImmortal = false;
+
+protected:
+    ~CGUIPS3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    CParticleSystem* m_pPS = nullptr; // counted
+};
+
+class CGUIPSRect3 : public CGUIControl3 {
+public:
+    CGUIPSRect3();
+
+    int32_t GetClassID() override { return 0x708; }
+    const CGParamTable* GetParamTable() override;
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+    // The running systems rebuilt from the templates and restarted.
+    void InitInstances();
+    // The running systems (the inventory adds, finds and moves its own).
+    CGPSInstanceArray& GetInstances() { return m_arrInstances; }
+    const TRefArray<CGUIPS3>& GetTemplates() const { return m_arrPS; }
+    // Appends a template with a new reference; false for null.
+    bool AddTemplate(CGUIPS3* entry) { return m_arrPS.AppendRef(entry); }
+
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
+                       int32_t flags) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+    void CopyFrom(const CGUIControl3* other) override;
+
+    CGRect m_rcArea{};
+    bool m_blNeedInit = true;
+
+protected:
+    ~CGUIPSRect3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    TRefArray<CGUIPS3> m_arrPS;
+    CGPSInstanceArray m_arrInstances;
+};
+
+} // namespace DI20
