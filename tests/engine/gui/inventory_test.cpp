@@ -4,7 +4,10 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_factory.h"
+#include "engine/effects/effect.h"
+#include "engine/effects/general_particle_system.h"
 #include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ps_rect.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/text_string_level_object.h"
@@ -12,9 +15,11 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/gui/panel_fixture.h"
+#include "tests/engine/render/font_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -541,4 +546,106 @@ TEST_F(CInventoryTest, OlderBlocksKeepTheLaterFields) {
         EXPECT_EQ(fresh->m_blShowSilToolTip, version < 2);
         EXPECT_EQ(fresh->m_blUseLock, version >= 4);
     }
+}
+
+TEST_F(CInventoryTest, UsableSilhouettesSparkleAndTheSparksFollowTheirItem) {
+    RegisterEffectClasses();
+    panel->EnablePSRect(true);
+    auto* area = dynamic_cast<CGUIPSRect3*>(panel->PeekPSRect());
+    ASSERT_NE(area, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        TRefPtr<CGUIPS3> entry = TRefPtr<CGUIPS3>::Adopt(new CGUIPS3);
+        auto system = TRefPtr<CParticleSystem>::Adopt(new CGeneralParticleSystem(m_renderer.Get()));
+        entry->SetSystem(system.Get());
+        area->AddTemplate(entry.Get());
+    }
+    CFlyRect* locked = Item(u"locked", EGLevObjInventoryCategory_SilhouetteItems);
+    CFlyRect* sil = Item(u"sil", EGLevObjInventoryCategory_SilhouetteItems);
+    panel->m_nInventoryCategory = EGLevObjInventoryCategory_SilhouetteItems;
+    locked->m_nUserExecFlags |= 1;
+    panel->SetLevelFrame(root.Get());
+    panel->ArrangeItems();
+    panel->OnCmd(3, locked);
+    EXPECT_EQ(area->GetInstances().GetCount(), 0);
+    panel->OnCmd(3, sil);
+    ASSERT_EQ(area->GetInstances().GetCount(), 2);
+    EXPECT_EQ(guitest::Narrow(area->GetInstances().GetName(1)), "sil_1");
+    EXPECT_EQ(area->GetInstances().GetPosition(0).x, X(sil));
+    // The layout keeps them on the item.
+    root->SetNotifyListeners(false);
+    root->RemoveChild(locked);
+    root->SetNotifyListeners(true);
+    panel->ArrangeItems();
+    EXPECT_EQ(area->GetInstances().GetPosition(0).x, X(sil));
+    EXPECT_EQ(area->GetInstances().GetPosition(1).x, X(sil));
+    EXPECT_EQ(X(sil), 17.0f);
+
+    // The panel's record carries the area and its two templates.
+    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(panel);
+    guitest::TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_renderer.Get()));
+    ASSERT_NE(read.get(), nullptr);
+    auto* copy = static_cast<CGUIInventory3*>(read.get());
+    auto* readArea = dynamic_cast<CGUIPSRect3*>(copy->PeekPSRect());
+    ASSERT_NE(readArea, nullptr);
+    EXPECT_EQ(readArea->GetTemplates().GetCount(), 2u);
+    EXPECT_EQ(guitest::SaveControlBytes(copy), bytes);
+}
+
+TEST_F(CInventoryTest, TooltipPlacementKindsAndPane) {
+    renderfix::FontSpec spec = renderfix::TenPixelFont();
+    spec.hasPicture = false;
+    auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
+    font->Create(m_renderer.Get(), rendertest::ReadFontData(spec, u"font").Get());
+    m_pManager->AddFont(font.Get());
+    panel->m_strToolTipFontName.Assign(u"font");
+    panel->UpdateToolTipFont();
+    panel->m_fToolTipDelay = 0.0f;
+    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
+    panel->m_rcArea = CGRect{100, 0, 300, 33, 0};
+    CFlyRect* item = Item(u"item");
+    CFlyRect* sil = Item(u"sil", EGLevObjInventoryCategory_SilhouetteItems);
+    CFlyRect* plain = Item(u"plain", EGLevObjInventoryCategory_Default);
+    panel->SetLevelFrame(root.Get());
+    panel->ArrangeItems();
+
+    // "Bottom" with line height 20 and margin 2: 32 + 12 below the mouse, plus the delta.
+    panel->m_nToolTipPlacement = GUI_TOOLTIP_BOTTOM;
+    panel->m_vToolTipDelta = CGVec2{0, 1};
+    panel->OnMouseMove(X(item), Y(item), 0);
+    EXPECT_EQ(panel->GetToolTipPos().y, Y(item) + 45.0f);
+    panel->m_nToolTipPlacement = GUI_TOOLTIP_TOP;
+    panel->m_vToolTipDelta = CGVec2{};
+    panel->OnMouseMove(X(item), Y(item), 0);
+    EXPECT_EQ(panel->GetToolTipPos().y, Y(item) - 12.0f);
+
+    struct Case {
+        CFlyRect* object;
+        bool showSil;
+        bool drawn;
+    };
+    const Case cases[] = {{item, false, true}, {sil, false, false}, {sil, true, true}, {plain, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(guitest::Narrow(c.object->GetID()));
+        panel->m_blShowSilToolTip = c.showSil;
+        panel->OnMouseLeave(0);
+        panel->OnMouseMove(X(c.object), Y(c.object), 0);
+        EXPECT_TRUE(panel->GetToolTipText().HasText());
+        font->m_arrCalls.clear();
+        panel->Render(m_renderer.Get());
+        EXPECT_EQ(font->m_arrCalls.size(), c.drawn ? 1u : 0u);
+    }
+    // A pane that would start left of the area starts at its left edge; the text moves with it.
+    panel->OnMouseLeave(0);
+    panel->OnMouseMove(X(item), Y(item), 0);
+    const float before = panel->GetToolTipPos().x;
+    font->m_arrCalls.clear();
+    panel->Render(m_renderer.Get());
+    ASSERT_EQ(font->m_arrCalls.size(), 1u);
+    // "item": 40 wide, half 20 + margin 10: the pane begins 30 left of the text centre.
+    EXPECT_EQ(font->m_arrCalls[0].x, std::max(before, 100.0f + 30.0f));
+    // Leaving hides it.
+    panel->OnMouseLeave(0);
+    font->m_arrCalls.clear();
+    panel->Render(m_renderer.Get());
+    EXPECT_TRUE(font->m_arrCalls.empty());
 }
