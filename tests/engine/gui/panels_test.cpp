@@ -2,6 +2,7 @@
 // layouts, change messages, mouse rules, snapshots and records.
 #include "engine/core/mem_file.h"
 #include "engine/gui/gui_character_box.h"
+#include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_target_list.h"
 #include "engine/objects/container_level_object.h"
@@ -410,4 +411,87 @@ TEST_F(CPanelsTest, AVersionOneTargetListKeepsTheLaterDefaults) {
     EXPECT_EQ(v1->m_fMaxWidth, 100.0f);
     EXPECT_EQ(v1->m_nMaxStringCount, 0);
     EXPECT_EQ(v1->GetTextWidth(), 150.0f);
+}
+
+// ---- The border's panels in one window file ----
+
+TEST_F(CPanelsTest, AWindowFileWithThePanelsLoadsAndRestoresItsState) {
+    MakeFont();
+    std::u16string folder(m_folder.begin(), m_folder.end());
+    ASSERT_TRUE(m_pManager->Bind(m_renderer.Get(), nullptr, folder.c_str()));
+    m_pManager->AddFont(m_gui->m_fonts[u"font"].Get());
+    {
+        guitest::TOwned<CGUIWnd3> wnd(new CGUIWnd3);
+        wnd->SetID(u"wnd_border");
+        auto add = [&](CGUIControl3* control, const char16_t* id) {
+            control->SetID(id);
+            wnd->AddChild(control);
+            control->Release();
+            return control;
+        };
+        auto* inv = static_cast<CGUIInventory3*>(add(new CGUIInventory3, u"inventory"));
+        inv->m_rcArea = CGRect{0, 0, 200, 33, 0};
+        inv->m_nInventoryCategory = EGLevObjInventoryCategory_InventoryItems;
+        Tag(inv->PeekArray(0), "inv");
+        static_cast<CGUICharacterBox3*>(add(new CGUICharacterBox3, u"character"))->m_rcArea =
+            CGRect{0, 50, 40, 90, 0};
+        auto* ispy = static_cast<CGUIISpyList3*>(add(new CGUIISpyList3, u"ispy"));
+        ispy->m_rcArea = CGRect{0, 100, 300, 200, 0};
+        ispy->m_fTextWidth = 140;
+        Tag(ispy->PeekChangeArray(), "ispy");
+        auto* targets = static_cast<CGUITargetList3*>(add(new CGUITargetList3, u"targets"));
+        targets->m_rcArea = CGRect{0, 300, 200, 400, 0};
+        targets->m_strFontName.Assign(u"font");
+        Tag(targets->PeekChangeArray(), "targets");
+        guitest::WriteFileBytes(m_folder + "/wnd_border.wnd", guitest::SaveControlBytes(wnd.get()));
+    }
+    Item(u"gem");
+    Text(*root, u"cup");
+    AddTarget(u"t1", u"one");
+
+    auto open = [&](CGUIWndHandler3& handler) {
+        EXPECT_TRUE(m_pManager->LoadWnd(0, u"wnd_border.wnd", &handler));
+        TRefPtr<CGUIWnd3> wnd = TRefPtr<CGUIWnd3>::Adopt(handler.GetWnd());
+        EXPECT_TRUE(wnd);
+        if (!wnd) return wnd;
+        wnd->SetLevelFrame(root.Get());
+        m_handler.Attach(wnd.Get());
+        for (int i = 0; i < 3; ++i)
+            wnd->Update(0.5f);
+        return wnd;
+    };
+    class CHandler : public CGUIWndHandler3 {};
+    std::unique_ptr<CGUIControlDataBlock> state;
+    {
+        CHandler first;
+        TRefPtr<CGUIWnd3> wnd = open(first);
+        ASSERT_TRUE(wnd);
+        EXPECT_EQ(wnd->GetChildCount(), 4);
+        EXPECT_TRUE(level->m_blInventoryDrawnByGUI);
+        Log got = Received();
+        for (const char* tag : {"inv", "ispy", "targets"})
+            EXPECT_NE(std::find(got.begin(), got.end(), tag), got.end()) << tag;
+        TRefPtr<CGUIControl3> targets = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"targets"));
+        EXPECT_EQ(static_cast<CGUITargetList3*>(targets.Get())->GetEntryCount(), 1);
+        state.reset(wnd->CreateDataBlock());
+        ASSERT_NE(state, nullptr);
+        m_handler.Detach();
+        targets.Reset();
+        wnd.Reset();
+        first.CloseWnd();
+    }
+    // Reopened with the saved state applied before the first pass: nothing is posted.
+    CHandler second;
+    ASSERT_TRUE(m_pManager->LoadWnd(0, u"wnd_border.wnd", &second));
+    TRefPtr<CGUIWnd3> wnd = TRefPtr<CGUIWnd3>::Adopt(second.GetWnd());
+    ASSERT_TRUE(wnd);
+    EXPECT_TRUE(wnd->ApplyDataBlock(state.get()));
+    wnd->SetLevelFrame(root.Get());
+    m_handler.Attach(wnd.Get());
+    for (int i = 0; i < 3; ++i)
+        wnd->Update(0.5f);
+    EXPECT_EQ(Received(), (Log{}));
+    m_handler.Detach();
+    wnd.Reset();
+    second.CloseWnd();
 }
