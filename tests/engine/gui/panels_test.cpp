@@ -495,3 +495,36 @@ TEST_F(CPanelsTest, AWindowFileWithThePanelsLoadsAndRestoresItsState) {
     wnd.Reset();
     second.CloseWnd();
 }
+
+TEST_F(CPanelsTest, HugeMessageCountsFailTheLoadAtOnce) {
+    // Each control's record with its last message array present and empty; the array's count
+    // stands at a known distance from the record's end.
+    struct Case {
+        CGUIControl3* control;
+        size_t countFromEnd;
+    };
+    auto* inv = Add(new CGUIInventory3);
+    auto* box = Add(new CGUICharacterBox3);
+    auto* list = Add(new CGUIISpyList3);
+    auto* targets = Add(new CGUITargetList3);
+    const Case cases[] = {
+        {inv, 4 + 1 + 8}, // count | exec-only-visible byte | delta
+        {box, 4 + 4},     // count | empty object ID
+        {list, 4},        // count
+        {targets, 4 + 8}, // count | max lines | shadow colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->GetCLSID());
+        std::vector<uint8_t> bytes = guitest::SaveControlBytes(c.control);
+        guitest::TOwned<CGUIControl3> good(guitest::ReadControlBytes(bytes, m_renderer.Get()));
+        ASSERT_NE(good.get(), nullptr);
+        const size_t at = bytes.size() - c.countFromEnd;
+        ASSERT_EQ(bytes[at], 0);
+        bytes[at] = 0xFF;
+        bytes[at + 1] = 0xFF;
+        bytes[at + 2] = 0xFF;
+        bytes[at + 3] = 0x7F;
+        guitest::TOwned<CGUIControl3> bad(guitest::ReadControlBytes(bytes, m_renderer.Get()));
+        EXPECT_EQ(bad.get(), nullptr);
+    }
+}
