@@ -5,6 +5,7 @@
 #include "engine/gui/gui_balloon_msg.h"
 #include "engine/gui/gui_black_bar.h"
 #include "engine/gui/gui_button.h"
+#include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_data_block.h"
@@ -14,6 +15,8 @@
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_interactive_map.h"
+#include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_level.h"
 #include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_map.h"
@@ -24,6 +27,7 @@
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_tab_control.h"
+#include "engine/gui/gui_target_list.h"
 #include "engine/gui/gui_value_data_block.h"
 #include "engine/gui/gui_wnd.h"
 
@@ -102,6 +106,13 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(28, &CreateControlOf<CGUIEffect3>);
     RegisterGUIControlClass(22, &CreateControlOf<CGUIMap3>);
     RegisterGUIControlClass(32, &CreateControlOf<CGUIInteractiveMap3>);
+    RegisterGUIControlClass(18, &CreateControlOf<CGUIInventory3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_INVENTORY, &CreateBlockOf<CGUIInventoryDataBlock>);
+    RegisterGUIControlClass(33, &CreateControlOf<CGUICharacterBox3>);
+    RegisterGUIControlClass(20, &CreateControlOf<CGUIISpyList3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_ISPY_LIST, &CreateBlockOf<CGUIISpyListDataBlock>);
+    RegisterGUIControlClass(19, &CreateControlOf<CGUITargetList3>);
+    RegisterGUIDataBlockKind(GUI_BLOCK_TARGET_LIST, &CreateBlockOf<CGUITargetListDataBlock>);
     RegisterGUIControlClass(10, &CreateControlOf<CGUIHidePanel3>);
     RegisterGUIDataBlockKind(GUI_BLOCK_HIDE_PANEL, &CreateBlockOf<CGUIHidePanelDataBlock>);
     RegisterGUIControlClass(24, &CreateControlOf<CGUIBlackBar3>);

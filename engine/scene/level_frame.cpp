@@ -562,9 +562,18 @@ bool CGLevelFrame::RemoveListener(IGCmdListener* listener) {
 }
 
 void CGLevelFrame::NotifyListeners(int32_t code, void* argument) {
-    for (uint32_t i = 0; i < m_arrListeners.GetCount(); ++i) {
-        IGCmdListener* l = m_arrListeners.GetAt(i);
-        if (l) l->OnCmd(code, argument);
+    // A listener may remove itself or another one while it is told: the walk runs over a copy and
+    // skips whoever is no longer listed.
+    const uint32_t n = m_arrListeners.GetCount();
+    if (n == 0) return;
+    TRefPtr<CGLevelFrame> keep(this);
+    std::vector<IGCmdListener*> listeners(m_arrListeners.GetData(), m_arrListeners.GetData() + n);
+    for (IGCmdListener* l : listeners) {
+        if (!l) continue;
+        bool listed = false;
+        for (uint32_t i = 0; i < m_arrListeners.GetCount() && !listed; ++i)
+            listed = m_arrListeners.GetAt(i) == l;
+        if (listed) l->OnCmd(code, argument);
     }
 }
 

@@ -483,7 +483,9 @@ TEST(GuiControl, FactoryCreatesOnlyRegisteredClasses) {
     EXPECT_EQ(CreateGUIControl(0), nullptr);
     EXPECT_EQ(CreateGUIControl(34), nullptr);
     EXPECT_EQ(CreateGUIControl(-1), nullptr);
+    RegisterGUIControlClass(18, nullptr);
     EXPECT_EQ(CreateGUIControl(18), nullptr);
+    RegisterGUIControlClasses();
     TOwned<CGUIControl3> box(CreateGUIControl(1));
     ASSERT_NE(box.get(), nullptr);
     EXPECT_EQ(box->GetCLSID(), 1);

@@ -1,0 +1,203 @@
+#include "engine/gui/gui_base_inventory.h"
+
+#include "engine/core/crc32.h"
+#include "engine/core/param_rows.h"
+#include "engine/core/record_io.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_record_parts.h"
+#include "engine/objects/level_object.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_vm.h"
+
+#include <new>
+
+namespace DI20 {
+
+namespace {
+constexpr int32_t kBaseBlockVersion = 3;
+}
+
+uint32_t GUIObjectIDHash(CGLevelObject* object) {
+    const char16_t* id = object ? object->GetID() : nullptr;
+    int32_t n = 0;
+    while (id && id[n])
+        ++n;
+    return Crc32(id, n * 2);
+}
+
+constinit const CGParamRow CGUIBaseInventory3::s_paramRows[] = {
+    ParamSection(u"CGUIBaseInventory3 properties"),
+    ParamRow(u"m_pOnEmptyMsgArray", EPT_OBJECT, u"OnEmpty GUIMsg Array")
+        .ObjectClass(0x718)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<CGUIBaseInventory3*>(self)->PeekOnEmptyArray();
+        }),
+    ParamSectionEnd(u"__CGUIBaseInventory3 properties"),
+};
+constinit const CGParamTable CGUIBaseInventory3::s_paramTable =
+    ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
+
+const CGParamTable* CGUIBaseInventory3::GetParamTable() {
+    return &s_paramTable;
+}
+
+CGUIBaseInventory3::CGUIBaseInventory3() {
+    m_pOnEmptyMsgArray = new (std::nothrow) CGUIMessageArray;
+}
+
+CGUIBaseInventory3::~CGUIBaseInventory3() {
+    CGUIBaseInventory3::Clear();
+}
+
+void CGUIBaseInventory3::Clear() {
+    ++m_nPanelClears;
+    ReleaseRef(m_pOnEmptyMsgArray);
+    DropLevelFrame();
+}
+
+void CGUIBaseInventory3::DropLevelFrame() {
+    if (!m_pLevelFrame) return;
+    m_pLevelFrame->RemoveListener(this);
+    ReleaseRef(m_pLevelFrame);
+}
+
+CGLevelFrame* CGUIBaseInventory3::GetLevelFrame() {
+    if (m_pLevelFrame) m_pLevelFrame->AddRef();
+    return m_pLevelFrame;
+}
+
+CGLevel* CGUIBaseInventory3::PeekFrameLevel() const {
+    return m_pLevelFrame ? m_pLevelFrame->PeekLevel() : nullptr;
+}
+
+void CGUIBaseInventory3::SetLevelFrame(CGLevelFrame* frame) {
+    if (frame == m_pLevelFrame) {
+        if (frame) frame->AddListener(this);
+        return;
+    }
+    DropLevelFrame();
+    if (!frame) return;
+    frame->AddRef();
+    m_pLevelFrame = frame;
+    frame->AddListener(this);
+}
+
+void CGUIBaseInventory3::PostOnEmpty() {
+    if (!m_blOnEmptyPending) return;
+    m_blOnEmptyPending = false;
+    PostArray(m_pOnEmptyMsgArray);
+}
+
+bool CGUIBaseInventory3::PostArray(CGUIMessageArray* messages) {
+    if (!messages) return true;
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
+    TRefPtr<CGUIMessageArray> held(messages);
+    const uint32_t clears = m_nPanelClears;
+    PostAll(held.Get(), this);
+    return clears == m_nPanelClears;
+}
+
+bool CGUIBaseInventory3::IsDrawableObject(CGLevelObject* object) {
+    return object && (object->m_nFlags & EGLevObjFlags_DrawableMask) &&
+           !(object->m_nFlags & EGLevObjFlags_DrawnByHandler) && object->IsVisibleInGameMode();
+}
+
+void CGUIBaseInventory3::GetAreaRect(const CGRect& area, CGRect& out) const {
+    CGMatrix local;
+    GetLocalMatrix(local);
+    out = area;
+    RectTransformBounds(out, local);
+}
+
+bool CGUIBaseInventory3::HitArea(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const {
+    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
+    CGRect box;
+    GetAreaRect(area, box);
+    if (!box.Contains(x, y)) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
+}
+
+bool CGUIBaseInventory3::TakeSignature(uint32_t sum) {
+    if (sum == m_dwSignature) return false;
+    m_dwSignature = sum;
+    const uint32_t clears = m_nPanelClears;
+    if (sum != 0)
+        m_blOnEmptyPending = true;
+    else
+        PostOnEmpty();
+    return clears == m_nPanelClears;
+}
+
+int32_t CGUIBaseInventory3::ForwardToFrame(int32_t code, bool (CGLevelFrame::*call)(float, float, uint32_t),
+                                           float x, float y, uint32_t keys) {
+    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
+    (frame.Get()->*call)(x, y, keys);
+    return code | GUI_HIT_CAUGHT;
+}
+
+int32_t CGUIBaseInventory3::ShowPanelCursor(bool draggable) {
+    TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
+    if (!manager) return 0;
+    if (draggable) {
+        manager->SetDragCursor();
+        return GUI_HIT_CURSOR;
+    }
+    if (!m_strMouseCurID.HasText()) return 0;
+    manager->SetMouseCursor(m_strMouseCurID.GetText());
+    return GUI_HIT_CURSOR;
+}
+
+CGLevelObject* CGUIBaseInventory3::PickFreeObject(float x, float y) {
+    if (!m_pLevelFrame || m_pLevelFrame->HasCursorObject()) return nullptr;
+    return m_pLevelFrame->PickChildAt(x, y, EGLevObjFlags_Visible);
+}
+
+int32_t CGUIBaseInventory3::PressFrame(int32_t code, float x, float y, uint32_t keys) {
+    if (!(code & GUI_HIT_TAKEN) || !m_pLevelFrame) return code;
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
+    if (!frame->OnMouseLBtnDown(x, y, keys)) {
+        TRefPtr<CGLogicVM> vm(frame->PeekLogicVM());
+        if (vm) vm->DetachCursorObject();
+    }
+    return code | GUI_HIT_CAUGHT;
+}
+
+void CGUIBaseInventory3::CopyFrom(const CGUIControl3* other) {
+    if (!other || other == this) return;
+    CGUIControl3::CopyFrom(other);
+    const auto* b = dynamic_cast<const CGUIBaseInventory3*>(other);
+    if (!b) return;
+    if (b->m_pLevelFrame != m_pLevelFrame) {
+        DropLevelFrame();
+        AssignRef(m_pLevelFrame, b->m_pLevelFrame);
+    }
+    CopyGUIMessageArray(m_pOnEmptyMsgArray, b->m_pOnEmptyMsgArray);
+}
+
+bool CGUIBaseInventory3::Save(CGFile& file) {
+    if (!CGUIControl3::Save(file)) return false;
+    CGRecordWriter w(file, u"CGUIBaseInventory3::Save");
+    w.WriteInt32(kBaseBlockVersion);
+    w.WriteBool8(m_blOnEmptyPending);
+    WriteGUIMessageArray(w, file, m_pOnEmptyMsgArray);
+    return w.Ok();
+}
+
+bool CGUIBaseInventory3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
+    if (!CGUIControl3::Load(file, renderer, sound)) return false;
+    CGRecordReader r(file, u"CGUIBaseInventory3::Load");
+    const int32_t version = r.ReadVersion(kBaseBlockVersion);
+    if (r.Ok() && version < 1) r.Fail(u"version");
+    if (version >= 3) {
+        m_blOnEmptyPending = r.ReadBool8();
+        if (r.Ok()) ReadGUIMessageArray(r, file, m_pOnEmptyMsgArray);
+    }
+    return r.Ok();
+}
+
+} // namespace DI20

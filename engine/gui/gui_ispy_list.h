@@ -1,0 +1,73 @@
+// The hidden-object list: arranges the names still to be found (text-string objects of the root
+// frame, and the children of its text-item containers) in columns inside its area, gives each the
+// list's text width, draws them, passes part of the mouse to the frame and posts a message when
+// the names or their counters change. It ignores the frame's notifications and follows the frame
+// through its per-update layout.
+//
+// Record: the control block, the base block, then version 2: int32 version | 5 x f32 area | f32
+// text width | f32 margin | v>=2 presence word + change message array.
+#pragma once
+
+#include "engine/gui/gui_base_inventory.h"
+#include "engine/gui/gui_value_data_block.h"
+
+namespace DI20 {
+
+// Kind 5: the list's content signature.
+class CGUIISpyListDataBlock : public CGUIValueDataBlock {
+public:
+    CGUIISpyListDataBlock() : CGUIValueDataBlock(GUI_BLOCK_ISPY_LIST) {}
+};
+
+class CGUIISpyList3 : public CGUIBaseInventory3 {
+public:
+    CGUIISpyList3();
+
+    int32_t GetClassID() override { return 0x713; }
+    const CGParamTable* GetParamTable() override;
+
+    void ArrangeEntries();
+    CGUIMessageArray* PeekChangeArray() const { return m_pOnChangeCmdMsgArray; }
+
+    void OnCmd(int32_t code, void* argument) override {
+        (void)code;
+        (void)argument;
+    }
+    void Clear() override;
+    bool Save(CGFile& file) override;
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    CGUIControl3* Clone() override;
+    void CopyFrom(const CGUIControl3* other) override;
+    void RecalcLayout() override { ArrangeEntries(); }
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    bool Render(CGERenderer* renderer) override;
+    void Update(float seconds) override;
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
+    int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
+    bool GetRect(CGRect& out) override;
+
+    CGRect m_rcArea{};
+    float m_fTextWidth = 0.0f;
+    float m_fTextMarginW = 0.0f;
+
+protected:
+    ~CGUIISpyList3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    struct SCursor;
+    // Lays out the entries of a node (the frame or a container), depth-bounded.
+    void ArrangeNode(IGLVCAPI* node, SCursor& cursor, int32_t depth);
+
+    CGUIMessageArray* m_pOnChangeCmdMsgArray = nullptr; // counted
+};
+
+} // namespace DI20
