@@ -1,22 +1,19 @@
 // The entry as a process: zarvo_probe started with its own user folder, a second start, signals.
 #include "engine/core/utf_convert.h"
+#include "tests/fixtures/support/child_process.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -41,54 +38,25 @@ protected:
 
     // Starts zarvo_probe with HOME and XDG_DATA_HOME in the test's folder `home`.
     pid_t Start(const std::string& home, std::vector<std::string> extra = {}) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0) continue;
-            if (entry.rfind("ZARVO_", 0) == 0) continue;
-            env.push_back(entry);
-        }
-        env.push_back("HOME=" + m_root + "/" + home);
-        env.push_back("XDG_DATA_HOME=" + m_root + "/" + home + "/data");
-        env.push_back("ZARVO_GFX=null");
-        env.insert(env.end(), extra.begin(), extra.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = ZARVO_PROBE_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        extra.insert(extra.begin(), {"HOME=" + m_root + "/" + home,
+                                     "XDG_DATA_HOME=" + m_root + "/" + home + "/data", "ZARVO_GFX=null"});
+        const pid_t pid = testsupport::StartWithEnvironment(ZARVO_PROBE_PROGRAM,
+                                                            {"HOME=", "XDG_DATA_HOME=", "ZARVO_"}, extra);
+        EXPECT_GT(pid, 0);
         m_running.push_back(pid);
         return pid;
     }
 
     // The exit code, or -1 when the process did not end in time or ended by a signal.
     int WaitExit(pid_t pid, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(m_running, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
+        const int code = testsupport::WaitExit(pid, seconds);
+        if (code != -1 || waitpid(pid, nullptr, WNOHANG) != 0) std::erase(m_running, pid); // reaped
+        return code;
     }
 
     std::string Log(const std::string& home) const {
-        std::ifstream in(m_root + "/" + home +
-                             "/data/Lotho/Zarvo_MorrowgateOfAldmere_WZ/Zarvo_Morrowgate_2.log",
-                         std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::u16string wide;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            wide += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1])
-                                                                               << 8);
-        }
-        return DI20::Utf16ToUtf8(std::u16string_view(wide));
+        return DI20::Utf16ToUtf8(testsupport::ReadEngineLog(
+            m_root + "/" + home + "/data/Lotho/Zarvo_MorrowgateOfAldmere_WZ/Zarvo_Morrowgate_2.log"));
     }
 
     bool WaitForLog(const std::string& home, const std::string& text, double seconds = 20) {
@@ -125,14 +93,9 @@ TEST_F(ProcessTest, StartUpLogsTheFoldersAndShutsDownOnTerm) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 20), 0);
     log = Log("a");
-    const size_t exit = log.find("probe: OnGameExit");
-    const size_t cleanUp = log.find("probe: ExitCleanUp");
-    const size_t total = log.find("WinMain(): Total CleanUp() time = ");
-    ASSERT_NE(exit, std::string::npos) << log;
-    ASSERT_NE(cleanUp, std::string::npos) << log;
-    ASSERT_NE(total, std::string::npos) << log;
-    EXPECT_LT(exit, cleanUp);
-    EXPECT_LT(cleanUp, total);
+    EXPECT_TRUE(testsupport::HasInOrder(
+        log, {"probe: OnGameExit", "probe: ExitCleanUp", "WinMain(): Total CleanUp() time = "}))
+        << log;
 }
 
 TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {

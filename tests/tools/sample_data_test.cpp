@@ -122,7 +122,7 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
     EXPECT_EQ(written, expected);
     for (const auto& [path, bytes] : a) {
         if (path.rfind("Common/csh/", 0) == 0) {
-            EXPECT_TRUE(bytes.empty()) << path;
+            EXPECT_FALSE(bytes.empty()) << path; // the engine's reader refuses an empty file
         }
     }
     // A bad command line writes nothing and fails.

@@ -206,8 +206,12 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
     }
     add("Common/data/Level_Main.dat", std::move(level));
     for (const char* effect : kEffectFiles) {
-        add((std::string("Common/csh/") + effect).c_str(), {});
-        add((std::string("Common/csh/full_hd/") + effect).c_str(), {});
+        // The drawing layer runs its own program for the name; the file only has to open and hold
+        // something (the engine refuses an empty one).
+        const std::string text = std::string("built-in effect ") + effect + "\n";
+        const std::vector<uint8_t> marker(text.begin(), text.end());
+        add((std::string("Common/csh/") + effect).c_str(), marker);
+        add((std::string("Common/csh/full_hd/") + effect).c_str(), marker);
     }
     return ok;
 }

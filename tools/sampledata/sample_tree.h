@@ -12,7 +12,8 @@
 //   D/Achievements.loc              pop-ups may show in "root\scene1\"
 //   D/Level_Main.dat, D/back.png    the level: "root" > "scene1" with the picture and "ar_done",
 //                                   whose click sends the command LevelComplete
-//   S/*.fxo, S/full_hd/*.fxo        an empty file per built-in effect
+//   S/*.fxo, S/full_hd/*.fxo        a one-line stand-in per built-in effect (the drawing layer
+//                                   runs its own program for the name)
 //
 // Tables are UTF-16LE key=value lines with CR LF. The same program gives the same bytes.
 #pragma once
