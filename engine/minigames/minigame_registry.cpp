@@ -3,6 +3,8 @@
 
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_direct_triplets_level_object.h"
+#include "engine/minigames/game_triplets_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -22,6 +24,8 @@ struct SMiniGameClass {
 constexpr SMiniGameClass kClasses[] = {
     {9, &Create<CGGame15LevelObject>},
     {11, &Create<CGCatalogLevelObject>},
+    {12, &Create<CGGameTripletsLevelObject>},
+    {46, &Create<CGGameDirectTripletsLevelObject>},
 };
 
 } // namespace
