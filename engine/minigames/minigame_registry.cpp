@@ -4,6 +4,7 @@
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
+#include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/objects/level_object.h"
 
@@ -25,6 +26,7 @@ constexpr SMiniGameClass kClasses[] = {
     {9, &Create<CGGame15LevelObject>},
     {11, &Create<CGCatalogLevelObject>},
     {12, &Create<CGGameTripletsLevelObject>},
+    {18, &Create<CGGameEightLevelObject>},
     {46, &Create<CGGameDirectTripletsLevelObject>},
 };
 
