@@ -222,8 +222,8 @@ TEST_F(Game15, VibrationMovesTheQuadsByTheSeededDraws) {
 
 TEST_F(Game15, TheFactoryMakesEveryClassWithItsTypeName) {
     const std::pair<int32_t, const char16_t*> classes[] = {
-        {9, u"Game 15"},     {11, u"Game Catalog"},        {12, u"Game Triplets"},
-        {18, u"Game Eight"}, {46, u"Game DirectTriplets"},
+        {9, u"Game 15"},     {11, u"Game Catalog"},   {12, u"Game Triplets"},
+        {18, u"Game Eight"}, {24, u"Game Simple 15"}, {46, u"Game DirectTriplets"},
     };
     for (const auto& [id, name] : classes) {
         CGLevelObject* object = CGLevelObject::CreateObject(id);
