@@ -5,6 +5,7 @@
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/objects/level_object.h"
@@ -24,9 +25,13 @@ struct SMiniGameClass {
 };
 
 constexpr SMiniGameClass kClasses[] = {
-    {9, &Create<CGGame15LevelObject>},        {11, &Create<CGCatalogLevelObject>},
-    {12, &Create<CGGameTripletsLevelObject>}, {18, &Create<CGGameEightLevelObject>},
-    {24, &Create<CGGameSimple15LevelObject>}, {46, &Create<CGGameDirectTripletsLevelObject>},
+    {9, &Create<CGGame15LevelObject>},
+    {11, &Create<CGCatalogLevelObject>},
+    {12, &Create<CGGameTripletsLevelObject>},
+    {18, &Create<CGGameEightLevelObject>},
+    {24, &Create<CGGameSimple15LevelObject>},
+    {41, &Create<CGGameLabyrinthLevelObject>},
+    {46, &Create<CGGameDirectTripletsLevelObject>},
 };
 
 } // namespace
