@@ -12,8 +12,10 @@ namespace DI20 {
 namespace {
 // Larger boards are not played (a record could otherwise ask for billions of cells).
 constexpr int64_t kMaxCells = 65536;
-// Rounds of random moves a shuffle tries before it leaves the board solved.
+// Rounds of random moves a shuffle tries before it leaves the board solved, and the moves it makes
+// at most (a stored replacing count can be anything up to 2^31).
 constexpr int32_t kMaxShuffleRounds = 1000;
+constexpr int32_t kMaxShuffleMoves = 1 << 20;
 constexpr int32_t kRecordVersion = 7;
 } // namespace
 
@@ -74,8 +76,8 @@ int32_t CGGame15LevelObject::CountUnsolved() const {
     return unsolved;
 }
 
-void CGGame15LevelObject::RandomMoves() {
-    for (int32_t k = 0; k < m_nReplacingCount; ++k) {
+void CGGame15LevelObject::RandomMoves(int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
         const int32_t e = m_nEmptyCell;
         const int32_t col = e % m_nCols;
         const int32_t row = e / m_nCols;
@@ -109,9 +111,13 @@ void CGGame15LevelObject::Shuffle() {
     m_nEmptyCell = m_nEmptyRow * m_nCols + m_nEmptyCol;
     m_nUnsolved = 0;
     // One cell or no moves: no shuffle can leave the solved board, which stays as it is.
-    for (int32_t round = 0; n > 1 && m_nReplacingCount > 0 && round < kMaxShuffleRounds && m_nUnsolved == 0;
+    int32_t budget = kMaxShuffleMoves;
+    for (int32_t round = 0;
+         n > 1 && m_nReplacingCount > 0 && round < kMaxShuffleRounds && budget > 0 && m_nUnsolved == 0;
          ++round) {
-        RandomMoves();
+        const int32_t moves = m_nReplacingCount < budget ? m_nReplacingCount : budget;
+        budget -= moves;
+        RandomMoves(moves);
         m_nUnsolved = CountUnsolved();
     }
     m_nHoverCell = -1;
@@ -218,8 +224,8 @@ bool CGGame15LevelObject::LoadSound() {
 }
 
 bool CGGame15LevelObject::Render(CGERenderer* renderer) {
-    if (!renderer) return true;
     const int32_t n = GetCellCount();
+    if (!renderer || n == 0) return true;
     const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
     const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
     const CGVec2 shake = VibrationOffset();

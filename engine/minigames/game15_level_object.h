@@ -5,7 +5,8 @@
 // The arrangement holds one tile id per cell (a tile's id is its home cell; the empty tile's id is
 // the empty home cell). The unsolved count is the number of cells holding neither their own tile
 // nor the empty tile. A board with no cells, with one cell or with a replacing count of 0 cannot be
-// shuffled and stays solved (clicks are refused; the skip completes it).
+// shuffled and stays solved (clicks are refused; the skip completes it). A shuffle makes at most
+// 2^20 moves, whatever the replacing count.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -77,7 +78,7 @@ protected:
 private:
     void SetHome();
     int32_t CountUnsolved() const;
-    void RandomMoves();
+    void RandomMoves(int32_t count);
 
     TValueArray<int32_t> m_arrTiles;
     int32_t m_nEmptyCell = -1;

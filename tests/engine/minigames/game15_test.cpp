@@ -342,6 +342,17 @@ TEST_F(Game15, CutOrHostileRecordsAreRefused) {
     EXPECT_TRUE(Reads(Patched(record, record.size() - 8, -1)));
 }
 
+TEST_F(Game15, AHugeReplacingCountInAnOldArrangementStillDealsInBoundedTime) {
+    CGGame15LevelObject* g = MakeBoard();
+    g->m_nReplacingCount = 0x7FFFFFFF;
+    const Bytes record = Record(*g); // no arrangement yet: the load deals
+    CGLevelObject* o = ReadRecord(record);
+    ASSERT_NE(o, nullptr);
+    EXPECT_GT(static_cast<CGGame15LevelObject*>(o)->GetUnsolvedCount(), 0);
+    o->CleanUp();
+    o->Release();
+}
+
 TEST_F(Game15, OlderRecordsKeepTheDefaultsAndAShortArrangementIsDealtAgain) {
     CGGame15LevelObject* g = MakeBoard();
     const auto BaseThen = [&](events_test::CRecordBuilder& b, int32_t version) {
