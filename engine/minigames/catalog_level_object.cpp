@@ -42,6 +42,7 @@ CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameLevelObject(u"catalog_"
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailable;
     m_vPos = CGVec3{100.0f, 100.0f, 0.0f};
+    m_blHitDepthAddsRect = true;
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() {
@@ -179,14 +180,6 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     }
     if (m_nToFind == 0) CompleteGame();
     return true;
-}
-
-bool CGCatalogLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcGame, m_vPos, x, y, depth);
-}
-
-bool CGCatalogLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
 }
 
 // ---- Media ----
@@ -397,61 +390,23 @@ void CGCatalogLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* 
 
 // ---- Properties ----
 
-namespace {
-
-CGCatalogLevelObject* Self(CEditParams* self) {
-    return static_cast<CGCatalogLevelObject*>(self);
-}
-
-template <CGString CGCatalogLevelObject::*M>
-bool SetTexture(CEditParams* self, const void* value) {
-    (Self(self)->*M).Assign(*static_cast<const CGString*>(value));
-    Self(self)->PrecacheResources(Self(self)->PeekRenderer(), Self(self)->PeekSoundManager());
-    return true;
-}
-
-template <CGString CGCatalogLevelObject::*M>
-bool SetSound(CEditParams* self, const void* value) {
-    (Self(self)->*M).Assign(*static_cast<const CGString*>(value));
-    Self(self)->LoadSounds();
-    return true;
-}
-
-template <int32_t CGCatalogLevelObject::*M>
-bool SetSizeAndReset(CEditParams* self, const void* value) {
-    Self(self)->*M = *static_cast<const int32_t*>(value);
-    Self(self)->Reset();
-    return true;
-}
-
-} // namespace
-
 constinit const CGParamRow CGCatalogLevelObject::s_paramRows[] = {
     ParamSection(u"Catalog Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGCatalogLevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGCatalogLevelObject::m_rcGame>(),
-    ParamRow(u"m_strStateTexFilename", EPT_FILE_NAME, u"State Texture")
-        .Member<&CGCatalogLevelObject::m_strStateTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGCatalogLevelObject::m_strStateTexFilename>),
-    ParamRow(u"m_strOverTexFilename", EPT_FILE_NAME, u"Over Texture")
-        .Member<&CGCatalogLevelObject::m_strOverTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGCatalogLevelObject::m_strOverTexFilename>),
-    ParamRow(u"m_strCheckTexFilename", EPT_FILE_NAME, u"Check Texture")
-        .Member<&CGCatalogLevelObject::m_strCheckTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGCatalogLevelObject::m_strCheckTexFilename>),
+    MiniGameTextureRow<&CGCatalogLevelObject::m_strStateTexFilename>(u"m_strStateTexFilename",
+                                                                     u"State Texture"),
+    MiniGameTextureRow<&CGCatalogLevelObject::m_strOverTexFilename>(u"m_strOverTexFilename", u"Over Texture"),
+    MiniGameTextureRow<&CGCatalogLevelObject::m_strCheckTexFilename>(u"m_strCheckTexFilename",
+                                                                     u"Check Texture"),
     ParamRow(u"m_fTexTileWidth", EPT_FLOAT, u"Tex Tile Width")
         .Member<&CGCatalogLevelObject::m_fTexTileWidth>(),
     ParamRow(u"m_fTexTileHeight", EPT_FLOAT, u"Tex Tile Height")
         .Member<&CGCatalogLevelObject::m_fTexTileHeight>(),
-    ParamRow(u"m_nRealRows", EPT_INT, u"Real Rows Count")
-        .Member<&CGCatalogLevelObject::m_nRealRows>()
-        .Set(&SetSizeAndReset<&CGCatalogLevelObject::m_nRealRows>),
-    ParamRow(u"m_nRealCols", EPT_INT, u"Real Columns Count")
-        .Member<&CGCatalogLevelObject::m_nRealCols>()
-        .Set(&SetSizeAndReset<&CGCatalogLevelObject::m_nRealCols>),
+    MiniGameIntRow<&CGCatalogLevelObject::m_nRealRows, &CGCatalogLevelObject::Reset>(u"m_nRealRows",
+                                                                                     u"Real Rows Count"),
+    MiniGameIntRow<&CGCatalogLevelObject::m_nRealCols, &CGCatalogLevelObject::Reset>(u"m_nRealCols",
+                                                                                     u"Real Columns Count"),
     ParamRow(u"m_fRealTileWidth", EPT_FLOAT, u"Real Tile Width")
         .Member<&CGCatalogLevelObject::m_fRealTileWidth>(),
     ParamRow(u"m_fRealTileHeight", EPT_FLOAT, u"Real Tile Height")
@@ -462,26 +417,13 @@ constinit const CGParamRow CGCatalogLevelObject::s_paramRows[] = {
     ParamRow(u"m_nDeltaColScroll", EPT_INT, u"Column Scroll")
         .Member<&CGCatalogLevelObject::m_nDeltaColScroll>(),
     ParamRow(u"m_arrRightTiles", EPT_ARRAY, u"Array of Right Tiles"),
-    ParamRow(u"m_strRightSndFilename", EPT_FILE_NAME, u"Right Effect sound")
-        .Member<&CGCatalogLevelObject::m_strRightSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGCatalogLevelObject::m_strRightSndFilename>),
-    ParamRow(u"m_strWrongSndFilename", EPT_FILE_NAME, u"Wrong Effect sound")
-        .Member<&CGCatalogLevelObject::m_strWrongSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGCatalogLevelObject::m_strWrongSndFilename>),
-    ParamRow(u"m_btnReset", EPT_COMMAND, u"Reset").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Reset();
-        return true;
-    }),
-    ParamRow(u"m_btnLeft", EPT_COMMAND, u"Left").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->ScrollLeft();
-        return true;
-    }),
-    ParamRow(u"m_btnRight", EPT_COMMAND, u"Right").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->ScrollRight();
-        return true;
-    }),
+    MiniGameSoundRow<&CGCatalogLevelObject::m_strRightSndFilename>(u"m_strRightSndFilename",
+                                                                   u"Right Effect sound"),
+    MiniGameSoundRow<&CGCatalogLevelObject::m_strWrongSndFilename>(u"m_strWrongSndFilename",
+                                                                   u"Wrong Effect sound"),
+    MiniGameCommandRow<&CGCatalogLevelObject::Reset>(u"m_btnReset", u"Reset"),
+    MiniGameCommandRow<&CGCatalogLevelObject::ScrollLeft>(u"m_btnLeft", u"Left"),
+    MiniGameCommandRow<&CGCatalogLevelObject::ScrollRight>(u"m_btnRight", u"Right"),
     ParamSectionEnd(u"__Catalog Level Object"),
 };
 constinit const CGParamTable CGCatalogLevelObject::s_paramTable =

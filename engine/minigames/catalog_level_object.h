@@ -48,8 +48,6 @@ public:
     bool IsInputConsumed() override { return m_nToFind != 0; }
     void Start() override { Reset(); }
     bool Render(CGERenderer* renderer) override;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
 
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
@@ -66,7 +64,7 @@ public:
     CGRightTile* FindRightTile(int32_t cell) const;
     void ScrollLeft();
     void ScrollRight();
-    bool LoadSounds();
+    bool LoadSounds() override;
     // Appends a right tile (a new reference is taken).
     void AddRightTile(int32_t row, int32_t col, const char16_t* varName);
 
@@ -81,7 +79,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGRect m_rcGame;
     CGString m_strStateTexFilename;
     CGString m_strOverTexFilename;
     CGString m_strCheckTexFilename;

@@ -24,6 +24,7 @@ CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameLevelObject(u"game15_") {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x5B000006;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
+    m_blHitDepthAddsRect = true;
 }
 
 CGGame15LevelObject::~CGGame15LevelObject() {
@@ -195,14 +196,6 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     return true;
 }
 
-bool CGGame15LevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcGame, m_vPos, x, y, depth);
-}
-
-bool CGGame15LevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
-}
-
 // ---- Media ----
 
 bool CGGame15LevelObject::CreateResources() {
@@ -219,7 +212,7 @@ void CGGame15LevelObject::ReleaseTextures() {
     ReleaseRef(m_pOverTex);
 }
 
-bool CGGame15LevelObject::LoadSound() {
+bool CGGame15LevelObject::LoadSounds() {
     return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
@@ -298,7 +291,7 @@ void CGGame15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* r
     if (createResources) CreateResources();
     if (version >= 3) {
         r.ReadString(m_strSndFilename);
-        LoadSound();
+        LoadSounds();
     }
     if (version >= 5) {
         m_nEmptyRow = r.ReadInt32();
@@ -330,71 +323,28 @@ void CGGame15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* r
 
 // ---- Properties ----
 
-namespace {
-
-CGGame15LevelObject* Self(CEditParams* self) {
-    return static_cast<CGGame15LevelObject*>(self);
-}
-
-template <auto M>
-bool SetIntAndShuffle(CEditParams* self, const void* value) {
-    Self(self)->*M = *static_cast<const int32_t*>(value);
-    Self(self)->Shuffle();
-    return true;
-}
-
-} // namespace
-
 constinit const CGParamRow CGGame15LevelObject::s_paramRows[] = {
     ParamSection(u"Game15 Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGame15LevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGame15LevelObject::m_rcGame>(),
-    ParamRow(u"m_strStateTexFilename", EPT_FILE_NAME, u"State Texture")
-        .Member<&CGGame15LevelObject::m_strStateTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strStateTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->CreateResources();
-            return true;
-        }),
-    ParamRow(u"m_strOverTexFilename", EPT_FILE_NAME, u"Over Texture")
-        .Member<&CGGame15LevelObject::m_strOverTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strOverTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->CreateResources();
-            return true;
-        }),
-    ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
-        .Member<&CGGame15LevelObject::m_nRows>()
-        .Set(&SetIntAndShuffle<&CGGame15LevelObject::m_nRows>),
-    ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
-        .Member<&CGGame15LevelObject::m_nCols>()
-        .Set(&SetIntAndShuffle<&CGGame15LevelObject::m_nCols>),
+    MiniGameTextureRow<&CGGame15LevelObject::m_strStateTexFilename>(u"m_strStateTexFilename",
+                                                                    u"State Texture"),
+    MiniGameTextureRow<&CGGame15LevelObject::m_strOverTexFilename>(u"m_strOverTexFilename", u"Over Texture"),
+    MiniGameIntRow<&CGGame15LevelObject::m_nRows, &CGGame15LevelObject::Shuffle>(u"m_nRows", u"Rows Count"),
+    MiniGameIntRow<&CGGame15LevelObject::m_nCols, &CGGame15LevelObject::Shuffle>(u"m_nCols",
+                                                                                 u"Columns Count"),
     ParamRow(u"m_fTileWidth", EPT_FLOAT, u"Tile Width").Member<&CGGame15LevelObject::m_fTileWidth>(),
     ParamRow(u"m_fTileHeight", EPT_FLOAT, u"Tile Height").Member<&CGGame15LevelObject::m_fTileHeight>(),
-    ParamRow(u"m_strSndFilename", EPT_FILE_NAME, u"Effect sound")
-        .Member<&CGGame15LevelObject::m_strSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strSndFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->LoadSound();
-            return true;
-        }),
-    ParamRow(u"m_nEmptyRow", EPT_INT, u"Empty Row")
-        .Member<&CGGame15LevelObject::m_nEmptyRow>()
-        .Set(&SetIntAndShuffle<&CGGame15LevelObject::m_nEmptyRow>),
-    ParamRow(u"m_nEmptyCol", EPT_INT, u"Empty Col")
-        .Member<&CGGame15LevelObject::m_nEmptyCol>()
-        .Set(&SetIntAndShuffle<&CGGame15LevelObject::m_nEmptyCol>),
+    MiniGameSoundRow<&CGGame15LevelObject::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
+    MiniGameIntRow<&CGGame15LevelObject::m_nEmptyRow, &CGGame15LevelObject::Shuffle>(u"m_nEmptyRow",
+                                                                                     u"Empty Row"),
+    MiniGameIntRow<&CGGame15LevelObject::m_nEmptyCol, &CGGame15LevelObject::Shuffle>(u"m_nEmptyCol",
+                                                                                     u"Empty Col"),
     ParamRow(u"m_blShowEmptyTile", EPT_BOOL, u"Show Empty Tile After Finish")
         .Member<&CGGame15LevelObject::m_blShowEmptyTile>(),
     ParamRow(u"m_nReplacingCount", EPT_INT, u"Replacing Count")
         .Member<&CGGame15LevelObject::m_nReplacingCount>(),
-    ParamRow(u"m_btnReset", EPT_COMMAND, u"Init").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Shuffle();
-        return true;
-    }),
+    MiniGameCommandRow<&CGGame15LevelObject::Shuffle>(u"m_btnReset", u"Init"),
     ParamSectionEnd(u"__Game15 Level Object"),
 };
 constinit const CGParamTable CGGame15LevelObject::s_paramTable =

@@ -28,8 +28,6 @@ public:
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
     void Skip() override { Solve(); }
 
     // Start, the reset button and the size properties: a shuffled board that is never solved.
@@ -40,7 +38,7 @@ public:
     // the board.
     int32_t CellAt(float x, float y) const;
     bool IsNextToEmpty(int32_t cell) const;
-    bool LoadSound();
+    bool LoadSounds() override;
 
     int32_t GetCellCount() const;
     int32_t GetTileAt(int32_t cell) const { return m_arrTiles.GetAt(static_cast<uint32_t>(cell)); }
@@ -53,7 +51,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGRect m_rcGame;
     CGString m_strStateTexFilename;
     CGString m_strOverTexFilename;
     int32_t m_nRows = 0;

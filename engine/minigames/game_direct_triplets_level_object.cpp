@@ -78,10 +78,6 @@ bool CGGameDirectTripletsLevelObject::HitTest(float x, float y, float* depth) {
     return true;
 }
 
-bool CGGameDirectTripletsLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
-}
-
 bool CGGameDirectTripletsLevelObject::LoadSounds() {
     const bool move = LoadGameSound(m_pMoveSnd, m_strSndFilename);
     const bool wrong = LoadGameSound(m_pWrongSnd, m_strWrongActionSndFilename);
@@ -138,21 +134,6 @@ void CGGameDirectTripletsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
 
 // ---- Properties ----
 
-namespace {
-
-CGGameDirectTripletsLevelObject* Self(CEditParams* self) {
-    return static_cast<CGGameDirectTripletsLevelObject*>(self);
-}
-
-template <CGString CGGameDirectTripletsLevelObject::*M>
-bool SetSound(CEditParams* self, const void* value) {
-    (Self(self)->*M).Assign(*static_cast<const CGString*>(value));
-    Self(self)->LoadSounds();
-    return true;
-}
-
-} // namespace
-
 constinit const CGParamRow CGGameDirectTripletsLevelObject::s_paramRows[] = {
     ParamSection(u"GameDirectTriplets Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameDirectTripletsLevelObject::m_vPos>(),
@@ -163,34 +144,17 @@ constinit const CGParamRow CGGameDirectTripletsLevelObject::s_paramRows[] = {
         .Member<&CGGameDirectTripletsLevelObject::m_fTileHeight>(),
     ParamRow(u"m_fTileMargin", EPT_FLOAT, u"Tile Margin")
         .Member<&CGGameDirectTripletsLevelObject::m_fTileMargin>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Texture")
-        .Member<&CGGameDirectTripletsLevelObject::m_strTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->CreateResources();
-            return true;
-        }),
+    MiniGameTextureRow<&CGGameDirectTripletsLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture"),
     ParamRow(u"m_nTexType", EPT_ENUM, u"Tex Type")
         .Member<&CGGameDirectTripletsLevelObject::m_nTexType>()
         .Enum(kTripletsTexTypeNames, kTripletsTexTypeValues),
     ParamRow(u"m_fSpeed", EPT_FLOAT, u"Tile Speed").Member<&CGGameDirectTripletsLevelObject::m_fSpeed>(),
-    ParamRow(u"m_strSndFilename", EPT_FILE_NAME, u"Effect sound")
-        .Member<&CGGameDirectTripletsLevelObject::m_strSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGGameDirectTripletsLevelObject::m_strSndFilename>),
-    ParamRow(u"m_strWrongActionSndFilename", EPT_FILE_NAME, u"Wrong Action Snd Filename")
-        .Member<&CGGameDirectTripletsLevelObject::m_strWrongActionSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGGameDirectTripletsLevelObject::m_strWrongActionSndFilename>),
-    ParamRow(u"m_btnSkip", EPT_COMMAND, u"Skip").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Skip();
-        return true;
-    }),
-    ParamRow(u"m_btnReset", EPT_COMMAND, u"Reset").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Reset();
-        return true;
-    }),
+    MiniGameSoundRow<&CGGameDirectTripletsLevelObject::m_strSndFilename>(u"m_strSndFilename",
+                                                                         u"Effect sound"),
+    MiniGameSoundRow<&CGGameDirectTripletsLevelObject::m_strWrongActionSndFilename>(
+        u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename"),
+    MiniGameCommandRow<&CGGameDirectTripletsLevelObject::Skip>(u"m_btnSkip", u"Skip"),
+    MiniGameCommandRow<&CGGameDirectTripletsLevelObject::Reset>(u"m_btnReset", u"Reset"),
     ParamSectionEnd(u"__GameDirectTriplets Level Object"),
 };
 constinit const CGParamTable CGGameDirectTripletsLevelObject::s_paramTable =

@@ -19,7 +19,6 @@ public:
     void CleanUp() override;
     void Start() override { Reset(); }
     bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
     void Move(int32_t place) override;
     // Slot i: m_fTileWidth x m_fTileHeight centred on ((g + margin) i + g / 2, H / 2), with
     // g = (W - 6 margin) / 7 over the game rect's width W and height H.
@@ -27,7 +26,7 @@ public:
     // The goal row at once, completed; no sound.
     void Skip() override;
     void Reset() { ResetPlaces(); }
-    bool LoadSounds();
+    bool LoadSounds() override;
 
     CGBassSound* PeekMoveSound() const { return m_pMoveSnd; }
     CGBassSound* PeekWrongSound() const { return m_pWrongSnd; }
@@ -35,7 +34,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGRect m_rcGame;
     float m_fTileWidth = 0.0f;
     float m_fTileHeight = 0.0f;
     float m_fTileMargin = 0.0f;

@@ -333,62 +333,33 @@ void CGGameEightLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
 
 // ---- Properties ----
 
-namespace {
-
-CGGameEightLevelObject* Self(CEditParams* self) {
-    return static_cast<CGGameEightLevelObject*>(self);
-}
-
-template <int32_t CGGameEightLevelObject::*M>
-bool SetIntAndShuffle(CEditParams* self, const void* value) {
-    Self(self)->*M = *static_cast<const int32_t*>(value);
-    Self(self)->Shuffle();
-    return true;
-}
-
-} // namespace
-
 constinit const CGParamRow CGGameEightLevelObject::s_paramRows[] = {
     ParamSection(u"Game Eight Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameEightLevelObject::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGGameEightLevelObject::m_vScale>(),
+    // Degrees in the editor, radians stored.
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
         .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = Self(self)->m_fAngleZ * 57.29578f;
+            *static_cast<float*>(out) = static_cast<CGGameEightLevelObject*>(self)->m_fAngleZ * 57.29578f;
         })
         .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_fAngleZ = *static_cast<const float*>(value) * 0.017453292f;
+            static_cast<CGGameEightLevelObject*>(self)->m_fAngleZ =
+                *static_cast<const float*>(value) * 0.017453292f;
             return true;
         }),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Texture Filename")
-        .Member<&CGGameEightLevelObject::m_strTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->CreateResources();
-            return true;
-        }),
+    MiniGameTextureRow<&CGGameEightLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture Filename"),
     ParamRow(u"m_rcBall", EPT_RECT, u"Ball Rect").Member<&CGGameEightLevelObject::m_rcBall>(),
     ParamRow(u"m_vCircle1Pos", EPT_VEC3, u"Circle1 Position")
         .Member<&CGGameEightLevelObject::m_vCircle1Pos>(),
-    ParamRow(u"m_nBallsCount", EPT_INT, u"Balls Count")
-        .Member<&CGGameEightLevelObject::m_nBallsCount>()
-        .Set(&SetIntAndShuffle<&CGGameEightLevelObject::m_nBallsCount>),
+    MiniGameIntRow<&CGGameEightLevelObject::m_nBallsCount, &CGGameEightLevelObject::Shuffle>(u"m_nBallsCount",
+                                                                                             u"Balls Count"),
     ParamRow(u"m_fCircleRad", EPT_FLOAT, u"Radius").Member<&CGGameEightLevelObject::m_fCircleRad>(),
-    ParamRow(u"m_nIntersectID1", EPT_INT, u"Intersect Index 1")
-        .Member<&CGGameEightLevelObject::m_nIntersectID1>()
-        .Set(&SetIntAndShuffle<&CGGameEightLevelObject::m_nIntersectID1>),
-    ParamRow(u"m_nIntersectID2", EPT_INT, u"Intersect Index 2")
-        .Member<&CGGameEightLevelObject::m_nIntersectID2>()
-        .Set(&SetIntAndShuffle<&CGGameEightLevelObject::m_nIntersectID2>),
-    ParamRow(u"m_btnInit", EPT_COMMAND, u"Init Game").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Shuffle();
-        return true;
-    }),
-    ParamRow(u"m_btnSkip", EPT_COMMAND, u"Skip").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Solve();
-        return true;
-    }),
+    MiniGameIntRow<&CGGameEightLevelObject::m_nIntersectID1, &CGGameEightLevelObject::Shuffle>(
+        u"m_nIntersectID1", u"Intersect Index 1"),
+    MiniGameIntRow<&CGGameEightLevelObject::m_nIntersectID2, &CGGameEightLevelObject::Shuffle>(
+        u"m_nIntersectID2", u"Intersect Index 2"),
+    MiniGameCommandRow<&CGGameEightLevelObject::Shuffle>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&CGGameEightLevelObject::Solve>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__Game Eight Level Object"),
 };
 constinit const CGParamTable CGGameEightLevelObject::s_paramTable =

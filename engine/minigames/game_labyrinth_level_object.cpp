@@ -172,7 +172,7 @@ void CGGameLabyrinthLevelObject::ReleaseTextures() {
     ReleaseRef(m_pTexture);
 }
 
-bool CGGameLabyrinthLevelObject::LoadSound() {
+bool CGGameLabyrinthLevelObject::LoadSounds() {
     return LoadGameSound(m_pWrongSnd, m_strWrongSndFilename);
 }
 
@@ -279,25 +279,10 @@ void CGGameLabyrinthLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     if (r.Failed()) return;
     SetServices(renderer, sound);
     if (createResources) CreateResources();
-    LoadSound();
+    LoadSounds();
 }
 
 // ---- Properties ----
-
-namespace {
-
-CGGameLabyrinthLevelObject* Self(CEditParams* self) {
-    return static_cast<CGGameLabyrinthLevelObject*>(self);
-}
-
-template <int32_t CGGameLabyrinthLevelObject::*M>
-bool SetSizeAndResize(CEditParams* self, const void* value) {
-    Self(self)->*M = *static_cast<const int32_t*>(value);
-    Self(self)->ResizeCells();
-    return true;
-}
-
-} // namespace
 
 constinit const CGParamRow CGGameLabyrinthLevelObject::s_paramRows[] = {
     ParamSection(u"GameLabyrinth"),
@@ -311,43 +296,22 @@ constinit const CGParamRow CGGameLabyrinthLevelObject::s_paramRows[] = {
     ParamRow(u"m_fTileWidth", EPT_FLOAT, u"Tile Width").Member<&CGGameLabyrinthLevelObject::m_fTileWidth>(),
     ParamRow(u"m_fTileHeight", EPT_FLOAT, u"Tile Height")
         .Member<&CGGameLabyrinthLevelObject::m_fTileHeight>(),
-    ParamRow(u"m_nRows", EPT_INT, u"Rows")
-        .Member<&CGGameLabyrinthLevelObject::m_nRows>()
-        .Set(&SetSizeAndResize<&CGGameLabyrinthLevelObject::m_nRows>),
-    ParamRow(u"m_nCols", EPT_INT, u"Cols")
-        .Member<&CGGameLabyrinthLevelObject::m_nCols>()
-        .Set(&SetSizeAndResize<&CGGameLabyrinthLevelObject::m_nCols>),
+    MiniGameIntRow<&CGGameLabyrinthLevelObject::m_nRows, &CGGameLabyrinthLevelObject::ResizeCells>(u"m_nRows",
+                                                                                                   u"Rows"),
+    MiniGameIntRow<&CGGameLabyrinthLevelObject::m_nCols, &CGGameLabyrinthLevelObject::ResizeCells>(u"m_nCols",
+                                                                                                   u"Cols"),
     ParamRow(u"m_nStartRow", EPT_INT, u"StartRow").Member<&CGGameLabyrinthLevelObject::m_nStartRow>(),
     ParamRow(u"m_nStartCol", EPT_INT, u"StartCol").Member<&CGGameLabyrinthLevelObject::m_nStartCol>(),
     ParamRow(u"m_nFinishRow", EPT_INT, u"FinishRow").Member<&CGGameLabyrinthLevelObject::m_nFinishRow>(),
     ParamRow(u"m_nFinishCol", EPT_INT, u"FinishCol").Member<&CGGameLabyrinthLevelObject::m_nFinishCol>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"TexFilename")
-        .Member<&CGGameLabyrinthLevelObject::m_strTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->CreateResources();
-            return true;
-        }),
-    ParamRow(u"m_strWrongSndFilename", EPT_FILE_NAME, u"WrongSndFilename")
-        .Member<&CGGameLabyrinthLevelObject::m_strWrongSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_strWrongSndFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->LoadSound();
-            return true;
-        }),
+    MiniGameTextureRow<&CGGameLabyrinthLevelObject::m_strTexFilename>(u"m_strTexFilename", u"TexFilename"),
+    MiniGameSoundRow<&CGGameLabyrinthLevelObject::m_strWrongSndFilename>(u"m_strWrongSndFilename",
+                                                                         u"WrongSndFilename"),
     ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Help").Get([](CEditParams*, void* out) {
         static_cast<CGString*>(out)->Assign(kHelpText);
     }),
-    ParamRow(u"m_btnInit", EPT_COMMAND, u"Init").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Restart();
-        return true;
-    }),
-    ParamRow(u"m_btnSkip", EPT_COMMAND, u"Skip").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Solve();
-        return true;
-    }),
+    MiniGameCommandRow<&CGGameLabyrinthLevelObject::Restart>(u"m_btnInit", u"Init"),
+    MiniGameCommandRow<&CGGameLabyrinthLevelObject::Solve>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameLabyrinth"),
 };
 constinit const CGParamTable CGGameLabyrinthLevelObject::s_paramTable =

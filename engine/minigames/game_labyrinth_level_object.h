@@ -40,7 +40,7 @@ public:
     int32_t CellAt(float x, float y) const;
     // Moves the token by one cell when the neighbour is free; else the wrong-move sound.
     void Step(int32_t dRow, int32_t dCol);
-    bool LoadSound();
+    bool LoadSounds() override;
     // Whether the cell is a free cell of the grid.
     bool IsFree(int32_t row, int32_t col) const;
     void SetCell(int32_t row, int32_t col, int32_t value);

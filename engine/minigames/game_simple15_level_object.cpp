@@ -20,6 +20,7 @@ CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameLevelObject(u
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
+    m_blHitDepthAddsRect = true;
 }
 
 CGGameSimple15LevelObject::~CGGameSimple15LevelObject() {
@@ -169,14 +170,6 @@ int32_t CGGameSimple15LevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     return result;
 }
 
-bool CGGameSimple15LevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcGame, m_vPos, x, y, depth);
-}
-
-bool CGGameSimple15LevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
-}
-
 // ---- Media ----
 
 bool CGGameSimple15LevelObject::CreateResources() {
@@ -321,77 +314,30 @@ void CGGameSimple15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
 
 // ---- Properties ----
 
-namespace {
-
-CGGameSimple15LevelObject* Self(CEditParams* self) {
-    return static_cast<CGGameSimple15LevelObject*>(self);
-}
-
-template <int32_t CGGameSimple15LevelObject::*M>
-bool SetSizeAndShuffle(CEditParams* self, const void* value) {
-    Self(self)->*M = *static_cast<const int32_t*>(value);
-    Self(self)->Shuffle();
-    return true;
-}
-
-template <CGString CGGameSimple15LevelObject::*M>
-bool SetTexture(CEditParams* self, const void* value) {
-    (Self(self)->*M).Assign(*static_cast<const CGString*>(value));
-    Self(self)->PrecacheResources(Self(self)->PeekRenderer(), Self(self)->PeekSoundManager());
-    return true;
-}
-
-template <CGString CGGameSimple15LevelObject::*M>
-bool SetSound(CEditParams* self, const void* value) {
-    (Self(self)->*M).Assign(*static_cast<const CGString*>(value));
-    Self(self)->LoadSounds();
-    return true;
-}
-
-} // namespace
-
 constinit const CGParamRow CGGameSimple15LevelObject::s_paramRows[] = {
     ParamSection(u"GameSimple15 Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameSimple15LevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameSimple15LevelObject::m_rcGame>(),
-    ParamRow(u"m_strStateTexFilename", EPT_FILE_NAME, u"State Texture")
-        .Member<&CGGameSimple15LevelObject::m_strStateTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGGameSimple15LevelObject::m_strStateTexFilename>),
-    ParamRow(u"m_strOverTexFilename", EPT_FILE_NAME, u"Over Texture")
-        .Member<&CGGameSimple15LevelObject::m_strOverTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGGameSimple15LevelObject::m_strOverTexFilename>),
-    ParamRow(u"m_strSelectTexFilename", EPT_FILE_NAME, u"Select Texture")
-        .Member<&CGGameSimple15LevelObject::m_strSelectTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set(&SetTexture<&CGGameSimple15LevelObject::m_strSelectTexFilename>),
-    ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
-        .Member<&CGGameSimple15LevelObject::m_nRows>()
-        .Set(&SetSizeAndShuffle<&CGGameSimple15LevelObject::m_nRows>),
-    ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
-        .Member<&CGGameSimple15LevelObject::m_nCols>()
-        .Set(&SetSizeAndShuffle<&CGGameSimple15LevelObject::m_nCols>),
+    MiniGameTextureRow<&CGGameSimple15LevelObject::m_strStateTexFilename>(u"m_strStateTexFilename",
+                                                                          u"State Texture"),
+    MiniGameTextureRow<&CGGameSimple15LevelObject::m_strOverTexFilename>(u"m_strOverTexFilename",
+                                                                         u"Over Texture"),
+    MiniGameTextureRow<&CGGameSimple15LevelObject::m_strSelectTexFilename>(u"m_strSelectTexFilename",
+                                                                           u"Select Texture"),
+    MiniGameIntRow<&CGGameSimple15LevelObject::m_nRows, &CGGameSimple15LevelObject::Shuffle>(u"m_nRows",
+                                                                                             u"Rows Count"),
+    MiniGameIntRow<&CGGameSimple15LevelObject::m_nCols, &CGGameSimple15LevelObject::Shuffle>(
+        u"m_nCols", u"Columns Count"),
     ParamRow(u"m_nTexRows", EPT_INT, u"Tex Rows Count").Member<&CGGameSimple15LevelObject::m_nTexRows>(),
     ParamRow(u"m_nTexCols", EPT_INT, u"Tex Columns Count").Member<&CGGameSimple15LevelObject::m_nTexCols>(),
     ParamRow(u"m_fTileWidth", EPT_FLOAT, u"Tile Width").Member<&CGGameSimple15LevelObject::m_fTileWidth>(),
     ParamRow(u"m_fTileHeight", EPT_FLOAT, u"Tile Height").Member<&CGGameSimple15LevelObject::m_fTileHeight>(),
-    ParamRow(u"m_strSelectSndFilename", EPT_FILE_NAME, u"SelectSndFilename")
-        .Member<&CGGameSimple15LevelObject::m_strSelectSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGGameSimple15LevelObject::m_strSelectSndFilename>),
-    ParamRow(u"m_strMoveSndFilename", EPT_FILE_NAME, u"MoveSndFilename")
-        .Member<&CGGameSimple15LevelObject::m_strMoveSndFilename>()
-        .Filter(kMiniGameSoundFilter)
-        .Set(&SetSound<&CGGameSimple15LevelObject::m_strMoveSndFilename>),
-    ParamRow(u"m_btnReset", EPT_COMMAND, u"Init").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Shuffle();
-        return true;
-    }),
-    ParamRow(u"m_btnSkip", EPT_COMMAND, u"Skip").Set([](CEditParams* self, const void*) -> bool {
-        Self(self)->Skip();
-        return true;
-    }),
+    MiniGameSoundRow<&CGGameSimple15LevelObject::m_strSelectSndFilename>(u"m_strSelectSndFilename",
+                                                                         u"SelectSndFilename"),
+    MiniGameSoundRow<&CGGameSimple15LevelObject::m_strMoveSndFilename>(u"m_strMoveSndFilename",
+                                                                       u"MoveSndFilename"),
+    MiniGameCommandRow<&CGGameSimple15LevelObject::Shuffle>(u"m_btnReset", u"Init"),
+    MiniGameCommandRow<&CGGameSimple15LevelObject::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameSimple15 Level Object"),
 };
 constinit const CGParamTable CGGameSimple15LevelObject::s_paramTable =

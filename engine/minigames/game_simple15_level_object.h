@@ -28,15 +28,13 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
     // Every piece home at once and completion; a running slide goes on.
     void Skip() override;
 
     void Shuffle();
     // The cell under a level point (may lie outside the grid; callers check it).
     int32_t CellAt(float x, float y) const;
-    bool LoadSounds();
+    bool LoadSounds() override;
     int32_t GetCellCount() const;
 
     int32_t GetPiece(int32_t cell) const { return m_arrCells.GetAt(static_cast<uint32_t>(cell)); }
@@ -50,7 +48,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGRect m_rcGame;
     CGString m_strStateTexFilename;
     CGString m_strOverTexFilename;
     CGString m_strSelectTexFilename;

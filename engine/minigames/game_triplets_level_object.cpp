@@ -131,23 +131,12 @@ constinit const CGParamRow CGGameTripletsLevelObject::s_paramRows[] = {
     TileRow<4>(u"m_rcTile[4]", u"Game Rect [4]"),
     TileRow<5>(u"m_rcTile[5]", u"Game Rect [5]"),
     TileRow<6>(u"m_rcTile[6]", u"Game Rect [6]"),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Texture")
-        .Member<&CGGameTripletsLevelObject::m_strTexFilename>()
-        .Filter(kMiniGameImageFilter)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGGameTripletsLevelObject*>(self);
-            game->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            game->CreateResources();
-            return true;
-        }),
+    MiniGameTextureRow<&CGGameTripletsLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture"),
     ParamRow(u"m_nTexType", EPT_ENUM, u"Tex Type")
         .Member<&CGGameTripletsLevelObject::m_nTexType>()
         .Enum(kTripletsTexTypeNames, kTripletsTexTypeValues),
     ParamRow(u"m_fSpeed", EPT_FLOAT, u"Tile Speed").Member<&CGGameTripletsLevelObject::m_fSpeed>(),
-    ParamRow(u"m_btnReset", EPT_COMMAND, u"Reset").Set([](CEditParams* self, const void*) -> bool {
-        static_cast<CGGameTripletsLevelObject*>(self)->Start();
-        return true;
-    }),
+    MiniGameCommandRow<&CGGameTripletsLevelObject::ResetPlaces>(u"m_btnReset", u"Reset"),
     ParamSectionEnd(u"__GameTriplets Level Object"),
 };
 constinit const CGParamTable CGGameTripletsLevelObject::s_paramTable =

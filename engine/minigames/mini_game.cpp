@@ -37,6 +37,17 @@ void CGMiniGameLevelObject::GetWorldPos(CGVec3& out) {
     WorldPosOf(m_vPos, out);
 }
 
+bool CGMiniGameLevelObject::HitTest(float x, float y, float* depth) {
+    float hit = 0.0f;
+    if (!HitTestRectAt(m_rcGame, m_vPos, x, y, &hit)) return false;
+    if (depth) *depth = m_blHitDepthAddsRect ? hit : m_vPos.z;
+    return true;
+}
+
+bool CGMiniGameLevelObject::GetBoundingRect(CGRect* out, bool world) {
+    return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
+}
+
 void CGMiniGameLevelObject::ReleaseServices() {
     ReleaseRef(m_pRenderer);
     ReleaseRef(m_pSndManager);

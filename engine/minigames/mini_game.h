@@ -4,7 +4,8 @@
 // rules carry the story on.
 //
 // The base holds only the family's common parts; every game that departs from one overrides it:
-// - the object ID (first own member of every game), GetID / SetID;
+// - the object ID (first own member of every game), GetID / SetID; the position and the game rect
+//   with their hit test and bounds;
 // - the renderer and the sound manager (counted), set by SetServices;
 // - completion (CompleteGame) and its undoing (ClearCompletion);
 // - the vibration offset: while m_fVibroTime > 0, x and then y each RandomValue() / 16384 - 1;
@@ -25,6 +26,7 @@
 #pragma once
 
 #include "engine/core/cg_string.h"
+#include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/objects/level_object.h"
 
@@ -40,6 +42,71 @@ inline constexpr char16_t kMiniGameImageFilter[] =
     u"Image files (*.jpg, *.png)\0*.jpg;*.png\0All files *.*\0*.*\0";
 inline constexpr char16_t kMiniGameSoundFilter[] =
     u"Sound files (*.ogg, *.mp3, *.wav)\0*.ogg;*.mp3;*.wav\0All files *.*\0*.*\0";
+
+// Property rows the games share (see param_rows.h): a file-name row that stores the name and loads
+// the game's textures (or sounds) again, an int row that stores the value and then runs a member
+// of the game (a shuffle, a reset), and a command button that runs a member:
+//     MiniGameTextureRow<&CGGame15LevelObject::m_strStateTexFilename>(u"m_strStateTexFilename", u"State
+//     Texture"), MiniGameIntRow<&CGGame15LevelObject::m_nRows, &CGGame15LevelObject::Shuffle>(u"m_nRows",
+//     u"Rows Count"), MiniGameCommandRow<&CGGame15LevelObject::Shuffle>(u"m_btnReset", u"Init"),
+namespace minigame_rows {
+
+template <auto M>
+using ClassOf = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
+
+template <auto M, bool textures>
+bool SetNameAndReload(CEditParams* self, const void* value) {
+    auto* game = static_cast<ClassOf<M>*>(self);
+    (game->*M).Assign(*static_cast<const CGString*>(value));
+    if (textures) {
+        game->ReloadTextures();
+    } else {
+        game->LoadSounds();
+    }
+    return true;
+}
+
+template <auto M, auto F>
+bool SetIntAndRun(CEditParams* self, const void* value) {
+    auto* game = static_cast<ClassOf<M>*>(self);
+    game->*M = *static_cast<const int32_t*>(value);
+    (static_cast<ClassOf<F>*>(self)->*F)();
+    return true;
+}
+
+template <auto F>
+bool RunCommand(CEditParams* self, const void*) {
+    (static_cast<ClassOf<F>*>(self)->*F)();
+    return true;
+}
+
+} // namespace minigame_rows
+
+template <auto M>
+constexpr CGParamRow MiniGameTextureRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_FILE_NAME, caption)
+        .Member<M>()
+        .Filter(kMiniGameImageFilter)
+        .Set(&minigame_rows::SetNameAndReload<M, true>);
+}
+
+template <auto M>
+constexpr CGParamRow MiniGameSoundRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_FILE_NAME, caption)
+        .Member<M>()
+        .Filter(kMiniGameSoundFilter)
+        .Set(&minigame_rows::SetNameAndReload<M, false>);
+}
+
+template <auto M, auto F>
+constexpr CGParamRow MiniGameIntRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_INT, caption).Member<M>().Set(&minigame_rows::SetIntAndRun<M, F>);
+}
+
+template <auto F>
+constexpr CGParamRow MiniGameCommandRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_COMMAND, caption).Set(&minigame_rows::RunCommand<F>);
+}
 
 // The completion bits.
 constexpr uint32_t kMiniGameDoneFlags =
@@ -72,6 +139,11 @@ public:
     // m_vPos plus the parent's world position.
     void GetWorldPos(CGVec3& out) override;
     float GetRealZ() override { return m_vPos.z; }
+    // The game rect moved by m_vPos holds the point (edges included); the depth written is the z of
+    // m_vPos, plus the rect's z for games that say so (m_blHitDepthAddsRect).
+    bool HitTest(float x, float y, float* depth) override;
+    // The game rect moved by the world position (world set) or by m_vPos.
+    bool GetBoundingRect(CGRect* out, bool world) override;
 
     // ChangeFlags(0xC1, 0); answers the completion bits newly set (0 when nothing changed).
     uint32_t CompleteGame();
@@ -79,12 +151,18 @@ public:
     void ClearCompletion();
     // The solve command (DoSkip, "skip_btn"); games without one keep this empty body.
     virtual void Skip() {}
+    // Loads the game's sounds by name again; true when every one it needs was obtained.
+    virtual bool LoadSounds() { return false; }
+    // Loads the game's textures by name again.
+    bool ReloadTextures() { return CreateResources(); }
 
     CGERenderer* PeekRenderer() const { return m_pRenderer; }
     CGSndManager* PeekSoundManager() const { return m_pSndManager; }
 
     CGString m_strID;
     CGVec3 m_vPos;
+    // The board in the object's space (left, top, right, bottom, z), for the games that have one.
+    CGRect m_rcGame;
 
 protected:
     // The names the record's failure lines carry.
@@ -140,6 +218,8 @@ protected:
     // The level-0 pixel size of a texture into width and height; unchanged when it has none.
     static void ReadTextureSize(CGERTexture* texture, float& width, float& height);
 
+    // The hit depth adds the game rect's z to the position's.
+    bool m_blHitDepthAddsRect = false;
     CGERenderer* m_pRenderer = nullptr;    // counted
     CGSndManager* m_pSndManager = nullptr; // counted
 

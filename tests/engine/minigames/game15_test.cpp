@@ -171,6 +171,16 @@ TEST_F(Game15, PropertyProtocolOfTheFamily) {
     EXPECT_NE(Tiles(g), dealt);
     EXPECT_GT(g->GetUnsolvedCount(), 0);
 
+    // Setting a picture or a sound name loads it at once.
+    EXPECT_EQ(Draw(), 0);
+    CEditParamValue name;
+    name.SetFileName(Picture("set.png", 96, 96).c_str(), nullptr, 0);
+    EXPECT_TRUE(g->SetParam(u"m_strStateTexFilename", name));
+    EXPECT_EQ(Draw(), 8);
+    name.SetFileName(SoundFile("set.wav").c_str(), nullptr, 0);
+    EXPECT_TRUE(g->SetParam(u"m_strSndFilename", name));
+    EXPECT_NE(g->PeekSound(), nullptr);
+
     // The picture and sound filters.
     // Description and pattern pairs, each ended by a NUL, closed by an empty text.
     static constexpr char16_t kImage[] = u"Image files (*.jpg, *.png)\0*.jpg;*.png\0All files *.*\0*.*\0";
@@ -238,7 +248,7 @@ TEST_F(Game15, TheFactoryMakesEveryClassWithItsTypeName) {
 TEST_F(Game15, ClicksFoundByASearchSolveTheShuffledBoard) {
     CGGame15LevelObject* g = MakeBoard();
     g->m_strSndFilename.Assign(SoundFile("slide.wav").c_str());
-    ASSERT_TRUE(g->LoadSound());
+    ASSERT_TRUE(g->LoadSounds());
     StartLevel();
     ASSERT_GT(g->GetUnsolvedCount(), 0);
     EXPECT_TRUE(g->IsInputConsumed());
@@ -280,6 +290,12 @@ TEST_F(Game15, EdgesClampToTheLastColumnAndRow) {
                  {kX + 30, kY + 30, 4}, {kX - 1, kY, -1}, {kX, kY + 91, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(g->CellAt(c.x, c.y), c.cell) << c.x << ", " << c.y;
+    // The hit test takes the edges; its depth adds the rect's z to the position's.
+    g->m_rcGame.z = 5;
+    float depth = 0;
+    EXPECT_TRUE(g->HitTest(kX + 90, kY + 90, &depth));
+    EXPECT_FLOAT_EQ(depth, 105);
+    EXPECT_FALSE(g->HitTest(kX + 91, kY, &depth));
 }
 
 TEST_F(Game15, BoardsThatCannotBeShuffledStaySolvedAndTheSkipCompletes) {

@@ -21,7 +21,7 @@ protected:
         g->m_nCols = cols;
         g->ResizeCells();
         g->m_strWrongSndFilename.Assign(SoundFile("wrong.wav").c_str());
-        g->LoadSound();
+        g->LoadSounds();
         return g;
     }
     // Sends a command and answers whether the wrong-move sound started.
