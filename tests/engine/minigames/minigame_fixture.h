@@ -111,7 +111,7 @@ protected:
     // A command event for the object of that ID in the current frame; whether it came back
     // processed.
     bool SendCmd(const char16_t* id, int32_t command) {
-        auto e = Make<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current);
+        auto e = MakeEvent<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current);
         e->m_nCmdID = command;
         e->SetLOID(id);
         vm->SendEvent(e.Get(), cur.Get());
@@ -119,7 +119,7 @@ protected:
     }
     // A command-string event; null sends a command that never held text.
     bool SendCmdString(const char16_t* id, const char16_t* text) {
-        auto e = Make<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
+        auto e = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
         if (text) e->m_strCmdID.Assign(text);
         e->SetLOID(id);
         vm->SendEvent(e.Get(), cur.Get());

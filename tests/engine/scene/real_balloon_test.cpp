@@ -112,7 +112,7 @@ TEST_F(CRealBalloonTest, LockedFrameShowsItsBalloonAtTheLockObjectAndAPressClose
     AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
     other->m_nFlags |= EGFrameFlags_Locked;
     other->m_strLockedDialogText.Assign(u"locked_text");
-    auto go = Cmd(EGCEC_SetActiveFrame);
+    auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);
     ASSERT_EQ(level->PeekActiveFrame(), other.Get());
@@ -148,7 +148,7 @@ TEST_F(CRealBalloonTest, CloseAllCommandClosesRealBalloonsOfTheCurrentFrameAndTh
     ASSERT_TRUE(Shown(inCur));
     ASSERT_TRUE(Shown(inRoot));
 
-    auto close = Cmd(EGCEC_CloseAllModalDialogs);
+    auto close = CmdEvent(EGCEC_CloseAllModalDialogs);
     vm->SendEvent(close.Get(), nullptr);
     EXPECT_TRUE(close->IsProcessed());
     EXPECT_FALSE(Shown(inCur));

@@ -17,7 +17,7 @@ class CVMButtonsTest : public CVMTest {
 protected:
     // An event for the recording object of that id in the current frame.
     static void AddEventFor(TRefArray<CGEvent>& list, const char16_t* target) {
-        auto e = Cmd(8, EGEFA_Current);
+        auto e = CmdEvent(8, EGEFA_Current);
         e->SetLOID(target);
         list.AppendRef(e.Get());
     }
