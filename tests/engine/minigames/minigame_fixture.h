@@ -37,6 +37,12 @@ namespace minigametest {
 
 using namespace DI20;
 using Bytes = std::vector<uint8_t>;
+using sampledata::AddRect;
+using sampledata::AddRule;
+using sampledata::AddVar;
+using sampledata::CmdEvent;
+using sampledata::MakeEvent;
+using sampledata::NewFrame;
 
 class CMiniGameTest : public vmtest::CVMTest {
 protected:
