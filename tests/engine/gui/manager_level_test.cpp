@@ -7,6 +7,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/sys_command.h"
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -215,6 +216,37 @@ TEST_P(CManagerLevelTest, ChannelDataAndCommandsRunInTheLevel) {
     m_gui->SetLevel(nullptr);
     EXPECT_FALSE(m_gui->SendChanelDataToLevel(nullptr, packet.Get()));
     EXPECT_FALSE(m_gui->ExecLevelSysCommand(u"SysCmd_BtnHelp"));
+}
+
+// A button's command hands its packet to the level and then runs its level command: the packet
+// shows the lamp, the command hides it again and enables it.
+TEST_P(CManagerLevelTest, AButtonsPacketRunsBeforeItsLevelCommand) {
+    auto* command = new CGSysCommand;
+    command->SetCmdID(u"SysCmd_Lamp");
+    TRefPtr<CGLogicEvent> hide = FlagEvent(EGLevObjFlags_Enable);
+    hide->m_nOff = EGLevObjFlags_Visible;
+    command->GetEventsArray()->Append(hide.Get());
+    ASSERT_TRUE(m_level->SetSysCommand(command));
+    command->Release();
+    auto packet = TRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData);
+    packet->m_arrEvents.AppendRef(FlagEvent(EGLevObjFlags_Visible).Get());
+    packet->m_nMethod = EGCDM_Send;
+
+    TRefPtr<CGUIControl3> wnd = TRefPtr<CGUIControl3>::Adopt(m_gui->FindControl(u"wnd_a", nullptr));
+    ASSERT_TRUE(wnd);
+    auto* button = new CGUIButton3;
+    button->SetID(u"b");
+    button->SetChanelCmd(packet.Get());
+    button->m_strLevelSysCmdID.Assign(u"SysCmd_Lamp");
+    ASSERT_TRUE(wnd->AddChild(button));
+    button->DoCommand(0);
+    EXPECT_EQ(m_lamp->m_nFlags & (EGLevObjFlags_Visible | EGLevObjFlags_Enable), EGLevObjFlags_Enable);
+    // The packet alone, without the command.
+    m_lamp->m_nFlags = 0;
+    button->m_strLevelSysCmdID.Assign(u"");
+    button->DoCommand(0);
+    EXPECT_EQ(m_lamp->m_nFlags & (EGLevObjFlags_Visible | EGLevObjFlags_Enable), EGLevObjFlags_Visible);
+    button->Release();
 }
 
 // The drag cursor is the renderer's "drag_object" entry.
