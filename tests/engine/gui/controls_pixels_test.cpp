@@ -1,10 +1,11 @@
-// Basic controls on the GL device: a half-full progress bar, a half-filled fill button and a
-// label's glyph, read back from the screen.
+// Basic controls on the GL device: a half-full progress bar, a half-filled fill button, a
+// label's glyph and a string list's selection frames, read back from the screen.
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_static_text.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/render_callback.h"
@@ -140,6 +141,48 @@ TEST_P(CControlsPixelsTest, ALabelsGlyphStandsWhereItsTextBlockPutsIt) {
     }
     wnd->Clear();
     manager->CleanUp();
+}
+
+TEST_P(CControlsPixelsTest, TheSelectedRowHasOneTwoOrThreeOutlines) {
+    // A font without a glyph for the rows' text: only the frames are drawn.
+    renderfix::FontSpec spec;
+    spec.ranges = {renderfix::RangeSpec{65, 65, {renderfix::GlyphSpec{0, 0, 4, 4, 0, 0, 0}}}};
+    auto data = rendertest::ReadFontData(spec, u"f");
+    auto font = TRefPtr<CGImgFontR>::Adopt(new CGImgFontR);
+    ASSERT_TRUE(font->Create(m_pRenderer, data.Get()));
+    TOwned<CGUIStrList3> list(new CGUIStrList3);
+    list->SetFont(font.Get());
+    list->m_nFlags = 0;
+    list->m_rcListArea = CGRect{0, 0, 200, 100, 0};
+    list->m_dwSelBorderColors_0 = 0xFFFF0000u;
+    list->m_dwSelBorderColors_1 = 0xFF00FF00u;
+    list->m_dwSelBorderColors_2 = 0xFF0000FFu;
+    ASSERT_TRUE(list->AddString(u"x", 0));
+    ASSERT_TRUE(list->AddString(u"y", 0));
+    list->SetSelected(0);
+    list->SetPos(CGVec3{400, 300, 0});
+    struct SCase {
+        int32_t lines;
+        std::vector<uint32_t> colours; // from outside in, across the left edge
+    };
+    const SCase cases[] = {
+        {0, {}}, {1, {0xFF0000u}}, {2, {0x00FF00u, 0xFF0000u}}, {3, {0x00FF00u, 0xFF0000u, 0x0000FFu}},
+        {4, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        list->m_nBorderLinesCount = c.lines;
+        Draw(list.get());
+        const int middle = 300 + (20 + 2 * c.lines + 2) / 2;
+        std::vector<uint32_t> seen;
+        for (int x = 395; x < 410; ++x) {
+            const uint32_t p = Pixel(x, middle);
+            if (p != 0 && (seen.empty() || seen.back() != p)) seen.push_back(p);
+        }
+        EXPECT_EQ(seen, c.colours);
+        // The second row is never framed.
+        EXPECT_EQ(Pixel(402, 300 + 20 + 2 * c.lines + 2 + (20 + 2 * c.lines + 2) / 2), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, CControlsPixelsTest, testing::Values(rendertest::GfxBackendKind::GL),
