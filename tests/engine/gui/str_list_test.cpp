@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,15 +34,8 @@ protected:
         CRenderTest::SetUp();
         RegisterGUIControlClasses();
         ASSERT_NE(Create(), nullptr);
-        std::filesystem::create_directories(m_host.m_strDataFolder);
-        guitest::WriteFileBytes(m_host.m_strDataFolder + "/fonts.loc",
-                                guitest::LocTableBytes({{u"Font", u"font.fnt"}}));
-        guitest::WriteFileBytes(m_host.m_strDataFolder + "/font.fnt",
-                                renderfix::WriteFont(renderfix::TenPixelFont()));
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        ASSERT_TRUE(m_pManager->LoadLocTable(u"fonts.loc", false));
+        m_pManager = guitest::MakeTextManager(m_pRenderer, m_host.m_strDataFolder, {{u"Title", u"Notes"}});
+        ASSERT_NE(m_pManager, nullptr);
         m_pWnd = new CGUIWnd3;
         m_pWnd->SetManager(m_pManager);
         m_pList = new CGUIStrList3;
