@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
@@ -89,8 +90,7 @@ void CGUIEditString3::CopyFrom(const CGUIControl3* other) {
 }
 
 void CGUIEditString3::UpdateFont() {
-    TRefPtr<CGImgFontR> font = TRefPtr<CGImgFontR>::Adopt(GetFont(m_strFontName.GetText()));
-    if (font) AssignRef(m_pFont, font.Get());
+    CGUIStrList3::UpdateFont(this, m_strFontName, m_pFont);
 }
 
 void CGUIEditString3::OnLocTableChanged() {

@@ -26,6 +26,7 @@
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_static_text.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_target_list.h"
 #include "engine/gui/gui_value_data_block.h"
@@ -122,6 +123,8 @@ void RegisterGUIControlClasses() {
     RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
     RegisterGUIControlClass(16, &CreateControlOf<CGUIBalonMsg3>);
     RegisterGUIControlClass(23, &CreateControlOf<CGUIBalonContainer3>);
+    RegisterGUIControlClass(13, &CreateControlOf<CGUIStrList3>);
+    RegisterGUIControlClass(30, &CreateControlOf<CGUIMultiStrList3>);
 }
 
 } // namespace DI20

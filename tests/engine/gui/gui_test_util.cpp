@@ -4,12 +4,15 @@
 #include "engine/core/record_io.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/gui/gui_factory.h"
+#include "engine/gui/gui_manager.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/render/font_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace DI20;
@@ -240,6 +243,23 @@ DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CG
     if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     f.Seek(0, SEEK_ORIGIN_BEGIN);
     return DI20::ReadGUIControl(f, renderer, nullptr, nullptr);
+}
+
+DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::string& dataFolder,
+                                    const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
+    std::filesystem::create_directories(dataFolder);
+    WriteFileBytes(dataFolder + "/fonts.loc", LocTableBytes({{u"Font", u"font.fnt"}}));
+    WriteFileBytes(dataFolder + "/strings.loc", LocTableBytes(pairs));
+    WriteFileBytes(dataFolder + "/font.fnt", renderfix::WriteFont(renderfix::TenPixelFont()));
+    auto* manager = new DI20::CGUIManager3;
+    const std::u16string data(dataFolder.begin(), dataFolder.end());
+    if (!manager->Bind(renderer, nullptr, data.c_str()) || !manager->LoadLocTable(u"fonts.loc", false) ||
+        !manager->LoadLocTable(u"strings.loc", true)) {
+        manager->CleanUp();
+        manager->Release();
+        return nullptr;
+    }
+    return manager;
 }
 
 } // namespace guitest

@@ -15,6 +15,7 @@
 namespace DI20 {
 class CGERenderer;
 class CGExpSimpleGeometryR;
+class CGUIManager3;
 class CGUIMessageArray;
 } // namespace DI20
 
@@ -41,6 +42,10 @@ void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The string table's file bytes for the pairs (key, text).
 std::vector<uint8_t> LocTableBytes(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs);
+// A new manager bound to the renderer and the data folder (made when missing), whose string table
+// maps "Font" to a font of 10-pixel glyphs (line height 20) and holds the pairs; null on a failure.
+DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::string& dataFolder,
+                                    const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs);
 
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);

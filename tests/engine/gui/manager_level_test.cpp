@@ -7,6 +7,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/sys_command.h"
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -62,6 +63,22 @@ public:
     }
     std::vector<std::string>* m_pLog;
     std::string m_strTag;
+};
+
+// A level object that notes the presses it is given and answers as told.
+class CPressedObject : public CGActiveRectLevelObject {
+public:
+    bool OnMouseLBtnDown(float, float, uint32_t) override {
+        calls.push_back("down");
+        return answer;
+    }
+    bool OnMouseLBtnDownUnderGUI(float, float, uint32_t) override {
+        calls.push_back("under");
+        return answer;
+    }
+    bool IsInputConsumed() override { return answer; }
+    std::vector<std::string> calls;
+    bool answer = true;
 };
 
 class CManagerLevelTest : public rendertest::CRenderTest {
@@ -215,6 +232,82 @@ TEST_P(CManagerLevelTest, ChannelDataAndCommandsRunInTheLevel) {
     m_gui->SetLevel(nullptr);
     EXPECT_FALSE(m_gui->SendChanelDataToLevel(nullptr, packet.Get()));
     EXPECT_FALSE(m_gui->ExecLevelSysCommand(u"SysCmd_BtnHelp"));
+}
+
+// Presses between the windows and the level: where no window is, the level's objects get the
+// press; a window that catches it leaves them only the under-GUI press; an object drawn over
+// the GUI that takes it ends the routing before any window; without window input the level
+// gets every press.
+TEST_P(CManagerLevelTest, PressesReachTheLevelAroundTheWindows) {
+    m_gui->EnableLevelInput(true);
+    m_gui->EnableWindowInput(true);
+    auto* object = new CPressedObject;
+    object->SetID(u"presser");
+    object->m_nAvailableFlags = 0xFFFFFFFFu;
+    object->m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantUI;
+    object->m_rcActiveRect = CGRect{-100, -100, 100, 100, 0};
+    m_level->PeekRootFrame()->AddChild(object);
+    for (CCommandLeaf* leaf : m_leaves)
+        leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_UI | GUI_FLAG_CATCH_UI);
+
+    // No window at (50, 50): the object gets the press.
+    m_gui->OnMouseLBtnDown(50, 50, 1);
+    EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
+    EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, 0);
+
+    // A window's leaf at (5, 5) catches the press: the object is told it was under the GUI.
+    object->calls.clear();
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(5, 5, 1));
+    EXPECT_EQ(object->calls, std::vector<std::string>{"under"});
+    EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, 1);
+
+    // Drawn over the GUI and taking the press: true, and no window hears of it.
+    object->calls.clear();
+    object->m_nFlags |= EGLevObjFlags_DrawOverGUI;
+    const int pressed = m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed;
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(5, 5, 1));
+    EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
+    EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, pressed);
+
+    // Without window input the windows are passed over and the level gets the press.
+    object->calls.clear();
+    object->m_nFlags &= ~EGLevObjFlags_DrawOverGUI;
+    m_gui->EnableWindowInput(false);
+    m_gui->OnMouseLBtnDown(5, 5, 1);
+    EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
+    EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, pressed);
+    object->Release();
+}
+
+// A button's command hands its packet to the level and then runs its level command: the packet
+// shows the lamp, the command hides it again and enables it.
+TEST_P(CManagerLevelTest, AButtonsPacketRunsBeforeItsLevelCommand) {
+    auto* command = new CGSysCommand;
+    command->SetCmdID(u"SysCmd_Lamp");
+    TRefPtr<CGLogicEvent> hide = FlagEvent(EGLevObjFlags_Enable);
+    hide->m_nOff = EGLevObjFlags_Visible;
+    command->GetEventsArray()->Append(hide.Get());
+    ASSERT_TRUE(m_level->SetSysCommand(command));
+    command->Release();
+    auto packet = TRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData);
+    packet->m_arrEvents.AppendRef(FlagEvent(EGLevObjFlags_Visible).Get());
+    packet->m_nMethod = EGCDM_Send;
+
+    TRefPtr<CGUIControl3> wnd = TRefPtr<CGUIControl3>::Adopt(m_gui->FindControl(u"wnd_a", nullptr));
+    ASSERT_TRUE(wnd);
+    auto* button = new CGUIButton3;
+    button->SetID(u"b");
+    button->SetChanelCmd(packet.Get());
+    button->m_strLevelSysCmdID.Assign(u"SysCmd_Lamp");
+    ASSERT_TRUE(wnd->AddChild(button));
+    button->DoCommand(0);
+    EXPECT_EQ(m_lamp->m_nFlags & (EGLevObjFlags_Visible | EGLevObjFlags_Enable), EGLevObjFlags_Enable);
+    // The packet alone, without the command.
+    m_lamp->m_nFlags = 0;
+    button->m_strLevelSysCmdID.Assign(u"");
+    button->DoCommand(0);
+    EXPECT_EQ(m_lamp->m_nFlags & (EGLevObjFlags_Visible | EGLevObjFlags_Enable), EGLevObjFlags_Visible);
+    button->Release();
 }
 
 // The drag cursor is the renderer's "drag_object" entry.
