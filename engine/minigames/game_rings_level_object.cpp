@@ -1,0 +1,370 @@
+// The rotating-rings puzzle.
+#include "engine/minigames/game_rings_level_object.h"
+
+#include "engine/core/param_rows.h"
+#include "engine/core/random.h"
+#include "engine/core/record_io.h"
+#include "engine/minigames/minigame_geometry.h"
+#include "engine/objects/scene_control_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+
+#include <cmath>
+
+namespace DI20 {
+
+namespace {
+constexpr int32_t kRecordVersion = 3;
+constexpr float kPi = 3.1415927f;
+} // namespace
+
+CGGameRingsLevelObject::CGGameRingsLevelObject() : CGMiniGameLevelObject(u"rings_") {
+    m_nCLSID = 25;
+    m_nFlags = 0x60000006;
+    m_nAvailableFlags = 0x600000C7;
+}
+
+CGGameRingsLevelObject::~CGGameRingsLevelObject() {
+    ClearRings();
+}
+
+void CGGameRingsLevelObject::ClearRings() {
+    for (SRing& ring : m_arrRings) {
+        ReleaseRef(ring.pNormal);
+        ReleaseRef(ring.pOver);
+    }
+    m_arrRings.clear();
+}
+
+void CGGameRingsLevelObject::CleanUp() {
+    // The flags stay as they are.
+    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
+    CGMiniGameLevelObject::CleanUp();
+    m_nFlags = flags;
+    m_nAvailableFlags = available;
+    m_vPos = CGVec3{};
+    ClearRings();
+    m_nCurrentRing = -1;
+    m_blDragging = m_blMoved = m_blSolved = false;
+}
+
+void CGGameRingsLevelObject::AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over) {
+    SRing ring;
+    AssignRef(ring.pNormal, normal);
+    AssignRef(ring.pOver, over);
+    m_arrRings.push_back(ring);
+    UpdateGameRect();
+    m_rcCollizion = m_rcGame;
+}
+
+// ---- Play ----
+
+void CGGameRingsLevelObject::Shuffle() {
+    const int32_t steps = m_fClickAngle > 0.0f ? TruncToInt32(kMiniGameTwoPi / m_fClickAngle) : 0;
+    for (SRing& ring : m_arrRings) {
+        const float r = static_cast<float>(RandomValue()) / 32768.0f;
+        const int32_t k = steps > 0 ? TruncToInt32(r * static_cast<float>(steps)) : 0;
+        ring.fAngle = static_cast<float>(k) * m_fClickAngle;
+    }
+    m_blSolved = false;
+    UpdateGameRect();
+}
+
+void CGGameRingsLevelObject::Solve() {
+    if (m_blSolved) return;
+    m_nCurrentRing = -1;
+    m_blSolved = true;
+    for (SRing& ring : m_arrRings)
+        ring.fAngle = 0.0f;
+    CompleteGame();
+}
+
+void CGGameRingsLevelObject::WinTest() {
+    std::vector<float> angles;
+    angles.reserve(m_arrRings.size());
+    for (const SRing& ring : m_arrRings)
+        angles.push_back(ring.fAngle);
+    if (!GameAnglesAligned(angles.data(), GetRingCount(), m_blFixedZeroAngle, m_fRingAngleEpsilon)) return;
+    m_nCurrentRing = -1;
+    Solve();
+}
+
+void CGGameRingsLevelObject::SortByName() {
+    // A ring without a named normal geometry compares equal to any other; an insertion sort
+    // stays sound under that order.
+    const auto less = [](const SRing& a, const SRing& b) {
+        const char16_t* na = a.pNormal ? a.pNormal->GetName() : nullptr;
+        const char16_t* nb = b.pNormal ? b.pNormal->GetName() : nullptr;
+        if (!na || !nb) return false;
+        while (*na && *na == *nb) {
+            ++na;
+            ++nb;
+        }
+        return *na < *nb;
+    };
+    for (size_t i = 1; i < m_arrRings.size(); ++i)
+        for (size_t j = i; j > 0 && less(m_arrRings[j], m_arrRings[j - 1]); --j)
+            std::swap(m_arrRings[j], m_arrRings[j - 1]);
+}
+
+void CGGameRingsLevelObject::UpdateGameRect() {
+    std::vector<CGExpSimpleGeometryR*> geometries;
+    for (const SRing& ring : m_arrRings)
+        for (CGExpSimpleGeometryR* g : {ring.pNormal, ring.pOver})
+            if (g) geometries.push_back(g);
+    scene_control::UnionOfGeometryRects(geometries.data(), static_cast<int32_t>(geometries.size()),
+                                        kIdentityMatrix, m_rcGame);
+}
+
+CGMatrix CGGameRingsLevelObject::RingMatrix(const SRing& ring) const {
+    CGMatrix rotation, translation, out;
+    rotation.SetRotationZ(ring.fAngle);
+    translation.SetTranslationVec(m_vPos);
+    rotation.MultiplyTo(out, translation);
+    return out;
+}
+
+void CGGameRingsLevelObject::FindCurrentRing(float x, float y) {
+    m_nCurrentRing = -1;
+    for (int32_t i = GetRingCount() - 1; i >= 0; --i) {
+        const SRing& ring = m_arrRings[static_cast<size_t>(i)];
+        if (ring.pNormal && ring.pNormal->HitTestUnder(x, y, nullptr, RingMatrix(ring))) {
+            m_nCurrentRing = i;
+            return;
+        }
+    }
+}
+
+void CGGameRingsLevelObject::DragStep() {
+    SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
+    const CGVec2 c = RectCenter(m_rcGame);
+    const float cx = c.x + m_vPos.x, cy = c.y + m_vPos.y;
+    const float dx = m_vNewMouse.x - m_vLastMouse.x, dy = m_vNewMouse.y - m_vLastMouse.y;
+    float delta = 0.0f, sign = 1.0f;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        delta = dx;
+        sign = m_vNewMouse.y > cy ? -1.0f : 1.0f;
+    } else {
+        delta = dy;
+        sign = m_vNewMouse.x < cx ? -1.0f : 1.0f;
+    }
+    CGMatrix translation;
+    translation.SetTranslationVec(m_vPos);
+    CGRect rc;
+    const float w =
+        ring.pNormal && ring.pNormal->GetBoundingRectUnder(rc, translation) ? rc.right - rc.left : 0.0f;
+    // A ring without width does not turn (the step would be infinite).
+    if (w > 0.0f) ring.fAngle = WrapGameAngle(ring.fAngle + delta * sign * kPi / 360.0f * (360.0f / w));
+    m_vLastMouse = m_vNewMouse;
+}
+
+bool CGGameRingsLevelObject::OnMouseOver(float x, float y, uint32_t) {
+    if (m_blSolved) return true;
+    if (!m_blDragging) {
+        FindCurrentRing(x, y);
+        return true;
+    }
+    m_blMoved = true;
+    if (ValidRing(m_nCurrentRing)) {
+        m_vNewMouse = CGVec2{x, y};
+        DragStep();
+    }
+    return true;
+}
+
+bool CGGameRingsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
+    if (m_blSolved) return true;
+    m_vLastMouse = CGVec2{x, y};
+    if (ValidRing(m_nCurrentRing)) m_blDragging = true;
+    return true;
+}
+
+bool CGGameRingsLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) {
+    if (m_blSolved) return true;
+    m_blDragging = false;
+    if (!m_blMoved && x == m_vLastMouse.x && y == m_vLastMouse.y && ValidRing(m_nCurrentRing)) {
+        SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
+        ring.fAngle = WrapGameAngle(ring.fAngle + m_fClickAngle);
+    }
+    m_blMoved = false;
+    OnMouseOver(x, y, flags);
+    WinTest();
+    return true;
+}
+
+bool CGGameRingsLevelObject::OnMouseLeave(float, float, uint32_t) {
+    if (m_blSolved) return true;
+    m_nCurrentRing = -1;
+    m_blDragging = m_blMoved = false;
+    WinTest();
+    return true;
+}
+
+// ---- Drawing and the frame ----
+
+bool CGGameRingsLevelObject::Render(CGERenderer* renderer) {
+    if (!renderer) return false;
+    const CGVec2 shake = VibrationOffset();
+    CGMatrix place;
+    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+    const float alpha = GetAlpha();
+    for (int32_t i = 0; i < GetRingCount(); ++i) {
+        const SRing& ring = m_arrRings[static_cast<size_t>(i)];
+        CGExpSimpleGeometryR* g = i == m_nCurrentRing ? ring.pOver : ring.pNormal;
+        CGMatrix rotation;
+        rotation.SetRotationZ(ring.fAngle);
+        renderer->PushWorldMatrix();
+        renderer->MultiplyWorldMatrix(rotation);
+        if (g) {
+            g->SetAlpha(alpha);
+            g->Render(renderer);
+        }
+        renderer->PopWorldMatrix();
+    }
+    renderer->PopWorldMatrix();
+    return true;
+}
+
+bool CGGameRingsLevelObject::CreateResources() {
+    if (!m_pRenderer) return false;
+    for (SRing& ring : m_arrRings) {
+        if (ring.pNormal) ring.pNormal->Rebuild(m_pRenderer);
+        if (ring.pOver) ring.pOver->Rebuild(m_pRenderer);
+    }
+    return true;
+}
+
+void CGGameRingsLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    CGLevelObject::OnRecreateResources(renderer, kind);
+    for (SRing& ring : m_arrRings) {
+        if (ring.pNormal) ring.pNormal->OnCreateResources(renderer, kind);
+        if (ring.pOver) ring.pOver->OnCreateResources(renderer, kind);
+    }
+}
+
+void CGGameRingsLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    CGLevelObject::OnFreeResources(renderer, kind);
+    for (SRing& ring : m_arrRings) {
+        if (ring.pNormal) ring.pNormal->OnReleaseResources(renderer, kind);
+        if (ring.pOver) ring.pOver->OnReleaseResources(renderer, kind);
+    }
+}
+
+bool CGGameRingsLevelObject::HitTest(float x, float y, float* depth) {
+    if (!HitTestRectAt(m_rcCollizion, m_vPos, x, y, nullptr)) return false;
+    if (depth) *depth = m_rcGame.z + m_vPos.z;
+    return true;
+}
+
+bool CGGameRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
+    return GetRectBoundsAt(this, m_rcCollizion, m_vPos, world, out);
+}
+
+// ---- Records ----
+
+const CGMiniGameLevelObject::SRecordNames& CGGameRingsLevelObject::RecordNames() const {
+    static constexpr SRecordNames names{u"CGGameRingsLevelObject::Save", u"CGGameRingsLevelObject::Load",
+                                        u"CGGameRingsLevelObject::SaveState",
+                                        u"CGGameRingsLevelObject::LoadState"};
+    return names;
+}
+
+bool CGGameRingsLevelObject::SaveState(CGFile* main, CGFile* second) {
+    return CGLevelObject::SaveState(main, second);
+}
+
+bool CGGameRingsLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                       CGSndManager* sound, int32_t flag) {
+    return CGLevelObject::LoadState(main, second, renderer, sound, flag);
+}
+
+void CGGameRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
+    WriteVersion(w, state, kRecordVersion);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+    w.WriteRect(m_rcGame);
+    w.WriteFloat(m_fRingAngleEpsilon);
+    w.WriteFloat(m_fClickAngle);
+    w.WriteBool8(m_blFixedZeroAngle);
+    // A ring without any geometry is left out, as the reader would drop it: the angles that
+    // follow stay aligned with the rings.
+    int32_t kept = 0;
+    for (const SRing& ring : m_arrRings)
+        kept += ring.pNormal || ring.pOver ? 1 : 0;
+    w.WriteInt32(kept);
+    for (const SRing& ring : m_arrRings) {
+        if (!ring.pNormal && !ring.pOver) continue;
+        WriteGameGeometry(w, ring.pNormal, u"normal geometry");
+        WriteGameGeometry(w, ring.pOver, u"over geometry");
+    }
+    w.WriteRect(m_rcCollizion);
+    for (const SRing& ring : m_arrRings)
+        if (ring.pNormal || ring.pOver) w.WriteFloat(ring.fAngle);
+    w.WriteBool32(m_blSolved);
+}
+
+void CGGameRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
+                                      bool createResources) {
+    const int32_t version = ReadVersion(r, state, kRecordVersion);
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    m_fRingAngleEpsilon = r.ReadFloat();
+    m_fClickAngle = r.ReadFloat();
+    m_blFixedZeroAngle = r.ReadBool8();
+    ClearRings();
+    // Every ring holds its two presence words.
+    const int32_t stored = r.ReadListCount(8);
+    std::vector<int32_t> keptAt; // stored index -> ring index, -1 when dropped
+    keptAt.reserve(static_cast<size_t>(stored));
+    for (int32_t i = 0; i < stored && r.Ok(); ++i) {
+        SRing ring;
+        ReadGameGeometry(r, &ring.pNormal, renderer, createResources, u"normal geometry");
+        ReadGameGeometry(r, &ring.pOver, renderer, createResources, u"over geometry");
+        if (ring.pNormal || ring.pOver) {
+            keptAt.push_back(GetRingCount());
+            m_arrRings.push_back(ring);
+        } else {
+            keptAt.push_back(-1);
+        }
+    }
+    UpdateGameRect();
+    m_rcCollizion = m_rcGame;
+    if (version >= 3) m_rcCollizion = r.ReadRect();
+    if (version >= 2) {
+        for (int32_t i = 0; i < stored && r.Ok(); ++i) {
+            const float a = ReadGameAngle(r);
+            if (keptAt[static_cast<size_t>(i)] >= 0)
+                m_arrRings[static_cast<size_t>(keptAt[static_cast<size_t>(i)])].fAngle = a;
+        }
+        m_blSolved = r.ReadBool32();
+    }
+    if (!r.Ok()) ClearRings();
+}
+
+// ---- Properties ----
+
+constinit const CGParamRow CGGameRingsLevelObject::s_paramRows[] = {
+    ParamSection(u"Rings Level Object"),
+    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameRingsLevelObject::m_vPos>(),
+    ParamRow(u"m_rcCollizion", EPT_RECT, u"Collizion Rect").Member<&CGGameRingsLevelObject::m_rcCollizion>(),
+    // Computed from the rings: a set goes to the base, which does not know the name.
+    ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect[Read only]").Get([](CEditParams* self, void* out) {
+        *static_cast<CGRect*>(out) = static_cast<CGGameRingsLevelObject*>(self)->m_rcGame;
+    }),
+    ParamRow(u"m_fRingAngleEpsilon", EPT_FLOAT, u"Epsilon angle")
+        .Member<&CGGameRingsLevelObject::m_fRingAngleEpsilon>(),
+    ParamRow(u"m_fClickAngle", EPT_FLOAT, u"Click angle").Member<&CGGameRingsLevelObject::m_fClickAngle>(),
+    ParamRow(u"m_blFixedZeroAngle", EPT_BOOL, u"Fixed Zero angle")
+        .Member<&CGGameRingsLevelObject::m_blFixedZeroAngle>(),
+    MiniGameCommandRow<&CGGameRingsLevelObject::Shuffle>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&CGGameRingsLevelObject::Solve>(u"m_btnSkip", u"Skip"),
+    MiniGameCommandRow<&CGGameRingsLevelObject::SortByName>(u"m_btnSortByName", u"Sort By Name"),
+    ParamSectionEnd(u"__Rings Level Object"),
+};
+constinit const CGParamTable CGGameRingsLevelObject::s_paramTable =
+    ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+} // namespace DI20

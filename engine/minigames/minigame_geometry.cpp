@@ -1,0 +1,54 @@
+// The geometry fields and angle helpers of the turning games.
+#include "engine/minigames/minigame_geometry.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/record_io.h"
+#include "engine/core/ref_counter.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+
+#include <cmath>
+
+namespace DI20 {
+
+float WrapGameAngle(float a) {
+    if (a > kMiniGameTwoPi) return a - kMiniGameTwoPi;
+    if (a < 0.0f) return kMiniGameTwoPi - std::fabs(a);
+    return a;
+}
+
+float ReadGameAngle(CGRecordReader& r) {
+    const float a = r.ReadFloat();
+    return std::isfinite(a) ? a : 0.0f;
+}
+
+bool GameAnglesAligned(const float* angles, int32_t count, bool fixedZero, float epsilon) {
+    const float reference = fixedZero || count <= 0 ? 0.0f : angles[0];
+    for (int32_t i = 0; i < count; ++i) {
+        const float c = std::fabs(angles[i] - reference);
+        if (epsilon < c && c < kMiniGameTwoPi - epsilon) return false;
+    }
+    return true;
+}
+
+void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step) {
+    w.WriteBool32(geometry != nullptr);
+    if (!geometry || !w.Ok()) return;
+    if (!w.GetFile() || !geometry->SaveAsData(w.GetFile())) w.Fail(step);
+}
+
+bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
+                      const char16_t* step) {
+    ReleaseRef(*slot);
+    if (!r.ReadBool32() || !r.Ok()) return false;
+    CGExpGeometry* data = r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr;
+    if (!data) {
+        r.Fail(step);
+        return false;
+    }
+    *slot = CreateRenderGeometry(data, renderer, build);
+    ReleaseRef(data);
+    return true;
+}
+
+} // namespace DI20

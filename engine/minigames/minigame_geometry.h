@@ -1,0 +1,35 @@
+// What the geometry-drawn mini-games share: the presence-word geometry field of their records,
+// the angle wrap of the turning pieces and the alignment test of stacked rings.
+#pragma once
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGERenderer;
+class CGExpSimpleGeometryR;
+class CGRecordReader;
+class CGRecordWriter;
+
+// 2π as the turning games store it (single precision).
+inline constexpr float kMiniGameTwoPi = 6.2831855f;
+
+// One wrap step: above 2π loses 2π, below 0 becomes 2π - |a|.
+float WrapGameAngle(float a);
+// An angle read from a record; a non-finite one reads as 0.
+float ReadGameAngle(CGRecordReader& r);
+
+// Whether every angle stands within epsilon of the reference (0 with a fixed zero, else the first
+// angle; 0 when there is none): a ring fails when epsilon < |angle - reference| < 2π - epsilon.
+bool GameAnglesAligned(const float* angles, int32_t count, bool fixedZero, float epsilon);
+
+// Writes a presence word and, for a geometry, its geometry record.
+void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step);
+// Reads a presence word and, when set, a geometry record into *slot (null when absent or when the
+// data reads but cannot be built). A record that does not read (a class word other than 1, a cut)
+// fails r with the step: records carry no lengths, so nothing after it can be read. True when a
+// geometry record was present and read.
+bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
+                      const char16_t* step);
+
+} // namespace DI20
