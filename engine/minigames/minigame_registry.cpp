@@ -7,6 +7,7 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
@@ -39,6 +40,7 @@ constexpr SMiniGameClass kClasses[] = {
     {25, &Create<CGGameRingsLevelObject>},
     {17, &Create<CGGameClockLevelObject>},
     {34, &Create<CGGamePipeLevelObject>},
+    {43, &Create<CGGamePipeExtLevelObject>},
 };
 
 } // namespace
