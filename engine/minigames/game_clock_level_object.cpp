@@ -161,20 +161,17 @@ int32_t CGGameClockLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 void CGGameClockLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    if (m_pGeomArrowHour) m_pGeomArrowHour->OnCreateResources(renderer, kind);
-    if (m_pGeomArrowMin) m_pGeomArrowMin->OnCreateResources(renderer, kind);
+    RecreateGeometries(HandSlots(), renderer, kind);
 }
 
 void CGGameClockLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    if (m_pGeomArrowHour) m_pGeomArrowHour->OnReleaseResources(renderer, kind);
-    if (m_pGeomArrowMin) m_pGeomArrowMin->OnReleaseResources(renderer, kind);
+    FreeGeometries(HandSlots(), renderer, kind);
 }
 
 void CGGameClockLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
-    if (m_pGeomArrowHour) m_pGeomArrowHour->Rebuild(renderer);
-    if (m_pGeomArrowMin) m_pGeomArrowMin->Rebuild(renderer);
+    BuildGeometries(HandSlots(), renderer);
 }
 
 bool CGGameClockLevelObject::HitTest(float x, float y, float* depth) {
@@ -236,20 +233,14 @@ void CGGameClockLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
 }
 
 bool CGGameClockLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteHands(w);
-    return w.Ok();
+    return CGMiniGameLevelObject::SaveState(main, second) &&
+           WriteGeometryStream(second, RecordNames().szSaveState, HandSlots(), u"hand");
 }
 
 bool CGGameClockLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                        CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadHands(r, renderer, flag != 0);
-    return r.Ok();
+    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
+           ReadGeometryStream(second, RecordNames().szLoadState, HandSlots(), renderer, flag != 0, u"hand");
 }
 
 // ---- Properties ----

@@ -11,6 +11,8 @@
 
 #include "engine/minigames/mini_game.h"
 
+#include <vector>
+
 namespace DI20 {
 
 class CGExpSimpleGeometryR;
@@ -82,6 +84,7 @@ private:
     CGMatrix HandMatrix(float angle, float dx, float dy) const;
     float HourAngle() const;
     float MinuteAngle() const;
+    std::vector<CGExpSimpleGeometryR**> HandSlots() { return {&m_pGeomArrowHour, &m_pGeomArrowMin}; }
     void WriteHands(CGRecordWriter& w);
     void ReadHands(CGRecordReader& r, CGERenderer* renderer, bool build);
 

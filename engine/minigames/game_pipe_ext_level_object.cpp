@@ -93,6 +93,13 @@ bool CGGamePipeExtLevelObject::LoadSounds() {
     return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
+std::vector<CGExpSimpleGeometryR**> CGGamePipeExtLevelObject::GeometrySlots() {
+    std::vector<CGExpSimpleGeometryR**> slots;
+    for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
+        slots.push_back(&m_arrPuzzle.GetAt(i)->m_pGeometry);
+    return slots;
+}
+
 void CGGamePipeExtLevelObject::Shuffle() {
     for (int32_t round = 0; round < kMaxShuffleRounds; ++round) {
         m_nUnsolved = 0;
@@ -157,21 +164,17 @@ bool CGGamePipeExtLevelObject::Render(CGERenderer* renderer) {
 
 void CGGamePipeExtLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry) g->OnCreateResources(renderer, kind);
+    RecreateGeometries(GeometrySlots(), renderer, kind);
 }
 
 void CGGamePipeExtLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, kind);
+    FreeGeometries(GeometrySlots(), renderer, kind);
 }
 
 void CGGamePipeExtLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
-    for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry) g->Rebuild(renderer);
+    BuildGeometries(GeometrySlots(), renderer);
 }
 
 // ---- The element array ----
@@ -272,22 +275,15 @@ void CGGamePipeExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
 }
 
 bool CGGamePipeExtLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        WriteGameGeometry(w, m_arrPuzzle.GetAt(i)->m_pGeometry, u"element geometry");
-    return w.Ok();
+    return CGMiniGameLevelObject::SaveState(main, second) &&
+           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"element geometry");
 }
 
 bool CGGamePipeExtLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                          CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    for (uint32_t i = 0; i < m_arrPuzzle.GetCount() && r.Ok(); ++i)
-        ReadGameGeometry(r, &m_arrPuzzle.GetAt(i)->m_pGeometry, renderer, flag != 0, u"element geometry");
-    return r.Ok();
+    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
+           ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer, flag != 0,
+                              u"element geometry");
 }
 
 // ---- Properties ----

@@ -12,6 +12,8 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/mini_game.h"
 
+#include <vector>
+
 namespace DI20 {
 
 class CGExpSimpleGeometryR;
@@ -102,6 +104,7 @@ protected:
 
 private:
     static bool IsPuzzle(const char16_t* name);
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
 
     TRefArray<CGPipeElement> m_arrPuzzle;
     int32_t m_nUnsolved = 0;

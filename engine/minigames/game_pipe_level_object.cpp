@@ -61,6 +61,13 @@ bool CGGamePipeLevelObject::AddPiece(CGExpSimpleGeometryR* geometry) {
     return true;
 }
 
+std::vector<CGExpSimpleGeometryR**> CGGamePipeLevelObject::GeometrySlots() {
+    std::vector<CGExpSimpleGeometryR**> slots;
+    for (SPiece& piece : m_arrPieces)
+        slots.push_back(&piece.pGeometry);
+    return slots;
+}
+
 // ---- Play ----
 
 void CGGamePipeLevelObject::Scatter() {
@@ -154,20 +161,17 @@ bool CGGamePipeLevelObject::Render(CGERenderer* renderer) {
 
 void CGGamePipeLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    for (SPiece& piece : m_arrPieces)
-        if (piece.pGeometry) piece.pGeometry->OnCreateResources(renderer, kind);
+    RecreateGeometries(GeometrySlots(), renderer, kind);
 }
 
 void CGGamePipeLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    for (SPiece& piece : m_arrPieces)
-        if (piece.pGeometry) piece.pGeometry->OnReleaseResources(renderer, kind);
+    FreeGeometries(GeometrySlots(), renderer, kind);
 }
 
 void CGGamePipeLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
-    for (SPiece& piece : m_arrPieces)
-        if (piece.pGeometry) piece.pGeometry->Rebuild(renderer);
+    BuildGeometries(GeometrySlots(), renderer);
 }
 
 // ---- Records ----
@@ -227,22 +231,15 @@ void CGGamePipeLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer*
 }
 
 bool CGGamePipeLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    for (SPiece& piece : m_arrPieces)
-        WriteGameGeometry(w, piece.pGeometry, u"piece geometry");
-    return w.Ok();
+    return CGMiniGameLevelObject::SaveState(main, second) &&
+           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"piece geometry");
 }
 
 bool CGGamePipeLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                       CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    for (SPiece& piece : m_arrPieces)
-        if (r.Ok()) ReadGameGeometry(r, &piece.pGeometry, renderer, flag != 0, u"piece geometry");
-    return r.Ok();
+    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
+           ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer, flag != 0,
+                              u"piece geometry");
 }
 
 // ---- Properties ----

@@ -72,6 +72,7 @@ private:
     };
 
     void ClearPieces();
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
     // The geometry's own matrix preceded by the piece's turn, for one draw or hit test; answers
     // the matrix to put back.
     static CGMatrix TurnPiece(SPiece& piece);

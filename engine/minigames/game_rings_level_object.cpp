@@ -107,6 +107,15 @@ void CGGameRingsLevelObject::SortByName() {
             std::swap(m_arrRings[j], m_arrRings[j - 1]);
 }
 
+std::vector<CGExpSimpleGeometryR**> CGGameRingsLevelObject::GeometrySlots() {
+    std::vector<CGExpSimpleGeometryR**> slots;
+    for (SRing& ring : m_arrRings) {
+        slots.push_back(&ring.pNormal);
+        slots.push_back(&ring.pOver);
+    }
+    return slots;
+}
+
 void CGGameRingsLevelObject::UpdateGameRect() {
     std::vector<CGExpSimpleGeometryR*> geometries;
     for (const SRing& ring : m_arrRings)
@@ -229,27 +238,18 @@ bool CGGameRingsLevelObject::Render(CGERenderer* renderer) {
 
 bool CGGameRingsLevelObject::CreateResources() {
     if (!m_pRenderer) return false;
-    for (SRing& ring : m_arrRings) {
-        if (ring.pNormal) ring.pNormal->Rebuild(m_pRenderer);
-        if (ring.pOver) ring.pOver->Rebuild(m_pRenderer);
-    }
+    BuildGeometries(GeometrySlots(), m_pRenderer);
     return true;
 }
 
 void CGGameRingsLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    for (SRing& ring : m_arrRings) {
-        if (ring.pNormal) ring.pNormal->OnCreateResources(renderer, kind);
-        if (ring.pOver) ring.pOver->OnCreateResources(renderer, kind);
-    }
+    RecreateGeometries(GeometrySlots(), renderer, kind);
 }
 
 void CGGameRingsLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    for (SRing& ring : m_arrRings) {
-        if (ring.pNormal) ring.pNormal->OnReleaseResources(renderer, kind);
-        if (ring.pOver) ring.pOver->OnReleaseResources(renderer, kind);
-    }
+    FreeGeometries(GeometrySlots(), renderer, kind);
 }
 
 bool CGGameRingsLevelObject::HitTest(float x, float y, float* depth) {

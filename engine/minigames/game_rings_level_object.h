@@ -90,6 +90,7 @@ private:
     };
 
     void ClearRings();
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
     bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
     CGMatrix RingMatrix(const SRing& ring) const;
     void FindCurrentRing(float x, float y);

@@ -51,4 +51,37 @@ bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERendere
     return true;
 }
 
+bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
+                         const char16_t* step) {
+    if (!second || !second->IsOpen()) return true;
+    CGRecordWriter w(*second, method);
+    for (CGExpSimpleGeometryR** slot : slots)
+        if (w.Ok()) WriteGameGeometry(w, *slot, step);
+    return w.Ok();
+}
+
+bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
+                        CGERenderer* renderer, bool build, const char16_t* step) {
+    if (!second || !second->IsOpen()) return true;
+    CGRecordReader r(*second, method);
+    for (CGExpSimpleGeometryR** slot : slots)
+        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
+    return r.Ok();
+}
+
+void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {
+    for (CGExpSimpleGeometryR** slot : slots)
+        if (*slot) (*slot)->OnCreateResources(renderer, kind);
+}
+
+void FreeGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {
+    for (CGExpSimpleGeometryR** slot : slots)
+        if (*slot) (*slot)->OnReleaseResources(renderer, kind);
+}
+
+void BuildGeometries(const GameGeometrySlots& slots, CGERenderer* renderer) {
+    for (CGExpSimpleGeometryR** slot : slots)
+        if (*slot) (*slot)->Rebuild(renderer);
+}
+
 } // namespace DI20

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace DI20 {
 
 class CGERenderer;
 class CGExpSimpleGeometryR;
+class CGFile;
 class CGRecordReader;
 class CGRecordWriter;
 
@@ -31,5 +33,20 @@ void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const 
 // geometry record was present and read.
 bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
                       const char16_t* step);
+
+// A game's geometry slots in record order (an empty slot holds null).
+using GameGeometrySlots = std::vector<CGExpSimpleGeometryR**>;
+
+// The geometries of a state record's second stream, after its version word: per slot a presence
+// word and the record. Nothing without an open stream; false when writing or reading failed.
+bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
+                         const char16_t* step);
+bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
+                        CGERenderer* renderer, bool build, const char16_t* step);
+
+// The renderer's device events and the precache passed to every present geometry.
+void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind);
+void FreeGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind);
+void BuildGeometries(const GameGeometrySlots& slots, CGERenderer* renderer);
 
 } // namespace DI20
