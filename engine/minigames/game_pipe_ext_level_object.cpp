@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -193,23 +194,17 @@ int32_t CGGamePipeExtLevelObject::GetArraySize(const char16_t* name) {
 
 bool CGGamePipeExtLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
     if (!IsPuzzle(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    if (index < 0 || index >= GetElementCount()) return false;
-    value.SetObject(PeekElement(index));
-    value.m_nType = EPT_OBJECT;
-    return true;
+    return SMiniGameArrayOps<CGPipeElement>::Get(m_arrPuzzle, index, value);
 }
 
 int32_t CGGamePipeExtLevelObject::AddArrayElement(const char16_t* name) {
     if (!IsPuzzle(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    auto* e = new CGPipeElement();
-    const bool added = m_arrPuzzle.AppendRef(e);
-    e->Release();
-    return added ? GetElementCount() - 1 : -1;
+    return SMiniGameArrayOps<CGPipeElement>::Add(m_arrPuzzle);
 }
 
 bool CGGamePipeExtLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
     if (!IsPuzzle(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return index >= 0 && m_arrPuzzle.RemoveRefAt(static_cast<uint32_t>(index));
+    return SMiniGameArrayOps<CGPipeElement>::Remove(m_arrPuzzle, index);
 }
 
 bool CGGamePipeExtLevelObject::ClearArray(const char16_t* name) {
@@ -220,7 +215,7 @@ bool CGGamePipeExtLevelObject::ClearArray(const char16_t* name) {
 
 bool CGGamePipeExtLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
     if (!IsPuzzle(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return i >= 0 && j >= 0 && m_arrPuzzle.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    return SMiniGameArrayOps<CGPipeElement>::Swap(m_arrPuzzle, i, j);
 }
 
 // ---- Records ----

@@ -2,20 +2,16 @@
 #include "engine/minigames/game_rings_level_object.h"
 
 #include "engine/core/param_rows.h"
-#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <cmath>
-
 namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 3;
-constexpr float kPi = 3.1415927f;
 } // namespace
 
 CGGameRingsLevelObject::CGGameRingsLevelObject() : CGMiniGameLevelObject(u"rings_") {
@@ -60,12 +56,8 @@ void CGGameRingsLevelObject::AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGe
 // ---- Play ----
 
 void CGGameRingsLevelObject::Shuffle() {
-    const int32_t steps = m_fClickAngle > 0.0f ? TruncToInt32(kMiniGameTwoPi / m_fClickAngle) : 0;
-    for (SRing& ring : m_arrRings) {
-        const float r = static_cast<float>(RandomValue()) / 32768.0f;
-        const int32_t k = steps > 0 ? TruncToInt32(r * static_cast<float>(steps)) : 0;
-        ring.fAngle = static_cast<float>(k) * m_fClickAngle;
-    }
+    for (SRing& ring : m_arrRings)
+        ring.fAngle = ShuffledRingAngle(m_fClickAngle);
     m_blSolved = false;
     UpdateGameRect();
 }
@@ -147,23 +139,14 @@ void CGGameRingsLevelObject::FindCurrentRing(float x, float y) {
 void CGGameRingsLevelObject::DragStep() {
     SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
     const CGVec2 c = RectCenter(m_rcGame);
-    const float cx = c.x + m_vPos.x, cy = c.y + m_vPos.y;
-    const float dx = m_vNewMouse.x - m_vLastMouse.x, dy = m_vNewMouse.y - m_vLastMouse.y;
-    float delta = 0.0f, sign = 1.0f;
-    if (std::fabs(dx) >= std::fabs(dy)) {
-        delta = dx;
-        sign = m_vNewMouse.y > cy ? -1.0f : 1.0f;
-    } else {
-        delta = dy;
-        sign = m_vNewMouse.x < cx ? -1.0f : 1.0f;
-    }
     CGMatrix translation;
     translation.SetTranslationVec(m_vPos);
     CGRect rc;
     const float w =
         ring.pNormal && ring.pNormal->GetBoundingRectUnder(rc, translation) ? rc.right - rc.left : 0.0f;
-    // A ring without width does not turn (the step would be infinite).
-    if (w > 0.0f) ring.fAngle = WrapGameAngle(ring.fAngle + delta * sign * kPi / 360.0f * (360.0f / w));
+    const float turn = RingDragTurn(m_vLastMouse.x, m_vLastMouse.y, m_vNewMouse.x, m_vNewMouse.y,
+                                    c.x + m_vPos.x, c.y + m_vPos.y, w);
+    if (turn != 0.0f) ring.fAngle = WrapGameAngle(ring.fAngle + turn);
     m_vLastMouse = m_vNewMouse;
 }
 

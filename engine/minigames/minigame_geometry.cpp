@@ -2,6 +2,8 @@
 #include "engine/minigames/minigame_geometry.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/cg_math.h"
+#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/render/exp_geometry.h"
@@ -29,6 +31,27 @@ bool GameAnglesAligned(const float* angles, int32_t count, bool fixedZero, float
         if (epsilon < c && c < kMiniGameTwoPi - epsilon) return false;
     }
     return true;
+}
+
+float RingDragTurn(float lastX, float lastY, float x, float y, float centreX, float centreY, float width) {
+    const float dx = x - lastX, dy = y - lastY;
+    float delta = 0.0f, sign = 1.0f;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        delta = dx;
+        sign = y > centreY ? -1.0f : 1.0f;
+    } else {
+        delta = dy;
+        sign = x < centreX ? -1.0f : 1.0f;
+    }
+    if (!(width > 0.0f)) return 0.0f;
+    return delta * sign * 3.1415927f / 360.0f * (360.0f / width);
+}
+
+float ShuffledRingAngle(float click) {
+    const int32_t steps = click > 0.0f ? TruncToInt32(kMiniGameTwoPi / click) : 0;
+    const float r = static_cast<float>(RandomValue()) / 32768.0f;
+    const int32_t k = steps > 0 ? TruncToInt32(r * static_cast<float>(steps)) : 0;
+    return static_cast<float>(k) * click;
 }
 
 void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step) {

@@ -25,6 +25,14 @@ float ReadGameAngle(CGRecordReader& r);
 // angle; 0 when there is none): a ring fails when epsilon < |angle - reference| < 2π - epsilon.
 bool GameAnglesAligned(const float* angles, int32_t count, bool fixedZero, float epsilon);
 
+// The turn of a ring dragged from last to current about centre, for a ring width wide: a drag
+// across the whole width turns it half a turn. Horizontal motion (|dx| >= |dy|) turns one way above
+// the centre and the other below it; vertical motion one way right of it and the other left. No
+// turn for a width of 0 or less.
+float RingDragTurn(float lastX, float lastY, float x, float y, float centreX, float centreY, float width);
+// One of the steps of a full turn by click at random (0 for a click of 0 or below).
+float ShuffledRingAngle(float click);
+
 // Writes a presence word and, for a geometry, its geometry record.
 void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step);
 // Reads a presence word and, when set, a geometry record into *slot (null when absent or when the

@@ -4,6 +4,7 @@
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -41,6 +42,7 @@ constexpr SMiniGameClass kClasses[] = {
     {17, &Create<CGGameClockLevelObject>},
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
+    {54, &Create<CGGameDependentRingsLevelObject>},
 };
 
 } // namespace

@@ -1,0 +1,141 @@
+// DI20::CGGameDependentRingsLevelObject (class id 54): concentric rings drawn as geometries about
+// the object's position, each with an angle. A click turns a ring one step; a drag turns it with
+// the mouse and turns its dependent rings (one level only) by the same amount times their factor.
+// A button release or a mouse leave runs the test: every ring within the tolerance of 0 (or of the
+// first ring) solves the puzzle; the rings then snap to 0 and the game completes.
+//
+// The rings and their dependences are editor arrays; the angles and the solved mark are in the
+// level record. The state record keeps the angles and dependences in its main stream and the
+// geometries in its second stream.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/minigames/mini_game.h"
+
+#include <vector>
+
+namespace DI20 {
+
+class CGExpSimpleGeometryR;
+
+class CGGameDependentRingsLevelObject : public CGMiniGameLevelObject {
+public:
+    class CGDependentRingElementData : public CEditParams {
+    public:
+        int32_t GetClassID() override { return 1127; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
+        int32_t m_nRingIndex = 0;
+        float m_fRotationFactor = 1.0f;
+    };
+
+    class CGRingElement : public CEditParams {
+    public:
+        int32_t GetClassID() override { return 1125; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        int32_t GetArrayElementType(const char16_t* name) override;
+        int32_t GetArraySize(const char16_t* name) override;
+        bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+        int32_t AddArrayElement(const char16_t* name) override;
+        bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+        bool ClearArray(const char16_t* name) override;
+        bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+        // Appends a dependence on ring index turning by factor.
+        void AddDependence(int32_t ringIndex, float factor);
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
+        CGExpSimpleGeometryR* m_pGeometryNorm = nullptr; // counted
+        CGExpSimpleGeometryR* m_pGeometryOver = nullptr; // counted
+        TRefArray<CGDependentRingElementData> m_arrDependences;
+        float m_fAngle = 0.0f;
+
+    protected:
+        ~CGRingElement() override;
+    };
+
+    CGGameDependentRingsLevelObject();
+
+    int32_t GetClassID() override { return 1124; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    void CleanUp() override;
+    void SetServices(CGERenderer*, CGSndManager*) override {}
+    bool IsInputConsumed() override { return true; }
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    bool OnMouseOver(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    void Start() override;
+    bool Render(CGERenderer* renderer) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    float GetRealZ() override { return m_vPos.z; }
+    bool HitTest(float x, float y, float* depth) override;
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+    void Skip() override { Complete(); }
+
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+    // The union of the rings' geometry rects (unturned, without the position); unchanged without
+    // any geometry.
+    virtual void UpdateGameRect();
+    // The solution test; true when solved (then Complete ran).
+    bool CheckSolved();
+    // Every angle 0 and the completion flags; the solved mark is left to CheckSolved.
+    void Complete();
+    void SortRingsByName();
+
+    int32_t GetRingCount() const { return static_cast<int32_t>(m_arrRings.GetCount()); }
+    CGRingElement* PeekRing(int32_t i) const { return m_arrRings.GetAt(static_cast<uint32_t>(i)); }
+    int32_t GetHoverRing() const { return m_nHover; }
+    bool IsSolved() const { return m_blSolved; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGRect m_rcCollizion{-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
+    float m_fRingAngleEpsilon = 0.15707964f;
+    float m_fClickAngle = 0.31415927f;
+    bool m_blFixedZeroAngle = true;
+
+protected:
+    ~CGGameDependentRingsLevelObject() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+
+private:
+    static bool IsRings(const char16_t* name);
+    bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    CGMatrix RingMatrix(float angle) const;
+    void FindHover(float x, float y);
+    void DragStep(float x, float y);
+
+    TRefArray<CGRingElement> m_arrRings;
+    int32_t m_nHover = -1;
+    bool m_blPressed = false;
+    bool m_blDragged = false;
+    bool m_blSolved = false;
+    CGVec2 m_vLast;
+};
+
+} // namespace DI20
