@@ -19,7 +19,7 @@ constexpr float kMinuteStep = 0.10471976f; // π/30
 constexpr uint32_t kInitialFlags = 0x40000006;
 } // namespace
 
-CGGameClockLevelObject::CGGameClockLevelObject() : CGMiniGameLevelObject(u"game_clock_") {
+CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"game_clock_") {
     m_nCLSID = 17;
     m_nFlags = kInitialFlags;
     m_nAvailableFlags = 0x400000C7;
@@ -159,21 +159,6 @@ int32_t CGGameClockLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     return 0;
 }
 
-void CGGameClockLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(HandSlots(), renderer, kind);
-}
-
-void CGGameClockLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(HandSlots(), renderer, kind);
-}
-
-void CGGameClockLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(HandSlots(), renderer);
-}
-
 bool CGGameClockLevelObject::HitTest(float x, float y, float* depth) {
     if (!HitTestRectAt(m_rcActiveRect, m_vPos, x, y, nullptr)) return false;
     if (depth) *depth = m_vPos.z;
@@ -230,17 +215,6 @@ void CGGameClockLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     if (!state) ReadHands(r, renderer, createResources);
     m_rcActiveRect = r.ReadRect();
     m_nDragState = Drag_Idle;
-}
-
-bool CGGameClockLevelObject::SaveState(CGFile* main, CGFile* second) {
-    return CGMiniGameLevelObject::SaveState(main, second) &&
-           WriteGeometryStream(second, RecordNames().szSaveState, HandSlots(), u"hand");
-}
-
-bool CGGameClockLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                       CGSndManager* sound, int32_t flag) {
-    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
-           ReadGeometryStream(second, RecordNames().szLoadState, HandSlots(), renderer, flag != 0, u"hand");
 }
 
 // ---- Properties ----

@@ -9,7 +9,7 @@
 // again. It has no textures and no sounds.
 #pragma once
 
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/geometry_game_level_object.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameClockLevelObject : public CGMiniGameLevelObject {
+class CGGameClockLevelObject : public CGGeometryGameLevelObject {
 public:
     enum EDrag : int32_t {
         Drag_Idle = 1,
@@ -39,17 +39,10 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     float GetRealZ() override { return m_vPos.z; }
     // m_rcActiveRect moved by the position; the depth is the position's.
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
-    // The main stream as the family's; the second stream carries the hands after its version.
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     // Both hands at the true time, then the check (which completes the clock), in any state.
     void Skip() override;
 
@@ -84,7 +77,9 @@ private:
     CGMatrix HandMatrix(float angle, float dx, float dy) const;
     float HourAngle() const;
     float MinuteAngle() const;
-    std::vector<CGExpSimpleGeometryR**> HandSlots() { return {&m_pGeomArrowHour, &m_pGeomArrowMin}; }
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override {
+        return {&m_pGeomArrowHour, &m_pGeomArrowMin};
+    }
     void WriteHands(CGRecordWriter& w);
     void ReadHands(CGRecordReader& r, CGERenderer* renderer, bool build);
 

@@ -102,7 +102,7 @@ constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRow
 
 // ---- The puzzle ----
 
-CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject() : CGMiniGameLevelObject(u"deprings_") {
+CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject() : CGGeometryGameLevelObject(u"deprings_") {
     m_nCLSID = 54;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -121,6 +121,15 @@ void CGGameDependentRingsLevelObject::CleanUp() {
     m_blPressed = m_blDragged = m_blSolved = false;
 }
 
+std::vector<SGameRingView> CGGameDependentRingsLevelObject::RingViews() const {
+    std::vector<SGameRingView> views;
+    for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i) {
+        const CGRingElement* ring = m_arrRings.GetAt(i);
+        views.push_back(SGameRingView{ring->m_pGeometryNorm, ring->m_pGeometryOver, ring->m_fAngle});
+    }
+    return views;
+}
+
 std::vector<CGExpSimpleGeometryR**> CGGameDependentRingsLevelObject::GeometrySlots() {
     std::vector<CGExpSimpleGeometryR**> slots;
     for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i) {
@@ -136,14 +145,6 @@ void CGGameDependentRingsLevelObject::UpdateGameRect() {
         if (*slot) geometries.push_back(*slot);
     scene_control::UnionOfGeometryRects(geometries.data(), static_cast<int32_t>(geometries.size()),
                                         kIdentityMatrix, m_rcGame);
-}
-
-CGMatrix CGGameDependentRingsLevelObject::RingMatrix(float angle) const {
-    CGMatrix rotation, translation, out;
-    rotation.SetRotationZ(angle);
-    translation.SetTranslationVec(m_vPos);
-    rotation.MultiplyTo(out, translation);
-    return out;
 }
 
 // ---- Play ----
@@ -174,45 +175,23 @@ bool CGGameDependentRingsLevelObject::CheckSolved() {
 }
 
 void CGGameDependentRingsLevelObject::SortRingsByName() {
-    // Rings without a named norm geometry compare equal to any other; an insertion sort stays sound
-    // under that order.
-    const auto less = [](CGRingElement* a, CGRingElement* b) {
-        const char16_t* na = a->m_pGeometryNorm ? a->m_pGeometryNorm->GetName() : nullptr;
-        const char16_t* nb = b->m_pGeometryNorm ? b->m_pGeometryNorm->GetName() : nullptr;
-        if (!na || !nb) return false;
-        while (*na && *na == *nb) {
-            ++na;
-            ++nb;
-        }
-        return *na < *nb;
-    };
+    // An insertion sort stays sound under an order in which some rings equal every other.
     for (uint32_t i = 1; i < m_arrRings.GetCount(); ++i)
-        for (uint32_t j = i; j > 0 && less(m_arrRings.GetAt(j), m_arrRings.GetAt(j - 1)); --j)
+        for (uint32_t j = i; j > 0 && GameRingNameLess(m_arrRings.GetAt(j)->m_pGeometryNorm,
+                                                       m_arrRings.GetAt(j - 1)->m_pGeometryNorm);
+             --j)
             m_arrRings.Swap(j, j - 1);
 }
 
 void CGGameDependentRingsLevelObject::FindHover(float x, float y) {
-    m_nHover = -1;
-    for (int32_t i = GetRingCount() - 1; i >= 0; --i) {
-        CGRingElement* ring = PeekRing(i);
-        if (ring->m_pGeometryNorm &&
-            ring->m_pGeometryNorm->HitTestUnder(x, y, nullptr, RingMatrix(ring->m_fAngle))) {
-            m_nHover = i;
-            return;
-        }
-    }
+    m_nHover = FindGameRingAt(RingViews(), m_vPos, x, y);
 }
 
 void CGGameDependentRingsLevelObject::DragStep(float x, float y) {
     CGRingElement* ring = PeekRing(m_nHover);
     const CGVec2 c = RectCenter(m_rcGame);
-    CGMatrix translation;
-    translation.SetTranslationVec(m_vPos);
-    CGRect rc;
-    const float w = ring->m_pGeometryNorm && ring->m_pGeometryNorm->GetBoundingRectUnder(rc, translation)
-                        ? rc.right - rc.left
-                        : 0.0f;
-    const float turn = RingDragTurn(m_vLast.x, m_vLast.y, x, y, c.x + m_vPos.x, c.y + m_vPos.y, w);
+    const float turn = RingDragTurn(m_vLast.x, m_vLast.y, x, y, c.x + m_vPos.x, c.y + m_vPos.y,
+                                    GameRingWidth(ring->m_pGeometryNorm, m_vPos));
     if (turn != 0.0f) {
         ring->m_fAngle = WrapGameAngle(ring->m_fAngle + turn);
         for (uint32_t i = 0; i < ring->m_arrDependences.GetCount(); ++i) {
@@ -269,40 +248,8 @@ bool CGGameDependentRingsLevelObject::OnMouseLeave(float, float, uint32_t) {
 bool CGGameDependentRingsLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    const float alpha = GetAlpha();
-    for (int32_t i = 0; i < GetRingCount(); ++i) {
-        CGRingElement* ring = PeekRing(i);
-        CGMatrix rotation;
-        rotation.SetRotationZ(ring->m_fAngle);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(rotation);
-        if (CGExpSimpleGeometryR* g = i == m_nHover ? ring->m_pGeometryOver : ring->m_pGeometryNorm) {
-            g->SetAlpha(alpha);
-            g->Render(renderer);
-        }
-        renderer->PopWorldMatrix();
-    }
-    renderer->PopWorldMatrix();
+    RenderGameRings(renderer, RingViews(), m_nHover, m_vPos, shake.x, shake.y, GetAlpha());
     return true;
-}
-
-void CGGameDependentRingsLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameDependentRingsLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameDependentRingsLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(GeometrySlots(), renderer);
 }
 
 bool CGGameDependentRingsLevelObject::HitTest(float x, float y, float* depth) {
@@ -435,20 +382,6 @@ void CGGameDependentRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
     if (!r.Ok()) m_arrRings.ReleaseItems();
     m_nHover = -1;
     m_blPressed = m_blDragged = false;
-}
-
-bool CGGameDependentRingsLevelObject::SaveState(CGFile* main, CGFile* second) {
-    return CGMiniGameLevelObject::SaveState(main, second) &&
-           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"ring geometry");
-}
-
-bool CGGameDependentRingsLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                                CGSndManager* sound, int32_t flag) {
-    const bool ok = CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
-                    ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer,
-                                       flag != 0, u"ring geometry");
-    if (ok && second && second->IsOpen()) UpdateGameRect();
-    return ok;
 }
 
 // ---- Properties ----

@@ -10,7 +10,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/geometry_game_level_object.h"
+#include "engine/minigames/minigame_geometry.h"
 
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameDependentRingsLevelObject : public CGMiniGameLevelObject {
+class CGGameDependentRingsLevelObject : public CGGeometryGameLevelObject {
 public:
     class CGDependentRingElementData : public CEditParams {
     public:
@@ -74,15 +75,9 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     void Start() override;
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     void Skip() override { Complete(); }
 
     int32_t GetArrayElementType(const char16_t* name) override;
@@ -125,8 +120,9 @@ protected:
 private:
     static bool IsRings(const char16_t* name);
     bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
-    CGMatrix RingMatrix(float angle) const;
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    void OnStateGeometriesRead() override { UpdateGameRect(); }
+    std::vector<SGameRingView> RingViews() const;
     void FindHover(float x, float y);
     void DragStep(float x, float y);
 

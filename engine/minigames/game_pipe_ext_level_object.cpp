@@ -66,7 +66,7 @@ constinit const CGParamTable CGGamePipeExtLevelObject::CGPipeElement::s_paramTab
 
 // ---- The puzzle ----
 
-CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGMiniGameLevelObject(u"pipe_ext_") {
+CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGGeometryGameLevelObject(u"pipe_ext_") {
     m_nCLSID = 43;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x40000007;
@@ -163,21 +163,6 @@ bool CGGamePipeExtLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGamePipeExtLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGamePipeExtLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGamePipeExtLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(GeometrySlots(), renderer);
-}
-
 // ---- The element array ----
 
 bool CGGamePipeExtLevelObject::IsPuzzle(const char16_t* name) {
@@ -267,18 +252,6 @@ void CGGamePipeExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     }
     if (!r.Ok()) m_arrPuzzle.ReleaseItems();
     LoadSounds();
-}
-
-bool CGGamePipeExtLevelObject::SaveState(CGFile* main, CGFile* second) {
-    return CGMiniGameLevelObject::SaveState(main, second) &&
-           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"element geometry");
-}
-
-bool CGGamePipeExtLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                         CGSndManager* sound, int32_t flag) {
-    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
-           ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer, flag != 0,
-                              u"element geometry");
 }
 
 // ---- Properties ----

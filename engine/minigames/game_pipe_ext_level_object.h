@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/geometry_game_level_object.h"
 
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGamePipeExtLevelObject : public CGMiniGameLevelObject {
+class CGGamePipeExtLevelObject : public CGGeometryGameLevelObject {
 public:
     class CGPipeElement : public CEditParams {
     public:
@@ -59,13 +59,7 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     float GetRealZ() override { return m_vPos.z; }
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override { Solve(); }
 
@@ -104,7 +98,7 @@ protected:
 
 private:
     static bool IsPuzzle(const char16_t* name);
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
 
     TRefArray<CGPipeElement> m_arrPuzzle;
     int32_t m_nUnsolved = 0;

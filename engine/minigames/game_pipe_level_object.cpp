@@ -17,7 +17,7 @@ constexpr int32_t kRecordVersion = 1;
 constexpr float kNoPieceDepth = 1e38f;
 } // namespace
 
-CGGamePipeLevelObject::CGGamePipeLevelObject() : CGMiniGameLevelObject(u"pipe_") {
+CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
     m_nCLSID = 34;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x40000007;
@@ -159,21 +159,6 @@ bool CGGamePipeLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGamePipeLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGamePipeLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGamePipeLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(GeometrySlots(), renderer);
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePipeLevelObject::RecordNames() const {
@@ -228,18 +213,6 @@ void CGGamePipeLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer*
     }
     if (!r.Ok()) ClearPieces();
     if (sound) SetServices(renderer, sound);
-}
-
-bool CGGamePipeLevelObject::SaveState(CGFile* main, CGFile* second) {
-    return CGMiniGameLevelObject::SaveState(main, second) &&
-           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"piece geometry");
-}
-
-bool CGGamePipeLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                      CGSndManager* sound, int32_t flag) {
-    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
-           ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer, flag != 0,
-                              u"piece geometry");
 }
 
 // ---- Properties ----

@@ -8,7 +8,7 @@
 // its main stream and the geometries in its second stream.
 #pragma once
 
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/geometry_game_level_object.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGamePipeLevelObject : public CGMiniGameLevelObject {
+class CGGamePipeLevelObject : public CGGeometryGameLevelObject {
 public:
     CGGamePipeLevelObject();
 
@@ -28,13 +28,7 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { Scatter(); }
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     float GetRealZ() override { return m_vPos.z; }
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     bool LoadSounds() override;
     // Every piece home, the sound and completion.
     void Skip() override;
@@ -72,7 +66,7 @@ private:
     };
 
     void ClearPieces();
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
     // The geometry's own matrix preceded by the piece's turn, for one draw or hit test; answers
     // the matrix to put back.
     static CGMatrix TurnPiece(SPiece& piece);

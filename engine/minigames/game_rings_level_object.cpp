@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kRecordVersion = 3;
 } // namespace
 
-CGGameRingsLevelObject::CGGameRingsLevelObject() : CGMiniGameLevelObject(u"rings_") {
+CGGameRingsLevelObject::CGGameRingsLevelObject() : CGGeometryGameLevelObject(u"rings_") {
     m_nCLSID = 25;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -82,21 +82,17 @@ void CGGameRingsLevelObject::WinTest() {
 }
 
 void CGGameRingsLevelObject::SortByName() {
-    // A ring without a named normal geometry compares equal to any other; an insertion sort
-    // stays sound under that order.
-    const auto less = [](const SRing& a, const SRing& b) {
-        const char16_t* na = a.pNormal ? a.pNormal->GetName() : nullptr;
-        const char16_t* nb = b.pNormal ? b.pNormal->GetName() : nullptr;
-        if (!na || !nb) return false;
-        while (*na && *na == *nb) {
-            ++na;
-            ++nb;
-        }
-        return *na < *nb;
-    };
+    // An insertion sort stays sound under an order in which some rings equal every other.
     for (size_t i = 1; i < m_arrRings.size(); ++i)
-        for (size_t j = i; j > 0 && less(m_arrRings[j], m_arrRings[j - 1]); --j)
+        for (size_t j = i; j > 0 && GameRingNameLess(m_arrRings[j].pNormal, m_arrRings[j - 1].pNormal); --j)
             std::swap(m_arrRings[j], m_arrRings[j - 1]);
+}
+
+std::vector<SGameRingView> CGGameRingsLevelObject::RingViews() const {
+    std::vector<SGameRingView> views;
+    for (const SRing& ring : m_arrRings)
+        views.push_back(SGameRingView{ring.pNormal, ring.pOver, ring.fAngle});
+    return views;
 }
 
 std::vector<CGExpSimpleGeometryR**> CGGameRingsLevelObject::GeometrySlots() {
@@ -117,35 +113,15 @@ void CGGameRingsLevelObject::UpdateGameRect() {
                                         kIdentityMatrix, m_rcGame);
 }
 
-CGMatrix CGGameRingsLevelObject::RingMatrix(const SRing& ring) const {
-    CGMatrix rotation, translation, out;
-    rotation.SetRotationZ(ring.fAngle);
-    translation.SetTranslationVec(m_vPos);
-    rotation.MultiplyTo(out, translation);
-    return out;
-}
-
 void CGGameRingsLevelObject::FindCurrentRing(float x, float y) {
-    m_nCurrentRing = -1;
-    for (int32_t i = GetRingCount() - 1; i >= 0; --i) {
-        const SRing& ring = m_arrRings[static_cast<size_t>(i)];
-        if (ring.pNormal && ring.pNormal->HitTestUnder(x, y, nullptr, RingMatrix(ring))) {
-            m_nCurrentRing = i;
-            return;
-        }
-    }
+    m_nCurrentRing = FindGameRingAt(RingViews(), m_vPos, x, y);
 }
 
 void CGGameRingsLevelObject::DragStep() {
     SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
     const CGVec2 c = RectCenter(m_rcGame);
-    CGMatrix translation;
-    translation.SetTranslationVec(m_vPos);
-    CGRect rc;
-    const float w =
-        ring.pNormal && ring.pNormal->GetBoundingRectUnder(rc, translation) ? rc.right - rc.left : 0.0f;
     const float turn = RingDragTurn(m_vLastMouse.x, m_vLastMouse.y, m_vNewMouse.x, m_vNewMouse.y,
-                                    c.x + m_vPos.x, c.y + m_vPos.y, w);
+                                    c.x + m_vPos.x, c.y + m_vPos.y, GameRingWidth(ring.pNormal, m_vPos));
     if (turn != 0.0f) ring.fAngle = WrapGameAngle(ring.fAngle + turn);
     m_vLastMouse = m_vNewMouse;
 }
@@ -197,42 +173,8 @@ bool CGGameRingsLevelObject::OnMouseLeave(float, float, uint32_t) {
 bool CGGameRingsLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    const float alpha = GetAlpha();
-    for (int32_t i = 0; i < GetRingCount(); ++i) {
-        const SRing& ring = m_arrRings[static_cast<size_t>(i)];
-        CGExpSimpleGeometryR* g = i == m_nCurrentRing ? ring.pOver : ring.pNormal;
-        CGMatrix rotation;
-        rotation.SetRotationZ(ring.fAngle);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(rotation);
-        if (g) {
-            g->SetAlpha(alpha);
-            g->Render(renderer);
-        }
-        renderer->PopWorldMatrix();
-    }
-    renderer->PopWorldMatrix();
+    RenderGameRings(renderer, RingViews(), m_nCurrentRing, m_vPos, shake.x, shake.y, GetAlpha());
     return true;
-}
-
-bool CGGameRingsLevelObject::CreateResources() {
-    if (!m_pRenderer) return false;
-    BuildGeometries(GeometrySlots(), m_pRenderer);
-    return true;
-}
-
-void CGGameRingsLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameRingsLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
 }
 
 bool CGGameRingsLevelObject::HitTest(float x, float y, float* depth) {

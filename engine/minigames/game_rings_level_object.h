@@ -9,7 +9,8 @@
 // of the level record, so a saved level resumes where it stood. The state record is the base's.
 #pragma once
 
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/geometry_game_level_object.h"
+#include "engine/minigames/minigame_geometry.h"
 
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameRingsLevelObject : public CGMiniGameLevelObject {
+class CGGameRingsLevelObject : public CGGeometryGameLevelObject {
 public:
     CGGameRingsLevelObject();
 
@@ -31,8 +32,6 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
     // On m_rcCollizion moved by the position; the depth is the game rect's plus the position's.
     bool HitTest(float x, float y, float* depth) override;
@@ -76,7 +75,6 @@ public:
 
 protected:
     ~CGGameRingsLevelObject() override;
-    bool CreateResources() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -90,9 +88,9 @@ private:
     };
 
     void ClearRings();
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
     bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
-    CGMatrix RingMatrix(const SRing& ring) const;
+    std::vector<SGameRingView> RingViews() const;
     void FindCurrentRing(float x, float y);
     void DragStep();
     void WinTest();

@@ -8,6 +8,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
 
 #include <cmath>
 
@@ -52,6 +53,64 @@ float ShuffledRingAngle(float click) {
     const float r = static_cast<float>(RandomValue()) / 32768.0f;
     const int32_t k = steps > 0 ? TruncToInt32(r * static_cast<float>(steps)) : 0;
     return static_cast<float>(k) * click;
+}
+
+namespace {
+CGMatrix RingMatrix(float angle, const CGVec3& centre) {
+    CGMatrix rotation, translation, out;
+    rotation.SetRotationZ(angle);
+    translation.SetTranslationVec(centre);
+    rotation.MultiplyTo(out, translation);
+    return out;
+}
+} // namespace
+
+int32_t FindGameRingAt(const std::vector<SGameRingView>& rings, const CGVec3& centre, float x, float y) {
+    for (int32_t i = static_cast<int32_t>(rings.size()) - 1; i >= 0; --i) {
+        const SGameRingView& ring = rings[static_cast<size_t>(i)];
+        if (ring.pNormal && ring.pNormal->HitTestUnder(x, y, nullptr, RingMatrix(ring.fAngle, centre)))
+            return i;
+    }
+    return -1;
+}
+
+float GameRingWidth(CGExpSimpleGeometryR* geometry, const CGVec3& centre) {
+    CGMatrix translation;
+    translation.SetTranslationVec(centre);
+    CGRect rc;
+    return geometry && geometry->GetBoundingRectUnder(rc, translation) ? rc.right - rc.left : 0.0f;
+}
+
+void RenderGameRings(CGERenderer* renderer, const std::vector<SGameRingView>& rings, int32_t current,
+                     const CGVec3& centre, float shakeX, float shakeY, float alpha) {
+    CGMatrix place;
+    place.SetTranslation(centre.x + shakeX, centre.y + shakeY, centre.z);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+    for (size_t i = 0; i < rings.size(); ++i) {
+        CGMatrix rotation;
+        rotation.SetRotationZ(rings[i].fAngle);
+        renderer->PushWorldMatrix();
+        renderer->MultiplyWorldMatrix(rotation);
+        if (CGExpSimpleGeometryR* g =
+                static_cast<int32_t>(i) == current ? rings[i].pOver : rings[i].pNormal) {
+            g->SetAlpha(alpha);
+            g->Render(renderer);
+        }
+        renderer->PopWorldMatrix();
+    }
+    renderer->PopWorldMatrix();
+}
+
+bool GameRingNameLess(CGExpSimpleGeometryR* a, CGExpSimpleGeometryR* b) {
+    const char16_t* na = a ? a->GetName() : nullptr;
+    const char16_t* nb = b ? b->GetName() : nullptr;
+    if (!na || !nb) return false;
+    while (*na && *na == *nb) {
+        ++na;
+        ++nb;
+    }
+    return *na < *nb;
 }
 
 void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step) {

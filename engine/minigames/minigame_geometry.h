@@ -10,6 +10,7 @@ namespace DI20 {
 class CGERenderer;
 class CGExpSimpleGeometryR;
 class CGFile;
+struct CGVec3;
 class CGRecordReader;
 class CGRecordWriter;
 
@@ -32,6 +33,25 @@ bool GameAnglesAligned(const float* angles, int32_t count, bool fixedZero, float
 float RingDragTurn(float lastX, float lastY, float x, float y, float centreX, float centreY, float width);
 // One of the steps of a full turn by click at random (0 for a click of 0 or below).
 float ShuffledRingAngle(float click);
+
+// One ring of a stack turned about a centre: drawn and hit under the turn by its angle followed by
+// the move to the centre.
+struct SGameRingView {
+    CGExpSimpleGeometryR* pNormal; // also the hit shape
+    CGExpSimpleGeometryR* pOver;   // drawn instead while the ring is the current one
+    float fAngle;
+};
+// The last ring whose normal geometry holds the point, or -1.
+int32_t FindGameRingAt(const std::vector<SGameRingView>& rings, const CGVec3& centre, float x, float y);
+// The width of the geometry moved to the centre, unturned (0 without one).
+float GameRingWidth(CGExpSimpleGeometryR* geometry, const CGVec3& centre);
+// Draws the rings in order about the centre moved by shake, with the alpha; the current ring draws
+// its over geometry (nothing without one).
+void RenderGameRings(CGERenderer* renderer, const std::vector<SGameRingView>& rings, int32_t current,
+                     const CGVec3& centre, float shakeX, float shakeY, float alpha);
+// Orders rings by the names of their normal geometries, code unit by code unit; a ring without a
+// named geometry compares equal to any other.
+bool GameRingNameLess(CGExpSimpleGeometryR* a, CGExpSimpleGeometryR* b);
 
 // Writes a presence word and, for a geometry, its geometry record.
 void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step);
