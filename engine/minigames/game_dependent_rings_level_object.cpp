@@ -7,7 +7,6 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -102,7 +101,8 @@ constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRow
 
 // ---- The puzzle ----
 
-CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject() : CGGeometryGameLevelObject(u"deprings_") {
+CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject()
+    : CGRingStackGameLevelObject(u"deprings_") {
     m_nCLSID = 54;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -117,17 +117,8 @@ void CGGameDependentRingsLevelObject::CleanUp() {
     m_nAvailableFlags = available;
     m_vPos = CGVec3{};
     m_arrRings.ReleaseItems();
-    m_nHover = -1;
-    m_blPressed = m_blDragged = m_blSolved = false;
-}
-
-std::vector<SGameRingView> CGGameDependentRingsLevelObject::RingViews() const {
-    std::vector<SGameRingView> views;
-    for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i) {
-        const CGRingElement* ring = m_arrRings.GetAt(i);
-        views.push_back(SGameRingView{ring->m_pGeometryNorm, ring->m_pGeometryOver, ring->m_fAngle});
-    }
-    return views;
+    ResetRingInput();
+    m_blSolved = false;
 }
 
 std::vector<CGExpSimpleGeometryR**> CGGameDependentRingsLevelObject::GeometrySlots() {
@@ -139,39 +130,16 @@ std::vector<CGExpSimpleGeometryR**> CGGameDependentRingsLevelObject::GeometrySlo
     return slots;
 }
 
-void CGGameDependentRingsLevelObject::UpdateGameRect() {
-    std::vector<CGExpSimpleGeometryR*> geometries;
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        if (*slot) geometries.push_back(*slot);
-    scene_control::UnionOfGeometryRects(geometries.data(), static_cast<int32_t>(geometries.size()),
-                                        kIdentityMatrix, m_rcGame);
-}
-
 // ---- Play ----
 
-void CGGameDependentRingsLevelObject::Start() {
-    for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i)
-        m_arrRings.GetAt(i)->m_fAngle = ShuffledRingAngle(m_fClickAngle);
-    m_blSolved = false;
-    UpdateGameRect();
-}
-
 void CGGameDependentRingsLevelObject::Complete() {
-    for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i)
-        m_arrRings.GetAt(i)->m_fAngle = 0.0f;
+    ZeroRingAngles();
     CompleteGame();
 }
 
 bool CGGameDependentRingsLevelObject::CheckSolved() {
-    std::vector<float> angles;
-    for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i)
-        angles.push_back(m_arrRings.GetAt(i)->m_fAngle);
-    if (!GameAnglesAligned(angles.data(), GetRingCount(), m_blFixedZeroAngle, m_fRingAngleEpsilon))
-        return false;
-    m_blSolved = true;
-    m_nHover = -1;
-    Complete();
-    return true;
+    WinTest();
+    return m_blSolved;
 }
 
 void CGGameDependentRingsLevelObject::SortRingsByName() {
@@ -183,74 +151,19 @@ void CGGameDependentRingsLevelObject::SortRingsByName() {
             m_arrRings.Swap(j, j - 1);
 }
 
-void CGGameDependentRingsLevelObject::FindHover(float x, float y) {
-    m_nHover = FindGameRingAt(RingViews(), m_vPos, x, y);
-}
-
-void CGGameDependentRingsLevelObject::DragStep(float x, float y) {
-    CGRingElement* ring = PeekRing(m_nHover);
-    const CGVec2 c = RectCenter(m_rcGame);
-    const float turn = RingDragTurn(m_vLast.x, m_vLast.y, x, y, c.x + m_vPos.x, c.y + m_vPos.y,
-                                    GameRingWidth(ring->m_pGeometryNorm, m_vPos));
-    if (turn != 0.0f) {
-        ring->m_fAngle = WrapGameAngle(ring->m_fAngle + turn);
-        for (uint32_t i = 0; i < ring->m_arrDependences.GetCount(); ++i) {
-            const CGDependentRingElementData* d = ring->m_arrDependences.GetAt(i);
-            if (!ValidRing(d->m_nRingIndex)) continue;
-            CGRingElement* other = PeekRing(d->m_nRingIndex);
-            other->m_fAngle = WrapGameAngle(other->m_fAngle + turn * d->m_fRotationFactor);
-        }
+void CGGameDependentRingsLevelObject::OnRingDragged(int32_t i, float turn) {
+    CGRingStackGameLevelObject::OnRingDragged(i, turn);
+    // One level only: a dependent ring's own dependences do not follow.
+    CGRingElement* ring = PeekRing(i);
+    for (uint32_t j = 0; j < ring->m_arrDependences.GetCount(); ++j) {
+        const CGDependentRingElementData* d = ring->m_arrDependences.GetAt(j);
+        if (!ValidRing(d->m_nRingIndex)) continue;
+        CGRingElement* other = PeekRing(d->m_nRingIndex);
+        other->m_fAngle = WrapGameAngle(other->m_fAngle + turn * d->m_fRotationFactor);
     }
-    m_vLast = CGVec2{x, y};
-}
-
-bool CGGameDependentRingsLevelObject::OnMouseOver(float x, float y, uint32_t) {
-    if (m_blSolved) return true;
-    if (!m_blPressed) {
-        FindHover(x, y);
-        return true;
-    }
-    m_blDragged = true;
-    if (ValidRing(m_nHover)) DragStep(x, y);
-    return true;
-}
-
-bool CGGameDependentRingsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    if (m_blSolved) return true;
-    m_vLast = CGVec2{x, y};
-    m_blPressed = ValidRing(m_nHover);
-    return true;
-}
-
-bool CGGameDependentRingsLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) {
-    if (m_blSolved) return true;
-    m_blPressed = false;
-    if (!m_blDragged && x == m_vLast.x && y == m_vLast.y && ValidRing(m_nHover)) {
-        CGRingElement* ring = PeekRing(m_nHover);
-        ring->m_fAngle = WrapGameAngle(ring->m_fAngle + m_fClickAngle);
-    }
-    m_blDragged = false;
-    OnMouseOver(x, y, flags);
-    CheckSolved();
-    return true;
-}
-
-bool CGGameDependentRingsLevelObject::OnMouseLeave(float, float, uint32_t) {
-    if (m_blSolved) return true;
-    m_nHover = -1;
-    m_blPressed = m_blDragged = false;
-    CheckSolved();
-    return true;
 }
 
 // ---- Drawing and the frame ----
-
-bool CGGameDependentRingsLevelObject::Render(CGERenderer* renderer) {
-    if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    RenderGameRings(renderer, RingViews(), m_nHover, m_vPos, shake.x, shake.y, GetAlpha());
-    return true;
-}
 
 bool CGGameDependentRingsLevelObject::HitTest(float x, float y, float* depth) {
     if (!HitTestRectAt(m_rcCollizion, m_vPos, x, y, nullptr)) return false;
@@ -380,8 +293,7 @@ void CGGameDependentRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
         m_blSolved = r.ReadBool8();
     }
     if (!r.Ok()) m_arrRings.ReleaseItems();
-    m_nHover = -1;
-    m_blPressed = m_blDragged = false;
+    ResetRingInput();
 }
 
 // ---- Properties ----
@@ -401,7 +313,7 @@ constinit const CGParamRow CGGameDependentRingsLevelObject::s_paramRows[] = {
     ParamRow(u"m_blFixedZeroAngle", EPT_BOOL, u"Fixed Zero angle")
         .Member<&CGGameDependentRingsLevelObject::m_blFixedZeroAngle>(),
     ParamRow(u"m_arrRings", EPT_ARRAY, u"Rings"),
-    MiniGameCommandRow<&CGGameDependentRingsLevelObject::Start>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&CGGameDependentRingsLevelObject::ShuffleRings>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGGameDependentRingsLevelObject::Complete>(u"m_btnSkip", u"Skip"),
     MiniGameCommandRow<&CGGameDependentRingsLevelObject::SortRingsByName>(u"m_btnSortByName",
                                                                           u"Sort By Name"),

@@ -10,8 +10,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/geometry_game_level_object.h"
-#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/ring_stack_game_level_object.h"
 
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameDependentRingsLevelObject : public CGGeometryGameLevelObject {
+class CGGameDependentRingsLevelObject : public CGRingStackGameLevelObject {
 public:
     class CGDependentRingElementData : public CEditParams {
     public:
@@ -68,13 +67,6 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     void SetServices(CGERenderer*, CGSndManager*) override {}
-    bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
-    void Start() override;
-    bool Render(CGERenderer* renderer) override;
     float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
@@ -88,9 +80,7 @@ public:
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
-    // The union of the rings' geometry rects (unturned, without the position); unchanged without
-    // any geometry.
-    virtual void UpdateGameRect();
+    void Start() override { ShuffleRings(); }
     // The solution test; true when solved (then Complete ran).
     bool CheckSolved();
     // Every angle 0 and the completion flags; the solved mark is left to CheckSolved.
@@ -99,16 +89,9 @@ public:
 
     int32_t GetRingCount() const { return static_cast<int32_t>(m_arrRings.GetCount()); }
     CGRingElement* PeekRing(int32_t i) const { return m_arrRings.GetAt(static_cast<uint32_t>(i)); }
-    int32_t GetHoverRing() const { return m_nHover; }
-    bool IsSolved() const { return m_blSolved; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
-
-    CGRect m_rcCollizion{-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
-    float m_fRingAngleEpsilon = 0.15707964f;
-    float m_fClickAngle = 0.31415927f;
-    bool m_blFixedZeroAngle = true;
 
 protected:
     ~CGGameDependentRingsLevelObject() override;
@@ -116,22 +99,22 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    int32_t RingCount() override { return GetRingCount(); }
+    float& RingAngle(int32_t i) override { return PeekRing(i)->m_fAngle; }
+    CGExpSimpleGeometryR* RingNormal(int32_t i) override { return PeekRing(i)->m_pGeometryNorm; }
+    CGExpSimpleGeometryR* RingOver(int32_t i) override { return PeekRing(i)->m_pGeometryOver; }
+    void OnRingDragged(int32_t i, float turn) override;
+    void OnRingsAligned() override {
+        m_blSolved = true;
+        Complete();
+    }
 
 private:
     static bool IsRings(const char16_t* name);
-    bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
     std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
     void OnStateGeometriesRead() override { UpdateGameRect(); }
-    std::vector<SGameRingView> RingViews() const;
-    void FindHover(float x, float y);
-    void DragStep(float x, float y);
 
     TRefArray<CGRingElement> m_arrRings;
-    int32_t m_nHover = -1;
-    bool m_blPressed = false;
-    bool m_blDragged = false;
-    bool m_blSolved = false;
-    CGVec2 m_vLast;
 };
 
 } // namespace DI20

@@ -4,7 +4,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -14,7 +13,7 @@ namespace {
 constexpr int32_t kRecordVersion = 3;
 } // namespace
 
-CGGameRingsLevelObject::CGGameRingsLevelObject() : CGGeometryGameLevelObject(u"rings_") {
+CGGameRingsLevelObject::CGGameRingsLevelObject() : CGRingStackGameLevelObject(u"rings_") {
     m_nCLSID = 25;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -40,8 +39,8 @@ void CGGameRingsLevelObject::CleanUp() {
     m_nAvailableFlags = available;
     m_vPos = CGVec3{};
     ClearRings();
-    m_nCurrentRing = -1;
-    m_blDragging = m_blMoved = m_blSolved = false;
+    ResetRingInput();
+    m_blSolved = false;
 }
 
 void CGGameRingsLevelObject::AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over) {
@@ -55,30 +54,12 @@ void CGGameRingsLevelObject::AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGe
 
 // ---- Play ----
 
-void CGGameRingsLevelObject::Shuffle() {
-    for (SRing& ring : m_arrRings)
-        ring.fAngle = ShuffledRingAngle(m_fClickAngle);
-    m_blSolved = false;
-    UpdateGameRect();
-}
-
 void CGGameRingsLevelObject::Solve() {
     if (m_blSolved) return;
     m_nCurrentRing = -1;
     m_blSolved = true;
-    for (SRing& ring : m_arrRings)
-        ring.fAngle = 0.0f;
+    ZeroRingAngles();
     CompleteGame();
-}
-
-void CGGameRingsLevelObject::WinTest() {
-    std::vector<float> angles;
-    angles.reserve(m_arrRings.size());
-    for (const SRing& ring : m_arrRings)
-        angles.push_back(ring.fAngle);
-    if (!GameAnglesAligned(angles.data(), GetRingCount(), m_blFixedZeroAngle, m_fRingAngleEpsilon)) return;
-    m_nCurrentRing = -1;
-    Solve();
 }
 
 void CGGameRingsLevelObject::SortByName() {
@@ -86,13 +67,6 @@ void CGGameRingsLevelObject::SortByName() {
     for (size_t i = 1; i < m_arrRings.size(); ++i)
         for (size_t j = i; j > 0 && GameRingNameLess(m_arrRings[j].pNormal, m_arrRings[j - 1].pNormal); --j)
             std::swap(m_arrRings[j], m_arrRings[j - 1]);
-}
-
-std::vector<SGameRingView> CGGameRingsLevelObject::RingViews() const {
-    std::vector<SGameRingView> views;
-    for (const SRing& ring : m_arrRings)
-        views.push_back(SGameRingView{ring.pNormal, ring.pOver, ring.fAngle});
-    return views;
 }
 
 std::vector<CGExpSimpleGeometryR**> CGGameRingsLevelObject::GeometrySlots() {
@@ -104,78 +78,7 @@ std::vector<CGExpSimpleGeometryR**> CGGameRingsLevelObject::GeometrySlots() {
     return slots;
 }
 
-void CGGameRingsLevelObject::UpdateGameRect() {
-    std::vector<CGExpSimpleGeometryR*> geometries;
-    for (const SRing& ring : m_arrRings)
-        for (CGExpSimpleGeometryR* g : {ring.pNormal, ring.pOver})
-            if (g) geometries.push_back(g);
-    scene_control::UnionOfGeometryRects(geometries.data(), static_cast<int32_t>(geometries.size()),
-                                        kIdentityMatrix, m_rcGame);
-}
-
-void CGGameRingsLevelObject::FindCurrentRing(float x, float y) {
-    m_nCurrentRing = FindGameRingAt(RingViews(), m_vPos, x, y);
-}
-
-void CGGameRingsLevelObject::DragStep() {
-    SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
-    const CGVec2 c = RectCenter(m_rcGame);
-    const float turn = RingDragTurn(m_vLastMouse.x, m_vLastMouse.y, m_vNewMouse.x, m_vNewMouse.y,
-                                    c.x + m_vPos.x, c.y + m_vPos.y, GameRingWidth(ring.pNormal, m_vPos));
-    if (turn != 0.0f) ring.fAngle = WrapGameAngle(ring.fAngle + turn);
-    m_vLastMouse = m_vNewMouse;
-}
-
-bool CGGameRingsLevelObject::OnMouseOver(float x, float y, uint32_t) {
-    if (m_blSolved) return true;
-    if (!m_blDragging) {
-        FindCurrentRing(x, y);
-        return true;
-    }
-    m_blMoved = true;
-    if (ValidRing(m_nCurrentRing)) {
-        m_vNewMouse = CGVec2{x, y};
-        DragStep();
-    }
-    return true;
-}
-
-bool CGGameRingsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    if (m_blSolved) return true;
-    m_vLastMouse = CGVec2{x, y};
-    if (ValidRing(m_nCurrentRing)) m_blDragging = true;
-    return true;
-}
-
-bool CGGameRingsLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) {
-    if (m_blSolved) return true;
-    m_blDragging = false;
-    if (!m_blMoved && x == m_vLastMouse.x && y == m_vLastMouse.y && ValidRing(m_nCurrentRing)) {
-        SRing& ring = m_arrRings[static_cast<size_t>(m_nCurrentRing)];
-        ring.fAngle = WrapGameAngle(ring.fAngle + m_fClickAngle);
-    }
-    m_blMoved = false;
-    OnMouseOver(x, y, flags);
-    WinTest();
-    return true;
-}
-
-bool CGGameRingsLevelObject::OnMouseLeave(float, float, uint32_t) {
-    if (m_blSolved) return true;
-    m_nCurrentRing = -1;
-    m_blDragging = m_blMoved = false;
-    WinTest();
-    return true;
-}
-
 // ---- Drawing and the frame ----
-
-bool CGGameRingsLevelObject::Render(CGERenderer* renderer) {
-    if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    RenderGameRings(renderer, RingViews(), m_nCurrentRing, m_vPos, shake.x, shake.y, GetAlpha());
-    return true;
-}
 
 bool CGGameRingsLevelObject::HitTest(float x, float y, float* depth) {
     if (!HitTestRectAt(m_rcCollizion, m_vPos, x, y, nullptr)) return false;
@@ -284,7 +187,7 @@ constinit const CGParamRow CGGameRingsLevelObject::s_paramRows[] = {
     ParamRow(u"m_fClickAngle", EPT_FLOAT, u"Click angle").Member<&CGGameRingsLevelObject::m_fClickAngle>(),
     ParamRow(u"m_blFixedZeroAngle", EPT_BOOL, u"Fixed Zero angle")
         .Member<&CGGameRingsLevelObject::m_blFixedZeroAngle>(),
-    MiniGameCommandRow<&CGGameRingsLevelObject::Shuffle>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&CGGameRingsLevelObject::ShuffleRings>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGGameRingsLevelObject::Solve>(u"m_btnSkip", u"Skip"),
     MiniGameCommandRow<&CGGameRingsLevelObject::SortByName>(u"m_btnSortByName", u"Sort By Name"),
     ParamSectionEnd(u"__Rings Level Object"),

@@ -9,8 +9,7 @@
 // of the level record, so a saved level resumes where it stood. The state record is the base's.
 #pragma once
 
-#include "engine/minigames/geometry_game_level_object.h"
-#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/ring_stack_game_level_object.h"
 
 #include <vector>
 
@@ -18,20 +17,14 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameRingsLevelObject : public CGGeometryGameLevelObject {
+class CGGameRingsLevelObject : public CGRingStackGameLevelObject {
 public:
     CGGameRingsLevelObject();
 
     int32_t GetClassID() override { return 1099; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
-    void Start() override { Shuffle(); }
-    bool Render(CGERenderer* renderer) override;
+    void Start() override { ShuffleRings(); }
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
     // On m_rcCollizion moved by the position; the depth is the game rect's plus the position's.
     bool HitTest(float x, float y, float* depth) override;
@@ -42,16 +35,10 @@ public:
                    int32_t flag) override;
     void Skip() override { Solve(); }
 
-    // Every ring at a random multiple of the click angle (all at 0 for a click angle of 0 or
-    // below); not solved; the game rect computed.
-    void Shuffle();
     // Every ring at 0 and completion, once.
     void Solve();
     // The rings ordered by the names of their normal geometries.
     void SortByName();
-    // The union of the rings' geometry rects, unturned and without the position; unchanged without
-    // any geometry.
-    virtual void UpdateGameRect();
     // Appends a ring holding the geometries (references added); the game rect is computed again
     // and the collision rect follows it, as after a load.
     void AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over);
@@ -62,16 +49,9 @@ public:
     CGExpSimpleGeometryR* PeekRingGeometry(int32_t i) const {
         return m_arrRings[static_cast<size_t>(i)].pNormal;
     }
-    int32_t GetCurrentRing() const { return m_nCurrentRing; }
-    bool IsSolved() const { return m_blSolved; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
-
-    CGRect m_rcCollizion{-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
-    float m_fRingAngleEpsilon = 0.15707964f;
-    float m_fClickAngle = 0.31415927f;
-    bool m_blFixedZeroAngle = true;
 
 protected:
     ~CGGameRingsLevelObject() override;
@@ -79,6 +59,13 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    int32_t RingCount() override { return GetRingCount(); }
+    float& RingAngle(int32_t i) override { return m_arrRings[static_cast<size_t>(i)].fAngle; }
+    CGExpSimpleGeometryR* RingNormal(int32_t i) override {
+        return m_arrRings[static_cast<size_t>(i)].pNormal;
+    }
+    CGExpSimpleGeometryR* RingOver(int32_t i) override { return m_arrRings[static_cast<size_t>(i)].pOver; }
+    void OnRingsAligned() override { Solve(); }
 
 private:
     struct SRing {
@@ -89,19 +76,8 @@ private:
 
     void ClearRings();
     std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
-    bool ValidRing(int32_t i) const { return i >= 0 && i < GetRingCount(); }
-    std::vector<SGameRingView> RingViews() const;
-    void FindCurrentRing(float x, float y);
-    void DragStep();
-    void WinTest();
 
     std::vector<SRing> m_arrRings;
-    int32_t m_nCurrentRing = -1;
-    bool m_blDragging = false;
-    bool m_blMoved = false;
-    bool m_blSolved = false;
-    CGVec2 m_vLastMouse;
-    CGVec2 m_vNewMouse;
 };
 
 } // namespace DI20

@@ -99,7 +99,7 @@ TEST_F(Rings, TheWinTestTakesTheToleranceAroundZeroOrTheFirstRing) {
     };
     CGGameRingsLevelObject* g = MakeRings();
     for (const Case& c : cases) {
-        g->Shuffle();
+        g->ShuffleRings();
         g->m_blFixedZeroAngle = c.fixedZero;
         for (int32_t i = 0; i < 3; ++i)
             g->SetRingAngle(i, c.a[i]);
@@ -170,7 +170,7 @@ TEST_F(Rings, TheSkipSolvesAtOnceAndAClickAngleOfZeroShufflesToZero) {
     EXPECT_EQ(g->m_nFlags & kMiniGameDoneFlags, kMiniGameDoneFlags);
     for (float click : {0.0f, -1.0f}) {
         g->m_fClickAngle = click;
-        g->Shuffle();
+        g->ShuffleRings();
         EXPECT_FALSE(g->IsSolved());
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(g->GetRingAngle(i), 0.0f) << click;
