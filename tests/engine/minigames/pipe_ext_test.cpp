@@ -89,6 +89,25 @@ TEST_F(PipeExt, TheFirstElementInTheArrayTakesAClickOnOverlap) {
     EXPECT_EQ(g->GetArraySize(u"m_arrPuzzle"), 2);
 }
 
+TEST_F(PipeExt, EachQuarterTurnGoesCounterClockwiseAboutTheGeometrysOrigin) {
+    auto* g = Place<CGGamePipeExtLevelObject>(43, u"pipe");
+    g->AddArrayElement(u"m_arrPuzzle");
+    // A square 10 right of its origin (placed at (50, 30)): each turn carries it a quarter round.
+    renderfix::QuadGeometrySpec spec;
+    spec.rect = CGRect{5.0f, -5.0f, 15.0f, 5.0f, 0.0f};
+    spec.matrix.SetTranslation(50.0f, 30.0f, 0.0f);
+    CGExpSimpleGeometryR* arm = renderfix::MakeQuadGeometry(Renderer(), spec);
+    g->PeekElement(0)->SetGeometry(arm);
+    ReleaseRef(arm);
+    // Rotation -> where the square stands (y grows down the screen).
+    const float at[4][2] = {{60.0f, 30.0f}, {50.0f, 20.0f}, {40.0f, 30.0f}, {50.0f, 40.0f}};
+    for (int32_t r = 0; r < 4; ++r) {
+        g->PeekElement(0)->m_nRotation = r;
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(g->FindElementAt(at[k][0], at[k][1]), k == r ? 0 : -1) << r << " " << k;
+    }
+}
+
 TEST_F(PipeExt, AShuffleLeavingEveryElementRightIsDrawnAgain) {
     CGGamePipeExtLevelObject* g = MakeGame();
     // A seed whose first two draws are both multiples of 4.
