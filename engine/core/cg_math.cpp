@@ -205,6 +205,12 @@ CGRect& CGRect::Transform(const CGMatrix& m) {
     return RectTransformBounds(*this, m);
 }
 
+CGRect& CGRect::TransformBounds(const CGMatrix& m) {
+    RectTransformBounds(*this, m);
+    z = 0.0f;
+    return *this;
+}
+
 void RectCopy(CGRect& dst, const CGRect& src) {
     dst = src;
 }

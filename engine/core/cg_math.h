@@ -104,6 +104,8 @@ struct CGRect {
     int32_t ClassifyPoint(float x, float y) const { return Contains(x, y) ? 0 : 2; }
     // The bounding box of the four corners moved by m in x and y (no divide); z is kept.
     CGRect& Transform(const CGMatrix& m);
+    // The bounding box of the four corners moved by m, at depth 0.
+    CGRect& TransformBounds(const CGMatrix& m);
 };
 
 // a t + b (1 - t) for each component, each product rounded to float before the sum.

@@ -119,6 +119,8 @@ public:
     void WriteMatrix(const CGMatrix& m);
     void WriteString(const CGString& s);
     void WriteBytes(const void* data, uint32_t n);
+    // The stream written to, or null for a byte buffer.
+    CGFile* GetFile() const { return m_pFile; }
 
 private:
     CGFile* m_pFile = nullptr;

@@ -3,9 +3,14 @@
 
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_pipe_ext_level_object.h"
+#include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/objects/level_object.h"
@@ -32,6 +37,12 @@ constexpr SMiniGameClass kClasses[] = {
     {24, &Create<CGGameSimple15LevelObject>},
     {41, &Create<CGGameLabyrinthLevelObject>},
     {46, &Create<CGGameDirectTripletsLevelObject>},
+    // Turning puzzles.
+    {25, &Create<CGGameRingsLevelObject>},
+    {17, &Create<CGGameClockLevelObject>},
+    {34, &Create<CGGamePipeLevelObject>},
+    {43, &Create<CGGamePipeExtLevelObject>},
+    {54, &Create<CGGameDependentRingsLevelObject>},
 };
 
 } // namespace
