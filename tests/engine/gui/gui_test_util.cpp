@@ -8,7 +8,7 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>
 

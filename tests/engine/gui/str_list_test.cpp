@@ -3,7 +3,7 @@
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
