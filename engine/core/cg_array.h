@@ -175,6 +175,15 @@ public:
     void FreeBuffer() { FreeBlock(); }
     // Zeroes every item and sets the count to 0, keeping the block.
     void ResetValues() { ZeroItems(); }
+    // Arrays of 8-byte pairs: capacity += grow step with every new pair zeroed and the old pairs
+    // kept. False, and the array exactly as it was, when the block's byte size would pass 32 bits
+    // or the allocation fails.
+    bool GrowPairsZeroed() {
+        static_assert(sizeof(T) == 8, "pairs of two 32-bit words");
+        const uint32_t step = m_nGrowStep > 0 ? static_cast<uint32_t>(m_nGrowStep) : 8u;
+        if (m_nCapacity > UINT32_MAX / 8u - step) return false;
+        return Grow();
+    }
 };
 
 // Owned objects: the array deletes them (through their virtual destructor where they have one).

@@ -59,6 +59,26 @@ CGVec3& CGVec3::Assign(const float* values) {
     return *this;
 }
 
+float CGVec2::Length() const {
+    return SqrtF(x * x + y * y);
+}
+
+CGVec2& CGVec2::Lerp(CGVec2& out, const CGVec2& a, const CGVec2& b, float t) {
+    const float u = 1.0f - t;
+    out.x = a.x * t + b.x * u;
+    out.y = a.y * t + b.y * u;
+    return out;
+}
+
+CGColor& CGColor::Lerp(CGColor& out, const CGColor& a, const CGColor& b, float t) {
+    const float u = 1.0f - t;
+    out.r = a.r * t + b.r * u;
+    out.g = a.g * t + b.g * u;
+    out.b = a.b * t + b.b * u;
+    out.a = a.a * t + b.a * u;
+    return out;
+}
+
 float CGVec3::Length() const {
     return SqrtF(x * x + y * y + z * z);
 }

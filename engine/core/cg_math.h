@@ -47,6 +47,10 @@ struct CGVec2 {
     void Maximize(const CGVec2& other);
     void MinimizeByVec3(const CGVec3& other);
     void MaximizeByVec3(const CGVec3& other);
+    // sqrt(x^2 + y^2) through SqrtF.
+    float Length() const;
+    // out = a t + b (1 - t) for x and y (t not clamped); answers out.
+    static CGVec2& Lerp(CGVec2& out, const CGVec2& a, const CGVec2& b, float t);
 };
 
 struct CGVec3 {
@@ -157,6 +161,10 @@ struct CGColor {
     float g = 0.0f;
     float b = 0.0f;
     float a = 0.0f;
+
+    // out = a t + b (1 - t) for each of the four components (t not clamped: outside 0..1 it
+    // extrapolates); answers out.
+    static CGColor& Lerp(CGColor& out, const CGColor& a, const CGColor& b, float t);
 };
 
 // Each byte / 255.

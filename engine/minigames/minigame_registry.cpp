@@ -1,0 +1,44 @@
+// The mini-game classes and their factory class ids.
+#include "engine/minigames/minigame_registry.h"
+
+#include "engine/minigames/catalog_level_object.h"
+#include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_direct_triplets_level_object.h"
+#include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_simple15_level_object.h"
+#include "engine/minigames/game_triplets_level_object.h"
+#include "engine/objects/level_object.h"
+
+namespace DI20 {
+
+namespace {
+
+template <class T>
+CGLevelObject* Create() {
+    return new T;
+}
+
+struct SMiniGameClass {
+    int32_t nClassID;
+    CGLevelObject::CreateFunc pfnCreate;
+};
+
+constexpr SMiniGameClass kClasses[] = {
+    {9, &Create<CGGame15LevelObject>},
+    {11, &Create<CGCatalogLevelObject>},
+    {12, &Create<CGGameTripletsLevelObject>},
+    {18, &Create<CGGameEightLevelObject>},
+    {24, &Create<CGGameSimple15LevelObject>},
+    {41, &Create<CGGameLabyrinthLevelObject>},
+    {46, &Create<CGGameDirectTripletsLevelObject>},
+};
+
+} // namespace
+
+void RegisterMiniGameClasses() {
+    for (const SMiniGameClass& c : kClasses)
+        CGLevelObject::RegisterObjectClass(c.nClassID, c.pfnCreate);
+}
+
+} // namespace DI20

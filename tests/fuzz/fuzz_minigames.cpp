@@ -1,0 +1,50 @@
+// Mini-game records through the object factory: each read record is saved back and its game
+// started, so a stored size or count that would make the start routine stall shows here.
+#include "tests/fuzz/fuzz_target.h"
+
+#include "engine/core/mem_file.h"
+#include "engine/minigames/minigame_registry.h"
+#include "engine/objects/level_object.h"
+#include "platform/win/win_constants.h"
+
+using namespace DI20;
+
+namespace {
+
+constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
+constexpr int32_t kClasses[] = {9, 11, 12, 18, 24, 41, 46};
+
+} // namespace
+
+int FuzzOne_minigames(const uint8_t* data, size_t size) {
+    RegisterMiniGameClasses();
+    CGMemFile file(4096, kReadWrite);
+    fuzz::FillMemFile(file, data, size);
+    while (CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0)) {
+        CGMemFile out(4096, kReadWrite);
+        object->Save(out);
+        object->Start();
+        object->CleanUp();
+        object->Release();
+    }
+    return 0;
+}
+
+void FuzzSeeds_minigames(fuzz::SeedList& seeds) {
+    RegisterMiniGameClasses();
+    for (int32_t classId : kClasses) {
+        CGLevelObject* object = CGLevelObject::CreateObject(classId);
+        if (!object) continue;
+        CEditParamValue three;
+        three.m_nType = EPT_INT;
+        three.m_nValue = 3;
+        object->SetParam(u"m_nRows", three);
+        object->SetParam(u"m_nCols", three);
+        object->Start();
+        CGMemFile file(4096, kReadWrite);
+        object->Save(file);
+        object->CleanUp();
+        object->Release();
+        seeds.push_back(fuzz::TakeBytes(file));
+    }
+}
