@@ -120,6 +120,9 @@ public:
     void WriteString(const CGString& s);
     void WriteBytes(const void* data, uint32_t n);
 
+    // The stream written to, or null for a byte buffer.
+    CGFile* GetFile() const { return m_pFile; }
+
 private:
     CGFile* m_pFile = nullptr;
     CGByteBuffer* m_pBuffer = nullptr;
