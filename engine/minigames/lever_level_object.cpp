@@ -46,6 +46,32 @@ constexpr CGParamRow AngleRow(const char16_t* name) {
 
 } // namespace
 
+bool ReadDecimal(const char16_t* text, size_t length, int32_t& out) {
+    std::string narrow;
+    for (size_t i = 0; text && i < length && text[i]; ++i)
+        narrow.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
+    char* stop = nullptr;
+    const long long value = std::strtoll(narrow.c_str(), &stop, 10);
+    if (stop == narrow.c_str() || value < -0x7FFFFFFFLL - 1 || value > 0x7FFFFFFF) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+int32_t ReadCommandNumber(const CGString& command) {
+    int32_t n = -1;
+    if (!ReadDecimal(command.GetText(), command.HasText() ? static_cast<size_t>(command.GetLength()) : 0, n))
+        n = -1;
+    return n;
+}
+
+bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events) {
+    if (!sender || !sender->m_pFrame) return false;
+    TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(sender->GetLogicVM());
+    if (!vm) return false;
+    if (events) events->SendEvents(vm.Get(), sender->m_pFrame);
+    return true;
+}
+
 // ---- CGLeverState ----
 
 void CGLeverState::Clear() {
@@ -278,14 +304,8 @@ bool CGLeverLevelObject::RunCommand(const CGString& command) {
         if (c.blEvents) RunEvents();
         return true;
     }
-    // A state index: a decimal number at the start of the text (-1 when none can be read).
-    int32_t n = -1;
-    std::string narrow;
-    for (const char16_t* p = command.GetText(); p && *p; ++p)
-        narrow.push_back(*p < 128 ? static_cast<char>(*p) : '?');
-    char* stop = nullptr;
-    const long value = std::strtol(narrow.c_str(), &stop, 10);
-    if (stop != narrow.c_str() && value >= 0 && value <= 0x7FFFFFFF) n = static_cast<int32_t>(value);
+    // A state index.
+    const int32_t n = ReadCommandNumber(command);
     if (n < 0 || n >= GetStateCount()) return false;
     m_nCurStateID = n;
     UpdateTruth();
@@ -301,11 +321,7 @@ bool CGLeverLevelObject::HandleEvent(CGEvent* event) {
 }
 
 bool CGLeverLevelObject::ExecEvents(CGEventArray* events) {
-    if (!m_pFrame) return false;
-    TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
-    if (!vm) return false;
-    if (events) events->SendEvents(vm.Get(), m_pFrame);
-    return true;
+    return ExecEventsAsStored(this, events);
 }
 
 bool CGLeverLevelObject::OnMouseLeave(float, float, uint32_t) {

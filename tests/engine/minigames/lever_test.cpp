@@ -3,7 +3,7 @@
 // clones, saved levels and damaged records.
 #include "engine/minigames/lever_level_object.h"
 #include "engine/render/exp_geometry_r.h"
-#include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 
 using namespace minigametest;
@@ -13,15 +13,8 @@ namespace {
 constexpr float kX = 100.0f;
 constexpr float kY = 100.0f;
 
-class Lever : public CMiniGameTest {
+class Lever : public CLogicGameTest {
 protected:
-    // A command-string event for the recorder of that ID.
-    TRefPtr<CGEvent> EventFor(const char16_t* id) {
-        auto e = Make<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
-        e->m_strCmdID.Assign(u"go");
-        e->SetLOID(id);
-        return TRefPtr<CGEvent>(e.Get());
-    }
     CGExpSimpleGeometryR* Quad() {
         renderfix::QuadGeometrySpec spec;
         spec.simpleMaterial = true;
@@ -52,23 +45,13 @@ protected:
                 AddRec(*cur, id);
         return lever;
     }
-    // The recorders' entries of the journal (the client's passes are left out), emptied.
-    std::vector<std::u16string> TakeJournal() {
-        std::vector<std::u16string> out;
-        for (const std::u16string& entry : journal)
-            if (entry != u"client") out.push_back(entry);
-        journal.clear();
-        return out;
-    }
     void TearDown() override {
         for (CGExpSimpleGeometryR* g : m_geometries)
             g->Release();
-        CMiniGameTest::TearDown();
+        CLogicGameTest::TearDown();
     }
     std::vector<CGExpSimpleGeometryR*> m_geometries;
 };
-
-using Journal = std::vector<std::u16string>;
 
 } // namespace
 
