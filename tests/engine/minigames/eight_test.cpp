@@ -3,6 +3,7 @@
 // without a puzzle, saved games and damaged records.
 #include "engine/minigames/game_eight_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/events/record_builder.h"
 
 #include <cmath>
 
@@ -173,4 +174,25 @@ TEST_F(Eight, CutOrHostileRecordsAreRefused) {
     ExpectHostileCountsRefused(record, countAt);
     // A turn number outside 0 to 4.
     EXPECT_FALSE(Reads(Patched(record, record.size() - 4 - 12 - 4 - 4, 7)));
+}
+
+TEST_F(Eight, AnOlderRecordWithoutBallValuesIsDealtAgain) {
+    CGGameEightLevelObject* g = MakeEight();
+    events_test::CRecordBuilder b;
+    g->CGLevelObject::Save(b.File());
+    // Version 3: scale and angle, no ball values, then the turn fields.
+    b.Int32(3).String(u"old").Float32(0).Float32(0).Float32(0);
+    b.Float32(1).Float32(1).Float32(1).Float32(0);
+    b.String(u"");
+    b.Float32(-8).Float32(-8).Float32(8).Float32(8).Float32(0);
+    b.Float32(0).Float32(0).Float32(0);
+    b.Int32(10).Float32(50).Int32(1).Int32(5);
+    b.Int32(0).Int32(10).Float32(0).Float32(0).Float32(0).Float32(0);
+    CGLevelObject* o = ReadRecord(b.GetBytes());
+    ASSERT_NE(o, nullptr);
+    auto* old = static_cast<CGGameEightLevelObject*>(o);
+    EXPECT_LT(old->GetZeroCount(), 10);
+    EXPECT_TRUE(old->Turn(CGGameEightLevelObject::Turn_Circle1Left));
+    o->CleanUp();
+    o->Release();
 }
