@@ -14,6 +14,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -242,12 +243,15 @@ void CGLeverLevelObject::GetWorldTransform(CGMatrix& out) {
 // ---- Play ----
 
 void CGLeverLevelObject::Next() {
-    ++m_nCurStateID;
-    if (m_nCurStateID >= GetStateCount()) m_nCurStateID = 0;
+    // Wide arithmetic: a stored index may be any int32.
+    const int64_t next = static_cast<int64_t>(m_nCurStateID) + 1;
+    m_nCurStateID = next >= GetStateCount() ? 0 : static_cast<int32_t>(next);
 }
 
 void CGLeverLevelObject::Previous() {
-    m_nCurStateID = m_nCurStateID == 0 ? GetStateCount() - 1 : m_nCurStateID - 1;
+    const int64_t previous = static_cast<int64_t>(m_nCurStateID) - 1;
+    m_nCurStateID =
+        m_nCurStateID == 0 || previous < INT32_MIN ? GetStateCount() - 1 : static_cast<int32_t>(previous);
 }
 
 void CGLeverLevelObject::UpdateTruth() {

@@ -116,6 +116,13 @@ TEST_F(Lever, CommandStringsStepSelectAndMarkAsTheTableSays) {
     EXPECT_EQ(lever->m_nFlags & kMiniGameDoneFlags, kMiniGameDoneFlags);
     SendCmdString(u"lever", u"next_state_with_check");
     EXPECT_EQ(lever->m_nFlags & kMiniGameDoneFlags, 0u);
+    // Stored indexes at the ends of the int32 range step back among the states.
+    lever->m_nCurStateID = INT32_MAX;
+    SendCmdString(u"lever", u"next_state");
+    EXPECT_EQ(lever->m_nCurStateID, 0);
+    lever->m_nCurStateID = INT32_MIN;
+    SendCmdString(u"lever", u"prev_state");
+    EXPECT_EQ(lever->m_nCurStateID, 2);
 }
 
 TEST_F(Lever, WithTheSwitchOffDefaultEventsRunOnlyForStatesWithoutEvents) {
