@@ -159,6 +159,10 @@ void CGLeverState::LoadState(CGRecordReader* main, CGFile* mainFile, CGRecordRea
     }
 }
 
+SEditArray CGLeverState::FindEditArray(const char16_t* name) {
+    return edit_arrays::SameName(name, u"m_arrEvents") ? edit_arrays::Events(m_arrEvents) : SEditArray{};
+}
+
 CGLeverState* CGLeverState::Copy() const {
     auto* copy = new CGLeverState();
     for (int32_t i = 0; i < Geometry_Count; ++i)
@@ -205,7 +209,7 @@ constinit const CGParamTable CGLeverState::s_paramTable = ParamTable(s_paramRows
 
 // ---- CGLeverLevelObject ----
 
-CGLeverLevelObject::CGLeverLevelObject() : CGMiniGameLevelObject(u"lever_") {
+CGLeverLevelObject::CGLeverLevelObject() : TEditArrayHost(u"lever_") {
     m_nCLSID = 15;
     m_nFlags = 0x60000206;
     m_nAvailableFlags = 0x60000206;
@@ -223,6 +227,12 @@ void CGLeverLevelObject::CleanUp() {
     m_nCurStateID = 0;
     m_blMouseOver = 0;
     CGMiniGameLevelObject::CleanUp();
+}
+
+SEditArray CGLeverLevelObject::FindEditArray(const char16_t* name) {
+    if (edit_arrays::SameName(name, u"m_arrLeverStates")) return edit_arrays::Objects(m_arrLeverStates);
+    if (edit_arrays::SameName(name, u"m_arrDefaultEvents")) return edit_arrays::Events(m_arrDefaultEvents);
+    return SEditArray{};
 }
 
 CGLeverState* CGLeverLevelObject::PeekState(int32_t index) const {

@@ -12,6 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/events/event.h"
+#include "engine/minigames/edit_arrays.h"
 #include "engine/minigames/mini_game.h"
 
 namespace DI20 {
@@ -30,8 +31,11 @@ int32_t ReadCommandNumber(const CGString& command);
 // the VM of sender's frame with that frame; false without a frame or VM.
 bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events);
 
-class CGLeverState : public CEditParams {
+class CGLeverState : public TEditArrayHost<CEditParams> {
 public:
+    static constexpr int32_t kKindID = 1084;
+    static constexpr const char16_t* kKindName = u"Lever State";
+
     enum EGeometry : int32_t {
         Geometry_Norm = 0,
         Geometry_Over = 1,
@@ -79,13 +83,14 @@ public:
 
 protected:
     ~CGLeverState() override { Clear(); }
+    SEditArray FindEditArray(const char16_t* name) override;
 
 private:
     void ReadTransform(CGRecordReader& r);
     void WriteTransform(CGRecordWriter& w) const;
 };
 
-class CGLeverLevelObject : public CGMiniGameLevelObject {
+class CGLeverLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
     CGLeverLevelObject();
 
@@ -143,6 +148,7 @@ public:
 
 protected:
     ~CGLeverLevelObject() override;
+    SEditArray FindEditArray(const char16_t* name) override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;

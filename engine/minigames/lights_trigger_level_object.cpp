@@ -134,6 +134,12 @@ void CGLightStateObject::Load(CGRecordReader& r) {
     object_event_lists::Read(r, *file, m_arrOFFEvents);
 }
 
+SEditArray CGLightStateObject::FindEditArray(const char16_t* name) {
+    if (edit_arrays::SameName(name, u"m_arrONEvents")) return edit_arrays::Events(m_arrONEvents);
+    if (edit_arrays::SameName(name, u"m_arrOFFEvents")) return edit_arrays::Events(m_arrOFFEvents);
+    return SEditArray{};
+}
+
 constinit const CGParamRow CGLightStateObject::s_paramRows[] = {
     ParamSection(u"Light State Object"),
     ParamRow(u"m_blLightOn", EPT_BOOL, u"Light ON").Member<&CGLightStateObject::m_blLightOn>(),
@@ -147,7 +153,7 @@ constinit const CGParamTable CGLightStateObject::s_paramTable = ParamTable(s_par
 
 // ---- CGLightsTriggerLevelObject ----
 
-CGLightsTriggerLevelObject::CGLightsTriggerLevelObject() : CGMiniGameLevelObject(u"lights_trigger_") {
+CGLightsTriggerLevelObject::CGLightsTriggerLevelObject() : TEditArrayHost(u"lights_trigger_") {
     m_nCLSID = 19;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000006;
@@ -163,6 +169,12 @@ void CGLightsTriggerLevelObject::CleanUp() {
     m_arrLeverInput.ReleaseAll();
     m_arrLightStates.ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
+}
+
+SEditArray CGLightsTriggerLevelObject::FindEditArray(const char16_t* name) {
+    if (edit_arrays::SameName(name, u"m_arrLeverInput")) return edit_arrays::Objects(m_arrLeverInput);
+    if (edit_arrays::SameName(name, u"m_arrLightStates")) return edit_arrays::Objects(m_arrLightStates);
+    return SEditArray{};
 }
 
 CGLightStateObject* CGLightsTriggerLevelObject::PeekLight(int32_t index) const {

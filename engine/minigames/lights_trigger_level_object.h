@@ -9,12 +9,16 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/events/event.h"
+#include "engine/minigames/edit_arrays.h"
 #include "engine/minigames/mini_game.h"
 
 namespace DI20 {
 
 class CGLeverInput : public CEditParams {
 public:
+    static constexpr int32_t kKindID = 1086;
+    static constexpr const char16_t* kKindName = u"Lever Input";
+
     int32_t GetClassID() override { return 1086; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -36,8 +40,11 @@ public:
     TValueArray<int32_t> m_arrLightIndexes;
 };
 
-class CGLightStateObject : public CEditParams {
+class CGLightStateObject : public TEditArrayHost<CEditParams> {
 public:
+    static constexpr int32_t kKindID = 1087;
+    static constexpr const char16_t* kKindName = u"Light State";
+
     int32_t GetClassID() override { return 1087; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -58,9 +65,10 @@ public:
 
 protected:
     ~CGLightStateObject() override { Clear(); }
+    SEditArray FindEditArray(const char16_t* name) override;
 };
 
-class CGLightsTriggerLevelObject : public CGMiniGameLevelObject {
+class CGLightsTriggerLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
     CGLightsTriggerLevelObject();
 
@@ -92,6 +100,7 @@ public:
 
 protected:
     ~CGLightsTriggerLevelObject() override;
+    SEditArray FindEditArray(const char16_t* name) override;
     bool OnCommandString(const CGString& command) override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,

@@ -276,3 +276,17 @@ TEST_F(Lever, TheStateRecordRoundTrips) {
     lever->m_nCurStateID = 2;
     EXPECT_TRUE(StateRoundTrip(*lever));
 }
+
+TEST_F(Lever, StatesAndEventListsAreEditableArrays) {
+    CGLeverLevelObject* lever = MakeLever({}, true, false);
+    lever->m_arrDefaultEvents.ReleaseAll();
+    ExpectEditArray(*lever, u"m_arrLeverStates", 1084, u"Lever State");
+    ExpectEditArray(*lever, u"m_arrDefaultEvents", 0, nullptr);
+    auto* state = new CGLeverState();
+    ExpectEditArray(*state, u"m_arrEvents", 0, nullptr);
+    state->Release();
+    CEditParamValue count;
+    lever->AddArrayElementOfKind(u"m_arrLeverStates", 7); // any kind asked makes a state
+    ASSERT_TRUE(lever->GetParam(u"m_nNumStates[ReadOnly]", count));
+    EXPECT_EQ(count.m_nValue, 1);
+}

@@ -154,3 +154,15 @@ TEST_F(Lights, LightsSurviveASavedLevelAndDamagedRecordsAreRefused) {
     const size_t typeAt = empty.size() + 4 + 4 + 2 + 4 + 4;
     EXPECT_FALSE(Reads(Patched(lit, typeAt, 99)));
 }
+
+TEST_F(Lights, InputsLightsAndTheirEventsAreEditableArrays) {
+    CGLightsTriggerLevelObject* g = MakeLights(true, false);
+    g->m_arrLeverInput.ReleaseAll();
+    g->m_arrLightStates.ReleaseAll();
+    ExpectEditArray(*g, u"m_arrLeverInput", 1086, u"Lever Input");
+    ExpectEditArray(*g, u"m_arrLightStates", 1087, u"Light State");
+    auto* light = new CGLightStateObject();
+    ExpectEditArray(*light, u"m_arrONEvents", 0, nullptr);
+    ExpectEditArray(*light, u"m_arrOFFEvents", 0, nullptr);
+    light->Release();
+}
