@@ -176,8 +176,8 @@ CGLeverState* CGLeverState::Copy() const {
 
 template <int32_t which>
 void GetStateGeometry(CEditParams* self, void* out) {
-    CEditParams* geometry = static_cast<CGLeverState*>(self)->PeekGeometry(which);
-    AssignRef(*static_cast<CEditParams**>(out), geometry);
+    // The slot receives the borrowed pointer.
+    *static_cast<CEditParams**>(out) = static_cast<CGLeverState*>(self)->PeekGeometry(which);
 }
 
 template <int32_t which>

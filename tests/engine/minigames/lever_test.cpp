@@ -284,6 +284,16 @@ TEST_F(Lever, StatesAndEventListsAreEditableArrays) {
     ExpectEditArray(*lever, u"m_arrDefaultEvents", 0, nullptr);
     auto* state = new CGLeverState();
     ExpectEditArray(*state, u"m_arrEvents", 0, nullptr);
+    // The geometry places: a set holds the new geometry, a get answers it.
+    CEditParamValue geometry;
+    geometry.SetObject(Quad());
+    geometry.m_nType = EPT_OBJECT;
+    EXPECT_TRUE(state->SetParam(u"m_GeometryOver", geometry));
+    CEditParamValue back;
+    ASSERT_TRUE(state->GetParam(u"m_GeometryOver", back));
+    TRefPtr<CEditParams> held = TRefPtr<CEditParams>::Adopt(back.GetObject());
+    EXPECT_EQ(held.Get(), static_cast<CEditParams*>(m_geometries.back()));
+    EXPECT_EQ(state->PeekGeometry(CGLeverState::Geometry_Over), m_geometries.back());
     state->Release();
     CEditParamValue count;
     lever->AddArrayElementOfKind(u"m_arrLeverStates", 7); // any kind asked makes a state
