@@ -13,6 +13,8 @@
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/lever_level_object.h"
+#include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -33,7 +35,9 @@ constexpr SMiniGameClass kClasses[] = {
     {9, &Create<CGGame15LevelObject>},
     {11, &Create<CGCatalogLevelObject>},
     {12, &Create<CGGameTripletsLevelObject>},
+    {15, &Create<CGLeverLevelObject>},
     {18, &Create<CGGameEightLevelObject>},
+    {19, &Create<CGLightsTriggerLevelObject>},
     {24, &Create<CGGameSimple15LevelObject>},
     {41, &Create<CGGameLabyrinthLevelObject>},
     {46, &Create<CGGameDirectTripletsLevelObject>},

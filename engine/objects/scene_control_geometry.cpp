@@ -59,6 +59,13 @@ void ReadGeometries(CGRecordReader& r, CGExpSimpleGeometryR** slots, int32_t cou
     }
 }
 
+void ExtendRect(CGRect& all, const CGRect& rc) {
+    if (rc.left < all.left) all.left = rc.left;
+    if (rc.top < all.top) all.top = rc.top;
+    if (rc.right > all.right) all.right = rc.right;
+    if (rc.bottom > all.bottom) all.bottom = rc.bottom;
+}
+
 bool UnionOfGeometryRects(CGExpSimpleGeometryR* const* slots, int32_t count, const CGMatrix& m, CGRect& out) {
     bool any = false;
     CGRect all{};
@@ -71,10 +78,7 @@ bool UnionOfGeometryRects(CGExpSimpleGeometryR* const* slots, int32_t count, con
             any = true;
             continue;
         }
-        if (rc.left < all.left) all.left = rc.left;
-        if (rc.top < all.top) all.top = rc.top;
-        if (rc.right > all.right) all.right = rc.right;
-        if (rc.bottom > all.bottom) all.bottom = rc.bottom;
+        ExtendRect(all, rc);
     }
     if (any) out = all;
     return any;

@@ -33,6 +33,8 @@ void WriteGeometries(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* cons
 void ReadGeometries(CGRecordReader& r, CGExpSimpleGeometryR** slots, int32_t count, CGERenderer* renderer,
                     int32_t flag);
 
+// Extends all's left/top minimum and right/bottom maximum to take in rc (the depth stays).
+void ExtendRect(CGRect& all, const CGRect& rc);
 // out = the union of the present slots' rectangles under m; false (out untouched) without any.
 bool UnionOfGeometryRects(CGExpSimpleGeometryR* const* slots, int32_t count, const CGMatrix& m, CGRect& out);
 
