@@ -20,6 +20,7 @@ constexpr size_t kMaxNameBytes = 255;
 
 // The profile folder as an absolute path ("" when it does not resolve).
 std::string ProfileFolderPath() {
+    if (!IsProfileFolderUsable()) return {};
     const char16_t* folder = GetProfileFolder();
     if (folder == nullptr || folder[0] == 0) return plat::GetCurrentFolder();
     return plat::ResolveFolder(DI20::Utf16ToUtf8(folder).c_str());
@@ -146,10 +147,16 @@ void DeletePendingPair(CUserProfile& profile) {
     }
 }
 
+bool IsSavedGameFileName(const char16_t* name) {
+    if (name == nullptr) return false;
+    const std::string utf8 = DI20::Utf16ToUtf8(name);
+    return IsBareName(name) && utf8.size() <= kMaxNameBytes && StartsWithProfileGame(utf8);
+}
+
 bool DeleteUserFileSafe(const char16_t* name) {
     if (name == nullptr) return false;
     const std::string utf8 = DI20::Utf16ToUtf8(name);
-    if (!IsBareName(name) || utf8.size() > kMaxNameBytes || !StartsWithProfileGame(utf8)) {
+    if (!IsSavedGameFileName(name)) {
         DI20::WriteLog(u"DeleteUserFileSafe(): refused to delete \"%s\": not a saved-game file name", name);
         return false;
     }

@@ -29,6 +29,10 @@ bool CommitSavedPair(CUserProfile& profile, CSavedLevel& record, const char16_t*
 // names, and clears the pending names.
 void DeletePendingPair(CUserProfile& profile);
 
+// A name a profile may give a saved-game file: a bare name (no '/', '\\', control character, not
+// "." or "..", at most 255 bytes) beginning with "profile_game" (ASCII letters in any case).
+bool IsSavedGameFileName(const char16_t* name);
+
 // Deletes a file named by a profile: only a bare name (no '/', '\\', control character, not "." or
 // "..", at most 255 bytes) beginning with "profile_game" (ASCII letters in any case), in the
 // profile folder. Anything else is refused with a log line. True when the file was deleted.

@@ -78,7 +78,21 @@ const char16_t* GetProfileFolder() {
     return ProfileFolder().c_str();
 }
 
+static bool& ProfileFolderUsable() {
+    static bool s_usable = true;
+    return s_usable;
+}
+
+void SetProfileFolderUsable(bool usable) {
+    ProfileFolderUsable() = usable;
+}
+
+bool IsProfileFolderUsable() {
+    return ProfileFolderUsable();
+}
+
 bool EnterProfileFolder() {
+    if (!ProfileFolderUsable()) return false;
     if (ProfileFolder().empty()) return true;
     return DI20::SetCurrentFolder(ProfileFolder().c_str(), false);
 }

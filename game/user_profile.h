@@ -127,5 +127,10 @@ private:
 // The process-wide folder of the profile files (the user folder); empty: the current folder.
 void SetProfileFolder(const char16_t* folder);
 const char16_t* GetProfileFolder();
-// Makes the profile folder current when it is set; false when it is set and cannot be entered.
+// Makes the profile folder current when it is set; false when it is set and cannot be entered,
+// and always false while the folder is marked unusable.
 bool EnterProfileFolder();
+// Marks the user folder unusable (false): no profile or saved-game file is read or written
+// anywhere, not even in the current folder.
+void SetProfileFolderUsable(bool usable);
+bool IsProfileFolderUsable();

@@ -25,6 +25,7 @@ struct SLogState {
     int32_t nDepth = 0;
     bool blSinkInstalled = false;
     bool blWriting = false;           // a line is being written (a failure inside it is dropped)
+    bool blEnabled = true;            // off: no file is made or written
     char16_t line[kMaxLineUnits + 3]; // text, CR LF, NUL
 };
 
@@ -66,6 +67,7 @@ void SetLogFolder(const char16_t* path) {
 
 bool OpenLogFile(const char16_t* name, bool remember) {
     SLogState& state = GetLogState();
+    if (!state.blEnabled) return false;
     const char16_t* fileName = u"log.txt";
     if (name) {
         fileName = name;
@@ -86,6 +88,14 @@ bool OpenLogFile(const char16_t* name, bool remember) {
         state.blSinkInstalled = true;
     }
     return ok;
+}
+
+void SetLogEnabled(bool enabled) {
+    GetLogState().blEnabled = enabled;
+}
+
+bool IsLogEnabled() {
+    return GetLogState().blEnabled;
 }
 
 void LogIndent() {
@@ -118,7 +128,7 @@ void FreeLogNames() {
 
 void WriteLogArgs(const char16_t* fileName, const char16_t* format, const SFormatArg* args, int32_t count) {
     SLogState& state = GetLogState();
-    if (state.blWriting) return;
+    if (state.blWriting || !state.blEnabled) return;
     state.blWriting = true;
     std::u16string indent(state.nDepth > 0 ? static_cast<size_t>(state.nDepth) : 0, u'\t');
     int32_t length = FormatWideArgs(state.line, kMaxLineUnits + 1, format ? format : u"", args, count);

@@ -35,6 +35,11 @@ void SetLogFolder(const char16_t* path);
 // could be made.
 bool OpenLogFile(const char16_t* name, bool remember);
 
+// The log's switch (on at start): while off, OpenLogFile makes no file and answers false and no
+// line is written anywhere (a game without a usable user folder keeps no log).
+void SetLogEnabled(bool enabled);
+bool IsLogEnabled();
+
 // Increments / decrements the nesting depth (callers pair them).
 void LogIndent();
 void LogUnindent();

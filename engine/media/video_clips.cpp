@@ -5,6 +5,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/media/sfv_memory_data_source.h"
 #include "engine/media/video_clip_registry.h"
+#include "engine/render/video_hook.h"
 #include "platform/win/win_constants.h"
 
 #include <algorithm>
@@ -38,6 +39,13 @@ TheoraVideoClip* Registered(TheoraVideoClip* clip) {
 }
 
 } // namespace
+
+void InstallRendererVideoHook() {
+    const SGERVideoHook hook = {AcquireVideoManager, ReleaseVideoManager, [](float dt) {
+                                    if (TheoraVideoManager* manager = GetVideoManager()) manager->update(dt);
+                                }};
+    SetRendererVideoHook(&hook);
+}
 
 void AcquireVideoManager() {
     SVideoState& s = State();

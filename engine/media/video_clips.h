@@ -56,6 +56,10 @@ void AcquireVideoManager();
 void ReleaseVideoManager();
 // The shared manager, null while there is no user.
 TheoraVideoManager* GetVideoManager();
+// Makes the renderer a user of this manager: installs AcquireVideoManager, ReleaseVideoManager and
+// an update of GetVideoManager() as the renderer's video hook (video_hook.h). Called at start-up,
+// before the renderer is made.
+void InstallRendererVideoHook();
 
 // Clears info, reads the named file whole into memory (through the search folders, then under its
 // shipped name), creates a clip over it with 4-byte pixels when fourBytePixels is set (3-byte

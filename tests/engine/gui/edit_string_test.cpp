@@ -2,7 +2,7 @@
 // SetText through the string table, focus, the caret's place, hits and records.
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 #include "engine/core/mem_file.h"
 #include "engine/core/str_loc_table.h"

@@ -9,7 +9,7 @@
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 using namespace DI20;
 using namespace movietest;

@@ -7,7 +7,7 @@
 #include "engine/render/img_font.h"
 #include "engine/render/img_font_r.h"
 #include "platform/win/win_constants.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 #include <string>
 #include <vector>

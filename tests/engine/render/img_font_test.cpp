@@ -6,7 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/render/img32.h"
 #include "platform/win/win_constants.h"
-#include "tests/fixtures/render/font_writer.h"
+#include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>
 

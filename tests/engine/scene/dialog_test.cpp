@@ -256,7 +256,7 @@ TEST_F(CDialogTest, LockedFrameShowsItsMessageAtTheLockObject) {
     AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
     other->m_nFlags |= EGFrameFlags_Locked;
     other->m_strLockedDialogText.Assign(u"locked_text");
-    auto go = Cmd(EGCEC_SetActiveFrame);
+    auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);
     ASSERT_EQ(level->PeekActiveFrame(), other.Get());
@@ -292,7 +292,7 @@ TEST_F(CDialogTest, DialogEventPlacesItsPointByEachSourceAndIsAlwaysProcessed) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
-        auto e = Make<CGShowDialogEvent>(EGLEID_ShowDialogEvent, EGEFA_System);
+        auto e = MakeEvent<CGShowDialogEvent>(EGLEID_ShowDialogEvent, EGEFA_System);
         e->m_nPosSrc = row.source;
         e->m_vPos = CGVec3{11.0f, 12.0f, 0.0f};
         e->m_blPosByAppendix = false;
@@ -306,7 +306,7 @@ TEST_F(CDialogTest, DialogEventPlacesItsPointByEachSourceAndIsAlwaysProcessed) {
         EXPECT_FLOAT_EQ(pos.y, row.y);
     }
     // Processed even when nothing could be shown.
-    auto e = Make<CGShowDialogEvent>(EGLEID_ShowDialogEvent, EGEFA_System);
+    auto e = MakeEvent<CGShowDialogEvent>(EGLEID_ShowDialogEvent, EGEFA_System);
     e->m_strLocID.Assign(u"no_such_text");
     e->m_strTemplateDlgName.Assign(u"no_such_template");
     vm->SendEvent(e.Get(), nullptr);
@@ -323,7 +323,7 @@ TEST_F(CDialogTest, CloseAllCommandClosesTheCurrentFrameThenTheRoot) {
         b->Release();
     }
     journal.clear();
-    auto close = Cmd(EGCEC_CloseAllModalDialogs);
+    auto close = CmdEvent(EGCEC_CloseAllModalDialogs);
     vm->SendEvent(close.Get(), nullptr);
     EXPECT_TRUE(close->IsProcessed());
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"in_cur.Close", u"in_cur.Visible-", u"in_root.Close",

@@ -15,6 +15,7 @@
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/replace_handler.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tools/sampledata/level_builder.h"
 
 #include <cmath>
 #include <fstream>
@@ -25,6 +26,8 @@
 namespace flighttest {
 
 using namespace DI20;
+using sampledata::MakeEvent;
+using sampledata::NewFrame;
 
 // Where the recording rectangles note the events they receive (set while a test runs).
 inline std::vector<std::u16string>*& Journal() {
@@ -154,12 +157,6 @@ protected:
         appearDefault->Release();
     }
 
-    static TRefPtr<CGLevelFrame> NewFrame(const char16_t* name) {
-        auto f = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        f->m_strName.Assign(name);
-        f->m_blOnDemandLoading = false;
-        return f;
-    }
     // A recording rectangle of 32 x 32 around (x, y), enabled and clickable; the frame holds it.
     static CFlyRect* AddRect(CGLevelFrame& f, const char16_t* id, float x, float y, bool visible = true) {
         auto* rect = new CFlyRect();
@@ -197,15 +194,9 @@ protected:
         list.AppendRef(e);
         e->Release();
     }
-    template <class T>
-    static TRefPtr<T> Make(int32_t type) {
-        auto e = TRefPtr<T>::Adopt(static_cast<T*>(CGEvent::CreateEvent(type)));
-        e->SetFrameAddr(EGEFA_System);
-        return e;
-    }
     static TRefPtr<CGReplaceLOEvent> Replace(const char16_t* fly, const char16_t* replaced,
                                              const char16_t* fresh) {
-        auto e = Make<CGReplaceLOEvent>(EGLEID_ReplaceLOEvent);
+        auto e = MakeEvent<CGReplaceLOEvent>(EGLEID_ReplaceLOEvent);
         e->m_strFlyLOID.Assign(fly);
         e->m_strReplacedLOID.Assign(replaced);
         e->m_strNewLOID.Assign(fresh);
@@ -213,7 +204,7 @@ protected:
         return e;
     }
     static TRefPtr<CGAddToInventoryEvent> ToInventory(const char16_t* fly, const char16_t* icon) {
-        auto e = Make<CGAddToInventoryEvent>(EGLEID_AddToInventoryEvent);
+        auto e = MakeEvent<CGAddToInventoryEvent>(EGLEID_AddToInventoryEvent);
         e->m_strFlyLOID.Assign(fly);
         e->m_strNewLOID.Assign(icon);
         e->m_blRotateFlyLO = false;

@@ -23,6 +23,7 @@
 using namespace DI20;
 using flighttest::CFlightTest;
 using flighttest::CFlyRect;
+using sampledata::MakeEvent;
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
     EXPECT_GE(cur->IndexOfChild(clone), 0);
     EXPECT_TRUE(Visible(gem)); // the original stays where it was
 
-    auto made = Make<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent);
+    auto made = MakeEvent<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent);
     made->SetFrameAddr(EGEFA_LVMHandler);
     made->m_strTemplateID.Assign(u"spark");
     made->m_strCreatedLOID.Assign(u"spark1");
@@ -332,7 +333,7 @@ TEST_F(CFlightTest, GuardsEndEveryFlightSoundly) {
         return Send(e.Get());
     };
     auto cloneForHandler = [&](int32_t index) {
-        auto made = Make<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent);
+        auto made = MakeEvent<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent);
         made->SetFrameAddr(EGEFA_LVMHandler);
         made->SetEventName(u"spark_event");
         made->m_strTemplateID.Assign(u"spark");
@@ -482,7 +483,7 @@ TEST_F(CFlightTest, AppearEventsRunTheTemplatesAppearEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFlyRect* box = AddRect(c.inInventory ? *root : *cur, u"box", 0.0f, 0.0f, !c.appear);
-        auto e = Make<CGAppearLOEvent>(EGLEID_AppearLOEvent);
+        auto e = MakeEvent<CGAppearLOEvent>(EGLEID_AppearLOEvent);
         e->m_blAppear = c.appear;
         e->m_nOn = c.appear ? static_cast<int32_t>(EGLevObjFlags_Visible) : 0;
         e->m_nOff = c.appear ? 0 : static_cast<int32_t>(EGLevObjFlags_Visible);

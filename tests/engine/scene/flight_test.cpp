@@ -18,6 +18,7 @@
 using namespace DI20;
 using flighttest::CFlightTest;
 using flighttest::CFlyRect;
+using sampledata::MakeEvent;
 
 TEST_F(CFlightTest, FlightEasesLandsAndSettlesTheTarget) {
     struct Case {
@@ -325,7 +326,7 @@ TEST_F(CFlightTest, SilhouetteCounterNeedsAFlightPerCount) {
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         const std::u16string id = u"shelf_key_" + std::u16string(1, char16_t(u'0' + i));
-        auto e = Make<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
+        auto e = MakeEvent<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
         e->SetLOID(id.c_str());
         e->m_strReplacedLOIDSuff.Assign(u"_sil");
         e->m_strNewLOIDSuff.Assign(u"_icon");
@@ -384,7 +385,7 @@ TEST_F(CFlightTest, AutoReplaceDerivesItsIds) {
             AddRect(*cur, id, 10.0f, 0.0f);
         for (const char16_t* id : {u"key_icon", u"shelf_key_icon"})
             AddRect(*cur, id, 10.0f, 0.0f, false);
-        auto e = Make<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
+        auto e = MakeEvent<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
         e->SetLOID(u"shelf_key_1");
         e->m_blCutPrefix = c.cut;
         e->m_strReplacedLOIDSuff.Assign(u"_sil");
@@ -409,7 +410,7 @@ TEST_F(CFlightTest, AutoReplaceDerivesItsIds) {
     // Into the inventory, the icon's id is always made with the prefix cut.
     AddRect(*cur, u"shelf_key_1", 0.0f, 0.0f);
     CFlyRect* icon = AddRect(*root, u"key_inv", 0.0f, 0.0f, false);
-    auto e = Make<CGAutoAddToInventoryEvent>(EGLEID_AutoAddToInventoryEvent);
+    auto e = MakeEvent<CGAutoAddToInventoryEvent>(EGLEID_AutoAddToInventoryEvent);
     e->SetLOID(u"shelf_key_1");
     e->m_strNewLOIDSuff.Assign(u"_inv");
     ASSERT_TRUE(Send(e.Get()));

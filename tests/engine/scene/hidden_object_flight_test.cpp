@@ -12,6 +12,7 @@
 
 using namespace DI20;
 using flighttest::CFlightTest;
+using sampledata::MakeEvent;
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     // An auto-replace of the piece onto its list entry.
     void Find(const char16_t* piece) {
         AddRect(*cur, piece, 0.0f, 0.0f);
-        auto e = Make<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
+        auto e = MakeEvent<CGAutoReplaceLOEvent>(EGLEID_AutoReplaceLOEvent);
         e->SetLOID(piece);
         e->m_blCutPrefix = true;
         e->m_strReplacedLOIDSuff.Assign(u"_i");

@@ -52,7 +52,7 @@ protected:
         t->m_nMinLettersCount = min;
         t->m_nMaxLettersCount = max;
         t->m_blAutoHintObject = automatic;
-        auto mark = Make<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current);
+        auto mark = MakeEvent<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current);
         mark->SetLOIDVariable(true);
         mark->SetLOID(u"var_hint_obj");
         t->AppendEvent(mark.Get());
@@ -129,12 +129,12 @@ TEST_F(CHintTest, PlayerHintClonesTheFirstSuitableTemplateOntoEachHintObject) {
     // The common event disables "a" before the per-object events run: the one addressed to
     // "var_hint_obj" still reaches it, one sent to it by name through the VM and not meant for
     // disabled objects does not.
-    auto disable = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_FramePath);
+    auto disable = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_FramePath);
     disable->SetFrameID(u"root\\cur");
     disable->SetLOID(u"a");
     disable->m_nOff = EGLevObjFlags_Enable;
     chosen->AppendCommonEvent(disable.Get());
-    auto byName = Make<CGAnimationEvent>(EGLEID_AnimationEvent, EGEFA_Current);
+    auto byName = MakeEvent<CGAnimationEvent>(EGLEID_AnimationEvent, EGEFA_Current);
     byName->SetLOID(u"a");
     byName->SetAvailableForDisabledLO(false);
     chosen->AppendEvent(byName.Get());
@@ -474,8 +474,9 @@ TEST_F(CHintTest, IdleHintTimingByMode) {
         SCOPED_TRACE(std::string(c.name, c.name + 3));
         vm->m_nHintState = 0;
         vm->SetAdvancedMode(c.advanced);
-        vm->SendEvent(Cmd(c.autoHintsOff ? EGCEC_AutoHintDisable : EGCEC_AutoHintEnable).Get(), cur.Get());
-        if (c.forceFirst) vm->SendEvent(Cmd(EGCEC_ForceFirstAutoHintMode).Get(), cur.Get());
+        vm->SendEvent(CmdEvent(c.autoHintsOff ? EGCEC_AutoHintDisable : EGCEC_AutoHintEnable).Get(),
+                      cur.Get());
+        if (c.forceFirst) vm->SendEvent(CmdEvent(EGCEC_ForceFirstAutoHintMode).Get(), cur.Get());
         std::vector<int> ticks;
         for (const auto& s : RunQuarterTicks(300))
             ticks.push_back(s.first);

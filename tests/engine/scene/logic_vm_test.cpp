@@ -71,7 +71,7 @@ TEST_F(CVMTest, LOIDVariableEventReachesTheObjectOfTheLetter) {
     auto* b = AddRec(*cur, u"b", 0xC7);
     (void)b;
     auto* p = AddRule(*cur, u"R", {u"a"}, {});
-    auto e = Make<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current, EGEH_LOID);
+    auto e = MakeEvent<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current, EGEH_LOID);
     e->SetLOIDVariable(true);
     e->SetLOID(u"a");
     client.markProcessed = true;
@@ -113,7 +113,7 @@ TEST_F(CVMTest, DispatchByFrameAddressAndHandlerMode) {
     AddRec(*root, u"r1", 0x7);
     for (const Case& c : cases) {
         journal.clear();
-        auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, c.frameAddr, c.handler);
+        auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, c.frameAddr, c.handler);
         e->SetAvailableForDisabledLO(c.availableForDisabled);
         e->SetFrameID(u"root\\other");
         e->SetLOID(u"c2");
@@ -127,7 +127,7 @@ TEST_F(CVMTest, FirstHandlerStopsAtTheFirstMarkAndTheFlagIsSticky) {
     auto* a = AddRec(*cur, u"a");
     auto* b = AddRec(*cur, u"b");
     a->markProcessed = true;
-    auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_FirstHandler);
+    auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_FirstHandler);
     auto arr = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
     arr->Append(e.Get());
     arr->SendEvents(vm, cur.Get());
@@ -140,7 +140,7 @@ TEST_F(CVMTest, FirstHandlerStopsAtTheFirstMarkAndTheFlagIsSticky) {
 
 TEST_F(CVMTest, AppearEventSendsItsLogicCopyFirst) {
     AddRec(*cur, u"a");
-    auto e = Make<CGEvent>(EGLEID_AppearLOEvent, EGEFA_Current, EGEH_All);
+    auto e = MakeEvent<CGEvent>(EGLEID_AppearLOEvent, EGEFA_Current, EGEH_All);
     client.markProcessed = true;
     vm->SendEvent(e.Get(), nullptr);
     ASSERT_GE(journal.size(), 2u);
@@ -153,8 +153,8 @@ TEST_F(CVMTest, FrameSwitchRunsCloseThenActiveEventsAndFades) {
     other->m_pOnAciveEvents = new CGEventArray();
     AddRec(*cur, u"closer");
     AddRec(*other, u"opener");
-    auto close = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
-    auto open = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
+    auto close = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
+    auto open = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
     cur->m_pOnCloseEvents->Append(close.Get());
     other->m_pOnAciveEvents->Append(open.Get());
     cur->m_blDrawWithParent = true;
@@ -205,7 +205,7 @@ TEST_F(CVMTest, CloseFrameAndTimers) {
         ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
         cur->m_strOnCloseSetActiveFramePath.Assign(u"root\\other");
         cur->m_fCloseTimer = c.storedTimer;
-        auto e = Cmd(EGCEC_CloseFrame, EGEFA_Current);
+        auto e = CmdEvent(EGCEC_CloseFrame, EGEFA_Current);
         e->SetEventHandler(EGEH_Frame);
         e->m_fFloatArg = c.arg;
         e->m_strArg1.Assign(u"root\\other");
@@ -229,13 +229,13 @@ TEST_F(CVMTest, CloseFrameAndTimers) {
 TEST_F(CVMTest, LockFrameShowsTheLockObjectAndADeadLockMessageCloses) {
     auto* lock = AddRec(*other, u"_lock", 0);
     lock->m_nAvailableFlags = 0;
-    auto lockCmd = Cmd(EGCEC_LockFrame, EGEFA_FramePath);
+    auto lockCmd = CmdEvent(EGCEC_LockFrame, EGEFA_FramePath);
     lockCmd->SetFrameID(u"root\\other");
     lockCmd->SetEventHandler(EGEH_Frame);
     lockCmd->m_strArg1.Assign(u"root\\cur");
     vm->SendEvent(lockCmd.Get(), nullptr);
     EXPECT_TRUE(other->m_nFlags & EGFrameFlags_Locked);
-    auto go = Cmd(EGCEC_SetActiveFrame);
+    auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);
     EXPECT_EQ(lock->m_nFlags, 0x206u);
@@ -259,7 +259,7 @@ TEST_F(CVMTest, LockFrameShowsTheLockObjectAndADeadLockMessageCloses) {
 TEST_F(CVMTest, FrameHandlesCounterLogicVariableAndParamsEvents) {
     AddVar(*cur, u"plain", false);
     auto* counter = static_cast<CGRefCounterLogicVariable*>(AddVar(*cur, u"count", false, 2));
-    auto ce = Make<CGCounterEvent>(EGLEID_CounterEvent, EGEFA_Current, EGEH_Frame);
+    auto ce = MakeEvent<CGCounterEvent>(EGLEID_CounterEvent, EGEFA_Current, EGEH_Frame);
     ce->SetLOID(u"plain");
     EXPECT_FALSE(cur->HandleEvent(ce.Get()) && ce->IsProcessed());
     EXPECT_FALSE(ce->IsProcessed());
@@ -275,19 +275,19 @@ TEST_F(CVMTest, FrameHandlesCounterLogicVariableAndParamsEvents) {
     cur->HandleEvent(ce.Get());
     EXPECT_EQ(counter->GetCounter(), INT32_MIN);
 
-    auto lv = Make<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_Current, EGEH_Frame);
+    auto lv = MakeEvent<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_Current, EGEH_Frame);
     lv->SetLOID(u"n1");
     for (const char16_t* n : {u"n2", u"plain", u"n3", u"n4"})
         lv->AddLOID(n);
     lv->m_blValue = true;
     cur->HandleEvent(lv.Get());
     EXPECT_TRUE(lv->IsProcessed());
-    auto none = Make<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_Current, EGEH_Frame);
+    auto none = MakeEvent<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_Current, EGEH_Frame);
     none->SetLOID(u"n1");
     cur->HandleEvent(none.Get());
     EXPECT_FALSE(none->IsProcessed());
 
-    auto fp = Make<CGFrameParamsEvent>(EGLEID_FrameParamsEvent, EGEFA_Current, EGEH_Frame);
+    auto fp = MakeEvent<CGFrameParamsEvent>(EGLEID_FrameParamsEvent, EGEFA_Current, EGEH_Frame);
     fp->m_nFlags = EGFrameFlags_ShowMapEnable;
     fp->m_nFlagsOff = EGFrameFlags_ShowMapEnable;
     cur->HandleEvent(fp.Get());
@@ -329,7 +329,7 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
     };
     for (const Case& c : cases) {
         client.events.clear();
-        auto e = Cmd(c.code);
+        auto e = CmdEvent(c.code);
         e->SetEventName(u"ev");
         e->SetLOID(u"x");
         vm->SendEvent(e.Get(), cur.Get());
@@ -348,7 +348,7 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
 
     // SetActiveFrame to an unknown path is processed and the root listeners hear code 2.
     listener.codes.clear();
-    auto go = Cmd(EGCEC_SetActiveFrame);
+    auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"nowhere");
     vm->SendEvent(go.Get(), cur.Get());
     EXPECT_TRUE(go->IsProcessed());
@@ -359,22 +359,22 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
 
 TEST_F(CVMTest, SoundTargetsUILogicAndDeletion) {
     for (int32_t code : {3, 6}) {
-        auto s = Make<CGSoundEvent>(EGLEID_SoundEvent, EGEFA_System);
+        auto s = MakeEvent<CGSoundEvent>(EGLEID_SoundEvent, EGEFA_System);
         s->m_nCmdID = code;
         EXPECT_TRUE(vm->SendEvent(s.Get(), nullptr));
         EXPECT_TRUE(s->IsProcessed());
     }
-    auto add = Cmd(EGCEC_AddTarget);
+    auto add = CmdEvent(EGCEC_AddTarget);
     add->SetLOID(u"goal");
     vm->SendEvent(add.Get(), nullptr);
     vm->SendEvent(add.Get(), nullptr);
     EXPECT_EQ(level->GetTargetCount(), 1);
-    auto del = Cmd(EGCEC_DelTarget);
+    auto del = CmdEvent(EGCEC_DelTarget);
     del->SetLOID(u"goal");
     vm->SendEvent(del.Get(), nullptr);
     EXPECT_EQ(level->GetTargetCount(), 0);
 
-    auto off = Cmd(EGCEC_DisableUILogic);
+    auto off = CmdEvent(EGCEC_DisableUILogic);
     vm->SendEvent(off.Get(), nullptr);
     EXPECT_FALSE(vm->IsUILogicEnabled());
     EXPECT_FALSE(level->AreSysCommandsEnabled());
@@ -391,7 +391,7 @@ TEST_F(CVMTest, SoundTargetsUILogicAndDeletion) {
     for (const Case& c : cases) {
         auto* victim = AddRec(*c.frame, u"victim");
         victim->AddRef();
-        auto e = Cmd(EGCEC_DeleteObject, EGEFA_System);
+        auto e = CmdEvent(EGCEC_DeleteObject, EGEFA_System);
         e->SetFrameAddr(c.mode);
         e->SetFrameID(u"root\\other");
         e->SetLOID(u"victim");
@@ -405,7 +405,7 @@ TEST_F(CVMTest, SoundTargetsUILogicAndDeletion) {
 
 TEST_F(CVMTest, LogicVariableEventsOnSystemVariablesNeedALevelFrame) {
     level->SetSystemVariable(u"SysVar_X", false, false);
-    auto e = Make<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_System);
+    auto e = MakeEvent<CGLogicVarEvent>(EGLEID_LogicVarEvent, EGEFA_System);
     e->SetLOID(u"SysVar_X");
     e->m_blValue = true;
     EXPECT_FALSE(vm->ExecSystemEvent(cur.Get(), e.Get()));
@@ -418,13 +418,13 @@ TEST_F(CVMTest, SystemCommandsRunOnceAndSurviveDeletingThemselves) {
     cmd->SetCmdID(u"once");
     cmd->SetCmdFlags(EGSCF_OneTime);
     // It deletes itself first, then its other two events still run.
-    auto delEvent = Make<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
+    auto delEvent = MakeEvent<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
     delEvent->m_nOpCode = CGSysCommandEvent::OpDeleteSysCommand;
     delEvent->GetSysCommand()->SetCmdID(u"once");
     cmd->GetEventsArray()->Append(delEvent.Get());
     auto* a = AddRec(*root, u"a");
     for (int i = 0; i < 2; ++i) {
-        auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Inventory, EGEH_LOID);
+        auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Inventory, EGEH_LOID);
         e->SetLOID(u"a");
         cmd->GetEventsArray()->Append(e.Get());
     }
@@ -458,7 +458,7 @@ TEST_F(CVMTest, SubRoutineFiresFromTheCallFrameAndSelfCallsStop) {
     AddVar(*cur, u"go", true);
     auto* sub = AddRule(*other, u"sub", {u"go"}, {u"went"});
     sub->m_nFlags |= LPF_NoSearch;
-    auto call = Make<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
+    auto call = MakeEvent<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
     call->SetOpCode(CGSysCommandEvent::OpExecSubRoutine);
     call->m_strSubRoutineFrame.Assign(u"root\\other");
     call->m_strSubRoutineID.Assign(u"sub");
@@ -472,7 +472,7 @@ TEST_F(CVMTest, SubRoutineFiresFromTheCallFrameAndSelfCallsStop) {
     // A rule that calls itself ends at the nesting guard.
     auto* loop = AddRule(*cur, u"loop", {}, {});
     loop->m_nFlags |= LPF_NoSearch;
-    auto again = Make<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
+    auto again = MakeEvent<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
     again->SetOpCode(CGSysCommandEvent::OpExecSubRoutine);
     again->m_strSubRoutineID.Assign(u"loop");
     loop->m_arrEvents.AppendRef(again.Get());
@@ -486,11 +486,11 @@ TEST_F(CVMTest, SubRoutineFiresFromTheCallFrameAndSelfCallsStop) {
 
 TEST_F(CVMTest, ActivationThatSwitchesAgainLeavesAConsistentCurrentFrame) {
     other->m_pOnAciveEvents = new CGEventArray();
-    auto back = Cmd(EGCEC_SetActiveFrame);
+    auto back = CmdEvent(EGCEC_SetActiveFrame);
     back->SetFrameID(u"root\\cur");
     other->m_pOnAciveEvents->Append(back.Get());
     cur->m_pOnAciveEvents = new CGEventArray();
-    auto forth = Cmd(EGCEC_SetActiveFrame);
+    auto forth = CmdEvent(EGCEC_SetActiveFrame);
     forth->SetFrameID(u"root\\other");
     cur->m_pOnAciveEvents->Append(forth.Get());
     level->SetActiveFrame(u"root\\other");
@@ -501,7 +501,7 @@ TEST_F(CVMTest, ActivationThatSwitchesAgainLeavesAConsistentCurrentFrame) {
 TEST_F(CVMTest, ChannelDataBothWays) {
     auto* a = AddRec(*cur, u"a");
     auto packet = TRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData());
-    auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_LOID);
+    auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_LOID);
     e->SetLOID(u"a");
     packet->m_arrEvents.AppendRef(e.Get());
     packet->m_nMethod = EGCDM_Post;
@@ -512,7 +512,7 @@ TEST_F(CVMTest, ChannelDataBothWays) {
     EXPECT_TRUE(level->OnChanelData(packet.Get(), nullptr));
     EXPECT_EQ(a->received, 1);
 
-    auto ce = Make<CGChanelDataEvent>(EGLEID_ChanelDataEvent, EGEFA_Current);
+    auto ce = MakeEvent<CGChanelDataEvent>(EGLEID_ChanelDataEvent, EGEFA_Current);
     auto data = TRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData());
     ce->SetChanelData(data.Get());
     client.events.clear();
@@ -530,7 +530,7 @@ TEST_F(CVMTest, CanSaveWaitsForRunningHandlers) {
     vm->PrepareForSave();
     EXPECT_TRUE(level->CanSave());
     // A handler event with a stale index is still executed as a system event.
-    auto e = Cmd(EGCEC_AddTarget, EGEFA_LVMHandler);
+    auto e = CmdEvent(EGCEC_AddTarget, EGEFA_LVMHandler);
     e->SetLVMHandlerIndex(5);
     e->SetLOID(u"t");
     vm->SendEvent(e.Get(), nullptr);
@@ -585,7 +585,7 @@ TEST_F(CVMTest, SwitchFromNoFrameSendsNoEvents) {
     EXPECT_EQ(vm->PeekCurrentFrame(), nullptr);
     other->m_pOnAciveEvents = new CGEventArray();
     AddRec(*other, u"opener");
-    auto open = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
+    auto open = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
     other->m_pOnAciveEvents->Append(open.Get());
     ASSERT_TRUE(level->SetActiveFrame(u"root\\other"));
     EXPECT_TRUE(journal.empty());
@@ -622,26 +622,26 @@ TEST_F(CVMTest, ReceiversThatRemoveLaterObjectsDuringAnAllDelivery) {
     remover->Release();
     remover->victim = AddRec(*cur, u"victim");
     client.markProcessed = true;
-    auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
+    auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
     vm->SendEvent(e.Get(), nullptr);
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"remover:1", u"client"}));
 }
 
 TEST_F(CVMTest, SystemCommandEventsSetAddAndSkip) {
-    auto set = Make<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
+    auto set = MakeEvent<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
     set->GetSysCommand()->SetCmdID(kSysCmdBtnSkip);
     auto* a = AddRec(*root, u"a");
-    auto e = Make<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Inventory, EGEH_LOID);
+    auto e = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Inventory, EGEH_LOID);
     e->SetLOID(u"a");
     set->GetSysCommand()->GetEventsArray()->Append(e.Get());
     client.markProcessed = true;
     vm->SendEvent(set.Get(), nullptr);
-    auto add = Make<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
+    auto add = MakeEvent<CGSysCommandEvent>(EGLEID_SysCommandEvent, EGEFA_System);
     add->m_nOpCode = CGSysCommandEvent::OpAddSysCommandEvents;
     add->GetSysCommand()->SetCmdID(kSysCmdBtnSkip);
     add->GetSysCommand()->GetEventsArray()->Append(e.Get());
     vm->SendEvent(add.Get(), nullptr);
-    auto skip = Cmd(EGCEC_DoSkip);
+    auto skip = CmdEvent(EGCEC_DoSkip);
     vm->SendEvent(skip.Get(), nullptr);
     EXPECT_TRUE(skip->IsProcessed());
     EXPECT_EQ(a->received, 2);
@@ -669,7 +669,7 @@ TEST_F(CVMTest, CloneTemplateNeedsARendererAndPlacesTheClone) {
     tpl->m_nFlags = 0x6;
     vm->PeekTemplatesFrame()->AddChild(tpl);
     tpl->Release();
-    auto e = Make<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent, EGEFA_System);
+    auto e = MakeEvent<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent, EGEFA_System);
     e->m_strTemplateID.Assign(u"tpl");
     e->m_strCreatedLOID.Assign(u"made");
     e->m_nPosSrc = 1;
@@ -692,7 +692,7 @@ TEST_F(CVMTest, CloneTemplateNeedsARendererAndPlacesTheClone) {
 
     // A missing template is logged and the event still counts as processed.
     vm->m_blDebugLog = true;
-    auto missing = Make<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent, EGEFA_System);
+    auto missing = MakeEvent<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent, EGEFA_System);
     missing->m_strTemplateID.Assign(u"none");
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), missing.Get()));
     EXPECT_TRUE(missing->IsProcessed());
@@ -725,7 +725,7 @@ TEST_F(CVMTest, RuleEventsActOnNamedRulesOfALevelFrameOnly) {
     auto* b = AddRule(*cur, u"b", {}, {});
     a->m_nFlags |= LPF_NoSearch;
     b->m_nFlags |= LPF_NoSearch;
-    auto params = Make<CGRuleParamsEvent>(EGLEID_RuleParamsEvent, EGEFA_System);
+    auto params = MakeEvent<CGRuleParamsEvent>(EGLEID_RuleParamsEvent, EGEFA_System);
     params->SetLOID(u"a");
     params->AddLOID(u"b");
     params->m_nOn = LPF_OneTime;
@@ -735,7 +735,7 @@ TEST_F(CVMTest, RuleEventsActOnNamedRulesOfALevelFrameOnly) {
     EXPECT_EQ(a->m_nFlags, LPF_Enable | LPF_OneTime);
     EXPECT_EQ(b->m_nFlags, LPF_Enable | LPF_OneTime);
 
-    auto hint = Make<CGSetHintRuleEvent>(EGLEID_SetHintRuleEvent, EGEFA_System);
+    auto hint = MakeEvent<CGSetHintRuleEvent>(EGLEID_SetHintRuleEvent, EGEFA_System);
     hint->SetLOID(u"b");
     hint->m_blValue = true;
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), hint.Get()));
@@ -748,7 +748,7 @@ TEST_F(CVMTest, RuleEventsActOnNamedRulesOfALevelFrameOnly) {
         int32_t GetClassID() override { return 7; }
     };
     auto fake = TRefPtr<CGLevelFrame>::Adopt(new CNotAFrame());
-    auto again = Make<CGSetHintRuleEvent>(EGLEID_SetHintRuleEvent, EGEFA_System);
+    auto again = MakeEvent<CGSetHintRuleEvent>(EGLEID_SetHintRuleEvent, EGEFA_System);
     again->SetLOID(u"a");
     again->m_blValue = true;
     EXPECT_FALSE(vm->ExecSystemEvent(fake.Get(), again.Get()));

@@ -116,7 +116,7 @@ protected:
     }
     // An event that reaches the root frame's object of that id.
     static TRefPtr<CGCmdEvent> ToRootObject(const char16_t* id) {
-        auto e = Cmd(8, EGEFA_Inventory);
+        auto e = CmdEvent(8, EGEFA_Inventory);
         e->SetLOID(id);
         return e;
     }
@@ -515,7 +515,7 @@ TEST_F(CMouseTest, CursorChoice) {
     door->m_strMouseCur.Assign(u"hand");
     vm->OnMouseMove(0, 500, 500);
     EXPECT_EQ(Cursor(), u"default");
-    auto go = Cmd(EGCEC_SetActiveFrame);
+    auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), cur.Get());
     EXPECT_EQ(Cursor(), u"hand");
@@ -553,7 +553,7 @@ TEST_F(CMouseTest, CommandsAttachPutBackAndPress) {
     CUIRect* gem = AddUI(*root, u"gem", kOn, 900, 700);
     CUIRect* coin = AddUI(*cur, u"coin", kOn, 800, 700);
     auto send = [&](int32_t code, const char16_t* arg1, const char16_t* arg2 = nullptr) {
-        auto e = Cmd(code);
+        auto e = CmdEvent(code);
         e->m_strArg1.Assign(arg1);
         e->m_strArg2.Assign(arg2);
         vm->SendEvent(e.Get(), cur.Get());
@@ -597,7 +597,7 @@ TEST_F(CMouseTest, CommandsAttachPutBackAndPress) {
 
 TEST_F(CMouseTest, APressThatPressesItselfAgainEndsAtTheNestingGuard) {
     CUIRect* echo = AddUI(*cur, u"echo", kOn, 100, 100);
-    auto again = Cmd(EGCEC_SendMouseLBtnDown);
+    auto again = CmdEvent(EGCEC_SendMouseLBtnDown);
     again->m_strArg1.Assign(u"100");
     again->m_strArg2.Assign(u"100");
     AddEvent(echo->m_pArrOnClickEvents, again.Get());
@@ -615,7 +615,7 @@ TEST_F(CMouseTest, DropEventsSeeTheObjectOffTheCursor) {
         SCOPED_TRACE(code);
         root->m_arrObjects.ReleaseAll();
         CUIRect* item = AddUI(*root, u"item", kOn, 900, 700);
-        auto e = Cmd(code);
+        auto e = CmdEvent(code);
         e->m_strArg1.Assign(u"item");
         AddEvent(item->m_pArrOnDropFromCursorEvents, e.Get());
         ASSERT_TRUE(vm->AttachCursorObject(item, root.Get()));
@@ -635,7 +635,7 @@ TEST_F(CMouseTest, AClickedObjectDeletedByItsOwnClickEvents) {
     snd->markProcessed = true;
     CUIRect* doomed = AddUI(*cur, u"doomed", kOn | kWantUI, 100, 100);
     doomed->m_strEnableSound.Assign(u"snd_click");
-    auto del = Cmd(EGCEC_DeleteObject);
+    auto del = CmdEvent(EGCEC_DeleteObject);
     del->SetLOID(u"doomed");
     AddEvent(doomed->m_pArrOnClickEvents, del.Get());
 
@@ -664,7 +664,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
     AddUI(*root, u"rope", kOn, 900, 600);
     AddVar(*cur, u"go2", true);
     CGLogicPredicate* swap = AddRule(*cur, u"swap", {u"go2"}, {});
-    auto take = Cmd(EGCEC_SetCursorObjectFromInventory);
+    auto take = CmdEvent(EGCEC_SetCursorObjectFromInventory);
     take->m_strArg1.Assign(u"rope");
     swap->m_arrEvents.AppendRef(take.Get());
     Tick();

@@ -76,7 +76,7 @@ TEST_F(StaticScene, FramesDrawTheirStaticsInOrder) {
 
 TEST_F(StaticScene, MoveAndChangePropertyEventsReachAStatic) {
     CGStaticLevelObject* object = AddStatic(*cur, u"vase", EGLevObjFlags_Visible | EGLevObjFlags_Enable);
-    auto move = Make<CGMoveEvent>(EGLEID_MoveEvent, EGEFA_Current);
+    auto move = MakeEvent<CGMoveEvent>(EGLEID_MoveEvent, EGEFA_Current);
     move->SetLOID(u"vase");
     move->m_nCmdID = CGMoveEvent::OpAdd;
     move->m_nFieldMask = EGMF_Scale;
@@ -87,7 +87,7 @@ TEST_F(StaticScene, MoveAndChangePropertyEventsReachAStatic) {
     EXPECT_EQ(scale.x, 2.0f);
     EXPECT_EQ(scale.y, 2.0f);
     EXPECT_EQ(scale.z, 1.0f);
-    auto change = Make<CGChangePropertyEvent>(EGLEID_ChangePropertyEvent, EGEFA_Current);
+    auto change = MakeEvent<CGChangePropertyEvent>(EGLEID_ChangePropertyEvent, EGEFA_Current);
     change->SetLOID(u"vase");
     change->m_nCmdID = CGChangePropertyEvent::OpSet;
     change->m_nFieldMask = EGCPF_MouseCur;

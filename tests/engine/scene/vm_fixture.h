@@ -13,6 +13,7 @@
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/sys_handler.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tools/sampledata/level_builder.h"
 
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,13 @@ namespace vmtest {
 
 using namespace DI20;
 using scenetest::CSceneTest;
+// The level builder's frames, rectangles, variables, rules and events.
+using sampledata::AddRect;
+using sampledata::AddRule;
+using sampledata::AddVar;
+using sampledata::CmdEvent;
+using sampledata::MakeEvent;
+using sampledata::NewFrame;
 
 // Shared journal of who received what, in order.
 inline std::vector<std::u16string>* g_journal = nullptr;
@@ -232,12 +240,6 @@ protected:
         CSceneTest::TearDown();
     }
 
-    static TRefPtr<CGLevelFrame> NewFrame(const char16_t* name) {
-        auto f = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        f->m_strName.Assign(name);
-        f->m_blOnDemandLoading = false;
-        return f;
-    }
     static CRecObject* AddRec(CGLevelFrame& f, const char16_t* id, uint32_t flags = 0x7) {
         auto* o = new CRecObject();
         o->SetID(id);
@@ -265,52 +267,6 @@ protected:
         level->PeekTemplatesFrame()->AddChild(b);
         b->Release();
         return b;
-    }
-    static CGActiveRectLevelObject* AddRect(CGLevelFrame& f, const char16_t* id, uint32_t flags) {
-        auto* rect = new CGActiveRectLevelObject();
-        rect->SetID(id);
-        rect->m_nAvailableFlags = 0xC7;
-        rect->m_nFlags = flags;
-        f.AddChild(rect);
-        rect->Release();
-        return rect;
-    }
-    static CGBasicLogicVariable* AddVar(CGLevelFrame& f, const char16_t* name, bool value, int32_t kind = 0) {
-        auto* v = CreateLogicVariable(kind);
-        v->SetName(name);
-        v->SetValue(value);
-        f.AddLogicVariable(v);
-        v->Release();
-        return v;
-    }
-    static CGLogicPredicate* AddRule(CGLevelFrame& f, const char16_t* name, std::vector<const char16_t*> left,
-                                     std::vector<const char16_t*> right) {
-        auto* p = new CGLogicPredicate();
-        p->m_strName.Assign(name);
-        for (auto* l : left) {
-            auto* letter = new CGSimpleLetter();
-            letter->SetName(l);
-            p->m_arrLeft.AddPointer(letter);
-        }
-        for (auto* r : right) {
-            auto* letter = new CGSimpleLetter();
-            letter->SetName(r);
-            p->m_arrRight.AddPointer(letter);
-        }
-        f.AddPredicate(p);
-        return p;
-    }
-    template <class T>
-    static TRefPtr<T> Make(int32_t type, int32_t frameAddr, int32_t handler = EGEH_LOID) {
-        auto e = TRefPtr<T>::Adopt(static_cast<T*>(CGEvent::CreateEvent(type)));
-        e->SetFrameAddr(frameAddr);
-        e->SetEventHandler(handler);
-        return e;
-    }
-    static TRefPtr<CGCmdEvent> Cmd(int32_t code, int32_t frameAddr = EGEFA_System) {
-        auto e = Make<CGCmdEvent>(EGLEID_CmdEvent, frameAddr);
-        e->m_nCmdID = code;
-        return e;
     }
     void Tick(float dt = 0.1f) { level->OnTimeUpdate(dt); }
     bool LogHasIn(const std::string& file, const std::u16string& text) {

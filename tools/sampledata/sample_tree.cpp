@@ -1,0 +1,234 @@
+#include "tools/sampledata/sample_tree.h"
+
+#include "engine/core/byte_buffer.h"
+#include "engine/core/mem_file.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_predicate.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_window.h"
+#include "tools/sampledata/dot_font.h"
+#include "tools/sampledata/font_writer.h"
+#include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/png_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace sampledata {
+namespace {
+
+using namespace DI20;
+
+using Pairs = std::vector<std::pair<const char16_t*, std::u16string>>;
+
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+
+// The effect files the renderer asks for, each standing for one of the drawing layer's built-ins.
+const char* const kEffectFiles[] = {"text_render.fxo",       "one_tex_common.fxo",     "one_tex_adv.fxo",
+                                    "one_tex_adv_waves.fxo", "two_tex_mask_blend.fxo", "noise_lighting.fxo",
+                                    "spot_light.fxo"};
+
+// The cursor: '#' black, '.' white, ' ' clear.
+const char* const kArrow[16] = {
+    "#               ", "##              ", "#.#             ", "#..#            ",
+    "#...#           ", "#....#          ", "#.....#         ", "#......#        ",
+    "#.......#       ", "#........#      ", "#.....#####     ", "#..#..#         ",
+    "#.# #..#        ", "##  #..#        ", "#    #..#       ", "     ####       ",
+};
+
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text) {
+    std::vector<uint8_t> out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+// The table's text form as the engine writes it.
+bool TableBytes(const Pairs& pairs, std::vector<uint8_t>& out) {
+    TRefPtr<CStrLocTable> table = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
+    for (const auto& [key, value] : pairs) {
+        if (!table->SetString(key, value.c_str())) return false;
+    }
+    CGByteBuffer buffer;
+    if (!table->WriteText(buffer)) return false;
+    out.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    return true;
+}
+
+gfxfix::Picture Fill(int width, int height, uint32_t argb) {
+    gfxfix::Picture p;
+    p.width = width;
+    p.height = height;
+    p.argb.assign(static_cast<size_t>(width) * height, argb);
+    return p;
+}
+
+void FillRect(gfxfix::Picture& p, int l, int t, int r, int b, uint32_t argb) {
+    for (int y = t; y < b; ++y) {
+        for (int x = l; x < r; ++x)
+            p.argb[static_cast<size_t>(y) * p.width + x] = argb;
+    }
+}
+
+void PaintCentred(gfxfix::Picture& p, int centreX, int y, int scale, uint32_t argb, const char16_t* text) {
+    PaintDots(p, centreX - DotsWidth(text, scale) / 2, y, scale, argb, text);
+}
+
+std::vector<uint8_t> Logo(uint32_t background, const char16_t* big, const char16_t* small) {
+    gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, background);
+    PaintCentred(p, kScreenWidth / 2, 250, 16, 0xFFF2E6C8u, big);
+    PaintCentred(p, kScreenWidth / 2, 430, 5, 0xFFC8B890u, small);
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+// The scene: a dark gradient, a caption, and the rectangle that completes the level.
+std::vector<uint8_t> Background() {
+    gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, 0);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint32_t shade = static_cast<uint32_t>(0x40 - y * 0x30 / kScreenHeight);
+        FillRect(p, 0, y, kScreenWidth, y + 1,
+                 0xFF000000u | (shade / 2) << 16 | (shade * 3 / 4) << 8 | shade);
+    }
+    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"Sample level");
+    const int l = static_cast<int>(kSampleDoneLeft), t = static_cast<int>(kSampleDoneTop);
+    const int r = static_cast<int>(kSampleDoneRight), b = static_cast<int>(kSampleDoneBottom);
+    FillRect(p, l, t, r, b, 0xFFE8D9A8u);
+    FillRect(p, l + 4, t + 4, r - 4, b - 4, 0xFF3C5A46u);
+    PaintCentred(p, (l + r) / 2, (t + b) / 2 - 17, 5, 0xFFF2E6C8u, u"Click here to finish");
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+std::vector<uint8_t> Cursor() {
+    gfxfix::Picture p = Fill(16, 16, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const char c = kArrow[y][x];
+            if (c != ' ') p.argb[static_cast<size_t>(y) * 16 + x] = c == '#' ? 0xFF000000u : 0xFFFFFFFFu;
+        }
+    }
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+}
+
+// "root" holding "scene1" (the active frame): the background picture and "ar_done", whose click
+// rule sends LevelComplete to the game.
+bool LevelBytes(std::vector<uint8_t>& out) {
+    RegisterBaseObjectClasses();
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+    TRefPtr<CGLevelFrame> root = NewFrame(u"root");
+    TRefPtr<CGLevelFrame> scene = NewFrame(u"scene1");
+    scene->m_nFlags = EGFrameFlags_ShowMapEnable | EGFrameFlags_ShowAchievement;
+    root->AddChildFrame(scene.Get());
+    level->SetRootFrame(root.Get());
+
+    constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
+    AddPicture(*scene, renderer.Get(), u"back.png", kScreenWidth, kScreenHeight, 0.0f, 0.0f,
+               static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), kShown);
+    constexpr uint32_t kClickable = kShown | EGLevObjFlags_Click | EGLevObjFlags_UILogicClick;
+    CGActiveRectLevelObject* done = AddRect(*scene, kSampleDoneRect, kClickable, 0xC7 | kClickable);
+    done->m_rcActiveRect = CGRect{kSampleDoneLeft, kSampleDoneTop, kSampleDoneRight, kSampleDoneBottom, 0.0f};
+    CGLogicPredicate* rule = AddRule(*scene, u"level_done", {kSampleDoneRect}, {});
+    rule->m_arrEvents.AppendRef(CmdEvent(EGCEC_LevelComplete, EGEFA_UserHandler).Get());
+
+    bool ok = level->SetActiveFrame(u"root\\scene1");
+    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    ok = ok && level->WriteLevelDataToFile(file, nullptr, nullptr);
+    if (ok) out.assign(file.GetData(), file.GetData() + file.GetSize(false));
+    level->CleanUp();
+    return ok;
+}
+
+std::u16string WindowTitle() {
+    char16_t title[128] = {};
+    LoadStringW(nullptr, IDS_APP_TITLE, title, 128);
+    return title;
+}
+
+} // namespace
+
+bool BuildSampleTree(std::vector<SampleFile>& files) {
+    files.clear();
+    bool ok = true;
+    auto add = [&](const char* path, std::vector<uint8_t> bytes) {
+        files.push_back(SampleFile{path, std::move(bytes)});
+    };
+    auto addTable = [&](const char* path, const Pairs& pairs) {
+        std::vector<uint8_t> bytes;
+        if (!TableBytes(pairs, bytes)) {
+            std::fprintf(stderr, "sampledata: the table %s could not be made\n", path);
+            ok = false;
+        }
+        add(path, std::move(bytes));
+    };
+
+    add("languages.xml", Utf16Bytes(u"<LANGUAGES>\r\n"
+                                    u"  <LANG title=\"English\" folder=\"English\" default=\"1\"/>\r\n"
+                                    u"</LANGUAGES>\r\n"));
+    const std::u16string font = u"fonts\\sample.tf3";
+    addTable("English/fonts.loc", {{u"Font_system", font},
+                                   {u"Font_big", font},
+                                   {u"Font_small", font},
+                                   {u"Font_gui_big", font},
+                                   {u"Font_Candara_19i", font}});
+    addTable("English/strings.loc",
+             {{u"AppWndTitle", WindowTitle() + u" (sample data)"},
+              {u"paused_caption", u"Paused"},
+              {u"paused_text", u"Click to go on"},
+              {u"MsgBoxCap_warning", u"Warning"},
+              {u"Fatal error! Level not found!", u"Fatal error! Level not found!"},
+              {u"Fatal error! Can't start Level!", u"Fatal error! Can't start Level!"},
+              {u"CorruptUserFile", u"The player's file was damaged and has been put aside."}});
+    add("logo_1.png", Logo(0xFF1B2436u, u"Zarvo", u"Morrowgate of Aldmere"));
+    add("logo_2.png", Logo(0xFF2E1B12u, u"sample data", u"made at build time, not the game's own"));
+    add("Common/data/fonts/sample.tf3", renderfix::WriteFont(DotFontSpec()));
+    addTable("Common/data/MCT.loc", {{u"default", u"cursor_default.png"}});
+    add("Common/data/cursor_default.png", Cursor());
+    addTable("Common/data/script.map", {{u"yq_num_steps", u"2"},
+                                        {u"0_step_cmd", u"level"},
+                                        {u"0_step_data", u"Level_Main.dat"},
+                                        {u"1_step_cmd", u"yq_game_over"}});
+    addTable("Common/data/Achievements.loc", {{u"root\\scene1\\", u"1"}});
+    add("Common/data/back.png", Background());
+    std::vector<uint8_t> level;
+    if (!LevelBytes(level)) {
+        std::fprintf(stderr, "sampledata: the level Level_Main.dat could not be made\n");
+        ok = false;
+    }
+    add("Common/data/Level_Main.dat", std::move(level));
+    for (const char* effect : kEffectFiles) {
+        add((std::string("Common/csh/") + effect).c_str(), {});
+        add((std::string("Common/csh/full_hd/") + effect).c_str(), {});
+    }
+    return ok;
+}
+
+bool WriteSampleTree(const std::string& folder) {
+    std::vector<SampleFile> files;
+    if (!BuildSampleTree(files)) return false;
+    for (const SampleFile& f : files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / f.path;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(f.bytes.data()),
+                  static_cast<std::streamsize>(f.bytes.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "sampledata: cannot write %s\n", path.string().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sampledata

@@ -1,0 +1,46 @@
+// The sample program folder: what `zarvo` needs to start, show its logos and run one level, made
+// entirely by the engine's writers and the ones in this library (the game's own data is not
+// shipped). Folders: the program folder P, D = P/Common/data, S = P/Common/csh.
+//
+//   P/languages.xml                 one language, "English", the default
+//   P/English/fonts.loc             the font aliases, all naming "fonts\sample.tf3"
+//   P/English/strings.loc           the window title and the texts the game host shows
+//   P/logo_1.png, P/logo_2.png      1366 x 768
+//   D/fonts/sample.tf3              the dot font (line height 20)
+//   D/MCT.loc, D/cursor_default.png the cursor table and its 16 x 16 arrow
+//   D/script.map                    two steps: the level, then the end of the main game
+//   D/Achievements.loc              pop-ups may show in "root\scene1\"
+//   D/Level_Main.dat, D/back.png    the level: "root" > "scene1" with the picture and "ar_done",
+//                                   whose click sends the command LevelComplete
+//   S/*.fxo, S/full_hd/*.fxo        an empty file per built-in effect
+//
+// Tables are UTF-16LE key=value lines with CR LF. The same program gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sampledata {
+
+struct SampleFile {
+    std::string path; // relative to the program folder, '/' separated
+    std::vector<uint8_t> bytes;
+};
+
+// Every file of the sample program folder, in a fixed order; false (with a line on stderr) when one
+// could not be made.
+bool BuildSampleTree(std::vector<SampleFile>& files);
+
+// Writes the tree under folder (made as needed, files replaced); false with a line on stderr
+// naming what failed.
+bool WriteSampleTree(const std::string& folder);
+
+// The level's clickable rectangle that completes it, and the rectangle it covers.
+inline constexpr const char16_t* kSampleDoneRect = u"ar_done";
+inline constexpr float kSampleDoneLeft = 383.0f;
+inline constexpr float kSampleDoneTop = 184.0f;
+inline constexpr float kSampleDoneRight = 983.0f;
+inline constexpr float kSampleDoneBottom = 584.0f;
+
+} // namespace sampledata
