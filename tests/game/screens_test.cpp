@@ -1,0 +1,251 @@
+// The screens on the real host, GUI manager and null device: the message box, the loading screen
+// and the main menu, with window files built in code and written by the GUI's own writer.
+#include "engine/events/event_kinds.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_wnd.h"
+#include "game/game_screens.h"
+#include "tests/fixtures/game/window_builder.h"
+#include "tests/game/main_logic_fixture.h"
+
+using DI20::c_nGUIMsg3_Command;
+using DI20::c_nGUIMsg3_KeyEsc;
+using DI20::c_nGUIMsg3_KeyReturn;
+using gametest::CMainLogicTest;
+using gametest::CWindowBuilder;
+
+namespace {
+
+// The screens with the difficulty question and the message box answered as a test sets.
+class CTestScreens : public CGameScreens {
+public:
+    bool AskDifficulty(int32_t& choice) override {
+        asked.push_back("Difficulty");
+        choice = difficulty;
+        return difficultyOK;
+    }
+    int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
+                           int32_t flags) override {
+        if (realBox) return CGameScreens::ShowMessageBox(text, caption, buttons, flags);
+        asked.push_back(DI20::Utf16ToUtf8(text));
+        return answer;
+    }
+    std::vector<std::string> asked;
+    int32_t difficulty = 0;
+    bool difficultyOK = false;
+    int32_t answer = kMsgBoxNo;
+    bool realBox = false;
+};
+
+// A message box that runs the test's steps, one per GUI update while it is shown.
+class CScriptedBox : public CGUIWndMessageBox {
+public:
+    bool Attach(DI20::CGUIControl3* control) override {
+        if (!CGUIWndMessageBox::Attach(control)) return false;
+        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
+        return true;
+    }
+    int32_t OnUpdate(float) override {
+        if (m_nStep < steps.size()) steps[m_nStep++](*this);
+        return 0;
+    }
+    void Command(const char16_t* id) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = c_nGUIMsg3_Command;
+        message.m_strCtrlID.Assign(id);
+        OnGUIMessage(message);
+    }
+    void Key(int32_t msgId) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = msgId;
+        OnGUIMessage(message);
+    }
+    std::vector<std::function<void(CScriptedBox&)>> steps;
+    std::vector<bool> visible; // ok, yes, no, as shown
+
+private:
+    size_t m_nStep = 0;
+};
+
+class CScreensTest : public CMainLogicTest {
+protected:
+    CMainLogic& Start() {
+        CMainLogic& logic = Make();
+        logic.SetScreens(&m_real);
+        Run();
+        return logic;
+    }
+    void TearDown() override {
+        m_real.CloseMainMenu();
+        m_real.CloseLoading();
+        CMainLogicTest::TearDown();
+    }
+    std::string Data() const { return m_temp.Abs("prog/Common/data"); }
+    void WriteMessageBox() {
+        CWindowBuilder box(u"wnd_msgbox");
+        box.Text(u"stext_caption");
+        box.Text(u"stext_msgbox");
+        for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
+            box.Button(id);
+        ASSERT_TRUE(box.SaveTo(Data(), "wnd_msgbox.wnd"));
+    }
+    void WriteMainMenu() {
+        CWindowBuilder menu(u"wnd_mainmenu");
+        menu.Text(u"stext_version");
+        menu.Text(u"stext_welcome", menu.Container(u"container_buttons"));
+        for (const char16_t* id : {u"btn_play", u"btn_language", u"btn_exit"})
+            menu.Button(id);
+        ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    }
+    std::string MenuText(const char16_t* path) {
+        DI20::CGUIControl3* control = m_logic->PeekGUIManager()->FindControl(path, nullptr);
+        if (control == nullptr) return "(none)";
+        const char16_t* text = control->GetText();
+        std::string out = text != nullptr ? DI20::Utf16ToUtf8(text) : "";
+        control->Release();
+        return out;
+    }
+
+    CTestScreens m_real;
+};
+
+TEST_F(CScreensTest, WithoutWindowFilesNothingShowsAndTheCallerGoesOn) {
+    CMainLogic& logic = Start();
+    EXPECT_EQ(
+        m_real.CGameScreens::ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", 6, kScreenDialogFlags), 0);
+    EXPECT_FALSE(m_real.ShowMainMenu(false));
+    EXPECT_FALSE(m_real.ShowLoading());
+    EXPECT_TRUE(m_real.SetLoadingProgress(0.5f));
+    m_real.CloseLoading();
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+}
+
+TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
+    WriteMessageBox();
+    CMainLogic& logic = Start();
+    struct Case {
+        int32_t mask;
+        std::vector<bool> shown; // ok, yes, no
+        std::function<void(CScriptedBox&)> act;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {kMsgBoxOK, {true, false, false}, [](CScriptedBox& b) { b.Command(u"btn_ok"); }, kMsgBoxOK},
+        {kMsgBoxYes | kMsgBoxNo,
+         {false, true, true},
+         [](CScriptedBox& b) { b.Key(c_nGUIMsg3_KeyEsc); },
+         kMsgBoxEsc},
+        // Enter does nothing; a second click while the box scales out keeps the first answer.
+        {kMsgBoxYes | kMsgBoxNo,
+         {false, true, true},
+         [](CScriptedBox& b) {
+             b.Key(c_nGUIMsg3_KeyReturn);
+             b.Command(u"btn_yes");
+             b.Command(u"btn_no");
+             b.Key(c_nGUIMsg3_KeyEsc);
+         },
+         kMsgBoxYes},
+    };
+    for (const Case& c : cases) {
+        CScriptedBox box;
+        std::vector<bool> shown;
+        box.steps.push_back([&](CScriptedBox& b) {
+            for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
+                shown.push_back(b.PeekControl()->IsChildVisible(id));
+        });
+        box.steps.push_back(c.act);
+        box.Show(logic.PeekGUIManager(), u"MsgBoxCap_Exit", u"msgExitQuestion", c.mask, false,
+                 kScreenDialogFlags);
+        EXPECT_EQ(shown, c.shown) << c.mask;
+        EXPECT_EQ(box.m_nResult, c.result) << c.mask;
+        EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    }
+}
+
+TEST_F(CScreensTest, LoadingRendersOncePerTwentiethAndStopsOnQuit) {
+    CWindowBuilder loading(u"wnd_loading");
+    loading.ProgressBar(u"progress_bar");
+    ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd"));
+    Start();
+    ASSERT_TRUE(m_real.ShowLoading());
+    for (int i = 0; i <= 100; ++i)
+        ASSERT_TRUE(m_real.SetLoadingProgress(static_cast<float>(i) * 0.01f));
+    const int frames = static_cast<int>(m_real.PeekLoading()->GetNextRenderThreshold() / 0.05f + 0.5f);
+    EXPECT_TRUE(frames == 20 || frames == 21) << frames;
+    // A jump from 0 to 1 draws once and raises the threshold by one step only.
+    ASSERT_TRUE(m_real.ShowLoading());
+    ASSERT_TRUE(m_real.SetLoadingProgress(0.0f));
+    ASSERT_TRUE(m_real.SetLoadingProgress(1.0f));
+    EXPECT_NEAR(m_real.PeekLoading()->GetNextRenderThreshold(), 0.1f, 1e-6f);
+    // A quit during the load cancels it.
+    PostQuitMessage(0);
+    EXPECT_FALSE(m_real.SetLoadingProgress(0.5f));
+    m_real.CloseLoading();
+}
+
+TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\stext_version"), "v.1.35");
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "WELCOME_GUEST");
+    EXPECT_FALSE(m_real.MainMenu().PeekControl()->IsChildVisible(u"btn_language"));
+    UseProfile(0);
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "Tester");
+
+    // A command string of the background level acts as the button: No stays, Yes quits.
+    for (int32_t answer : {kMsgBoxNo, kMsgBoxYes}) {
+        m_real.answer = answer;
+        m_real.asked.clear();
+        auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent());
+        event->m_strCmdID.Assign(u"btn_exit");
+        EXPECT_TRUE(m_real.MainMenu().HandleUserEvent(event.Get()));
+        EXPECT_TRUE(event->IsProcessed());
+        EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
+        EXPECT_EQ(logic.IsQuitting(), answer == kMsgBoxYes);
+    }
+}
+
+TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    auto play = [&] {
+        m_real.asked.clear();
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = c_nGUIMsg3_Command;
+        message.m_strCtrlID.Assign(u"btn_play");
+        EXPECT_EQ(m_real.MainMenu().OnGUIMessage(message), 1);
+    };
+    play();
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"UserMustExist"});
+
+    // Completed: No leaves the profile file as it is.
+    CUserProfile& profile = UseProfile(0);
+    profile.m_blGameCompleted = true;
+    profile.m_nMainStep = 7;
+    ASSERT_TRUE(profile.WriteToFile());
+    const std::string file = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/Profile_test.udt";
+    const std::vector<uint8_t> before = m_temp.ReadBytes(file);
+    m_real.answer = kMsgBoxNo;
+    play();
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgReplayQuestion"});
+    EXPECT_EQ(m_temp.ReadBytes(file), before);
+    // Yes resets and asks the difficulty; a cancel starts nothing.
+    m_real.answer = kMsgBoxYes;
+    play();
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"msgReplayQuestion", "Difficulty"}));
+    EXPECT_EQ(profile.m_nMainStep, 0);
+    EXPECT_NE(logic.GetGameState(), GS_ScenarioStep);
+    // OK with difficulty 1 stores it and enters the scenario state.
+    m_real.difficultyOK = true;
+    m_real.difficulty = 1;
+    profile.m_blBonusChapter = true;
+    play();
+    EXPECT_EQ(profile.m_nDifficulty, 1);
+    EXPECT_FALSE(profile.m_blDifficultyNotChosen);
+    EXPECT_FALSE(profile.m_blBonusChapter);
+    EXPECT_EQ(logic.GetGameState(), GS_ScenarioStep);
+    EXPECT_TRUE(logic.IsScenarioStepDue());
+}
+
+} // namespace
