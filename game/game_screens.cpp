@@ -1,5 +1,6 @@
 #include "game/game_screens.h"
 
+#include "game/gui_wnd_players.h"
 #include "game/main_logic.h"
 
 CGameScreens::CGameScreens() {
@@ -50,4 +51,18 @@ void CGameScreens::CloseLoading() {
     if (m_pLoading == nullptr) return;
     m_pLoading->CloseWnd();
     m_pLoading.reset();
+}
+
+int32_t CGameScreens::ShowPlayers() {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndPlayers players(this);
+    return players.Show(g_pMainLogic->PeekGUIManager());
+}
+
+int32_t CGameScreens::ShowEnterName(DI20::CGString& name) {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndEnterName screen;
+    screen.Show(g_pMainLogic->PeekGUIManager());
+    name.Assign(screen.m_strName.GetText());
+    return screen.m_nResult;
 }

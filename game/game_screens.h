@@ -1,5 +1,5 @@
-// The screens as the game host reaches them: the main menu, the message box and the loading
-// screen. Screens not built here answer as the stand-in does (not shown).
+// The screens as the game host reaches them: the main menu, the players and enter-name screens,
+// the message box and the loading screen. Screens not built here answer as the stand-in does (not shown).
 #pragma once
 
 #include "game/game_screens_api.h"
@@ -19,6 +19,7 @@ public:
     void UpdateMainMenuTexts() override;
     int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
                            int32_t wndFlags) override;
+    int32_t ShowPlayers() override;
     bool ShowLoading() override;
     bool SetLoadingProgress(float progress) override;
     void CloseLoading() override;
@@ -29,6 +30,9 @@ public:
         (void)choice;
         return false;
     }
+
+    // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
+    virtual int32_t ShowEnterName(DI20::CGString& name);
 
     CGUIWndMain& MainMenu() { return m_main; }
     CGUIWndLoading* PeekLoading() const { return m_pLoading.get(); }

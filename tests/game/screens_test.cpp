@@ -4,6 +4,8 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/game_screens.h"
+#include "game/gui_wnd_players.h"
+#include "game/profile_list.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
 
@@ -34,6 +36,18 @@ public:
     bool difficultyOK = false;
     int32_t answer = kMsgBoxNo;
     bool realBox = false;
+    // The enter-name answers in order (result, name); Esc once they run out.
+    std::vector<std::pair<int32_t, std::string>> names;
+    bool realEnterName = false;
+    int32_t ShowEnterName(DI20::CGString& name) override {
+        if (realEnterName) return CGameScreens::ShowEnterName(name);
+        asked.push_back("EnterName");
+        if (names.empty()) return kMsgBoxEsc;
+        auto [result, text] = names.front();
+        names.erase(names.begin());
+        name.Assign(DI20::Utf8ToUtf16(text).c_str());
+        return result;
+    }
 };
 
 // A message box that runs the test's steps, one per GUI update while it is shown.
@@ -246,6 +260,72 @@ TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
     EXPECT_FALSE(profile.m_blBonusChapter);
     EXPECT_EQ(logic.GetGameState(), GS_ScenarioStep);
     EXPECT_TRUE(logic.IsScenarioStepDue());
+}
+
+TEST(CEnterNameTest, NamesAreLettersAndDigitsOfAnyScript) {
+    const struct {
+        const char16_t* name;
+        const char* refusal;
+    } cases[] = {
+        {u"A B", "guiname_msg_NonAlphanumChars"},
+        {u"   ", "guiname_msg_EmptyName"},
+        {u"\t", "guiname_msg_EmptyName"},
+        {u"", "guiname_msg_EmptyName"},
+        {u"Caf\u00e9", nullptr},
+        {u"Abc2", nullptr},
+        {u"A%sB", "guiname_msg_NonAlphanumChars"},
+    };
+    for (const auto& c : cases) {
+        const char16_t* refusal = CGUIWndEnterName::CheckName(c.name);
+        EXPECT_EQ(refusal != nullptr ? DI20::Utf16ToUtf8(refusal) : "valid",
+                  c.refusal != nullptr ? c.refusal : "valid")
+            << DI20::Utf16ToUtf8(c.name);
+    }
+}
+
+TEST_F(CScreensTest, FirstStartAsksANameUntilOneIsMadeAndCloses) {
+    CWindowBuilder players(u"wnd_players");
+    players.Button(u"btn_new");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    // Esc, then No, then a name: asked again each time, then the profile is current and the screen
+    // closes without further input.
+    m_real.names = {{kMsgBoxEsc, ""}, {kMsgBoxNo, ""}, {kMsgBoxYes, "Tester"}};
+    logic.ChooseProfile(true);
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"EnterName", "EnterName", "EnterName"}));
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Tester");
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "Tester");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+
+    // A taken name (letters folded) is refused and asked again.
+    CGUIWndPlayers screen(&m_real);
+    ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
+    m_real.asked.clear();
+    m_real.names = {{kMsgBoxYes, "tester"}};
+    EXPECT_TRUE(screen.NewPlayer());
+    EXPECT_EQ(m_real.asked,
+              (std::vector<std::string>{"EnterName", "guiplayers_msg_DuplicatedName", "EnterName"}));
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    screen.CloseWnd();
+}
+
+TEST_F(CScreensTest, WithoutTheEnterNameWindowTheFirstStartEnds) {
+    CWindowBuilder players(u"wnd_players");
+    players.Button(u"btn_new");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    m_real.realEnterName = true;
+    EXPECT_EQ(m_real.ShowPlayers(), 0);
+    EXPECT_GE(LogFind("CGUIWndPlayers: enter-name screen not shown"), 0);
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+    // New on the screen does not post itself again when no name can be asked.
+    CGUIWndPlayers screen(&m_real);
+    ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
+    EXPECT_FALSE(screen.NewPlayer());
+    EXPECT_TRUE(screen.PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0));
+    screen.CloseWnd();
 }
 
 } // namespace
