@@ -50,11 +50,12 @@ public:
     }
 };
 
-// A message box that runs the test's steps, one per GUI update while it is shown.
-class CScriptedBox : public CGUIWndMessageBox {
+// A screen that runs the test's steps, one per GUI update while it is shown.
+template <class Screen>
+class CScripted : public Screen {
 public:
     bool Attach(DI20::CGUIControl3* control) override {
-        if (!CGUIWndMessageBox::Attach(control)) return false;
+        if (!Screen::Attach(control)) return false;
         control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
         return true;
     }
@@ -66,19 +67,19 @@ public:
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = c_nGUIMsg3_Command;
         message.m_strCtrlID.Assign(id);
-        OnGUIMessage(message);
+        this->OnGUIMessage(message);
     }
     void Key(int32_t msgId) {
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = msgId;
-        OnGUIMessage(message);
+        this->OnGUIMessage(message);
     }
-    std::vector<std::function<void(CScriptedBox&)>> steps;
-    std::vector<bool> visible; // ok, yes, no, as shown
+    std::vector<std::function<void(CScripted&)>> steps;
 
 private:
     size_t m_nStep = 0;
 };
+using CScriptedBox = CScripted<CGUIWndMessageBox>;
 
 class CScreensTest : public CMainLogicTest {
 protected:
@@ -260,6 +261,39 @@ TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
     EXPECT_FALSE(profile.m_blBonusChapter);
     EXPECT_EQ(logic.GetGameState(), GS_ScenarioStep);
     EXPECT_TRUE(logic.IsScenarioStepDue());
+}
+
+TEST_F(CScreensTest, MainMenuWarnsOnceForAMissingProfileAndForNoSound) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    logic.PeekSettings()->SetString(u"CurUserProfile", u"Ghost");
+    logic.SetNoSound(true);
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"guimsg_NoSoundCard", "CorruptUserFile"}));
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "");
+    EXPECT_FALSE(logic.IsNoSound());
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+}
+
+TEST_F(CScreensTest, EnterNameTakesTheEditTextOnEnterAndRefusesABadName) {
+    CWindowBuilder enter(u"wnd_entername");
+    enter.EditString(u"edit_name");
+    enter.Button(u"btn_yes");
+    enter.Button(u"btn_no");
+    ASSERT_TRUE(enter.SaveTo(Data(), "wnd_entername.wnd"));
+    CMainLogic& logic = Start();
+    CScripted<CGUIWndEnterName> screen;
+    auto type = [](const char16_t* text) {
+        return [text](CScripted<CGUIWndEnterName>& s) {
+            s.PeekControl()->SetChildText(u"edit_name", text);
+            s.Key(c_nGUIMsg3_KeyReturn);
+        };
+    };
+    screen.steps = {type(u"A B"), type(u"Tester")};
+    screen.Show(logic.PeekGUIManager());
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"guiname_msg_NonAlphanumChars"});
+    EXPECT_EQ(screen.m_nResult, kMsgBoxYes);
+    EXPECT_EQ(DI20::Utf16ToUtf8(screen.m_strName.GetText()), "Tester");
 }
 
 TEST(CEnterNameTest, NamesAreLettersAndDigitsOfAnyScript) {
