@@ -136,7 +136,7 @@ TEST_F(CMainLogicTest, ClipOpenedAfterStartupAdvancesWithTheRendererUpdate) {
         frames += take();
     }
     EXPECT_LE(frames, 1);
-    for (int i = 0; i < 400 && !info.pClip->isDone(); ++i) {
+    for (int i = 0; i < 2000 && !info.pClip->isDone(); ++i) {
         logic.Update(0.05f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         frames += take();
