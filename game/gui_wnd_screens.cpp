@@ -134,3 +134,56 @@ int32_t CGUIWndLoading::OnProgress(float progress) {
     }
     return 0;
 }
+
+// ---- Pause screen
+// ---------------------------------------------------------------------------------------------------
+
+int32_t CGUIWndPause::Show(CGUIManager3* manager) {
+    m_nResult = 0;
+    if (LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_pause.wnd") == nullptr) return 0;
+    PlaySound(u"win_appear");
+    ShowScale();
+    return RunModal();
+}
+
+void CGUIWndPause::Finish(int32_t result) {
+    PlayClick();
+    m_nResult = result;
+    CloseScreen(true);
+}
+
+int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
+    switch (message.m_nMsgID) {
+        case c_nGUIMsg3_KeyEsc:
+            if (m_nResult == 0 && PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE)
+                Finish(kContinue);
+            return 1;
+        case c_nGUIMsg3_CloseWnd:
+            m_nModalCounter = 0;
+            m_nResult = kContinue;
+            return 1;
+        case c_nGUIMsg3_Command:
+            break;
+        default:
+            return 0;
+    }
+    if (m_nResult != 0) return 0;
+    if (message.m_strCtrlID.Compare(u"btn_continue") == 0) {
+        Finish(kContinue);
+        return 1;
+    }
+    if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
+        if (g_pMainLogic != nullptr && g_pMainLogic->GetGameState() == GS_Level) {
+            PlayClick();
+            if (g_pMainLogic->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
+                                             kScreenOverlayFlags) != kMsgBoxYes)
+                return 1;
+            m_nResult = kExit;
+            CloseScreen(true);
+        } else {
+            Finish(kExit);
+        }
+        return 1;
+    }
+    return 0;
+}

@@ -72,3 +72,20 @@ public:
 private:
     float m_fNextRender = 0.0f;
 };
+
+// The pause screen of a running level: continue or leave the level.
+class CGUIWndPause : public CGUIWndScreen {
+public:
+    enum : int32_t {
+        kContinue = 1,
+        kExit = 2
+    };
+    // Returns after the screen closed; the caller reads m_nResult (0 when it did not show).
+    int32_t Show(DI20::CGUIManager3* manager);
+    int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
+
+    int32_t m_nResult = 0;
+
+private:
+    void Finish(int32_t result);
+};

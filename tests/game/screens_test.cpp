@@ -50,7 +50,7 @@ public:
     }
 };
 
-// A screen that runs the test's steps, one per GUI update while it is shown.
+// A screen that runs the test's steps, one per GUI update while it is shown and still.
 template <class Screen>
 class CScripted : public Screen {
 public:
@@ -59,7 +59,10 @@ public:
         control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
         return true;
     }
+    // Each step waits for the window's show or hide animation to end.
     int32_t OnUpdate(float) override {
+        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE)
+            return 0;
         if (m_nStep < steps.size()) steps[m_nStep++](*this);
         return 0;
     }
@@ -294,6 +297,41 @@ TEST_F(CScreensTest, EnterNameTakesTheEditTextOnEnterAndRefusesABadName) {
     EXPECT_EQ(m_real.asked, std::vector<std::string>{"guiname_msg_NonAlphanumChars"});
     EXPECT_EQ(screen.m_nResult, kMsgBoxYes);
     EXPECT_EQ(DI20::Utf16ToUtf8(screen.m_strName.GetText()), "Tester");
+}
+
+TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
+    CWindowBuilder pause(u"wnd_pause");
+    pause.Button(u"btn_continue");
+    pause.Button(u"btn_exit");
+    ASSERT_TRUE(pause.SaveTo(Data(), "wnd_pause.wnd"));
+    CMainLogic& logic = Start();
+    {
+        // Esc twice: one answer, the second Esc meets the running hide.
+        CScripted<CGUIWndPause> screen;
+        screen.steps = {[](auto& s) {
+            s.Key(c_nGUIMsg3_KeyEsc);
+            s.Key(c_nGUIMsg3_KeyEsc);
+            s.Command(u"btn_exit");
+        }};
+        screen.Show(logic.PeekGUIManager());
+        EXPECT_EQ(screen.m_nResult, CGUIWndPause::kContinue);
+    }
+    // Outside a running level Exit leaves without a question; in one, No stays and Yes leaves.
+    for (bool inLevel : {false, true}) {
+        if (inLevel) logic.SetGameState(GS_Level);
+        m_real.asked.clear();
+        m_real.answer = kMsgBoxNo;
+        CScripted<CGUIWndPause> screen;
+        auto exit = [](auto& s) { s.Command(u"btn_exit"); };
+        screen.steps = {exit, [&](auto& s) {
+                            m_real.answer = kMsgBoxYes;
+                            exit(s);
+                        }};
+        screen.Show(logic.PeekGUIManager());
+        EXPECT_EQ(screen.m_nResult, CGUIWndPause::kExit);
+        const std::vector<std::string> questions = {"msgQuitLevel", "msgQuitLevel"};
+        EXPECT_EQ(m_real.asked, inLevel ? questions : std::vector<std::string>());
+    }
 }
 
 TEST(CEnterNameTest, NamesAreLettersAndDigitsOfAnyScript) {
