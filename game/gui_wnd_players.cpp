@@ -55,9 +55,7 @@ int32_t CGUIWndEnterName::OnGUIMessage(const CGUIMessageRecord& message) {
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
             if (m_nResult == 0 && (wnd == nullptr || wnd->GetFadeState() == GUI_FADE_NONE)) {
-                PlayClick();
-                m_nResult = kMsgBoxEsc;
-                CloseScreen(true);
+                Answer(m_nResult, kMsgBoxEsc, true);
             }
             return 1;
         case c_nGUIMsg3_KeyReturn:
@@ -82,9 +80,7 @@ int32_t CGUIWndEnterName::OnGUIMessage(const CGUIMessageRecord& message) {
         return 1;
     }
     if (Is(message, u"btn_no")) {
-        PlayClick();
-        m_nResult = kMsgBoxNo;
-        CloseScreen(true);
+        Answer(m_nResult, kMsgBoxNo, true);
         return 1;
     }
     return 0;

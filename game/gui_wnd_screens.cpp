@@ -52,6 +52,12 @@ void CGUIWndScreen::CloseScreen(bool animate) {
     }
 }
 
+void CGUIWndScreen::Answer(int32_t& field, int32_t result, bool animate) {
+    PlayClick();
+    field = result;
+    CloseScreen(animate);
+}
+
 void CGUIWndScreen::PlaySound(const char16_t* id) {
     if (g_pMainLogic != nullptr && g_pMainLogic->PeekSoundManager() != nullptr)
         g_pMainLogic->PeekSoundManager()->PlayFx(id);
@@ -79,15 +85,9 @@ int32_t CGUIWndMessageBox::Show(CGUIManager3* manager, const char16_t* caption, 
     return RunModal();
 }
 
-void CGUIWndMessageBox::Answer(int32_t result) {
-    PlayClick();
-    m_nResult = result;
-    CloseScreen(m_blAnimateHide);
-}
-
 int32_t CGUIWndMessageBox::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
-        if (m_nResult == 0) Answer(kMsgBoxEsc);
+        if (m_nResult == 0) Answer(m_nResult, kMsgBoxEsc, m_blAnimateHide);
         return 1;
     }
     if (message.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0) return 0;
@@ -97,7 +97,7 @@ int32_t CGUIWndMessageBox::OnGUIMessage(const CGUIMessageRecord& message) {
     } kButtons[] = {{u"btn_ok", kMsgBoxOK}, {u"btn_yes", kMsgBoxYes}, {u"btn_no", kMsgBoxNo}};
     for (const auto& button : kButtons) {
         if (message.m_strCtrlID.Compare(button.id) == 0) {
-            Answer(button.result);
+            Answer(m_nResult, button.result, m_blAnimateHide);
             return 1;
         }
     }
@@ -146,17 +146,11 @@ int32_t CGUIWndPause::Show(CGUIManager3* manager) {
     return RunModal();
 }
 
-void CGUIWndPause::Finish(int32_t result) {
-    PlayClick();
-    m_nResult = result;
-    CloseScreen(true);
-}
-
 int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
             if (m_nResult == 0 && PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE)
-                Finish(kContinue);
+                Answer(m_nResult, kContinue, true);
             return 1;
         case c_nGUIMsg3_CloseWnd:
             m_nModalCounter = 0;
@@ -169,7 +163,7 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
     }
     if (m_nResult != 0) return 0;
     if (message.m_strCtrlID.Compare(u"btn_continue") == 0) {
-        Finish(kContinue);
+        Answer(m_nResult, kContinue, true);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
@@ -181,7 +175,7 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
             m_nResult = kExit;
             CloseScreen(true);
         } else {
-            Finish(kExit);
+            Answer(m_nResult, kExit, true);
         }
         return 1;
     }

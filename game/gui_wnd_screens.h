@@ -38,6 +38,8 @@ protected:
     int32_t RunModal();
     // Closes with the hide animation when asked, else at once.
     void CloseScreen(bool animate);
+    // The click, the answer stored, then CloseScreen.
+    void Answer(int32_t& field, int32_t result, bool animate);
     static void PlaySound(const char16_t* id);
     static void PlayClick() { PlaySound(u"button_click"); }
 };
@@ -54,9 +56,6 @@ public:
     int32_t m_nResult = 0;
     bool m_blAnimateShow = true;
     bool m_blAnimateHide = true;
-
-private:
-    void Answer(int32_t result);
 };
 
 // The loading screen; its caller drives it and closes it with CloseWnd.
@@ -85,7 +84,4 @@ public:
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 
     int32_t m_nResult = 0;
-
-private:
-    void Finish(int32_t result);
 };
