@@ -12,6 +12,7 @@
 using DI20::c_nGUIMsg3_Command;
 using DI20::c_nGUIMsg3_KeyEsc;
 using DI20::c_nGUIMsg3_KeyReturn;
+using DI20::CGUIManager3;
 using gametest::CMainLogicTest;
 using gametest::CWindowBuilder;
 
@@ -221,6 +222,42 @@ TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
         EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
         EXPECT_EQ(logic.IsQuitting(), answer == kMsgBoxYes);
     }
+}
+
+TEST_F(CScreensTest, ClicksDuringTheMenusFadeInDoNothing) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    UseProfile(0);
+    // The host reaches its menu state first (showing the menu itself), then the menu is shown again.
+    ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+    m_real.CloseMainMenu();
+    // Each read of the frame counter while the fade runs sends the exit button's command to the menu.
+    struct Clicker {
+        CScreensTest* test;
+        CMainLogic* logic;
+        int sent = 0;
+    } clicker{this, &logic};
+    SetFrameCounterSource(
+        [](void* user) -> int64_t {
+            auto* c = static_cast<Clicker*>(user);
+            if (c->logic->IsFadeActive() && c->logic->PeekGUIManager()->SendToControl(
+                                                u"wnd_mainmenu\\btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0))
+                ++c->sent;
+            return CMainLogicTest::Counter(c->test);
+        },
+        &clicker);
+    logic.SetFadeActive(false);
+    ASSERT_TRUE(m_real.ShowMainMenu(true));
+    SetFrameCounterSource(&CMainLogicTest::Counter, this);
+    EXPECT_GT(clicker.sent, 0);
+    const auto exitQuestions = [&] {
+        return std::count(m_real.asked.begin(), m_real.asked.end(), "msgExitQuestion");
+    };
+    EXPECT_EQ(exitQuestions(), 0);
+    // After the fade the same command asks the exit question.
+    EXPECT_TRUE(
+        logic.PeekGUIManager()->SendToControl(u"wnd_mainmenu\\btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0));
+    EXPECT_EQ(exitQuestions(), 1);
 }
 
 TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
