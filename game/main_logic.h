@@ -157,6 +157,7 @@ public:
     const char16_t* GetLanguageExtrasFolder() const { return m_strLanguageExtras.GetText(); }
     bool IsUserFolderUsable() const { return m_blUserFolderUsable; }
     bool IsNoSound() const { return m_blNoSound; }
+    void SetNoSound(bool noSound) { m_blNoSound = noSound; }
 
     // ---- Game states ----
     void SetGameState(int32_t state);

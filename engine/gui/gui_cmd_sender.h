@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/gui/gui_control.h"
+#include "engine/gui/gui_screen_interfaces.h"
 
 namespace DI20 {
 
@@ -14,8 +15,10 @@ class CGUIMessageArray;
 // How deeply one sender or proxy may be inside its own sending or forwarding.
 inline constexpr int32_t kGUIMaxSendNesting = 16;
 
-class CGUICmdSender3 : public CGUIControl3 {
+class CGUICmdSender3 : public CGUIControl3, public IGUICmdSender {
 public:
+    bool SendOnCommands() override { return SendOn(); }
+    bool SendOffCommands() override { return SendOff(); }
     CGUICmdSender3();
 
     int32_t GetClassID() override { return 0x71a; }

@@ -6,6 +6,7 @@
 
 #include "engine/gui/gui_container.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_screen_interfaces.h"
 
 namespace DI20 {
 
@@ -50,8 +51,12 @@ public:
     float m_fCountdown = 0.0f;
 };
 
-class CGUIHidePanel3 : public CGUIContainer3 {
+class CGUIHidePanel3 : public CGUIContainer3, public IGUIHidePanel {
 public:
+    void ShowPanel() override { Show(); }
+    bool IsPanelVisible() const override {
+        return (m_nGUICtrlFlags & GUI_FLAG_VISIBLE) != 0 && m_nShowState != GUI_HIDEPANEL_HIDDEN;
+    }
     CGUIHidePanel3();
 
     int32_t GetClassID() override { return 0x70A; }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include "engine/gui/gui_control.h"
+#include "engine/gui/gui_screen_interfaces.h"
 
 namespace DI20 {
 
 class CGLevel;
 
-class CGUILevel3 : public CGUIControl3 {
+class CGUILevel3 : public CGUIControl3, public IGUILevelHost {
 public:
+    CGLevel* PeekHostedLevel() const override { return m_pLevel; }
     CGUILevel3();
 
     int32_t GetClassID() override { return 0x705; }

@@ -13,8 +13,8 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
-#include "tools/sampledata/font_writer.h"
 #include "tests/fixtures/support/temp_folder.h"
+#include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>
 

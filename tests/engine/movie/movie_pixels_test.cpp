@@ -10,8 +10,8 @@
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tools/sampledata/font_writer.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tools/sampledata/font_writer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,0 +1,68 @@
+#include "game/game_screens.h"
+
+#include "game/gui_wnd_players.h"
+#include "game/main_logic.h"
+
+CGameScreens::CGameScreens() {
+    m_main.m_pScreens = this;
+}
+
+CGameScreens::~CGameScreens() {
+    m_main.CloseWnd();
+    CloseLoading();
+}
+
+bool CGameScreens::ShowMainMenu(bool fadeIn) {
+    if (g_pMainLogic == nullptr) return false;
+    m_main.Show(g_pMainLogic->PeekGUIManager(), fadeIn);
+    return m_main.PeekControl() != nullptr;
+}
+
+void CGameScreens::CloseMainMenu() {
+    m_main.CloseWnd();
+}
+
+void CGameScreens::UpdateMainMenuTexts() {
+    m_main.UpdateTexts();
+}
+
+int32_t CGameScreens::ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
+                                     int32_t wndFlags) {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndMessageBox box;
+    box.Show(g_pMainLogic->PeekGUIManager(), caption, text, buttons, false, wndFlags);
+    return box.m_nResult;
+}
+
+bool CGameScreens::ShowLoading() {
+    if (g_pMainLogic == nullptr) return false;
+    CloseLoading();
+    m_pLoading = std::make_unique<CGUIWndLoading>();
+    m_pLoading->Show(g_pMainLogic->PeekGUIManager());
+    return m_pLoading->PeekControl() != nullptr;
+}
+
+bool CGameScreens::SetLoadingProgress(float progress) {
+    if (m_pLoading == nullptr) return true;
+    return m_pLoading->OnProgress(progress) == 0;
+}
+
+void CGameScreens::CloseLoading() {
+    if (m_pLoading == nullptr) return;
+    m_pLoading->CloseWnd();
+    m_pLoading.reset();
+}
+
+int32_t CGameScreens::ShowPlayers() {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndPlayers players(this);
+    return players.Show(g_pMainLogic->PeekGUIManager());
+}
+
+int32_t CGameScreens::ShowEnterName(DI20::CGString& name) {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndEnterName screen;
+    screen.Show(g_pMainLogic->PeekGUIManager());
+    name.Assign(screen.m_strName.GetText());
+    return screen.m_nResult;
+}

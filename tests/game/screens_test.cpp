@@ -1,0 +1,440 @@
+// The screens on the real host, GUI manager and null device: the message box, the loading screen
+// and the main menu, with window files built in code and written by the GUI's own writer.
+#include "engine/events/event_kinds.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_wnd.h"
+#include "game/game_screens.h"
+#include "game/gui_wnd_players.h"
+#include "game/profile_list.h"
+#include "tests/fixtures/game/window_builder.h"
+#include "tests/game/main_logic_fixture.h"
+
+using DI20::c_nGUIMsg3_Command;
+using DI20::c_nGUIMsg3_KeyEsc;
+using DI20::c_nGUIMsg3_KeyReturn;
+using DI20::CGUIManager3;
+using gametest::CMainLogicTest;
+using gametest::CWindowBuilder;
+
+namespace {
+
+// The screens with the difficulty question and the message box answered as a test sets.
+class CTestScreens : public CGameScreens {
+public:
+    bool AskDifficulty(int32_t& choice) override {
+        asked.push_back("Difficulty");
+        choice = difficulty;
+        return difficultyOK;
+    }
+    int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
+                           int32_t flags) override {
+        if (realBox) return CGameScreens::ShowMessageBox(text, caption, buttons, flags);
+        asked.push_back(DI20::Utf16ToUtf8(text));
+        return answer;
+    }
+    std::vector<std::string> asked;
+    int32_t difficulty = 0;
+    bool difficultyOK = false;
+    int32_t answer = kMsgBoxNo;
+    bool realBox = false;
+    // The enter-name answers in order (result, name); Esc once they run out.
+    std::vector<std::pair<int32_t, std::string>> names;
+    bool realEnterName = false;
+    int32_t ShowEnterName(DI20::CGString& name) override {
+        if (realEnterName) return CGameScreens::ShowEnterName(name);
+        asked.push_back("EnterName");
+        if (names.empty()) return kMsgBoxEsc;
+        auto [result, text] = names.front();
+        names.erase(names.begin());
+        name.Assign(DI20::Utf8ToUtf16(text).c_str());
+        return result;
+    }
+};
+
+// A screen that runs the test's steps, one per GUI update while it is shown and still.
+template <class Screen>
+class CScripted : public Screen {
+public:
+    bool Attach(DI20::CGUIControl3* control) override {
+        if (!Screen::Attach(control)) return false;
+        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
+        return true;
+    }
+    // Each step waits for the window's show or hide animation to end.
+    int32_t OnUpdate(float) override {
+        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE)
+            return 0;
+        if (m_nStep < steps.size()) steps[m_nStep++](*this);
+        return 0;
+    }
+    void Command(const char16_t* id) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = c_nGUIMsg3_Command;
+        message.m_strCtrlID.Assign(id);
+        this->OnGUIMessage(message);
+    }
+    void Key(int32_t msgId) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = msgId;
+        this->OnGUIMessage(message);
+    }
+    std::vector<std::function<void(CScripted&)>> steps;
+
+private:
+    size_t m_nStep = 0;
+};
+using CScriptedBox = CScripted<CGUIWndMessageBox>;
+
+class CScreensTest : public CMainLogicTest {
+protected:
+    CMainLogic& Start() {
+        CMainLogic& logic = Make();
+        logic.SetScreens(&m_real);
+        Run();
+        return logic;
+    }
+    void TearDown() override {
+        m_real.CloseMainMenu();
+        m_real.CloseLoading();
+        CMainLogicTest::TearDown();
+    }
+    std::string Data() const { return m_temp.Abs("prog/Common/data"); }
+    void WriteMessageBox() {
+        CWindowBuilder box(u"wnd_msgbox");
+        box.Text(u"stext_caption");
+        box.Text(u"stext_msgbox");
+        for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
+            box.Button(id);
+        ASSERT_TRUE(box.SaveTo(Data(), "wnd_msgbox.wnd"));
+    }
+    void WriteMainMenu() {
+        CWindowBuilder menu(u"wnd_mainmenu");
+        menu.Text(u"stext_version");
+        menu.Text(u"stext_welcome", menu.Container(u"container_buttons"));
+        for (const char16_t* id : {u"btn_play", u"btn_language", u"btn_exit"})
+            menu.Button(id);
+        ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    }
+    std::string MenuText(const char16_t* path) {
+        DI20::CGUIControl3* control = m_logic->PeekGUIManager()->FindControl(path, nullptr);
+        if (control == nullptr) return "(none)";
+        const char16_t* text = control->GetText();
+        std::string out = text != nullptr ? DI20::Utf16ToUtf8(text) : "";
+        control->Release();
+        return out;
+    }
+
+    CTestScreens m_real;
+};
+
+TEST_F(CScreensTest, WithoutWindowFilesNothingShowsAndTheCallerGoesOn) {
+    CMainLogic& logic = Start();
+    EXPECT_EQ(
+        m_real.CGameScreens::ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", 6, kScreenDialogFlags), 0);
+    EXPECT_FALSE(m_real.ShowMainMenu(false));
+    EXPECT_FALSE(m_real.ShowLoading());
+    EXPECT_TRUE(m_real.SetLoadingProgress(0.5f));
+    m_real.CloseLoading();
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+}
+
+TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
+    WriteMessageBox();
+    CMainLogic& logic = Start();
+    struct Case {
+        int32_t mask;
+        std::vector<bool> shown; // ok, yes, no
+        std::function<void(CScriptedBox&)> act;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {kMsgBoxOK, {true, false, false}, [](CScriptedBox& b) { b.Command(u"btn_ok"); }, kMsgBoxOK},
+        {kMsgBoxYes | kMsgBoxNo,
+         {false, true, true},
+         [](CScriptedBox& b) { b.Key(c_nGUIMsg3_KeyEsc); },
+         kMsgBoxEsc},
+        // Enter does nothing; a second click while the box scales out keeps the first answer.
+        {kMsgBoxYes | kMsgBoxNo,
+         {false, true, true},
+         [](CScriptedBox& b) {
+             b.Key(c_nGUIMsg3_KeyReturn);
+             b.Command(u"btn_yes");
+             b.Command(u"btn_no");
+             b.Key(c_nGUIMsg3_KeyEsc);
+         },
+         kMsgBoxYes},
+    };
+    for (const Case& c : cases) {
+        CScriptedBox box;
+        std::vector<bool> shown;
+        box.steps.push_back([&](CScriptedBox& b) {
+            for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
+                shown.push_back(b.PeekControl()->IsChildVisible(id));
+        });
+        box.steps.push_back(c.act);
+        box.Show(logic.PeekGUIManager(), u"MsgBoxCap_Exit", u"msgExitQuestion", c.mask, false,
+                 kScreenDialogFlags);
+        EXPECT_EQ(shown, c.shown) << c.mask;
+        EXPECT_EQ(box.m_nResult, c.result) << c.mask;
+        EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    }
+}
+
+TEST_F(CScreensTest, LoadingRendersOncePerTwentiethAndStopsOnQuit) {
+    CWindowBuilder loading(u"wnd_loading");
+    loading.ProgressBar(u"progress_bar");
+    ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd"));
+    Start();
+    ASSERT_TRUE(m_real.ShowLoading());
+    for (int i = 0; i <= 100; ++i)
+        ASSERT_TRUE(m_real.SetLoadingProgress(static_cast<float>(i) * 0.01f));
+    const int frames = static_cast<int>(m_real.PeekLoading()->GetNextRenderThreshold() / 0.05f + 0.5f);
+    EXPECT_TRUE(frames == 20 || frames == 21) << frames;
+    // A jump from 0 to 1 draws once and raises the threshold by one step only.
+    ASSERT_TRUE(m_real.ShowLoading());
+    ASSERT_TRUE(m_real.SetLoadingProgress(0.0f));
+    ASSERT_TRUE(m_real.SetLoadingProgress(1.0f));
+    EXPECT_NEAR(m_real.PeekLoading()->GetNextRenderThreshold(), 0.1f, 1e-6f);
+    // A quit during the load cancels it.
+    PostQuitMessage(0);
+    EXPECT_FALSE(m_real.SetLoadingProgress(0.5f));
+    m_real.CloseLoading();
+}
+
+TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\stext_version"), "v.1.35");
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "WELCOME_GUEST");
+    EXPECT_FALSE(m_real.MainMenu().PeekControl()->IsChildVisible(u"btn_language"));
+    UseProfile(0);
+    EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "Tester");
+
+    // A command string of the background level acts as the button: No stays, Yes quits.
+    for (int32_t answer : {kMsgBoxNo, kMsgBoxYes}) {
+        m_real.answer = answer;
+        m_real.asked.clear();
+        auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent());
+        event->m_strCmdID.Assign(u"btn_exit");
+        EXPECT_TRUE(m_real.MainMenu().HandleUserEvent(event.Get()));
+        EXPECT_TRUE(event->IsProcessed());
+        EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
+        EXPECT_EQ(logic.IsQuitting(), answer == kMsgBoxYes);
+    }
+}
+
+TEST_F(CScreensTest, ClicksDuringTheMenusFadeInDoNothing) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    UseProfile(0);
+    // The host reaches its menu state first (showing the menu itself), then the menu is shown again.
+    ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+    m_real.CloseMainMenu();
+    // Each read of the frame counter while the fade runs sends the exit button's command to the menu.
+    struct Clicker {
+        CScreensTest* test;
+        CMainLogic* logic;
+        int sent = 0;
+    } clicker{this, &logic};
+    SetFrameCounterSource(
+        [](void* user) -> int64_t {
+            auto* c = static_cast<Clicker*>(user);
+            if (c->logic->IsFadeActive() && c->logic->PeekGUIManager()->SendToControl(
+                                                u"wnd_mainmenu\\btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0))
+                ++c->sent;
+            return CMainLogicTest::Counter(c->test);
+        },
+        &clicker);
+    logic.SetFadeActive(false);
+    ASSERT_TRUE(m_real.ShowMainMenu(true));
+    SetFrameCounterSource(&CMainLogicTest::Counter, this);
+    EXPECT_GT(clicker.sent, 0);
+    const auto exitQuestions = [&] {
+        return std::count(m_real.asked.begin(), m_real.asked.end(), "msgExitQuestion");
+    };
+    EXPECT_EQ(exitQuestions(), 0);
+    // After the fade the same command asks the exit question.
+    EXPECT_TRUE(
+        logic.PeekGUIManager()->SendToControl(u"wnd_mainmenu\\btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0));
+    EXPECT_EQ(exitQuestions(), 1);
+}
+
+TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    auto play = [&] {
+        m_real.asked.clear();
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = c_nGUIMsg3_Command;
+        message.m_strCtrlID.Assign(u"btn_play");
+        EXPECT_EQ(m_real.MainMenu().OnGUIMessage(message), 1);
+    };
+    play();
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"UserMustExist"});
+
+    // Completed: No leaves the profile file as it is.
+    CUserProfile& profile = UseProfile(0);
+    profile.m_blGameCompleted = true;
+    profile.m_nMainStep = 7;
+    ASSERT_TRUE(profile.WriteToFile());
+    const std::string file = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/Profile_test.udt";
+    const std::vector<uint8_t> before = m_temp.ReadBytes(file);
+    m_real.answer = kMsgBoxNo;
+    play();
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgReplayQuestion"});
+    EXPECT_EQ(m_temp.ReadBytes(file), before);
+    // Yes resets and asks the difficulty; a cancel starts nothing.
+    m_real.answer = kMsgBoxYes;
+    play();
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"msgReplayQuestion", "Difficulty"}));
+    EXPECT_EQ(profile.m_nMainStep, 0);
+    EXPECT_NE(logic.GetGameState(), GS_ScenarioStep);
+    // OK with difficulty 1 stores it and enters the scenario state.
+    m_real.difficultyOK = true;
+    m_real.difficulty = 1;
+    profile.m_blBonusChapter = true;
+    play();
+    EXPECT_EQ(profile.m_nDifficulty, 1);
+    EXPECT_FALSE(profile.m_blDifficultyNotChosen);
+    EXPECT_FALSE(profile.m_blBonusChapter);
+    EXPECT_EQ(logic.GetGameState(), GS_ScenarioStep);
+    EXPECT_TRUE(logic.IsScenarioStepDue());
+}
+
+TEST_F(CScreensTest, MainMenuWarnsOnceForAMissingProfileAndForNoSound) {
+    WriteMainMenu();
+    CMainLogic& logic = Start();
+    logic.PeekSettings()->SetString(u"CurUserProfile", u"Ghost");
+    logic.SetNoSound(true);
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"guimsg_NoSoundCard", "CorruptUserFile"}));
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "");
+    EXPECT_FALSE(logic.IsNoSound());
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+}
+
+TEST_F(CScreensTest, EnterNameTakesTheEditTextOnEnterAndRefusesABadName) {
+    CWindowBuilder enter(u"wnd_entername");
+    enter.EditString(u"edit_name");
+    enter.Button(u"btn_yes");
+    enter.Button(u"btn_no");
+    ASSERT_TRUE(enter.SaveTo(Data(), "wnd_entername.wnd"));
+    CMainLogic& logic = Start();
+    CScripted<CGUIWndEnterName> screen;
+    auto type = [](const char16_t* text) {
+        return [text](CScripted<CGUIWndEnterName>& s) {
+            s.PeekControl()->SetChildText(u"edit_name", text);
+            s.Key(c_nGUIMsg3_KeyReturn);
+        };
+    };
+    screen.steps = {type(u"A B"), type(u"Tester")};
+    screen.Show(logic.PeekGUIManager());
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"guiname_msg_NonAlphanumChars"});
+    EXPECT_EQ(screen.m_nResult, kMsgBoxYes);
+    EXPECT_EQ(DI20::Utf16ToUtf8(screen.m_strName.GetText()), "Tester");
+}
+
+TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
+    CWindowBuilder pause(u"wnd_pause");
+    pause.Button(u"btn_continue");
+    pause.Button(u"btn_exit");
+    ASSERT_TRUE(pause.SaveTo(Data(), "wnd_pause.wnd"));
+    CMainLogic& logic = Start();
+    {
+        // Esc twice: one answer, the second Esc meets the running hide.
+        CScripted<CGUIWndPause> screen;
+        screen.steps = {[](auto& s) {
+            s.Key(c_nGUIMsg3_KeyEsc);
+            s.Key(c_nGUIMsg3_KeyEsc);
+            s.Command(u"btn_exit");
+        }};
+        screen.Show(logic.PeekGUIManager());
+        EXPECT_EQ(screen.m_nResult, CGUIWndPause::kContinue);
+    }
+    // Outside a running level Exit leaves without a question; in one, No stays and Yes leaves.
+    for (bool inLevel : {false, true}) {
+        if (inLevel) logic.SetGameState(GS_Level);
+        m_real.asked.clear();
+        m_real.answer = kMsgBoxNo;
+        CScripted<CGUIWndPause> screen;
+        auto exit = [](auto& s) { s.Command(u"btn_exit"); };
+        screen.steps = {exit, [&](auto& s) {
+                            m_real.answer = kMsgBoxYes;
+                            exit(s);
+                        }};
+        screen.Show(logic.PeekGUIManager());
+        EXPECT_EQ(screen.m_nResult, CGUIWndPause::kExit);
+        const std::vector<std::string> questions = {"msgQuitLevel", "msgQuitLevel"};
+        EXPECT_EQ(m_real.asked, inLevel ? questions : std::vector<std::string>());
+    }
+}
+
+TEST(CEnterNameTest, NamesAreLettersAndDigitsOfAnyScript) {
+    const struct {
+        const char16_t* name;
+        const char* refusal;
+    } cases[] = {
+        {u"A B", "guiname_msg_NonAlphanumChars"},
+        {u"   ", "guiname_msg_EmptyName"},
+        {u"\t", "guiname_msg_EmptyName"},
+        {u"", "guiname_msg_EmptyName"},
+        {u"Caf\u00e9", nullptr},
+        {u"Abc2", nullptr},
+        {u"A%sB", "guiname_msg_NonAlphanumChars"},
+    };
+    for (const auto& c : cases) {
+        const char16_t* refusal = CGUIWndEnterName::CheckName(c.name);
+        EXPECT_EQ(refusal != nullptr ? DI20::Utf16ToUtf8(refusal) : "valid",
+                  c.refusal != nullptr ? c.refusal : "valid")
+            << DI20::Utf16ToUtf8(c.name);
+    }
+}
+
+TEST_F(CScreensTest, FirstStartAsksANameUntilOneIsMadeAndCloses) {
+    CWindowBuilder players(u"wnd_players");
+    players.Button(u"btn_new");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    // Esc, then No, then a name: asked again each time, then the profile is current and the screen
+    // closes without further input.
+    m_real.names = {{kMsgBoxEsc, ""}, {kMsgBoxNo, ""}, {kMsgBoxYes, "Tester"}};
+    logic.ChooseProfile(true);
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"EnterName", "EnterName", "EnterName"}));
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Tester");
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekSettings()->GetString(u"CurUserProfile")), "Tester");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+
+    // A taken name (letters folded) is refused and asked again.
+    CGUIWndPlayers screen(&m_real);
+    ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
+    m_real.asked.clear();
+    m_real.names = {{kMsgBoxYes, "tester"}};
+    EXPECT_TRUE(screen.NewPlayer());
+    EXPECT_EQ(m_real.asked,
+              (std::vector<std::string>{"EnterName", "guiplayers_msg_DuplicatedName", "EnterName"}));
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    screen.CloseWnd();
+}
+
+TEST_F(CScreensTest, WithoutTheEnterNameWindowTheFirstStartEnds) {
+    CWindowBuilder players(u"wnd_players");
+    players.Button(u"btn_new");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    m_real.realEnterName = true;
+    EXPECT_EQ(m_real.ShowPlayers(), 0);
+    EXPECT_GE(LogFind("CGUIWndPlayers: enter-name screen not shown"), 0);
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+    // New on the screen does not post itself again when no name can be asked.
+    CGUIWndPlayers screen(&m_real);
+    ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
+    EXPECT_FALSE(screen.NewPlayer());
+    EXPECT_TRUE(screen.PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0));
+    screen.CloseWnd();
+}
+
+} // namespace
