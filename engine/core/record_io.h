@@ -122,9 +122,6 @@ public:
     // The stream written to, or null for a byte buffer.
     CGFile* GetFile() const { return m_pFile; }
 
-    // The stream written to, or null for a byte buffer.
-    CGFile* GetFile() const { return m_pFile; }
-
 private:
     CGFile* m_pFile = nullptr;
     CGByteBuffer* m_pBuffer = nullptr;
