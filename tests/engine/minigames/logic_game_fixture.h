@@ -12,7 +12,7 @@ protected:
 
     // A command-string event for the recorder of that ID in the current frame.
     TRefPtr<CGEvent> EventFor(const char16_t* id) {
-        auto e = Make<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
+        auto e = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
         e->m_strCmdID.Assign(u"go");
         e->SetLOID(id);
         return TRefPtr<CGEvent>(e.Get());
