@@ -15,6 +15,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/media/snd_manager.h"
 #include "engine/media/video_clips.h"
+#include "engine/minigames/minigame_registry.h"
 #include "engine/movie/movie.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/img_font_r.h"
@@ -188,6 +189,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     DI20::RegisterEffectClasses();
     DI20::RegisterMovieClasses();
     DI20::RegisterGUIControlClasses();
+    DI20::RegisterMiniGameClasses();
     plat::SetGfxLogSink(LogGfxLine, nullptr);
 
     m_fScreenWidth = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
