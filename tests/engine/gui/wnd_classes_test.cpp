@@ -39,7 +39,8 @@ TEST_P(CWndClassesTest, EveryBasicClassLoadsAndWritesBackAlike) {
         ASSERT_NE(c, nullptr) << id;
         const std::u16string name = u"c" + std::u16string(1, char16_t(u'a' + paths.size()));
         c->SetID(name.c_str());
-        c->SetPos(CGVec3{float(id), float(-id), 0.0f});
+        // Distinct depths in the order the load sorts them, so the written order is kept.
+        c->SetPos(CGVec3{float(id), float(-id), -0.01f * float(paths.size())});
         wnd->AddChild(c);
         childBytes.push_back(guitest::SaveControlBytes(c));
         c->Release();
@@ -64,8 +65,8 @@ TEST_P(CWndClassesTest, EveryBasicClassLoadsAndWritesBackAlike) {
     }
     TRefPtr<CGUIControl3> loaded = TRefPtr<CGUIControl3>::Adopt(manager->FindControl(u"w", nullptr));
     ASSERT_TRUE(loaded);
-    // The manager sorts the children for drawing; each child writes its own bytes again.
-    EXPECT_EQ(guitest::SaveControlBytes(loaded.Get()).size(), bytes.size());
+    // The whole window writes back byte-identically, and so does each child.
+    EXPECT_EQ(guitest::SaveControlBytes(loaded.Get()), bytes);
     for (size_t i = 0; i < paths.size(); ++i) {
         TRefPtr<CGUIControl3> found =
             TRefPtr<CGUIControl3>::Adopt(manager->FindControl(paths[i].c_str(), nullptr));
