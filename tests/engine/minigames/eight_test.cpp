@@ -84,7 +84,7 @@ TEST_F(Eight, TurnsMoveTheValuesAndTheSharedBallsFollow) {
 TEST_F(Eight, TheShuffleReplayedBackwardsSolvesItAndASavedGameGoesOn) {
     CGGameEightLevelObject* g = MakeEight();
     g->m_vCircle1Pos = CGVec3{200, 150, 0};
-    // The shuffle's turns: 4N draws of rand() % 4 (0 ring 1 left ... 3 ring 2 right).
+    // The shuffle's turns: 4N draws of RandomValue() % 4 (0 ring 1 left ... 3 ring 2 right).
     SeedRandom(1);
     std::vector<int32_t> turns;
     for (int k = 0; k < 40; ++k)

@@ -121,10 +121,10 @@ TEST_F(PathsTest, CreateReusesAnExistingCaseVariant) {
 // sees it. settle() puts the folder's time back to one fixed old value, so its listing is one the
 // cache trusts and a change shows only where the layer itself notes it.
 TEST_F(PathsTest, FolderListingsFollowEveryChange) {
-    MakeDir("L");
+    MakeDir("Dir");
     const auto settle = [this] {
         const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, Abs("L").c_str(), times, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, Abs("Dir").c_str(), times, 0), 0);
     };
     const auto opens = [this](const char* name) -> std::string {
         const int fd = plat::OpenFile(name, GENERIC_READ);
@@ -136,64 +136,64 @@ TEST_F(PathsTest, FolderListingsFollowEveryChange) {
         plat::WriteFile(fd, content, static_cast<uint32_t>(std::strlen(content)));
         plat::CloseFile(fd);
     };
-    MakeFile("L/b.dat", "b");
-    MakeFile("L/Item.dat", "Item");
-    MakeFile("L/item.DAT", "item.DAT");
-    MakeDir("L/Both.dat");
-    MakeFile("L/both.DAT", "both.DAT");
+    MakeFile("Dir/b.dat", "b");
+    MakeFile("Dir/Item.dat", "Item");
+    MakeFile("Dir/item.DAT", "item.DAT");
+    MakeDir("Dir/Both.dat");
+    MakeFile("Dir/both.DAT", "both.DAT");
     settle();
     const struct {
         const char* name;
         const char* content; // "-": the open fails
     } before[] = {
-        {"L\\b.dat", "b"},           // exact
-        {"l\\B.DAT", "b"},           // folded folder and file
-        {"L\\ITEM.DAT", "Item"},     // two variants: the first in byte order
-        {"L\\item.DAT", "item.DAT"}, // the exact one wins over an earlier variant
-        {"L\\BOTH.DAT", "both.DAT"}, // a folder of that name is passed over
-        {"L\\missing.dat", "-"},
+        {"Dir\\b.dat", "b"},           // exact
+        {"dir\\B.DAT", "b"},           // folded folder and file
+        {"Dir\\ITEM.DAT", "Item"},     // two variants: the first in byte order
+        {"Dir\\item.DAT", "item.DAT"}, // the exact one wins over an earlier variant
+        {"Dir\\BOTH.DAT", "both.DAT"}, // a folder of that name is passed over
+        {"Dir\\missing.dat", "-"},
     };
     for (const auto& c : before)
         EXPECT_EQ(opens(c.name), c.content) << c.name;
-    EXPECT_EQ(plat::ResolveFolder("l\\both.dat\\"), Abs("L/Both.dat"));
+    EXPECT_EQ(plat::ResolveFolder("dir\\both.dat\\"), Abs("Dir/Both.dat"));
 
     // Added from outside: seen through the folder's time.
-    MakeFile("L/missing.dat", "outside");
-    MakeFile("L/ITEM.dat", "ITEM.dat");
-    EXPECT_EQ(opens("L\\MISSING.DAT"), "outside");
-    EXPECT_EQ(opens("L\\item.dat"), "ITEM.dat") << "a new earlier variant wins";
+    MakeFile("Dir/missing.dat", "outside");
+    MakeFile("Dir/ITEM.dat", "ITEM.dat");
+    EXPECT_EQ(opens("Dir\\MISSING.DAT"), "outside");
+    EXPECT_EQ(opens("Dir\\item.dat"), "ITEM.dat") << "a new earlier variant wins";
     settle();
-    EXPECT_EQ(opens("L\\MISSING.DAT"), "outside");
+    EXPECT_EQ(opens("Dir\\MISSING.DAT"), "outside");
 
     // This layer's own creates, deletes, folders and replaces are seen at once, whatever the
     // folder's time says.
-    create("L\\New.dat", "new");
+    create("Dir\\New.dat", "new");
     settle();
-    EXPECT_EQ(opens("L\\NEW.DAT"), "new");
-    EXPECT_TRUE(plat::DeleteFile("L\\NEW.DAT"));
+    EXPECT_EQ(opens("Dir\\NEW.DAT"), "new");
+    EXPECT_TRUE(plat::DeleteFile("Dir\\NEW.DAT"));
     settle();
-    EXPECT_EQ(opens("L\\new.dat"), "-");
-    create("L\\new.dat", "again");
-    EXPECT_EQ(opens("L\\NEW.dat"), "again");
-    EXPECT_TRUE(plat::CreateFolder("L\\Sub"));
+    EXPECT_EQ(opens("Dir\\new.dat"), "-");
+    create("Dir\\new.dat", "again");
+    EXPECT_EQ(opens("Dir\\NEW.dat"), "again");
+    EXPECT_TRUE(plat::CreateFolder("Dir\\Sub"));
     settle();
-    EXPECT_EQ(plat::ResolveFolder("L\\SUB\\"), Abs("L/Sub"));
+    EXPECT_EQ(plat::ResolveFolder("Dir\\SUB\\"), Abs("Dir/Sub"));
     plat::PendingReplace pending;
-    const int fd = plat::BeginReplace("L\\Replaced.dat", GENERIC_WRITE, pending);
+    const int fd = plat::BeginReplace("Dir\\Replaced.dat", GENERIC_WRITE, pending);
     ASSERT_GE(fd, 0);
     plat::WriteFile(fd, "replaced", 8);
     ASSERT_TRUE(plat::CommitReplace(fd, pending, true));
     settle();
-    EXPECT_EQ(opens("L\\REPLACED.DAT"), "replaced");
+    EXPECT_EQ(opens("Dir\\REPLACED.DAT"), "replaced");
 
     // A folder that goes away fails the open cleanly, and one made again is read afresh.
-    std::filesystem::remove_all(Abs("L"));
-    EXPECT_EQ(opens("L\\b.dat"), "-");
-    EXPECT_EQ(opens("l\\B.DAT"), "-");
-    MakeDir("L");
-    MakeFile("L/B.dat", "B");
+    std::filesystem::remove_all(Abs("Dir"));
+    EXPECT_EQ(opens("Dir\\b.dat"), "-");
+    EXPECT_EQ(opens("dir\\B.DAT"), "-");
+    MakeDir("Dir");
+    MakeFile("Dir/B.dat", "B");
     settle();
-    EXPECT_EQ(opens("l\\b.dat"), "B");
+    EXPECT_EQ(opens("dir\\b.dat"), "B");
 }
 
 TEST_F(PathsTest, CurrentFolderIsTheLayersOwn) {
