@@ -11,6 +11,7 @@
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
@@ -49,6 +50,7 @@ constexpr SMiniGameClass kClasses[] = {
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
     {27, &Create<CGGameGearWheelLevelObject>},
+    {10003, &Create<CGGameRedodEdidiLevelObject>},
 };
 
 } // namespace
