@@ -13,7 +13,9 @@
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
+#include "engine/minigames/game_simple_rotate_rect_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
@@ -51,6 +53,9 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     {27, &Create<CGGameGearWheelLevelObject>},
     {10003, &Create<CGGameRedodEdidiLevelObject>},
+    // Rotation and graph puzzles.
+    {48, &Create<CGGameRotateRectLevelObject>},
+    {49, &Create<CGGameSimpleRotateRectLevelObject>},
 };
 
 } // namespace
