@@ -8,6 +8,7 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_gear_wheel_level_object.h"
+#include "engine/minigames/game_graph_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
@@ -56,6 +57,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Rotation and graph puzzles.
     {48, &Create<CGGameRotateRectLevelObject>},
     {49, &Create<CGGameSimpleRotateRectLevelObject>},
+    {52, &Create<CGGameGraphLevelObject>},
 };
 
 } // namespace
