@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_angle_row.h"
 #include "engine/minigames/minigame_arrays.h"
+#include "engine/minigames/minigame_int_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -34,12 +35,7 @@ bool CGGraphNode::IsNeighbours(const char16_t* name) {
 }
 
 const char16_t* CGGraphNode::GetDisplayText() {
-    m_strDisplay.Assign(u" -> ");
-    for (int32_t i = 0; i < GetNeighbourCount(); ++i) {
-        m_strDisplay.AppendInt(GetNeighbour(i));
-        m_strDisplay.Append(u" ");
-    }
-    return m_strDisplay.GetText();
+    return SMiniGameIntListOps::DisplayText(m_arrNeighbours, m_strDisplay);
 }
 
 int32_t CGGraphNode::GetArrayElementType(const char16_t* name) {
@@ -49,39 +45,31 @@ int32_t CGGraphNode::GetArraySize(const char16_t* name) {
     return IsNeighbours(name) ? GetNeighbourCount() : CEditParams::GetArraySize(name);
 }
 bool CGGraphNode::SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) {
-    if (!IsNeighbours(name)) return CEditParams::SetArrayElement(name, index, value);
-    int32_t* slot = index >= 0 ? m_arrNeighbours.GetItemPtr(static_cast<uint32_t>(index)) : nullptr;
-    if (!slot || value.m_nType != EPT_INT) return false;
-    *slot = value.m_nValue;
-    return true;
+    return IsNeighbours(name) ? SMiniGameIntListOps::Set(m_arrNeighbours, index, value)
+                              : CEditParams::SetArrayElement(name, index, value);
 }
 bool CGGraphNode::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (!IsNeighbours(name)) return CEditParams::GetArrayElement(name, index, value);
-    if (index < 0 || index >= GetNeighbourCount()) return false;
-    value.m_nType = EPT_INT;
-    value.m_nValue = GetNeighbour(index);
-    return true;
+    return IsNeighbours(name) ? SMiniGameIntListOps::Get(m_arrNeighbours, index, value)
+                              : CEditParams::GetArrayElement(name, index, value);
 }
 int32_t CGGraphNode::AddArrayElement(const char16_t* name) {
     if (!IsNeighbours(name)) return CEditParams::AddArrayElement(name);
     return m_arrNeighbours.Add(0) ? GetNeighbourCount() - 1 : -1;
 }
 bool CGGraphNode::InsertArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNeighbours(name)) return CEditParams::InsertArrayElement(name, index);
-    return index >= 0 && m_arrNeighbours.InsertAt(static_cast<uint32_t>(index), 0);
+    return IsNeighbours(name) ? SMiniGameIntListOps::Insert(m_arrNeighbours, index)
+                              : CEditParams::InsertArrayElement(name, index);
 }
 bool CGGraphNode::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNeighbours(name)) return CEditParams::RemoveArrayElement(name, index);
-    return index >= 0 && m_arrNeighbours.EraseAt(static_cast<uint32_t>(index));
+    return IsNeighbours(name) ? SMiniGameIntListOps::Remove(m_arrNeighbours, index)
+                              : CEditParams::RemoveArrayElement(name, index);
 }
 bool CGGraphNode::ClearArray(const char16_t* name) {
-    if (!IsNeighbours(name)) return CEditParams::ClearArray(name);
-    m_arrNeighbours.FreeBuffer();
-    return true;
+    return IsNeighbours(name) ? SMiniGameIntListOps::Clear(m_arrNeighbours) : CEditParams::ClearArray(name);
 }
 bool CGGraphNode::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsNeighbours(name)) return CEditParams::SwapArrayElements(name, i, j);
-    return i >= 0 && j >= 0 && m_arrNeighbours.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    return IsNeighbours(name) ? SMiniGameIntListOps::Swap(m_arrNeighbours, i, j)
+                              : CEditParams::SwapArrayElements(name, i, j);
 }
 
 constinit const CGParamRow CGGraphNode::s_paramRows[] = {

@@ -7,6 +7,7 @@
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_euler_graph_level_object.h"
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_graph_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -58,6 +59,7 @@ constexpr SMiniGameClass kClasses[] = {
     {48, &Create<CGGameRotateRectLevelObject>},
     {49, &Create<CGGameSimpleRotateRectLevelObject>},
     {52, &Create<CGGameGraphLevelObject>},
+    {10009, &Create<CGGameEulerGraphLevelObject>},
 };
 
 } // namespace
