@@ -18,6 +18,7 @@
 #include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_simple_rotate_rect_level_object.h"
+#include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
@@ -60,6 +61,7 @@ constexpr SMiniGameClass kClasses[] = {
     {49, &Create<CGGameSimpleRotateRectLevelObject>},
     {52, &Create<CGGameGraphLevelObject>},
     {10009, &Create<CGGameEulerGraphLevelObject>},
+    {10010, &Create<CGGameTripleRectRotateLevelObject>},
 };
 
 } // namespace
