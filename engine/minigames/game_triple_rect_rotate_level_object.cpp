@@ -45,13 +45,7 @@ void CGGameTripleRectRotateLevelObject::CleanUp() {
     m_nAvailableFlags = 0x7B000006;
     ReleaseRef(m_pGeomCursor);
     m_arrCells.clear();
-    ReleaseTileTypes();
-}
-
-void CGGameTripleRectRotateLevelObject::ReleaseTileTypes() {
-    for (CGExpSimpleGeometryR*& type : m_arrTileTypes)
-        ReleaseRef(type);
-    m_arrTileTypes.clear();
+    m_arrTileTypes.Clear();
 }
 
 bool CGGameTripleRectRotateLevelObject::LoadSounds() {
@@ -60,8 +54,7 @@ bool CGGameTripleRectRotateLevelObject::LoadSounds() {
 
 GameGeometrySlots CGGameTripleRectRotateLevelObject::Geometries() {
     GameGeometrySlots slots{&m_pGeomCursor};
-    for (CGExpSimpleGeometryR*& type : m_arrTileTypes)
-        slots.push_back(&type);
+    m_arrTileTypes.AppendSlots(slots);
     return slots;
 }
 
@@ -282,9 +275,7 @@ bool CGGameTripleRectRotateLevelObject::Render(CGERenderer* renderer) {
         for (int32_t col = 0; col < m_nCols; ++col) {
             const SCell* cell = PeekCell(row, col);
             if (!cell) continue;
-            CGExpSimpleGeometryR* type = cell->nCur >= 0 && cell->nCur < GetTileTypeCount()
-                                             ? m_arrTileTypes[static_cast<size_t>(cell->nCur)]
-                                             : nullptr;
+            CGExpSimpleGeometryR* type = m_arrTileTypes.Peek(cell->nCur);
             if (!type) continue;
             CGVec2 at = CellCentre(row, col);
             if (f > 0.0f) at = CGVec2{at.x + f * cell->vOffset.x, at.y + f * cell->vOffset.y};
@@ -311,50 +302,29 @@ int32_t CGGameTripleRectRotateLevelObject::GetArraySize(const char16_t* name) {
 }
 bool CGGameTripleRectRotateLevelObject::GetArrayElement(const char16_t* name, int32_t index,
                                                         CEditParamValue& value) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    if (index < 0 || index >= GetTileTypeCount()) return false;
-    value.SetObject(m_arrTileTypes[static_cast<size_t>(index)]);
-    value.m_nType = EPT_OBJECT;
-    return true;
+    return IsTileTypes(name) ? m_arrTileTypes.Get(index, value)
+                             : CGMiniGameLevelObject::GetArrayElement(name, index, value);
 }
 bool CGGameTripleRectRotateLevelObject::SetArrayElement(const char16_t* name, int32_t index,
                                                         const CEditParamValue& value) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::SetArrayElement(name, index, value);
-    CEditParams* object = value.m_nType == EPT_OBJECT ? value.GetObject() : nullptr;
-    if (object && object->GetClassID() == kGameGeometryClassID && index >= 0) {
-        auto* geometry = static_cast<CGExpSimpleGeometryR*>(object);
-        if (index < GetTileTypeCount()) {
-            AssignRef(m_arrTileTypes[static_cast<size_t>(index)], geometry);
-        } else {
-            geometry->AddRef();
-            m_arrTileTypes.push_back(geometry);
-        }
-    }
-    ReleaseRef(object);
-    return true;
+    return IsTileTypes(name) ? m_arrTileTypes.Set(index, value)
+                             : CGMiniGameLevelObject::SetArrayElement(name, index, value);
 }
 int32_t CGGameTripleRectRotateLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    m_arrTileTypes.push_back(new CGExpSimpleGeometryR());
-    return GetTileTypeCount() - 1;
+    return IsTileTypes(name) ? m_arrTileTypes.AddEmpty() : CGMiniGameLevelObject::AddArrayElement(name);
 }
 bool CGGameTripleRectRotateLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    if (index < 0 || index >= GetTileTypeCount()) return false;
-    ReleaseRef(m_arrTileTypes[static_cast<size_t>(index)]);
-    m_arrTileTypes.erase(m_arrTileTypes.begin() + index);
-    return true;
+    return IsTileTypes(name) ? m_arrTileTypes.Remove(index)
+                             : CGMiniGameLevelObject::RemoveArrayElement(name, index);
 }
 bool CGGameTripleRectRotateLevelObject::ClearArray(const char16_t* name) {
     if (!IsTileTypes(name)) return CGMiniGameLevelObject::ClearArray(name);
-    ReleaseTileTypes();
+    m_arrTileTypes.Clear();
     return true;
 }
 bool CGGameTripleRectRotateLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    if (i < 0 || j < 0 || i >= GetTileTypeCount() || j >= GetTileTypeCount()) return false;
-    std::swap(m_arrTileTypes[static_cast<size_t>(i)], m_arrTileTypes[static_cast<size_t>(j)]);
-    return true;
+    return IsTileTypes(name) ? m_arrTileTypes.Swap(i, j)
+                             : CGMiniGameLevelObject::SwapArrayElements(name, i, j);
 }
 
 // ---- Records ----
@@ -370,18 +340,18 @@ void CGGameTripleRectRotateLevelObject::WriteGeometries(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pGeomCursor, u"cursor geometry");
     w.WriteInt32(GetTileTypeCount());
     for (int32_t i = 0; i < GetTileTypeCount() && w.Ok(); ++i)
-        WriteGameGeometry(w, m_arrTileTypes[static_cast<size_t>(i)], u"tile geometry");
+        WriteGameGeometry(w, m_arrTileTypes.Peek(i), u"tile geometry");
 }
 
 void CGGameTripleRectRotateLevelObject::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build) {
     ReadGameGeometry(r, &m_pGeomCursor, renderer, build, u"cursor geometry");
-    ReleaseTileTypes();
+    m_arrTileTypes.Clear();
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         // A type without geometry adds no element: later types move down.
         CGExpSimpleGeometryR* geometry = nullptr;
         ReadGameGeometry(r, &geometry, renderer, build, u"tile geometry");
-        if (geometry) m_arrTileTypes.push_back(geometry);
+        m_arrTileTypes.Adopt(geometry);
     }
 }
 

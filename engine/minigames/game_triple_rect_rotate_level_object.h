@@ -11,6 +11,7 @@
 
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_geometry_list.h"
 
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     int32_t GetHoverCol() const { return m_nHoverCol; }
     float GetTurnTimer() const { return m_fTurnTimer; }
     bool IsSolved() const { return m_blSolved; }
-    int32_t GetTileTypeCount() const { return static_cast<int32_t>(m_arrTileTypes.size()); }
+    int32_t GetTileTypeCount() const { return m_arrTileTypes.Count(); }
     CGBassSound* PeekSound() const { return m_pSound; }
 
     static const CGParamRow s_paramRows[];
@@ -111,7 +112,6 @@ private:
     GameGeometrySlots Geometries();
     void WriteGeometries(CGRecordWriter& w);
     void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
-    void ReleaseTileTypes();
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec2& at, float alpha);
 
     CGBassSound* m_pSound = nullptr; // counted
@@ -119,7 +119,7 @@ private:
     int32_t m_nHoverRow = -1;
     int32_t m_nHoverCol = -1;
     bool m_blSolved = false;
-    std::vector<CGExpSimpleGeometryR*> m_arrTileTypes; // counted
+    CGGameGeometryList m_arrTileTypes;
     std::vector<SCell> m_arrCells;
 };
 
