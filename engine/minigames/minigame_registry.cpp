@@ -15,6 +15,7 @@
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_simple_rotate_rect_level_object.h"
@@ -60,6 +61,7 @@ constexpr SMiniGameClass kClasses[] = {
     {48, &Create<CGGameRotateRectLevelObject>},
     {49, &Create<CGGameSimpleRotateRectLevelObject>},
     {52, &Create<CGGameGraphLevelObject>},
+    {55, &Create<CGGameRotateRectExtLevelObject>},
     {10009, &Create<CGGameEulerGraphLevelObject>},
     {10010, &Create<CGGameTripleRectRotateLevelObject>},
 };
