@@ -8,7 +8,6 @@
 #include "engine/minigames/minigame_angle_row.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry_row.h"
-#include "engine/minigames/minigame_int_list.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -54,46 +53,6 @@ CGGameEulerGraphLevelObject::SEdge ReadEdge(CGRecordReader& r) {
 using CGEulerNode = CGGameEulerGraphLevelObject::CGGraphNode;
 
 // ---- Nodes ----
-
-bool CGEulerNode::IsNeighbours(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrNeighbours");
-}
-const char16_t* CGEulerNode::GetDisplayText() {
-    return SMiniGameIntListOps::DisplayText(m_arrNeighbours, m_strDisplay);
-}
-int32_t CGEulerNode::GetArrayElementType(const char16_t* name) {
-    return IsNeighbours(name) ? EPT_INT : CEditParams::GetArrayElementType(name);
-}
-int32_t CGEulerNode::GetArraySize(const char16_t* name) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Count(m_arrNeighbours) : CEditParams::GetArraySize(name);
-}
-bool CGEulerNode::SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Set(m_arrNeighbours, index, value)
-                              : CEditParams::SetArrayElement(name, index, value);
-}
-bool CGEulerNode::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Get(m_arrNeighbours, index, value)
-                              : CEditParams::GetArrayElement(name, index, value);
-}
-int32_t CGEulerNode::AddArrayElement(const char16_t* name) {
-    if (!IsNeighbours(name)) return CEditParams::AddArrayElement(name);
-    return m_arrNeighbours.Add(0) ? 1 : 0;
-}
-bool CGEulerNode::InsertArrayElement(const char16_t* name, int32_t index) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Insert(m_arrNeighbours, index)
-                              : CEditParams::InsertArrayElement(name, index);
-}
-bool CGEulerNode::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Remove(m_arrNeighbours, index)
-                              : CEditParams::RemoveArrayElement(name, index);
-}
-bool CGEulerNode::ClearArray(const char16_t* name) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Clear(m_arrNeighbours) : CEditParams::ClearArray(name);
-}
-bool CGEulerNode::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Swap(m_arrNeighbours, i, j)
-                              : CEditParams::SwapArrayElements(name, i, j);
-}
 
 constinit const CGParamRow CGEulerNode::s_paramRows[] = {
     ParamRow(u"m_nID", EPT_INT, u"ID").Member<&CGEulerNode::m_nID>(),

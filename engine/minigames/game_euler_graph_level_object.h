@@ -13,6 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_graph_node.h"
 
 #include <vector>
 
@@ -22,33 +23,18 @@ class CGExpSimpleGeometryR;
 
 class CGGameEulerGraphLevelObject : public CGMiniGameLevelObject {
 public:
-    class CGGraphNode : public CEditParams {
+    class CGGraphNode : public CGGameGraphNodeBase {
     public:
+        // Appending a neighbour answers 1.
+        CGGraphNode() : CGGameGraphNodeBase(false) {}
         int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
-        const char16_t* GetDisplayText() override;
-        int32_t GetArrayElementType(const char16_t* name) override;
-        int32_t GetArraySize(const char16_t* name) override;
-        bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-        bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-        // Appends 0 and answers 1.
-        int32_t AddArrayElement(const char16_t* name) override;
-        bool InsertArrayElement(const char16_t* name, int32_t index) override;
-        bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-        bool ClearArray(const char16_t* name) override;
-        bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
         int32_t m_nID = 0;
         CGVec2 m_vPos;
-        TValueArray<int32_t> m_arrNeighbours;
-
-    private:
-        static bool IsNeighbours(const char16_t* name);
-        CGString m_strDisplay;
     };
 
     // An undirected edge between two node IDs.

@@ -8,7 +8,6 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_angle_row.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_int_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -23,54 +22,14 @@ constexpr int32_t kRecordVersion = 3;
 constexpr float kMoveTime = 0.5f;
 // A stored node: version, two ids, the rect and the neighbour count.
 constexpr uint32_t kNodeBytes = 36;
+// A bound that keeps a stored shift count from stalling the start.
+constexpr int32_t kMaxShift = 1 << 20;
 
 } // namespace
 
 using CGGraphNode = CGGameGraphLevelObject::CGGraphNode;
 
 // ---- Nodes ----
-
-bool CGGraphNode::IsNeighbours(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrNeighbours");
-}
-
-const char16_t* CGGraphNode::GetDisplayText() {
-    return SMiniGameIntListOps::DisplayText(m_arrNeighbours, m_strDisplay);
-}
-
-int32_t CGGraphNode::GetArrayElementType(const char16_t* name) {
-    return IsNeighbours(name) ? EPT_INT : CEditParams::GetArrayElementType(name);
-}
-int32_t CGGraphNode::GetArraySize(const char16_t* name) {
-    return IsNeighbours(name) ? GetNeighbourCount() : CEditParams::GetArraySize(name);
-}
-bool CGGraphNode::SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Set(m_arrNeighbours, index, value)
-                              : CEditParams::SetArrayElement(name, index, value);
-}
-bool CGGraphNode::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Get(m_arrNeighbours, index, value)
-                              : CEditParams::GetArrayElement(name, index, value);
-}
-int32_t CGGraphNode::AddArrayElement(const char16_t* name) {
-    if (!IsNeighbours(name)) return CEditParams::AddArrayElement(name);
-    return m_arrNeighbours.Add(0) ? GetNeighbourCount() - 1 : -1;
-}
-bool CGGraphNode::InsertArrayElement(const char16_t* name, int32_t index) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Insert(m_arrNeighbours, index)
-                              : CEditParams::InsertArrayElement(name, index);
-}
-bool CGGraphNode::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Remove(m_arrNeighbours, index)
-                              : CEditParams::RemoveArrayElement(name, index);
-}
-bool CGGraphNode::ClearArray(const char16_t* name) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Clear(m_arrNeighbours) : CEditParams::ClearArray(name);
-}
-bool CGGraphNode::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsNeighbours(name) ? SMiniGameIntListOps::Swap(m_arrNeighbours, i, j)
-                              : CEditParams::SwapArrayElements(name, i, j);
-}
 
 constinit const CGParamRow CGGraphNode::s_paramRows[] = {
     ParamRow(u"m_nTrueID", EPT_INT, u"True ID")
@@ -198,7 +157,8 @@ void CGGameGraphLevelObject::Start() {
             node->m_nCurID = node->m_nTrueID;
             if (node->m_nTrueID == -1) m_nEmpty = i;
         }
-        for (int32_t round = 0; m_nEmpty >= 0 && round < m_nGenerateShift; ++round) {
+        const int32_t rounds = std::min(m_nGenerateShift, kMaxShift);
+        for (int32_t round = 0; m_nEmpty >= 0 && round < rounds; ++round) {
             CGGraphNode* empty = PeekNode(m_nEmpty);
             const int32_t count = empty->GetNeighbourCount();
             if (count <= 0) continue;

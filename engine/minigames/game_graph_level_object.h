@@ -12,30 +12,17 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_graph_node.h"
 
 namespace DI20 {
 
 class CGGameGraphLevelObject : public CGMiniGameLevelObject {
 public:
-    class CGGraphNode : public CEditParams {
+    class CGGraphNode : public CGGameGraphNodeBase {
     public:
+        CGGraphNode() : CGGameGraphNodeBase(true) {}
         int32_t GetClassID() override { return 1123; }
-        CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
-        // " -> " and each neighbour index followed by a blank.
-        const char16_t* GetDisplayText() override;
-        int32_t GetArrayElementType(const char16_t* name) override;
-        int32_t GetArraySize(const char16_t* name) override;
-        bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-        bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-        int32_t AddArrayElement(const char16_t* name) override;
-        bool InsertArrayElement(const char16_t* name, int32_t index) override;
-        bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-        bool ClearArray(const char16_t* name) override;
-        bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
-        int32_t GetNeighbourCount() const { return static_cast<int32_t>(m_arrNeighbours.GetCount()); }
-        int32_t GetNeighbour(int32_t i) const { return m_arrNeighbours.GetAt(static_cast<uint32_t>(i)); }
         CGVec2 Centre() const { return RectCenter(m_rc); }
 
         static const CGParamRow s_paramRows[];
@@ -44,11 +31,6 @@ public:
         int32_t m_nCurID = 0;
         int32_t m_nTrueID = 0;
         CGRect m_rc;
-        TValueArray<int32_t> m_arrNeighbours;
-
-    private:
-        static bool IsNeighbours(const char16_t* name);
-        CGString m_strDisplay;
     };
 
     CGGameGraphLevelObject();
