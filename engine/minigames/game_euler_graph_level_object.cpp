@@ -13,6 +13,9 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace DI20 {
 
@@ -146,12 +149,15 @@ CGMatrix CGGameEulerGraphLevelObject::ObjectMatrix() const {
 
 void CGGameEulerGraphLevelObject::BuildEdges() {
     m_arrEdges.clear();
+    // The pairs already joined, smaller id first (a stored graph may be large).
+    std::set<std::pair<int32_t, int32_t>> joined;
     for (int32_t i = 0; i < GetNodeCount(); ++i) {
         const CGGraphNode* node = PeekNode(i);
         if (!node) continue;
-        for (uint32_t j = 0; j < node->m_arrNeighbours.GetCount(); ++j) {
-            const int32_t d = node->m_arrNeighbours.GetAt(j);
-            if (!FindEdge(node->m_nID, d)) m_arrEdges.push_back(SEdge{false, node->m_nID, d});
+        for (int32_t j = 0; j < node->GetNeighbourCount(); ++j) {
+            const int32_t d = node->GetNeighbour(j);
+            if (joined.insert(std::minmax(node->m_nID, d)).second)
+                m_arrEdges.push_back(SEdge{false, node->m_nID, d});
         }
     }
 }
@@ -480,8 +486,13 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     LoadSounds();
     BuildEdges();
     // The restored path's edges are drawn already: they cannot be drawn again.
-    for (const SEdge& e : m_arrPath)
-        if (SEdge* edge = FindEdge(e.nA, e.nB)) edge->blUsed = true;
+    std::map<std::pair<int32_t, int32_t>, size_t> edges;
+    for (size_t i = 0; i < m_arrEdges.size(); ++i)
+        edges.emplace(std::minmax(m_arrEdges[i].nA, m_arrEdges[i].nB), i);
+    for (const SEdge& e : m_arrPath) {
+        const auto found = edges.find(std::minmax(e.nA, e.nB));
+        if (found != edges.end()) m_arrEdges[found->second].blUsed = true;
+    }
 }
 
 bool CGGameEulerGraphLevelObject::SaveState(CGFile* main, CGFile* second) {
