@@ -171,12 +171,16 @@ TEST_F(TripleRect, GridsWithoutAPivotOnlyHoverAndAZeroRotateTimeTurnsAtOnce) {
     for (int32_t t : Types(g))
         EXPECT_EQ(t, 0);
 
-    g->m_fRotateTime = 0.0f;
-    g->m_nRows = 5;
-    g->RebuildCells();
-    ASSERT_TRUE(g->OnMouseLBtnDown(X(2), Y(2), 0));
-    ASSERT_TRUE(g->OnMouseLBtnDown(X(2), Y(2), 0));
-    EXPECT_EQ(g->GetTurnTimer(), 0.0f);
+    // A zero rotate time: every click turns at once, with no slide to wait for.
+    CGGameTripleRectRotateLevelObject* z = MakeGame();
+    z->m_fRotateTime = 0.0f;
+    const std::vector<int32_t> start = Types(z);
+    ASSERT_TRUE(z->OnMouseLBtnDown(X(2), Y(2), 0));
+    const std::vector<int32_t> once = Types(z);
+    ASSERT_TRUE(z->OnMouseLBtnDown(X(2), Y(2), 0));
+    EXPECT_EQ(z->GetTurnTimer(), 0.0f);
+    EXPECT_NE(Types(z), once);
+    EXPECT_EQ(Types(z)[1 * 5 + 3], start[1 * 5 + 1]); // two steps on: top left to top right
     Draw();
 
     rows.m_nValue = 2;
