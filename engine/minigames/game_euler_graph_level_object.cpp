@@ -512,6 +512,41 @@ bool CGGameEulerGraphLevelObject::LoadState(CGFile* main, CGFile* second, CGERen
 
 // ---- Properties ----
 
+namespace {
+bool IsMouseGeometry(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_pGeomMouse");
+}
+} // namespace
+
+int32_t CGGameEulerGraphLevelObject::GetParamType(const char16_t* name) {
+    return IsMouseGeometry(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetParamType(name);
+}
+
+const char16_t* CGGameEulerGraphLevelObject::GetParamCaption(const char16_t* name) {
+    return IsMouseGeometry(name) ? u"Geom Mouse" : CGMiniGameLevelObject::GetParamCaption(name);
+}
+
+int32_t CGGameEulerGraphLevelObject::GetParamObjectClassID(const char16_t* name) {
+    return IsMouseGeometry(name) ? kGameGeometryClassID : CGMiniGameLevelObject::GetParamObjectClassID(name);
+}
+
+bool CGGameEulerGraphLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
+    if (!IsMouseGeometry(name) || value.m_nType != EPT_OBJECT)
+        return CGMiniGameLevelObject::SetParam(name, value);
+    CEditParams* object = value.GetObject();
+    const bool taken = !object || object->GetClassID() == kGameGeometryClassID;
+    if (taken) AssignRef(m_pGeomMouse, static_cast<CGExpSimpleGeometryR*>(object));
+    ReleaseRef(object);
+    return taken;
+}
+
+bool CGGameEulerGraphLevelObject::GetParam(const char16_t* name, CEditParamValue& value) {
+    if (!IsMouseGeometry(name)) return CGMiniGameLevelObject::GetParam(name, value);
+    value.SetObject(m_pGeomMouse);
+    value.m_nType = EPT_OBJECT;
+    return true;
+}
+
 constinit const CGParamRow CGGameEulerGraphLevelObject::s_paramRows[] = {
     ParamSection(u"GameEulerGraph LevelObject"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameEulerGraphLevelObject::m_vPos>(),

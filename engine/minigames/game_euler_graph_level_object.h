@@ -67,6 +67,12 @@ public:
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
     bool LoadSounds() override;
+    // "m_pGeomMouse" answers by name although the listing leaves it out.
+    int32_t GetParamType(const char16_t* name) override;
+    const char16_t* GetParamCaption(const char16_t* name) override;
+    int32_t GetParamObjectClassID(const char16_t* name) override;
+    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+    bool GetParam(const char16_t* name, CEditParamValue& value) override;
     // The path becomes every edge, and the solution test completes.
     void Skip() override;
 

@@ -5,6 +5,9 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using namespace minigametest;
@@ -186,6 +189,27 @@ TEST_F(EulerGraph, ASavedLevelKeepsThePathDrawnAndUsedAndTwoClicksFinishIt) {
     const size_t nodesAt = pathAt - 1 - (32 + 24 + 24 + 20) - 4;
     for (size_t at : {pathAt, nodesAt, pathAt - 5})
         ExpectHostileCountsRefused(record, at);
+
+    // A version-2 record carries the mouse geometry after the current node; it answers by name.
+    const uint8_t head[] = {3, 0, 0, 0, 5, 0, 0, 0, 'e', 0, 'u', 0, 'l', 0, 'e', 0, 'r', 0};
+    const auto at = std::search(record.begin(), record.end(), std::begin(head), std::end(head));
+    ASSERT_NE(at, record.end());
+    Bytes v2 = Patched(record, static_cast<size_t>(at - record.begin()), 2);
+    const Bytes mouse = turningtest::GeometryRecord(g->m_pGeomVertNormal);
+    const uint8_t present[4] = {1, 0, 0, 0};
+    v2.insert(v2.end(), std::begin(present), std::end(present));
+    v2.insert(v2.end(), mouse.begin(), mouse.end());
+    CGLevelObject* old = ReadRecord(v2);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetParamType(u"m_pGeomMouse"), EPT_OBJECT);
+    EXPECT_EQ(std::u16string(old->GetParamCaption(u"m_pGeomMouse")), u"Geom Mouse");
+    CEditParamValue v;
+    ASSERT_TRUE(old->GetParam(u"m_pGeomMouse", v));
+    CEditParams* geometry = v.GetObject();
+    EXPECT_NE(geometry, nullptr);
+    ReleaseRef(geometry);
+    old->CleanUp();
+    old->Release();
 }
 
 } // namespace

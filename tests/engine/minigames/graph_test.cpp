@@ -147,8 +147,7 @@ TEST_F(Graph, ListsAreDirectedAndIndexesNamingNoNodeAreSkipped) {
     CGGraphNode* five = g->PeekNode(5);
     ASSERT_TRUE(five->ClearArray(u"m_arrNeighbours"));
     Link(five, 99);
-    EXPECT_STREQ(reinterpret_cast<const char*>(five->GetDisplayText()),
-                 reinterpret_cast<const char*>(u" -> 99 "));
+    EXPECT_EQ(std::u16string(five->GetDisplayText()), u" -> 99 ");
     ClickNode(5);
     EXPECT_EQ(g->PeekNode(hole)->m_nCurID, -1);
     // With the stray index first and the hole after it, the token moves.
