@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace DI20 {
+class CGUIWnd3;
 class CGERenderer;
 class CGExpSimpleGeometryR;
 class CGUIManager3;
@@ -27,6 +28,17 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
 // A rectangle geometry at depth r.z, built or not, with the name when given (one reference).
 DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const DI20::CGRect& r, bool build,
                                              const char16_t* name = nullptr);
+// A rectangle geometry textured by a picture of one colour (written as "<picture>.png" into the
+// data folder), built for the renderer, with the name when given (one reference).
+DI20::CGExpSimpleGeometryR* MakeTexturedRectGeometry(DI20::CGERenderer* renderer,
+                                                     const std::string& dataFolder, const char* picture,
+                                                     uint32_t argb, const DI20::CGRect& r,
+                                                     const char16_t* name = nullptr);
+// The back-buffer colour (without alpha) under a client point; 0xDEAD when it cannot be read.
+uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y);
+// A new empty window read through the manager, which lists it and holds it (borrowed); null on a
+// failure.
+DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos = {});
 // Every record cut short of its end fails to read, without a finding.
 void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 // The control's record (class id first).
