@@ -4,11 +4,14 @@
 // again once the panel is drawn.
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_wnd.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level_frame.h"
 #include "tests/engine/gui/gui_test_util.h"
+#include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,17 @@ constexpr uint32_t kGreen = 0x00FF00u;
 constexpr uint32_t kBlue = 0x0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr uint32_t kYellow = 0xFFFF00u;
+constexpr uint32_t kCyan = 0x00FFFFu;
+
+// A container that answers every font alias with one font.
+class CFontHolder : public CGUIContainer3 {
+public:
+    CGImgFontR* GetFont(const char16_t*) override {
+        if (m_pFont) m_pFont->AddRef();
+        return m_pFont;
+    }
+    CGImgFontR* m_pFont = nullptr;
+};
 
 // A level object that paints an 8 x 8 square of its colour around its position through the
 // renderer's current world matrix.
@@ -90,7 +104,7 @@ protected:
 TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     auto root = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
     root->m_strName.Assign(u"root");
-    auto* locked = new CPaintedObject(u"locked", kGreen, EGLevObjInventoryCategory_InventoryItems);
+    auto* locked = new CPaintedObject(u"locked", kGreen, EGLevObjInventoryCategory_SilhouetteItems);
     locked->m_nUserExecFlags |= 1;
     locked->m_nDrawOrder = 0;
     auto* plain = new CPaintedObject(u"plain", kGreen, EGLevObjInventoryCategory_InventoryItems);
@@ -105,10 +119,26 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
 
     // An area of 200 x 33 at (100, 200) whose negative side margin asks for 8 columns of 33: the
     // grid is 263 wide, so its offset is -31.5 unclamped and 0 clamped.
-    TOwned<CGUIInventory3> panel(new CGUIInventory3);
+    // The panel stands in a window of a manager (for its tooltip's text) and takes its tooltip font
+    // from its container.
+    auto manager = TRefPtr<CGUIManager3>::Adopt(new CGUIManager3);
+    ASSERT_TRUE(manager->Bind(m_pRenderer, nullptr, nullptr));
+    TOwned<CGUIWnd3> wnd(new CGUIWnd3);
+    wnd->SetManager(manager.Get());
+    auto data = rendertest::ReadFontData(renderfix::TenPixelFont(), u"tip");
+    auto font = TRefPtr<CGImgFontR>::Adopt(new CGImgFontR);
+    ASSERT_TRUE(font->Create(m_pRenderer, data.Get()));
+    auto* holder = new CFontHolder;
+    holder->m_pFont = font.Get();
+    wnd->AddChild(holder);
+    holder->Release();
+    auto* panel = new CGUIInventory3;
+    holder->AddChild(panel);
+    panel->Release();
     panel->m_rcArea = CGRect{0, 0, 200, 33, 0};
     panel->SetPos(CGVec3{100, 200, 0});
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_InventoryItems;
+    // The default category shows the inventory and silhouette items.
+    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
     panel->m_nMarginW = -33;
     panel->m_blDrawInvBack = true;
     panel->m_dwInvBackColor = 0xFF000000u | kRed;
@@ -126,7 +156,7 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     EXPECT_NEAR(second.x, 149.0f, 1.0f);
     EXPECT_NEAR(first.y, 216.5f, 1.0f);
 
-    Draw(panel.get());
+    Draw(panel);
     // Cell backgrounds at the unclamped centres 84.5 + 33 k: the first reaches left of the area.
     EXPECT_EQ(PixelAt(75, 216), kRed);
     EXPECT_EQ(PixelAt(175, 216), kRed);
@@ -145,9 +175,22 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     EXPECT_EQ(PixelAt(300, 236), 0u);
     EXPECT_EQ(PixelAt(405, 305), kYellow);
 
+    // The tooltip's pane, drawn below the bottom edge after the items, is not clipped.
+    panel->m_strToolTipFontName.Assign(u"tip");
+    panel->UpdateToolTipFont();
+    panel->m_nToolTipPlacement = GUI_TOOLTIP_BOTTOM;
+    panel->m_nToolTipMarginH = 6;
+    panel->m_fToolTipDelay = 0.0f;
+    panel->m_dwToolTipPaneColor = 0xFF000000u | kCyan;
+    panel->OnMouseMove(second.x, second.y, 0);
+    const CGVec2 tip = panel->GetToolTipPos();
+    ASSERT_GT(tip.y, 240.0f);
+    Draw(panel);
+    EXPECT_EQ(PixelAt(tip.x, tip.y + static_cast<float>(font->GetLineHeight() / 2) + 3), kCyan);
+
     // Without locks the locked item shows no lock.
     panel->m_blUseLock = false;
-    Draw(panel.get());
+    Draw(panel);
     EXPECT_EQ(PixelAt(first.x, first.y), kGreen);
     panel->SetLevelFrame(nullptr);
     root->CleanUp(nullptr, nullptr);
