@@ -28,16 +28,6 @@ using guitest::TOwned;
 
 namespace {
 
-// A container that answers every font alias with one font (the recording font of a test).
-class CFontHolder : public CGUIContainer3 {
-public:
-    CGImgFontR* GetFont(const char16_t*) override {
-        if (m_pFont) m_pFont->AddRef();
-        return m_pFont;
-    }
-    CGImgFontR* m_pFont = nullptr;
-};
-
 // A field "e" with the font "Font" (glyphs A-C, 5 pixels each) in a window bound to a manager
 // whose string table maps "Name" to "ABC".
 class CEditTest : public rendertest::CRenderTest {
@@ -190,10 +180,7 @@ TEST_P(CEditTest, StrokedTextDrawsItsOutlineCopiesFirst) {
     auto data = rendertest::ReadFontData(renderfix::TenPixelFont(), u"rec");
     auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
     ASSERT_TRUE(font->Create(m_pRenderer, data.Get()));
-    auto* holder = new CFontHolder;
-    holder->m_pFont = font.Get();
-    m_pWnd->AddChild(holder);
-    holder->Release();
+    guitest::CFontHolder* holder = guitest::AddFontHolder(m_pWnd, font.Get());
     auto* edit = new CGUIEditString3;
     holder->AddChild(edit);
     edit->Release();

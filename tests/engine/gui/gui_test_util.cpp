@@ -9,6 +9,7 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
+#include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
@@ -218,6 +219,27 @@ uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y) {
                        static_cast<LONG>(p.y) + 1};
     if (FAILED(renderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1) return 0xDEAD;
     return pixel[0] & 0x00FFFFFFu;
+}
+
+CGImgFontR* CFontHolder::GetFont(const char16_t*) {
+    if (m_pFont) m_pFont->AddRef();
+    return m_pFont;
+}
+
+void CFontHolder::SetFont(CGImgFontR* font) {
+    AssignRef(m_pFont, font);
+}
+
+CFontHolder::~CFontHolder() {
+    ReleaseRef(m_pFont);
+}
+
+CFontHolder* AddFontHolder(CGUIControl3* parent, CGImgFontR* font) {
+    auto* holder = new CFontHolder;
+    holder->SetFont(font);
+    parent->AddChild(holder);
+    holder->Release();
+    return holder;
 }
 
 DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace DI20 {
+class CGImgFontR;
 class CGUIWnd3;
 class CGERenderer;
 class CGExpSimpleGeometryR;
@@ -185,6 +186,19 @@ struct SBalloonClass {
     SBalloonClass();
     ~SBalloonClass();
 };
+
+// A container that answers every font alias with its one font (held).
+class CFontHolder : public DI20::CGUIContainer3 {
+public:
+    DI20::CGImgFontR* GetFont(const char16_t* alias) override;
+    void SetFont(DI20::CGImgFontR* font);
+
+protected:
+    ~CFontHolder() override;
+    DI20::CGImgFontR* m_pFont = nullptr; // counted
+};
+// Adds a new font holder with the font to the parent and answers it (borrowed).
+CFontHolder* AddFontHolder(DI20::CGUIControl3* parent, DI20::CGImgFontR* font);
 
 // Adds a new leaf to the container and answers it (borrowed: the container holds it).
 CTestLeaf* AddLeaf(DI20::CGUIControl3* parent, const char16_t* id, DI20::CGRect area = {0, 0, 10, 10, 0},

@@ -32,16 +32,6 @@ constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr uint32_t kYellow = 0xFFFF00u;
 constexpr uint32_t kCyan = 0x00FFFFu;
 
-// A container that answers every font alias with one font.
-class CFontHolder : public CGUIContainer3 {
-public:
-    CGImgFontR* GetFont(const char16_t*) override {
-        if (m_pFont) m_pFont->AddRef();
-        return m_pFont;
-    }
-    CGImgFontR* m_pFont = nullptr;
-};
-
 // A level object that paints an 8 x 8 square of its colour around its position through the
 // renderer's current world matrix.
 class CPaintedObject : public CGActiveRectLevelObject {
@@ -128,10 +118,7 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     auto data = rendertest::ReadFontData(renderfix::TenPixelFont(), u"tip");
     auto font = TRefPtr<CGImgFontR>::Adopt(new CGImgFontR);
     ASSERT_TRUE(font->Create(m_pRenderer, data.Get()));
-    auto* holder = new CFontHolder;
-    holder->m_pFont = font.Get();
-    wnd->AddChild(holder);
-    holder->Release();
+    guitest::CFontHolder* holder = guitest::AddFontHolder(wnd.get(), font.Get());
     auto* panel = new CGUIInventory3;
     holder->AddChild(panel);
     panel->Release();
