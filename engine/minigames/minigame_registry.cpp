@@ -5,6 +5,7 @@
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
+#include "engine/minigames/game_dice_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -51,6 +52,7 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     // Logic-driven games.
     {20, &Create<CGGameSoundLevelObject>},
+    {21, &Create<CGGameDiceLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
 };
 
