@@ -15,6 +15,7 @@
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_sound_level_object.h"
+#include "engine/minigames/game_sudoku_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
@@ -53,6 +54,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Logic-driven games.
     {20, &Create<CGGameSoundLevelObject>},
     {21, &Create<CGGameDiceLevelObject>},
+    {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
 };
 
