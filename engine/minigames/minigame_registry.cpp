@@ -9,6 +9,7 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_mouse_hole_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Logic-driven games.
     {20, &Create<CGGameSoundLevelObject>},
     {21, &Create<CGGameDiceLevelObject>},
+    {57, &Create<CGGameMouseHoleLevelObject>},
     {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
 };
