@@ -94,7 +94,7 @@ void CGGameDiceLevelObject::PlaceNumbers(const CGRect& area, int32_t first, floa
         CGVec3& pos = m_vNumberPos[first + k];
         pos.x = k == 0 ? cx - w / 4.0f : cx + w / 4.0f;
         if (whole > a) {
-            const int32_t range = static_cast<int32_t>(std::min(whole - a, 2147483647.0f));
+            const int32_t range = static_cast<int32_t>(std::min<double>(whole - a, 2147483647.0));
             pos.y = area.top + std::trunc(a / 2.0f) + static_cast<float>(RollDie(range));
         } else {
             pos.y = k == 0 ? cy - h / 4.0f : cy + h / 4.0f;

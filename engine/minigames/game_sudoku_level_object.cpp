@@ -111,6 +111,8 @@ void CGGameSudokuLevelObject::HitTestCell(float x, float y, int32_t& area, int32
     const float w = m_vCellSize.x;
     const float h = m_vCellSize.y;
     area = Area_None;
+    row = column = -1;
+    if (w == 0.0f || h == 0.0f) return;
     const CGRect* rc = nullptr;
     if (Inside(m_rcMainRect, lx, ly)) {
         area = Area_Board;
