@@ -3,7 +3,9 @@
 // sequence text, saved levels and damaged records.
 #include "engine/minigames/game_sound_level_object.h"
 #include "platform/audio/sound_library.h"
+
 #include "tests/engine/minigames/logic_game_fixture.h"
+#include <cstdlib>
 
 using namespace minigametest;
 
@@ -236,4 +238,43 @@ TEST_F(SoundGame, ASavedLevelKeepsThePlaybackAndDamagedRecordsAreRefused) {
     const Bytes withEvent = Record(*bare);
     ASSERT_TRUE(Reads(withEvent));
     EXPECT_FALSE(Reads(Patched(withEvent, sequenceAt + 16, 99)));
+}
+
+namespace {
+
+// The level's sound manager on a driver that does not open (CTest runs this group under
+// SDL_AUDIODRIVER=nosuchdriver): it hands out sounds that never play.
+class SoundGameNoDevice : public SoundGame {
+protected:
+    void SetUp() override {
+        SoundGame::SetUp();
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (!driver || std::string(driver) != "nosuchdriver")
+            GTEST_SKIP() << "runs under SDL_AUDIODRIVER=nosuchdriver";
+        m_sound.Close();
+        ASSERT_TRUE(InitScrambleKey());
+        ASSERT_TRUE(InitScrambleSignature());
+        ASSERT_TRUE(InitShippedNameTable());
+        m_sound.sound = new CGSndManager();
+        EXPECT_FALSE(m_sound.sound->Initialize(Utf8ToUtf16(m_folder + "/sounds").c_str(), nullptr));
+        AssignRef(level->m_pSndManager, m_sound.sound);
+    }
+};
+
+} // namespace
+
+TEST_F(SoundGameNoDevice, SilentSoundsCountAsEndedAndTheGameStillPlays) {
+    CGGameSoundLevelObject* g = MakeGame();
+    ASSERT_NE(g->PeekSound(1), nullptr);
+    EXPECT_TRUE(SendCmdString(u"snd", u"replay"));
+    const Journal steps[] = {
+        {u"ps:4", u"s1:4"}, {u"e1:4", u"s0:4"}, {u"e0:4", u"s2:4"}, {u"e2:4"}, {u"pe:4"}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(TakeJournal(), steps[i]) << i;
+        Tick();
+    }
+    EXPECT_EQ(g->GetPlayback(), CGGameSoundLevelObject::Playback_Idle);
+    for (const char16_t* press : {u"1", u"0", u"2"})
+        EXPECT_TRUE(SendCmdString(u"snd", press));
+    EXPECT_TRUE(Done(g));
 }
