@@ -284,12 +284,17 @@ DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const 
 }
 
 void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+    // Read as a child, as a window file reads it: a refused control lets go of its parent.
+    auto* parent = new DI20::CGUIWnd3;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         DI20::CGUIControl3* partial = ReadControlBytes(
-            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), renderer);
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), renderer, parent);
         EXPECT_EQ(partial, nullptr) << cut;
         if (partial) partial->Release();
+        EXPECT_EQ(parent->GetRefCount(), 1) << cut;
     }
+    parent->Clear();
+    parent->Release();
 }
 
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user) {
@@ -322,11 +327,12 @@ std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control) {
     return std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false));
 }
 
-DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
+                                     DI20::CGUIControl3* parent) {
     DI20::CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
     if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     f.Seek(0, SEEK_ORIGIN_BEGIN);
-    return DI20::ReadGUIControl(f, renderer, nullptr, nullptr);
+    return DI20::ReadGUIControl(f, renderer, nullptr, parent);
 }
 
 DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::string& dataFolder,

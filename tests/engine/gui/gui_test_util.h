@@ -40,12 +40,14 @@ uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y);
 // A new empty window read through the manager, which lists it and holds it (borrowed); null on a
 // failure.
 DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos = {});
-// Every record cut short of its end fails to read, without a finding.
+// Every record cut short of its end fails to read as a child of a window, without a finding, and
+// leaves the window as it was.
 void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 // The control's record (class id first).
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
-// The control read from a record (class id first) with no parent, or null.
-DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+// The control read from a record (class id first) as a child of the parent (or none), or null.
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
+                                     DI20::CGUIControl3* parent = nullptr);
 
 // Appends a message (control id, message id, user command or none) to the array.
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg,
