@@ -8,6 +8,7 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_memorizer_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
@@ -47,6 +48,8 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    // Pick-and-place puzzles with effects.
+    {22, &Create<CGGameMemorizerLevelObject>},
 };
 
 } // namespace
