@@ -8,8 +8,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <algorithm>
-
 namespace DI20 {
 
 namespace {
@@ -69,51 +67,20 @@ constinit const CGParamTable CGMemorizerTile::s_paramTable = ParamTable(s_paramR
 
 // ---- The game ----
 
-CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : TEditArrayHost(u"memorizer_") {
-    m_nCLSID = 22;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
-}
+CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : TTileGameLevelObject(u"memorizer_", 22) {}
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() {
     CleanUp();
 }
 
 void CGGameMemorizerLevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseRef(m_pShirtGeometry);
     ReleaseRef(m_pOverGeometry);
     for (TRefPtr<CParticleSystem>* ps : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})
         ps->Reset();
     for (TRefPtr<CGSpriteAnimation>* a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
         a->Reset();
-    ReleaseSounds();
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
-}
-
-void CGGameMemorizerLevelObject::ReleaseSounds() {
-    ReleaseGameSound(m_pSndOpen);
-    ReleaseGameSound(m_pSndClose);
-    ReleaseGameSound(m_pSndSelect);
-}
-
-void CGGameMemorizerLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-}
-
-bool CGGameMemorizerLevelObject::LoadSounds() {
-    const bool close = LoadGameSound(m_pSndClose, m_strSndCloseTilesFilename);
-    const bool open = LoadGameSound(m_pSndOpen, m_strSndOpenTilesFilename);
-    const bool select = LoadGameSound(m_pSndSelect, m_strSndSelectTileFilename);
-    return close && open && select;
-}
-
-void CGGameMemorizerLevelObject::AddTile(CGExpSimpleGeometryR* face) {
-    auto tile = TRefPtr<CGMemorizerTile>::Adopt(new CGMemorizerTile());
-    AssignRef(tile->m_pGeom, face);
-    m_arrTiles.AppendRef(tile.Get());
+    TTileGameLevelObject::CleanUp();
 }
 
 int32_t CGGameMemorizerLevelObject::GetPartner(int32_t i) const {
@@ -162,16 +129,6 @@ void CGGameMemorizerLevelObject::Pair() {
             break;
         }
     }
-}
-
-int32_t CGGameMemorizerLevelObject::PickTile(float x, float y) {
-    const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    for (int32_t i = 0; i < GetTileCount(); ++i) {
-        CGExpSimpleGeometryR* face = PeekTile(i)->m_pGeom;
-        float depth = 0.0f;
-        if (face && face->HitTest(lx, ly, &depth)) return i;
-    }
-    return -1;
 }
 
 bool CGGameMemorizerLevelObject::OnMouseLeave(float, float, uint32_t) {
@@ -232,7 +189,7 @@ void CGGameMemorizerLevelObject::ChangeTileState(CGMemorizerTile* tile, int32_t 
         }
         SpawnParticleCopy(tile->m_arrPS, m_pPSTileAppear.Get(), pos);
         SpawnSpriteAnimCopy(tile->m_arrAnims, m_pAnimTileAppear.Get(), pos, m_nAnimTileAppearCycles);
-        PlayGameSound(m_pSndSelect);
+        PlaySound(SoundSelect);
     } else {
         SpawnParticleCopy(tile->m_arrPS, m_pPSOpenPair.Get(), pos);
         SpawnSpriteAnimCopy(tile->m_arrAnims, m_pAnimOpenPair.Get(), pos, m_nAnimOpenPairCycles);
@@ -257,7 +214,7 @@ int32_t CGGameMemorizerLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     for (int32_t i : {m_nFirst, m_nSecond})
         if (i >= 0 && i < GetTileCount())
             ChangeTileState(PeekTile(i), paired ? CGMemorizerTile::Paired : CGMemorizerTile::Closed);
-    PlayGameSound(paired ? m_pSndOpen : m_pSndClose);
+    PlaySound(paired ? SoundOpen : SoundClose);
     m_nFirst = m_nSecond = -1;
     if (m_nPairsLeft != 0) {
         m_nGameState = NothingOpen;
@@ -336,36 +293,6 @@ bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
         }
     }
     renderer->PopWorldMatrix();
-    return true;
-}
-
-bool CGGameMemorizerLevelObject::HitTest(float x, float y, float* depth) {
-    if (PickTile(x, y) < 0) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
-}
-
-bool CGGameMemorizerLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    if (!out) return false;
-    bool first = true;
-    CGRect all{};
-    for (int32_t i = 0; i < GetTileCount(); ++i) {
-        CGRect rc{};
-        CGExpSimpleGeometryR* face = PeekTile(i)->m_pGeom;
-        if (!face || !face->GetBoundingRect(rc)) continue;
-        if (first) {
-            all = rc;
-            first = false;
-        } else {
-            all.left = std::min(all.left, rc.left);
-            all.top = std::min(all.top, rc.top);
-            all.right = std::max(all.right, rc.right);
-            all.bottom = std::max(all.bottom, rc.bottom);
-        }
-    }
-    CGVec3 at = m_vPos;
-    if (world) GetWorldPos(at);
-    *out = CGRect{all.left + at.x, all.top + at.y, all.right + at.x, all.bottom + at.y, all.z + at.z};
     return true;
 }
 
@@ -531,8 +458,11 @@ void CGGameMemorizerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     // A stored tile holds at least its face's presence word (level) or its run-time part (state).
     const int32_t count = r.ReadListCount(state ? 20 : 4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        AddTile(nullptr);
-        CGMemorizerTile* tile = PeekTile(i);
+        CGMemorizerTile* tile = AddTile(nullptr);
+        if (!tile) {
+            r.Fail(u"tiles");
+            break;
+        }
         if (!state) {
             ReadGameGeometry(r, &tile->m_pGeom, renderer, createResources, u"tile face");
             continue;
@@ -629,10 +559,6 @@ bool CGGameMemorizerLevelObject::SetParam(const char16_t* name, const CEditParam
         return true;
     }
     return CGMiniGameLevelObject::SetParam(name, value);
-}
-
-SEditArray CGGameMemorizerLevelObject::FindEditArray(const char16_t* name) {
-    return edit_arrays::SameName(name, u"m_arrTiles") ? edit_arrays::Objects(m_arrTiles) : SEditArray{};
 }
 
 constinit const CGParamRow CGGameMemorizerLevelObject::s_paramRows[] = {

@@ -9,9 +9,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/edit_arrays.h"
-#include "engine/minigames/mini_game.h"
-#include "engine/minigames/minigame_effects.h"
+#include "engine/minigames/tile_game_level_object.h"
 
 #include <vector>
 
@@ -61,7 +59,7 @@ protected:
     ~CGMemorizerTile() override;
 };
 
-class CGGameMemorizerLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
+class CGGameMemorizerLevelObject : public TTileGameLevelObject<CGMemorizerTile, &CGMemorizerTile::m_pGeom> {
 public:
     enum : int32_t {
         ShowTiles = 0x1,
@@ -87,39 +85,27 @@ public:
     // Opens a closed tile; always false.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_nGameState != Solved; }
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
-    bool LoadSounds() override;
     // Every tile open, completion; no effects and no sounds.
     void Skip() override;
 
-    // Appends a tile showing the face (a reference added).
-    void AddTile(CGExpSimpleGeometryR* face);
     // The first tile whose face holds the level point, whatever its state, or -1.
-    int32_t PickTile(float x, float y);
+    int32_t PickTile(float x, float y) { return FindGeometryAt(MainGeometries(), m_vPos, x, y); }
 
-    int32_t GetTileCount() const { return static_cast<int32_t>(m_arrTiles.GetCount()); }
-    CGMemorizerTile* PeekTile(int32_t i) const { return m_arrTiles.GetAt(static_cast<uint32_t>(i)); }
     int32_t GetPartner(int32_t i) const;
     int32_t GetPairsLeft() const { return m_nPairsLeft; }
     int32_t GetGameState() const { return m_nGameState; }
     int32_t GetFirst() const { return m_nFirst; }
     int32_t GetSecond() const { return m_nSecond; }
     float GetWait() const { return m_fWait; }
-    CGBassSound* PeekSound(int32_t which) const {
-        return which == 0 ? m_pSndOpen : which == 1 ? m_pSndClose : m_pSndSelect;
-    }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -135,9 +121,6 @@ public:
     int32_t m_nAnimTileAppearCycles = 1;
     int32_t m_nAnimTileDisappearCycles = 1;
     int32_t m_nAnimOpenPairCycles = 1;
-    CGString m_strSndOpenTilesFilename;
-    CGString m_strSndCloseTilesFilename;
-    CGString m_strSndSelectTileFilename;
 
 protected:
     ~CGGameMemorizerLevelObject() override;
@@ -145,7 +128,6 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
-    SEditArray FindEditArray(const char16_t* name) override;
 
 private:
     // The three particle systems and the three animations (disappear, appear, open pair).
@@ -158,11 +140,9 @@ private:
     // The game's own geometries, then every tile's face, over and shirt.
     std::vector<CGExpSimpleGeometryR**> GeometrySlots();
     void Resources(CGERenderer* renderer, int32_t kind, bool create);
-    void ReleaseSounds();
 
     static constexpr float kFadeTime = 0.5f;
 
-    TRefArray<CGMemorizerTile> m_arrTiles;
     std::vector<int32_t> m_arrPartners;
     int32_t m_nFirst = -1;
     int32_t m_nSecond = -1;
@@ -170,9 +150,6 @@ private:
     int32_t m_nPairsLeft = 0;
     float m_fWait = 0.5f;
     int32_t m_nGameState = NothingOpen;
-    CGBassSound* m_pSndOpen = nullptr;   // counted
-    CGBassSound* m_pSndClose = nullptr;  // counted
-    CGBassSound* m_pSndSelect = nullptr; // counted
 };
 
 } // namespace DI20

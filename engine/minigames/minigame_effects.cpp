@@ -4,6 +4,8 @@
 #include "engine/core/record_io.h"
 #include "engine/render/exp_geometry_r.h"
 
+#include <algorithm>
+
 namespace DI20 {
 
 void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const char16_t* step) {
@@ -84,6 +86,36 @@ std::u16string GeometryGroupKey(const char16_t* name) {
     const size_t cut = key.rfind(u'_');
     if (cut != std::u16string::npos) key.resize(cut);
     return key;
+}
+
+CGRect GeometriesBounds(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset) {
+    bool first = true;
+    CGRect all{};
+    for (CGExpSimpleGeometryR* g : geometries) {
+        CGRect rc{};
+        if (!g || !g->GetBoundingRect(rc)) continue;
+        if (first) {
+            all = rc;
+            first = false;
+            continue;
+        }
+        all.left = std::min(all.left, rc.left);
+        all.top = std::min(all.top, rc.top);
+        all.right = std::max(all.right, rc.right);
+        all.bottom = std::max(all.bottom, rc.bottom);
+    }
+    return CGRect{all.left + offset.x, all.top + offset.y, all.right + offset.x, all.bottom + offset.y,
+                  all.z + offset.z};
+}
+
+int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset, float x,
+                       float y) {
+    for (size_t i = 0; i < geometries.size(); ++i) {
+        float depth = 0.0f;
+        if (geometries[i] && geometries[i]->HitTest(x - offset.x, y - offset.y, &depth))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z) {

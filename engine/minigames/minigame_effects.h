@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace DI20 {
 
@@ -49,6 +50,12 @@ void SpriteAnimResources(CGSpriteAnimation* animation, CGERenderer* renderer, in
 
 // The name up to its last underscore (a name without one stays whole); empty for null.
 std::u16string GeometryGroupKey(const char16_t* name);
+// The union of the geometries' own bounding rectangles (the first present one gives the depth),
+// moved by offset; all 0 moved by offset without any.
+CGRect GeometriesBounds(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset);
+// The first geometry that holds the point (x, y) minus offset, or -1; null entries are skipped.
+int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset, float x,
+                       float y);
 // The centre of the geometry's own bounding rectangle at depth z; (0, 0, 0) without a geometry.
 CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z);
 

@@ -12,6 +12,7 @@
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_similarity_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -50,6 +51,7 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     // Pick-and-place puzzles with effects.
     {22, &Create<CGGameMemorizerLevelObject>},
+    {23, &Create<CGGameSimilarityLevelObject>},
 };
 
 } // namespace
