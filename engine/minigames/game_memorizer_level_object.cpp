@@ -276,11 +276,7 @@ void CGGameMemorizerLevelObject::RenderTile(CGERenderer* renderer, CGMemorizerTi
 
 bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer);
     const float alpha = GetAlpha();
     const uint32_t selected = MultiplyColorAlpha(m_dwSelectedTileColor, alpha);
     const uint32_t opened = MultiplyColorAlpha(m_dwOpenedTileColor, alpha);

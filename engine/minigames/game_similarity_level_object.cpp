@@ -207,11 +207,7 @@ void CGGameSimilarityLevelObject::Skip() {
 
 bool CGGameSimilarityLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer);
     const float alpha = GetAlpha();
     for (int32_t i = 0; i < GetTileCount(); ++i) {
         CGSimilarityTile* tile = PeekTile(i);

@@ -200,11 +200,7 @@ void CGGameTripletsExtLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeom
 
 bool CGGameTripletsExtLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix origin;
-    origin.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(origin);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     for (int32_t i = 0; i < GetTileCount(); ++i) {
         Tile* tile = PeekTile(i);

@@ -14,6 +14,7 @@
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_similarity_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
+#include "engine/minigames/game_sudoku4x4_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     {22, &Create<CGGameMemorizerLevelObject>},
     {23, &Create<CGGameSimilarityLevelObject>},
     {44, &Create<CGGameTripletsExtLevelObject>},
+    {28, &Create<CGGameSudoku4x4LevelObject>},
 };
 
 } // namespace
