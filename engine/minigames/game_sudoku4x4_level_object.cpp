@@ -79,15 +79,12 @@ CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() {
 }
 
 void CGGameSudoku4x4LevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     m_arrPS.Clear();
     ReleaseTextures();
     for (CGBassSound*& sound : m_pSounds)
         ReleaseGameSound(sound);
     m_pPSEffect.Reset();
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
 }
 
 bool CGGameSudoku4x4LevelObject::CreateResources() {

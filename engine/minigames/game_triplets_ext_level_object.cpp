@@ -48,14 +48,11 @@ CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject() {
 }
 
 void CGGameTripletsExtLevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     m_pHovered.Reset();
     ReleaseGameSound(m_pSound);
     ReleaseGameSound(m_pWrongSound);
     m_arrTiles.ReleaseItems();
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
 }
 
 bool CGGameTripletsExtLevelObject::LoadSounds() {

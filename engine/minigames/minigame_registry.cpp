@@ -19,6 +19,7 @@
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
+#include "engine/minigames/logic_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -56,6 +57,7 @@ constexpr SMiniGameClass kClasses[] = {
     {23, &Create<CGGameSimilarityLevelObject>},
     {44, &Create<CGGameTripletsExtLevelObject>},
     {28, &Create<CGGameSudoku4x4LevelObject>},
+    {33, &Create<CGLogicPuzzleLevelObject>},
 };
 
 } // namespace

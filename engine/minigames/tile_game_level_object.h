@@ -26,12 +26,9 @@ public:
 
     // The flags and the properties stay.
     void CleanUp() override {
-        const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
         for (CGBassSound*& sound : m_pSounds)
             ReleaseGameSound(sound);
-        CGMiniGameLevelObject::CleanUp();
-        m_nFlags = flags;
-        m_nAvailableFlags = available;
+        CleanUpKeepingFlags();
     }
     bool LoadSounds() override {
         const bool close = LoadGameSound(m_pSounds[SoundClose], m_strSndCloseTilesFilename);

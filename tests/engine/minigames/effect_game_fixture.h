@@ -3,6 +3,8 @@
 // `life` seconds, and a level record's int32 located by what follows it.
 #pragma once
 
+#include <algorithm>
+
 #include "engine/effects/general_particle_system.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/minigame_fixture.h"
@@ -32,6 +34,17 @@ protected:
     static uint32_t Tint(CGExpSimpleGeometryR* g) { return g->PeekTVFGR() ? g->PeekTVFGR()->GetColor() : 0; }
     static float DrawnAlpha(CGExpSimpleGeometryR* g) {
         return g->PeekTVFGR() ? g->PeekTVFGR()->GetAlpha() : -1;
+    }
+    // Where the game's level record holds the presence word of the particle system in slot: the
+    // first byte at which the record without it differs.
+    static size_t ParticlePresenceAt(CGLevelObject& game, TRefPtr<CParticleSystem>& slot) {
+        const Bytes with = Record(game);
+        TRefPtr<CParticleSystem> kept = slot;
+        slot.Reset();
+        const Bytes without = Record(game);
+        slot = kept;
+        return static_cast<size_t>(std::mismatch(with.begin(), with.end(), without.begin()).first -
+                                   with.begin());
     }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
 };

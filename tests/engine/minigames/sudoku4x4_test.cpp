@@ -233,12 +233,7 @@ TEST_F(Sudoku4x4, RecordsRefuseCutsBadCellsAndUnknownParticleTypesAndVersionThre
     EXPECT_FALSE(Reads(Patched(record, record.size() - 5, 16)));
     EXPECT_TRUE(LogHas(u"chosen cell"));
     // The particle effect's presence word is where the record without it first differs.
-    TRefPtr<CParticleSystem> effect = g->m_pPSEffect;
-    g->m_pPSEffect.Reset();
-    const Bytes without = Record(*g);
-    g->m_pPSEffect = effect;
-    const size_t presenceAt = static_cast<size_t>(
-        std::mismatch(record.begin(), record.end(), without.begin()).first - record.begin());
+    const size_t presenceAt = ParticlePresenceAt(*g, g->m_pPSEffect);
     EXPECT_FALSE(Reads(Patched(record, presenceAt + 4, 99)));
     EXPECT_TRUE(LogHas(u"particle effect"));
     // Version 3: the last byte absent, the wrong colour on.
