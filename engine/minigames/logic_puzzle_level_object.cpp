@@ -23,11 +23,6 @@ constexpr int32_t kAnchorValues[] = {0, 1, 2, 3, 4};
 using Game = CGLogicPuzzleLevelObject;
 using Piece = CGLogicPuzzleElement;
 
-CGVec3 Origin(CGExpSimpleGeometryR* geometry) {
-    const CGMatrix& m = geometry->m_mtrxWorld;
-    return CGVec3{m.At(3, 0), m.At(3, 1), m.At(3, 2)};
-}
-
 } // namespace
 
 // ---- Pieces ----
@@ -42,7 +37,7 @@ bool CGLogicPuzzleElement::HitTest(float x, float y, float* depth) {
 
 CGVec3 CGLogicPuzzleElement::GetPivot() const {
     if (!m_pGeometry) return m_vCurPos;
-    const CGVec3 o = Origin(m_pGeometry);
+    const CGVec3 o = GeometryOrigin(m_pGeometry);
     return CGVec3{m_vCurPos.x + o.x, m_vCurPos.y + o.y, m_vCurPos.z + o.z};
 }
 

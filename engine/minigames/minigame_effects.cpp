@@ -118,6 +118,11 @@ int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, con
     return -1;
 }
 
+CGVec3 GeometryOrigin(CGExpSimpleGeometryR* geometry) {
+    const CGMatrix& m = geometry->m_mtrxWorld;
+    return CGVec3{m.At(3, 0), m.At(3, 1), m.At(3, 2)};
+}
+
 CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z) {
     CGRect rc{};
     if (!geometry || !geometry->GetBoundingRect(rc)) return CGVec3{};

@@ -56,6 +56,8 @@ CGRect GeometriesBounds(const std::vector<CGExpSimpleGeometryR*>& geometries, co
 // The first geometry that holds the point (x, y) minus offset, or -1; null entries are skipped.
 int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset, float x,
                        float y);
+// The translation of the geometry's own matrix: where its local origin stands.
+CGVec3 GeometryOrigin(CGExpSimpleGeometryR* geometry);
 // The centre of the geometry's own bounding rectangle at depth z; (0, 0, 0) without a geometry.
 CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z);
 

@@ -4,6 +4,7 @@
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
@@ -58,6 +59,7 @@ constexpr SMiniGameClass kClasses[] = {
     {44, &Create<CGGameTripletsExtLevelObject>},
     {28, &Create<CGGameSudoku4x4LevelObject>},
     {33, &Create<CGLogicPuzzleLevelObject>},
+    {40, &Create<CGGameConstructLevelObject>},
 };
 
 } // namespace
