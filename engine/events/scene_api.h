@@ -175,6 +175,8 @@ public:
     // when a receiver acted on it.
     virtual bool SendEvent(CGEvent* event, IGLevelFrame* frame) = 0;
     // The operations below answer null, false or nothing unless the VM overrides them.
+    // The advanced-mode switch of the game's settings.
+    virtual bool IsAdvancedMode() const { return false; }
     // The first object of the templates frame with that class id and ID; with address mode 0 and
     // no name, the class's default name. Null when there is none.
     virtual CGLevelObject* FindSystemObject(int32_t classId, int32_t addrMode, const char16_t* name) {

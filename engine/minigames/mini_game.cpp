@@ -157,6 +157,21 @@ void CGMiniGameLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
     if (kind == kMiniGameManagedResources) ReleaseTextures();
 }
 
+void CGMiniGameLevelObject::CleanUpKeepingFlags() {
+    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
+    CGMiniGameLevelObject::CleanUp();
+    m_nFlags = flags;
+    m_nAvailableFlags = available;
+}
+
+void CGMiniGameLevelObject::PushGameMatrix(CGERenderer* renderer, float left, float top) {
+    const CGVec2 shake = VibrationOffset();
+    CGMatrix place;
+    place.SetTranslation(m_vPos.x + left + shake.x, m_vPos.y + top + shake.y, m_vPos.z);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+}
+
 // ---- Records ----
 
 void CGMiniGameLevelObject::WriteVersion(CGRecordWriter& w, bool state, int32_t newest) {

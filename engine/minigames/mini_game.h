@@ -202,6 +202,11 @@ protected:
 
     // The vibration offset of one drawn frame: (0, 0) unless vibrating.
     CGVec2 VibrationOffset();
+    // CleanUp of the family's base for the games whose clean-up leaves the flags as they are.
+    void CleanUpKeepingFlags();
+    // Pushes the renderer's world matrix and moves it to m_vPos plus (left, top) and the vibration
+    // offset; the caller pops it.
+    void PushGameMatrix(CGERenderer* renderer, float left = 0.0f, float top = 0.0f);
     // White with the object's alpha.
     uint32_t QuadColour() { return MultiplyColorAlpha(0xFFFFFFFFu, GetAlpha()); }
 

@@ -4,6 +4,7 @@
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
@@ -12,6 +13,7 @@
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_graph_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_memorizer_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
@@ -20,14 +22,18 @@
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
+#include "engine/minigames/game_similarity_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_simple_rotate_rect_level_object.h"
 #include "engine/minigames/game_sound_level_object.h"
+#include "engine/minigames/game_sudoku4x4_level_object.h"
 #include "engine/minigames/game_sudoku_level_object.h"
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
+#include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
+#include "engine/minigames/logic_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -75,6 +81,13 @@ constexpr SMiniGameClass kClasses[] = {
     {57, &Create<CGGameMouseHoleLevelObject>},
     {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
+    // Pick-and-place puzzles with effects.
+    {22, &Create<CGGameMemorizerLevelObject>},
+    {23, &Create<CGGameSimilarityLevelObject>},
+    {44, &Create<CGGameTripletsExtLevelObject>},
+    {28, &Create<CGGameSudoku4x4LevelObject>},
+    {33, &Create<CGLogicPuzzleLevelObject>},
+    {40, &Create<CGGameConstructLevelObject>},
 };
 
 } // namespace

@@ -91,7 +91,7 @@ public:
     bool IsGUIManagerPresent() const { return m_blGUIManagerPresent; }
     // Stores the switch and sets the level's "SysVar_AdvancedMode" to it.
     void SetAdvancedMode(bool on);
-    bool IsAdvancedMode() const { return m_blAdvancedMode; }
+    bool IsAdvancedMode() const override { return m_blAdvancedMode; }
     bool IsUILogicEnabled() const { return m_blUILogic; }
     void SetInventoryInputFromGUI(bool on) { m_blInventoryInputFromGUI = on; }
 

@@ -1,0 +1,132 @@
+// The mini-games' particle-system and sprite-animation slots and their one-shot copies.
+#include "engine/minigames/minigame_effects.h"
+
+#include "engine/core/record_io.h"
+#include "engine/render/exp_geometry_r.h"
+
+#include <algorithm>
+
+namespace DI20 {
+
+void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const char16_t* step) {
+    w.WriteBool32(system != nullptr);
+    if (!system || !w.Ok()) return;
+    if (!w.GetFile() || !WriteParticleSystem(system, *w.GetFile())) w.Fail(step);
+}
+
+bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
+                            int32_t materialFlag, const char16_t* step) {
+    slot.Reset();
+    if (!r.ReadBool32() || !r.Ok()) return false;
+    CParticleSystem* system =
+        r.GetFile() ? ReadParticleSystem(*r.GetFile(), renderer, materialFlag) : nullptr;
+    if (!system) {
+        r.Fail(step);
+        return false;
+    }
+    system->Reset();
+    slot = TRefPtr<CParticleSystem>::Adopt(system);
+    return true;
+}
+
+void WriteGameSpriteAnim(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step) {
+    w.WriteBool32(animation != nullptr);
+    if (!animation || !w.Ok()) return;
+    if (!w.GetFile() || !SaveSpriteAnimation(*w.GetFile(), animation)) w.Fail(step);
+}
+
+bool ReadGameSpriteAnim(CGRecordReader& r, TRefPtr<CGSpriteAnimation>& slot, CGERenderer* renderer,
+                        CGSndManager* sound, bool build, const char16_t* step) {
+    slot.Reset();
+    if (!r.ReadBool32() || !r.Ok()) return false;
+    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
+    if (!r.GetFile() || !LoadSpriteAnimation(animation.Get(), *r.GetFile(), renderer, sound, build)) {
+        r.Fail(step);
+        return false;
+    }
+    slot = animation;
+    return true;
+}
+
+void SpawnParticleCopy(CGPSInstanceArray& running, CParticleSystem* prototype, const CGVec3& pos) {
+    if (!prototype) return;
+    CParticleSystem* copy = prototype->Clone();
+    if (!copy) return;
+    running.Add(copy, pos, nullptr, false);
+    copy->Release();
+}
+
+void SpawnSpriteAnimCopy(CGRunningSpriteAnimList& running, CGSpriteAnimation* prototype, const CGVec3& pos,
+                         int32_t cycles) {
+    if (!prototype) return;
+    auto copy = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(prototype));
+    if (copy) AddRunningSpriteAnimation(copy.Get(), running, pos, cycles);
+}
+
+void ParticleSystemResources(CParticleSystem* system, int32_t kind, bool create) {
+    if (!system) return;
+    if (create) {
+        system->OnRecreateResources(kind);
+    } else {
+        system->OnFreeResources(kind);
+    }
+}
+
+void SpriteAnimResources(CGSpriteAnimation* animation, CGERenderer* renderer, int32_t kind, bool create) {
+    if (!animation) return;
+    if (create) {
+        SpriteAnimationOnRecreateResources(animation, renderer, kind);
+    } else {
+        SpriteAnimationOnFreeResources(animation, renderer, kind);
+    }
+}
+
+std::u16string GeometryGroupKey(const char16_t* name) {
+    std::u16string key = name ? name : u"";
+    const size_t cut = key.rfind(u'_');
+    if (cut != std::u16string::npos) key.resize(cut);
+    return key;
+}
+
+CGRect GeometriesBounds(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset) {
+    bool first = true;
+    CGRect all{};
+    for (CGExpSimpleGeometryR* g : geometries) {
+        CGRect rc{};
+        if (!g || !g->GetBoundingRect(rc)) continue;
+        if (first) {
+            all = rc;
+            first = false;
+            continue;
+        }
+        all.left = std::min(all.left, rc.left);
+        all.top = std::min(all.top, rc.top);
+        all.right = std::max(all.right, rc.right);
+        all.bottom = std::max(all.bottom, rc.bottom);
+    }
+    return CGRect{all.left + offset.x, all.top + offset.y, all.right + offset.x, all.bottom + offset.y,
+                  all.z + offset.z};
+}
+
+int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, const CGVec3& offset, float x,
+                       float y) {
+    for (size_t i = 0; i < geometries.size(); ++i) {
+        float depth = 0.0f;
+        if (geometries[i] && geometries[i]->HitTest(x - offset.x, y - offset.y, &depth))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+CGVec3 GeometryOrigin(CGExpSimpleGeometryR* geometry) {
+    const CGMatrix& m = geometry->m_mtrxWorld;
+    return CGVec3{m.At(3, 0), m.At(3, 1), m.At(3, 2)};
+}
+
+CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z) {
+    CGRect rc{};
+    if (!geometry || !geometry->GetBoundingRect(rc)) return CGVec3{};
+    return CGVec3{(rc.left + rc.right) * 0.5f, (rc.top + rc.bottom) * 0.5f, z};
+}
+
+} // namespace DI20
