@@ -240,8 +240,8 @@ constexpr CGParamRow TimeRow(const char16_t* name, const char16_t* caption) {
 constinit const CGParamRow CGGameClockLevelObject::s_paramRows[] = {
     ParamSection(u"GameClock Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameClockLevelObject::m_vPos>(),
-    MiniGameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowHour>(u"m_pGeomArrowHour", u"Hour arrow"),
-    MiniGameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowMin>(u"m_pGeomArrowMin", u"Min arrow"),
+    GameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowHour>(u"m_pGeomArrowHour", u"Hour arrow"),
+    GameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowMin>(u"m_pGeomArrowMin", u"Min arrow"),
     TimeRow<&CGGameClockLevelObject::m_nTrueHour>(u"m_nTrueHour", u"True Hour"),
     TimeRow<&CGGameClockLevelObject::m_nTrueMin>(u"m_nTrueMin", u"True Min"),
     // A negative tolerance is taken as 0, then kept modulo 60.

@@ -78,8 +78,8 @@ bool CGRingElement::SwapArrayElements(const char16_t* name, int32_t i, int32_t j
 }
 
 constinit const CGParamRow CGRingElement::s_paramRows[] = {
-    MiniGameGeometryRow<&CGRingElement::m_pGeometryNorm>(u"m_pGeometryNorm", u"Norm Geometry"),
-    MiniGameGeometryRow<&CGRingElement::m_pGeometryOver>(u"m_pGeometryOver", u"Over Geometry"),
+    GameGeometryRow<&CGRingElement::m_pGeometryNorm>(u"m_pGeometryNorm", u"Norm Geometry"),
+    GameGeometryRow<&CGRingElement::m_pGeometryOver>(u"m_pGeometryOver", u"Over Geometry"),
     ParamRow(u"m_arrDependences", EPT_ARRAY, u"Dependent Indexes"),
 };
 constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRows, nullptr);

@@ -48,11 +48,7 @@ bool CRing::HitTest(float x, float y) const {
 
 void CRing::SetGeometry(int32_t index, CGExpSimpleGeometryR* geometry) {
     AssignRef(index == 0 ? m_pNorm : m_pOver, geometry);
-    if (index == 0) FitSizeToGeometry();
-}
-
-void CRing::FitSizeToGeometry() {
-    if (!m_pNorm) return;
+    if (index != 0 || !m_pNorm) return;
     CGRect bounds;
     if (m_pNorm->GetBoundingRect(bounds)) {
         m_vRingSize = CGVec2{bounds.right - bounds.left, bounds.bottom - bounds.top};
@@ -136,8 +132,15 @@ constinit const CGParamRow CRing::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC2, u"Pos").Member<&CRing::m_vPos>(),
     ParamRow(u"m_vRingSize", EPT_VEC2, u"Size").Member<&CRing::m_vRingSize>(),
     ParamRow(u"m_blOverState", EPT_BOOL, u"Over State").Member<&CRing::m_blOverState>(),
-    MiniGameGeometryRow<&CRing::m_pNorm, &CRing::FitSizeToGeometry>(u"m_pNorm", u"Normal"),
-    MiniGameGeometryRow<&CRing::m_pOver>(u"m_pOver", u"Over"),
+    // The normal look also gives the ring its size.
+    GameGeometryRow<&CRing::m_pNorm>(u"m_pNorm", u"Normal")
+        .Set([](CEditParams* self, const void* value) -> bool {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            if (object && object->GetClassID() != kGameGeometryClassID) return false;
+            static_cast<CRing*>(self)->SetGeometry(0, static_cast<CGExpSimpleGeometryR*>(object));
+            return true;
+        }),
+    GameGeometryRow<&CRing::m_pOver>(u"m_pOver", u"Over"),
 };
 constinit const CGParamTable CRing::s_paramTable = ParamTable(s_paramRows, nullptr);
 

@@ -32,8 +32,6 @@ public:
         // Geometry 0 (normal) or 1 (over), holding a new reference; the normal one also sets the
         // size to its bounds ((0, 0) without faces), a null one leaves the size.
         void SetGeometry(int32_t index, CGExpSimpleGeometryR* geometry);
-        // The size of the normal geometry's bounds ((0, 0) without faces); nothing without one.
-        void FitSizeToGeometry();
         CGExpSimpleGeometryR* PeekGeometry(int32_t index) const { return index == 0 ? m_pNorm : m_pOver; }
 
         void Save(CGRecordWriter& w);

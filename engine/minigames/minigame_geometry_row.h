@@ -1,7 +1,6 @@
-// The property row of a render-geometry member (object class 768): reading answers the geometry
-// held; writing holds the value's geometry with a new reference (null leaves none) and refuses any
-// other object, then runs the optional hook on the owner:
-//     MiniGameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowHour>(u"m_pGeomArrowHour", u"Hour arrow")
+// The property row of a game element's render geometry: an object of class 768 held with a
+// reference (a set releases the old geometry and holds the new one; an object of another class
+// is refused).
 #pragma once
 
 #include "engine/core/param_rows.h"
@@ -10,35 +9,22 @@
 
 namespace DI20 {
 
-inline constexpr int32_t kGeometryObjectClass = 768;
-
-namespace minigame_rows {
-
-template <auto M, auto Hook>
-bool SetGeometry(CEditParams* self, const void* value) {
-    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
-    CEditParams* object = *static_cast<CEditParams* const*>(value);
-    if (object && object->GetClassID() != kGeometryObjectClass) return false;
-    auto* owner = static_cast<Owner*>(self);
-    AssignRef(owner->*M, static_cast<CGExpSimpleGeometryR*>(object));
-    if constexpr (Hook != nullptr) (owner->*Hook)();
-    return true;
-}
+inline constexpr int32_t kGameGeometryClassID = 768;
 
 template <auto M>
-void GetGeometry(CEditParams* self, void* out) {
+constexpr CGParamRow GameGeometryRow(const char16_t* name, const char16_t* caption) {
     using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
-    *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
-}
-
-} // namespace minigame_rows
-
-template <auto M, auto Hook = nullptr>
-constexpr CGParamRow MiniGameGeometryRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(kGeometryObjectClass)
-        .Get(&minigame_rows::GetGeometry<M>)
-        .Set(&minigame_rows::SetGeometry<M, Hook>);
+        .ObjectClass(kGameGeometryClassID)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            if (object && object->GetClassID() != kGameGeometryClassID) return false;
+            AssignRef(static_cast<Owner*>(self)->*M, static_cast<CGExpSimpleGeometryR*>(object));
+            return true;
+        });
 }
 
 } // namespace DI20

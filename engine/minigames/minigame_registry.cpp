@@ -7,6 +7,7 @@
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_hanoi_tower_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
@@ -48,6 +49,7 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    {27, &Create<CGGameGearWheelLevelObject>},
     // Pointer-driven games.
     {10013, &Create<CGGameHanoiTowerLevelObject>},
 };
