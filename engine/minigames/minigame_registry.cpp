@@ -10,6 +10,7 @@
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_hanoi_tower_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_painting_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
@@ -51,6 +52,7 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     {27, &Create<CGGameGearWheelLevelObject>},
     // Pointer-driven games.
+    {45, &Create<CGGamePaintingLevelObject>},
     {10013, &Create<CGGameHanoiTowerLevelObject>},
 };
 
