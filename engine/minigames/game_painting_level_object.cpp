@@ -9,6 +9,7 @@
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_pen.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -144,13 +145,7 @@ void CGGamePaintingLevelObject::LoadCursor(CGPaintData* paint) {
     paint->ReleaseCursor();
     paint->m_pCursorTexture = LoadGameTexture(paint->m_strCursorFilename);
     if (!paint->m_pCursorTexture) return;
-    float width = 0.0f, height = 0.0f;
-    ReadTextureSize(paint->m_pCursorTexture, width, height);
-    paint->m_vCursorUV = paint->m_pCursorTexture->GetUVScale();
-    // The picture's own size: the padded texture's times the part it covers.
-    const int32_t halfW = TruncToInt32(width * paint->m_vCursorUV.x + 0.5f) / 2;
-    const int32_t halfH = TruncToInt32(height * paint->m_vCursorUV.y + 0.5f) / 2;
-    paint->m_rcCursor.SetFromCenter(CGVec2{}, static_cast<float>(halfW), static_cast<float>(halfH), 0.0f);
+    MeasurePenPicture(paint->m_pCursorTexture, paint->m_rcCursor, paint->m_vCursorUV);
 }
 
 void CGGamePaintingLevelObject::OnParamsChanged() {
@@ -334,9 +329,7 @@ bool CGGamePaintingLevelObject::Render(CGERenderer* renderer) {
             at.SetTranslation(px + (rc.right - rc.left) / 2.0f, py + (rc.bottom - rc.top) / 2.0f, pz);
             renderer->MultiplyWorldMatrix(at);
             renderer->ApplyFixedFunctionTransforms();
-            const uint32_t colour = (static_cast<uint32_t>(TruncToInt32(alpha * 255.0f)) << 24) | 0xFFFFFFu;
-            renderer->DrawTexturedRect(paint->m_pCursorTexture, rc, colour, 0.0f, 0.0f, paint->m_vCursorUV.x,
-                                       paint->m_vCursorUV.y);
+            DrawPenPicture(renderer, paint->m_pCursorTexture, rc, paint->m_vCursorUV, alpha);
         }
         if (paint->m_pCursorGeometry) {
             CGMatrix at;

@@ -16,6 +16,7 @@
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/objects/level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Pointer-driven games.
     {45, &Create<CGGamePaintingLevelObject>},
     {10013, &Create<CGGameHanoiTowerLevelObject>},
+    {10015, &Create<CGGameVectorCleaningLevelObject>},
 };
 
 } // namespace
