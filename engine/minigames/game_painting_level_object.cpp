@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/minigame_arrays.h"
+#include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_pen.h"
@@ -394,11 +395,7 @@ void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteRect(m_rcGame);
     w.WriteUInt32(m_dwDefaultColor);
     w.WriteInt32(m_nWrongElementsCount);
-    if (!state) {
-        w.WriteBool32(m_pPSEffect != nullptr);
-        if (m_pPSEffect && w.Ok() && !WriteParticleSystem(m_pPSEffect, *w.GetFile()))
-            w.Fail(u"particle system");
-    }
+    if (!state) WriteGameEffect(w, m_pPSEffect);
     w.WriteString(m_strSndFilename);
     w.WriteInt32(GetElementCount());
     if (state) w.WriteInt32(GetPaintCount());
@@ -436,10 +433,7 @@ void CGGamePaintingLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_rcGame = r.ReadRect();
     m_dwDefaultColor = r.ReadUInt32();
     m_nWrongElementsCount = r.ReadInt32();
-    if (!state && r.ReadBool32() && r.Ok()) {
-        m_pPSEffect = ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0);
-        if (!m_pPSEffect) r.Fail(u"particle system");
-    }
+    if (!state) m_pPSEffect = ReadGameEffect(r, renderer, createResources, false);
     r.ReadString(m_strSndFilename);
     const int32_t elements = r.ReadListCount(state ? kElementStateBytes : kElementBytes);
     const int32_t statePaints = state ? r.ReadListCount(kPaintStateBytes) : 0;
@@ -489,8 +483,7 @@ bool CGGamePaintingLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter s(*second, RecordNames().szSaveState);
-    s.WriteBool32(m_pPSEffect != nullptr);
-    if (m_pPSEffect && s.Ok() && !WriteParticleSystem(m_pPSEffect, *second)) s.Fail(u"particle system");
+    WriteGameEffect(s, m_pPSEffect);
     for (uint32_t i = 0; i < m_arrElements.GetCount() && s.Ok(); ++i) {
         s.WriteInt32(1);
         WriteGameGeometry(s, m_arrElements.GetAt(i)->m_pGeometry, u"element geometry");
@@ -511,10 +504,7 @@ bool CGGamePaintingLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
     if (!second || !second->IsOpen()) return true;
     CGRecordReader s(*second, RecordNames().szLoadState);
     ReleaseRef(m_pPSEffect);
-    if (s.ReadBool32() && s.Ok()) {
-        m_pPSEffect = ReadParticleSystem(*second, renderer, flag);
-        if (!m_pPSEffect) s.Fail(u"particle system");
-    }
+    m_pPSEffect = ReadGameEffect(s, renderer, flag != 0, false);
     for (uint32_t i = 0; i < m_arrElements.GetCount() && s.Ok(); ++i) {
         s.ReadInt32();
         ReadGameGeometry(s, &m_arrElements.GetAt(i)->m_pGeometry, renderer, flag != 0, u"element geometry");

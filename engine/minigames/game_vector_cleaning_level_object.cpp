@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_pen.h"
@@ -235,27 +236,6 @@ const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::Reco
     return names;
 }
 
-namespace {
-
-void WriteEffect(CGRecordWriter& w, CParticleSystem* system) {
-    w.WriteBool32(system != nullptr);
-    if (system && w.Ok() && !WriteParticleSystem(system, *w.GetFile())) w.Fail(u"particle system");
-}
-
-// The presence word and the system; a system that does not read fails the record.
-CParticleSystem* ReadEffect(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    if (!r.ReadBool32() || !r.Ok()) return nullptr;
-    CParticleSystem* system = ReadParticleSystem(*r.GetFile(), renderer, build ? 1 : 0);
-    if (!system) {
-        r.Fail(u"particle system");
-        return nullptr;
-    }
-    system->Reset();
-    return system;
-}
-
-} // namespace
-
 void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(kRecordVersion);
     w.WriteString(m_strID);
@@ -267,7 +247,7 @@ void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteFloat(m_fCompleteValue);
     w.WriteFloat(m_fPenRadius);
     w.WriteFloat(m_fPenAlphaValue);
-    if (!state) WriteEffect(w, m_pEffectPS);
+    if (!state) WriteGameEffect(w, m_pEffectPS);
     w.WriteVec3(m_vCursorHotPoint);
     w.WriteString(m_strCursorFilename);
     if (!state) WriteGameGeometry(w, m_pGeom, u"geometry");
@@ -287,7 +267,7 @@ void CGGameVectorCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CG
     m_fCompleteValue = r.ReadFloat();
     m_fPenRadius = r.ReadFloat();
     m_fPenAlphaValue = r.ReadFloat();
-    if (!state) m_pEffectPS = ReadEffect(r, renderer, createResources);
+    if (!state) m_pEffectPS = ReadGameEffect(r, renderer, createResources, true);
     m_vCursorHotPoint = r.ReadVec3();
     r.ReadString(m_strCursorFilename);
     if (!state && r.Ok()) ReadGameGeometry(r, &m_pGeom, renderer, createResources, u"geometry");
@@ -316,7 +296,7 @@ bool CGGameVectorCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteEffect(s, m_pEffectPS);
+    WriteGameEffect(s, m_pEffectPS);
     WriteGameGeometry(s, m_pGeom, u"geometry");
     return s.Ok();
 }
@@ -326,7 +306,7 @@ bool CGGameVectorCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CG
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordReader s(*second, RecordNames().szLoadState);
-    m_pEffectPS = ReadEffect(s, renderer, flag != 0);
+    m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
     if (s.Ok()) ReadGameGeometry(s, &m_pGeom, renderer, flag != 0, u"geometry");
     if (!s.Ok()) {
         ReleaseResources();
