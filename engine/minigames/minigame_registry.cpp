@@ -14,6 +14,7 @@
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_scanner_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/game_vector_cleaning_level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     {27, &Create<CGGameGearWheelLevelObject>},
     // Pointer-driven games.
     {45, &Create<CGGamePaintingLevelObject>},
+    {47, &Create<CGGameScannerLevelObject>},
     {10013, &Create<CGGameHanoiTowerLevelObject>},
     {10015, &Create<CGGameVectorCleaningLevelObject>},
 };
