@@ -17,8 +17,6 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-// The least share of a burst's particles.
-constexpr float kLeastBurst = 0.05f;
 } // namespace
 
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
@@ -40,7 +38,7 @@ void CGGameVectorCleaningLevelObject::ReleaseResources() {
     ReleaseRef(m_pEffectPS);
     ReleaseRef(m_pGeom);
     ReleaseGameSound(m_pSound);
-    m_arrBursts.Clear();
+    m_Effects.GetBursts().Clear();
 }
 
 void CGGameVectorCleaningLevelObject::CleanUp() {
@@ -81,11 +79,10 @@ void CGGameVectorCleaningLevelObject::SetCursorFilename(const CGString& name) {
 // ---- Play ----
 
 void CGGameVectorCleaningLevelObject::ResetGame() {
-    m_fSndTimer = m_fPSTimer = 0.0f;
+    m_Effects.Reset();
     m_blDone = false;
     m_blPenShown = false;
     m_fCurValue = 0.0f;
-    m_fWipeAmount = 0.0f;
     LoadCursorTexture();
     if (m_pGeom) m_pGeom->SetVertexAlpha(1.0f);
 }
@@ -106,29 +103,8 @@ void CGGameVectorCleaningLevelObject::Complete() {
 bool CGGameVectorCleaningLevelObject::Wipe(float x, float y) {
     if (m_fCompleteValue <= m_fCurValue) return false;
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    if (m_pGeom) {
-        const float wiped = m_pGeom->FadeOutNear(lx, ly, m_fPenRadius, m_fPenAlphaValue);
-        if (wiped > 0.0f) m_fWipeAmount += wiped;
-    }
-    if (m_fPSTimer <= 0.0f) {
-        m_fPSTimer = m_fPSEffectDelay;
-        if (m_pEffectPS && m_fWipeAmount > 0.0f) {
-            if (CParticleSystem* burst = m_pEffectPS->Clone()) {
-                if (m_fWipeAmount < 1.0f) {
-                    if (m_fWipeAmount < kLeastBurst) m_fWipeAmount = kLeastBurst;
-                    burst->SetParticleCount(
-                        TruncToInt32(static_cast<float>(burst->GetParticleCount()) * m_fWipeAmount));
-                }
-                m_arrBursts.Add(burst, CGVec3{lx, ly, 0.0f}, nullptr, false);
-                burst->Release();
-            }
-            m_fWipeAmount = 0.0f;
-        }
-    }
-    if (m_fSndTimer <= 0.0f) {
-        m_fSndTimer = m_fSndEffectDelay;
-        PlayGameSound(m_pSound);
-    }
+    const float wiped = m_pGeom ? m_pGeom->FadeOutNear(lx, ly, m_fPenRadius, m_fPenAlphaValue) : 0.0f;
+    m_Effects.Stroke(lx, ly, wiped, m_pEffectPS, m_fPSEffectDelay, m_pSound, m_fSndEffectDelay);
     return true;
 }
 
@@ -167,9 +143,7 @@ bool CGGameVectorCleaningLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) 
 int32_t CGGameVectorCleaningLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t handled = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
     if (handled) return handled;
-    m_arrBursts.Update(dt);
-    if (m_fPSTimer > 0.0f) m_fPSTimer -= dt;
-    if (m_fSndTimer > 0.0f) m_fSndTimer -= dt;
+    m_Effects.Update(dt);
     return 0;
 }
 
@@ -189,7 +163,7 @@ bool CGGameVectorCleaningLevelObject::Render(CGERenderer* renderer) {
         m_pGeom->SetAlpha(alpha);
         m_pGeom->Render(renderer);
     }
-    m_arrBursts.Draw(renderer, 1.0f);
+    m_Effects.GetBursts().Draw(renderer, 1.0f);
     if (m_blPenShown && m_pPenTexture) {
         CGMatrix at;
         at.SetTranslation(m_vMouse.x - m_vCursorHotPoint.x + (m_rcPen.right - m_rcPen.left) / 2.0f,
@@ -206,7 +180,7 @@ bool CGGameVectorCleaningLevelObject::Render(CGERenderer* renderer) {
 void CGGameVectorCleaningLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
     if (m_pEffectPS) m_pEffectPS->CreateResources();
-    m_arrBursts.CreateResources();
+    m_Effects.GetBursts().CreateResources();
     BuildGeometries({&m_pGeom}, renderer);
     LoadCursorTexture();
 }
@@ -214,7 +188,7 @@ void CGGameVectorCleaningLevelObject::PrecacheResources(CGERenderer* renderer, C
 void CGGameVectorCleaningLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
     if (m_pEffectPS) m_pEffectPS->OnRecreateResources(kind);
-    m_arrBursts.OnRecreateResources(kind);
+    m_Effects.GetBursts().OnRecreateResources(kind);
     RecreateGeometries({&m_pGeom}, renderer, kind);
     LoadCursorTexture();
 }
@@ -222,7 +196,7 @@ void CGGameVectorCleaningLevelObject::OnRecreateResources(CGERenderer* renderer,
 void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
     if (m_pEffectPS) m_pEffectPS->OnFreeResources(kind);
-    m_arrBursts.OnFreeResources(kind);
+    m_Effects.GetBursts().OnFreeResources(kind);
     FreeGeometries({&m_pGeom}, renderer, kind);
     if (kind == kMiniGameManagedResources) ReleaseRef(m_pPenTexture);
 }

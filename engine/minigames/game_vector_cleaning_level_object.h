@@ -8,8 +8,8 @@
 // A saved game keeps only whether the game was finished: an unfinished one comes back fully dirty.
 #pragma once
 
-#include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_wipe_effects.h"
 
 namespace DI20 {
 
@@ -62,7 +62,7 @@ public:
     bool IsDone() const { return m_blDone; }
     CGExpSimpleGeometryR* PeekGeometry() const { return m_pGeom; }
     CGBassSound* PeekSound() const { return m_pSound; }
-    CGPSInstanceArray& GetBursts() { return m_arrBursts; }
+    CGPSInstanceArray& GetBursts() { return m_Effects.GetBursts(); }
     const CGRect& GetPenRect() const { return m_rcPen; }
 
     static const CGParamRow s_paramRows[];
@@ -92,13 +92,10 @@ private:
     // ShowSolved or ResetGame, by the done flag read.
     void AfterRead(bool done);
 
-    float m_fSndTimer = 0.0f;
-    float m_fPSTimer = 0.0f;
     CParticleSystem* m_pEffectPS = nullptr; // counted
     CGBassSound* m_pSound = nullptr;        // counted
-    CGPSInstanceArray m_arrBursts;
+    CGWipeEffects m_Effects;
     bool m_blDone = false;
-    float m_fWipeAmount = 0.0f;
     CGERTexture* m_pPenTexture = nullptr; // counted
     bool m_blPenShown = false;
     CGRect m_rcPen;
