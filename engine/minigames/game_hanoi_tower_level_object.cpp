@@ -6,6 +6,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
+#include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
@@ -360,7 +361,7 @@ bool CGGameHanoiTowerLevelObject::OnMouseLBtnUp(float, float, uint32_t) {
         const uint32_t n = rings.GetCount();
         accepted = n == 0 || m_pDraggedRing->m_vRingSize.x <= rings.GetAt(n - 1)->m_vRingSize.x;
         if (accepted) {
-            PlayGameSound(m_pMoveSnd);
+            if (m_pMoveSnd) m_pMoveSnd->Play(true); // without its fade-in
             rings.AppendRef(m_pDraggedRing);
             LayOut(TowerRect(tower), rings);
             ReleaseDragged();
@@ -368,7 +369,7 @@ bool CGGameHanoiTowerLevelObject::OnMouseLBtnUp(float, float, uint32_t) {
     }
     if (!accepted) {
         ReturnDragged();
-        PlayGameSound(m_pCantMoveSnd);
+        if (m_pCantMoveSnd) m_pCantMoveSnd->Play(true); // without its fade-in
     }
     SolvedCheck();
     return true;

@@ -6,6 +6,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
@@ -225,7 +226,7 @@ bool CGGamePaintingLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         }
         element->m_nCurPaintIndex = m_nSelPaintIndex;
         element->FadeTo(m_dwSelColor);
-        PlayGameSound(m_pSound);
+        if (m_pSound) m_pSound->Play(true); // without its fade-in
         if (m_pPSEffect) {
             CParticleSystem* copy = m_pPSEffect->Clone();
             if (copy) {

@@ -264,7 +264,7 @@ bool CGGameScannerLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
             m_blFoundAnim = true;
             found->Rewind();
         }
-        if (m_pFoundSnd) m_pFoundSnd->Play(true);
+        if (m_pFoundSnd) m_pFoundSnd->Play(false);
         AddEffect(m_pEffects[kFoundPS], CGVec3{m_vScannerPos.x, m_vScannerPos.y, 0.0f}, nullptr);
         SendEvents(m_pOnFoundEvents);
     }

@@ -21,7 +21,8 @@ void CGWipeEffects::Stroke(float x, float y, float amount, CParticleSystem* burs
             if (CParticleSystem* copy = burst->Clone()) {
                 if (m_fAmount < 1.0f) {
                     if (m_fAmount < kLeastBurst) m_fAmount = kLeastBurst;
-                    copy->SetParticleCount(TruncToInt32(static_cast<float>(copy->GetParticleCount()) * m_fAmount));
+                    copy->SetParticleCount(
+                        TruncToInt32(static_cast<float>(copy->GetParticleCount()) * m_fAmount));
                 }
                 m_arrBursts.Add(copy, CGVec3{x, y, 0.0f}, nullptr, false);
                 copy->Release();
