@@ -3,6 +3,7 @@
 
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     {27, &Create<CGGameGearWheelLevelObject>},
     // Pointer-driven games.
+    {26, &Create<CGGameCleaningLevelObject>},
     {45, &Create<CGGamePaintingLevelObject>},
     {47, &Create<CGGameScannerLevelObject>},
     {10013, &Create<CGGameHanoiTowerLevelObject>},
