@@ -51,7 +51,7 @@ CGERMaskMaterial* ReadMaterial(CGRecordReader& r, CGERenderer* renderer) {
 
 } // namespace
 
-CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGMiniGameLevelObject(u"game_cleaning_") {
+CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGWipeGameLevelObject(u"game_cleaning_") {
     m_nCLSID = 26;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7C000007;
@@ -65,21 +65,18 @@ CGGameCleaningLevelObject::~CGGameCleaningLevelObject() {
 }
 
 void CGGameCleaningLevelObject::ReleaseAll() {
+    ReleaseWipeResources();
     ReleaseRef(m_pMaskCopy);
-    ReleaseRef(m_pCursor);
     ReleaseRef(m_pMaterial);
-    ReleaseRef(m_pEffectPS);
-    ReleaseGameSound(m_pSound);
     ReleaseRef(m_pMask);
     ReleaseRef(m_pPen);
-    m_Effects.GetBursts().Clear();
 }
 
 void CGGameCleaningLevelObject::CleanUp() {
     ReleaseAll();
     m_strCursorFilename.Empty();
     m_vCursorHotPoint = CGVec3{};
-    CGMiniGameLevelObject::CleanUp();
+    CGWipeGameLevelObject::CleanUp();
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000007;
     m_strID.Empty();
@@ -89,23 +86,15 @@ void CGGameCleaningLevelObject::SetMaterial(CGERMaskMaterial* material) {
     AssignRef(m_pMaterial, material);
 }
 
-void CGGameCleaningLevelObject::SetEffectPS(CParticleSystem* system) {
-    AssignRef(m_pEffectPS, system);
-}
-
 void CGGameCleaningLevelObject::SetPictureName(bool pen, const CGString& name) {
     if (pen) {
         m_strPenFilename.Assign(name);
         ReleaseRef(m_pPen);
     } else {
         m_strCursorFilename.Assign(name);
-        ReleaseRef(m_pCursor);
+        ReleasePointerPicture();
     }
     PrepareResources();
-}
-
-bool CGGameCleaningLevelObject::LoadSounds() {
-    return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
 // ---- Resources ----
@@ -128,8 +117,7 @@ void CGGameCleaningLevelObject::PrepareResources() {
         renderer->EnterDataFolder();
         m_pPen = renderer->LoadImg8FromFile(m_strPenFilename.GetText());
     }
-    if (!m_pCursor) m_pCursor = LoadGameTexture(m_strCursorFilename);
-    MeasurePenPicture(m_pCursor, m_rcCursor, m_vCursorUV);
+    LoadPointerPicture();
     if (!m_pMaterial) return;
     int32_t width = 0, height = 0;
     if (CGERTexture* bottom = m_pMaterial->GetBottomTexture(); PictureSize(bottom, width, height)) {
@@ -175,7 +163,7 @@ void CGGameCleaningLevelObject::OnRecreateResources(CGERenderer* renderer, int32
     CGLevelObject::OnRecreateResources(renderer, kind);
     if (m_pEffectPS) m_pEffectPS->OnRecreateResources(kind);
     m_Effects.GetBursts().OnRecreateResources(kind);
-    if (kind == kMiniGameManagedResources && !m_pCursor) m_pCursor = LoadGameTexture(m_strCursorFilename);
+    if (kind == kMiniGameManagedResources) LoadPointerPicture();
     if (m_pMaterial) {
         m_pMaterial->OnCreateResources(kind);
         if (m_pRenderer && m_pMask && m_pMaterial->GetMaskTexture())
@@ -190,7 +178,7 @@ void CGGameCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
     if (m_pEffectPS) m_pEffectPS->OnFreeResources(kind);
     m_Effects.GetBursts().OnFreeResources(kind);
     if (m_pMaterial) m_pMaterial->OnReleaseResources(kind);
-    if (kind == kMiniGameManagedResources) ReleaseRef(m_pCursor);
+    if (kind == kMiniGameManagedResources) ReleasePointerPicture();
     ReleaseRef(m_pMaskCopy);
 }
 
@@ -199,8 +187,8 @@ void CGGameCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
 void CGGameCleaningLevelObject::Restart() {
     m_Effects.Reset();
     m_fCurValue = 0.0f;
-    m_blCompleted = false;
-    m_blCursorShown = false;
+    m_blDone = false;
+    m_blPointerShown = false;
     PrepareResources();
     if (!m_pMaterial || !m_pRenderer) return;
     if (m_pMaterial->GetFallback()) {
@@ -221,7 +209,7 @@ void CGGameCleaningLevelObject::Complete(bool raiseFlags) {
     }
     m_fCurValue = 1.0f;
     if (raiseFlags) CompleteGame();
-    m_blCompleted = true;
+    m_blDone = true;
 }
 
 bool CGGameCleaningLevelObject::Wipe(float x, float y) {
@@ -255,47 +243,13 @@ bool CGGameCleaningLevelObject::Wipe(float x, float y) {
         }
         if (m_pMaskCopy) m_pRenderer->UpdateTexture(maskTexture, m_pMaskCopy);
     }
-    m_Effects.Stroke(lx, ly, wiped, m_pEffectPS, m_fPSEffectDelay, m_pSound, m_fSndEffectDelay);
+    PaceEffects(lx, ly, wiped);
     return true;
 }
 
 void CGGameCleaningLevelObject::CheckProgress() {
     if (m_pMask) m_fCurValue = m_pMask->GetCoverage();
     if (m_fCompleteValue <= m_fCurValue) Complete(true);
-}
-
-void CGGameCleaningLevelObject::StorePoint(float x, float y, bool shown) {
-    m_vMouse = CGVec2{x, y};
-    m_blCursorShown = shown;
-}
-
-bool CGGameCleaningLevelObject::OnMouseLeave(float x, float y, uint32_t) {
-    StorePoint(x, y, false);
-    if (!m_blCompleted) CheckProgress();
-    return true;
-}
-
-bool CGGameCleaningLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
-    StorePoint(x, y, true);
-    return (flags & 1u) != 0 && Wipe(x, y);
-}
-
-bool CGGameCleaningLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    StorePoint(x, y, true);
-    return Wipe(x, y);
-}
-
-bool CGGameCleaningLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) {
-    StorePoint(x, y, true);
-    if (!m_blCompleted) CheckProgress();
-    return true;
-}
-
-int32_t CGGameCleaningLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t handled = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (handled) return handled;
-    m_Effects.Update(dt);
-    return 0;
 }
 
 bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
@@ -316,15 +270,7 @@ bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
         renderer->DrawRectWithMaterial(m_pMaterial, m_rcGame, MultiplyColorAlpha(0xFFFFFFFFu, alpha), 0.0f,
                                        0.0f, m_vBottomUV.x, m_vBottomUV.y);
     m_Effects.GetBursts().Draw(renderer, 1.0f);
-    if (m_blCursorShown && m_pCursor) {
-        CGMatrix at;
-        at.SetTranslation(m_vMouse.x - m_vCursorHotPoint.x + (m_rcCursor.right - m_rcCursor.left) / 2.0f,
-                          m_vMouse.y - m_vCursorHotPoint.y + (m_rcCursor.bottom - m_rcCursor.top) / 2.0f,
-                          -m_vCursorHotPoint.z);
-        renderer->SetWorldMatrix(at);
-        renderer->ApplyFixedFunctionTransforms();
-        DrawPenPicture(renderer, m_pCursor, m_rcCursor, m_vCursorUV, alpha);
-    }
+    DrawPointerPicture(renderer, alpha);
     renderer->PopWorldMatrix();
     return true;
 }
@@ -358,7 +304,7 @@ void CGGameCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     }
     w.WriteVec3(m_vCursorHotPoint);
     w.WriteString(m_strCursorFilename);
-    w.WriteInt32(m_blCompleted ? 1 : 0);
+    w.WriteInt32(m_blDone ? 1 : 0);
 }
 
 void CGGameCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
@@ -387,7 +333,7 @@ void CGGameCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     }
     if (sound) SetServices(renderer, sound);
     LoadSounds();
-    m_blCompleted = completed;
+    m_blDone = completed;
     if (!state) AfterRead(completed);
 }
 
@@ -421,7 +367,7 @@ bool CGGameCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
             return false;
         }
     }
-    AfterRead(m_blCompleted);
+    AfterRead(m_blDone);
     return true;
 }
 
@@ -431,12 +377,7 @@ namespace {
 
 using Game = CGGameCleaningLevelObject;
 
-template <float Game::*M>
-void GetPercent(CEditParams* self, void* out) {
-    *static_cast<float*>(out) = static_cast<Game*>(self)->*M * 100.0f;
-}
-
-template <float Game::*M>
+template <auto M>
 bool SetAndPrepare(CEditParams* self, const void* value) {
     auto* game = static_cast<Game*>(self);
     game->*M = *static_cast<const float*>(value);
@@ -450,15 +391,8 @@ constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
     ParamSection(u"GameCleaning Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&Game::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect (Read Only)").Member<&Game::m_rcGame>().ReadOnly(),
-    ParamRow(u"m_fCompleteValue", EPT_FLOAT, u"Complete %")
-        .Get(&GetPercent<&Game::m_fCompleteValue>)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<Game*>(self);
-            game->m_fCompleteValue = *static_cast<const float*>(value) * 0.01f;
-            game->PrepareResources();
-            return true;
-        }),
-    ParamRow(u"m_fCurValue", EPT_FLOAT, u"Current %").Get(&GetPercent<&Game::m_fCurValue>).ReadOnly(),
+    WipeCompleteRow<&Game::PrepareResources>(),
+    WipeCurrentRow(),
     ParamRow(u"m_vCursorHotPoint", EPT_VEC3, u"Cursor HotPoint").Member<&Game::m_vCursorHotPoint>(),
     ParamRow(u"m_strCursorFilename", EPT_FILE_NAME, u"Cursor filename")
         .Member<&Game::m_strCursorFilename>()

@@ -9,8 +9,7 @@
 // The mask is not stored: a saved game keeps only whether the picture was finished.
 #pragma once
 
-#include "engine/minigames/mini_game.h"
-#include "engine/minigames/minigame_wipe_effects.h"
+#include "engine/minigames/wipe_game_level_object.h"
 
 namespace DI20 {
 
@@ -19,20 +18,14 @@ class CGERTexture;
 class CGImg8;
 class CParticleSystem;
 
-class CGGameCleaningLevelObject : public CGMiniGameLevelObject {
+class CGGameCleaningLevelObject : public CGWipeGameLevelObject {
 public:
     CGGameCleaningLevelObject();
 
     int32_t GetClassID() override { return 1098; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool Render(CGERenderer* renderer) override;
-    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
@@ -40,7 +33,6 @@ public:
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
-    bool LoadSounds() override;
     void Skip() override { Complete(true); }
 
     // Makes what is missing: the default material, the mask and pen images, the cursor picture, the
@@ -48,36 +40,23 @@ public:
     void PrepareResources();
     // A clean start: nothing wiped (or completed at once on a material without its mask effect).
     void Restart();
-    // One stroke at the level point; false once the goal is reached.
-    bool Wipe(float x, float y);
-    void CheckProgress();
+    bool Wipe(float x, float y) override;
+    void CheckProgress() override;
     // The mask full; with raiseFlags the completion flags rise.
     void Complete(bool raiseFlags);
-    // Holds the material (a mask material; null leaves none) or the burst system.
+    // Holds the material (a mask material; null leaves none).
     void SetMaterial(CGERMaskMaterial* material);
-    void SetEffectPS(CParticleSystem* system);
     // Stores the pen (or cursor) picture's name and loads it again.
     void SetPictureName(bool pen, const CGString& name);
 
-    bool IsCompleted() const { return m_blCompleted; }
     CGImg8* PeekMask() const { return m_pMask; }
     CGERMaskMaterial* PeekMaterial() const { return m_pMaterial; }
     CGERTexture* PeekMaskCopy() const { return m_pMaskCopy; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGWipeEffects& GetEffects() { return m_Effects; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    float m_fCompleteValue = 0.8f;
-    float m_fCurValue = 0.0f;
-    CGVec3 m_vCursorHotPoint;
-    CGString m_strCursorFilename;
-    float m_fPSEffectDelay = 0.1f;
-    float m_fSndEffectDelay = 0.5f;
-    CGString m_strSndFilename;
     CGString m_strPenFilename;
-    CParticleSystem* m_pEffectPS = nullptr; // counted
 
 protected:
     ~CGGameCleaningLevelObject() override;
@@ -88,7 +67,6 @@ protected:
 
 private:
     void ReleaseAll();
-    void StorePoint(float x, float y, bool shown);
     // The whole mask image into the A8 copy.
     void CopyWholeMask();
     // Completed records show the full mask, others start clean.
@@ -98,15 +76,7 @@ private:
     CGImg8* m_pMask = nullptr;               // counted
     CGImg8* m_pPen = nullptr;                // counted
     CGERTexture* m_pMaskCopy = nullptr;      // counted
-    CGERTexture* m_pCursor = nullptr;        // counted
-    CGRect m_rcCursor;
-    CGVec2 m_vCursorUV;
     CGVec2 m_vBottomUV;
-    bool m_blCompleted = false;
-    bool m_blCursorShown = false;
-    CGVec2 m_vMouse;
-    CGWipeEffects m_Effects;
-    CGBassSound* m_pSound = nullptr; // counted
 };
 
 } // namespace DI20

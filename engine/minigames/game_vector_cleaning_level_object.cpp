@@ -20,7 +20,7 @@ constexpr int32_t kRecordVersion = 1;
 } // namespace
 
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
-    : CGMiniGameLevelObject(u"game_vector_cleaning_") {
+    : CGWipeGameLevelObject(u"game_vector_cleaning_") {
     m_nCLSID = 10015;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7C000007;
@@ -34,18 +34,15 @@ CGGameVectorCleaningLevelObject::~CGGameVectorCleaningLevelObject() {
 }
 
 void CGGameVectorCleaningLevelObject::ReleaseResources() {
-    ReleaseRef(m_pPenTexture);
-    ReleaseRef(m_pEffectPS);
+    ReleaseWipeResources();
     ReleaseRef(m_pGeom);
-    ReleaseGameSound(m_pSound);
-    m_Effects.GetBursts().Clear();
 }
 
 void CGGameVectorCleaningLevelObject::CleanUp() {
     ReleaseResources();
     m_strCursorFilename.Empty();
     m_vCursorHotPoint = CGVec3{};
-    CGMiniGameLevelObject::CleanUp();
+    CGWipeGameLevelObject::CleanUp();
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000007;
     m_strID.Empty();
@@ -56,23 +53,17 @@ void CGGameVectorCleaningLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry
     AssignRef(m_pGeom, geometry);
 }
 
-void CGGameVectorCleaningLevelObject::SetEffectPS(CParticleSystem* system) {
-    AssignRef(m_pEffectPS, system);
-}
-
 bool CGGameVectorCleaningLevelObject::ReloadSound() {
-    return LoadGameSound(m_pSound, m_strSndFilename);
+    return LoadSounds();
 }
 
 void CGGameVectorCleaningLevelObject::LoadCursorTexture() {
-    if (!m_pRenderer) return;
-    if (!m_pPenTexture) m_pPenTexture = LoadGameTexture(m_strCursorFilename);
-    MeasurePenPicture(m_pPenTexture, m_rcPen, m_vPenUV);
+    LoadPointerPicture();
 }
 
 void CGGameVectorCleaningLevelObject::SetCursorFilename(const CGString& name) {
     m_strCursorFilename.Assign(name);
-    ReleaseRef(m_pPenTexture);
+    ReleasePointerPicture();
     LoadCursorTexture();
 }
 
@@ -81,7 +72,7 @@ void CGGameVectorCleaningLevelObject::SetCursorFilename(const CGString& name) {
 void CGGameVectorCleaningLevelObject::ResetGame() {
     m_Effects.Reset();
     m_blDone = false;
-    m_blPenShown = false;
+    m_blPointerShown = false;
     m_fCurValue = 0.0f;
     LoadCursorTexture();
     if (m_pGeom) m_pGeom->SetVertexAlpha(1.0f);
@@ -104,47 +95,13 @@ bool CGGameVectorCleaningLevelObject::Wipe(float x, float y) {
     if (m_fCompleteValue <= m_fCurValue) return false;
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
     const float wiped = m_pGeom ? m_pGeom->FadeOutNear(lx, ly, m_fPenRadius, m_fPenAlphaValue) : 0.0f;
-    m_Effects.Stroke(lx, ly, wiped, m_pEffectPS, m_fPSEffectDelay, m_pSound, m_fSndEffectDelay);
+    PaceEffects(lx, ly, wiped);
     return true;
 }
 
 void CGGameVectorCleaningLevelObject::CheckProgress() {
     if (m_pGeom) m_fCurValue = 1.0f - m_pGeom->GetMeanVertexAlpha();
     if (m_fCompleteValue <= m_fCurValue) Complete();
-}
-
-void CGGameVectorCleaningLevelObject::StorePoint(float x, float y, bool penShown) {
-    m_vMouse = CGVec2{x, y};
-    m_blPenShown = penShown;
-}
-
-bool CGGameVectorCleaningLevelObject::OnMouseLeave(float x, float y, uint32_t) {
-    StorePoint(x, y, false);
-    if (!m_blDone) CheckProgress();
-    return true;
-}
-
-bool CGGameVectorCleaningLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
-    StorePoint(x, y, true);
-    return (flags & 1u) != 0 && Wipe(x, y);
-}
-
-bool CGGameVectorCleaningLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    StorePoint(x, y, true);
-    return Wipe(x, y);
-}
-
-bool CGGameVectorCleaningLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) {
-    StorePoint(x, y, true);
-    if (!m_blDone) CheckProgress();
-    return true;
-}
-
-int32_t CGGameVectorCleaningLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t handled = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (handled) return handled;
-    m_Effects.Update(dt);
-    return 0;
 }
 
 // ---- Drawing and resources ----
@@ -164,15 +121,7 @@ bool CGGameVectorCleaningLevelObject::Render(CGERenderer* renderer) {
         m_pGeom->Render(renderer);
     }
     m_Effects.GetBursts().Draw(renderer, 1.0f);
-    if (m_blPenShown && m_pPenTexture) {
-        CGMatrix at;
-        at.SetTranslation(m_vMouse.x - m_vCursorHotPoint.x + (m_rcPen.right - m_rcPen.left) / 2.0f,
-                          m_vMouse.y - m_vCursorHotPoint.y + (m_rcPen.bottom - m_rcPen.top) / 2.0f,
-                          -m_vCursorHotPoint.z);
-        renderer->SetWorldMatrix(at);
-        renderer->ApplyFixedFunctionTransforms();
-        DrawPenPicture(renderer, m_pPenTexture, m_rcPen, m_vPenUV, alpha);
-    }
+    DrawPointerPicture(renderer, alpha);
     renderer->PopWorldMatrix();
     return true;
 }
@@ -198,7 +147,7 @@ void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int
     if (m_pEffectPS) m_pEffectPS->OnFreeResources(kind);
     m_Effects.GetBursts().OnFreeResources(kind);
     FreeGeometries({&m_pGeom}, renderer, kind);
-    if (kind == kMiniGameManagedResources) ReleaseRef(m_pPenTexture);
+    if (kind == kMiniGameManagedResources) ReleasePointerPicture();
 }
 
 // ---- Records ----
@@ -251,7 +200,7 @@ void CGGameVectorCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CG
         return;
     }
     if (sound) SetServices(renderer, sound);
-    ReloadSound();
+    LoadSounds();
     // The state record's pictures follow in its second stream.
     if (!state) AfterRead(done);
     m_blDone = done;
@@ -296,12 +245,6 @@ namespace {
 
 using Game = CGGameVectorCleaningLevelObject;
 
-// A float shown in percent and kept as a fraction.
-template <float Game::*M>
-void GetPercent(CEditParams* self, void* out) {
-    *static_cast<float*>(out) = static_cast<Game*>(self)->*M * 100.0f;
-}
-
 template <auto M>
 bool SetAndLoadPen(CEditParams* self, const void* value) {
     auto* game = static_cast<Game*>(self);
@@ -316,15 +259,8 @@ constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
     ParamSection(u"GameCleaning Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&Game::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&Game::m_rcGame>(),
-    ParamRow(u"m_fCompleteValue", EPT_FLOAT, u"Complete %")
-        .Get(&GetPercent<&Game::m_fCompleteValue>)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<Game*>(self);
-            game->m_fCompleteValue = *static_cast<const float*>(value) * 0.01f;
-            game->LoadCursorTexture();
-            return true;
-        }),
-    ParamRow(u"m_fCurValue", EPT_FLOAT, u"Current %").Get(&GetPercent<&Game::m_fCurValue>).ReadOnly(),
+    WipeCompleteRow<&Game::LoadCursorTexture>(),
+    WipeCurrentRow(),
     ParamRow(u"m_vCursorHotPoint", EPT_VEC3, u"Cursor HotPoint").Member<&Game::m_vCursorHotPoint>(),
     ParamRow(u"m_strCursorFilename", EPT_FILE_NAME, u"Cursor filename")
         .Member<&Game::m_strCursorFilename>()

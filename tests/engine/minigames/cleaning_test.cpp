@@ -98,7 +98,7 @@ TEST_F(Cleaning, StrokesRaiseTheCoverageAndOnlyAReleaseAtTheGoalCompletes) {
     Stroke({{-24.0f, 24.0f}, {-8.0f, 24.0f}});
     Release();
     EXPECT_TRUE(Done(g));
-    EXPECT_TRUE(g->IsCompleted());
+    EXPECT_TRUE(g->IsDone());
     EXPECT_FLOAT_EQ(g->PeekMask()->GetCoverage(), 1.0f);
     EXPECT_FLOAT_EQ(g->m_fCurValue, 1.0f);
     // Done: strokes are refused.
@@ -185,7 +185,7 @@ TEST_F(Cleaning, SavedGamesKeepOnlyTheCompletedFlagAndRecordsRefuseBadInput) {
     ASSERT_TRUE(ReadBack(SaveLevel(*level)));
     auto* back = static_cast<CGGameCleaningLevelObject*>(FindBack(u"clean"));
     ASSERT_NE(back, nullptr);
-    EXPECT_FALSE(back->IsCompleted());
+    EXPECT_FALSE(back->IsDone());
     ASSERT_NE(back->PeekMask(), nullptr);
     EXPECT_FLOAT_EQ(back->PeekMask()->GetCoverage(), 0.0f);
     const Bytes first = SaveLevel(*m_back);
@@ -196,7 +196,7 @@ TEST_F(Cleaning, SavedGamesKeepOnlyTheCompletedFlagAndRecordsRefuseBadInput) {
     g->Skip();
     back = SaveAndReload<CGGameCleaningLevelObject>(u"clean");
     ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->IsCompleted());
+    EXPECT_TRUE(back->IsDone());
     EXPECT_FLOAT_EQ(back->PeekMask()->GetCoverage(), 1.0f);
 
     const Bytes record = Record(*g);
@@ -232,7 +232,7 @@ TEST_F(CleaningRecords, OlderVersionsLackTheSoundDelayAndTheCompletedFlag) {
     ASSERT_NE(read, nullptr);
     auto* six = static_cast<CGGameCleaningLevelObject*>(read);
     EXPECT_FLOAT_EQ(six->m_fSndEffectDelay, 0.5f);
-    EXPECT_TRUE(six->IsCompleted());
+    EXPECT_TRUE(six->IsDone());
     read->CleanUp();
     read->Release();
     // Version 4: no completed flag, so the picture starts unwiped.
@@ -241,7 +241,7 @@ TEST_F(CleaningRecords, OlderVersionsLackTheSoundDelayAndTheCompletedFlag) {
     read = ReadRecord(v4);
     ASSERT_NE(read, nullptr);
     auto* four = static_cast<CGGameCleaningLevelObject*>(read);
-    EXPECT_FALSE(four->IsCompleted());
+    EXPECT_FALSE(four->IsDone());
     ASSERT_NE(four->PeekMask(), nullptr);
     EXPECT_FLOAT_EQ(four->PeekMask()->GetCoverage(), 0.0f);
     read->CleanUp();

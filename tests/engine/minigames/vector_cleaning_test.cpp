@@ -119,15 +119,15 @@ TEST_F(VectorCleaning, TheCountdownsPaceTheBurstsAndTheSound) {
     g->m_fPSEffectDelay = 0.1f;
     g->m_fSndEffectDelay = 0.5f;
     Stroke(32.0f, 32.0f, 33.0f, 32.0f);
-    EXPECT_EQ(g->GetBursts().GetCount(), 1);
+    EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 1);
     EXPECT_TRUE(Playing(g->PeekSound()));
     g->PeekSound()->StopNow();
     level->OnMouseMove(kOrigin + 34.0f, kOrigin + 32.0f, 1);
-    EXPECT_EQ(g->GetBursts().GetCount(), 1);
+    EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 1);
     EXPECT_FALSE(Playing(g->PeekSound()));
     Tick(0.1f);
     level->OnMouseMove(kOrigin + 35.0f, kOrigin + 32.0f, 1);
-    EXPECT_EQ(g->GetBursts().GetCount(), 2);
+    EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 2);
     EXPECT_FALSE(Playing(g->PeekSound()));
     for (int32_t i = 0; i < 5; ++i)
         Tick(0.1f);
@@ -136,10 +136,10 @@ TEST_F(VectorCleaning, TheCountdownsPaceTheBurstsAndTheSound) {
     // With delays of 0 every stroke bursts.
     g->m_fPSEffectDelay = 0.0f;
     Tick(0.1f);
-    const int32_t bursts = g->GetBursts().GetCount();
+    const int32_t bursts = g->GetEffects().GetBursts().GetCount();
     level->OnMouseMove(kOrigin + 37.0f, kOrigin + 32.0f, 1);
     level->OnMouseMove(kOrigin + 38.0f, kOrigin + 32.0f, 1);
-    EXPECT_EQ(g->GetBursts().GetCount(), bursts + 2);
+    EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), bursts + 2);
 }
 
 TEST_F(VectorCleaning, OnlySkipBtnOrATextlessStringCompletesAndEveryCommandIsProcessed) {
