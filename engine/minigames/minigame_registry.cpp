@@ -8,6 +8,7 @@
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_fly_fighters_level_object.h"
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_hanoi_tower_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -60,6 +61,7 @@ constexpr SMiniGameClass kClasses[] = {
     {47, &Create<CGGameScannerLevelObject>},
     {10013, &Create<CGGameHanoiTowerLevelObject>},
     {10015, &Create<CGGameVectorCleaningLevelObject>},
+    {10020, &Create<CGGameFlyFightersLevelObject>},
 };
 
 } // namespace
