@@ -220,10 +220,13 @@ bool CGGameCleaningLevelObject::Wipe(float x, float y) {
     float wiped = 0.0f;
     CGERTexture* maskTexture = m_pMaterial ? m_pMaterial->GetMaskTexture() : nullptr;
     const bool valid = px != INT32_MIN && py != INT32_MIN;
-    if (maskTexture && m_pRenderer && m_pMask && valid) {
+    // A mask or pen of no size leaves the stroke to its timers.
+    const bool sized = m_pMask && m_pMask->GetWidth() > 0 && m_pMask->GetHeight() > 0 &&
+                       (!m_pPen || (m_pPen->GetWidth() > 0 && m_pPen->GetHeight() > 0));
+    if (maskTexture && m_pRenderer && sized && valid) {
         CGImgRect changed;
         bool touched = false;
-        if (m_pPen && m_pPen->GetWidth() > 0 && m_pPen->GetHeight() > 0) {
+        if (m_pPen) {
             wiped = m_pMask->AddBrush(px - m_pPen->GetWidth() / 2, py - m_pPen->GetHeight() / 2, m_pPen,
                                       &changed);
             touched = changed.width > 0 && changed.height > 0;

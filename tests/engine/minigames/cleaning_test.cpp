@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -246,6 +247,39 @@ TEST_F(CleaningRecords, OlderVersionsLackTheSoundDelayAndTheCompletedFlag) {
     EXPECT_FLOAT_EQ(four->PeekMask()->GetCoverage(), 0.0f);
     read->CleanUp();
     read->Release();
+}
+
+} // namespace
+
+namespace {
+
+using namespace minigametest;
+
+class CleaningBadInput : public Cleaning {};
+
+TEST_F(CleaningBadInput, WithoutAPictureOrAtNoPointTheStrokeOnlyRunsItsTimers) {
+    // A material without pictures: no mask size.
+    auto* g = Place<CGGameCleaningLevelObject>(26, u"bare");
+    g->SetPos(kOrigin, kOrigin, 0.0f);
+    g->m_strSndFilename.Assign(SoundFile("wipe.wav").c_str());
+    g->LoadSounds();
+    g->Restart();
+    ASSERT_NE(g->PeekMaterial(), nullptr);
+    ASSERT_NE(g->PeekMask(), nullptr);
+    EXPECT_EQ(g->PeekMask()->GetWidth(), 0);
+    plat::ClearGfxCalls();
+    plat::SetGfxRecording(true);
+    EXPECT_TRUE(g->Wipe(kOrigin, kOrigin));
+    plat::SetGfxRecording(false);
+    for (const plat::GfxCall& call : plat::GetGfxCalls())
+        EXPECT_NE(call.name, "Texture::AddDirtyRect");
+    EXPECT_TRUE(Playing(g->PeekSound()));
+
+    // Points that are no numbers reach no pixel.
+    CGGameCleaningLevelObject* h = MakeGame();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(h->OnMouseLBtnDown(nan, nan, 0));
+    EXPECT_FLOAT_EQ(h->PeekMask()->GetCoverage(), 0.0f);
 }
 
 } // namespace
