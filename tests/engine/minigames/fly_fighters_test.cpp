@@ -160,3 +160,54 @@ TEST_F(FlyFighters, RecordsKeepTheTemplateAndRefuseCuts) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace minigametest;
+
+class FlyFightersEditMode : public FlyFighters {};
+
+TEST_F(FlyFightersEditMode, TheTemplateDivesAgainAndAgainAndClicksOnItOnlySendEvents) {
+    Flies* g = MakeGame(0.1f);
+    g->m_blEditMode = true;
+    g->Restart();
+    CGGameFlyFightersLevelObject::CGFly* fly = g->PeekTemplate();
+    fly->m_vInitPos = CGVec3{0.0f, 0.0f, 200.0f};
+    for (int32_t i = 0; i < 6; ++i)
+        Tick(0.1f);
+    // Re-armed after each dive: still active, the game neither kicked nor won.
+    EXPECT_TRUE(fly->m_blActive);
+    EXPECT_FALSE(g->IsFinished());
+    EXPECT_EQ(rec->received, 0);
+    PointerAt(kX + 3.0f, kY + 3.0f);
+    EXPECT_EQ(rec->received, 1);
+    EXPECT_TRUE(fly->m_blActive);
+    EXPECT_FALSE(Won(g));
+}
+
+TEST_F(FlyFightersEditMode, AFlySwattedWhileDivingKeepsDivingAndStillKicks) {
+    Flies* g = MakeGame(0.1f);
+    // Waiting above the screen, the dive takes several steps.
+    g->m_boxWaitArea = SGFlyBox{{0.0f, 0.0f, 100.0f}, {0.0f, 0.0f, 100.0f}};
+    g->m_fAttackSpeed = 100.0f;
+    g->Restart();
+    Spread(g);
+    // Only the first fly dives.
+    g->PeekFly(1)->m_fAttackTimer = g->PeekFly(2)->m_fAttackTimer = 1000.0f;
+    Tick(0.2f);
+    ASSERT_TRUE(g->PeekFly(0)->m_blStateAttack);
+    ASSERT_FALSE(g->PeekFly(1)->m_blStateAttack);
+    g->PeekFly(0)->m_fAlphaSpeedOut = 0.1f;
+    // Drawn at size 200 / 290 on its way; the click lands on its home point.
+    ClickFly(0);
+    EXPECT_FALSE(g->PeekFly(0)->m_blActive);
+    EXPECT_TRUE(g->PeekFly(0)->m_blStateAttack);
+    EXPECT_EQ(rec->received, 1);
+    for (int32_t i = 0; i < 20 && !g->IsFinished(); ++i)
+        Tick(0.1f);
+    EXPECT_TRUE(g->IsFinished());
+    EXPECT_EQ(rec->received, 2);
+    EXPECT_FALSE(Won(g));
+}
+
+} // namespace
