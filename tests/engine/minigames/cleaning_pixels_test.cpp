@@ -3,6 +3,7 @@
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
+#include "platform/gfx/d3dx_effect.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 
@@ -74,6 +75,24 @@ TEST_P(CCleaningPixelsTest, WipedPixelsShowTheWipedPictureAndHalfWipedOnesABlend
     EXPECT_TRUE(near(pixel(384, 300), 0, 255)) << std::hex << pixel(384, 300);
     EXPECT_TRUE(near(pixel(400, 320), 255, 0)) << std::hex << pixel(400, 320);
     EXPECT_TRUE(near(pixel(416, 300), 127, 128)) << std::hex << pixel(416, 300);
+    game->CleanUp();
+    game->Release();
+}
+
+TEST_P(CCleaningPixelsTest, AMaterialWithoutItsMaskEffectCompletesAtTheStart) {
+    plat::FailValidation("two_tex_mask_blend");
+    auto desc = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(EGEMC_Mask));
+    static_cast<CGMaskExpMaterial*>(desc.Get())->m_strTexBtm.Assign(u"clean.png");
+    auto material = TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), m_pRenderer, true));
+    plat::FailValidation(nullptr);
+    ASSERT_NE(material.Get(), nullptr);
+    ASSERT_EQ(static_cast<CGERMaskMaterial*>(material.Get())->GetFallback(), 1);
+    auto* game = new CGGameCleaningLevelObject();
+    game->SetServices(m_pRenderer, nullptr);
+    game->SetMaterial(static_cast<CGERMaskMaterial*>(material.Get()));
+    game->Restart();
+    EXPECT_TRUE(game->IsDone());
+    EXPECT_NE(game->m_nFlags & EGLevObjFlags_AutoLogic, 0u);
     game->CleanUp();
     game->Release();
 }
