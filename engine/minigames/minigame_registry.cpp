@@ -3,6 +3,7 @@
 
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
@@ -10,18 +11,22 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_fly_fighters_level_object.h"
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_graph_level_object.h"
+#include "engine/minigames/game_hanoi_tower_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_memorizer_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
+#include "engine/minigames/game_painting_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
+#include "engine/minigames/game_scanner_level_object.h"
 #include "engine/minigames/game_similarity_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_simple_rotate_rect_level_object.h"
@@ -31,6 +36,7 @@
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/logic_puzzle_level_object.h"
@@ -88,6 +94,13 @@ constexpr SMiniGameClass kClasses[] = {
     {28, &Create<CGGameSudoku4x4LevelObject>},
     {33, &Create<CGLogicPuzzleLevelObject>},
     {40, &Create<CGGameConstructLevelObject>},
+    // Pointer-driven games.
+    {26, &Create<CGGameCleaningLevelObject>},
+    {45, &Create<CGGamePaintingLevelObject>},
+    {47, &Create<CGGameScannerLevelObject>},
+    {10013, &Create<CGGameHanoiTowerLevelObject>},
+    {10015, &Create<CGGameVectorCleaningLevelObject>},
+    {10020, &Create<CGGameFlyFightersLevelObject>},
 };
 
 } // namespace

@@ -1,0 +1,298 @@
+// The wipe-clean game over a vertex-alpha mesh.
+#include "engine/minigames/game_vector_cleaning_level_object.h"
+
+#include "engine/core/cg_file.h"
+#include "engine/core/param_rows.h"
+#include "engine/core/record_io.h"
+#include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_effect_records.h"
+#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_pen.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace DI20 {
+
+namespace {
+constexpr int32_t kRecordVersion = 1;
+} // namespace
+
+CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
+    : CGWipeGameLevelObject(u"game_vector_cleaning_") {
+    m_nCLSID = 10015;
+    m_nFlags = 0x60000006;
+    m_nAvailableFlags = 0x7C000007;
+    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
+    m_rcGame = CGRect{};
+    ResetGame();
+}
+
+CGGameVectorCleaningLevelObject::~CGGameVectorCleaningLevelObject() {
+    ReleaseResources();
+}
+
+void CGGameVectorCleaningLevelObject::ReleaseResources() {
+    ReleaseWipeResources();
+    ReleaseRef(m_pGeom);
+}
+
+void CGGameVectorCleaningLevelObject::CleanUp() {
+    ReleaseResources();
+    m_strCursorFilename.Empty();
+    m_vCursorHotPoint = CGVec3{};
+    CGWipeGameLevelObject::CleanUp();
+    m_nFlags = 0x40000006;
+    m_nAvailableFlags = 0x58000007;
+    m_strID.Empty();
+    m_vPos = CGVec3{};
+}
+
+void CGGameVectorCleaningLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
+    AssignRef(m_pGeom, geometry);
+}
+
+bool CGGameVectorCleaningLevelObject::ReloadSound() {
+    return LoadSounds();
+}
+
+void CGGameVectorCleaningLevelObject::LoadCursorTexture() {
+    LoadPointerPicture();
+}
+
+void CGGameVectorCleaningLevelObject::SetCursorFilename(const CGString& name) {
+    m_strCursorFilename.Assign(name);
+    ReleasePointerPicture();
+    LoadCursorTexture();
+}
+
+// ---- Play ----
+
+void CGGameVectorCleaningLevelObject::ResetGame() {
+    m_Effects.Reset();
+    m_blDone = false;
+    m_blPointerShown = false;
+    m_fCurValue = 0.0f;
+    LoadCursorTexture();
+    if (m_pGeom) m_pGeom->SetVertexAlpha(1.0f);
+}
+
+void CGGameVectorCleaningLevelObject::ShowSolved() {
+    m_blDone = true;
+    m_fCurValue = 1.0f;
+    if (m_pGeom) m_pGeom->SetVertexAlpha(0.0f);
+}
+
+void CGGameVectorCleaningLevelObject::Complete() {
+    if (m_pGeom) m_pGeom->SetVertexAlpha(0.0f);
+    m_fCurValue = 1.0f;
+    m_blDone = true;
+    CompleteGame();
+}
+
+bool CGGameVectorCleaningLevelObject::Wipe(float x, float y) {
+    if (m_fCompleteValue <= m_fCurValue) return false;
+    const float lx = x - m_vPos.x, ly = y - m_vPos.y;
+    const float wiped = m_pGeom ? m_pGeom->FadeOutNear(lx, ly, m_fPenRadius, m_fPenAlphaValue) : 0.0f;
+    PaceEffects(lx, ly, wiped);
+    return true;
+}
+
+void CGGameVectorCleaningLevelObject::CheckProgress() {
+    if (m_pGeom) m_fCurValue = 1.0f - m_pGeom->GetMeanVertexAlpha();
+    if (m_fCompleteValue <= m_fCurValue) Complete();
+}
+
+// ---- Drawing and resources ----
+
+bool CGGameVectorCleaningLevelObject::Render(CGERenderer* renderer) {
+    if (!renderer) return false;
+    CGVec3 scale;
+    GetScale(scale);
+    const CGVec2 shake = VibrationOffset();
+    CGMatrix place;
+    place.SetTranslation(m_vPos.x * scale.x + shake.x, m_vPos.y * scale.y + shake.y, m_vPos.z);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+    const float alpha = GetAlpha();
+    if (m_pGeom) {
+        m_pGeom->SetAlpha(alpha);
+        m_pGeom->Render(renderer);
+    }
+    m_Effects.GetBursts().Draw(renderer, 1.0f);
+    DrawPointerPicture(renderer, alpha);
+    renderer->PopWorldMatrix();
+    return true;
+}
+
+void CGGameVectorCleaningLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
+    CGLevelObject::PrecacheResources(renderer, sound);
+    if (m_pEffectPS) m_pEffectPS->CreateResources();
+    m_Effects.GetBursts().CreateResources();
+    BuildGeometries({&m_pGeom}, renderer);
+    LoadCursorTexture();
+}
+
+void CGGameVectorCleaningLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    CGLevelObject::OnRecreateResources(renderer, kind);
+    if (m_pEffectPS) m_pEffectPS->OnRecreateResources(kind);
+    m_Effects.GetBursts().OnRecreateResources(kind);
+    RecreateGeometries({&m_pGeom}, renderer, kind);
+    LoadCursorTexture();
+}
+
+void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    CGLevelObject::OnFreeResources(renderer, kind);
+    if (m_pEffectPS) m_pEffectPS->OnFreeResources(kind);
+    m_Effects.GetBursts().OnFreeResources(kind);
+    FreeGeometries({&m_pGeom}, renderer, kind);
+    if (kind == kMiniGameManagedResources) ReleasePointerPicture();
+}
+
+// ---- Records ----
+
+const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::RecordNames() const {
+    static constexpr SRecordNames names{
+        u"CGGameVectorCleaningLevelObject::Save", u"CGGameVectorCleaningLevelObject::Load",
+        u"CGGameVectorCleaningLevelObject::SaveState", u"CGGameVectorCleaningLevelObject::LoadState"};
+    return names;
+}
+
+void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
+    w.WriteInt32(kRecordVersion);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+    w.WriteRect(m_rcGame);
+    w.WriteFloat(m_fSndEffectDelay);
+    w.WriteFloat(m_fPSEffectDelay);
+    w.WriteString(m_strSndFilename);
+    w.WriteFloat(m_fCompleteValue);
+    w.WriteFloat(m_fPenRadius);
+    w.WriteFloat(m_fPenAlphaValue);
+    if (!state) WriteGameEffect(w, m_pEffectPS);
+    w.WriteVec3(m_vCursorHotPoint);
+    w.WriteString(m_strCursorFilename);
+    if (!state) WriteGameGeometry(w, m_pGeom, u"geometry");
+    w.WriteInt32(m_blDone ? 1 : 0);
+}
+
+void CGGameVectorCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
+                                               CGSndManager* sound, bool createResources) {
+    ReleaseResources();
+    r.ReadInt32();
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    m_fSndEffectDelay = r.ReadFloat();
+    m_fPSEffectDelay = r.ReadFloat();
+    r.ReadString(m_strSndFilename);
+    m_fCompleteValue = r.ReadFloat();
+    m_fPenRadius = r.ReadFloat();
+    m_fPenAlphaValue = r.ReadFloat();
+    if (!state) m_pEffectPS = ReadGameEffect(r, renderer, createResources, true);
+    m_vCursorHotPoint = r.ReadVec3();
+    r.ReadString(m_strCursorFilename);
+    if (!state && r.Ok()) ReadGameGeometry(r, &m_pGeom, renderer, createResources, u"geometry");
+    const bool done = r.ReadInt32() != 0;
+    if (!r.Ok()) {
+        ReleaseResources();
+        return;
+    }
+    if (sound) SetServices(renderer, sound);
+    LoadSounds();
+    // The state record's pictures follow in its second stream.
+    if (!state) AfterRead(done);
+    m_blDone = done;
+}
+
+void CGGameVectorCleaningLevelObject::AfterRead(bool done) {
+    LoadCursorTexture();
+    if (done) {
+        ShowSolved();
+    } else {
+        ResetGame();
+    }
+}
+
+bool CGGameVectorCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
+    if (!second || !second->IsOpen()) return true;
+    CGRecordWriter s(*second, RecordNames().szSaveState);
+    WriteGameEffect(s, m_pEffectPS);
+    WriteGameGeometry(s, m_pGeom, u"geometry");
+    return s.Ok();
+}
+
+bool CGGameVectorCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                                CGSndManager* sound, int32_t flag) {
+    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    if (!second || !second->IsOpen()) return true;
+    CGRecordReader s(*second, RecordNames().szLoadState);
+    m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
+    if (s.Ok()) ReadGameGeometry(s, &m_pGeom, renderer, flag != 0, u"geometry");
+    if (!s.Ok()) {
+        ReleaseResources();
+        return false;
+    }
+    AfterRead(m_blDone);
+    return true;
+}
+
+// ---- Properties ----
+
+namespace {
+
+using Game = CGGameVectorCleaningLevelObject;
+
+template <auto M>
+bool SetAndLoadPen(CEditParams* self, const void* value) {
+    auto* game = static_cast<Game*>(self);
+    game->*M = *static_cast<const float*>(value);
+    game->LoadCursorTexture();
+    return true;
+}
+
+} // namespace
+
+constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
+    ParamSection(u"GameCleaning Level Object"),
+    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&Game::m_vPos>(),
+    ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&Game::m_rcGame>(),
+    WipeCompleteRow<&Game::LoadCursorTexture>(),
+    WipeCurrentRow(),
+    ParamRow(u"m_vCursorHotPoint", EPT_VEC3, u"Cursor HotPoint").Member<&Game::m_vCursorHotPoint>(),
+    ParamRow(u"m_strCursorFilename", EPT_FILE_NAME, u"Cursor filename")
+        .Member<&Game::m_strCursorFilename>()
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<Game*>(self)->SetCursorFilename(*static_cast<const CGString*>(value));
+            return true;
+        }),
+    GameGeometryRow<&Game::m_pGeom>(u"m_pGeom", u"Geometry"),
+    ParamRow(u"m_fPSEffectDelay", EPT_FLOAT, u"PS Effect delay")
+        .Member<&Game::m_fPSEffectDelay>()
+        .Set(&SetAndLoadPen<&Game::m_fPSEffectDelay>),
+    ParamRow(u"m_fSndEffectDelay", EPT_FLOAT, u"Sound Effect delay")
+        .Member<&Game::m_fSndEffectDelay>()
+        .Set(&SetAndLoadPen<&Game::m_fSndEffectDelay>),
+    MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
+    ParamRow(u"m_fPenRadius", EPT_FLOAT, u"Pen radius").Member<&Game::m_fPenRadius>(),
+    ParamRow(u"m_fPenAlphaValue", EPT_FLOAT, u"Pen alpha").Member<&Game::m_fPenAlphaValue>(),
+    ParamRow(u"m_pEffectPS", EPT_OBJECT, u"Effect PS")
+        .ObjectClass(1)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->m_pEffectPS;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<Game*>(self)->SetEffectPS(
+                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
+            return true;
+        }),
+    MiniGameCommandRow<&Game::ResetGame>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&Game::Complete>(u"m_btnSkip", u"Skip"),
+    ParamSectionEnd(u"__GameCleaning Level Object"),
+};
+constinit const CGParamTable CGGameVectorCleaningLevelObject::s_paramTable =
+    ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+} // namespace DI20

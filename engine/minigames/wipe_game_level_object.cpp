@@ -1,0 +1,81 @@
+// The wiping games' pointer, strokes and pointer picture.
+#include "engine/minigames/wipe_game_level_object.h"
+
+#include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_pen.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace DI20 {
+
+CGWipeGameLevelObject::~CGWipeGameLevelObject() {
+    ReleaseWipeResources();
+}
+
+void CGWipeGameLevelObject::ReleaseWipeResources() {
+    ReleaseRef(m_pEffectPS);
+    ReleaseGameSound(m_pSound);
+    ReleasePointerPicture();
+    m_Effects.GetBursts().Clear();
+}
+
+void CGWipeGameLevelObject::SetEffectPS(CParticleSystem* system) {
+    AssignRef(m_pEffectPS, system);
+}
+
+void CGWipeGameLevelObject::LoadPointerPicture() {
+    if (!m_pRenderer) return;
+    if (!m_pPointer) m_pPointer = LoadGameTexture(m_strCursorFilename);
+    MeasurePenPicture(m_pPointer, m_rcPointer, m_vPointerUV);
+}
+
+void CGWipeGameLevelObject::ReleasePointerPicture() {
+    ReleaseRef(m_pPointer);
+}
+
+void CGWipeGameLevelObject::DrawPointerPicture(CGERenderer* renderer, float alpha) {
+    if (!m_blPointerShown || !m_pPointer) return;
+    CGMatrix at;
+    at.SetTranslation(m_vMouse.x - m_vCursorHotPoint.x + (m_rcPointer.right - m_rcPointer.left) / 2.0f,
+                      m_vMouse.y - m_vCursorHotPoint.y + (m_rcPointer.bottom - m_rcPointer.top) / 2.0f,
+                      -m_vCursorHotPoint.z);
+    renderer->SetWorldMatrix(at);
+    renderer->ApplyFixedFunctionTransforms();
+    DrawPenPicture(renderer, m_pPointer, m_rcPointer, m_vPointerUV, alpha);
+}
+
+void CGWipeGameLevelObject::StorePoint(float x, float y, bool shown) {
+    m_vMouse = CGVec2{x, y};
+    m_blPointerShown = shown;
+}
+
+bool CGWipeGameLevelObject::OnMouseLeave(float x, float y, uint32_t) {
+    StorePoint(x, y, false);
+    if (!m_blDone) CheckProgress();
+    return true;
+}
+
+bool CGWipeGameLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
+    StorePoint(x, y, true);
+    return (flags & 1u) != 0 && Wipe(x, y);
+}
+
+bool CGWipeGameLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
+    StorePoint(x, y, true);
+    return Wipe(x, y);
+}
+
+bool CGWipeGameLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) {
+    StorePoint(x, y, true);
+    if (!m_blDone) CheckProgress();
+    return true;
+}
+
+int32_t CGWipeGameLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
+    const int32_t handled = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
+    if (handled) return handled;
+    m_Effects.Update(dt);
+    return 0;
+}
+
+} // namespace DI20
