@@ -15,6 +15,7 @@
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
+#include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -47,6 +48,8 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    // Cell-matrix puzzles.
+    {10004, &Create<CGXInvertPuzzleLevelObject>},
 };
 
 } // namespace
