@@ -108,6 +108,34 @@ void CGCellMatrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 
 // ---- Records ----
 
+void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins) {
+    w.WriteInt32(1);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+    w.WriteRect(m_rcGame);
+    w.WriteBool32(m_blDrawRect);
+    w.WriteBool32(m_blSolved);
+    w.WriteUInt32(m_dwNumColumns);
+    w.WriteUInt32(m_dwNumRows);
+    if (!margins) return;
+    w.WriteFloat(m_fMarginH);
+    w.WriteFloat(m_fMarginV);
+}
+
+void CGCellMatrixLevelObject::ReadBoardHead(CGRecordReader& r, bool margins) {
+    r.ReadInt32();
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    m_blDrawRect = r.ReadBool32();
+    m_blSolved = r.ReadBool32();
+    m_dwNumColumns = r.ReadUInt32();
+    m_dwNumRows = r.ReadUInt32();
+    if (!margins) return;
+    m_fMarginH = r.ReadFloat();
+    m_fMarginV = r.ReadFloat();
+}
+
 void CGCellMatrixLevelObject::WriteCells(CGRecordWriter& w, const std::vector<uint8_t>& cells) {
     w.WriteBool32(!cells.empty());
     if (cells.empty()) return;

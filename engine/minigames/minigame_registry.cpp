@@ -15,6 +15,7 @@
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
+#include "engine/minigames/orbox_puzzle_level_object.h"
 #include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
@@ -50,6 +51,7 @@ constexpr SMiniGameClass kClasses[] = {
     {54, &Create<CGGameDependentRingsLevelObject>},
     // Cell-matrix puzzles.
     {10004, &Create<CGXInvertPuzzleLevelObject>},
+    {10005, &Create<CGOrboxPuzzleLevelObject>},
 };
 
 } // namespace

@@ -12,7 +12,6 @@
 namespace DI20 {
 
 namespace {
-constexpr int32_t kRecordVersion = 1;
 constexpr int32_t kCentre = 2;
 // The tiles keep their own colours and alpha.
 constexpr float kOwnAlpha = -1.0f;
@@ -196,16 +195,7 @@ const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNam
 }
 
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteBool32(m_blDrawRect);
-    w.WriteBool32(m_blSolved);
-    w.WriteUInt32(m_dwNumColumns);
-    w.WriteUInt32(m_dwNumRows);
-    w.WriteFloat(m_fMarginH);
-    w.WriteFloat(m_fMarginV);
+    WriteBoardHead(w, true);
     if (!state)
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"tile geometry");
@@ -220,17 +210,7 @@ void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGXInvertPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
                                           bool createResources) {
-    // One version only; the word is not checked.
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_blDrawRect = r.ReadBool32();
-    m_blSolved = r.ReadBool32();
-    m_dwNumColumns = r.ReadUInt32();
-    m_dwNumRows = r.ReadUInt32();
-    m_fMarginH = r.ReadFloat();
-    m_fMarginV = r.ReadFloat();
+    ReadBoardHead(r, true);
     ClearHover();
     if (!state)
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
