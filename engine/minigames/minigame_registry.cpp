@@ -16,6 +16,7 @@
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/orbox_puzzle_level_object.h"
+#include "engine/minigames/release_brick_level_object.h"
 #include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
@@ -52,6 +53,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Cell-matrix puzzles.
     {10004, &Create<CGXInvertPuzzleLevelObject>},
     {10005, &Create<CGOrboxPuzzleLevelObject>},
+    {10006, &Create<CGReleaseBrickLevelObject>},
 };
 
 } // namespace
