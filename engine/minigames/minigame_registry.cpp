@@ -11,6 +11,7 @@
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_rolling_cubes_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -54,6 +55,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10004, &Create<CGXInvertPuzzleLevelObject>},
     {10005, &Create<CGOrboxPuzzleLevelObject>},
     {10006, &Create<CGReleaseBrickLevelObject>},
+    {10007, &Create<CGGameRollingCubesLevelObject>},
 };
 
 } // namespace

@@ -17,9 +17,13 @@ protected:
         CMiniGameTest::SetUp();
         RegisterParticleSystemClasses();
     }
-    // A square tile of half-width half about its origin (one reference).
+    // A square tile of half-width half about its origin, built for drawing (one reference).
     CGExpSimpleGeometryR* Tile(float half = 4.0f, const char16_t* name = u"tile") {
-        return turningtest::Square(Renderer(), half, name);
+        renderfix::QuadGeometrySpec spec;
+        spec.rect = CGRect{-half, -half, half, half, 0.0f};
+        spec.name = name;
+        spec.build = true;
+        return renderfix::MakeQuadGeometry(Renderer(), spec);
     }
     // Hands a new tile to a counted slot.
     void GiveTile(CGExpSimpleGeometryR*& slot, float half = 4.0f) {

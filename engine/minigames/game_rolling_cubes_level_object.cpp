@@ -1,0 +1,334 @@
+// The rolling-cubes puzzle.
+#include "engine/minigames/game_rolling_cubes_level_object.h"
+
+#include "engine/core/param_rows.h"
+#include "engine/core/record_io.h"
+#include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_arrays.h"
+#include "engine/minigames/minigame_object_rows.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+
+namespace DI20 {
+
+namespace {
+// Per direction (up, down, right, left), the face that comes up for each face before the roll.
+constexpr int32_t kRollTable[4][6] = {
+    {4, 5, 2, 3, 1, 0},
+    {5, 4, 2, 3, 0, 1},
+    {0, 1, 4, 5, 3, 2},
+    {0, 1, 5, 4, 2, 3},
+};
+constexpr int32_t kStartFace = 5;
+constexpr int32_t kSolvedFace = 4;
+} // namespace
+
+CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGCellMatrixLevelObject(u"rolling_cubes_") {
+    m_nCLSID = 10007;
+    m_nFlags = 0x60000006;
+    m_nAvailableFlags = 0x600000C7;
+    m_dwNumColumns = 3;
+    m_dwNumRows = 3;
+}
+
+CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject() {
+    ReleaseGameSound(m_pSound);
+    ReleaseGameSound(m_pResetSound);
+    ReleaseObjects();
+}
+
+void CGGameRollingCubesLevelObject::CleanUp() {
+    ReleaseGameSound(m_pSound);
+    ReleaseGameSound(m_pResetSound);
+    ReleaseObjects();
+    m_arrGeometry.ReleaseAll();
+    CGMiniGameLevelObject::CleanUp();
+}
+
+void CGGameRollingCubesLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
+    CGMiniGameLevelObject::SetServices(renderer, sound);
+    LoadSounds();
+}
+
+bool CGGameRollingCubesLevelObject::LoadSounds() {
+    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
+    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
+    return effect && reset;
+}
+
+GameParticleSlots CGGameRollingCubesLevelObject::ParticleSlots() {
+    return {&m_pPSEffect, &m_pPSSelectEffect};
+}
+
+void CGGameRollingCubesLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    CGCellMatrixLevelObject::OnRecreateResources(renderer, kind);
+    RecreateEnvGeometries(m_arrGeometry, renderer, kind);
+}
+
+void CGGameRollingCubesLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    CGCellMatrixLevelObject::OnFreeResources(renderer, kind);
+    FreeEnvGeometries(m_arrGeometry, renderer, kind);
+}
+
+void CGGameRollingCubesLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
+    CGCellMatrixLevelObject::PrecacheResources(renderer, sound);
+    BuildEnvGeometries(m_arrGeometry, renderer);
+}
+
+// ---- Play ----
+
+int32_t CGGameRollingCubesLevelObject::RollFace(int32_t direction, int32_t face) {
+    if (direction < 0 || direction > 3 || face < 0 || face > 5) return face;
+    return kRollTable[direction][face];
+}
+
+void CGGameRollingCubesLevelObject::SetBoard(int32_t face) {
+    for (int32_t& cell : m_nBoard)
+        cell = face;
+    m_nBoard[4] = kGap;
+    m_nGapColumn = 1;
+    m_nGapRow = 1;
+}
+
+bool CGGameRollingCubesLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
+    int32_t column = 0, row = 0;
+    if (m_blSolved || !CellAt(x, y, column, row)) return true;
+    int32_t direction = -1;
+    if (column == m_nGapColumn) {
+        if (m_nGapRow - row == -1) direction = 0;
+        if (m_nGapRow - row == 1) direction = 1;
+    } else if (row == m_nGapRow) {
+        if (m_nGapColumn - column == 1) direction = 2;
+        if (m_nGapColumn - column == -1) direction = 3;
+    }
+    if (direction < 0) return true;
+    int32_t& gap = m_nBoard[m_nGapColumn * 3 + m_nGapRow];
+    int32_t& cube = m_nBoard[column * 3 + row];
+    gap = RollFace(direction, cube);
+    cube = kGap;
+    m_nGapColumn = column;
+    m_nGapRow = row;
+    PlayGameSound(m_pSound);
+    if (m_nBoard[4] != kGap) return true;
+    for (int32_t cell : m_nBoard)
+        if (cell != kSolvedFace && cell != kGap) return true;
+    Solve();
+    return true;
+}
+
+void CGGameRollingCubesLevelObject::InitGame() {
+    UpdateCellSize();
+    SetBoard(kStartFace);
+}
+
+void CGGameRollingCubesLevelObject::Skip() {
+    SetBoard(kSolvedFace);
+    PlayGameSound(m_pSound);
+    Solve();
+}
+
+void CGGameRollingCubesLevelObject::Reset() {
+    if (m_blSolved) return;
+    PlayGameSound(m_pResetSound);
+    InitGame();
+}
+
+bool CGGameRollingCubesLevelObject::OnCommandString(const CGString& command) {
+    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
+    if (command.Compare(u"reset") != 0) return false;
+    Reset();
+    return true;
+}
+
+int32_t CGGameRollingCubesLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
+    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
+    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
+    return result;
+}
+
+bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
+    if (!renderer) return false;
+    PushDrawingOrigin(renderer);
+    const float alpha = GetAlpha();
+    const float w2 = (m_rcGame.right - m_rcGame.left) / 2.0f, h2 = (m_rcGame.bottom - m_rcGame.top) / 2.0f;
+    for (int32_t row = 0; row < 3; ++row) {
+        for (int32_t column = 0; column < 3; ++column) {
+            const int32_t v = GetCell(column, row);
+            if (v == kGap || v < 0 || static_cast<uint32_t>(v) >= m_arrGeometry.GetCount()) continue;
+            const CGEnvGeometry* e = m_arrGeometry.GetAt(static_cast<uint32_t>(v));
+            if (!e) continue;
+            const CGVec3 at{m_fMarginH + static_cast<float>(column) * m_fCellSizeX +
+                                (m_fCellSizeX - m_fMarginH) / 2.0f - w2,
+                            m_fMarginV + static_cast<float>(row) * m_fCellSizeY +
+                                (m_fCellSizeY - m_fMarginV) / 2.0f - h2,
+                            0.0f};
+            RenderGeometryAt(renderer, e->m_pGeometry, at, -1.0f);
+        }
+    }
+    DrawOutline(renderer, alpha);
+    renderer->PopWorldMatrix();
+    return false;
+}
+
+// ---- The geometry array ----
+
+bool CGGameRollingCubesLevelObject::IsGeometry(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_arrGeometry");
+}
+
+int32_t CGGameRollingCubesLevelObject::GetArrayElementType(const char16_t* name) {
+    return IsGeometry(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+}
+
+int32_t CGGameRollingCubesLevelObject::GetArraySize(const char16_t* name) {
+    return IsGeometry(name) ? static_cast<int32_t>(m_arrGeometry.GetCount())
+                            : CGMiniGameLevelObject::GetArraySize(name);
+}
+
+bool CGGameRollingCubesLevelObject::GetArrayElement(const char16_t* name, int32_t index,
+                                                    CEditParamValue& value) {
+    if (!IsGeometry(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
+    return SMiniGameArrayOps<CGEnvGeometry>::Get(m_arrGeometry, index, value);
+}
+
+int32_t CGGameRollingCubesLevelObject::AddArrayElement(const char16_t* name) {
+    if (!IsGeometry(name)) return CGMiniGameLevelObject::AddArrayElement(name);
+    return SMiniGameArrayOps<CGEnvGeometry>::Add(m_arrGeometry);
+}
+
+bool CGGameRollingCubesLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
+    if (!IsGeometry(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
+    return SMiniGameArrayOps<CGEnvGeometry>::Remove(m_arrGeometry, index);
+}
+
+bool CGGameRollingCubesLevelObject::ClearArray(const char16_t* name) {
+    if (!IsGeometry(name)) return CGMiniGameLevelObject::ClearArray(name);
+    m_arrGeometry.ReleaseAll();
+    return true;
+}
+
+bool CGGameRollingCubesLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    if (!IsGeometry(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+    return SMiniGameArrayOps<CGEnvGeometry>::Swap(m_arrGeometry, i, j);
+}
+
+// ---- Records ----
+
+const CGMiniGameLevelObject::SRecordNames& CGGameRollingCubesLevelObject::RecordNames() const {
+    static constexpr SRecordNames names{
+        u"CGGameRollingCubesLevelObject::Save", u"CGGameRollingCubesLevelObject::Load",
+        u"CGGameRollingCubesLevelObject::SaveState", u"CGGameRollingCubesLevelObject::LoadState"};
+    return names;
+}
+
+void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
+    WriteBoardHead(w, true);
+    w.WriteFloat(m_fSpeed);
+    w.WriteInt32(m_nGapColumn);
+    w.WriteInt32(m_nGapRow);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            w.WriteInt32(GetCell(column, row));
+    if (state) {
+        w.WriteString(m_strSndFilename);
+        w.WriteString(m_strSndResetFilename);
+        // The positions; the geometries go to the second stream.
+        w.WriteInt32(static_cast<int32_t>(m_arrGeometry.GetCount()));
+        for (uint32_t i = 0; i < m_arrGeometry.GetCount(); ++i)
+            w.WriteVec3(m_arrGeometry.GetAt(i) ? m_arrGeometry.GetAt(i)->m_vPos : CGVec3{});
+        return;
+    }
+    WriteEnvGeometries(w, m_arrGeometry, u"face geometry");
+    for (CParticleSystem** slot : ParticleSlots())
+        WriteGameParticles(w, *slot, u"particle system");
+    w.WriteString(m_strSndFilename);
+    w.WriteString(m_strSndResetFilename);
+}
+
+void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
+                                             CGSndManager*, bool createResources) {
+    ReadBoardHead(r, true);
+    // The board is 3 x 3; any other size would be indexed past the board.
+    if (r.Ok() && (m_dwNumColumns != 3 || m_dwNumRows != 3)) r.Fail(u"board size other than 3 x 3");
+    m_dwNumColumns = m_dwNumRows = 3;
+    m_fSpeed = r.ReadFloat();
+    m_nGapColumn = r.ReadInt32();
+    m_nGapRow = r.ReadInt32();
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            m_nBoard[column * 3 + row] = r.ReadInt32();
+    if (state) {
+        r.ReadString(m_strSndFilename);
+        r.ReadString(m_strSndResetFilename);
+        m_arrGeometry.ReleaseAll();
+        const int32_t count = r.ReadListCount(12);
+        for (int32_t i = 0; i < count && r.Ok(); ++i) {
+            auto* e = new CGEnvGeometry();
+            e->m_vPos = r.ReadVec3();
+            m_arrGeometry.AppendRef(e);
+            e->Release();
+        }
+    } else {
+        ReadEnvGeometries(r, m_arrGeometry, renderer, createResources, u"face geometry");
+        for (CParticleSystem** slot : ParticleSlots())
+            if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
+        r.ReadString(m_strSndFilename);
+        r.ReadString(m_strSndResetFilename);
+    }
+    if (!r.Ok()) {
+        m_arrGeometry.ReleaseAll();
+        SetBoard(kStartFace);
+        return;
+    }
+    LoadSounds();
+    InitGame();
+}
+
+void CGGameRollingCubesLevelObject::WriteSecondStream(CGRecordWriter& w) {
+    CGCellMatrixLevelObject::WriteSecondStream(w);
+    for (uint32_t i = 0; i < m_arrGeometry.GetCount() && w.Ok(); ++i)
+        WriteGameGeometry(w, m_arrGeometry.GetAt(i) ? m_arrGeometry.GetAt(i)->m_pGeometry : nullptr,
+                          u"face geometry");
+}
+
+void CGGameRollingCubesLevelObject::ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) {
+    CGCellMatrixLevelObject::ReadSecondStream(r, renderer, build);
+    for (uint32_t i = 0; i < m_arrGeometry.GetCount() && r.Ok(); ++i)
+        if (CGEnvGeometry* e = m_arrGeometry.GetAt(i))
+            ReadGameGeometry(r, &e->m_pGeometry, renderer, build, u"face geometry");
+}
+
+// ---- Properties ----
+
+constinit const CGParamRow CGGameRollingCubesLevelObject::s_paramRows[] = {
+    ParamSection(u"Rolling Cubes Puzzle Level Object"),
+    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameRollingCubesLevelObject::m_vPos>(),
+    ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameRollingCubesLevelObject::m_rcGame>(),
+    ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix [read only]")
+        .Member<&CGGameRollingCubesLevelObject::m_dwNumColumns>(),
+    ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix [read only]")
+        .Member<&CGGameRollingCubesLevelObject::m_dwNumRows>(),
+    CellMatrixMarginHRow(),
+    CellMatrixMarginVRow(),
+    CellMatrixSizeXRow(),
+    CellMatrixSizeYRow(),
+    ParamRow(u"m_fSpeed", EPT_FLOAT, u"Speed").Member<&CGGameRollingCubesLevelObject::m_fSpeed>(),
+    ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGGameRollingCubesLevelObject::m_blDrawRect>(),
+    ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGGameRollingCubesLevelObject::m_blEditMode>(),
+    MiniGameParticlesRow<&CGGameRollingCubesLevelObject::m_pPSEffect>(u"m_pPSEffect", u"PS Effect"),
+    MiniGameParticlesRow<&CGGameRollingCubesLevelObject::m_pPSSelectEffect>(u"m_pPSSelectEffect",
+                                                                            u"PS Select Effect"),
+    MiniGameSoundRow<&CGGameRollingCubesLevelObject::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
+    MiniGameSoundRow<&CGGameRollingCubesLevelObject::m_strSndResetFilename>(u"m_strSndResetFilename",
+                                                                            u"Reset Effect sound"),
+    ParamRow(u"m_arrGeometry", EPT_ARRAY, u"Geometries"),
+    MiniGameCommandRow<&CGGameRollingCubesLevelObject::InitGame>(u"m_btnInit", u"Init Game"),
+    MiniGameCommandRow<&CGGameRollingCubesLevelObject::Skip>(u"m_btnSkip", u"Skip"),
+    MiniGameCommandRow<&CGGameRollingCubesLevelObject::Reset>(u"m_btnReset", u"Reset"),
+    ParamSectionEnd(u"__Rolling Cubes Puzzle Level Object"),
+};
+constinit const CGParamTable CGGameRollingCubesLevelObject::s_paramTable =
+    ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+} // namespace DI20

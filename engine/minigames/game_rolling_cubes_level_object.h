@@ -1,0 +1,99 @@
+// DI20::CGGameRollingCubesLevelObject (class id 10007, "Rolling Cubes Puzzle Level Object"): eight
+// cubes and a gap on a 3 x 3 board. A click on a cube next to the gap (same row or column, one cell
+// away) rolls it into the gap: it tips over its edge, so another face comes up, and the gap moves
+// to the cell it left. The start board shows face 5 everywhere with the gap in the centre; the
+// puzzle is solved when the gap is back in the centre and every cube shows face 4.
+//
+// Face i is drawn with the geometry of element i of m_arrGeometry, centred in its cell.
+#pragma once
+
+#include "engine/minigames/cell_matrix.h"
+#include "engine/minigames/env_geometry.h"
+
+namespace DI20 {
+
+class CParticleSystem;
+
+class CGGameRollingCubesLevelObject : public CGCellMatrixLevelObject {
+public:
+    // The cell value of the gap.
+    static constexpr int32_t kGap = 6;
+
+    CGGameRollingCubesLevelObject();
+
+    int32_t GetClassID() override { return 0; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    void CleanUp() override;
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    bool OnMouseOver(float, float, uint32_t) override { return true; }
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    void Start() override { InitGame(); }
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    bool LoadSounds() override;
+    // The solved board, the sound and the completion (also when already solved).
+    void Skip() override;
+
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+    // Unsolved: the reset sound and InitGame.
+    void Reset();
+    // The cell size and the start board.
+    void InitGame();
+    // The face after a roll in a direction (0 up, 1 down, 2 right, 3 left); the face itself for
+    // a value outside the table.
+    static int32_t RollFace(int32_t direction, int32_t face);
+
+    // The value of cell (column, row): a face 0 to 5 or the gap.
+    int32_t GetCell(int32_t column, int32_t row) const { return m_nBoard[column * 3 + row]; }
+    int32_t GetGapColumn() const { return m_nGapColumn; }
+    int32_t GetGapRow() const { return m_nGapRow; }
+    CGBassSound* PeekSound() const { return m_pSound; }
+    CGBassSound* PeekResetSound() const { return m_pResetSound; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGString m_strSndFilename;
+    CGString m_strSndResetFilename;
+    float m_fSpeed = 0.0f;
+    EnvGeometryArray m_arrGeometry;
+    CParticleSystem* m_pPSEffect = nullptr;       // counted; kept, not drawn
+    CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced, not drawn
+
+protected:
+    ~CGGameRollingCubesLevelObject() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+    bool OnCommandString(const CGString& command) override;
+    GameGeometrySlots GeometrySlots() override { return {}; }
+    GameParticleSlots ParticleSlots() override;
+    // The particle systems, then each element's presence word and geometry (its position stays
+    // in the main stream).
+    void WriteSecondStream(CGRecordWriter& w) override;
+    void ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) override;
+    void OnStateRead() override { InitGame(); }
+
+private:
+    static bool IsGeometry(const char16_t* name);
+    void SetBoard(int32_t face);
+
+    int32_t m_nBoard[9] = {5, 5, 5, 5, kGap, 5, 5, 5, 5};
+    int32_t m_nGapColumn = 1;
+    int32_t m_nGapRow = 1;
+    CGBassSound* m_pSound = nullptr;      // counted
+    CGBassSound* m_pResetSound = nullptr; // counted
+};
+
+} // namespace DI20
