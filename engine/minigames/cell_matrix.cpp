@@ -108,8 +108,8 @@ void CGCellMatrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 
 // ---- Records ----
 
-void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins) {
-    w.WriteInt32(1);
+void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins, int32_t version) {
+    w.WriteInt32(version);
     w.WriteString(m_strID);
     w.WriteVec3(m_vPos);
     w.WriteRect(m_rcGame);
@@ -122,8 +122,8 @@ void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins) {
     w.WriteFloat(m_fMarginV);
 }
 
-void CGCellMatrixLevelObject::ReadBoardHead(CGRecordReader& r, bool margins) {
-    r.ReadInt32();
+int32_t CGCellMatrixLevelObject::ReadBoardHead(CGRecordReader& r, bool margins) {
+    const int32_t version = r.ReadInt32();
     r.ReadString(m_strID);
     m_vPos = r.ReadVec3();
     m_rcGame = r.ReadRect();
@@ -131,9 +131,11 @@ void CGCellMatrixLevelObject::ReadBoardHead(CGRecordReader& r, bool margins) {
     m_blSolved = r.ReadBool32();
     m_dwNumColumns = r.ReadUInt32();
     m_dwNumRows = r.ReadUInt32();
-    if (!margins) return;
-    m_fMarginH = r.ReadFloat();
-    m_fMarginV = r.ReadFloat();
+    if (margins) {
+        m_fMarginH = r.ReadFloat();
+        m_fMarginV = r.ReadFloat();
+    }
+    return version;
 }
 
 void CGCellMatrixLevelObject::WriteCells(CGRecordWriter& w, const std::vector<uint8_t>& cells) {

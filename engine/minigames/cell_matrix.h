@@ -70,11 +70,11 @@ protected:
     // Marks solved and raises the completion flags.
     void Solve();
 
-    // The head every cell-matrix record starts with: version 1, the object ID, m_vPos, the game
+    // The head every cell-matrix record starts with: the version, the object ID, m_vPos, the game
     // rect, the outline flag, the solved mark, the column and row counts and (with margins) the
-    // two margins. The version is read and not checked.
-    void WriteBoardHead(CGRecordWriter& w, bool margins);
-    void ReadBoardHead(CGRecordReader& r, bool margins);
+    // two margins. The version read is answered, not checked.
+    void WriteBoardHead(CGRecordWriter& w, bool margins, int32_t version = 1);
+    int32_t ReadBoardHead(CGRecordReader& r, bool margins);
     // A byte per cell: a presence word, then (for a present array) the count and the bytes.
     static void WriteCells(CGRecordWriter& w, const std::vector<uint8_t>& cells);
     // Reads what WriteCells wrote; a count other than rows x columns fails r with the step.

@@ -4,7 +4,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -24,7 +23,7 @@ constexpr int32_t kStartFace = 5;
 constexpr int32_t kSolvedFace = 4;
 } // namespace
 
-CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGCellMatrixLevelObject(u"rolling_cubes_") {
+CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGEnvBoardLevelObject(u"rolling_cubes_") {
     m_nCLSID = 10007;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -59,21 +58,6 @@ bool CGGameRollingCubesLevelObject::LoadSounds() {
 
 GameParticleSlots CGGameRollingCubesLevelObject::ParticleSlots() {
     return {&m_pPSEffect, &m_pPSSelectEffect};
-}
-
-void CGGameRollingCubesLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGCellMatrixLevelObject::OnRecreateResources(renderer, kind);
-    RecreateEnvGeometries(m_arrGeometry, renderer, kind);
-}
-
-void CGGameRollingCubesLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGCellMatrixLevelObject::OnFreeResources(renderer, kind);
-    FreeEnvGeometries(m_arrGeometry, renderer, kind);
-}
-
-void CGGameRollingCubesLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGCellMatrixLevelObject::PrecacheResources(renderer, sound);
-    BuildEnvGeometries(m_arrGeometry, renderer);
 }
 
 // ---- Play ----
@@ -171,48 +155,6 @@ bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
     return false;
 }
 
-// ---- The geometry array ----
-
-bool CGGameRollingCubesLevelObject::IsGeometry(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrGeometry");
-}
-
-int32_t CGGameRollingCubesLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsGeometry(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGGameRollingCubesLevelObject::GetArraySize(const char16_t* name) {
-    return IsGeometry(name) ? static_cast<int32_t>(m_arrGeometry.GetCount())
-                            : CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGGameRollingCubesLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                    CEditParamValue& value) {
-    if (!IsGeometry(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGEnvGeometry>::Get(m_arrGeometry, index, value);
-}
-
-int32_t CGGameRollingCubesLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsGeometry(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    return SMiniGameArrayOps<CGEnvGeometry>::Add(m_arrGeometry);
-}
-
-bool CGGameRollingCubesLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsGeometry(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGEnvGeometry>::Remove(m_arrGeometry, index);
-}
-
-bool CGGameRollingCubesLevelObject::ClearArray(const char16_t* name) {
-    if (!IsGeometry(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrGeometry.ReleaseAll();
-    return true;
-}
-
-bool CGGameRollingCubesLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsGeometry(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGEnvGeometry>::Swap(m_arrGeometry, i, j);
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRollingCubesLevelObject::RecordNames() const {
@@ -234,9 +176,7 @@ void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteString(m_strSndFilename);
         w.WriteString(m_strSndResetFilename);
         // The positions; the geometries go to the second stream.
-        w.WriteInt32(static_cast<int32_t>(m_arrGeometry.GetCount()));
-        for (uint32_t i = 0; i < m_arrGeometry.GetCount(); ++i)
-            w.WriteVec3(m_arrGeometry.GetAt(i) ? m_arrGeometry.GetAt(i)->m_vPos : CGVec3{});
+        WriteEnvPositions(w);
         return;
     }
     WriteEnvGeometries(w, m_arrGeometry, u"face geometry");
@@ -261,14 +201,7 @@ void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     if (state) {
         r.ReadString(m_strSndFilename);
         r.ReadString(m_strSndResetFilename);
-        m_arrGeometry.ReleaseAll();
-        const int32_t count = r.ReadListCount(12);
-        for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            auto* e = new CGEnvGeometry();
-            e->m_vPos = r.ReadVec3();
-            m_arrGeometry.AppendRef(e);
-            e->Release();
-        }
+        ReadEnvPositions(r);
     } else {
         ReadEnvGeometries(r, m_arrGeometry, renderer, createResources, u"face geometry");
         for (CParticleSystem** slot : ParticleSlots())
@@ -283,20 +216,6 @@ void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     }
     LoadSounds();
     InitGame();
-}
-
-void CGGameRollingCubesLevelObject::WriteSecondStream(CGRecordWriter& w) {
-    CGCellMatrixLevelObject::WriteSecondStream(w);
-    for (uint32_t i = 0; i < m_arrGeometry.GetCount() && w.Ok(); ++i)
-        WriteGameGeometry(w, m_arrGeometry.GetAt(i) ? m_arrGeometry.GetAt(i)->m_pGeometry : nullptr,
-                          u"face geometry");
-}
-
-void CGGameRollingCubesLevelObject::ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    CGCellMatrixLevelObject::ReadSecondStream(r, renderer, build);
-    for (uint32_t i = 0; i < m_arrGeometry.GetCount() && r.Ok(); ++i)
-        if (CGEnvGeometry* e = m_arrGeometry.GetAt(i))
-            ReadGameGeometry(r, &e->m_pGeometry, renderer, build, u"face geometry");
 }
 
 // ---- Properties ----

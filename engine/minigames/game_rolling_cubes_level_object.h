@@ -7,14 +7,13 @@
 // Face i is drawn with the geometry of element i of m_arrGeometry, centred in its cell.
 #pragma once
 
-#include "engine/minigames/cell_matrix.h"
-#include "engine/minigames/env_geometry.h"
+#include "engine/minigames/env_board_level_object.h"
 
 namespace DI20 {
 
 class CParticleSystem;
 
-class CGGameRollingCubesLevelObject : public CGCellMatrixLevelObject {
+class CGGameRollingCubesLevelObject : public CGEnvBoardLevelObject {
 public:
     // The cell value of the gap.
     static constexpr int32_t kGap = 6;
@@ -30,20 +29,9 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     bool LoadSounds() override;
     // The solved board, the sound and the completion (also when already solved).
     void Skip() override;
-
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // Unsolved: the reset sound and InitGame.
     void Reset();
@@ -79,14 +67,11 @@ protected:
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
     GameParticleSlots ParticleSlots() override;
-    // The particle systems, then each element's presence word and geometry (its position stays
-    // in the main stream).
-    void WriteSecondStream(CGRecordWriter& w) override;
-    void ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) override;
+    EnvGeometryArray& EnvGeometries() override { return m_arrGeometry; }
+    const char16_t* EnvArrayName() const override { return u"m_arrGeometry"; }
     void OnStateRead() override { InitGame(); }
 
 private:
-    static bool IsGeometry(const char16_t* name);
     void SetBoard(int32_t face);
 
     int32_t m_nBoard[9] = {5, 5, 5, 5, kGap, 5, 5, 5, 5};
