@@ -86,6 +86,22 @@ void CGCellMatrixLevelObject::Solve() {
     CompleteGame();
 }
 
+bool CGCellMatrixLevelObject::GlideAxis(float& pos, float target, float step, float* follower) {
+    // A step that lands exactly on the target arrives too: the move would otherwise never end.
+    bool arrived = false;
+    if (pos < target) {
+        pos += step;
+        if (follower) *follower += step;
+        arrived = target <= pos;
+    } else if (pos > target) {
+        pos -= step;
+        if (follower) *follower -= step;
+        arrived = target >= pos;
+    }
+    if (arrived) pos = target;
+    return arrived;
+}
+
 // ---- Device events ----
 
 void CGCellMatrixLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {

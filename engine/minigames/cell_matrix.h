@@ -69,6 +69,10 @@ protected:
     void DrawOutline(CGERenderer* renderer, float alpha);
     // Marks solved and raises the completion flags.
     void Solve();
+    // One axis of a glide toward target by step (the follower, when given, moves with it); true
+    // when the position reached or passed the target in this step (it is then put on the
+    // target). Equal positions do not move and do not arrive.
+    static bool GlideAxis(float& pos, float target, float step, float* follower = nullptr);
 
     // The head every cell-matrix record starts with: the version, the object ID, m_vPos, the game
     // rect, the outline flag, the solved mark, the column and row counts and (with margins) the

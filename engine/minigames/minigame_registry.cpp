@@ -18,6 +18,7 @@
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/orbox_puzzle_level_object.h"
 #include "engine/minigames/release_brick_level_object.h"
+#include "engine/minigames/sokoban_puzzle_level_object.h"
 #include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
@@ -56,6 +57,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10005, &Create<CGOrboxPuzzleLevelObject>},
     {10006, &Create<CGReleaseBrickLevelObject>},
     {10007, &Create<CGGameRollingCubesLevelObject>},
+    {10008, &Create<CGSokobanPuzzleLevelObject>},
 };
 
 } // namespace

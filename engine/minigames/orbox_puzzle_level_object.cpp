@@ -226,22 +226,9 @@ int32_t CGOrboxPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
     if (m_blMoving) {
         const float step = m_fSpeed * dt;
-        // The marker snaps onto the target in the tick it reaches or passes it on an axis it
-        // moves along (a step that lands exactly on the target ends the move too).
-        float* marker[2] = {&m_vMarkerPos.x, &m_vMarkerPos.y};
-        const float target[2] = {m_vTargetPos.x, m_vTargetPos.y};
-        for (int32_t axis = 0; axis < 2; ++axis) {
-            float& m = *marker[axis];
-            bool arrived = false;
-            if (m < target[axis]) {
-                m += step;
-                arrived = target[axis] <= m;
-            } else if (m > target[axis]) {
-                m -= step;
-                arrived = target[axis] >= m;
-            }
-            if (arrived) {
-                m = target[axis];
+        // One axis at a time; the marker snaps onto the target in the tick it reaches it.
+        for (float CGVec3::*axis : {&CGVec3::x, &CGVec3::y}) {
+            if (GlideAxis(m_vMarkerPos.*axis, m_vTargetPos.*axis, step)) {
                 m_blMoving = false;
                 UpdateArrows();
             }
