@@ -20,6 +20,30 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
     ReleaseParticles(ParticleSlots());
 }
 
+CGCellMatrixLevelObject::~CGCellMatrixLevelObject() {
+    ReleaseGameSound(m_pSound);
+    ReleaseGameSound(m_pResetSound);
+}
+
+void CGCellMatrixLevelObject::CleanUp() {
+    ReleaseGameSound(m_pSound);
+    ReleaseGameSound(m_pResetSound);
+    ReleaseObjects();
+    ClearBoard();
+    CGMiniGameLevelObject::CleanUp();
+}
+
+void CGCellMatrixLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
+    CGMiniGameLevelObject::SetServices(renderer, sound);
+    LoadSounds();
+}
+
+bool CGCellMatrixLevelObject::LoadSounds() {
+    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
+    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
+    return effect && reset;
+}
+
 // ---- Layout ----
 
 int32_t CGCellMatrixLevelObject::GetCellCount() const {

@@ -31,6 +31,14 @@ public:
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
     bool IsInputConsumed() override { return true; }
+    // Releases the sounds, the geometries and particle systems and the game's board.
+    void CleanUp() override;
+    // Keeps the services and loads the sounds again.
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    // The effect and the reset sound by name (samples, effects group).
+    bool LoadSounds() override;
+    CGBassSound* PeekSound() const { return m_pSound; }
+    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     // rows x columns, or 0 when the product does not fit an int32.
     int32_t GetCellCount() const;
@@ -57,9 +65,15 @@ public:
     float m_fCellSizeY = 0.0f;
     bool m_blDrawRect = false;
     bool m_blEditMode = false;
+    CGString m_strSndFilename;
+    CGString m_strSndResetFilename;
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;
+    ~CGCellMatrixLevelObject() override;
+
+    // Empties the game's own arrays (CleanUp).
+    virtual void ClearBoard() {}
 
     // Releases the geometries and particle systems (the games' destructors and CleanUp call it).
     void ReleaseObjects();
@@ -94,6 +108,8 @@ protected:
     virtual void OnStateRead() {}
 
     bool m_blSolved = false;
+    CGBassSound* m_pSound = nullptr;      // counted
+    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 // Property rows of the family: the counts (through SetMatrixSize), the margins (which lay the

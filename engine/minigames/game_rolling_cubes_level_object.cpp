@@ -32,28 +32,11 @@ CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGEnvBoardLevel
 }
 
 CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
     ReleaseObjects();
 }
 
-void CGGameRollingCubesLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
-    ReleaseObjects();
+void CGGameRollingCubesLevelObject::ClearBoard() {
     m_arrGeometry.ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGGameRollingCubesLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGGameRollingCubesLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 GameParticleSlots CGGameRollingCubesLevelObject::ParticleSlots() {

@@ -22,14 +22,11 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool OnMouseOver(float, float, uint32_t) override { return true; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool LoadSounds() override;
     // The solved board, the sound and the completion (also when already solved).
     void Skip() override;
 
@@ -45,14 +42,10 @@ public:
     int32_t GetCell(int32_t column, int32_t row) const { return m_nBoard[column * 3 + row]; }
     int32_t GetGapColumn() const { return m_nGapColumn; }
     int32_t GetGapRow() const { return m_nGapRow; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     float m_fSpeed = 0.0f;
     EnvGeometryArray m_arrGeometry;
     CParticleSystem* m_pPSEffect = nullptr;       // counted; kept, not drawn
@@ -64,6 +57,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
     GameParticleSlots ParticleSlots() override;
@@ -77,8 +71,6 @@ private:
     int32_t m_nBoard[9] = {5, 5, 5, 5, kGap, 5, 5, 5, 5};
     int32_t m_nGapColumn = 1;
     int32_t m_nGapRow = 1;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

@@ -106,31 +106,19 @@ CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGCellMatrixLevelObject(u
 }
 
 CGOrboxPuzzleLevelObject::~CGOrboxPuzzleLevelObject() {
-    ReleaseGameSound(m_pMoveSound);
-    ReleaseGameSound(m_pResetSound);
     ReleaseObjects();
 }
 
-void CGOrboxPuzzleLevelObject::CleanUp() {
-    ReleaseGameSound(m_pMoveSound);
-    ReleaseGameSound(m_pResetSound);
-    ReleaseObjects();
+void CGOrboxPuzzleLevelObject::ClearBoard() {
     m_arrPuzzle.ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGOrboxPuzzleLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
 }
 
 bool CGOrboxPuzzleLevelObject::LoadSounds() {
-    ReleaseGameSound(m_pMoveSound);
+    ReleaseGameSound(m_pSound);
     if (PeekSoundManager() && m_strSndFilename.HasText())
-        m_pMoveSound =
-            PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup);
+        m_pSound = PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup);
     const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return m_pMoveSound && reset;
+    return m_pSound && reset;
 }
 
 GameGeometrySlots CGOrboxPuzzleLevelObject::GeometrySlots() {
@@ -216,7 +204,7 @@ bool CGOrboxPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t) {
     const int32_t to = Slide(m_nCurCell, m_nHoverDir);
     if (to == m_nCurCell) return true;
     m_nCurCell = to;
-    PlayGameSound(m_pMoveSound);
+    PlayGameSound(m_pSound);
     if (const CGOrboxPuzzleElement* e = ElementAt(to)) m_vTargetPos = e->m_vPosition;
     m_blMoving = true;
     return true;
@@ -234,7 +222,7 @@ int32_t CGOrboxPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
             }
         }
         if (!m_blMoving) {
-            if (m_pMoveSound && m_pMoveSound->IsPlaying()) m_pMoveSound->StopNow();
+            if (m_pSound && m_pSound->IsPlaying()) m_pSound->StopNow();
             if (m_nCurCell == m_nEndPointID) Solve();
         }
     }

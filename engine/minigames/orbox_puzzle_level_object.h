@@ -56,8 +56,6 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
@@ -93,14 +91,10 @@ public:
     int32_t GetHoverDirection() const { return m_nHoverDir; }
     bool IsMoving() const { return m_blMoving; }
     const CGVec3& GetMarkerPos() const { return m_vMarkerPos; }
-    CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     CGColor m_vColorArrowInactive{1.0f, 1.0f, 1.0f, 1.0f};
     CGColor m_vColorArrowActive{1.0f, 1.0f, 1.0f, 1.0f};
     int32_t m_nStartPointID = 0;
@@ -120,6 +114,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
     GameParticleSlots ParticleSlots() override;
@@ -139,8 +134,6 @@ private:
     int32_t m_nArrowMask = 0;
     int32_t m_nHoverDir = 0;
     bool m_blMoving = false;
-    CGBassSound* m_pMoveSound = nullptr;  // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

@@ -61,29 +61,13 @@ CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
     ReleaseRef(m_pDragged);
 }
 
-void CGReleaseBrickLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
+void CGReleaseBrickLevelObject::ClearBoard() {
     ReleaseRef(m_pDragged);
     m_arrBicks.ReleaseAll();
     m_arrBickPalette.ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGReleaseBrickLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGReleaseBrickLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 GameGeometrySlots CGReleaseBrickLevelObject::GeometrySlots() {

@@ -65,15 +65,12 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
-    bool LoadSounds() override;
     // Unsolved: every brick on its solution cell, solved. No sound.
     void Skip() override;
 
@@ -104,14 +101,10 @@ public:
     CBrick* BrickAt(float x, float y);
     CBrick* GetBrick(int32_t i) const { return m_arrBicks.GetAt(static_cast<uint32_t>(i)); }
     CBrick* PeekDragged() const { return m_pDragged; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     int32_t m_nFinishCellX = 0;
     int32_t m_nFinishCellY = 0;
     TRefArray<CBrickType> m_arrBickPalette;
@@ -123,6 +116,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
     void OnStateRead() override { InitGame(); }
@@ -142,8 +136,6 @@ private:
     CBrick* m_pDragged = nullptr; // counted
     float m_fLastX = 0.0f;
     float m_fLastY = 0.0f;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

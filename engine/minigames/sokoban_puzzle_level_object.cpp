@@ -49,29 +49,12 @@ CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject
 }
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
     ReleaseObjects();
 }
 
-void CGSokobanPuzzleLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
-    ReleaseObjects();
+void CGSokobanPuzzleLevelObject::ClearBoard() {
     m_arrCells.clear();
     m_arrGeometries.ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGSokobanPuzzleLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGSokobanPuzzleLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 GameParticleSlots CGSokobanPuzzleLevelObject::ParticleSlots() {

@@ -36,14 +36,11 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool LoadSounds() override;
     // Every goal with a box, the player on the start cell, the sound, solved; a move under way
     // ends at once.
     void Skip() override;
@@ -65,14 +62,10 @@ public:
     bool IsMoving() const { return m_blMoving; }
     bool IsCursorShown() const { return m_blShowCursor; }
     const CGVec3& GetPlayerPos() const { return m_vPlayerPos; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     int32_t m_nStartPointID = 0;
     float m_fSpeed = 0.0f;
     EnvGeometryArray m_arrGeometries;
@@ -85,6 +78,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
     GameParticleSlots ParticleSlots() override;
@@ -114,8 +108,6 @@ private:
     bool m_blMoving = false;
     bool m_blStepping = false;
     bool m_blShowCursor = false;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

@@ -31,29 +31,12 @@ CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellMatrixLevelObje
 }
 
 CGXInvertPuzzleLevelObject::~CGXInvertPuzzleLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
     ReleaseObjects();
 }
 
-void CGXInvertPuzzleLevelObject::CleanUp() {
+void CGXInvertPuzzleLevelObject::ClearBoard() {
     m_arrCurCells.clear();
     m_arrInitCells.clear();
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
-    ReleaseObjects();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGXInvertPuzzleLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGXInvertPuzzleLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 GameGeometrySlots CGXInvertPuzzleLevelObject::GeometrySlots() {

@@ -24,15 +24,12 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool LoadSounds() override;
     // Every tile normal, the sound, solved (also when already solved).
     void Skip() override;
 
@@ -50,14 +47,10 @@ public:
     const std::vector<uint8_t>& GetInitCells() const { return m_arrInitCells; }
     // The cross: up, left, centre, right, down (-1 = none).
     const int32_t* GetHoverCells() const { return m_nHover; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     CGExpSimpleGeometryR* m_pGeomPopTile = nullptr;          // counted
     CGExpSimpleGeometryR* m_pGeomSelectedPopTile = nullptr;  // counted
     CGExpSimpleGeometryR* m_pGeomSelectedNormTile = nullptr; // counted
@@ -70,6 +63,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
     GameParticleSlots ParticleSlots() override;
@@ -83,8 +77,6 @@ private:
     int32_t m_nHover[5] = {-1, -1, -1, -1, -1};
     std::vector<uint8_t> m_arrCurCells;
     std::vector<uint8_t> m_arrInitCells;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

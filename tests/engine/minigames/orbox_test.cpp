@@ -89,9 +89,9 @@ TEST_F(Orbox, ThreeSlidesReachTheEndCellWithTheLoopingSoundAndComplete) {
         EXPECT_TRUE(g->IsMoving());
         EXPECT_EQ(g->GetCurrentCell(), s.cell);
         Tick(0.1f);
-        EXPECT_TRUE(Playing(g->PeekMoveSound())) << s.cell;
+        EXPECT_TRUE(Playing(g->PeekSound())) << s.cell;
         EXPECT_EQ(Glide(g) + 1, s.ticks) << s.cell;
-        EXPECT_FALSE(Playing(g->PeekMoveSound())) << s.cell;
+        EXPECT_FALSE(Playing(g->PeekSound())) << s.cell;
         EXPECT_EQ(g->GetMarkerPos().x, Centre(s.cell % 4) - 60.0f);
         EXPECT_EQ(g->GetMarkerPos().y, Centre(s.cell / 4) - 60.0f);
     }
@@ -116,7 +116,7 @@ TEST_F(Orbox, BlockedDirectionsDoNothingSilently) {
         Send(g, c.direction);
         EXPECT_FALSE(g->IsMoving()) << c.cell;
         EXPECT_EQ(g->GetCurrentCell(), c.cell);
-        EXPECT_FALSE(Playing(g->PeekMoveSound())) << c.cell;
+        EXPECT_FALSE(Playing(g->PeekSound())) << c.cell;
     }
     // 14's up neighbour 10 has its wall below.
     SetInt(g, u"m_nStartPointID", 14);
