@@ -44,6 +44,13 @@ bool CGCellMatrixLevelObject::LoadSounds() {
     return effect && reset;
 }
 
+int32_t CGCellMatrixLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
+    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
+    AdvanceMove(dt);
+    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
+    return result;
+}
+
 // ---- Layout ----
 
 int32_t CGCellMatrixLevelObject::GetCellCount() const {

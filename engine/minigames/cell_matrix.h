@@ -22,6 +22,8 @@
 
 namespace DI20 {
 
+class CParticleSystem;
+
 class CGCellMatrixLevelObject : public CGMiniGameLevelObject {
 public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
@@ -37,6 +39,8 @@ public:
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     // The effect and the reset sound by name (samples, effects group).
     bool LoadSounds() override;
+    // The base update, the game's move, then the select effect advanced.
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     CGBassSound* PeekSound() const { return m_pSound; }
     CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
@@ -67,6 +71,9 @@ public:
     bool m_blEditMode = false;
     CGString m_strSndFilename;
     CGString m_strSndResetFilename;
+    // Kept in the records and passed the device events; neither is drawn.
+    CParticleSystem* m_pPSEffect = nullptr;       // counted
+    CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced every update
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;
@@ -99,7 +106,10 @@ protected:
     void ReadCells(CGRecordReader& r, std::vector<uint8_t>& cells, const char16_t* step);
 
     virtual GameGeometrySlots GeometrySlots() = 0;
-    virtual GameParticleSlots ParticleSlots() { return {}; }
+    // The two systems; a game without them answers none.
+    virtual GameParticleSlots ParticleSlots() { return {&m_pPSEffect, &m_pPSSelectEffect}; }
+    // One update of a move under way.
+    virtual void AdvanceMove(float) {}
     // The state record's second stream after its version word: the geometries, then the
     // particle systems (each a presence word and the record).
     virtual void WriteSecondStream(CGRecordWriter& w);

@@ -39,10 +39,6 @@ void CGGameRollingCubesLevelObject::ClearBoard() {
     m_arrGeometry.ReleaseAll();
 }
 
-GameParticleSlots CGGameRollingCubesLevelObject::ParticleSlots() {
-    return {&m_pPSEffect, &m_pPSSelectEffect};
-}
-
 // ---- Play ----
 
 int32_t CGGameRollingCubesLevelObject::RollFace(int32_t direction, int32_t face) {
@@ -106,12 +102,6 @@ bool CGGameRollingCubesLevelObject::OnCommandString(const CGString& command) {
     if (command.Compare(u"reset") != 0) return false;
     Reset();
     return true;
-}
-
-int32_t CGGameRollingCubesLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
-    return result;
 }
 
 bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {

@@ -11,8 +11,6 @@
 
 namespace DI20 {
 
-class CParticleSystem;
-
 class CGGameRollingCubesLevelObject : public CGEnvBoardLevelObject {
 public:
     // The cell value of the gap.
@@ -26,7 +24,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
-    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     // The solved board, the sound and the completion (also when already solved).
     void Skip() override;
 
@@ -48,8 +45,6 @@ public:
 
     float m_fSpeed = 0.0f;
     EnvGeometryArray m_arrGeometry;
-    CParticleSystem* m_pPSEffect = nullptr;       // counted; kept, not drawn
-    CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced, not drawn
 
 protected:
     ~CGGameRollingCubesLevelObject() override;
@@ -60,7 +55,6 @@ protected:
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
-    GameParticleSlots ParticleSlots() override;
     EnvGeometryArray& EnvGeometries() override { return m_arrGeometry; }
     const char16_t* EnvArrayName() const override { return u"m_arrGeometry"; }
     void OnStateRead() override { InitGame(); }

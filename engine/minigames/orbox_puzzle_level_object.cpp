@@ -125,10 +125,6 @@ GameGeometrySlots CGOrboxPuzzleLevelObject::GeometrySlots() {
     return {&m_pGeomMarker, &m_pGeomArrow, &m_pGeomBar, &m_pGeomCorner};
 }
 
-GameParticleSlots CGOrboxPuzzleLevelObject::ParticleSlots() {
-    return {&m_pPSEffect, &m_pPSSelectEffect};
-}
-
 CGOrboxPuzzleElement* CGOrboxPuzzleLevelObject::ElementAt(int32_t index) const {
     if (index < 0 || static_cast<uint32_t>(index) >= m_arrPuzzle.GetCount()) return nullptr;
     return m_arrPuzzle.GetAt(static_cast<uint32_t>(index));
@@ -210,24 +206,20 @@ bool CGOrboxPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t) {
     return true;
 }
 
-int32_t CGOrboxPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (m_blMoving) {
-        const float step = m_fSpeed * dt;
-        // One axis at a time; the marker snaps onto the target in the tick it reaches it.
-        for (float CGVec3::*axis : {&CGVec3::x, &CGVec3::y}) {
-            if (GlideAxis(m_vMarkerPos.*axis, m_vTargetPos.*axis, step)) {
-                m_blMoving = false;
-                UpdateArrows();
-            }
-        }
-        if (!m_blMoving) {
-            if (m_pSound && m_pSound->IsPlaying()) m_pSound->StopNow();
-            if (m_nCurCell == m_nEndPointID) Solve();
+void CGOrboxPuzzleLevelObject::AdvanceMove(float dt) {
+    if (!m_blMoving) return;
+    const float step = m_fSpeed * dt;
+    // One axis at a time; the marker snaps onto the target in the tick it reaches it.
+    for (float CGVec3::*axis : {&CGVec3::x, &CGVec3::y}) {
+        if (GlideAxis(m_vMarkerPos.*axis, m_vTargetPos.*axis, step)) {
+            m_blMoving = false;
+            UpdateArrows();
         }
     }
-    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
-    return result;
+    if (!m_blMoving) {
+        if (m_pSound && m_pSound->IsPlaying()) m_pSound->StopNow();
+        if (m_nCurCell == m_nEndPointID) Solve();
+    }
 }
 
 void CGOrboxPuzzleLevelObject::InitGame() {

@@ -15,8 +15,6 @@
 namespace DI20 {
 
 class CGExpSimpleGeometryR;
-class CParticleSystem;
-
 class CGOrboxPuzzleElement : public CEditParams {
 public:
     // Wall bits of the border mask.
@@ -60,7 +58,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
-    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool LoadSounds() override;
     // The marker on the end cell, solved (a move under way glides on); no sound.
     void Skip() override;
@@ -105,8 +102,6 @@ public:
     CGExpSimpleGeometryR* m_pGeomArrow = nullptr;  // counted; points to +x
     CGExpSimpleGeometryR* m_pGeomBar = nullptr;    // counted; a vertical wall
     CGExpSimpleGeometryR* m_pGeomCorner = nullptr; // counted
-    CParticleSystem* m_pPSEffect = nullptr;        // counted; kept, not drawn
-    CParticleSystem* m_pPSSelectEffect = nullptr;  // counted; advanced, not drawn
 
 protected:
     ~CGOrboxPuzzleLevelObject() override;
@@ -114,10 +109,10 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void AdvanceMove(float dt) override;
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
-    GameParticleSlots ParticleSlots() override;
     void OnStateRead() override { LoadSounds(); }
 
 private:

@@ -119,6 +119,7 @@ protected:
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
+    GameParticleSlots ParticleSlots() override { return {}; }
     void OnStateRead() override { InitGame(); }
 
 private:

@@ -57,10 +57,6 @@ void CGSokobanPuzzleLevelObject::ClearBoard() {
     m_arrGeometries.ReleaseAll();
 }
 
-GameParticleSlots CGSokobanPuzzleLevelObject::ParticleSlots() {
-    return {&m_pPSEffect, &m_pPSSelectEffect};
-}
-
 // ---- The board ----
 
 int32_t CGSokobanPuzzleLevelObject::CellKind(int32_t index) const {
@@ -163,23 +159,19 @@ bool CGSokobanPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     return true;
 }
 
-int32_t CGSokobanPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (m_blMoving) {
-        const float step = m_fSpeed * dt;
-        for (float CGVec3::*axis : {&CGVec3::x, &CGVec3::y}) {
-            if (GlideAxis(m_vPlayerPos.*axis, m_vPlayerTarget.*axis, step, &(m_vBoxPos.*axis))) {
-                m_blMoving = m_blStepping = false;
-                UpdateOpenMoves();
-            }
-        }
-        if (!m_blMoving) {
-            m_nBoxCell = -1;
-            SolutionTest();
+void CGSokobanPuzzleLevelObject::AdvanceMove(float dt) {
+    if (!m_blMoving) return;
+    const float step = m_fSpeed * dt;
+    for (float CGVec3::*axis : {&CGVec3::x, &CGVec3::y}) {
+        if (GlideAxis(m_vPlayerPos.*axis, m_vPlayerTarget.*axis, step, &(m_vBoxPos.*axis))) {
+            m_blMoving = m_blStepping = false;
+            UpdateOpenMoves();
         }
     }
-    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
-    return result;
+    if (!m_blMoving) {
+        m_nBoxCell = -1;
+        SolutionTest();
+    }
 }
 
 // ---- Commands ----

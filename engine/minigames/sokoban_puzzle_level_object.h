@@ -17,8 +17,6 @@
 
 namespace DI20 {
 
-class CParticleSystem;
-
 class CGSokobanPuzzleLevelObject : public CGEnvBoardLevelObject {
 public:
     static constexpr int32_t kWall = 1;
@@ -40,7 +38,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
-    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     // Every goal with a box, the player on the start cell, the sound, solved; a move under way
     // ends at once.
     void Skip() override;
@@ -69,8 +66,6 @@ public:
     int32_t m_nStartPointID = 0;
     float m_fSpeed = 0.0f;
     EnvGeometryArray m_arrGeometries;
-    CParticleSystem* m_pPSEffect = nullptr;       // counted; kept, not drawn
-    CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced, not drawn
 
 protected:
     ~CGSokobanPuzzleLevelObject() override;
@@ -78,10 +73,10 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    void AdvanceMove(float dt) override;
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
-    GameParticleSlots ParticleSlots() override;
     EnvGeometryArray& EnvGeometries() override { return m_arrGeometries; }
     const char16_t* EnvArrayName() const override { return u"m_arrGeometries"; }
     void OnStateRead() override { InitGame(); }

@@ -43,10 +43,6 @@ GameGeometrySlots CGXInvertPuzzleLevelObject::GeometrySlots() {
     return {&m_pGeomPopTile, &m_pGeomSelectedPopTile, &m_pGeomSelectedNormTile};
 }
 
-GameParticleSlots CGXInvertPuzzleLevelObject::ParticleSlots() {
-    return {&m_pPSEffect, &m_pPSSelectEffect};
-}
-
 // ---- Play ----
 
 void CGXInvertPuzzleLevelObject::ClearHover() {
@@ -129,12 +125,6 @@ bool CGXInvertPuzzleLevelObject::OnCommandString(const CGString& command) {
     if (command.Compare(u"reset") != 0) return false;
     Reset();
     return true;
-}
-
-int32_t CGXInvertPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
-    const int32_t result = CGMiniGameLevelObject::OnTimeUpdate(tickId, dt);
-    if (m_pPSSelectEffect) m_pPSSelectEffect->Update(dt, nullptr, nullptr);
-    return result;
 }
 
 // ---- Drawing ----

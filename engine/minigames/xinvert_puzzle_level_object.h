@@ -16,8 +16,6 @@
 namespace DI20 {
 
 class CGExpSimpleGeometryR;
-class CParticleSystem;
-
 class CGXInvertPuzzleLevelObject : public CGCellMatrixLevelObject {
 public:
     CGXInvertPuzzleLevelObject();
@@ -29,7 +27,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
-    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     // Every tile normal, the sound, solved (also when already solved).
     void Skip() override;
 
@@ -54,8 +51,6 @@ public:
     CGExpSimpleGeometryR* m_pGeomPopTile = nullptr;          // counted
     CGExpSimpleGeometryR* m_pGeomSelectedPopTile = nullptr;  // counted
     CGExpSimpleGeometryR* m_pGeomSelectedNormTile = nullptr; // counted
-    CParticleSystem* m_pPSEffect = nullptr;                  // counted; kept, not drawn
-    CParticleSystem* m_pPSSelectEffect = nullptr;            // counted; advanced, not drawn
 
 protected:
     ~CGXInvertPuzzleLevelObject() override;
@@ -66,7 +61,6 @@ protected:
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
-    GameParticleSlots ParticleSlots() override;
     void OnStateRead() override { InitGame(); }
 
 private:
