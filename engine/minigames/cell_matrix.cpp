@@ -20,6 +20,13 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
     ReleaseParticles(ParticleSlots());
 }
 
+CGCellMatrixLevelObject::CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix)
+    : CGMiniGameLevelObject(idPrefix) {
+    m_nCLSID = classId;
+    m_nFlags = 0x60000006;
+    m_nAvailableFlags = 0x600000C7;
+}
+
 CGCellMatrixLevelObject::~CGCellMatrixLevelObject() {
     ReleaseGameSound(m_pSound);
     ReleaseGameSound(m_pResetSound);

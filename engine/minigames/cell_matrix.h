@@ -76,7 +76,9 @@ public:
     CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced every update
 
 protected:
-    using CGMiniGameLevelObject::CGMiniGameLevelObject;
+    // The class id, the ID prefix and the family's flags: Visible, Enable, WantTU and WantUI,
+    // and those with the completion bits available.
+    CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix);
     ~CGCellMatrixLevelObject() override;
 
     // Empties the game's own arrays (CleanUp).

@@ -23,10 +23,8 @@ constexpr int32_t kStartFace = 5;
 constexpr int32_t kSolvedFace = 4;
 } // namespace
 
-CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGEnvBoardLevelObject(u"rolling_cubes_") {
-    m_nCLSID = 10007;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
+    : CGEnvBoardLevelObject(10007, u"rolling_cubes_") {
     m_dwNumColumns = 3;
     m_dwNumRows = 3;
 }

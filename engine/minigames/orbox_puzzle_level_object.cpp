@@ -99,11 +99,7 @@ constinit const CGParamTable CGOrboxPuzzleElement::s_paramTable = ParamTable(s_p
 
 // ---- The puzzle ----
 
-CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGCellMatrixLevelObject(u"orbox_") {
-    m_nCLSID = 10005;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
-}
+CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGCellMatrixLevelObject(10005, u"orbox_") {}
 
 CGOrboxPuzzleLevelObject::~CGOrboxPuzzleLevelObject() {
     ReleaseObjects();

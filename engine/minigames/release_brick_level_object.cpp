@@ -50,8 +50,8 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 // ---- The puzzle ----
 
-CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(u"releasebrick_") {
-    m_nCLSID = 10006;
+CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(10006, u"releasebrick_") {
+    // No per-tick update.
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x400000C7;
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};

@@ -42,11 +42,7 @@ constexpr uint32_t kWallMark = 0xFF8040u;
 constexpr uint32_t kGoalMark = 0x808080FFu;
 } // namespace
 
-CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject(u"sokoban_") {
-    m_nCLSID = 10008;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
-}
+CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject(10008, u"sokoban_") {}
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() {
     ReleaseObjects();

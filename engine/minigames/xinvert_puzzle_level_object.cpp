@@ -24,11 +24,7 @@ uint8_t Inverted(uint8_t cell) {
 }
 } // namespace
 
-CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellMatrixLevelObject(u"xinvert_") {
-    m_nCLSID = 10004;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
-}
+CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellMatrixLevelObject(10004, u"xinvert_") {}
 
 CGXInvertPuzzleLevelObject::~CGXInvertPuzzleLevelObject() {
     ReleaseObjects();

@@ -38,6 +38,23 @@ protected:
         AssignRef(slot, system);
         ReleaseRef(system);
     }
+    // Sets an int property (which runs what the property runs).
+    void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {
+        CEditParamValue v;
+        v.m_nType = EPT_INT;
+        v.m_nValue = value;
+        ASSERT_TRUE(g->SetParam(name, v));
+    }
+    // Ticks of 0.1 s until the game's move ends (at most n); the ticks taken.
+    template <class T>
+    int32_t Glide(T* g, int32_t n = 20) {
+        int32_t ticks = 0;
+        while (g->IsMoving() && ticks < n) {
+            Tick(0.1f);
+            ++ticks;
+        }
+        return ticks;
+    }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
 
     // Saves the level and reads it back as a saved game: the object of that ID reads back to

@@ -44,21 +44,6 @@ protected:
         Click(x + dx, y + dy);
         EXPECT_EQ(g->GetHoverDirection(), direction);
     }
-    // Ticks until the move ends (at most n ticks of 0.1 s); the ticks taken.
-    int32_t Glide(CGOrboxPuzzleLevelObject* g, int32_t n = 20) {
-        int32_t ticks = 0;
-        while (g->IsMoving() && ticks < n) {
-            Tick(0.1f);
-            ++ticks;
-        }
-        return ticks;
-    }
-    void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
-        ASSERT_TRUE(g->SetParam(name, v));
-    }
 };
 
 TEST_F(Orbox, TheHoverPicksTheDirectionAndADiagonalPicksUpOrDown) {

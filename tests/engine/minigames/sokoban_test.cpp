@@ -60,12 +60,6 @@ protected:
         for (int32_t i = 0; i < n; ++i)
             g->OnMouseLBtnDown(At(cell % 5), At(cell / 5), 0);
     }
-    void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
-        ASSERT_TRUE(g->SetParam(name, v));
-    }
     // A click on the side of the player that gives the direction.
     void Press(Sokoban* g, int32_t direction) {
         const CGVec3& p = g->GetPlayerPos();
@@ -74,14 +68,6 @@ protected:
         const float dy = direction == Sokoban::kDown ? 9.0f : direction == Sokoban::kUp ? -9.0f : 0.0f;
         Click(x + dx, y + dy);
         EXPECT_EQ(g->GetMouseDirection(), direction);
-    }
-    int32_t Glide(Sokoban* g, int32_t n = 20) {
-        int32_t ticks = 0;
-        while (g->IsMoving() && ticks < n) {
-            Tick(0.1f);
-            ++ticks;
-        }
-        return ticks;
     }
     static int32_t Kind(const Sokoban* g, int32_t cell) { return g->GetCells()[static_cast<size_t>(cell)]; }
 };
