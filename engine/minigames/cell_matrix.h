@@ -15,6 +15,7 @@
 
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
 
 #include <cstdint>
@@ -155,11 +156,35 @@ constexpr CGParamRow CellMatrixMarginVRow() {
 }
 constexpr CGParamRow CellMatrixSizeXRow() {
     return ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]")
-        .Member<&CGCellMatrixLevelObject::m_fCellSizeX>();
+        .Member<&CGCellMatrixLevelObject::m_fCellSizeX>()
+        .ReadOnly();
 }
 constexpr CGParamRow CellMatrixSizeYRow() {
     return ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]")
-        .Member<&CGCellMatrixLevelObject::m_fCellSizeY>();
+        .Member<&CGCellMatrixLevelObject::m_fCellSizeY>()
+        .ReadOnly();
+}
+
+constexpr CGParamRow CellMatrixDrawRectRow() {
+    return ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGCellMatrixLevelObject::m_blDrawRect>();
+}
+constexpr CGParamRow CellMatrixEditModeRow() {
+    return ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGCellMatrixLevelObject::m_blEditMode>();
+}
+constexpr CGParamRow CellMatrixPSEffectRow() {
+    return MiniGameParticlesRow<&CGCellMatrixLevelObject::m_pPSEffect>(u"m_pPSEffect", u"PS Effect");
+}
+constexpr CGParamRow CellMatrixPSSelectEffectRow() {
+    return MiniGameParticlesRow<&CGCellMatrixLevelObject::m_pPSSelectEffect>(u"m_pPSSelectEffect",
+                                                                             u"PS Select Effect");
+}
+// The two sound names (each loads both sounds again).
+constexpr CGParamRow CellMatrixSoundRow() {
+    return MiniGameSoundRow<&CGCellMatrixLevelObject::m_strSndFilename>(u"m_strSndFilename", u"Effect sound");
+}
+constexpr CGParamRow CellMatrixResetSoundRow() {
+    return MiniGameSoundRow<&CGCellMatrixLevelObject::m_strSndResetFilename>(u"m_strSndResetFilename",
+                                                                             u"Reset Effect sound");
 }
 
 } // namespace DI20
