@@ -75,6 +75,7 @@ TEST_F(Orbox, ThreeSlidesReachTheEndCellWithTheLoopingSoundAndComplete) {
         EXPECT_EQ(g->GetCurrentCell(), s.cell);
         Tick(0.1f);
         EXPECT_TRUE(Playing(g->PeekSound())) << s.cell;
+        EXPECT_TRUE(g->PeekSound()->IsLooping());
         EXPECT_EQ(Glide(g) + 1, s.ticks) << s.cell;
         EXPECT_FALSE(Playing(g->PeekSound())) << s.cell;
         EXPECT_EQ(g->GetMarkerPos().x, Centre(s.cell % 4) - 60.0f);
