@@ -20,6 +20,13 @@ constexpr int32_t kSolution[][2] = {
     {0, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1},
 };
 
+// Found by the same search: face 4 on every cube with the gap in the corner (2, 2).
+constexpr int32_t kAllFoursInTheCorner[][2] = {
+    {0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0},
+    {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}, {1, 2}, {1, 1},
+    {2, 1}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2},
+};
+
 class RollingCubes : public CCellMatrixTest {
 protected:
     Cubes* Make() {
@@ -83,6 +90,18 @@ TEST_F(RollingCubes, TheKeptClickListSolvesOnItsLastRoll) {
     EXPECT_EQ(Board(g), Uniform(5));
     ClickCell(1, 0);
     EXPECT_EQ(Board(g), Uniform(5));
+}
+
+TEST_F(RollingCubes, FaceFourEverywhereWithTheGapOutsideTheCentreIsNotSolved) {
+    Cubes* g = Make();
+    StartLevel();
+    for (const auto& c : kAllFoursInTheCorner)
+        ClickCell(c[0], c[1]);
+    std::vector<int32_t> board(9, 4);
+    board[8] = Cubes::kGap;
+    EXPECT_EQ(Board(g), board);
+    EXPECT_FALSE(Done(g));
+    EXPECT_FALSE(g->IsSolved());
 }
 
 TEST_F(RollingCubes, ClicksAwayFromTheGapDoNothingAndARollThereAndBackRestoresTheFace) {
