@@ -24,6 +24,7 @@
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_rolling_cubes_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_scanner_level_object.h"
@@ -40,6 +41,10 @@
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/logic_puzzle_level_object.h"
+#include "engine/minigames/orbox_puzzle_level_object.h"
+#include "engine/minigames/release_brick_level_object.h"
+#include "engine/minigames/sokoban_puzzle_level_object.h"
+#include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -101,6 +106,12 @@ constexpr SMiniGameClass kClasses[] = {
     {10013, &Create<CGGameHanoiTowerLevelObject>},
     {10015, &Create<CGGameVectorCleaningLevelObject>},
     {10020, &Create<CGGameFlyFightersLevelObject>},
+    // Cell-matrix puzzles.
+    {10004, &Create<CGXInvertPuzzleLevelObject>},
+    {10005, &Create<CGOrboxPuzzleLevelObject>},
+    {10006, &Create<CGReleaseBrickLevelObject>},
+    {10007, &Create<CGGameRollingCubesLevelObject>},
+    {10008, &Create<CGSokobanPuzzleLevelObject>},
 };
 
 } // namespace
