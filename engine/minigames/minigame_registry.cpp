@@ -7,6 +7,8 @@
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_fill_rect_level_object.h"
+#include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
@@ -47,6 +49,9 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    // Number, chain and fill puzzles.
+    {10011, &Create<CGGameFillRectLevelObject>},
+    {10017, &Create<CGGameJpnMtrxBWLevelObject>},
 };
 
 } // namespace
