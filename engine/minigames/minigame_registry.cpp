@@ -7,6 +7,7 @@
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_fill_hex_level_object.h"
 #include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -52,6 +53,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Number, chain and fill puzzles.
     {10011, &Create<CGGameFillRectLevelObject>},
     {10017, &Create<CGGameJpnMtrxBWLevelObject>},
+    {10028, &Create<CGGameFillHEXLevelObject>},
 };
 
 } // namespace
