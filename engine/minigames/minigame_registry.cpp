@@ -18,6 +18,8 @@
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
+#include "engine/minigames/orbox_puzzle_level_object.h"
+#include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -50,6 +52,9 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    // Cell-matrix puzzles.
+    {10004, &Create<CGXInvertPuzzleLevelObject>},
+    {10005, &Create<CGOrboxPuzzleLevelObject>},
     // Number, chain and fill puzzles.
     {10011, &Create<CGGameFillRectLevelObject>},
     {10017, &Create<CGGameJpnMtrxBWLevelObject>},

@@ -1,0 +1,133 @@
+// DI20::CGCellMatrixLevelObject: what the cell-matrix games share. A game rect relative to m_vPos is
+// divided into m_dwNumColumns x m_dwNumRows cells, row-major (cell index = row x columns + column).
+// With margins a row is laid out as margin, cell, margin, cell, ..., cell, margin: the pitch
+// (m_fCellSizeX) is ((right - left) - m_fMarginH) / columns, a cell is (pitch - margin) wide, and
+// the right and bottom margin strips hold no cell. Games without margins keep them at 0. Zero
+// counts keep the cell sizes as they were.
+//
+// Hit testing works from m_vPos + the game rect's top left; drawing from the drawing origin,
+// m_vPos + the rect's centre (the two meet when the rect is centred on the position).
+//
+// The base also keeps the solved mark, the edit mode, the rect outline and the device events of
+// the game's geometries and particle systems; its state record keeps them (after version 1) in the
+// second stream.
+#pragma once
+
+#include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_particles.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DI20 {
+
+class CGCellMatrixLevelObject : public CGMiniGameLevelObject {
+public:
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+    bool IsInputConsumed() override { return true; }
+
+    // rows x columns, or 0 when the product does not fit an int32.
+    int32_t GetCellCount() const;
+    // The pitch from the rect, the margins and the counts (kept with a zero count).
+    void UpdateCellSize();
+    // The column and row under a level point: false outside the rect or the cells.
+    bool CellAt(float x, float y, int32_t& column, int32_t& row);
+    // The cell index under a level point, or -1.
+    int32_t CellIndexAt(float x, float y);
+    // The cell dx columns and dy rows from index, or -1 past the matrix (or for a bad index).
+    int32_t NeighbourIndex(int32_t index, int32_t dx, int32_t dy) const;
+    // Stores new counts and lays the board out again; the games add what a new size means.
+    virtual void SetMatrixSize(uint32_t rows, uint32_t columns);
+    // After a count or margin change.
+    virtual void UpdateLayout() { UpdateCellSize(); }
+
+    bool IsSolved() const { return m_blSolved; }
+
+    uint32_t m_dwNumColumns = 0;
+    uint32_t m_dwNumRows = 0;
+    float m_fMarginH = 0.0f;
+    float m_fMarginV = 0.0f;
+    float m_fCellSizeX = 0.0f;
+    float m_fCellSizeY = 0.0f;
+    bool m_blDrawRect = false;
+    bool m_blEditMode = false;
+
+protected:
+    using CGMiniGameLevelObject::CGMiniGameLevelObject;
+
+    // Releases the geometries and particle systems (the games' destructors and CleanUp call it).
+    void ReleaseObjects();
+    // Pushes the world matrix moved to the drawing origin (with the vibration offset).
+    void PushDrawingOrigin(CGERenderer* renderer);
+    // The rect's one-pixel outline in orange with the alpha, when m_blDrawRect is set.
+    void DrawOutline(CGERenderer* renderer, float alpha);
+    // Marks solved and raises the completion flags.
+    void Solve();
+
+    // The head every cell-matrix record starts with: version 1, the object ID, m_vPos, the game
+    // rect, the outline flag, the solved mark, the column and row counts and (with margins) the
+    // two margins. The version is read and not checked.
+    void WriteBoardHead(CGRecordWriter& w, bool margins);
+    void ReadBoardHead(CGRecordReader& r, bool margins);
+    // A byte per cell: a presence word, then (for a present array) the count and the bytes.
+    static void WriteCells(CGRecordWriter& w, const std::vector<uint8_t>& cells);
+    // Reads what WriteCells wrote; a count other than rows x columns fails r with the step.
+    void ReadCells(CGRecordReader& r, std::vector<uint8_t>& cells, const char16_t* step);
+
+    virtual GameGeometrySlots GeometrySlots() = 0;
+    virtual GameParticleSlots ParticleSlots() { return {}; }
+    // The state record's second stream after its version word: the geometries, then the
+    // particle systems (each a presence word and the record).
+    virtual void WriteSecondStream(CGRecordWriter& w);
+    virtual void ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build);
+    // After the state record was read (both streams).
+    virtual void OnStateRead() {}
+
+    bool m_blSolved = false;
+};
+
+// Property rows of the family: the counts (through SetMatrixSize), the margins (which lay the
+// board out again) and the read-only cell sizes.
+namespace cell_matrix_rows {
+bool SetColumns(CEditParams* self, const void* value);
+bool SetRows(CEditParams* self, const void* value);
+bool SetMarginH(CEditParams* self, const void* value);
+bool SetMarginV(CEditParams* self, const void* value);
+} // namespace cell_matrix_rows
+
+constexpr CGParamRow CellMatrixColumnsRow() {
+    return ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix")
+        .Member<&CGCellMatrixLevelObject::m_dwNumColumns>()
+        .Set(&cell_matrix_rows::SetColumns);
+}
+constexpr CGParamRow CellMatrixRowsRow() {
+    return ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix")
+        .Member<&CGCellMatrixLevelObject::m_dwNumRows>()
+        .Set(&cell_matrix_rows::SetRows);
+}
+constexpr CGParamRow CellMatrixMarginHRow() {
+    return ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
+        .Member<&CGCellMatrixLevelObject::m_fMarginH>()
+        .Set(&cell_matrix_rows::SetMarginH);
+}
+constexpr CGParamRow CellMatrixMarginVRow() {
+    return ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
+        .Member<&CGCellMatrixLevelObject::m_fMarginV>()
+        .Set(&cell_matrix_rows::SetMarginV);
+}
+constexpr CGParamRow CellMatrixSizeXRow() {
+    return ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]")
+        .Member<&CGCellMatrixLevelObject::m_fCellSizeX>();
+}
+constexpr CGParamRow CellMatrixSizeYRow() {
+    return ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]")
+        .Member<&CGCellMatrixLevelObject::m_fCellSizeY>();
+}
+
+} // namespace DI20

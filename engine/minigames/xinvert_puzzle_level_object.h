@@ -1,0 +1,90 @@
+// DI20::CGXInvertPuzzleLevelObject (class id 10004, "X-Invert Puzzle Level Object"): a matrix of
+// tiles, each popped or normal. The mouse highlights the tile under it and its four neighbours (a
+// plus-shaped cross cut off at the borders); a click inverts the cross. With no tile popped the
+// puzzle is solved. A cell byte is 0 for normal and 1 for popped; an inversion turns 0 into 1 and
+// anything else into 0.
+//
+// The designer makes the initial pattern in edit mode (a click toggles one tile) and stores it
+// with "Save init data"; InitGame (Start, Load, Reset) copies it over the play state. Both patterns
+// always hold rows x columns bytes: a new count clears them to all normal.
+#pragma once
+
+#include "engine/minigames/cell_matrix.h"
+
+#include <vector>
+
+namespace DI20 {
+
+class CGExpSimpleGeometryR;
+class CParticleSystem;
+
+class CGXInvertPuzzleLevelObject : public CGCellMatrixLevelObject {
+public:
+    CGXInvertPuzzleLevelObject();
+
+    int32_t GetClassID() override { return 0; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    void CleanUp() override;
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    bool OnMouseOver(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    void Start() override { InitGame(); }
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    bool LoadSounds() override;
+    // Every tile normal, the sound, solved (also when already solved).
+    void Skip() override;
+
+    // While unsolved: the reset sound and InitGame.
+    void Reset();
+    // The cell size, and the initial pattern copied over the play state.
+    void InitGame();
+    // The play state copied over the initial pattern.
+    void SaveInitData();
+    // New counts clear both patterns to all normal; the cell size is recomputed in every case.
+    void SetMatrixSize(uint32_t rows, uint32_t columns) override;
+
+    // The play state and the initial pattern (row-major).
+    const std::vector<uint8_t>& GetCells() const { return m_arrCurCells; }
+    const std::vector<uint8_t>& GetInitCells() const { return m_arrInitCells; }
+    // The cross: up, left, centre, right, down (-1 = none).
+    const int32_t* GetHoverCells() const { return m_nHover; }
+    CGBassSound* PeekSound() const { return m_pSound; }
+    CGBassSound* PeekResetSound() const { return m_pResetSound; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    CGString m_strSndFilename;
+    CGString m_strSndResetFilename;
+    CGExpSimpleGeometryR* m_pGeomPopTile = nullptr;          // counted
+    CGExpSimpleGeometryR* m_pGeomSelectedPopTile = nullptr;  // counted
+    CGExpSimpleGeometryR* m_pGeomSelectedNormTile = nullptr; // counted
+    CParticleSystem* m_pPSEffect = nullptr;                  // counted; kept, not drawn
+    CParticleSystem* m_pPSSelectEffect = nullptr;            // counted; advanced, not drawn
+
+protected:
+    ~CGXInvertPuzzleLevelObject() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+    bool OnCommandString(const CGString& command) override;
+    GameGeometrySlots GeometrySlots() override;
+    GameParticleSlots ParticleSlots() override;
+    void OnStateRead() override { InitGame(); }
+
+private:
+    void ClearHover();
+    // The centre of a cell in the drawing frame.
+    CGVec3 CellCentre(int32_t index) const;
+
+    int32_t m_nHover[5] = {-1, -1, -1, -1, -1};
+    std::vector<uint8_t> m_arrCurCells;
+    std::vector<uint8_t> m_arrInitCells;
+    CGBassSound* m_pSound = nullptr;      // counted
+    CGBassSound* m_pResetSound = nullptr; // counted
+};
+
+} // namespace DI20
