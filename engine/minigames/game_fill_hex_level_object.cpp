@@ -4,9 +4,9 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/game_piece_draw.h"
-#include "engine/minigames/geometry_param_row.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -318,15 +318,15 @@ bool CGGameFillHEXLevelObject::Render(CGERenderer* renderer) {
                                     Color4fToARGB(CGColor{1.0f, 0.0f, 0.0f, alpha}));
             renderer->PopWorldMatrix();
         } else if (i == m_nCursor) {
-            DrawGamePieceAt(renderer, m_pHEXPainted, c.x, c.y, 0.0f, alpha);
-            DrawGamePieceAt(renderer, m_pHEXCursor, c.x, c.y, 0.0f, alpha);
+            RenderGeometryAt(renderer, m_pHEXPainted, CGVec3{c.x, c.y, 0.0f}, alpha);
+            RenderGeometryAt(renderer, m_pHEXCursor, CGVec3{c.x, c.y, 0.0f}, alpha);
         } else {
             CGExpSimpleGeometryR* geometry = i == m_nHovered    ? m_pHEXOver
                                              : v == SlotEmpty   ? m_pHEXNormal
                                              : v == SlotBlock   ? m_pHEXBlock
                                              : v == SlotPainted ? m_pHEXPainted
                                                                 : nullptr;
-            DrawGamePieceAt(renderer, geometry, c.x, c.y, 0.0f, alpha);
+            RenderGeometryAt(renderer, geometry, CGVec3{c.x, c.y, 0.0f}, alpha);
         }
     }
     if (m_pArrowGeometry && (m_nFlags & EGLevObjFlags_Enable) != 0) {

@@ -4,10 +4,10 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/game_command_words.h"
-#include "engine/minigames/game_piece_draw.h"
-#include "engine/minigames/geometry_param_row.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -275,7 +275,7 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
                                              : cell->nState == CellStatic ? m_pGeomCellStatic
                                                                           : nullptr;
             const CGVec2 c = CellCentre(row, col);
-            DrawGamePieceAt(renderer, geometry, c.x, c.y, 0.0f, alpha);
+            RenderGeometryAt(renderer, geometry, CGVec3{c.x, c.y, 0.0f}, alpha);
         }
     }
     renderer->ApplyFixedFunctionTransforms();
@@ -289,14 +289,14 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
     if (n >= 3 && m_pGeomPathBall) {
         for (size_t i = 1; i + 1 < n; ++i) {
             const CGVec2 c = CellCentre(m_arrPath[i].nRow, m_arrPath[i].nCol);
-            DrawGamePieceAt(renderer, m_pGeomPathBall, c.x, c.y, 0.0f, alpha);
+            RenderGeometryAt(renderer, m_pGeomPathBall, CGVec3{c.x, c.y, 0.0f}, alpha);
         }
     }
     if (n >= 1) {
         const CGVec2 first = CellCentre(m_arrPath.front().nRow, m_arrPath.front().nCol);
         const CGVec2 last = CellCentre(m_arrPath.back().nRow, m_arrPath.back().nCol);
-        DrawGamePieceAt(renderer, m_pGeomPathStart, first.x, first.y, 0.0f, alpha);
-        DrawGamePieceAt(renderer, m_pGeomPathEnd, last.x, last.y, 0.0f, alpha);
+        RenderGeometryAt(renderer, m_pGeomPathStart, CGVec3{first.x, first.y, 0.0f}, alpha);
+        RenderGeometryAt(renderer, m_pGeomPathEnd, CGVec3{last.x, last.y, 0.0f}, alpha);
     }
     renderer->PopWorldMatrix();
     return true;

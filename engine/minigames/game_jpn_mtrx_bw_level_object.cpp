@@ -4,11 +4,11 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/game_command_words.h"
 #include "engine/minigames/game_font.h"
-#include "engine/minigames/game_piece_draw.h"
-#include "engine/minigames/geometry_param_row.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -220,7 +220,7 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
             CGExpSimpleGeometryR* geometry = full ? (over ? m_pGeomCellFullOver : m_pGeomCellFull)
                                                   : (over ? m_pGeomCellOver : m_pGeomCell);
             GetCellCentre(r, c, x, y);
-            DrawGamePieceAt(renderer, geometry, x, y, 0.0f, alpha);
+            RenderGeometryAt(renderer, geometry, CGVec3{x, y, 0.0f}, alpha);
         }
     }
     const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, alpha);
@@ -229,7 +229,8 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
         const MatrixCell* clue = GetCell(row, col);
         const bool agrees = !clue || clue->nCurrent == clue->nTarget;
         GetCellCentre(row, col, x, y);
-        DrawGamePieceAt(renderer, agrees ? m_pGeomMarkerTrue : m_pGeomMarkerFalse, x, y, 0.0f, alpha);
+        RenderGeometryAt(renderer, agrees ? m_pGeomMarkerTrue : m_pGeomMarkerFalse, CGVec3{x, y, 0.0f},
+                         alpha);
         if (!m_pFont) return;
         CGString number;
         number.AppendInt(clue ? clue->nTarget : 0);
