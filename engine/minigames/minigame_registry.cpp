@@ -11,6 +11,7 @@
 #include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_number_pipes_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
@@ -56,6 +57,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10004, &Create<CGXInvertPuzzleLevelObject>},
     {10005, &Create<CGOrboxPuzzleLevelObject>},
     // Number, chain and fill puzzles.
+    {10002, &Create<CGGameNumberPipesLevelObject>},
     {10011, &Create<CGGameFillRectLevelObject>},
     {10017, &Create<CGGameJpnMtrxBWLevelObject>},
     {10028, &Create<CGGameFillHEXLevelObject>},
