@@ -2,6 +2,7 @@
 #include "engine/minigames/minigame_registry.h"
 
 #include "engine/minigames/catalog_level_object.h"
+#include "engine/minigames/chain_reaction_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
@@ -57,6 +58,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10004, &Create<CGXInvertPuzzleLevelObject>},
     {10005, &Create<CGOrboxPuzzleLevelObject>},
     // Number, chain and fill puzzles.
+    {10001, &Create<CGChainReactionPuzzleLevelObject>},
     {10002, &Create<CGGameNumberPipesLevelObject>},
     {10011, &Create<CGGameFillRectLevelObject>},
     {10017, &Create<CGGameJpnMtrxBWLevelObject>},
