@@ -3,6 +3,7 @@
 
 #include "engine/minigames/catalog_level_object.h"
 #include "engine/minigames/chain_reaction_puzzle_level_object.h"
+#include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
@@ -58,6 +59,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10004, &Create<CGXInvertPuzzleLevelObject>},
     {10005, &Create<CGOrboxPuzzleLevelObject>},
     // Number, chain and fill puzzles.
+    {10000, &Create<CGFourNumbersPuzzleLevelObject>},
     {10001, &Create<CGChainReactionPuzzleLevelObject>},
     {10002, &Create<CGGameNumberPipesLevelObject>},
     {10011, &Create<CGGameFillRectLevelObject>},
