@@ -7,7 +7,6 @@
 #include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
@@ -241,7 +240,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 // ---- The puzzle ----
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
-    : CGMiniGameLevelObject(u"chainreaction_") {
+    : CGArrayGameLevelObject(u"chainreaction_") {
     m_nCLSID = 10001;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -553,58 +552,8 @@ bool CGChainReactionPuzzleLevelObject::LoadState(CGFile* main, CGFile* second, C
 
 // ---- Properties ----
 
-int32_t CGChainReactionPuzzleLevelObject::GetArrayElementType(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle") || ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return EPT_OBJECT;
-    return CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGChainReactionPuzzleLevelObject::GetArraySize(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return GetPieceCount();
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry")) return static_cast<int32_t>(m_arrEnvGeometry.GetCount());
-    return CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGChainReactionPuzzleLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                       CEditParamValue& value) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle"))
-        return SMiniGameArrayOps<Element>::Get(m_arrPuzzle, index, value);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Get(m_arrEnvGeometry, index, value);
-    return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGChainReactionPuzzleLevelObject::AddArrayElement(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Add(m_arrPuzzle);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Add(m_arrEnvGeometry);
-    return CGMiniGameLevelObject::AddArrayElement(name);
-}
-
-bool CGChainReactionPuzzleLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Remove(m_arrPuzzle, index);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Remove(m_arrEnvGeometry, index);
-    return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGChainReactionPuzzleLevelObject::ClearArray(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) {
-        m_arrPuzzle.ReleaseItems();
-        return true;
-    }
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry")) {
-        m_arrEnvGeometry.ReleaseItems();
-        return true;
-    }
-    return CGMiniGameLevelObject::ClearArray(name);
-}
-
-bool CGChainReactionPuzzleLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Swap(m_arrPuzzle, i, j);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Swap(m_arrEnvGeometry, i, j);
-    return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGChainReactionPuzzleLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle), MiniGameArray(u"m_arrEnvGeometry", m_arrEnvGeometry)};
 }
 
 namespace {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/array_game_level_object.h"
 #include "engine/minigames/env_geometry.h"
-#include "engine/minigames/mini_game.h"
 
 namespace DI20 {
 
@@ -70,7 +70,7 @@ private:
     void ReadAnimations(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
 };
 
-class CGChainReactionPuzzleLevelObject : public CGMiniGameLevelObject {
+class CGChainReactionPuzzleLevelObject : public CGArrayGameLevelObject {
 public:
     using Element = CGChainReactionPuzzleElement;
 
@@ -94,14 +94,6 @@ public:
                    int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
-
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // The cell pitch and every piece's centre; nothing without columns or rows.
     void Layout();
@@ -146,6 +138,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
     void ReleaseAll();

@@ -8,7 +8,6 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/game_font.h"
-#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
@@ -75,7 +74,7 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 
 // ---- The puzzle ----
 
-CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGMiniGameLevelObject(u"fournumbers_") {
+CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
     m_nCLSID = 10000;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -438,6 +437,8 @@ void CGFourNumbersPuzzleLevelObject::DrawTile(CGERenderer* renderer, Element& ti
         const CGVec3* places[4] = {&m_vGlyphPosLeft, &m_vGlyphPosTop, &m_vGlyphPosRight, &m_vGlyphPosBottom};
         const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, alpha);
         for (int32_t edge = 0; edge < 4; ++edge) {
+            // A glyph of 0 draws nothing.
+            if (tile.m_chGlyphs[edge] == 0) continue;
             const char16_t text[2] = {static_cast<char16_t>(tile.m_chGlyphs[edge]), 0};
             DrawGameText(renderer, m_pFont, text, places[edge]->x, places[edge]->y, places[edge]->z, colour,
                          m_dwFontTextParams);
@@ -652,58 +653,8 @@ bool CGFourNumbersPuzzleLevelObject::LoadState(CGFile* main, CGFile* second, CGE
 
 // ---- Properties ----
 
-int32_t CGFourNumbersPuzzleLevelObject::GetArrayElementType(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle") || ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return EPT_OBJECT;
-    return CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGFourNumbersPuzzleLevelObject::GetArraySize(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return GetLooseCount();
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry")) return static_cast<int32_t>(m_arrEnvGeometry.GetCount());
-    return CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGFourNumbersPuzzleLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                     CEditParamValue& value) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle"))
-        return SMiniGameArrayOps<Element>::Get(m_arrPuzzle, index, value);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Get(m_arrEnvGeometry, index, value);
-    return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGFourNumbersPuzzleLevelObject::AddArrayElement(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Add(m_arrPuzzle);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Add(m_arrEnvGeometry);
-    return CGMiniGameLevelObject::AddArrayElement(name);
-}
-
-bool CGFourNumbersPuzzleLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Remove(m_arrPuzzle, index);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Remove(m_arrEnvGeometry, index);
-    return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGFourNumbersPuzzleLevelObject::ClearArray(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) {
-        m_arrPuzzle.ReleaseItems();
-        return true;
-    }
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry")) {
-        m_arrEnvGeometry.ReleaseItems();
-        return true;
-    }
-    return CGMiniGameLevelObject::ClearArray(name);
-}
-
-bool CGFourNumbersPuzzleLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Swap(m_arrPuzzle, i, j);
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry"))
-        return SMiniGameArrayOps<CGEnvGeometry>::Swap(m_arrEnvGeometry, i, j);
-    return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGFourNumbersPuzzleLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle), MiniGameArray(u"m_arrEnvGeometry", m_arrEnvGeometry)};
 }
 
 namespace {

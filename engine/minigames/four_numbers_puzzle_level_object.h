@@ -12,8 +12,8 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/effects/ps_instance_array.h"
+#include "engine/minigames/array_game_level_object.h"
 #include "engine/minigames/env_geometry.h"
-#include "engine/minigames/mini_game.h"
 
 #include <vector>
 
@@ -54,7 +54,7 @@ protected:
     ~CGFourNumbersPuzzleElement() override = default;
 };
 
-class CGFourNumbersPuzzleLevelObject : public CGMiniGameLevelObject {
+class CGFourNumbersPuzzleLevelObject : public CGArrayGameLevelObject {
 public:
     using Element = CGFourNumbersPuzzleElement;
     // The cell that holds the fixed tile.
@@ -85,14 +85,6 @@ public:
                    int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
-
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // Every tile out of the matrix, new glyphs, the default places shuffled, the fixed tile laid.
     void Init();
@@ -157,6 +149,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
     void ReleaseAll();

@@ -7,7 +7,6 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/game_font.h"
-#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/render/exp_geometry_r.h"
@@ -64,7 +63,7 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 // ---- The puzzle ----
 
-CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject() : CGMiniGameLevelObject(u"mg_numberpipes_") {
+CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject() : CGArrayGameLevelObject(u"mg_numberpipes_") {
     m_nCLSID = 10002;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -541,60 +540,10 @@ bool CGGameNumberPipesLevelObject::LoadState(CGFile* main, CGFile* second, CGERe
 
 // ---- Properties ----
 
-EnvGeometryArray* CGGameNumberPipesLevelObject::EnvArrayNamed(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPipesGeometry")) return &m_arrPipesGeometry;
-    if (ParamNamesEqual(name, u"m_arrEnvGeometry")) return &m_arrEnvGeometry;
-    return nullptr;
-}
-
-int32_t CGGameNumberPipesLevelObject::GetArrayElementType(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle") || EnvArrayNamed(name)) return EPT_OBJECT;
-    return CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGGameNumberPipesLevelObject::GetArraySize(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return GetCellCount();
-    if (EnvGeometryArray* a = EnvArrayNamed(name)) return static_cast<int32_t>(a->GetCount());
-    return CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGGameNumberPipesLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                   CEditParamValue& value) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle"))
-        return SMiniGameArrayOps<Element>::Get(m_arrPuzzle, index, value);
-    if (EnvGeometryArray* a = EnvArrayNamed(name))
-        return SMiniGameArrayOps<CGEnvGeometry>::Get(*a, index, value);
-    return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGGameNumberPipesLevelObject::AddArrayElement(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Add(m_arrPuzzle);
-    if (EnvGeometryArray* a = EnvArrayNamed(name)) return SMiniGameArrayOps<CGEnvGeometry>::Add(*a);
-    return CGMiniGameLevelObject::AddArrayElement(name);
-}
-
-bool CGGameNumberPipesLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Remove(m_arrPuzzle, index);
-    if (EnvGeometryArray* a = EnvArrayNamed(name)) return SMiniGameArrayOps<CGEnvGeometry>::Remove(*a, index);
-    return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGGameNumberPipesLevelObject::ClearArray(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) {
-        m_arrPuzzle.ReleaseItems();
-        return true;
-    }
-    if (EnvGeometryArray* a = EnvArrayNamed(name)) {
-        a->ReleaseItems();
-        return true;
-    }
-    return CGMiniGameLevelObject::ClearArray(name);
-}
-
-bool CGGameNumberPipesLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (ParamNamesEqual(name, u"m_arrPuzzle")) return SMiniGameArrayOps<Element>::Swap(m_arrPuzzle, i, j);
-    if (EnvGeometryArray* a = EnvArrayNamed(name)) return SMiniGameArrayOps<CGEnvGeometry>::Swap(*a, i, j);
-    return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGGameNumberPipesLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle),
+            MiniGameArray(u"m_arrPipesGeometry", m_arrPipesGeometry),
+            MiniGameArray(u"m_arrEnvGeometry", m_arrEnvGeometry)};
 }
 
 namespace {

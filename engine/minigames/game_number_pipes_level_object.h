@@ -11,8 +11,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/array_game_level_object.h"
 #include "engine/minigames/env_geometry.h"
-#include "engine/minigames/mini_game.h"
 
 namespace DI20 {
 
@@ -49,7 +49,7 @@ protected:
     ~CGGameNumberPipesElement() override = default;
 };
 
-class CGGameNumberPipesLevelObject : public CGMiniGameLevelObject {
+class CGGameNumberPipesLevelObject : public CGArrayGameLevelObject {
 public:
     using Element = CGGameNumberPipesElement;
     // The roles of the pipe-geometry entries.
@@ -94,14 +94,6 @@ public:
                    int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
-
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // The cell size and every cell's centre; nothing while a count is 0 or less.
     void Layout();
@@ -157,6 +149,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
     // A side of a cell, by column, row and side code.
@@ -177,7 +170,6 @@ private:
     CGVec3 SideMidpoint(const Element& cell, int32_t side) const;
     void FlipSide(Element& cell, int32_t side);
     void ReleaseAll();
-    EnvGeometryArray* EnvArrayNamed(const char16_t* name);
     CGExpSimpleGeometryR* Piece(int32_t role);
     void WriteCells(CGRecordWriter& w, TRefArray<Element>& cells);
     void ReadCells(CGRecordReader& r, TRefArray<Element>& cells);

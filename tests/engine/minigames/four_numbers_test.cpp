@@ -215,14 +215,15 @@ TEST_F(FourNumbers, GlyphsAreDrawnWithTheFramesFont) {
     auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
     font->Create(Renderer(), data.Get());
     m_gui->SetFont(u"glyphs", font.Get());
-    Game* g = MakeGame();
+    // A tenth tile gets glyphs 0, which draw nothing.
+    Game* g = MakeGame(u"four", 10);
     CEditParamValue name;
     name.m_nType = EPT_STRING;
     name.m_strValue.Assign(u"glyphs");
     EXPECT_TRUE(g->SetParam(u"m_strFontName", name));
     StartLevel();
     DrawCalls();
-    // Four glyphs per tile, the laid tile first.
+    // Four glyphs for each of the nine generated tiles, the laid tile first.
     ASSERT_EQ(font->m_arrCalls.size(), 36u);
     const Tile* fixed = g->PeekCell(5);
     EXPECT_EQ(font->m_arrCalls[0].text, std::u16string(1, static_cast<char16_t>(fixed->m_chGlyphs[0])));
