@@ -1,6 +1,8 @@
 // DI20::CGArrayGameLevelObject: a mini-game whose counted element arrays the editor edits by
 // property name (count, get, add a default element, remove, clear, swap). The game names its arrays
-// in EditArrays; every other name goes to the family's base.
+// in EditArrays; every other name goes to the family's base. Its state record keeps the objects
+// (geometries, particle systems, scenery) in the second stream after the version word, and the
+// sounds are loaded again once that stream was read.
 #pragma once
 
 #include "engine/minigames/mini_game.h"
@@ -46,11 +48,22 @@ public:
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;
 
     virtual std::vector<SMiniGameArray> EditArrays() = 0;
+    // The objects of the second stream.
+    virtual void WriteObjects(CGRecordWriter&) {}
+    virtual void ReadObjects(CGRecordReader&, CGERenderer*, bool) {}
+    // What the state record keeps after the objects: in the main stream and, when given, the
+    // second; read after the main stream's head was read (OnStateHeadRead).
+    virtual void WriteStateTail(CGRecordWriter&, CGRecordWriter*) {}
+    virtual void ReadStateTail(CGRecordReader&, CGRecordReader*, CGERenderer*, CGSndManager*, bool) {}
+    virtual void OnStateHeadRead() {}
 
 private:
     // The array of that name, or false.

@@ -521,33 +521,15 @@ void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, C
     }
 }
 
-bool CGChainReactionPuzzleLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    CGRecordWriter w(*main, RecordNames().szSaveState);
-    const bool haveSecond = second && second->IsOpen();
-    CGRecordWriter s(haveSecond ? *second : *main, RecordNames().szSaveState);
-    if (haveSecond) WriteObjects(s);
+void CGChainReactionPuzzleLevelObject::WriteStateTail(CGRecordWriter& main, CGRecordWriter* second) {
     for (int32_t i = 0; i < GetPieceCount(); ++i)
-        PeekPiece(i)->WriteState(w, haveSecond ? &s : nullptr);
-    return w.Ok() && s.Ok();
+        PeekPiece(i)->WriteState(main, second);
 }
 
-bool CGChainReactionPuzzleLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                                 CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    CGRecordReader r(*main, RecordNames().szLoadState);
-    const bool haveSecond = second && second->IsOpen();
-    CGRecordReader s(haveSecond ? *second : *main, RecordNames().szLoadState);
-    // The pieces were counted by the main stream's head: default pieces, laid out.
-    const int32_t count = GetPieceCount();
-    Init();
-    if (haveSecond) {
-        ReadObjects(s, renderer, flag != 0);
-        LoadSounds();
-    }
-    for (int32_t i = 0; i < count && r.Ok() && s.Ok(); ++i)
-        PeekPiece(i)->ReadState(r, haveSecond ? &s : nullptr, renderer, sound, flag != 0);
-    return r.Ok() && s.Ok();
+void CGChainReactionPuzzleLevelObject::ReadStateTail(CGRecordReader& main, CGRecordReader* second,
+                                                     CGERenderer* renderer, CGSndManager* sound, bool build) {
+    for (int32_t i = 0; i < GetPieceCount() && main.Ok() && (!second || second->Ok()); ++i)
+        PeekPiece(i)->ReadState(main, second, renderer, sound, build);
 }
 
 // ---- Properties ----

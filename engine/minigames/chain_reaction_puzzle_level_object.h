@@ -89,9 +89,6 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
 
@@ -139,11 +136,15 @@ protected:
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
     std::vector<SMiniGameArray> EditArrays() override;
+    void WriteObjects(CGRecordWriter& w) override;
+    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;
+    void WriteStateTail(CGRecordWriter& main, CGRecordWriter* second) override;
+    void ReadStateTail(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,
+                       CGSndManager* sound, bool build) override;
+    void OnStateHeadRead() override { Init(); }
 
 private:
     void ReleaseAll();
-    void WriteObjects(CGRecordWriter& w);
-    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build);
 
     TRefArray<Element> m_arrPuzzle;
     EnvGeometryArray m_arrEnvGeometry;

@@ -632,23 +632,10 @@ void CGFourNumbersPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGE
 }
 
 bool CGFourNumbersPuzzleLevelObject::SaveState(CGFile* main, CGFile* second) {
+    // A held tile goes back to its place first.
     if (m_pHeld) m_pHeld->m_vPosition = m_pHeld->m_vDefaultPos;
     LetGo();
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteObjects(w);
-    return w.Ok();
-}
-
-bool CGFourNumbersPuzzleLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                               CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadObjects(r, renderer, flag != 0);
-    LoadSounds();
-    return r.Ok();
+    return CGArrayGameLevelObject::SaveState(main, second);
 }
 
 // ---- Properties ----

@@ -81,8 +81,6 @@ public:
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     bool Save(CGFile& file) override;
     bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
 
@@ -150,6 +148,8 @@ protected:
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
     std::vector<SMiniGameArray> EditArrays() override;
+    void WriteObjects(CGRecordWriter& w) override;
+    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;
 
 private:
     void ReleaseAll();
@@ -168,8 +168,6 @@ private:
     void DrawTile(CGERenderer* renderer, Element& tile, float alpha);
     void WriteTiles(CGRecordWriter& w);
     void ReadTiles(CGRecordReader& r);
-    void WriteObjects(CGRecordWriter& w);
-    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build);
 
     TRefArray<Element> m_arrPuzzle;
     std::vector<TRefPtr<Element>> m_arrCells;

@@ -520,24 +520,6 @@ void CGGameNumberPipesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     if (!state && sound) SetServices(renderer, sound);
 }
 
-bool CGGameNumberPipesLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteObjects(w);
-    return w.Ok();
-}
-
-bool CGGameNumberPipesLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                             CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadObjects(r, renderer, flag != 0);
-    LoadSounds();
-    return r.Ok();
-}
-
 // ---- Properties ----
 
 std::vector<SMiniGameArray> CGGameNumberPipesLevelObject::EditArrays() {

@@ -89,9 +89,6 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     bool LoadSounds() override;
     void Skip() override;
 
@@ -150,6 +147,8 @@ protected:
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
     std::vector<SMiniGameArray> EditArrays() override;
+    void WriteObjects(CGRecordWriter& w) override;
+    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;
 
 private:
     // A side of a cell, by column, row and side code.
@@ -173,8 +172,6 @@ private:
     CGExpSimpleGeometryR* Piece(int32_t role);
     void WriteCells(CGRecordWriter& w, TRefArray<Element>& cells);
     void ReadCells(CGRecordReader& r, TRefArray<Element>& cells);
-    void WriteObjects(CGRecordWriter& w);
-    void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build);
 
     TRefArray<Element> m_arrPuzzle;
     TRefArray<Element> m_arrTrueState;
