@@ -2,6 +2,8 @@
 // whose pieces are built so that one chain covers all: 0 -> 3 (column, colour) -> 5 (row, type,
 // over piece 4) -> 2 (column, colour) -> 1 (row, type) -> 4 (column, colour). Each piece carries a
 // two-frame animation per state.
+#include "engine/effects/general_particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/chain_reaction_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
@@ -218,6 +220,38 @@ TEST_F(ChainReaction, CutHostileAndColumnlessRecordsAreRefused) {
     EXPECT_TRUE(g->SetParam(u"m_dwNumColumns", zero));
     g->Init();
     EXPECT_FALSE(g->OnMouseLBtnDown(At(g, 1).x, At(g, 1).y, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChainReaction, BothEffectsTravelInTheRecordAndUnknownEffectTypesAreRefused) {
+    RegisterParticleSystemClasses();
+    Game* g = MakeGame(2);
+    g->m_strSndFilename.Empty();
+    g->m_strSndResetFilename.Empty();
+    g->m_pPSEffect = CreateParticleSystem(EPST_GENERAL, Renderer());
+    g->m_pPSSelectEffect = CreateParticleSystem(EPST_GENERAL, Renderer());
+    ASSERT_NE(g->m_pPSSelectEffect, nullptr);
+    StartLevel();
+    Tick(0.1f);
+    Game* back = SaveAndReload<Game>(u"chain");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->m_pPSSelectEffect, nullptr);
+    EXPECT_TRUE(StateRoundTrip(*g));
+
+    const Bytes record = Record(*g);
+    CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(WriteParticleSystem(g->m_pPSSelectEffect, f));
+    const Bytes effect(f.GetData(), f.GetData() + f.GetSize(false));
+    auto found = std::search(record.begin(), record.end(), effect.begin(), effect.end());
+    ASSERT_NE(found, record.end());
+    // The second copy in the record is the select effect.
+    const auto second = std::search(found + 1, record.end(), effect.begin(), effect.end());
+    ASSERT_NE(second, record.end());
+    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(second - record.begin()), 999)));
+    EXPECT_TRUE(LogHas(u"select effect"));
 }
 
 } // namespace

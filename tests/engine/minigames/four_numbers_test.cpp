@@ -2,6 +2,8 @@
 // -100), so that level points are the game's own; a 3 x 3 matrix of 100-unit cells from (50, 50);
 // nine tiles (40-unit squares) resting right of it, glyphs drawn from 'A' to 'Z', ten shuffle
 // steps. Generated tile 5 is fixed in cell 5.
+#include "engine/effects/general_particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
@@ -273,6 +275,34 @@ TEST_F(FourNumbers, CutHostileAndOverfullRecordsAreRefused) {
     const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
     ASSERT_NE(found, record.end());
     EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FourNumbers, EachLayStartsACopyOfTheEffectAndUnknownEffectTypesAreRefused) {
+    RegisterParticleSystemClasses();
+    Game* g = MakeGame();
+    CParticleSystem* system = CreateParticleSystem(EPST_GENERAL, Renderer());
+    ASSERT_NE(system, nullptr);
+    g->m_pPSEffect = system;
+    StartLevel();
+    for (int32_t cell : {0, 1})
+        Carry(ForCell(g, cell), Centre(g, cell).x, Centre(g, cell).y);
+    EXPECT_EQ(g->GetEffectCount(), 2);
+    Tick(0.1f);
+
+    g->m_strSndFilename.Empty();
+    const Bytes record = Record(*g);
+    ASSERT_TRUE(Reads(record));
+    CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(WriteParticleSystem(system, f));
+    const Bytes effect(f.GetData(), f.GetData() + f.GetSize(false));
+    const auto found = std::search(record.begin(), record.end(), effect.begin(), effect.end());
+    ASSERT_NE(found, record.end());
+    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 999)));
+    EXPECT_TRUE(LogHas(u"effect"));
 }
 
 } // namespace
