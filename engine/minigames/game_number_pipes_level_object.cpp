@@ -108,7 +108,8 @@ void CGGameNumberPipesLevelObject::ReloadFont() {
 
 CGGameNumberPipesElement* CGGameNumberPipesLevelObject::CellAt(int32_t col, int32_t row) const {
     if (col < 0 || row < 0 || col >= m_dwNumColumns || row >= m_dwNumRows) return nullptr;
-    return PeekCell(row * m_dwNumColumns + col);
+    const int64_t i = static_cast<int64_t>(row) * m_dwNumColumns + col;
+    return i < GetCellCount() ? PeekCell(static_cast<int32_t>(i)) : nullptr;
 }
 
 bool CGGameNumberPipesLevelObject::HasSegment(const SSide& s) const {

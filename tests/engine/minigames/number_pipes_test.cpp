@@ -274,6 +274,19 @@ TEST_F(NumberPipes, NoColumnsRefusedOnLoadAndInertInTheEditor) {
     ASSERT_NE(at, record.end());
     EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), 0)));
     EXPECT_TRUE(LogHas(u"cells without columns"));
+    // Huge counts read; the cells beyond the stored ones are simply missing.
+    Bytes huge = Patched(record, static_cast<size_t>(at - record.begin()), 0x40000000);
+    huge = Patched(huge, static_cast<size_t>(at - record.begin()) + 4, 0x40000000);
+    CGLevelObject* wide = ReadRecord(huge);
+    ASSERT_NE(wide, nullptr);
+    auto* w = static_cast<Game*>(wide);
+    w->PeekCell(0)->m_blSide[T] = true;
+    w->PeekCell(0)->m_nSideCount = 1;
+    EXPECT_FALSE(w->IsSolutionMet());
+    w->OnMouseOver(100.0f, 100.0f, 0);
+    w->OnMouseLBtnDown(100.0f, 100.0f, 0);
+    wide->CleanUp();
+    wide->Release();
     // A geometry whose class word is not 1.
     const Bytes geometry = turningtest::GeometryRecord(g->PipesGeometry().GetAt(0)->m_pGeometry);
     const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
