@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 
 namespace DI20 {
 
@@ -19,6 +20,11 @@ void CGGeometryGameLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
 void CGGeometryGameLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
     BuildGeometries(GeometrySlots(), renderer);
+}
+
+void CGGeometryGameLevelObject::ReleaseGeometries() {
+    for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        ReleaseRef(*slot);
 }
 
 bool CGGeometryGameLevelObject::SaveState(CGFile* main, CGFile* second) {

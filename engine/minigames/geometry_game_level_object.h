@@ -27,6 +27,8 @@ protected:
 
     // The game's geometry slots in record order (an empty slot holds null).
     virtual std::vector<CGExpSimpleGeometryR**> GeometrySlots() = 0;
+    // Releases every geometry the slots hold.
+    void ReleaseGeometries();
     // After the state record's geometries were read.
     virtual void OnStateGeometriesRead() {}
 };

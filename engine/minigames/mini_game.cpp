@@ -244,7 +244,8 @@ bool CGMiniGameLevelObject::SetParam(const char16_t* name, const CEditParamValue
         // A command button runs whatever the value.
         return row->pfnSet && row->pfnSet(this, nullptr);
     }
-    const bool integerForm = row && value.m_nType == EPT_INT && row->nType == EPT_ENUM;
+    const bool integerForm =
+        row && value.m_nType == EPT_INT && (row->nType == EPT_ENUM || row->nType == EPT_FLAGS);
     if (!row || (value.m_nType != row->nType && !integerForm)) return CGLevelObject::SetParam(name, value);
     return WriteParamRow(this, *row, value);
 }

@@ -2,6 +2,8 @@
 #include "engine/minigames/minigame_registry.h"
 
 #include "engine/minigames/catalog_level_object.h"
+#include "engine/minigames/chain_reaction_puzzle_level_object.h"
+#include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
@@ -11,14 +13,18 @@
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_fill_hex_level_object.h"
+#include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_fly_fighters_level_object.h"
 #include "engine/minigames/game_gear_wheel_level_object.h"
 #include "engine/minigames/game_graph_level_object.h"
 #include "engine/minigames/game_hanoi_tower_level_object.h"
+#include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_memorizer_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
+#include "engine/minigames/game_number_pipes_level_object.h"
 #include "engine/minigames/game_painting_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
@@ -112,6 +118,13 @@ constexpr SMiniGameClass kClasses[] = {
     {10006, &Create<CGReleaseBrickLevelObject>},
     {10007, &Create<CGGameRollingCubesLevelObject>},
     {10008, &Create<CGSokobanPuzzleLevelObject>},
+    // Number, chain and fill puzzles.
+    {10000, &Create<CGFourNumbersPuzzleLevelObject>},
+    {10001, &Create<CGChainReactionPuzzleLevelObject>},
+    {10002, &Create<CGGameNumberPipesLevelObject>},
+    {10011, &Create<CGGameFillRectLevelObject>},
+    {10017, &Create<CGGameJpnMtrxBWLevelObject>},
+    {10028, &Create<CGGameFillHEXLevelObject>},
 };
 
 } // namespace

@@ -145,6 +145,26 @@ protected:
             draws += call.name == "DrawPrimitive" ? 1 : 0;
         return draws;
     }
+    // Draws the level with the recorder on; the geometry quads streamed (a built quad geometry
+    // streams its six vertices, drawn or not on the null device) and the draw calls.
+    struct SDrawn {
+        int32_t nQuads = 0;
+        int32_t nDraws = 0;
+        bool operator==(const SDrawn&) const = default;
+    };
+    SDrawn DrawCalls() {
+        plat::ClearGfxCalls();
+        plat::SetGfxRecording(true);
+        level->Render(Renderer());
+        plat::SetGfxRecording(false);
+        SDrawn drawn;
+        for (const plat::GfxCall& call : plat::GetGfxCalls()) {
+            drawn.nDraws += call.name == "DrawPrimitive" ? 1 : 0;
+            drawn.nQuads +=
+                call.name == "VertexBuffer::Lock" && call.args.size() > 2 && call.args[2] == 144.0 ? 1 : 0;
+        }
+        return drawn;
+    }
     // The last quad drawn (the renderer's dynamic buffer starts with it).
     std::vector<CVertexCT1> LastQuad() const {
         std::vector<CVertexCT1> quad;
