@@ -184,6 +184,9 @@ public:
     // ---- Level lifecycle ----
     bool LoadLevel(DI20::CGFile& file, const char16_t* name);
     bool UserSaveCurLevel();
+    // Leaving the game during a level: quitting, the close time recorded, the level saved, then
+    // the quit with its fade.
+    void ExitLevelAndQuit();
     bool OnLevelComplete(float delay);
     bool IsLevelCompleting() const;
     bool UseHint();
