@@ -2,6 +2,7 @@
 
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_wnd.h"
+#include "game/gui_wnd_options.h"
 #include "game/gui_wnd_players.h"
 #include "game/main_logic.h"
 
@@ -96,4 +97,19 @@ int32_t CGameScreens::ShowPause() {
     CGUIWndPause pause;
     pause.Show(g_pMainLogic->PeekGUIManager());
     return pause.m_nResult;
+}
+
+int32_t CGameScreens::ShowOptions() {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndOptions options;
+    return options.Show(g_pMainLogic->PeekGUIManager());
+}
+
+int32_t CGameScreens::ShowLanguage(DI20::CGString& folder) {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndLanguage language;
+    language.m_strFolder.Assign(folder.GetText());
+    const int32_t result = language.Show(g_pMainLogic->PeekGUIManager());
+    folder.Assign(language.m_strFolder.GetText());
+    return result;
 }

@@ -55,6 +55,13 @@ public:
         return 0;
     }
     virtual int32_t ShowStoryBookFromLevel() { return 0; }
+    virtual int32_t ShowAbout() { return 0; }
+    virtual int32_t ShowMoreGames() { return 0; }
+    // The options screen: the loop's result, 0 when not shown.
+    virtual int32_t ShowOptions();
+    // The language screen with the folder as its selection; the folder chosen (unchanged when
+    // cancelled or not shown).
+    virtual int32_t ShowLanguage(DI20::CGString& folder);
     virtual int32_t ShowGuide() { return 0; }
 
     // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
