@@ -72,6 +72,7 @@ public:
 template <class Screen>
 class CScripted : public Screen {
 public:
+    using Screen::Screen;
     bool Attach(DI20::CGUIControl3* control) override {
         if (!Screen::Attach(control)) return false;
         control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);

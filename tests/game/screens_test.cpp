@@ -2,6 +2,7 @@
 // and the main menu, with window files built in code and written by the GUI's own writer.
 #include "engine/events/event_kinds.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/game_screens.h"
 #include "game/gui_wnd_players.h"
@@ -345,4 +346,74 @@ TEST_F(CScreensTest, FirstStartWithNoCurrentPlayerGoesStraightToANewName) {
         logic.SetCurrentProfile(nullptr);
         ASSERT_TRUE(DeleteProfile(u"Tester"));
     }
+}
+
+TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
+    CWindowBuilder players(u"wnd_players");
+    players.Control<DI20::CGUIStrList3>(u"strlist_players")->m_nMaxStrCount = 2;
+    for (const char16_t* id : {u"btn_ok", u"btn_new", u"btn_del"})
+        players.Button(id);
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    UseProfile(0); // "Tester", current
+    {
+        CUserProfile* other = CreateProfile(u"Other");
+        ASSERT_NE(other, nullptr);
+        delete other;
+    }
+    m_real.answer = kMsgBoxYes;
+    m_real.names = {{kMsgBoxYes, "Fresh"}};
+    CScripted<CGUIWndPlayers> screen(&m_real);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> current;
+    const auto list = [](CScripted<CGUIWndPlayers>& s) {
+        auto control =
+            DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+        return static_cast<DI20::CGUIStrList3*>(control.Get());
+    };
+    const auto note = [&](CScripted<CGUIWndPlayers>& s) {
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < list(s)->GetCount(); ++i)
+            shown.push_back(DI20::Utf16ToUtf8(list(s)->GetString(i)));
+        const char16_t* selected = list(s)->GetSelectedString();
+        shown.push_back(selected != nullptr ? "[" + DI20::Utf16ToUtf8(selected) + "]" : "[]");
+        rows.push_back(shown);
+        current.push_back(logic.PeekProfile() != nullptr
+                              ? DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText())
+                              : "none");
+    };
+    const auto deleteRow = [&](const char16_t* name) {
+        return [&, name](CScripted<CGUIWndPlayers>& s) {
+            list(s)->SelectString(name);
+            s.Command(u"btn_del");
+            note(s);
+        };
+    };
+    screen.steps = {[&](auto& s) {
+                        note(s);
+                        s.Command(u"btn_new"); // the list is full
+                    },
+                    deleteRow(u"Tester"), deleteRow(u"Other")};
+    screen.Show(logic.PeekGUIManager());
+    const std::vector<std::vector<std::string>> expectedRows = {
+        {"Other", "Tester", "[Tester]"}, {"Other", "[Other]"}, {"Fresh", "[Fresh]"}};
+    EXPECT_EQ(rows, expectedRows);
+    // The current player goes with its file; the last one deleted asks a new name at once.
+    EXPECT_EQ(current, (std::vector<std::string>{"Tester", "none", "Fresh"}));
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"TooManyUsers", "DelUserConfirmation \"Tester\"?",
+                                                      "DelUserConfirmation \"Other\"?", "EnterName"}));
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+
+    // OK makes the selected row's player current and closes.
+    logic.SetCurrentProfile(nullptr);
+    CScripted<CGUIWndPlayers> again(&m_real);
+    again.steps = {[&](auto& s) {
+        list(s)->SetSelected(0);
+        s.Command(u"btn_ok");
+    }};
+    again.Show(logic.PeekGUIManager());
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Fresh");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
 }
