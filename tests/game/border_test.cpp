@@ -1,6 +1,7 @@
 // The in-game border on the real host, GUI manager, controls and null device, around a level written
 // by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
 // pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
+#include "engine/gui/gui_anim.h"
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_hide_panel.h"
@@ -39,7 +40,21 @@ protected:
         panel(u"hidepanel_big_achievements", {u"stext_caption", u"stext_text"});
         border.Control<DI20::CGUIHidePanel3>(u"hidepanel_black_btm")
             ->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
-        border.Control<DI20::CGUICmdSender3>(u"cmd_add_book_sheet");
+        // The sheet animation is shown by the sender's "on" list and hidden by its "off" list.
+        border.Control<DI20::CGUIAnim3>(u"anim_add_book_sheet")->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        auto* sender = border.Control<DI20::CGUICmdSender3>(u"cmd_add_book_sheet");
+        ASSERT_NE(sender->PeekOnArray(), nullptr);
+        ASSERT_NE(sender->PeekOffArray(), nullptr);
+        for (const auto& [array, shown] :
+             {std::pair{sender->PeekOnArray(), 1}, std::pair{sender->PeekOffArray(), 0}}) {
+            auto* message = new DI20::CGUIMessage3CPI;
+            message->m_msg.m_strCtrlID.Assign(u"wnd_border\\anim_add_book_sheet");
+            message->m_msg.m_nMsgID = c_nGUIMsg3_Command;
+            message->m_msg.m_nSysCmdID = DI20::GUISC_Visible;
+            message->m_msg.m_nFlags = shown;
+            array->AppendMessage(message);
+            message->Release();
+        }
         ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
     }
     // A started game with a player of that difficulty inside the level.
@@ -229,6 +244,20 @@ TEST_F(CBorderTest, NoHintMessageStopsTheLevelsLogicWhileShown) {
         EXPECT_FALSE(logicDuringBox);
         EXPECT_TRUE(logic.PeekLevel()->IsLogicActive());
     }
+}
+
+TEST_F(CBorderTest, ABookSheetRunsTheSendersLists) {
+    WriteBorder();
+    InLevel(0);
+    const char16_t* anim = u"wnd_border\\anim_add_book_sheet";
+    EXPECT_FALSE(Visible(anim));
+    m_real.AddBookSheet();
+    EXPECT_TRUE(Visible(anim));
+    // The animation's end of cycle runs the "off" list; another sender's end changes nothing.
+    SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_other");
+    EXPECT_TRUE(Visible(anim));
+    SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_add_book_sheet");
+    EXPECT_FALSE(Visible(anim));
 }
 
 TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
