@@ -2,9 +2,13 @@
 // by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
 // pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
 #include "engine/gui/gui_anim.h"
+#include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_fill_button.h"
 #include "engine/gui/gui_hide_panel.h"
+#include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ispy_list.h"
+#include "engine/gui/gui_target_list.h"
 #include "engine/scene/logic_vm.h"
 #include "tests/game/screens_fixture.h"
 
@@ -17,8 +21,16 @@ using namespace screentest;
 class CBorderTest : public CScreensTest {
 protected:
     // "wnd_border.wnd" with every named control; the window's posts wait in its queue when asked.
-    void WriteBorder(bool messageQueue = false) {
+    void WriteBorder(bool messageQueue = false, bool panels = false) {
         CWindowBuilder border(u"wnd_border");
+        if (panels) {
+            // The level's panels, inside a container as the border holds them.
+            DI20::CGUIContainer3* box = border.Container(u"container_panels");
+            border.Control<DI20::CGUIInventory3>(u"inventory", box);
+            border.Control<DI20::CGUICharacterBox3>(u"charbox", box);
+            border.Control<DI20::CGUIISpyList3>(u"ispy_list", box);
+            border.Control<DI20::CGUITargetList3>(u"target_list", box);
+        }
         if (messageQueue) border.Wnd()->CreateMessageQueue();
         DI20::CGUIContainer3* right = border.Container(u"container_right");
         for (const char16_t* id : {u"fillbtn_skip", u"fillbtn_hint"})
@@ -58,8 +70,8 @@ protected:
         ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
     }
     // A started game with a player of that difficulty inside the level.
-    CMainLogic& InLevel(int32_t difficulty, uint32_t sceneFlags = 0x18) {
-        Write("prog/Common/data/Level_Main.dat", gametest::LevelBytes(sceneFlags));
+    CMainLogic& InLevel(int32_t difficulty, uint32_t sceneFlags = 0x18, int rootItems = 0) {
+        Write("prog/Common/data/Level_Main.dat", gametest::LevelBytes(sceneFlags, rootItems));
         CMainLogic& logic = Start();
         UseProfile(difficulty);
         EXPECT_TRUE(LoadLevelFile(u"Level_Main.dat"));
@@ -258,6 +270,39 @@ TEST_F(CBorderTest, ABookSheetRunsTheSendersLists) {
     EXPECT_TRUE(Visible(anim));
     SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_add_book_sheet");
     EXPECT_FALSE(Visible(anim));
+}
+
+TEST_F(CBorderTest, ThePanelsTakeTheLevelsRootFrameAndTheirStateComesBack) {
+    WriteBorder(false, true);
+    CMainLogic& logic = InLevel(0, 0x18, 3);
+    const auto check = [&] {
+        auto* inventory =
+            dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
+        ASSERT_NE(inventory, nullptr);
+        EXPECT_EQ(inventory->GetItemCount(), 3);
+        for (const char16_t* path :
+             {u"wnd_border\\container_panels\\inventory", u"wnd_border\\container_panels\\charbox",
+              u"wnd_border\\container_panels\\ispy_list"}) {
+            auto* panel = dynamic_cast<DI20::CGUIBaseInventory3*>(Peek(path));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->PeekLevelFrame(), logic.PeekLevel()->PeekRootFrame()) << DI20::Utf16ToUtf8(path);
+        }
+        auto* targets =
+            dynamic_cast<DI20::CGUITargetList3*>(Peek(u"wnd_border\\container_panels\\target_list"));
+        ASSERT_NE(targets, nullptr);
+        EXPECT_EQ(DI20::TRefPtr<DI20::CGLevel>::Adopt(targets->GetLevel()).Get(), logic.PeekLevel());
+    };
+    check();
+    logic.Update(0.05f);
+    // Saved with the game and applied when the level is loaded again.
+    ASSERT_TRUE(logic.UserSaveCurLevel());
+    EXPECT_EQ(SavedFiles().size(), 2u);
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    EXPECT_LT(LogFind("CMainLogic::LoadLevel(): the screen state " + SavedFiles()[0] +
+                      " does not read; the border stays as loaded"),
+              0);
+    check();
+    logic.Update(0.05f);
 }
 
 TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
