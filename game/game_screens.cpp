@@ -1,14 +1,19 @@
 #include "game/game_screens.h"
 
+#include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_wnd.h"
+#include "game/gui_wnd_options.h"
 #include "game/gui_wnd_players.h"
 #include "game/main_logic.h"
 
 CGameScreens::CGameScreens() {
     m_main.m_pScreens = this;
+    m_border.m_pScreens = this;
 }
 
 CGameScreens::~CGameScreens() {
     m_main.CloseWnd();
+    m_border.CloseWnd();
     CloseLoading();
 }
 
@@ -65,4 +70,46 @@ int32_t CGameScreens::ShowEnterName(DI20::CGString& name) {
     screen.Show(g_pMainLogic->PeekGUIManager());
     name.Assign(screen.m_strName.GetText());
     return screen.m_nResult;
+}
+
+bool CGameScreens::ShowBorder(DI20::CGLevelFrame* rootFrame) {
+    if (g_pMainLogic == nullptr) return false;
+    m_border.Show(g_pMainLogic->PeekGUIManager(), rootFrame);
+    return m_border.PeekControl() != nullptr;
+}
+
+void CGameScreens::CloseBorder() {
+    m_border.CloseWnd();
+}
+
+DI20::CGUIControlDataBlock* CGameScreens::TakeBorderDataBlock() {
+    DI20::CGUIControl3* wnd = m_border.PeekControl();
+    return wnd != nullptr ? wnd->CreateDataBlock() : nullptr;
+}
+
+bool CGameScreens::ApplyBorderDataBlock(DI20::CGUIControlDataBlock* block) {
+    DI20::CGUIControl3* wnd = m_border.PeekControl();
+    return wnd != nullptr && block != nullptr && wnd->ApplyDataBlock(block);
+}
+
+int32_t CGameScreens::ShowPause() {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndPause pause;
+    pause.Show(g_pMainLogic->PeekGUIManager());
+    return pause.m_nResult;
+}
+
+int32_t CGameScreens::ShowOptions() {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndOptions options;
+    return options.Show(g_pMainLogic->PeekGUIManager());
+}
+
+int32_t CGameScreens::ShowLanguage(DI20::CGString& folder) {
+    if (g_pMainLogic == nullptr) return 0;
+    CGUIWndLanguage language;
+    language.m_strFolder.Assign(folder.GetText());
+    const int32_t result = language.Show(g_pMainLogic->PeekGUIManager());
+    folder.Assign(language.m_strFolder.GetText());
+    return result;
 }

@@ -1,8 +1,10 @@
-// The screens as the game host reaches them: the main menu, the players and enter-name screens,
-// the message box and the loading screen. Screens not built here answer as the stand-in does (not shown).
+// The screens as the game host reaches them: the main menu, the in-game border, the players and
+// enter-name screens, the message box and the loading screen. Screens not built here answer as the stand-in
+// does (not shown).
 #pragma once
 
 #include "game/game_screens_api.h"
+#include "game/gui_wnd_game_border.h"
 #include "game/gui_wnd_main.h"
 
 #include <memory>
@@ -20,6 +22,18 @@ public:
     int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
                            int32_t wndFlags) override;
     int32_t ShowPlayers() override;
+    bool ShowBorder(DI20::CGLevelFrame* rootFrame) override;
+    void CloseBorder() override;
+    void UpdateMapButton(DI20::CGLevelFrame* frame) override { m_border.UpdateMapButton(frame); }
+    void EnableMapButton() override { m_border.EnableMapButton(); }
+    void AddBookSheet() override { m_border.AddBookSheet(); }
+    void ShowNoHintMessage(const char16_t* key) override { m_border.ShowNoHintMessage(key); }
+    bool CanShowAchievement() override { return m_border.CanShowAchievement(); }
+    void ShowAchievement(uint32_t mask) override { m_border.ShowAchievement(mask); }
+    void SetMoviePlaying(bool playing) override { m_border.m_blMoviePlaying = playing; }
+    bool RequestBorderExit() override { return m_border.RequestExit(); }
+    DI20::CGUIControlDataBlock* TakeBorderDataBlock() override;
+    bool ApplyBorderDataBlock(DI20::CGUIControlDataBlock* block) override;
     bool ShowLoading() override;
     bool SetLoadingProgress(float progress) override;
     void CloseLoading() override;
@@ -31,13 +45,34 @@ public:
         return false;
     }
 
+    // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
+    // not shown.
+    virtual int32_t ShowPause();
+    // The map screens, the story book opened from a level and the strategy guide are not part of
+    // this set: not shown.
+    virtual int32_t ShowMap(bool bonusChapter) {
+        (void)bonusChapter;
+        return 0;
+    }
+    virtual int32_t ShowStoryBookFromLevel() { return 0; }
+    virtual int32_t ShowAbout() { return 0; }
+    virtual int32_t ShowMoreGames() { return 0; }
+    // The options screen: the loop's result, 0 when not shown.
+    virtual int32_t ShowOptions();
+    // The language screen with the folder as its selection; the folder chosen (unchanged when
+    // cancelled or not shown).
+    virtual int32_t ShowLanguage(DI20::CGString& folder);
+    virtual int32_t ShowGuide() { return 0; }
+
     // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
     virtual int32_t ShowEnterName(DI20::CGString& name);
 
     CGUIWndMain& MainMenu() { return m_main; }
+    CGUIWndGameBorder& Border() { return m_border; }
     CGUIWndLoading* PeekLoading() const { return m_pLoading.get(); }
 
 private:
     CGUIWndMain m_main;
+    CGUIWndGameBorder m_border;
     std::unique_ptr<CGUIWndLoading> m_pLoading;
 };

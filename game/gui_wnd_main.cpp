@@ -129,6 +129,26 @@ int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
         // Their screens are not part of this set; the profile rule holds already.
         PlayClick();
         RequireProfile();
+    } else if (id.Compare(u"btn_options") == 0) {
+        PlayClick();
+        if (m_pScreens != nullptr) m_pScreens->ShowOptions();
+    } else if (id.Compare(u"btn_language") == 0) {
+        PlayClick();
+        CGString folder;
+        folder.Assign(g_pMainLogic->GetLanguageFolderName());
+        if (m_pScreens != nullptr) m_pScreens->ShowLanguage(folder);
+        g_pMainLogic->SetLanguage(folder.GetText());
+        UpdateTexts();
+    } else if (id.Compare(u"btn_about") == 0) {
+        PlayClick();
+        g_pMainLogic->ModalFade(false, true);
+        if (m_pScreens != nullptr) m_pScreens->ShowAbout();
+        g_pMainLogic->OnMouseMove(1, 1, 0); // no button keeps its hover state
+        g_pMainLogic->ModalFade(true, true);
+    } else if (id.Compare(u"btn_more_games") == 0) {
+        PlayClick();
+        if (m_pScreens != nullptr) m_pScreens->ShowMoreGames();
+        g_pMainLogic->ModalFade(true, true);
     } else if (id.Compare(u"btn_exit") == 0) {
         PlayClick();
         if (g_pMainLogic->ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,

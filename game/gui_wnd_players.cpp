@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/game_screens.h"
 #include "game/main_logic.h"
@@ -89,8 +90,22 @@ int32_t CGUIWndEnterName::OnGUIMessage(const CGUIMessageRecord& message) {
 // ---- Players
 // ---------------------------------------------------------------------------------------------------
 
+CGUIStrList3* CGUIWndPlayers::PeekList() const {
+    return dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_players"));
+}
+
 uint32_t CGUIWndPlayers::FillList() {
-    return EnumerateProfiles();
+    const uint32_t count = EnumerateProfiles();
+    CGUIStrList3* list = PeekList();
+    if (list == nullptr) return count;
+    const int32_t selected = list->GetSelected();
+    list->ClearStrings();
+    // The list refuses rows beyond its maximum: it shows that many.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (const SProfileEntry* entry = GetProfileEntry(i)) list->AddString(entry->m_strName.GetText(), 0);
+    }
+    list->SetSelected(selected);
+    return count;
 }
 
 int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
@@ -98,6 +113,9 @@ int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
     if (wnd == nullptr || g_pMainLogic == nullptr) return 0;
     m_blClosing = false;
     FillList();
+    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    if (CGUIStrList3* list = PeekList(); list != nullptr && current != nullptr)
+        list->SelectString(current->m_strName.GetText());
     while (EnumerateProfiles() == 0 && !g_pMainLogic->IsQuitting() && !g_pMainLogic->IsQuitRequested()) {
         if (CGUIControl3* shown = PeekControl()) shown->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
         if (!NewPlayer()) {
@@ -165,9 +183,73 @@ int32_t CGUIWndPlayers::OnGUIMessage(const CGUIMessageRecord& message) {
     }
     if (Is(message, u"btn_new")) {
         PlayClick();
+        const CGUIStrList3* list = PeekList();
+        if (list != nullptr && !list->CanAddString()) {
+            Warn(u"TooManyUsers");
+            return 1;
+        }
         // A new player only when the name was asked: re-posting without it would never end.
-        if (NewPlayer() && FillList() == 0) PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+        const bool asked = NewPlayer();
+        if (FillList() == 0 && asked) PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+        return 1;
+    }
+    if (Is(message, u"btn_ok")) {
+        PlayClick();
+        ChooseSelected();
+        return 1;
+    }
+    if (Is(message, u"btn_del")) {
+        PlayClick();
+        DeleteSelected();
         return 1;
     }
     return 0;
+}
+
+void CGUIWndPlayers::ChooseSelected() {
+    const CGUIStrList3* list = PeekList();
+    const char16_t* row = list != nullptr ? list->GetSelectedString() : nullptr;
+    CGString name;
+    name.Assign(row != nullptr ? row : u"");
+    CUserProfile* profile = nullptr;
+    if (name.HasText()) {
+        bool failed = false;
+        profile = LoadProfileByName(name.GetText(), failed);
+        if (failed && FindProfileEntry(name.GetText()) != nullptr) {
+            Warn(u"CorruptUserFile");
+            return;
+        }
+    }
+    g_pMainLogic->SetCurrentProfile(profile);
+    m_blClosing = true;
+    HideScale(true);
+}
+
+void CGUIWndPlayers::DeleteSelected() {
+    const CGUIStrList3* list = PeekList();
+    const char16_t* row = list != nullptr ? list->GetSelectedString() : nullptr;
+    if (row == nullptr) return;
+    CGString name;
+    name.Assign(row);
+    // The name is shown as it stands: the question is text, never a format.
+    CGString question;
+    CGUIControl3* wnd = PeekControl();
+    question.Assign(wnd != nullptr ? wnd->GetLocString(u"DelUserConfirmation") : u"DelUserConfirmation");
+    question.Append(u" \"");
+    question.Append(name);
+    question.Append(u"\"?");
+    if (g_pMainLogic->ShowMessageBox(question.GetText(), u"MsgBoxCap_delete", kMsgBoxYes | kMsgBoxNo,
+                                     kScreenDialogFlags) != kMsgBoxYes)
+        return;
+    if (!DeleteProfile(name.GetText())) {
+        Warn(u"CantDelUser");
+        return;
+    }
+    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    if (current != nullptr && current->m_strName.Compare(name.GetText()) == 0)
+        g_pMainLogic->SetCurrentProfile(nullptr);
+    if (FillList() == 0) {
+        g_pMainLogic->SetCurrentProfile(nullptr);
+        PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
 }

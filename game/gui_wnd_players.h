@@ -5,6 +5,9 @@
 #include "game/gui_wnd_screens.h"
 
 class CGameScreens;
+namespace DI20 {
+class CGUIStrList3;
+} // namespace DI20
 
 class CGUIWndEnterName : public CGUIWndScreen {
 public:
@@ -23,7 +26,7 @@ public:
     explicit CGUIWndPlayers(CGameScreens* screens) : m_pScreens(screens) {}
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
-    // Re-reads the profile list; its count.
+    // Re-reads the profile list into the list, keeping the selected row; the profile count.
     uint32_t FillList();
     // The new-player flow; false when the enter-name screen did not show (nothing to wait for).
     bool NewPlayer();
@@ -31,6 +34,12 @@ public:
     bool IsClosing() const { return m_blClosing; }
 
 private:
+    DI20::CGUIStrList3* PeekList() const;
+    // Makes the selected row's profile current and closes; a corrupt one is refused.
+    void ChooseSelected();
+    // Asks, then deletes the selected row's profile.
+    void DeleteSelected();
+
     CGameScreens* m_pScreens;
     bool m_blClosing = false;
 };

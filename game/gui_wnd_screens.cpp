@@ -6,6 +6,7 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
+#include "game/gui_wnd_options.h"
 #include "game/main_logic.h"
 #include "game/main_window.h"
 
@@ -164,6 +165,16 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
     if (m_nResult != 0) return 0;
     if (message.m_strCtrlID.Compare(u"btn_continue") == 0) {
         Answer(m_nResult, kContinue, true);
+        return 1;
+    }
+    if (message.m_strCtrlID.Compare(u"btn_options") == 0) {
+        PlayClick();
+        CGUIControl3* wnd = PeekControl();
+        const TRefPtr<CGUIControl3> keep(wnd);
+        if (wnd != nullptr) wnd->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
+        CGUIWndOptions options;
+        options.Show(g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr);
+        if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {

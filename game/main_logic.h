@@ -153,6 +153,8 @@ public:
     bool SaveSettings();
     void OpenMoreGamesLink();
     DI20::CStrLocTable* PeekSettings() const { return m_pSettings; }
+    // The languages of "languages.xml" (borrowed), or null.
+    DI20::CLangXmlParser* PeekLanguages() const { return m_pLanguages; }
     const char16_t* GetLanguageFolderName() const { return m_strLanguage.GetText(); }
     const char16_t* GetLanguageExtrasFolder() const { return m_strLanguageExtras.GetText(); }
     bool IsUserFolderUsable() const { return m_blUserFolderUsable; }
@@ -184,6 +186,9 @@ public:
     // ---- Level lifecycle ----
     bool LoadLevel(DI20::CGFile& file, const char16_t* name);
     bool UserSaveCurLevel();
+    // Leaving the game during a level: quitting, the close time recorded, the level saved, then
+    // the quit with its fade.
+    void ExitLevelAndQuit();
     bool OnLevelComplete(float delay);
     bool IsLevelCompleting() const;
     bool UseHint();

@@ -420,6 +420,12 @@ bool CMainLogic::ChooseProfile(bool showPlayers) {
     if (m_pProfile != nullptr) return false;
     bool failed = false;
     const char16_t* name = m_pSettings != nullptr ? m_pSettings->GetString(u"CurUserProfile") : nullptr;
+    // An empty name is how the settings remember that no player is current: nothing to load, and
+    // no fault to report (a first start goes to the players screen).
+    if (name == nullptr || name[0] == 0) {
+        SetCurrentProfile(nullptr);
+        return false;
+    }
     DI20::CGString copy;
     copy.Assign(name);
     CUserProfile* profile = LoadProfileByName(copy.GetText(), failed);

@@ -534,9 +534,16 @@ bool CMainLogic::RequestLevelExit() {
     if (m_pScreens->RequestBorderExit()) return true;
     // No border to leave through: the close saves the level and quits with the fade itself.
     if (m_pLevel == nullptr) return false;
+    ExitLevelAndQuit();
+    return true;
+}
+
+void CMainLogic::ExitLevelAndQuit() {
+    m_blQuitting = true;
+    m_dCloseRequestTime = GetTimeSeconds();
+    DI20::WriteLog(u"\n\n******************* OnExit() *******************\n\n");
     UserSaveCurLevel();
     QuitWithFade();
-    return true;
 }
 
 // ---- Modal services

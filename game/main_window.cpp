@@ -220,9 +220,20 @@ void RestartFrameTimer() {
     DI20::GetFrameTimer().m_nLastStepCounter = ReadCounter();
 }
 
+namespace {
+LoopPassHook g_loopPassHook = nullptr;
+void* g_loopPassUser = nullptr;
+} // namespace
+
+void SetLoopPassHook(LoopPassHook hook, void* user) {
+    g_loopPassHook = hook;
+    g_loopPassUser = user;
+}
+
 void RunLoopPass() {
     IGameHost* host = g_pGameHost;
     if (host == nullptr) return;
+    if (g_loopPassHook != nullptr) g_loopPassHook(g_loopPassUser);
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (DispatchWithAccelerators(msg)) TakeQuit(msg);

@@ -62,3 +62,6 @@ using FrameCounterSource = int64_t (*)(void* user);
 void SetFrameCounterSource(FrameCounterSource source, void* user);
 // One pass of the loops' body (a message, or a step with its update and frame, or a sleep).
 void RunLoopPass();
+// Called at the start of every loop pass (the script player); null removes it.
+using LoopPassHook = void (*)(void* user);
+void SetLoopPassHook(LoopPassHook hook, void* user);

@@ -2,6 +2,7 @@
 #include "game/game_screens.h"
 #include "game/main_logic.h"
 #include "game/main_window.h"
+#include "game/test_script.h"
 
 namespace {
 
@@ -23,5 +24,6 @@ IGameHost* MakeHost() {
 
 int main() {
     SetGameHostFactory(MakeHost);
+    CTestScript::InstallFromEnvironment();
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
 }

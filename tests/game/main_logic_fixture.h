@@ -138,8 +138,9 @@ inline DI20::TRefPtr<DI20::CGLevelFrame> NewFrame(const char16_t* name, uint32_t
 }
 
 // A level written by the level writer: the inventory frame "root" holding "scene1" (the active
-// frame, with the given flags) with one active rectangle.
-inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags) {
+// frame, with the given flags) with one active rectangle, and that many inventory items
+// ("item_0", ...) of its own.
+inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags, int rootItems = 0) {
     auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
     auto root = NewFrame(u"root", DI20::EGFrameFlags_Discovered);
     root->m_nFrameType = DI20::EGFrameType_Inventory;
@@ -147,6 +148,14 @@ inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags) {
     question->SetName(u"var_q");
     root->AddLogicVariable(question);
     question->Release();
+    for (int i = 0; i < rootItems; ++i) {
+        auto* item = new DI20::CGActiveRectLevelObject();
+        item->SetID(DI20::Utf8ToUtf16("item_" + std::to_string(i)).c_str());
+        item->m_nFlags = 0x66;
+        item->m_nInventoryCategory = DI20::EGLevObjInventoryCategory_InventoryItems;
+        root->AddChild(item);
+        item->Release();
+    }
     auto scene = NewFrame(u"scene1", sceneFlags);
     auto* rect = new DI20::CGActiveRectLevelObject();
     rect->SetID(u"ar_done");

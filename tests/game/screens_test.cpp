@@ -2,130 +2,19 @@
 // and the main menu, with window files built in code and written by the GUI's own writer.
 #include "engine/events/event_kinds.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/game_screens.h"
 #include "game/gui_wnd_players.h"
 #include "game/profile_list.h"
-#include "tests/fixtures/game/window_builder.h"
-#include "tests/game/main_logic_fixture.h"
+#include "tests/game/screens_fixture.h"
 
-using DI20::c_nGUIMsg3_Command;
-using DI20::c_nGUIMsg3_KeyEsc;
 using DI20::c_nGUIMsg3_KeyReturn;
 using DI20::CGUIManager3;
-using gametest::CMainLogicTest;
-using gametest::CWindowBuilder;
 
 namespace {
 
-// The screens with the difficulty question and the message box answered as a test sets.
-class CTestScreens : public CGameScreens {
-public:
-    bool AskDifficulty(int32_t& choice) override {
-        asked.push_back("Difficulty");
-        choice = difficulty;
-        return difficultyOK;
-    }
-    int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
-                           int32_t flags) override {
-        if (realBox) return CGameScreens::ShowMessageBox(text, caption, buttons, flags);
-        asked.push_back(DI20::Utf16ToUtf8(text));
-        return answer;
-    }
-    std::vector<std::string> asked;
-    int32_t difficulty = 0;
-    bool difficultyOK = false;
-    int32_t answer = kMsgBoxNo;
-    bool realBox = false;
-    // The enter-name answers in order (result, name); Esc once they run out.
-    std::vector<std::pair<int32_t, std::string>> names;
-    bool realEnterName = false;
-    int32_t ShowEnterName(DI20::CGString& name) override {
-        if (realEnterName) return CGameScreens::ShowEnterName(name);
-        asked.push_back("EnterName");
-        if (names.empty()) return kMsgBoxEsc;
-        auto [result, text] = names.front();
-        names.erase(names.begin());
-        name.Assign(DI20::Utf8ToUtf16(text).c_str());
-        return result;
-    }
-};
-
-// A screen that runs the test's steps, one per GUI update while it is shown and still.
-template <class Screen>
-class CScripted : public Screen {
-public:
-    bool Attach(DI20::CGUIControl3* control) override {
-        if (!Screen::Attach(control)) return false;
-        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
-        return true;
-    }
-    // Each step waits for the window's show or hide animation to end.
-    int32_t OnUpdate(float) override {
-        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE)
-            return 0;
-        if (m_nStep < steps.size()) steps[m_nStep++](*this);
-        return 0;
-    }
-    void Command(const char16_t* id) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = c_nGUIMsg3_Command;
-        message.m_strCtrlID.Assign(id);
-        this->OnGUIMessage(message);
-    }
-    void Key(int32_t msgId) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = msgId;
-        this->OnGUIMessage(message);
-    }
-    std::vector<std::function<void(CScripted&)>> steps;
-
-private:
-    size_t m_nStep = 0;
-};
-using CScriptedBox = CScripted<CGUIWndMessageBox>;
-
-class CScreensTest : public CMainLogicTest {
-protected:
-    CMainLogic& Start() {
-        CMainLogic& logic = Make();
-        logic.SetScreens(&m_real);
-        Run();
-        return logic;
-    }
-    void TearDown() override {
-        m_real.CloseMainMenu();
-        m_real.CloseLoading();
-        CMainLogicTest::TearDown();
-    }
-    std::string Data() const { return m_temp.Abs("prog/Common/data"); }
-    void WriteMessageBox() {
-        CWindowBuilder box(u"wnd_msgbox");
-        box.Text(u"stext_caption");
-        box.Text(u"stext_msgbox");
-        for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
-            box.Button(id);
-        ASSERT_TRUE(box.SaveTo(Data(), "wnd_msgbox.wnd"));
-    }
-    void WriteMainMenu() {
-        CWindowBuilder menu(u"wnd_mainmenu");
-        menu.Text(u"stext_version");
-        menu.Text(u"stext_welcome", menu.Container(u"container_buttons"));
-        for (const char16_t* id : {u"btn_play", u"btn_language", u"btn_exit"})
-            menu.Button(id);
-        ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
-    }
-    std::string MenuText(const char16_t* path) {
-        DI20::CGUIControl3* control = m_logic->PeekGUIManager()->FindControl(path, nullptr);
-        if (control == nullptr) return "(none)";
-        const char16_t* text = control->GetText();
-        std::string out = text != nullptr ? DI20::Utf16ToUtf8(text) : "";
-        control->Release();
-        return out;
-    }
-
-    CTestScreens m_real;
-};
+using namespace screentest;
 
 TEST_F(CScreensTest, WithoutWindowFilesNothingShowsAndTheCallerGoesOn) {
     CMainLogic& logic = Start();
@@ -438,3 +327,93 @@ TEST_F(CScreensTest, WithoutTheEnterNameWindowTheFirstStartEnds) {
 }
 
 } // namespace
+
+TEST_F(CScreensTest, FirstStartWithNoCurrentPlayerGoesStraightToANewName) {
+    WriteMainMenu();
+    CWindowBuilder players(u"wnd_players");
+    players.Button(u"btn_new");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    // Absent, or empty as the settings store "no player": no warning, the new-player flow at once.
+    for (const char16_t* stored : {static_cast<const char16_t*>(nullptr), u""}) {
+        if (stored != nullptr) logic.PeekSettings()->SetString(u"CurUserProfile", stored);
+        m_real.asked.clear();
+        m_real.names = {{kMsgBoxYes, "Tester"}};
+        ASSERT_TRUE(m_real.ShowMainMenu(false));
+        EXPECT_EQ(m_real.asked, std::vector<std::string>{"EnterName"});
+        ASSERT_NE(logic.PeekProfile(), nullptr);
+        m_real.CloseMainMenu();
+        logic.SetCurrentProfile(nullptr);
+        ASSERT_TRUE(DeleteProfile(u"Tester"));
+    }
+}
+
+TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
+    CWindowBuilder players(u"wnd_players");
+    players.Control<DI20::CGUIStrList3>(u"strlist_players")->m_nMaxStrCount = 2;
+    for (const char16_t* id : {u"btn_ok", u"btn_new", u"btn_del"})
+        players.Button(id);
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    UseProfile(0); // "Tester", current
+    {
+        CUserProfile* other = CreateProfile(u"Other");
+        ASSERT_NE(other, nullptr);
+        delete other;
+    }
+    m_real.answer = kMsgBoxYes;
+    m_real.names = {{kMsgBoxYes, "Fresh"}};
+    CScripted<CGUIWndPlayers> screen(&m_real);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> current;
+    const auto list = [](CScripted<CGUIWndPlayers>& s) {
+        auto control =
+            DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+        return static_cast<DI20::CGUIStrList3*>(control.Get());
+    };
+    const auto note = [&](CScripted<CGUIWndPlayers>& s) {
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < list(s)->GetCount(); ++i)
+            shown.push_back(DI20::Utf16ToUtf8(list(s)->GetString(i)));
+        const char16_t* selected = list(s)->GetSelectedString();
+        shown.push_back(selected != nullptr ? "[" + DI20::Utf16ToUtf8(selected) + "]" : "[]");
+        rows.push_back(shown);
+        current.push_back(logic.PeekProfile() != nullptr
+                              ? DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText())
+                              : "none");
+    };
+    const auto deleteRow = [&](const char16_t* name) {
+        return [&, name](CScripted<CGUIWndPlayers>& s) {
+            list(s)->SelectString(name);
+            s.Command(u"btn_del");
+            note(s);
+        };
+    };
+    screen.steps = {[&](auto& s) {
+                        note(s);
+                        s.Command(u"btn_new"); // the list is full
+                    },
+                    deleteRow(u"Tester"), deleteRow(u"Other")};
+    screen.Show(logic.PeekGUIManager());
+    const std::vector<std::vector<std::string>> expectedRows = {
+        {"Other", "Tester", "[Tester]"}, {"Other", "[Other]"}, {"Fresh", "[Fresh]"}};
+    EXPECT_EQ(rows, expectedRows);
+    // The current player goes with its file; the last one deleted asks a new name at once.
+    EXPECT_EQ(current, (std::vector<std::string>{"Tester", "none", "Fresh"}));
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"TooManyUsers", "DelUserConfirmation \"Tester\"?",
+                                                      "DelUserConfirmation \"Other\"?", "EnterName"}));
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+
+    // OK makes the selected row's player current and closes.
+    logic.SetCurrentProfile(nullptr);
+    CScripted<CGUIWndPlayers> again(&m_real);
+    again.steps = {[&](auto& s) {
+        list(s)->SetSelected(0);
+        s.Command(u"btn_ok");
+    }};
+    again.Show(logic.PeekGUIManager());
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Fresh");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+}

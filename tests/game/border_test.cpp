@@ -1,0 +1,327 @@
+// The in-game border on the real host, GUI manager, controls and null device, around a level written
+// by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
+// pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
+#include "engine/gui/gui_anim.h"
+#include "engine/gui/gui_character_box.h"
+#include "engine/gui/gui_cmd_sender.h"
+#include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_hide_panel.h"
+#include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ispy_list.h"
+#include "engine/gui/gui_target_list.h"
+#include "engine/scene/logic_vm.h"
+#include "tests/game/screens_fixture.h"
+
+using DI20::CGUIControl3;
+
+namespace {
+
+using namespace screentest;
+
+class CBorderTest : public CScreensTest {
+protected:
+    // "wnd_border.wnd" with every named control; the window's posts wait in its queue when asked.
+    void WriteBorder(bool messageQueue = false, bool panels = false) {
+        CWindowBuilder border(u"wnd_border");
+        if (panels) {
+            // The level's panels, inside a container as the border holds them.
+            DI20::CGUIContainer3* box = border.Container(u"container_panels");
+            border.Control<DI20::CGUIInventory3>(u"inventory", box);
+            border.Control<DI20::CGUICharacterBox3>(u"charbox", box);
+            border.Control<DI20::CGUIISpyList3>(u"ispy_list", box);
+            border.Control<DI20::CGUITargetList3>(u"target_list", box);
+        }
+        if (messageQueue) border.Wnd()->CreateMessageQueue();
+        DI20::CGUIContainer3* right = border.Container(u"container_right");
+        for (const char16_t* id : {u"fillbtn_skip", u"fillbtn_hint"})
+            border.Control<DI20::CGUIFillButton3>(id, right);
+        border.Button(u"btn_sg", right)->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        border.Text(u"static_SG", right);
+        border.Button(u"btn_map", border.Container(u"container_left"))
+            ->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        const auto panel = [&](const char16_t* id, std::initializer_list<const char16_t*> texts) {
+            auto* hide = border.Control<DI20::CGUIHidePanel3>(id);
+            hide->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+            DI20::CGUIContainer3* images = border.Container(u"container_img", hide);
+            for (const char16_t* name : {u"container_var_Casual", u"container_var_Advanced"})
+                border.Container(name, images);
+            for (const char16_t* text : texts)
+                border.Text(text, hide);
+        };
+        panel(u"hidepanel_achievements", {u"stext_title"});
+        panel(u"hidepanel_big_achievements", {u"stext_caption", u"stext_text"});
+        border.Control<DI20::CGUIHidePanel3>(u"hidepanel_black_btm")
+            ->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        // The sheet animation is shown by the sender's "on" list and hidden by its "off" list.
+        border.Control<DI20::CGUIAnim3>(u"anim_add_book_sheet")->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        auto* sender = border.Control<DI20::CGUICmdSender3>(u"cmd_add_book_sheet");
+        ASSERT_NE(sender->PeekOnArray(), nullptr);
+        ASSERT_NE(sender->PeekOffArray(), nullptr);
+        for (const auto& [array, shown] :
+             {std::pair{sender->PeekOnArray(), 1}, std::pair{sender->PeekOffArray(), 0}}) {
+            auto* message = new DI20::CGUIMessage3CPI;
+            message->m_msg.m_strCtrlID.Assign(u"wnd_border\\anim_add_book_sheet");
+            message->m_msg.m_nMsgID = c_nGUIMsg3_Command;
+            message->m_msg.m_nSysCmdID = DI20::GUISC_Visible;
+            message->m_msg.m_nFlags = shown;
+            array->AppendMessage(message);
+            message->Release();
+        }
+        ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
+    }
+    // A started game with a player of that difficulty inside the level.
+    CMainLogic& InLevel(int32_t difficulty, uint32_t sceneFlags = 0x18, int rootItems = 0) {
+        Write("prog/Common/data/Level_Main.dat", gametest::LevelBytes(sceneFlags, rootItems));
+        CMainLogic& logic = Start();
+        UseProfile(difficulty);
+        EXPECT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+        EXPECT_EQ(logic.GetGameState(), GS_Level);
+        return logic;
+    }
+    CGUIControl3* Peek(const char16_t* path) {
+        CGUIControl3* control = m_logic->PeekGUIManager()->FindControl(path, nullptr);
+        if (control != nullptr) control->Release(); // the window keeps it
+        return control;
+    }
+    bool Disabled(const char16_t* path) {
+        CGUIControl3* control = Peek(path);
+        EXPECT_NE(control, nullptr) << DI20::Utf16ToUtf8(path);
+        return control == nullptr || (control->GetStateFlags() & DI20::GUI_STATE_DISABLED) != 0;
+    }
+    bool Visible(const char16_t* path) {
+        CGUIControl3* control = Peek(path);
+        return control != nullptr && (control->GetGUIFlags() & DI20::GUI_FLAG_VISIBLE) != 0;
+    }
+    // Game time in quarter seconds (exact in binary).
+    void Advance(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 4.0f + 0.5f); ++i)
+            m_logic->Update(0.25f);
+    }
+    // Which of skip and hint are still filling.
+    std::pair<bool, bool> Filling() {
+        return {Disabled(u"wnd_border\\container_right\\fillbtn_skip"),
+                Disabled(u"wnd_border\\container_right\\fillbtn_hint")};
+    }
+    void SendBorder(int32_t msgId, const char16_t* id) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = msgId;
+        if (id != nullptr) message.m_strCtrlID.Assign(id);
+        m_real.Border().OnGUIMessage(message);
+    }
+};
+
+TEST_F(CBorderTest, FillButtonsFillByDifficultyAndStopWhilePaused) {
+    WriteBorder();
+    struct Case {
+        int32_t difficulty;
+        bool fills;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}}) {
+        CMainLogic& logic = InLevel(c.difficulty);
+        EXPECT_TRUE(Visible(u"wnd_border\\container_right\\btn_sg"));
+        EXPECT_FALSE(Visible(u"wnd_border\\container_right\\static_SG"));
+        // The level's fade-in ran the game a little already; "not a second earlier" allows it.
+        auto* skip = dynamic_cast<DI20::CGUIFillButton3*>(Peek(u"wnd_border\\container_right\\fillbtn_skip"));
+        ASSERT_NE(skip, nullptr);
+        EXPECT_LT(skip->GetElapsed(), 1.0f);
+        EXPECT_EQ(Filling(), std::make_pair(true, true));
+        Advance(30.0f);
+        // The pause stops the filling while its loop runs the game.
+        m_real.onPause = [&] {
+            Advance(100.0f);
+            return CGUIWndPause::kContinue;
+        };
+        SendBorder(DI20::c_nGUIMsg3_KeyEsc, nullptr);
+        EXPECT_EQ(m_real.pauses, 1);
+        EXPECT_TRUE(logic.PeekLevel()->IsLogicActive());
+        const struct {
+            float seconds; // of filling reached
+            bool skipFull, hintFull;
+        } steps[] = {{54.0f, false, false},
+                     {55.0f, false, true},
+                     {59.0f, false, true},
+                     {60.0f, true, true},
+                     {300.0f, true, true}};
+        float reached = 30.0f;
+        for (const auto& step : steps) {
+            Advance(step.seconds - reached);
+            reached = step.seconds;
+            EXPECT_EQ(Filling(), std::make_pair(!(c.fills && step.skipFull), !(c.fills && step.hintFull)))
+                << c.difficulty << " at " << step.seconds;
+        }
+        m_real.onPause = nullptr;
+        m_real.pauses = 0;
+        Stop();
+        plat::ClearMessageQueue();
+    }
+}
+
+TEST_F(CBorderTest, EscTwiceOpensOnePauseAndExitSavesAndReturnsToTheMenu) {
+    WriteBorder(true);
+    WriteMainMenu();
+    CMainLogic& logic = InLevel(0);
+    m_real.onPause = [] { return CGUIWndPause::kExit; };
+    SendBorder(DI20::c_nGUIMsg3_KeyEsc, nullptr);
+    SendBorder(DI20::c_nGUIMsg3_KeyEsc, nullptr);
+    EXPECT_EQ(m_real.pauses, 0); // the menu command waits in the window's queue
+    logic.Update(0.02f);
+    logic.Update(0.02f);
+    EXPECT_EQ(m_real.pauses, 1);
+    EXPECT_EQ(SavedFiles().size(), 2u);
+    EXPECT_EQ(logic.GetGameState(), GS_MainMenu);
+    EXPECT_NE(m_real.MainMenu().PeekControl(), nullptr);
+    EXPECT_EQ(m_real.Border().PeekControl(), nullptr);
+    EXPECT_EQ(logic.PeekLevel(), nullptr);
+}
+
+TEST_F(CBorderTest, AchievementPopUpsWaitForThePanels) {
+    WriteBorder();
+    CMainLogic& logic = InLevel(0);
+    // Before any pop-up the big panel stays hidden.
+    SendBorder(c_nGUIMsg3_Command, u"btn_show_achiev");
+    EXPECT_FALSE(Visible(u"wnd_border\\hidepanel_big_achievements"));
+    EXPECT_TRUE(m_real.CanShowAchievement());
+
+    m_real.ShowAchievement(0x10000);
+    EXPECT_TRUE(Visible(u"wnd_border\\hidepanel_achievements"));
+    EXPECT_TRUE(Visible(u"wnd_border\\hidepanel_achievements\\container_img\\container_var_Casual"));
+    EXPECT_FALSE(Visible(u"wnd_border\\hidepanel_achievements\\container_img\\container_var_Advanced"));
+    EXPECT_EQ(MenuText(u"wnd_border\\hidepanel_achievements\\stext_title"), "ach_var_Casual_h");
+    EXPECT_FALSE(m_real.CanShowAchievement());
+    // A queued pop-up waits while the panel shows.
+    logic.QueueAchievement(0x20000, 0.0f);
+    logic.AdvanceAchievements(false, 0.1f);
+    EXPECT_EQ(logic.PeekProfile()->m_dwAchievements & 0x20000u, 0u);
+    // The panel hides itself after its delay; then the queue goes on.
+    for (int i = 0; i < 100 && !m_real.CanShowAchievement(); ++i)
+        m_logic->Update(0.05f);
+    EXPECT_TRUE(m_real.CanShowAchievement());
+    logic.AdvanceAchievements(false, 0.1f);
+    EXPECT_NE(logic.PeekProfile()->m_dwAchievements & 0x20000u, 0u);
+
+    // The big panel shows the last pop-up's achievement.
+    SendBorder(c_nGUIMsg3_Command, u"btn_show_achiev");
+    EXPECT_TRUE(Visible(u"wnd_border\\hidepanel_big_achievements"));
+    EXPECT_EQ(MenuText(u"wnd_border\\hidepanel_big_achievements\\stext_caption"), "ach_var_Advanced_h");
+    EXPECT_EQ(MenuText(u"wnd_border\\hidepanel_big_achievements\\stext_text"), "ach_var_Advanced_f");
+    EXPECT_FALSE(m_real.CanShowAchievement());
+    // A movie over the level holds pop-ups too.
+    for (int i = 0; i < 100 && !m_real.CanShowAchievement(); ++i)
+        m_logic->Update(0.05f);
+    m_real.SetMoviePlaying(true);
+    EXPECT_FALSE(m_real.CanShowAchievement());
+    m_real.SetMoviePlaying(false);
+    EXPECT_TRUE(m_real.CanShowAchievement());
+}
+
+TEST_F(CBorderTest, MapButtonFollowsTheFrameFlagAndTheUILogic) {
+    WriteBorder();
+    CMainLogic& logic = InLevel(0, 0x10);
+    const char16_t* map = u"wnd_border\\container_left\\btn_map";
+    EXPECT_FALSE(Visible(map));
+    DI20::CGLevelFrame* frame = logic.PeekLevel()->PeekActiveFrame();
+    ASSERT_NE(frame, nullptr);
+    DI20::CGLogicVM* vm = logic.PeekLevel()->PeekLogicVM();
+    ASSERT_NE(vm, nullptr);
+    struct Case {
+        uint32_t flags;
+        bool uiLogic;
+        bool enabled;
+    };
+    for (const Case c : {Case{0x8, true, true}, Case{0x10, true, false}, Case{0x8, false, false}}) {
+        frame->m_nFlags = c.flags;
+        vm->SetUILogic(c.uiLogic);
+        m_real.UpdateMapButton(frame);
+        EXPECT_EQ(!Disabled(map), c.enabled) << c.flags << c.uiLogic;
+    }
+    m_real.UpdateMapButton(nullptr);
+    EXPECT_TRUE(Disabled(map));
+    // "show_map" unlocks the map for the player and shows the button.
+    m_real.EnableMapButton();
+    EXPECT_TRUE(Visible(map));
+    EXPECT_TRUE(logic.PeekProfile()->m_blMapUnlocked);
+}
+
+TEST_F(CBorderTest, NoHintMessageStopsTheLevelsLogicWhileShown) {
+    WriteBorder();
+    CMainLogic& logic = InLevel(0);
+    bool logicDuringBox = true;
+    m_real.onMessageBox = [&] { logicDuringBox = logic.PeekLevel()->IsLogicActive(); };
+    for (const char16_t* key : {static_cast<const char16_t*>(nullptr), u"msgOther"}) {
+        m_real.asked.clear();
+        m_real.ShowNoHintMessage(key);
+        EXPECT_EQ(m_real.asked, std::vector<std::string>{key != nullptr ? "msgOther" : "msgNoHint"});
+        EXPECT_EQ(m_real.lastCaption, "MsgBoxCap_Hint");
+        EXPECT_EQ(m_real.lastFlags, 0x80000003u);
+        EXPECT_FALSE(logicDuringBox);
+        EXPECT_TRUE(logic.PeekLevel()->IsLogicActive());
+    }
+}
+
+TEST_F(CBorderTest, ABookSheetRunsTheSendersLists) {
+    WriteBorder();
+    InLevel(0);
+    const char16_t* anim = u"wnd_border\\anim_add_book_sheet";
+    EXPECT_FALSE(Visible(anim));
+    m_real.AddBookSheet();
+    EXPECT_TRUE(Visible(anim));
+    // The animation's end of cycle runs the "off" list; another sender's end changes nothing.
+    SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_other");
+    EXPECT_TRUE(Visible(anim));
+    SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_add_book_sheet");
+    EXPECT_FALSE(Visible(anim));
+}
+
+TEST_F(CBorderTest, ThePanelsTakeTheLevelsRootFrameAndTheirStateComesBack) {
+    WriteBorder(false, true);
+    CMainLogic& logic = InLevel(0, 0x18, 3);
+    const auto check = [&] {
+        auto* inventory =
+            dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
+        ASSERT_NE(inventory, nullptr);
+        EXPECT_EQ(inventory->GetItemCount(), 3);
+        for (const char16_t* path :
+             {u"wnd_border\\container_panels\\inventory", u"wnd_border\\container_panels\\charbox",
+              u"wnd_border\\container_panels\\ispy_list"}) {
+            auto* panel = dynamic_cast<DI20::CGUIBaseInventory3*>(Peek(path));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->PeekLevelFrame(), logic.PeekLevel()->PeekRootFrame()) << DI20::Utf16ToUtf8(path);
+        }
+        auto* targets =
+            dynamic_cast<DI20::CGUITargetList3*>(Peek(u"wnd_border\\container_panels\\target_list"));
+        ASSERT_NE(targets, nullptr);
+        EXPECT_EQ(DI20::TRefPtr<DI20::CGLevel>::Adopt(targets->GetLevel()).Get(), logic.PeekLevel());
+    };
+    check();
+    logic.Update(0.05f);
+    // Saved with the game and applied when the level is loaded again.
+    ASSERT_TRUE(logic.UserSaveCurLevel());
+    EXPECT_EQ(SavedFiles().size(), 2u);
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    EXPECT_LT(LogFind("CMainLogic::LoadLevel(): the screen state " + SavedFiles()[0] +
+                      " does not read; the border stays as loaded"),
+              0);
+    check();
+    logic.Update(0.05f);
+}
+
+TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
+    for (bool withBorder : {true, false}) {
+        if (withBorder) WriteBorder();
+        CMainLogic& logic = InLevel(0);
+        EXPECT_EQ(m_real.Border().PeekControl() != nullptr, withBorder);
+        plat::ClearMessageQueue();
+        ASSERT_TRUE(logic.RequestLevelExit());
+        // The level's state, and the border's with the border.
+        EXPECT_EQ(SavedFiles().size(), withBorder ? 2u : 1u);
+        EXPECT_TRUE(logic.IsQuitRequested());
+        EXPECT_GE(LogFind("******************* OnExit() *******************"), 0);
+        Stop();
+        plat::ClearMessageQueue();
+        std::filesystem::remove_all(m_temp.Abs("prog/Common/data/wnd_border.wnd"));
+        for (const std::string& file : SavedFiles())
+            std::filesystem::remove(m_temp.Abs("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/" + file));
+    }
+}
+
+} // namespace

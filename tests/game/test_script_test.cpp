@@ -1,0 +1,109 @@
+// The script player: its step lines, the window point of a GUI point, and a click at a control's
+// centre that takes the window's real input path to the control.
+#include "engine/gui/gui_button.h"
+#include "game/main_window.h"
+#include "game/test_script.h"
+#include "platform/gfx/image_decode.h"
+#include "platform/win/window.h"
+#include "tests/game/screens_fixture.h"
+
+namespace {
+
+using namespace screentest;
+
+TEST(CTestScriptText, StepLinesAndTheirRefusals) {
+    const struct {
+        const char* text;
+        bool ok;
+        size_t steps;
+    } cases[] = {
+        {"# comment\n\nwnd wnd_mainmenu : click wnd_mainmenu\\btn_play\r\nstate 9 : key 27\n", true, 2},
+        {"profile : text Tester\nseconds 1.5 : point 10 20\nvisible a\\b : shot out.png\nalways : close\n",
+         true, 4},
+        {"state nine : close\n", false, 0},
+        {"always close\n", false, 0},
+        {"wnd : close\n", false, 0},
+        {"always : point 10\n", false, 0},
+        {"always : jump\n", false, 0},
+        {"visible a\\b : shot\n", false, 0},
+        {"always : close\nalways :\n", false, 1},
+    };
+    for (const auto& c : cases) {
+        CTestScript script;
+        EXPECT_EQ(script.ParseText(c.text), c.ok) << c.text;
+        EXPECT_EQ(script.GetStepCount(), c.steps) << c.text;
+    }
+}
+
+class CTestScriptTest : public CScreensTest {};
+
+TEST_F(CTestScriptTest, WindowPointsInvertTheGUIMapping) {
+    CMainLogic& logic = Start();
+    for (const auto& [x, y] :
+         {std::pair{0.0f, 0.0f}, std::pair{512.0f, 384.0f}, std::pair{1000.0f, 700.0f}}) {
+        int32_t wx = 0;
+        int32_t wy = 0;
+        ASSERT_TRUE(CTestScript::GUIToWindow(x, y, wx, wy));
+        const DI20::CGVec2 back = logic.ScreenToGUI(static_cast<float>(wx), static_cast<float>(wy));
+        EXPECT_NEAR(back.x, x, 2.0f);
+        EXPECT_NEAR(back.y, y, 2.0f);
+    }
+}
+
+TEST_F(CTestScriptTest, AClickAtAButtonsCentreReachesIt) {
+    CWindowBuilder menu(u"wnd_mainmenu");
+    DI20::CGUIButton3* exit = menu.Button(u"btn_exit", menu.Container(u"container_buttons"));
+    exit->m_blActiveAreaEnable = true;
+    exit->m_rcActiveArea = DI20::CGRect{300.0f, 400.0f, 420.0f, 440.0f, 0.0f};
+    ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    CMainLogic& logic = Start();
+    UseProfile(0);
+    ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+    // The window takes its messages through the game's window procedure, as the program's does.
+    g_hMainWnd->proc = &MainWndProc;
+    CTestScript script;
+    ASSERT_TRUE(script.ParseText("wnd wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_exit\n"
+                                 "state 12 : close\n"));
+    m_real.asked.clear();
+    for (int i = 0; i < 200 && m_real.asked.empty(); ++i) {
+        script.Pass();
+        RunLoopPass();
+    }
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
+    // The next step waits for its condition.
+    EXPECT_EQ(script.GetNextStep(), 1u);
+    EXPECT_FALSE(script.Pass());
+    EXPECT_FALSE(script.IsDone());
+    (void)logic;
+}
+
+TEST_F(CTestScriptTest, AShotWritesTheBackBufferAsAPicture) {
+    SetDisplay(1366, 768);
+    CMainLogic& logic = Run(true);
+    UseProfile(0);
+    ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+    const std::string shot = m_temp.Abs("menu.png");
+    CTestScript script;
+    ASSERT_TRUE(script.ParseText("state 9 : shot " + shot + "\n"));
+    logic.RenderFrame();
+    std::vector<uint32_t> frame;
+    ASSERT_EQ(logic.PeekRenderer()->m_pD3DDevice->ReadBackBuffer(nullptr, &frame), D3D_OK);
+    ASSERT_TRUE(script.Pass());
+    EXPECT_TRUE(script.IsDone());
+    const std::vector<uint8_t> bytes = m_temp.ReadBytes("menu.png");
+    plat::ImageHeader header;
+    ASSERT_EQ(plat::ReadPngHeader(bytes.data(), bytes.size(), &header), D3D_OK);
+    EXPECT_EQ(header.width, static_cast<UINT>(logic.PeekRenderer()->m_sClientSize.cx));
+    EXPECT_EQ(header.height, static_cast<UINT>(logic.PeekRenderer()->m_sClientSize.cy));
+    std::vector<uint32_t> argb;
+    ASSERT_EQ(plat::DecodePng(bytes.data(), bytes.size(), header, &argb), D3D_OK);
+    EXPECT_EQ(argb, frame);
+}
+
+TEST_F(CTestScriptTest, NoShotWithoutAPictureToRead) {
+    Start(); // the null device keeps no pixels
+    EXPECT_FALSE(CTestScript::TakeShot(m_temp.Abs("none.png").c_str()));
+    EXPECT_TRUE(m_temp.ReadBytes("none.png").empty());
+}
+
+} // namespace
