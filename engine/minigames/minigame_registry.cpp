@@ -21,6 +21,7 @@
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/logic_puzzle_level_object.h"
+#include "engine/minigames/puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
 namespace DI20 {
@@ -60,6 +61,7 @@ constexpr SMiniGameClass kClasses[] = {
     {28, &Create<CGGameSudoku4x4LevelObject>},
     {33, &Create<CGLogicPuzzleLevelObject>},
     {40, &Create<CGGameConstructLevelObject>},
+    {14, &Create<CGPuzzleLevelObject>},
 };
 
 } // namespace
