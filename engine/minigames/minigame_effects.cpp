@@ -31,25 +31,6 @@ bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, C
     return true;
 }
 
-void WriteGameSpriteAnim(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step) {
-    w.WriteBool32(animation != nullptr);
-    if (!animation || !w.Ok()) return;
-    if (!w.GetFile() || !SaveSpriteAnimation(*w.GetFile(), animation)) w.Fail(step);
-}
-
-bool ReadGameSpriteAnim(CGRecordReader& r, TRefPtr<CGSpriteAnimation>& slot, CGERenderer* renderer,
-                        CGSndManager* sound, bool build, const char16_t* step) {
-    slot.Reset();
-    if (!r.ReadBool32() || !r.Ok()) return false;
-    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
-    if (!r.GetFile() || !LoadSpriteAnimation(animation.Get(), *r.GetFile(), renderer, sound, build)) {
-        r.Fail(step);
-        return false;
-    }
-    slot = animation;
-    return true;
-}
-
 bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
                        const std::vector<CGExpSimpleGeometryR**>& geometries) {
     if (!second || !second->IsOpen()) return true;

@@ -36,10 +36,6 @@ void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const c
 // does not read (an unknown type word, a cut) fails r with the step: records carry no lengths.
 bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
                             int32_t materialFlag, const char16_t* step);
-// The same for a sprite animation.
-void WriteGameSpriteAnim(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step);
-bool ReadGameSpriteAnim(CGRecordReader& r, TRefPtr<CGSpriteAnimation>& slot, CGERenderer* renderer,
-                        CGSndManager* sound, bool build, const char16_t* step);
 
 // A state record's second stream after its version word: each particle system behind its presence
 // word, then each geometry slot behind its presence word. Nothing without an open stream.
