@@ -5,8 +5,11 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_sprite_slot.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
+
+#include <utility>
 
 namespace DI20 {
 
@@ -361,9 +364,9 @@ void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {
     WriteGameParticleSystem(w, m_pPSTileDisappear.Get(), u"disappear particles");
     WriteGameParticleSystem(w, m_pPSTileAppear.Get(), u"appear particles");
     WriteGameParticleSystem(w, m_pPSOpenPair.Get(), u"open pair particles");
-    WriteGameSpriteAnim(w, m_pAnimTileDisappear.Get(), u"disappear animation");
-    WriteGameSpriteAnim(w, m_pAnimTileAppear.Get(), u"appear animation");
-    WriteGameSpriteAnim(w, m_pAnimOpenPair.Get(), u"open pair animation");
+    WriteGameAnimation(w, m_pAnimTileDisappear.Get(), u"disappear animation");
+    WriteGameAnimation(w, m_pAnimTileAppear.Get(), u"appear animation");
+    WriteGameAnimation(w, m_pAnimOpenPair.Get(), u"open pair animation");
 }
 
 void CGGameMemorizerLevelObject::ReadEffects(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound,
@@ -372,9 +375,15 @@ void CGGameMemorizerLevelObject::ReadEffects(CGRecordReader& r, CGERenderer* ren
     ReadGameParticleSystem(r, m_pPSTileDisappear, renderer, flag, u"disappear particles");
     ReadGameParticleSystem(r, m_pPSTileAppear, renderer, flag, u"appear particles");
     ReadGameParticleSystem(r, m_pPSOpenPair, renderer, flag, u"open pair particles");
-    ReadGameSpriteAnim(r, m_pAnimTileDisappear, renderer, sound, build, u"disappear animation");
-    ReadGameSpriteAnim(r, m_pAnimTileAppear, renderer, sound, build, u"appear animation");
-    ReadGameSpriteAnim(r, m_pAnimOpenPair, renderer, sound, build, u"open pair animation");
+    const std::pair<TRefPtr<CGSpriteAnimation>*, const char16_t*> animations[] = {
+        {&m_pAnimTileDisappear, u"disappear animation"},
+        {&m_pAnimTileAppear, u"appear animation"},
+        {&m_pAnimOpenPair, u"open pair animation"}};
+    for (const auto& [slot, step] : animations) {
+        CGSpriteAnimation* read = nullptr;
+        ReadGameAnimation(r, &read, renderer, sound, build, step);
+        *slot = TRefPtr<CGSpriteAnimation>::Adopt(read);
+    }
 }
 
 void CGGameMemorizerLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -242,31 +242,10 @@ std::vector<CGExpSimpleGeometryR**> CGGameSimilarityLevelObject::GeometrySlots()
     return slots;
 }
 
-void CGGameSimilarityLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    for (CParticleSystem* ps : {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()})
-        ParticleSystemResources(ps, kind, true);
-    m_arrSelectEffects.OnRecreateResources(kind);
-    m_arrRemoveEffects.OnRecreateResources(kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameSimilarityLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    for (CParticleSystem* ps : {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()})
-        ParticleSystemResources(ps, kind, false);
-    m_arrSelectEffects.OnFreeResources(kind);
-    m_arrRemoveEffects.OnFreeResources(kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameSimilarityLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    for (CParticleSystem* ps : {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()})
-        if (ps) ps->CreateResources();
-    m_arrSelectEffects.CreateResources();
-    m_arrRemoveEffects.CreateResources();
-    BuildGeometries(GeometrySlots(), renderer);
+SGameResources CGGameSimilarityLevelObject::Resources() {
+    return SGameResources{GeometrySlots(),
+                          {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()},
+                          {&m_arrSelectEffects, &m_arrRemoveEffects}};
 }
 
 // ---- Records ----
@@ -397,26 +376,18 @@ void CGGameSimilarityLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
 }
 
 bool CGGameSimilarityLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameParticleSystem(w, m_pPSTileDisappear.Get(), u"disappear particles");
-    WriteGameParticleSystem(w, m_pPSWrongSelect.Get(), u"wrong select particles");
-    WriteGameParticleSystem(w, m_pPSSelectedTile.Get(), u"selected particles");
-    return w.Ok() &&
-           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"tile geometry");
+    return CGMiniGameLevelObject::SaveState(main, second) &&
+           WriteEffectStream(second, RecordNames().szSaveState,
+                             {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()},
+                             GeometrySlots());
 }
 
 bool CGGameSimilarityLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                             CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGameParticleSystem(r, m_pPSTileDisappear, renderer, flag, u"disappear particles");
-    ReadGameParticleSystem(r, m_pPSWrongSelect, renderer, flag, u"wrong select particles");
-    ReadGameParticleSystem(r, m_pPSSelectedTile, renderer, flag, u"selected particles");
-    return r.Ok() && ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer,
-                                        flag != 0, u"tile geometry");
+    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
+           ReadEffectStream(second, RecordNames().szLoadState,
+                            {&m_pPSTileDisappear, &m_pPSWrongSelect, &m_pPSSelectedTile}, GeometrySlots(),
+                            renderer, flag);
 }
 
 // ---- Properties ----

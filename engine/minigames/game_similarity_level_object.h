@@ -59,9 +59,6 @@ public:
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -100,6 +97,7 @@ private:
     // Every selected tile takes the state; the selection effects end.
     void EndAttempt(int32_t state);
     std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    SGameResources Resources() override;
     void WriteTileRunState(CGRecordWriter& w);
     void ReadTileRunState(CGRecordReader& r);
     // Group ids, the current group and the counts checked against the group list.

@@ -63,7 +63,7 @@ constinit const CGParamTable CGLogicPuzzleElement::s_paramTable = ParamTable(s_p
 
 // ---- The puzzle ----
 
-CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : TEditArrayHost(u"logicpuzzle_") {
+CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : TGameResourceHost(u"logicpuzzle_") {
     m_nCLSID = 33;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -303,25 +303,8 @@ std::vector<CGExpSimpleGeometryR**> CGLogicPuzzleLevelObject::GeometrySlots() {
     return slots;
 }
 
-void CGLogicPuzzleLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-    ParticleSystemResources(m_pPSEffect.Get(), kind, true);
-    m_arrPSInstances.OnRecreateResources(kind);
-}
-
-void CGLogicPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-    ParticleSystemResources(m_pPSEffect.Get(), kind, false);
-    m_arrPSInstances.OnFreeResources(kind);
-}
-
-void CGLogicPuzzleLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(GeometrySlots(), renderer);
-    if (m_pPSEffect) m_pPSEffect->CreateResources();
-    m_arrPSInstances.CreateResources();
+SGameResources CGLogicPuzzleLevelObject::Resources() {
+    return SGameResources{GeometrySlots(), {m_pPSEffect.Get()}, {&m_arrPSInstances}};
 }
 
 // ---- Records ----
@@ -474,22 +457,15 @@ void CGLogicPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
 }
 
 bool CGLogicPuzzleLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
-    return w.Ok() &&
-           WriteGeometryStream(second, RecordNames().szSaveState, GeometrySlots(), u"piece geometry");
+    return CGMiniGameLevelObject::SaveState(main, second) &&
+           WriteEffectStream(second, RecordNames().szSaveState, {m_pPSEffect.Get()}, GeometrySlots());
 }
 
 bool CGLogicPuzzleLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                          CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGameParticleSystem(r, m_pPSEffect, renderer, flag, u"particle effect");
-    return r.Ok() && ReadGeometryStream(second, RecordNames().szLoadState, GeometrySlots(), renderer,
-                                        flag != 0, u"piece geometry");
+    return CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag) &&
+           ReadEffectStream(second, RecordNames().szLoadState, {&m_pPSEffect}, GeometrySlots(), renderer,
+                            flag);
 }
 
 // ---- Properties ----

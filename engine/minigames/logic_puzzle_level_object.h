@@ -45,7 +45,7 @@ protected:
     ~CGLogicPuzzleElement() override;
 };
 
-class CGLogicPuzzleLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
+class CGLogicPuzzleLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
     struct SPlace {
         CGVec3 vPos{};
@@ -67,9 +67,6 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     float GetRealZ() override { return m_vPos.z; }
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
@@ -124,6 +121,7 @@ private:
     int32_t FindNearPlace(CGLogicPuzzleElement* piece, CGVec3* target) const;
     void DrawPiece(CGERenderer* renderer, CGLogicPuzzleElement* piece, float alpha);
     std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    SGameResources Resources() override;
     void CheckIndexes(CGRecordReader& r);
 
     TRefArray<CGLogicPuzzleElement> m_arrPuzzle;

@@ -1,7 +1,9 @@
 // The mini-games' particle-system and sprite-animation slots and their one-shot copies.
 #include "engine/minigames/minigame_effects.h"
 
+#include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 
 #include <algorithm>
@@ -29,23 +31,24 @@ bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, C
     return true;
 }
 
-void WriteGameSpriteAnim(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step) {
-    w.WriteBool32(animation != nullptr);
-    if (!animation || !w.Ok()) return;
-    if (!w.GetFile() || !SaveSpriteAnimation(*w.GetFile(), animation)) w.Fail(step);
+bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
+                       const std::vector<CGExpSimpleGeometryR**>& geometries) {
+    if (!second || !second->IsOpen()) return true;
+    CGRecordWriter w(*second, method);
+    for (CParticleSystem* system : systems)
+        WriteGameParticleSystem(w, system, u"particle effect");
+    return w.Ok() && WriteGeometryStream(second, method, geometries, u"geometry");
 }
 
-bool ReadGameSpriteAnim(CGRecordReader& r, TRefPtr<CGSpriteAnimation>& slot, CGERenderer* renderer,
-                        CGSndManager* sound, bool build, const char16_t* step) {
-    slot.Reset();
-    if (!r.ReadBool32() || !r.Ok()) return false;
-    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
-    if (!r.GetFile() || !LoadSpriteAnimation(animation.Get(), *r.GetFile(), renderer, sound, build)) {
-        r.Fail(step);
-        return false;
-    }
-    slot = animation;
-    return true;
+bool ReadEffectStream(CGFile* second, const char16_t* method,
+                      const std::vector<TRefPtr<CParticleSystem>*>& systems,
+                      const std::vector<CGExpSimpleGeometryR**>& geometries, CGERenderer* renderer,
+                      int32_t flag) {
+    if (!second || !second->IsOpen()) return true;
+    CGRecordReader r(*second, method);
+    for (TRefPtr<CParticleSystem>* system : systems)
+        ReadGameParticleSystem(r, *system, renderer, flag, u"particle effect");
+    return r.Ok() && ReadGeometryStream(second, method, geometries, renderer, flag != 0, u"geometry");
 }
 
 void SpawnParticleCopy(CGPSInstanceArray& running, CParticleSystem* prototype, const CGVec3& pos) {
@@ -78,6 +81,31 @@ void SpriteAnimResources(CGSpriteAnimation* animation, CGERenderer* renderer, in
         SpriteAnimationOnRecreateResources(animation, renderer, kind);
     } else {
         SpriteAnimationOnFreeResources(animation, renderer, kind);
+    }
+}
+
+void PassGameResources(const SGameResources& resources, CGERenderer* renderer, int32_t kind,
+                       EGameResourceStep step) {
+    switch (step) {
+        case EGameResourceStep::Precache:
+            BuildGeometries(resources.geometries, renderer);
+            break;
+        case EGameResourceStep::Recreate:
+            RecreateGeometries(resources.geometries, renderer, kind);
+            break;
+        case EGameResourceStep::Free:
+            FreeGeometries(resources.geometries, renderer, kind);
+            break;
+    }
+    for (CParticleSystem* system : resources.prototypes) {
+        if (system && step == EGameResourceStep::Precache) system->CreateResources();
+        if (step != EGameResourceStep::Precache)
+            ParticleSystemResources(system, kind, step == EGameResourceStep::Recreate);
+    }
+    for (CGPSInstanceArray* running : resources.running) {
+        if (step == EGameResourceStep::Precache) running->CreateResources();
+        if (step == EGameResourceStep::Recreate) running->OnRecreateResources(kind);
+        if (step == EGameResourceStep::Free) running->OnFreeResources(kind);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/effects/ps_instance_array.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/objects/level_object.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ namespace DI20 {
 class CGExpSimpleGeometryR;
 class CGRecordReader;
 class CGRecordWriter;
+class CGFile;
 class CGSndManager;
 
 // The editor object class of a particle system.
@@ -34,10 +36,15 @@ void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const c
 // does not read (an unknown type word, a cut) fails r with the step: records carry no lengths.
 bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
                             int32_t materialFlag, const char16_t* step);
-// The same for a sprite animation.
-void WriteGameSpriteAnim(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step);
-bool ReadGameSpriteAnim(CGRecordReader& r, TRefPtr<CGSpriteAnimation>& slot, CGERenderer* renderer,
-                        CGSndManager* sound, bool build, const char16_t* step);
+
+// A state record's second stream after its version word: each particle system behind its presence
+// word, then each geometry slot behind its presence word. Nothing without an open stream.
+bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
+                       const std::vector<CGExpSimpleGeometryR**>& geometries);
+bool ReadEffectStream(CGFile* second, const char16_t* method,
+                      const std::vector<TRefPtr<CParticleSystem>*>& systems,
+                      const std::vector<CGExpSimpleGeometryR**>& geometries, CGERenderer* renderer,
+                      int32_t flag);
 
 // A copy of the prototype (nothing for null) running once at pos, unnamed and not kept alive.
 void SpawnParticleCopy(CGPSInstanceArray& running, CParticleSystem* prototype, const CGVec3& pos);
@@ -47,6 +54,44 @@ void SpawnSpriteAnimCopy(CGRunningSpriteAnimList& running, CGSpriteAnimation* pr
 // The device events and the precache passed to a prototype (null allowed).
 void ParticleSystemResources(CParticleSystem* system, int32_t kind, bool create);
 void SpriteAnimResources(CGSpriteAnimation* animation, CGERenderer* renderer, int32_t kind, bool create);
+
+// A game's device resources: its geometries, particle prototypes (null allowed) and running copies.
+struct SGameResources {
+    std::vector<CGExpSimpleGeometryR**> geometries;
+    std::vector<CParticleSystem*> prototypes;
+    std::vector<CGPSInstanceArray*> running;
+};
+enum class EGameResourceStep {
+    Precache,
+    Recreate,
+    Free
+};
+// The precache or the renderer's device event passed to every one of them.
+void PassGameResources(const SGameResources& resources, CGERenderer* renderer, int32_t kind,
+                       EGameResourceStep step);
+
+// A game whose precache and device events reach the resources it names (Resources).
+template <class Base>
+class TGameResourceHost : public Base {
+public:
+    using Base::Base;
+
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override {
+        CGLevelObject::OnRecreateResources(renderer, kind);
+        PassGameResources(Resources(), renderer, kind, EGameResourceStep::Recreate);
+    }
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override {
+        CGLevelObject::OnFreeResources(renderer, kind);
+        PassGameResources(Resources(), renderer, kind, EGameResourceStep::Free);
+    }
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override {
+        CGLevelObject::PrecacheResources(renderer, sound);
+        PassGameResources(Resources(), renderer, 0, EGameResourceStep::Precache);
+    }
+
+protected:
+    virtual SGameResources Resources() { return SGameResources{}; }
+};
 
 // The name up to its last underscore (a name without one stays whole); empty for null.
 std::u16string GeometryGroupKey(const char16_t* name);

@@ -48,6 +48,7 @@
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/minigames/logic_puzzle_level_object.h"
 #include "engine/minigames/orbox_puzzle_level_object.h"
+#include "engine/minigames/puzzle_level_object.h"
 #include "engine/minigames/release_brick_level_object.h"
 #include "engine/minigames/sokoban_puzzle_level_object.h"
 #include "engine/minigames/xinvert_puzzle_level_object.h"
@@ -83,6 +84,14 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    // Pick-and-place puzzles with effects.
+    {22, &Create<CGGameMemorizerLevelObject>},
+    {23, &Create<CGGameSimilarityLevelObject>},
+    {44, &Create<CGGameTripletsExtLevelObject>},
+    {28, &Create<CGGameSudoku4x4LevelObject>},
+    {33, &Create<CGLogicPuzzleLevelObject>},
+    {40, &Create<CGGameConstructLevelObject>},
+    {14, &Create<CGPuzzleLevelObject>},
     {27, &Create<CGGameGearWheelLevelObject>},
     {10003, &Create<CGGameRedodEdidiLevelObject>},
     // Rotation and graph puzzles.

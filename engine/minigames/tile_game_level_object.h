@@ -16,7 +16,7 @@ namespace DI20 {
 class CGExpSimpleGeometryR;
 
 template <class Tile, CGExpSimpleGeometryR* Tile::*Main>
-class TTileGameLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
+class TTileGameLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
     enum : int32_t {
         SoundOpen = 0,
@@ -66,7 +66,7 @@ public:
     CGString m_strSndSelectTileFilename;
 
 protected:
-    TTileGameLevelObject(const char16_t* idPrefix, int32_t classId) : TEditArrayHost(idPrefix) {
+    TTileGameLevelObject(const char16_t* idPrefix, int32_t classId) : TGameResourceHost(idPrefix) {
         m_nCLSID = classId;
         m_nFlags = 0x60000006;
         m_nAvailableFlags = 0x600000C7;

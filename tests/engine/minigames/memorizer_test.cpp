@@ -244,10 +244,12 @@ TEST_F(Memorizer, RecordsRefuseCutsHostileCountsBadIndexesAndUnknownParticleType
     auto* bare = Place<CGGameMemorizerLevelObject>(22, u"bare");
     const size_t countAt = Record(*bare).size() - 52;
     bare->m_pPSTileDisappear = Particles();
+    bare->m_pAnimOpenPair = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
     bare->m_nGameFlags = CGGameMemorizerLevelObject::ShowTiles | CGGameMemorizerLevelObject::AlphaFadeIn;
     const Bytes small = Record(*bare);
     CGLevelObject* read = ReadRecord(small);
     ASSERT_NE(read, nullptr);
+    EXPECT_NE(static_cast<CGGameMemorizerLevelObject*>(read)->m_pAnimOpenPair.Get(), nullptr);
     EXPECT_EQ(static_cast<CGGameMemorizerLevelObject*>(read)->m_nGameFlags,
               CGGameMemorizerLevelObject::AlphaFadeIn);
     read->CleanUp();
