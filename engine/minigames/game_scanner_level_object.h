@@ -96,6 +96,7 @@ public:
     float GetBeepRate() const { return m_fBeepRate; }
     float GetNearestDistance() const { return m_fNearestDist; }
     bool IsScannerShown() const { return m_blScannerShown; }
+    bool IsFoundAnimationPlaying() const { return m_blFoundAnim; }
     CGVec2 GetScannerPos() const { return m_vScannerPos; }
     CGBassSound* PeekFoundSound() const { return m_pFoundSnd; }
     CGPSInstanceArray& GetRunningEffects() { return m_arrPSInstances; }
