@@ -1,6 +1,6 @@
-// The property row of a game element's render geometry: an object of class 768 held with a
-// reference (a set releases the old geometry and holds the new one; an object of another class
-// is refused).
+// The property row of a geometry slot of a game or of one of its elements: reads the held
+// geometry, and takes a render geometry (class 768) or null, holding it with a reference (a set
+// releases the old geometry); an object of any other class is refused.
 #pragma once
 
 #include "engine/core/param_rows.h"
