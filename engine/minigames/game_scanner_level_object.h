@@ -141,8 +141,9 @@ private:
     void AfterRead();
     void BuildObjectMatrix(CGMatrix& out, bool withPulse, bool shake);
     void DrawShadePlane(CGERenderer* renderer, const CGMatrix& scanner);
-    void WriteOwn(CGRecordWriter& w);
-    void ReadOwn(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
+    // A presence word and an animation record into the slot (cleared first).
+    void ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer, CGSndManager* sound,
+                           bool build);
 
     CGBassSound* m_pFoundSnd = nullptr; // counted
     CGPSInstanceArray m_arrPSInstances;
