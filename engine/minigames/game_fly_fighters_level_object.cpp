@@ -11,6 +11,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_effect_records.h"
+#include "engine/minigames/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/renderer.h"
 
@@ -47,11 +48,11 @@ SGFlyBox ReadBox(CGRecordReader& r) {
     return box;
 }
 
-CGSpriteAnimation* ReadFlyAnimation(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound,
-                                    bool build) {
-    CGSpriteAnimation* animation = ReadGameAnimation(r, renderer, sound, build);
-    if (animation) SetSpriteAnimationFiltered(animation, true);
-    return animation;
+// A fly's look is drawn filtered.
+void ReadFlyAnimation(CGRecordReader& r, CGSpriteAnimation** slot, CGERenderer* renderer, CGSndManager* sound,
+                      bool build) {
+    ReadGameAnimation(r, slot, renderer, sound, build, u"fly animation");
+    if (*slot) SetSpriteAnimationFiltered(*slot, true);
 }
 
 } // namespace
@@ -310,14 +311,14 @@ void CGFly::ReadFields(CGRecordReader& r) {
 }
 
 void CGFly::WriteLooks(CGRecordWriter& w) {
-    WriteGameAnimation(w, m_pAnimNorm);
-    WriteGameAnimation(w, m_pAnimAttack);
+    WriteGameAnimation(w, m_pAnimNorm, u"fly animation");
+    WriteGameAnimation(w, m_pAnimAttack, u"fly animation");
     WriteGameEffect(w, m_pTrailPS);
 }
 
 void CGFly::ReadLooks(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build) {
-    m_pAnimNorm = ReadFlyAnimation(r, renderer, sound, build);
-    if (r.Ok()) m_pAnimAttack = ReadFlyAnimation(r, renderer, sound, build);
+    ReadFlyAnimation(r, &m_pAnimNorm, renderer, sound, build);
+    if (r.Ok()) ReadFlyAnimation(r, &m_pAnimAttack, renderer, sound, build);
     if (r.Ok()) m_pTrailPS = ReadGameEffect(r, renderer, build, true);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/exp_geometry_r.h"
@@ -109,6 +110,14 @@ void CGGameScannerLevelObject::SetEffect(EEffect which, CParticleSystem* system)
 void CGGameScannerLevelObject::SetAnimation(EAnimation which, CGSpriteAnimation* animation) {
     if (m_pAnims[which]) ClearSpriteAnimation(m_pAnims[which]);
     AssignRef(m_pAnims[which], animation);
+}
+
+void CGGameScannerLevelObject::ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer,
+                                                 CGSndManager* sound, bool build) {
+    CGSpriteAnimation* read = nullptr;
+    ReadGameAnimation(r, &read, renderer, sound, build, u"sprite animation");
+    SetAnimation(which, read);
+    ReleaseRef(read);
 }
 
 void CGGameScannerLevelObject::LoadFoundSound(CGSndManager* sound) {
@@ -603,7 +612,7 @@ bool CGGameScannerLevelObject::Save(CGFile& file) {
     w.WriteVec2(m_vCompletePos);
     w.WriteString(m_strSndFilename);
     for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
-        WriteGameAnimation(w, m_pAnims[a]);
+        WriteGameAnimation(w, m_pAnims[a], u"sprite animation");
     WriteGameGeometry(w, m_pScannerRectGeom, u"window geometry");
     for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS})
         WriteGameEffect(w, m_pEffects[e]);
@@ -612,7 +621,7 @@ bool CGGameScannerLevelObject::Save(CGFile& file) {
     WriteEventArrayRecord(w, file, m_pOnCompleteEvents);
     WriteEventArrayRecord(w, file, m_pOnEndEvents);
     WriteGameEffect(w, m_pEffects[kBeepPS]);
-    WriteGameAnimation(w, m_pAnims[kAnimDistance]);
+    WriteGameAnimation(w, m_pAnims[kAnimDistance], u"sprite animation");
     w.WriteFloat(m_fDistanceDivider);
     WriteGameEffect(w, m_pEffects[kTargetPointPS]);
     return w.Ok();
@@ -636,9 +645,7 @@ bool CGGameScannerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMa
     m_vCompletePos = r.ReadVec2();
     r.ReadString(m_strSndFilename);
     for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
-        if (r.Ok())
-            SetAnimation(
-                a, TRefPtr<CGSpriteAnimation>::Adopt(ReadGameAnimation(r, renderer, sound, build)).Get());
+        if (r.Ok()) ReadAnimationInto(r, a, renderer, sound, build);
     if (r.Ok()) ReadGameGeometry(r, &m_pScannerRectGeom, renderer, build, u"window geometry");
     for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS})
         if (r.Ok())
@@ -651,10 +658,7 @@ bool CGGameScannerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMa
         if (r.Ok())
             SetEffect(kBeepPS,
                       TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true)).Get());
-        if (r.Ok())
-            SetAnimation(
-                kAnimDistance,
-                TRefPtr<CGSpriteAnimation>::Adopt(ReadGameAnimation(r, renderer, sound, build)).Get());
+        if (r.Ok()) ReadAnimationInto(r, kAnimDistance, renderer, sound, build);
     }
     if (version >= 5) m_fDistanceDivider = r.ReadFloat();
     if (version >= 6 && r.Ok())
@@ -691,11 +695,11 @@ bool CGGameScannerLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter s(*second, u"CGGameScannerLevelObject::SaveState");
     s.WriteInt32(1);
     for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
-        WriteGameAnimation(s, m_pAnims[a]);
+        WriteGameAnimation(s, m_pAnims[a], u"sprite animation");
     WriteGameGeometry(s, m_pScannerRectGeom, u"window geometry");
     for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS, kBeepPS})
         WriteGameEffect(s, m_pEffects[e]);
-    WriteGameAnimation(s, m_pAnims[kAnimDistance]);
+    WriteGameAnimation(s, m_pAnims[kAnimDistance], u"sprite animation");
     WriteGameEffect(s, m_pEffects[kTargetPointPS]);
     return w.Ok() && s.Ok();
 }
@@ -728,17 +732,12 @@ bool CGGameScannerLevelObject::LoadState(CGFile* main, CGFile* second, CGERender
         CGRecordReader s(*second, u"CGGameScannerLevelObject::LoadState");
         s.ReadInt32();
         for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
-            if (s.Ok())
-                SetAnimation(
-                    a, TRefPtr<CGSpriteAnimation>::Adopt(ReadGameAnimation(s, renderer, sound, build)).Get());
+            if (s.Ok()) ReadAnimationInto(s, a, renderer, sound, build);
         if (s.Ok()) ReadGameGeometry(s, &m_pScannerRectGeom, renderer, build, u"window geometry");
         for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS, kBeepPS})
             if (s.Ok())
                 SetEffect(e, TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, build, true)).Get());
-        if (s.Ok())
-            SetAnimation(
-                kAnimDistance,
-                TRefPtr<CGSpriteAnimation>::Adopt(ReadGameAnimation(s, renderer, sound, build)).Get());
+        if (s.Ok()) ReadAnimationInto(s, kAnimDistance, renderer, sound, build);
         if (s.Ok())
             SetEffect(kTargetPointPS,
                       TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, build, true)).Get());

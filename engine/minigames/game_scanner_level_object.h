@@ -96,6 +96,7 @@ public:
     float GetBeepRate() const { return m_fBeepRate; }
     float GetNearestDistance() const { return m_fNearestDist; }
     bool IsScannerShown() const { return m_blScannerShown; }
+    bool IsFoundAnimationPlaying() const { return m_blFoundAnim; }
     CGVec2 GetScannerPos() const { return m_vScannerPos; }
     CGBassSound* PeekFoundSound() const { return m_pFoundSnd; }
     CGPSInstanceArray& GetRunningEffects() { return m_arrPSInstances; }
@@ -140,8 +141,9 @@ private:
     void AfterRead();
     void BuildObjectMatrix(CGMatrix& out, bool withPulse, bool shake);
     void DrawShadePlane(CGERenderer* renderer, const CGMatrix& scanner);
-    void WriteOwn(CGRecordWriter& w);
-    void ReadOwn(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
+    // A presence word and an animation record into the slot (cleared first).
+    void ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer, CGSndManager* sound,
+                           bool build);
 
     CGBassSound* m_pFoundSnd = nullptr; // counted
     CGPSInstanceArray m_arrPSInstances;

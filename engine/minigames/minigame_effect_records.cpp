@@ -4,7 +4,6 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
-#include "engine/effects/sprite_animation.h"
 
 namespace DI20 {
 
@@ -24,25 +23,6 @@ CParticleSystem* ReadGameEffect(CGRecordReader& r, CGERenderer* renderer, bool b
     }
     if (reset) system->Reset();
     return system;
-}
-
-void WriteGameAnimation(CGRecordWriter& w, CGSpriteAnimation* animation) {
-    w.WriteBool32(animation != nullptr);
-    if (animation && w.Ok() && (!w.GetFile() || !SaveSpriteAnimation(*w.GetFile(), animation)))
-        w.Fail(u"sprite animation");
-}
-
-CGSpriteAnimation* ReadGameAnimation(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound,
-                                     bool build) {
-    if (!r.ReadBool32() || !r.Ok()) return nullptr;
-    auto* animation = new CGSpriteAnimation;
-    if (!r.GetFile() || !LoadSpriteAnimation(animation, *r.GetFile(), renderer, sound, build)) {
-        ClearSpriteAnimation(animation);
-        animation->Release();
-        r.Fail(u"sprite animation");
-        return nullptr;
-    }
-    return animation;
 }
 
 } // namespace DI20

@@ -4,6 +4,7 @@
 // end events are command events counted by a recorder in the same frame.
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_system.h"
+#include "engine/effects/sprite_animation.h"
 #include "engine/events/event_array.h"
 #include "engine/minigames/game_scanner_level_object.h"
 #include "engine/objects/static_level_object.h"
@@ -274,6 +275,39 @@ TEST_F(ScannerTest, RecordsRefuseCutsAndUnknownParticleTypes) {
     EXPECT_FALSE(Reads(Patched(plain, stateAt, 3 + 4)));
     EXPECT_TRUE(LogHas(u"state"));
     EXPECT_TRUE(Reads(Patched(plain, stateAt, 2)));
+}
+
+} // namespace
+
+namespace {
+
+using namespace minigametest;
+
+class ScannerFoundAnimation : public ScannerTest {};
+
+TEST_F(ScannerFoundAnimation, AFindPlaysTheFoundAnimationOnceAndTheRecordKeepsIt) {
+    Scanner* s = MakeScanner();
+    // Two frames of 0.1 s, played once.
+    auto found = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
+    found->m_nAnimFlags = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto frame = TRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame());
+        frame->m_fDelay = 0.1f;
+        found->m_arrFrames.AppendRef(frame.Get());
+    }
+    s->SetAnimation(Scanner::kAnimFound, found.Get());
+    EXPECT_FALSE(s->IsFoundAnimationPlaying());
+    ClickAt(kTarget[0].x, kTarget[0].y);
+    EXPECT_TRUE(s->IsFoundAnimationPlaying());
+    Tick(0.05f);
+    EXPECT_TRUE(s->IsFoundAnimationPlaying());
+    for (int32_t i = 0; i < 6; ++i)
+        Tick(0.05f);
+    EXPECT_FALSE(s->IsFoundAnimationPlaying());
+    auto* back = SaveAndReload<Scanner>(u"scan");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->m_pAnims[Scanner::kAnimFound], nullptr);
+    EXPECT_EQ(back->m_pAnims[Scanner::kAnimFound]->GetFrameCount(), 2);
 }
 
 } // namespace
