@@ -15,7 +15,6 @@
 
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -462,10 +462,10 @@ constinit const CGParamRow CGOrboxPuzzleLevelObject::s_paramRows[] = {
     CellMatrixPSSelectEffectRow(),
     CellMatrixSoundRow(),
     CellMatrixResetSoundRow(),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomMarker>(u"m_pGeomMarker", u"Marker geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomArrow>(u"m_pGeomArrow", u"Arrow geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomBar>(u"m_pGeomBar", u"Bar geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomCorner>(u"m_pGeomCorner", u"Corner geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomMarker>(u"m_pGeomMarker", u"Marker geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomArrow>(u"m_pGeomArrow", u"Arrow geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomBar>(u"m_pGeomBar", u"Bar geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomCorner>(u"m_pGeomCorner", u"Corner geom"),
     ParamRow(u"m_arrPuzzle", EPT_ARRAY, u"Array cells"),
     MiniGameCommandRow<&CGOrboxPuzzleLevelObject::InitGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGOrboxPuzzleLevelObject::Skip>(u"m_btnSkip", u"Skip"),

@@ -6,7 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -29,7 +29,7 @@ CBrickType::~CBrickType() {
 
 constinit const CGParamRow CBrickType::s_paramRows[] = {
     ParamRow(u"m_nLength", EPT_INT, u"Length (in cells)").Member<&CBrickType::m_nLength>(),
-    MiniGameGeometryRow<&CBrickType::m_pGeom>(u"m_pGeom", u"Geometry"),
+    GameGeometryRow<&CBrickType::m_pGeom>(u"m_pGeom", u"Geometry"),
 };
 constinit const CGParamTable CBrickType::s_paramTable = ParamTable(s_paramRows, nullptr);
 

@@ -5,7 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/env_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -218,11 +218,11 @@ constinit const CGParamRow CGXInvertPuzzleLevelObject::s_paramRows[] = {
     CellMatrixPSSelectEffectRow(),
     CellMatrixSoundRow(),
     CellMatrixResetSoundRow(),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomPopTile>(u"m_pGeomPopTile", u"Pop Tile"),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedPopTile>(u"m_pGeomSelectedPopTile",
-                                                                             u"Selected Pop Tile"),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedNormTile>(u"m_pGeomSelectedNormTile",
-                                                                              u"Selected Norm Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomPopTile>(u"m_pGeomPopTile", u"Pop Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedPopTile>(u"m_pGeomSelectedPopTile",
+                                                                         u"Selected Pop Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedNormTile>(u"m_pGeomSelectedNormTile",
+                                                                          u"Selected Norm Tile"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::SaveInitData>(u"m_btnSaveInitData", u"Save init data"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::InitGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::Skip>(u"m_btnSkip", u"Skip"),
