@@ -88,19 +88,6 @@ void CGGameRollingCubesLevelObject::Skip() {
     Solve();
 }
 
-void CGGameRollingCubesLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
-bool CGGameRollingCubesLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
-}
-
 bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     PushDrawingOrigin(renderer);

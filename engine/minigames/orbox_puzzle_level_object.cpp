@@ -231,19 +231,6 @@ void CGOrboxPuzzleLevelObject::Skip() {
     Solve();
 }
 
-void CGOrboxPuzzleLevelObject::Reset() {
-    if (m_blSolved || m_blMoving) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
-bool CGOrboxPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
-}
-
 // ---- Drawing ----
 
 void CGOrboxPuzzleLevelObject::DrawWalls(CGERenderer* renderer, const CGOrboxPuzzleElement& e, float alpha) {

@@ -295,12 +295,6 @@ void CGReleaseBrickLevelObject::Skip() {
     }
 }
 
-void CGReleaseBrickLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
 void CGReleaseBrickLevelObject::SaveInitData() {
     for (uint32_t i = 0; i < m_arrBicks.GetCount(); ++i) {
         if (CBrick* b = m_arrBicks.GetAt(i)) {

@@ -202,17 +202,9 @@ void CGSokobanPuzzleLevelObject::Skip() {
     Solve();
 }
 
-void CGSokobanPuzzleLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
 bool CGSokobanPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") == 0) {
-        Reset();
-    } else if (command.Compare(u"show_cursor") == 0) {
+    if (CGCellMatrixLevelObject::OnCommandString(command)) return true;
+    if (command.Compare(u"show_cursor") == 0) {
         m_blShowCursor = true;
     } else if (command.CompareNoCase(u"hide_cursor") == 0) {
         m_blShowCursor = false;

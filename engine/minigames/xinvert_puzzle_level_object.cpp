@@ -88,12 +88,6 @@ void CGXInvertPuzzleLevelObject::Skip() {
     Solve();
 }
 
-void CGXInvertPuzzleLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
 void CGXInvertPuzzleLevelObject::InitGame() {
     UpdateCellSize();
     if (!m_arrCurCells.empty() && m_arrInitCells.size() == m_arrCurCells.size())
@@ -114,13 +108,6 @@ void CGXInvertPuzzleLevelObject::SetMatrixSize(uint32_t rows, uint32_t columns) 
         m_arrInitCells.assign(static_cast<size_t>(GetCellCount()), 0);
     }
     UpdateCellSize();
-}
-
-bool CGXInvertPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
 }
 
 // ---- Drawing ----
