@@ -137,16 +137,15 @@ int32_t CGOrboxPuzzleLevelObject::AddCell(int32_t walls) {
 void CGOrboxPuzzleLevelObject::UpdateLayout() {
     if (m_dwNumColumns == 0 || m_dwNumRows == 0) return;
     UpdateCellSize();
-    for (uint32_t i = 0; i < m_dwNumRows; ++i) {
-        for (uint32_t j = 0; j < m_dwNumColumns; ++j) {
-            const uint64_t index = static_cast<uint64_t>(i) * m_dwNumColumns + j;
-            if (index >= m_arrPuzzle.GetCount()) continue;
-            CGOrboxPuzzleElement* e = m_arrPuzzle.GetAt(static_cast<uint32_t>(index));
-            if (!e) continue;
-            e->UpdateMask();
-            e->m_vPosition = CGVec3{static_cast<float>(j) * m_fCellSizeX + m_fCellSizeX / 2.0f,
-                                    static_cast<float>(i) * m_fCellSizeY + m_fCellSizeY / 2.0f, 0.0f};
-        }
+    // Only the cells that hold an element (a stored size far beyond the array costs nothing).
+    const uint64_t cells = static_cast<uint64_t>(m_dwNumRows) * m_dwNumColumns;
+    for (uint32_t index = 0; index < m_arrPuzzle.GetCount() && index < cells; ++index) {
+        CGOrboxPuzzleElement* e = m_arrPuzzle.GetAt(index);
+        if (!e) continue;
+        const uint32_t i = index / m_dwNumColumns, j = index % m_dwNumColumns;
+        e->UpdateMask();
+        e->m_vPosition = CGVec3{static_cast<float>(j) * m_fCellSizeX + m_fCellSizeX / 2.0f,
+                                static_cast<float>(i) * m_fCellSizeY + m_fCellSizeY / 2.0f, 0.0f};
     }
 }
 
