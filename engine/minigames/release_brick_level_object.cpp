@@ -10,6 +10,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <climits>
 #include <cmath>
 
 namespace DI20 {
@@ -129,6 +130,14 @@ CBrick* CGReleaseBrickLevelObject::BrickAt(float x, float y) {
 
 // ---- Dragging ----
 
+bool CGReleaseBrickLevelObject::RunInGrid(const CBrick& brick) const {
+    // A brick the editor placed across the border is not taken: a drag keeps the run in the grid.
+    const int64_t length = BrickLength(brick), columns = m_dwNumColumns, rows = m_dwNumRows;
+    const int64_t x = brick.m_nCellPosX, y = brick.m_nCellPosY;
+    if (length <= 0 || columns > INT32_MAX || rows > INT32_MAX || x < 0 || y < 0) return false;
+    return brick.m_blVertical ? x < columns && y + length <= rows : y < rows && x + length <= columns;
+}
+
 void CGReleaseBrickLevelObject::ApplyDrag() {
     CBrick* b = m_pDragged;
     const int32_t length = BrickLength(*b);
@@ -215,7 +224,7 @@ bool CGReleaseBrickLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         EndDragAndRelease();
         return true;
     }
-    if (b != m_pDragged && b->m_blWantUI && b->m_blVisible) {
+    if (b != m_pDragged && b->m_blWantUI && b->m_blVisible && RunInGrid(*b)) {
         EndDrag();
         AssignRef(m_pDragged, b);
     }

@@ -126,6 +126,8 @@ private:
     void EndDrag();
     void CheckWin();
     bool EndDragAndRelease();
+    // Whether a brick covers cells of the grid only (the drag arithmetic then stays in range).
+    bool RunInGrid(const CBrick& brick) const;
     // Whether a brick's first cell lies in the grid and its type in the palette.
     bool BrickFits(const CBrick& brick, int32_t x, int32_t y) const;
     static bool IsPalette(const char16_t* name);
