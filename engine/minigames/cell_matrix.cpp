@@ -58,6 +58,19 @@ int32_t CGCellMatrixLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     return result;
 }
 
+void CGCellMatrixLevelObject::Reset() {
+    if (!CanReset()) return;
+    PlayGameSound(m_pResetSound);
+    InitGame();
+}
+
+bool CGCellMatrixLevelObject::OnCommandString(const CGString& command) {
+    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
+    if (command.Compare(u"reset") != 0) return false;
+    Reset();
+    return true;
+}
+
 // ---- Layout ----
 
 int32_t CGCellMatrixLevelObject::GetCellCount() const {

@@ -15,7 +15,6 @@
 
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
 #include "engine/minigames/minigame_particles.h"
 
 #include <cstdint>
@@ -40,6 +39,11 @@ public:
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     // The effect and the reset sound by name (samples, effects group).
     bool LoadSounds() override;
+    void Start() override { InitGame(); }
+    // Puts the play state back to the start (Start, the end of every load, Reset).
+    virtual void InitGame() = 0;
+    // When the game allows it (unsolved by default): the reset sound and InitGame.
+    void Reset();
     // The base update, the game's move, then the select effect advanced.
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     CGBassSound* PeekSound() const { return m_pSound; }
@@ -84,6 +88,9 @@ protected:
 
     // Empties the game's own arrays (CleanUp).
     virtual void ClearBoard() {}
+    virtual bool CanReset() const { return !m_blSolved; }
+    // "skip_btn" skips and "reset" resets (both as written).
+    bool OnCommandString(const CGString& command) override;
 
     // Releases the geometries and particle systems (the games' destructors and CleanUp call it).
     void ReleaseObjects();

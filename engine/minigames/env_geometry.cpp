@@ -4,7 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -20,7 +20,7 @@ void CGEnvGeometry::SetGeometry(CGExpSimpleGeometryR* geometry) {
 }
 
 constinit const CGParamRow CGEnvGeometry::s_paramRows[] = {
-    MiniGameGeometryRow<&CGEnvGeometry::m_pGeometry>(u"m_pGeometry", u"Geometry"),
+    GameGeometryRow<&CGEnvGeometry::m_pGeometry>(u"m_pGeometry", u"Geometry"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGEnvGeometry::m_vPos>(),
 };
 constinit const CGParamTable CGEnvGeometry::s_paramTable = ParamTable(s_paramRows, nullptr);

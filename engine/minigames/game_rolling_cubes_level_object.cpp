@@ -4,7 +4,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -87,19 +86,6 @@ void CGGameRollingCubesLevelObject::Skip() {
     SetBoard(kSolvedFace);
     PlayGameSound(m_pSound);
     Solve();
-}
-
-void CGGameRollingCubesLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
-bool CGGameRollingCubesLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
 }
 
 bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {

@@ -22,15 +22,12 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool OnMouseOver(float, float, uint32_t) override { return true; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     // The solved board, the sound and the completion (also when already solved).
     void Skip() override;
 
-    // Unsolved: the reset sound and InitGame.
-    void Reset();
     // The cell size and the start board.
-    void InitGame();
+    void InitGame() override;
     // The face after a roll in a direction (0 up, 1 down, 2 right, 3 left); the face itself for
     // a value outside the table.
     static int32_t RollFace(int32_t direction, int32_t face);
@@ -53,7 +50,6 @@ protected:
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
     void ClearBoard() override;
-    bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override { return {}; }
     EnvGeometryArray& EnvGeometries() override { return m_arrGeometry; }
     const char16_t* EnvArrayName() const override { return u"m_arrGeometry"; }

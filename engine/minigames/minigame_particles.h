@@ -2,13 +2,16 @@
 // drawing them: per slot a presence word and, when set, the system's record (type word first).
 #pragma once
 
+#include "engine/core/param_rows.h"
+#include "engine/core/ref_counter.h"
+#include "engine/effects/particle_system.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace DI20 {
 
 class CGERenderer;
-class CParticleSystem;
 class CGRecordReader;
 class CGRecordWriter;
 
@@ -27,5 +30,24 @@ void ReleaseParticles(const GameParticleSlots& slots);
 void RecreateParticles(const GameParticleSlots& slots, int32_t kind);
 void FreeParticles(const GameParticleSlots& slots, int32_t kind);
 void BuildParticles(const GameParticleSlots& slots);
+
+// The property row of a particle-system slot: reads the held system, and takes a particle system or
+// null, holding it with a reference (a set releases the old one); any other object is refused.
+template <auto M>
+constexpr CGParamRow MiniGameParticlesRow(const char16_t* name, const char16_t* caption) {
+    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
+    return ParamRow(name, EPT_OBJECT, caption)
+        .ObjectClass(1)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* system = dynamic_cast<CParticleSystem*>(object);
+            if (object && !system) return false;
+            AssignRef(static_cast<Owner*>(self)->*M, system);
+            return true;
+        });
+}
 
 } // namespace DI20

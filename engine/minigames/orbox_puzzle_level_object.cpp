@@ -7,7 +7,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -137,16 +137,15 @@ int32_t CGOrboxPuzzleLevelObject::AddCell(int32_t walls) {
 void CGOrboxPuzzleLevelObject::UpdateLayout() {
     if (m_dwNumColumns == 0 || m_dwNumRows == 0) return;
     UpdateCellSize();
-    for (uint32_t i = 0; i < m_dwNumRows; ++i) {
-        for (uint32_t j = 0; j < m_dwNumColumns; ++j) {
-            const uint64_t index = static_cast<uint64_t>(i) * m_dwNumColumns + j;
-            if (index >= m_arrPuzzle.GetCount()) continue;
-            CGOrboxPuzzleElement* e = m_arrPuzzle.GetAt(static_cast<uint32_t>(index));
-            if (!e) continue;
-            e->UpdateMask();
-            e->m_vPosition = CGVec3{static_cast<float>(j) * m_fCellSizeX + m_fCellSizeX / 2.0f,
-                                    static_cast<float>(i) * m_fCellSizeY + m_fCellSizeY / 2.0f, 0.0f};
-        }
+    // Only the cells that hold an element (a stored size far beyond the array costs nothing).
+    const uint64_t cells = static_cast<uint64_t>(m_dwNumRows) * m_dwNumColumns;
+    for (uint32_t index = 0; index < m_arrPuzzle.GetCount() && index < cells; ++index) {
+        CGOrboxPuzzleElement* e = m_arrPuzzle.GetAt(index);
+        if (!e) continue;
+        const uint32_t i = index / m_dwNumColumns, j = index % m_dwNumColumns;
+        e->UpdateMask();
+        e->m_vPosition = CGVec3{static_cast<float>(j) * m_fCellSizeX + m_fCellSizeX / 2.0f,
+                                static_cast<float>(i) * m_fCellSizeY + m_fCellSizeY / 2.0f, 0.0f};
     }
 }
 
@@ -229,19 +228,6 @@ void CGOrboxPuzzleLevelObject::Skip() {
     m_nCurCell = m_nEndPointID;
     PlaceMarker(m_nCurCell);
     Solve();
-}
-
-void CGOrboxPuzzleLevelObject::Reset() {
-    if (m_blSolved || m_blMoving) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
-bool CGOrboxPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
 }
 
 // ---- Drawing ----
@@ -462,10 +448,10 @@ constinit const CGParamRow CGOrboxPuzzleLevelObject::s_paramRows[] = {
     CellMatrixPSSelectEffectRow(),
     CellMatrixSoundRow(),
     CellMatrixResetSoundRow(),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomMarker>(u"m_pGeomMarker", u"Marker geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomArrow>(u"m_pGeomArrow", u"Arrow geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomBar>(u"m_pGeomBar", u"Bar geom"),
-    MiniGameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomCorner>(u"m_pGeomCorner", u"Corner geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomMarker>(u"m_pGeomMarker", u"Marker geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomArrow>(u"m_pGeomArrow", u"Arrow geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomBar>(u"m_pGeomBar", u"Bar geom"),
+    GameGeometryRow<&CGOrboxPuzzleLevelObject::m_pGeomCorner>(u"m_pGeomCorner", u"Corner geom"),
     ParamRow(u"m_arrPuzzle", EPT_ARRAY, u"Array cells"),
     MiniGameCommandRow<&CGOrboxPuzzleLevelObject::InitGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGOrboxPuzzleLevelObject::Skip>(u"m_btnSkip", u"Skip"),

@@ -56,7 +56,6 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     bool LoadSounds() override;
     // The marker on the end cell, solved (a move under way glides on); no sound.
@@ -70,10 +69,8 @@ public:
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
-    // Neither solved nor moving: the reset sound and InitGame.
-    void Reset();
     // The layout, the marker on the start cell and the open directions.
-    void InitGame();
+    void InitGame() override;
     // Cell sizes, element positions and masks.
     void UpdateLayout() override;
     // The cell a slide from a cell in a direction (a wall bit) ends in.
@@ -111,7 +108,8 @@ protected:
     const SRecordNames& RecordNames() const override;
     void AdvanceMove(float dt) override;
     void ClearBoard() override;
-    bool OnCommandString(const CGString& command) override;
+    // Neither solved nor moving.
+    bool CanReset() const override { return !m_blSolved && !m_blMoving; }
     GameGeometrySlots GeometrySlots() override;
     void OnStateRead() override { LoadSounds(); }
 

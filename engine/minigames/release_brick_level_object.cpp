@@ -6,10 +6,11 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <climits>
 #include <cmath>
 
 namespace DI20 {
@@ -29,7 +30,7 @@ CBrickType::~CBrickType() {
 
 constinit const CGParamRow CBrickType::s_paramRows[] = {
     ParamRow(u"m_nLength", EPT_INT, u"Length (in cells)").Member<&CBrickType::m_nLength>(),
-    MiniGameGeometryRow<&CBrickType::m_pGeom>(u"m_pGeom", u"Geometry"),
+    GameGeometryRow<&CBrickType::m_pGeom>(u"m_pGeom", u"Geometry"),
 };
 constinit const CGParamTable CBrickType::s_paramTable = ParamTable(s_paramRows, nullptr);
 
@@ -129,6 +130,14 @@ CBrick* CGReleaseBrickLevelObject::BrickAt(float x, float y) {
 
 // ---- Dragging ----
 
+bool CGReleaseBrickLevelObject::RunInGrid(const CBrick& brick) const {
+    // A brick the editor placed across the border is not taken: a drag keeps the run in the grid.
+    const int64_t length = BrickLength(brick), columns = m_dwNumColumns, rows = m_dwNumRows;
+    const int64_t x = brick.m_nCellPosX, y = brick.m_nCellPosY;
+    if (length <= 0 || columns > INT32_MAX || rows > INT32_MAX || x < 0 || y < 0) return false;
+    return brick.m_blVertical ? x < columns && y + length <= rows : y < rows && x + length <= columns;
+}
+
 void CGReleaseBrickLevelObject::ApplyDrag() {
     CBrick* b = m_pDragged;
     const int32_t length = BrickLength(*b);
@@ -215,7 +224,7 @@ bool CGReleaseBrickLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         EndDragAndRelease();
         return true;
     }
-    if (b != m_pDragged && b->m_blWantUI && b->m_blVisible) {
+    if (b != m_pDragged && b->m_blWantUI && b->m_blVisible && RunInGrid(*b)) {
         EndDrag();
         AssignRef(m_pDragged, b);
     }
@@ -293,12 +302,6 @@ void CGReleaseBrickLevelObject::Skip() {
             b->m_nCellPosY = b->m_nTrueCellPosY;
         }
     }
-}
-
-void CGReleaseBrickLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
 }
 
 void CGReleaseBrickLevelObject::SaveInitData() {

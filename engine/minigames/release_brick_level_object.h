@@ -69,7 +69,6 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     // Unsolved: every brick on its solution cell, solved. No sound.
     void Skip() override;
@@ -82,10 +81,8 @@ public:
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
-    // Unsolved: the reset sound and InitGame.
-    void Reset();
     // The cell size, unsolved, no drag, every brick on its initial cell.
-    void InitGame();
+    void InitGame() override;
     // Every brick's current cell stored as its initial (or solution) cell.
     void SaveInitData();
     void SaveTrueData();
@@ -129,6 +126,8 @@ private:
     void EndDrag();
     void CheckWin();
     bool EndDragAndRelease();
+    // Whether a brick covers cells of the grid only (the drag arithmetic then stays in range).
+    bool RunInGrid(const CBrick& brick) const;
     // Whether a brick's first cell lies in the grid and its type in the palette.
     bool BrickFits(const CBrick& brick, int32_t x, int32_t y) const;
     static bool IsPalette(const char16_t* name);

@@ -4,7 +4,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/minigame_object_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -203,17 +202,9 @@ void CGSokobanPuzzleLevelObject::Skip() {
     Solve();
 }
 
-void CGSokobanPuzzleLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
 bool CGSokobanPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") == 0) {
-        Reset();
-    } else if (command.Compare(u"show_cursor") == 0) {
+    if (CGCellMatrixLevelObject::OnCommandString(command)) return true;
+    if (command.Compare(u"show_cursor") == 0) {
         m_blShowCursor = true;
     } else if (command.CompareNoCase(u"hide_cursor") == 0) {
         m_blShowCursor = false;

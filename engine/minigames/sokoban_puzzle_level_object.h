@@ -36,16 +36,13 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     // Every goal with a box, the player on the start cell, the sound, solved; a move under way
     // ends at once.
     void Skip() override;
 
-    // Unsolved: the reset sound and InitGame.
-    void Reset();
     // The cell size, the player on the start cell, the boxes on their starts, unsolved.
-    void InitGame();
+    void InitGame() override;
     // New counts make every cell a wall; the cell size is recomputed in every case.
     void SetMatrixSize(uint32_t rows, uint32_t columns) override;
     // The centre of a cell from the game rect's top left.

@@ -5,7 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/env_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -88,12 +88,6 @@ void CGXInvertPuzzleLevelObject::Skip() {
     Solve();
 }
 
-void CGXInvertPuzzleLevelObject::Reset() {
-    if (m_blSolved) return;
-    PlayGameSound(m_pResetSound);
-    InitGame();
-}
-
 void CGXInvertPuzzleLevelObject::InitGame() {
     UpdateCellSize();
     if (!m_arrCurCells.empty() && m_arrInitCells.size() == m_arrCurCells.size())
@@ -114,13 +108,6 @@ void CGXInvertPuzzleLevelObject::SetMatrixSize(uint32_t rows, uint32_t columns) 
         m_arrInitCells.assign(static_cast<size_t>(GetCellCount()), 0);
     }
     UpdateCellSize();
-}
-
-bool CGXInvertPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
 }
 
 // ---- Drawing ----
@@ -218,11 +205,11 @@ constinit const CGParamRow CGXInvertPuzzleLevelObject::s_paramRows[] = {
     CellMatrixPSSelectEffectRow(),
     CellMatrixSoundRow(),
     CellMatrixResetSoundRow(),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomPopTile>(u"m_pGeomPopTile", u"Pop Tile"),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedPopTile>(u"m_pGeomSelectedPopTile",
-                                                                             u"Selected Pop Tile"),
-    MiniGameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedNormTile>(u"m_pGeomSelectedNormTile",
-                                                                              u"Selected Norm Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomPopTile>(u"m_pGeomPopTile", u"Pop Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedPopTile>(u"m_pGeomSelectedPopTile",
+                                                                         u"Selected Pop Tile"),
+    GameGeometryRow<&CGXInvertPuzzleLevelObject::m_pGeomSelectedNormTile>(u"m_pGeomSelectedNormTile",
+                                                                          u"Selected Norm Tile"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::SaveInitData>(u"m_btnSaveInitData", u"Save init data"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::InitGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGXInvertPuzzleLevelObject::Skip>(u"m_btnSkip", u"Skip"),

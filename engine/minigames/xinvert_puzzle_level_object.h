@@ -25,15 +25,12 @@ public:
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     // Every tile normal, the sound, solved (also when already solved).
     void Skip() override;
 
-    // While unsolved: the reset sound and InitGame.
-    void Reset();
     // The cell size, and the initial pattern copied over the play state.
-    void InitGame();
+    void InitGame() override;
     // The play state copied over the initial pattern.
     void SaveInitData();
     // New counts clear both patterns to all normal; the cell size is recomputed in every case.
@@ -59,7 +56,6 @@ protected:
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
     void ClearBoard() override;
-    bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
     void OnStateRead() override { InitGame(); }
 

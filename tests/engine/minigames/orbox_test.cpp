@@ -203,6 +203,12 @@ TEST_F(Orbox, ASavedGameRestartsOnTheStartCellAndBadRecordsAreRefused) {
         4;
     ASSERT_LT(countAt, record.size());
     ExpectHostileCountsRefused(record, countAt);
+    // A stored size far beyond the elements loads and starts at once.
+    const Bytes size = {4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};
+    const size_t sizeAt = static_cast<size_t>(
+        std::search(record.begin(), record.end(), size.begin(), size.end()) - record.begin());
+    ASSERT_LT(sizeAt, record.size());
+    EXPECT_TRUE(Reads(Patched(Patched(record, sizeAt, 46000), sizeAt + 4, 46000)));
     // Element 3's mask word, patched to a left wall, reads back as no wall.
     const size_t maskAt = countAt + 4 + 3 * 20 + 16;
     CGLevelObject* read = ReadRecord(Patched(record, maskAt, E::kLeft));

@@ -115,6 +115,12 @@ TEST_F(ReleaseBrick, EdgeCasesOfTheDrag) {
     // A press on an empty cell takes nothing.
     Drag(0, 0, 40.0f, 0.0f);
     EXPECT_EQ(g->PeekDragged(), nullptr);
+    // A brick the editor left across the border is not taken.
+    main->m_nCellPosX = 5;
+    Drag(5, 2, -20.0f, 0.0f, false);
+    EXPECT_EQ(g->PeekDragged(), nullptr);
+    level->OnMouseLBtnUp(At(5), At(2), 0);
+    ExpectAt(main, 5, 2);
 }
 
 TEST_F(ReleaseBrick, CommandsMatchInAnyCaseAndAHiddenMainBrickStillBlocks) {
