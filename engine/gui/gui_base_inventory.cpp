@@ -53,6 +53,9 @@ void CGUIBaseInventory3::Clear() {
     ++m_nPanelClears;
     ReleaseRef(m_pOnEmptyMsgArray);
     DropLevelFrame();
+    // The parent link and the tooltip balloon are counted: a panel that fails to load is cleared
+    // and released by its reader, and would otherwise keep its window alive.
+    CGUIControl3::Clear();
 }
 
 void CGUIBaseInventory3::DropLevelFrame() {

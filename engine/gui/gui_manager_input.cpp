@@ -5,6 +5,7 @@
 #include "engine/gui/gui_manager.h"
 
 #include "engine/gui/gui_wnd.h"
+#include "engine/objects/level_object.h"
 #include "engine/scene/level.h"
 #include "engine/scene/logic_vm.h"
 
@@ -59,7 +60,7 @@ bool CGUIManager3::OnMouseMove(float x, float y, uint32_t keys) {
             levelTook = level->OnMouseMove(x, y, keys);
         } else {
             level->OnMouseMoveUnderGUI(x, y, keys);
-            if (CGLogicVM* vm = level->GetLogicVM()) vm->SetMousePos(x, y);
+            if (CGLogicVM* vm = level->PeekLogicVM()) vm->SetMousePos(x, y);
         }
     }
     UpdateMouseCursor(target.Get(), x, y, keys);
@@ -70,10 +71,10 @@ bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     TRefPtr<CGUIManager3> keep(this);
     TRefPtr<CGLevel> level(m_pLevel);
     const bool levelInput = level && (m_nFlags & GUI_MGR_LEVEL_INPUT);
-    const CGLevelObject* before = nullptr;
+    TRefPtr<CGLevelObject> before;
     bool top = false;
     if (levelInput) {
-        before = level->GetCursorObject();
+        before = TRefPtr<CGLevelObject>::Adopt(level->GetCursorObject());
         top = level->OnMouseLBtnDownTopLayer(x, y, keys);
     }
     int32_t r = 0;
@@ -101,8 +102,8 @@ bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
                 level->OnMouseLBtnDownUnderGUI(x, y, keys);
             }
         }
-        CGLevelObject* now = level->GetCursorObject();
-        if (now && now != before) level->PlaySetToCursorSound(now);
+        TRefPtr<CGLevelObject> now = TRefPtr<CGLevelObject>::Adopt(level->GetCursorObject());
+        if (now && now.Get() != before.Get()) level->PlaySetToCursorSound(now.Get());
     }
     return top || Caught(r);
 }

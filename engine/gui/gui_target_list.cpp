@@ -79,6 +79,31 @@ const CGParamTable* CGUITargetList3::GetParamTable() {
     return &s_paramTable;
 }
 
+constinit const CGParamRow CGUITargetList3::s_unlistedRows[] = {
+    ParamRow(u"m_dwHashCode", EPT_INT, u"Hash Code").Member<&CGUITargetList3::m_dwHashCode>(),
+};
+constinit const CGParamTable CGUITargetList3::s_unlistedTable = ParamTable(s_unlistedRows, nullptr);
+
+int32_t CGUITargetList3::GetParamType(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(&s_unlistedTable, name);
+    return row ? row->nType : CGUIControl3::GetParamType(name);
+}
+
+const char16_t* CGUITargetList3::GetParamCaption(const char16_t* name) {
+    const CGParamRow* row = FindParamRow(&s_unlistedTable, name);
+    return row ? row->szCaption : CGUIControl3::GetParamCaption(name);
+}
+
+bool CGUITargetList3::SetParam(const char16_t* name, const CEditParamValue& value) {
+    const CGParamRow* row = FindParamRow(&s_unlistedTable, name);
+    return row ? WriteParamRow(this, *row, value) : CGUIControl3::SetParam(name, value);
+}
+
+bool CGUITargetList3::GetParam(const char16_t* name, CEditParamValue& value) {
+    const CGParamRow* row = FindParamRow(&s_unlistedTable, name);
+    return row ? ReadParamRow(this, *row, value) : CGUIControl3::GetParam(name, value);
+}
+
 CGUITargetList3::CGUITargetList3() {
     m_nCLSID = 19;
     m_strID.Append(u"targetlist_");

@@ -52,6 +52,11 @@ public:
 
     int32_t GetClassID() override { return 0x712; }
     const CGParamTable* GetParamTable() override;
+    // "m_dwHashCode" answers type, caption, get and set but is not listed.
+    int32_t GetParamType(const char16_t* name) override;
+    const char16_t* GetParamCaption(const char16_t* name) override;
+    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+    bool GetParam(const char16_t* name, CEditParamValue& value) override;
 
     // Holds the level and rebuilds the entries from its targets (steady, alpha 1).
     virtual void SetLevel(CGLevel* level);
@@ -108,6 +113,9 @@ protected:
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+    // The unlisted rows, looked up before the listed ones.
+    static const CGParamRow s_unlistedRows[];
+    static const CGParamTable s_unlistedTable;
 
 private:
     void FetchFont();

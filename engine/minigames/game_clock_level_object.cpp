@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -234,30 +235,13 @@ constexpr CGParamRow TimeRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_INT, caption).Member<M>().Set(&SetTimeAndCheck<M>);
 }
 
-// A hand row: the geometry held (a render geometry or null; other objects are refused).
-template <CGExpSimpleGeometryR* CGGameClockLevelObject::*M>
-constexpr CGParamRow HandRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGGameClockLevelObject*>(self)->*M;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != 768) return false;
-            AssignRef(static_cast<CGGameClockLevelObject*>(self)->*M,
-                      static_cast<CGExpSimpleGeometryR*>(object));
-            return true;
-        });
-}
-
 } // namespace
 
 constinit const CGParamRow CGGameClockLevelObject::s_paramRows[] = {
     ParamSection(u"GameClock Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameClockLevelObject::m_vPos>(),
-    HandRow<&CGGameClockLevelObject::m_pGeomArrowHour>(u"m_pGeomArrowHour", u"Hour arrow"),
-    HandRow<&CGGameClockLevelObject::m_pGeomArrowMin>(u"m_pGeomArrowMin", u"Min arrow"),
+    GameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowHour>(u"m_pGeomArrowHour", u"Hour arrow"),
+    GameGeometryRow<&CGGameClockLevelObject::m_pGeomArrowMin>(u"m_pGeomArrowMin", u"Min arrow"),
     TimeRow<&CGGameClockLevelObject::m_nTrueHour>(u"m_nTrueHour", u"True Hour"),
     TimeRow<&CGGameClockLevelObject::m_nTrueMin>(u"m_nTrueMin", u"True Min"),
     // A negative tolerance is taken as 0, then kept modulo 60.

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -17,22 +18,6 @@ namespace {
 constexpr int32_t kRecordVersion = 1;
 // A dependence record: ring index and factor.
 constexpr uint32_t kDependenceBytes = 8;
-
-template <CGExpSimpleGeometryR* CGGameDependentRingsLevelObject::CGRingElement::*M>
-constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    using Ring = CGGameDependentRingsLevelObject::CGRingElement;
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Ring*>(self)->*M;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != 768) return false;
-            AssignRef(static_cast<Ring*>(self)->*M, static_cast<CGExpSimpleGeometryR*>(object));
-            return true;
-        });
-}
 
 } // namespace
 
@@ -93,8 +78,8 @@ bool CGRingElement::SwapArrayElements(const char16_t* name, int32_t i, int32_t j
 }
 
 constinit const CGParamRow CGRingElement::s_paramRows[] = {
-    GeometryRow<&CGRingElement::m_pGeometryNorm>(u"m_pGeometryNorm", u"Norm Geometry"),
-    GeometryRow<&CGRingElement::m_pGeometryOver>(u"m_pGeometryOver", u"Over Geometry"),
+    GameGeometryRow<&CGRingElement::m_pGeometryNorm>(u"m_pGeometryNorm", u"Norm Geometry"),
+    GameGeometryRow<&CGRingElement::m_pGeometryOver>(u"m_pGeometryOver", u"Over Geometry"),
     ParamRow(u"m_arrDependences", EPT_ARRAY, u"Dependent Indexes"),
 };
 constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRows, nullptr);

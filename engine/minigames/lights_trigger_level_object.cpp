@@ -4,11 +4,10 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/index_list_text.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
-
-#include <string>
 
 namespace DI20 {
 
@@ -64,27 +63,11 @@ void CGLeverInput::Load(CGRecordReader& r) {
 }
 
 void CGLeverInput::SetLightIndexes(const CGString& text) {
-    Clear();
-    const char16_t* p = text.HasText() ? text.GetText() : u"";
-    for (;;) {
-        size_t length = 0;
-        while (p[length] && p[length] != u',')
-            ++length;
-        int32_t value = 0;
-        if (ReadDecimal(p, length, value)) m_arrLightIndexes.Add(value);
-        if (!p[length]) break;
-        p += length + 1;
-    }
+    ReadIndexList(text, m_arrLightIndexes);
 }
 
 void CGLeverInput::GetLightIndexes(CGString& out) const {
-    std::u16string text;
-    for (uint32_t i = 0; i < m_arrLightIndexes.GetCount(); ++i) {
-        if (i) text += u',';
-        for (char c : std::to_string(m_arrLightIndexes.GetAt(i)))
-            text += static_cast<char16_t>(c);
-    }
-    out.Assign(text.c_str());
+    WriteIndexList(m_arrLightIndexes, out);
 }
 
 constinit const CGParamRow CGLeverInput::s_paramRows[] = {

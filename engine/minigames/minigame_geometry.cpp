@@ -115,7 +115,11 @@ bool GameRingNameLess(CGExpSimpleGeometryR* a, CGExpSimpleGeometryR* b) {
 
 void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step) {
     w.WriteBool32(geometry != nullptr);
-    if (!geometry || !w.Ok()) return;
+    if (geometry) WriteGameGeometryRecord(w, geometry, step);
+}
+
+void WriteGameGeometryRecord(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step) {
+    if (!w.Ok()) return;
     if (!w.GetFile() || !geometry->SaveAsData(w.GetFile())) w.Fail(step);
 }
 
@@ -123,6 +127,13 @@ bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERendere
                       const char16_t* step) {
     ReleaseRef(*slot);
     if (!r.ReadBool32() || !r.Ok()) return false;
+    return ReadGameGeometryRecord(r, slot, renderer, build, step);
+}
+
+bool ReadGameGeometryRecord(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
+                            const char16_t* step) {
+    ReleaseRef(*slot);
+    if (!r.Ok()) return false;
     CGExpGeometry* data = r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr;
     if (!data) {
         r.Fail(step);

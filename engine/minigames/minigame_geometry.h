@@ -62,6 +62,11 @@ void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const 
 bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
                       const char16_t* step);
 
+// The geometry record alone, without the presence word (the geometry must exist), and its reader.
+void WriteGameGeometryRecord(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step);
+bool ReadGameGeometryRecord(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
+                            const char16_t* step);
+
 // A game's geometry slots in record order (an empty slot holds null).
 using GameGeometrySlots = std::vector<CGExpSimpleGeometryR**>;
 

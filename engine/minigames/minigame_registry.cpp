@@ -5,13 +5,26 @@
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
+#include "engine/minigames/game_dice_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
+#include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_gear_wheel_level_object.h"
+#include "engine/minigames/game_graph_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/game_mouse_hole_level_object.h"
+#include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
+#include "engine/minigames/game_rotate_rect_ext_level_object.h"
+#include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_simple15_level_object.h"
+#include "engine/minigames/game_simple_rotate_rect_level_object.h"
+#include "engine/minigames/game_sound_level_object.h"
+#include "engine/minigames/game_sudoku_level_object.h"
+#include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
@@ -47,6 +60,21 @@ constexpr SMiniGameClass kClasses[] = {
     {34, &Create<CGGamePipeLevelObject>},
     {43, &Create<CGGamePipeExtLevelObject>},
     {54, &Create<CGGameDependentRingsLevelObject>},
+    {27, &Create<CGGameGearWheelLevelObject>},
+    {10003, &Create<CGGameRedodEdidiLevelObject>},
+    // Rotation and graph puzzles.
+    {48, &Create<CGGameRotateRectLevelObject>},
+    {49, &Create<CGGameSimpleRotateRectLevelObject>},
+    {52, &Create<CGGameGraphLevelObject>},
+    {55, &Create<CGGameRotateRectExtLevelObject>},
+    {10009, &Create<CGGameEulerGraphLevelObject>},
+    {10010, &Create<CGGameTripleRectRotateLevelObject>},
+    // Logic-driven games.
+    {20, &Create<CGGameSoundLevelObject>},
+    {21, &Create<CGGameDiceLevelObject>},
+    {57, &Create<CGGameMouseHoleLevelObject>},
+    {10014, &Create<CGGameSudokuLevelObject>},
+    {10029, &Create<CGGameNeedleworkLevelObject>},
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 // Readers that need a renderer: the level file, effect records and movie files. They run on the
-// null drawing device (it records nothing and draws nothing) in a headless window, made once per
-// process.
+// null drawing device (fuzz::NullRenderer).
 #include "tests/fuzz/fuzz_target.h"
 
 #include "engine/core/mem_file.h"
@@ -10,57 +9,15 @@
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/picture_text_object_classes.h"
-#include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
-#include "platform/gfx/gfx_hooks.h"
 #include "platform/win/win_constants.h"
-#include "platform/win/window.h"
 
 using namespace DI20;
 
 namespace {
 
 constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
-
-// The game's display choices, without folders or cursors.
-class CFuzzRenderHost : public IGERenderCallback {
-public:
-    bool EnterShaderFolder(bool) override { return true; }
-    bool EnterDataFolder() override { return true; }
-    void OnFreeResources(CGERenderer*, int32_t) override {}
-    void OnRecreateResources(CGERenderer*, int32_t) override {}
-    void SetDefaultRenderStates(CGERenderer*) override {}
-    void FillDisplaySettings(CGERenderer*, CGERDisplaySettings* settings) override {
-        if (!settings) return;
-        settings->m_nWindowedClientWidth = 1366;
-        settings->m_nWindowedClientHeight = 768;
-        settings->m_nMinClientWidth = 1024;
-        settings->m_nMinClientHeight = 768;
-        settings->m_nMaxClientWidth = 1366;
-        settings->m_nMaxClientHeight = 768;
-        settings->m_fmtBackBuffer = D3DFMT_A8R8G8B8;
-        settings->m_fmtDepthStencil = D3DFMT_D32;
-        settings->m_fmtTexture = D3DFMT_A8R8G8B8;
-        settings->m_poolTexture = D3DPOOL_MANAGED;
-        settings->m_nBufferCount = 2;
-        settings->m_blWindowed = true;
-        settings->m_dwMinVertexShaderVersion = 0xFFFE0200u;
-    }
-    int32_t GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
-    bool OverrideClientSize(int32_t*, int32_t*) override { return false; }
-};
-
-// The process's renderer on the null device (kept for the whole run, as the game keeps its own).
-CGERenderer* NullRenderer() {
-    static CFuzzRenderHost host;
-    static CGERenderer* renderer = [] {
-        plat::SetGfxBackend(plat::GfxBackendKind::Null);
-        HWND window = plat::CreateHeadlessWindow(1366, 768);
-        return GERender_CreateGERenderer(&host, nullptr, window);
-    }();
-    return renderer;
-}
 
 void RegisterClasses() {
     RegisterBaseObjectClasses();
@@ -80,7 +37,7 @@ int FuzzOne_level(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
     CGLevel* level = new CGLevel();
-    if (level->LoadFromFile(nullptr, file, NullRenderer(), nullptr, nullptr, nullptr, nullptr)) {
+    if (level->LoadFromFile(nullptr, file, fuzz::NullRenderer(), nullptr, nullptr, nullptr, nullptr)) {
         CGMemFile out(4096, kReadWrite);
         level->WriteLevelDataToFile(out, nullptr, nullptr);
     }
@@ -105,7 +62,7 @@ int FuzzOne_effects(const uint8_t* data, size_t size) {
     RegisterClasses();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
-    if (CGEffect* effect = ReadEffect(file, NullRenderer(), nullptr, false)) {
+    if (CGEffect* effect = ReadEffect(file, fuzz::NullRenderer(), nullptr, false)) {
         CGMemFile out(4096, kReadWrite);
         effect->Save(out);
         effect->Clear();
@@ -134,7 +91,7 @@ int FuzzOne_movie(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
     CGMovie* movie = new CGMovie();
-    if (movie->Load(file, NullRenderer(), nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    if (movie->Load(file, fuzz::NullRenderer(), nullptr, nullptr, nullptr, nullptr, nullptr)) {
         CGMemFile out(4096, kReadWrite);
         movie->Save(out);
     }

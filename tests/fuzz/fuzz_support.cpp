@@ -2,7 +2,11 @@
 
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
+#include "engine/render/render_callback.h"
+#include "engine/render/renderer.h"
+#include "platform/gfx/gfx_hooks.h"
 #include "platform/win/win_constants.h"
+#include "platform/win/window.h"
 
 #include <cstdlib>
 
@@ -27,6 +31,50 @@ void QuietEngine() {
     DI20::SetCoreLogSink(DropLine);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+namespace {
+
+using namespace DI20;
+
+// The game's display choices, without folders or cursors.
+class CFuzzRenderHost : public IGERenderCallback {
+public:
+    bool EnterShaderFolder(bool) override { return true; }
+    bool EnterDataFolder() override { return true; }
+    void OnFreeResources(CGERenderer*, int32_t) override {}
+    void OnRecreateResources(CGERenderer*, int32_t) override {}
+    void SetDefaultRenderStates(CGERenderer*) override {}
+    void FillDisplaySettings(CGERenderer*, CGERDisplaySettings* settings) override {
+        if (!settings) return;
+        settings->m_nWindowedClientWidth = 1366;
+        settings->m_nWindowedClientHeight = 768;
+        settings->m_nMinClientWidth = 1024;
+        settings->m_nMinClientHeight = 768;
+        settings->m_nMaxClientWidth = 1366;
+        settings->m_nMaxClientHeight = 768;
+        settings->m_fmtBackBuffer = D3DFMT_A8R8G8B8;
+        settings->m_fmtDepthStencil = D3DFMT_D32;
+        settings->m_fmtTexture = D3DFMT_A8R8G8B8;
+        settings->m_poolTexture = D3DPOOL_MANAGED;
+        settings->m_nBufferCount = 2;
+        settings->m_blWindowed = true;
+        settings->m_dwMinVertexShaderVersion = 0xFFFE0200u;
+    }
+    int32_t GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
+    bool OverrideClientSize(int32_t*, int32_t*) override { return false; }
+};
+
+} // namespace
+
+DI20::CGERenderer* NullRenderer() {
+    static CFuzzRenderHost host;
+    static CGERenderer* renderer = [] {
+        plat::SetGfxBackend(plat::GfxBackendKind::Null);
+        HWND window = plat::CreateHeadlessWindow(1366, 768);
+        return GERender_CreateGERenderer(&host, nullptr, window);
+    }();
+    return renderer;
 }
 
 } // namespace fuzz

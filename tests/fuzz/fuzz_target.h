@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace DI20 {
+class CGERenderer;
 class CGMemFile;
-}
+} // namespace DI20
 
 namespace fuzz {
 
@@ -23,6 +24,9 @@ void FillMemFile(DI20::CGMemFile& file, const uint8_t* data, size_t size);
 Bytes TakeBytes(DI20::CGMemFile& file);
 // Silences the engine's failure lines (a fuzzer makes millions) and sets the headless drivers.
 void QuietEngine();
+// The process's renderer on the null drawing device (it records nothing and draws nothing) in a
+// headless window, made on first use and kept for the whole run.
+DI20::CGERenderer* NullRenderer();
 
 } // namespace fuzz
 

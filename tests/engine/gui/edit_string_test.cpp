@@ -1,6 +1,7 @@
 // The edit field: typed characters within the limit and the font's glyphs, Backspace and Enter,
 // SetText through the string table, focus, the caret's place, hits and records.
 #include "tests/engine/gui/gui_test_util.h"
+#include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tools/sampledata/font_writer.h"
 
@@ -62,9 +63,11 @@ protected:
     }
     void TearDown() override {
         m_handler.Detach();
-        m_pEdit->Release();
-        m_pWnd->Clear();
-        m_pWnd->Release();
+        if (m_pEdit) m_pEdit->Release();
+        if (m_pWnd) {
+            m_pWnd->Clear();
+            m_pWnd->Release();
+        }
         m_pManager->CleanUp();
         m_pManager->Release();
         CRenderTest::TearDown();
@@ -169,6 +172,107 @@ TEST_P(CEditTest, RecordsReadBackAndCutsFail) {
             std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), m_pRenderer));
         EXPECT_EQ(cut.get(), nullptr) << n;
     }
+}
+
+// Stroke 4 draws four diagonal outline copies in the stroke colour and stroke 8 four more straight
+// ones, all before the text itself; without a stroke only the text is drawn.
+TEST_P(CEditTest, StrokedTextDrawsItsOutlineCopiesFirst) {
+    auto data = rendertest::ReadFontData(renderfix::TenPixelFont(), u"rec");
+    auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
+    ASSERT_TRUE(font->Create(m_pRenderer, data.Get()));
+    guitest::CFontHolder* holder = guitest::AddFontHolder(m_pWnd, font.Get());
+    auto* edit = new CGUIEditString3;
+    holder->AddChild(edit);
+    edit->Release();
+    edit->m_strFontName.Assign(u"Font");
+    edit->UpdateFont();
+    ASSERT_EQ(edit->PeekFont(), font.Get());
+    edit->m_rcTextArea = CGRect{10, 20, 110, 60, 0};
+    edit->m_dwFontColor = 0xFF112233u;
+    edit->m_dwFontShadowColor = 0xFF445566u;
+    ASSERT_TRUE(edit->SetText(u"AB"));
+
+    using Offsets = std::vector<std::pair<float, float>>;
+    const Offsets diagonal = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    const Offsets straight = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    Offsets eight = diagonal;
+    eight.insert(eight.end(), straight.begin(), straight.end());
+    const struct {
+        int32_t params;
+        Offsets outline;
+    } cases[] = {{0, {}}, {0x400, diagonal}, {0x800, eight}, {0xC00, eight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        edit->m_dwFontTextParams = c.params;
+        font->m_arrCalls.clear();
+        ASSERT_TRUE(edit->Render(m_pRenderer));
+        const auto& calls = font->m_arrCalls;
+        ASSERT_EQ(calls.size(), c.outline.size() + 1);
+        for (size_t i = 0; i < c.outline.size(); ++i) {
+            EXPECT_EQ(calls[i].x, 10 + c.outline[i].first) << i;
+            EXPECT_EQ(calls[i].y, 20 + c.outline[i].second) << i;
+            EXPECT_EQ(calls[i].color, 0xFF445566u) << i;
+            EXPECT_EQ(calls[i].text, u"AB");
+        }
+        EXPECT_EQ(calls.back().x, 10.0f);
+        EXPECT_EQ(calls.back().y, 20.0f);
+        EXPECT_EQ(calls.back().color, 0xFF112233u);
+    }
+    // An empty text draws no copies and no text, only the caret.
+    ASSERT_TRUE(edit->SetText(u""));
+    edit->m_dwFontTextParams = 0x800;
+    font->m_arrCalls.clear();
+    ASSERT_TRUE(edit->Render(m_pRenderer));
+    EXPECT_TRUE(font->m_arrCalls.empty());
+}
+
+// The focus follows the owning container: the window hands it to the field pressed last, takes it
+// away when the window is deactivated and gives it back on activation; keys reach that field only.
+TEST_P(CEditTest, FocusFollowsTheOwningContainer) {
+    m_handler.Detach();
+    m_pEdit->Release();
+    m_pWnd->Clear();
+    m_pWnd->Release();
+    m_pWnd = nullptr;
+    m_pEdit = nullptr;
+
+    CGUIWnd3* listed = guitest::ListNewWnd(m_pManager, u"w");
+    ASSERT_NE(listed, nullptr);
+    CGUIEditString3* fields[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto* e = new CGUIEditString3;
+        e->SetID(i == 0 ? u"first" : u"second");
+        e->m_strFontName.Assign(u"Font");
+        e->m_rcTextArea = CGRect{float(100 * i), 0, float(100 * i + 50), 20, 0};
+        ASSERT_TRUE(listed->AddChild(e));
+        e->UpdateFont();
+        e->Release();
+        fields[i] = e;
+    }
+    m_pManager->EnableWindowInput(true);
+    listed->OnActivate();
+    EXPECT_TRUE(fields[0]->HasFocus());
+    EXPECT_EQ(listed->PeekFocusChild(), fields[0]);
+
+    m_pManager->OnMouseLBtnDown(110, 10, 1);
+    m_pManager->OnMouseLBtnUp(110, 10, 0);
+    EXPECT_FALSE(fields[0]->HasFocus());
+    EXPECT_TRUE(fields[1]->HasFocus());
+    ASSERT_EQ(m_pManager->PeekKeyboardWnd(), listed);
+    m_pManager->OnChar(u'B', 1, 0);
+    EXPECT_EQ(Narrow(fields[0]->GetText()), "");
+    EXPECT_EQ(Narrow(fields[1]->GetText()), "B");
+
+    // A press where no window is deactivates the window: no field keeps the focus.
+    m_pManager->OnMouseLBtnDown(500, 500, 1);
+    EXPECT_EQ(m_pManager->PeekActiveWnd(), nullptr);
+    EXPECT_FALSE(fields[0]->HasFocus());
+    EXPECT_FALSE(fields[1]->HasFocus());
+    // Activated again, the field that had it gets it back.
+    m_pManager->ActivateWnd(listed);
+    EXPECT_FALSE(fields[0]->HasFocus());
+    EXPECT_TRUE(fields[1]->HasFocus());
+    m_pManager->CloseWnd(listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CEditTest, ::testing::Values(plat::GfxBackendKind::Null),

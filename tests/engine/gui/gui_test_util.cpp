@@ -5,9 +5,14 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_wnd.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/exp_material.h"
+#include "engine/render/img_font_r.h"
+#include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/gfx/image_writers.h"
 #include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +178,85 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
     return MakeRectGeometry(renderer, DI20::CGRect{-half, -half, half, half, z}, false);
 }
 
+DI20::CGExpSimpleGeometryR* MakeTexturedRectGeometry(DI20::CGERenderer* renderer,
+                                                     const std::string& dataFolder, const char* picture,
+                                                     uint32_t argb, const DI20::CGRect& r,
+                                                     const char16_t* name) {
+    gfxfix::Picture pixels;
+    pixels.width = pixels.height = 4;
+    pixels.argb.assign(16, argb);
+    const std::string file = std::string(picture) + ".png";
+    WriteFileBytes(dataFolder + "/" + file, gfxfix::WritePng(pixels, gfxfix::PngKind::Rgba8));
+    CGExpMaterial* desc = CreateExpMaterial(EGEMC_Simple);
+    static_cast<CGSimpleExpMaterial*>(desc)->m_strTexDiffuse.Assign(
+        std::u16string(file.begin(), file.end()).c_str());
+    auto* faces = new TVFG;
+    SGFace f;
+    f.v[0] = CVertexCT1{r.left, r.bottom, r.z, 0xFFFFFFFFu, 0, 1};
+    f.v[1] = CVertexCT1{r.left, r.top, r.z, 0xFFFFFFFFu, 0, 0};
+    f.v[2] = CVertexCT1{r.right, r.bottom, r.z, 0xFFFFFFFFu, 1, 1};
+    faces->Add(f);
+    f.v[0] = CVertexCT1{r.right, r.bottom, r.z, 0xFFFFFFFFu, 1, 1};
+    f.v[1] = CVertexCT1{r.left, r.top, r.z, 0xFFFFFFFFu, 0, 0};
+    f.v[2] = CVertexCT1{r.right, r.top, r.z, 0xFFFFFFFFu, 1, 0};
+    faces->Add(f);
+    faces->SetMaterial(desc);
+    desc->Release();
+    auto* data = new CGExpSimpleGeometry;
+    data->SetFaces(faces);
+    if (name) data->SetName(name);
+    faces->Release();
+    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
+    data->Release();
+    return geometry;
+}
+
+uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y) {
+    CGVec2 p;
+    renderer->ClientToViewport(p, CGVec2{x, y});
+    std::vector<uint32_t> pixel;
+    const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
+                       static_cast<LONG>(p.y) + 1};
+    if (FAILED(renderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1) return 0xDEAD;
+    return pixel[0] & 0x00FFFFFFu;
+}
+
+CGImgFontR* CFontHolder::GetFont(const char16_t*) {
+    if (m_pFont) m_pFont->AddRef();
+    return m_pFont;
+}
+
+void CFontHolder::SetFont(CGImgFontR* font) {
+    AssignRef(m_pFont, font);
+}
+
+CFontHolder::~CFontHolder() {
+    ReleaseRef(m_pFont);
+}
+
+CFontHolder* AddFontHolder(CGUIControl3* parent, CGImgFontR* font) {
+    auto* holder = new CFontHolder;
+    holder->SetFont(font);
+    parent->AddChild(holder);
+    holder->Release();
+    return holder;
+}
+
+DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos) {
+    auto* wnd = new CGUIWnd3;
+    wnd->SetID(id);
+    wnd->SetPos(pos);
+    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    const bool saved = wnd->Save(f);
+    wnd->Clear();
+    wnd->Release();
+    if (!saved) return nullptr;
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    CGUIWnd3* listed = manager->ReadWnd(f, 0);
+    if (listed) listed->Release(); // the manager's list holds it
+    return listed;
+}
+
 DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const DI20::CGRect& r, bool build,
                                              const char16_t* name) {
     using namespace DI20;
@@ -200,12 +284,17 @@ DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const 
 }
 
 void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+    // Read as a child, as a window file reads it: a refused control lets go of its parent.
+    auto* parent = new DI20::CGUIWnd3;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         DI20::CGUIControl3* partial = ReadControlBytes(
-            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), renderer);
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), renderer, parent);
         EXPECT_EQ(partial, nullptr) << cut;
         if (partial) partial->Release();
+        EXPECT_EQ(parent->GetRefCount(), 1) << cut;
     }
+    parent->Clear();
+    parent->Release();
 }
 
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg, const char16_t* user) {
@@ -238,11 +327,12 @@ std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control) {
     return std::vector<uint8_t>(f.GetData(), f.GetData() + f.GetSize(false));
 }
 
-DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
+                                     DI20::CGUIControl3* parent) {
     DI20::CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
     if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     f.Seek(0, SEEK_ORIGIN_BEGIN);
-    return DI20::ReadGUIControl(f, renderer, nullptr, nullptr);
+    return DI20::ReadGUIControl(f, renderer, nullptr, parent);
 }
 
 DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::string& dataFolder,

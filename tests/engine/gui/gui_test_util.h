@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace DI20 {
+class CGImgFontR;
+class CGUIWnd3;
 class CGERenderer;
 class CGExpSimpleGeometryR;
 class CGUIManager3;
@@ -27,12 +29,25 @@ DI20::CGExpSimpleGeometryR* MakeSquareGeometry(DI20::CGERenderer* renderer, floa
 // A rectangle geometry at depth r.z, built or not, with the name when given (one reference).
 DI20::CGExpSimpleGeometryR* MakeRectGeometry(DI20::CGERenderer* renderer, const DI20::CGRect& r, bool build,
                                              const char16_t* name = nullptr);
-// Every record cut short of its end fails to read, without a finding.
+// A rectangle geometry textured by a picture of one colour (written as "<picture>.png" into the
+// data folder), built for the renderer, with the name when given (one reference).
+DI20::CGExpSimpleGeometryR* MakeTexturedRectGeometry(DI20::CGERenderer* renderer,
+                                                     const std::string& dataFolder, const char* picture,
+                                                     uint32_t argb, const DI20::CGRect& r,
+                                                     const char16_t* name = nullptr);
+// The back-buffer colour (without alpha) under a client point; 0xDEAD when it cannot be read.
+uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y);
+// A new empty window read through the manager, which lists it and holds it (borrowed); null on a
+// failure.
+DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos = {});
+// Every record cut short of its end fails to read as a child of a window, without a finding, and
+// leaves the window as it was.
 void ExpectEveryCutFails(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 // The control's record (class id first).
 std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
-// The control read from a record (class id first) with no parent, or null.
-DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+// The control read from a record (class id first) as a child of the parent (or none), or null.
+DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
+                                     DI20::CGUIControl3* parent = nullptr);
 
 // Appends a message (control id, message id, user command or none) to the array.
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg,
@@ -173,6 +188,19 @@ struct SBalloonClass {
     SBalloonClass();
     ~SBalloonClass();
 };
+
+// A container that answers every font alias with its one font (held).
+class CFontHolder : public DI20::CGUIContainer3 {
+public:
+    DI20::CGImgFontR* GetFont(const char16_t* alias) override;
+    void SetFont(DI20::CGImgFontR* font);
+
+protected:
+    ~CFontHolder() override;
+    DI20::CGImgFontR* m_pFont = nullptr; // counted
+};
+// Adds a new font holder with the font to the parent and answers it (borrowed).
+CFontHolder* AddFontHolder(DI20::CGUIControl3* parent, DI20::CGImgFontR* font);
 
 // Adds a new leaf to the container and answers it (borrowed: the container holds it).
 CTestLeaf* AddLeaf(DI20::CGUIControl3* parent, const char16_t* id, DI20::CGRect area = {0, 0, 10, 10, 0},

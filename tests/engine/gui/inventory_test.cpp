@@ -509,12 +509,11 @@ TEST_F(CInventoryTest, RecordsRoundTripAndRefuseBadBytes) {
     cloned->SetID(u"inv");
     EXPECT_EQ(guitest::SaveControlBytes(cloned), bytes);
 
-    // Cut at every byte: refused without a finding.
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        guitest::TOwned<CGUIControl3> bad(guitest::ReadControlBytes(cut, m_renderer.Get()));
-        EXPECT_EQ(bad.get(), nullptr) << n;
-    }
+    // Cut at every byte: refused without a finding, the window reading it left as it was, also
+    // when the cut falls after the tooltip balloon (which points back at the panel).
+    guitest::ExpectEveryCutFails(bytes, m_renderer.Get());
+    ASSERT_TRUE(panel->EnableTooltip(true));
+    guitest::ExpectEveryCutFails(guitest::SaveControlBytes(panel), m_renderer.Get());
 }
 
 TEST_F(CInventoryTest, OlderBlocksKeepTheLaterFields) {

@@ -25,6 +25,7 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
+#include "engine/scene/target_string.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
 
@@ -53,6 +54,13 @@ public:
     void OnCurrentFrameChanged(CGLevelFrame*) override {}
     void OnUILogicChanged(CGLogicVM*) override {}
     std::vector<std::pair<float, float>> clicks;
+};
+
+// An object of the hosted level that counts its text refreshes.
+class CTextCounter : public CGActiveRectLevelObject {
+public:
+    void RefreshTexts() override { ++refreshed; }
+    int refreshed = 0;
 };
 
 class CLevelHostTest : public rendertest::CRenderTest {
@@ -209,6 +217,41 @@ TEST_P(CLevelHostTest, ClonesShareTheLevelAndDeviceEventsReachIt) {
     EXPECT_TRUE(host->Render(m_pRenderer));
 }
 
+// A language change reaches the hosted level through its window and its host: the level's
+// objects refresh their texts and its targets take the new table's text.
+TEST_P(CLevelHostTest, ALanguageChangeRefreshesTheHostedLevelsTexts) {
+    guitest::WriteFileBytes(m_strRoot + "/en.loc", guitest::LocTableBytes({{u"tgt_key", u"Find the key"}}));
+    guitest::WriteFileBytes(m_strRoot + "/de.loc",
+                            guitest::LocTableBytes({{u"tgt_key", u"Finde den Schluessel"}}));
+    ASSERT_TRUE(m_pManager->LoadLocTable(u"en.loc", false));
+    CGUIWnd3* listed = guitest::ListNewWnd(m_pManager, u"wnd_mainmenu");
+    ASSERT_NE(listed, nullptr);
+    auto* host = new CGUILevel3;
+    host->m_strFileName.Assign(m_strLevel.c_str());
+    ASSERT_TRUE(listed->AddChild(host));
+    host->Release();
+    ASSERT_TRUE(host->LoadLevel());
+    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(host->GetLevel());
+    ASSERT_TRUE(level);
+    auto counter = TRefPtr<CTextCounter>::Adopt(new CTextCounter);
+    counter->SetID(u"counter");
+    level->PeekRootFrame()->AddChild(counter.Get());
+    auto target = TRefPtr<CGTargetString>::Adopt(new CGTargetString);
+    target->SetId(u"tgt_key");
+    target->SetText(level->GetLocString(u"tgt_key"));
+    ASSERT_TRUE(level->AddTarget(target.Get(), false));
+    EXPECT_EQ(guitest::Narrow(target->GetText().GetText()), "Find the key");
+
+    ASSERT_TRUE(m_pManager->LoadLocTable(u"de.loc", false));
+    EXPECT_EQ(guitest::Narrow(target->GetText().GetText()), "Finde den Schluessel");
+    EXPECT_EQ(counter->refreshed, 1);
+    // A host that lost its level takes the change without fault.
+    host->Clear();
+    ASSERT_TRUE(m_pManager->LoadLocTable(u"en.loc", false));
+    EXPECT_EQ(counter->refreshed, 1);
+    m_pManager->CloseWnd(listed);
+}
+
 TEST_P(CLevelHostTest, AMissingFileLeavesTheHostEmpty) {
     CGUILevel3* host = AddHost(0.0f, false);
     host->m_strFileName.Assign(u"no_such.lvl");
@@ -294,31 +337,8 @@ protected:
     void WriteRedLevel() {
         for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
             std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
-        gfxfix::Picture picture;
-        picture.width = picture.height = 4;
-        picture.argb.assign(16, 0xFFFF0000u);
-        guitest::WriteFileBytes(m_host.m_strDataFolder + "/red.png",
-                                gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8));
-        CGExpMaterial* desc = CreateExpMaterial(EGEMC_Simple);
-        static_cast<CGSimpleExpMaterial*>(desc)->m_strTexDiffuse.Assign(u"red.png");
-        auto* faces = new TVFG;
-        SGFace f;
-        f.v[0] = CVertexCT1{0, 40, 0, 0xFFFFFFFFu, 0, 1};
-        f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
-        f.v[2] = CVertexCT1{40, 40, 0, 0xFFFFFFFFu, 1, 1};
-        faces->Add(f);
-        f.v[0] = CVertexCT1{40, 40, 0, 0xFFFFFFFFu, 1, 1};
-        f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
-        f.v[2] = CVertexCT1{40, 0, 0, 0xFFFFFFFFu, 1, 0};
-        faces->Add(f);
-        faces->SetMaterial(desc);
-        desc->Release();
-        auto* data = new CGExpSimpleGeometry;
-        data->SetFaces(faces);
-        data->SetName(u"red");
-        faces->Release();
-        CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, m_pRenderer, true);
-        data->Release();
+        CGExpSimpleGeometryR* geometry = guitest::MakeTexturedRectGeometry(
+            m_pRenderer, m_host.m_strDataFolder, "red", 0xFFFF0000u, CGRect{0, 0, 40, 40, 0}, u"red");
 
         auto* level = new CGLevel();
         auto* root = new CGLevelFrame();
@@ -346,16 +366,7 @@ protected:
         level->CleanUp();
         level->Release();
     }
-    uint32_t PixelAt(float x, float y) const {
-        CGVec2 p;
-        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
-        std::vector<uint32_t> pixel;
-        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
-                           static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
-            return 0xDEAD;
-        return pixel[0] & 0x00FFFFFFu;
-    }
+    uint32_t PixelAt(float x, float y) const { return guitest::ScreenPixel(m_pRenderer, x, y); }
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/engine/scene/level_sound.h"
 #include "tests/fixtures/gfx/image_writers.h"
 
 #include <fstream>
@@ -79,6 +80,51 @@ public:
     bool IsInputConsumed() override { return answer; }
     std::vector<std::string> calls;
     bool answer = true;
+};
+
+// A level object that notes moves, presses and cursor questions in a shared log as "<tag>.<call>",
+// answers moves and cursor questions as told, and may put an object on the level's cursor when
+// pressed.
+class CRoutedObject : public CGActiveRectLevelObject {
+public:
+    CRoutedObject(std::vector<std::string>* log, const char* tag) : m_pLog(log), m_strTag(tag) {
+        m_nAvailableFlags = 0xFFFFFFFFu;
+        m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantUI |
+                   EGLevObjFlags_ChangeMouseCursor | EGLevObjFlags_ConvertDropToClick;
+        m_rcActiveRect = CGRect{-100, -100, 100, 100, 0};
+    }
+    bool OnMouseOver(float, float, uint32_t) override { return Note("over", takesMove); }
+    bool OnMouseMoveUnderGUI(float, float, uint32_t) override { return Note("underMove", false); }
+    bool UpdateMouseCursor(float, float, uint32_t) override { return Note("cursor", choosesCursor); }
+    bool OnMouseLBtnDown(float, float, uint32_t) override {
+        if (carry && vm) vm->AttachCursorObject(carry, nullptr);
+        return Note("down", true);
+    }
+    bool IsInputConsumed() override { return true; }
+    bool Note(const char* call, bool answer) {
+        m_pLog->push_back(m_strTag + "." + call);
+        return answer;
+    }
+    std::vector<std::string>* m_pLog;
+    std::string m_strTag;
+    bool takesMove = false;
+    bool choosesCursor = false;
+    CGLogicVM* vm = nullptr;
+    CGLevelObject* carry = nullptr; // put on the cursor at each press when set
+};
+
+// A window's child that notes the cursor questions in the shared log and answers as told.
+class CCursorLeaf : public CTestLeaf {
+public:
+    explicit CCursorLeaf(std::vector<std::string>* log) : CTestLeaf(u"cursor_leaf"), m_pLog(log) {
+        ModifyGUIFlags(0, GUI_FLAG_WANT_UI);
+    }
+    int32_t UpdateMouseCursor(float, float, uint32_t) override {
+        m_pLog->push_back("leaf.cursor");
+        return choosesCursor ? GUI_HIT_CURSOR : 0;
+    }
+    std::vector<std::string>* m_pLog;
+    bool choosesCursor = false;
 };
 
 class CManagerLevelTest : public rendertest::CRenderTest {
@@ -329,6 +375,178 @@ TEST_P(CManagerLevelTest, DragCursorIsTheDragObjectEntry) {
     EXPECT_EQ(m_pRenderer->GetCurrentCursor(), &drag->record);
     m_pRenderer->RebuildCursorTable(nullptr);
 }
+
+// Routing around a window at x 300 whose child notes the cursor questions, an object of the
+// level's top layer and one of the level itself, both under the point (305, 5).
+class CManagerRoutingTest : public CManagerLevelTest {
+protected:
+    void SetUp() override {
+        CManagerLevelTest::SetUp();
+        m_gui->EnableLevelInput(true);
+        m_gui->EnableWindowInput(true);
+        m_wnd = guitest::ListNewWnd(m_gui, u"wnd_c", CGVec3{300, 0, 0});
+        ASSERT_NE(m_wnd, nullptr);
+        m_leaf = new CCursorLeaf(&m_log);
+        ASSERT_TRUE(m_wnd->AddChild(m_leaf));
+        m_leaf->Release();
+        m_top = Add("top", EGLevObjFlags_DrawOverGUI);
+        m_scene = Add("scene", 0);
+    }
+    CRoutedObject* Add(const char* tag, uint32_t flags) {
+        auto* o = new CRoutedObject(&m_log, tag);
+        o->SetID(Utf8ToUtf16(tag).c_str());
+        o->m_nFlags |= flags;
+        o->m_vPos = CGVec3{300, 0, 0};
+        o->vm = m_level->PeekLogicVM();
+        m_level->PeekRootFrame()->AddChild(o);
+        o->Release();
+        return o;
+    }
+    // The log's entries that end with the call.
+    std::vector<std::string> Calls(const std::string& call) const {
+        std::vector<std::string> out;
+        for (const std::string& e : m_log)
+            if (e.size() >= call.size() && e.compare(e.size() - call.size(), call.size(), call) == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    CGUIWnd3* m_wnd = nullptr;
+    CCursorLeaf* m_leaf = nullptr;
+    CRoutedObject* m_top = nullptr;
+    CRoutedObject* m_scene = nullptr;
+};
+
+// The cursor is the top layer's, else the window's (its child first), else the level's.
+TEST_P(CManagerRoutingTest, TheCursorIsTheTopLayersThenTheWindowsThenTheLevels) {
+    const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(16, 16), gfxfix::PngKind::Rgba8);
+    std::ofstream(m_host.m_strDataFolder + "/wnd.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    auto* table = new CStrLocTable;
+    table->SetString(u"wnd_cursor", u"wnd.png");
+    m_pRenderer->RebuildCursorTable(table);
+    table->Release();
+    const SGERCursorEntry* wndCursor = m_pRenderer->GetCursorTable().FindByName(u"wnd_cursor");
+    ASSERT_NE(wndCursor, nullptr);
+    // The move makes the leaf the window's child under the pointer.
+    m_gui->OnMouseMove(305, 5, 0);
+
+    struct SCase {
+        const char* name;
+        bool top, leaf, wndCursor, windowInput;
+        std::vector<std::string> asked; // cursor questions in order
+        bool wndCursorShown;
+    };
+    // The level asks the objects under the point in its own order: the scene object, then the
+    // top layer's.
+    const SCase cases[] = {
+        {"top layer", true, true, true, true, {"top.cursor"}, false},
+        {"window child", false, true, true, true, {"top.cursor", "leaf.cursor"}, false},
+        {"window", false, false, true, true, {"top.cursor", "leaf.cursor"}, true},
+        {"level",
+         false,
+         false,
+         false,
+         true,
+         {"top.cursor", "leaf.cursor", "scene.cursor", "top.cursor"},
+         false},
+        {"no window input", false, true, true, false, {"top.cursor", "scene.cursor", "top.cursor"}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pRenderer->SetMouseCursor(nullptr);
+        m_top->choosesCursor = c.top;
+        m_leaf->choosesCursor = c.leaf;
+        m_wnd->SetMouseCursorID(c.wndCursor ? u"wnd_cursor" : u"");
+        m_gui->EnableWindowInput(c.windowInput);
+        m_log.clear();
+        EXPECT_TRUE(m_gui->UpdateMouseCursor(m_wnd, 305, 5, 0));
+        EXPECT_EQ(Calls(".cursor"), c.asked);
+        EXPECT_EQ(m_pRenderer->GetCurrentCursor() == &wndCursor->record, c.wndCursorShown);
+    }
+    // A move without window input asks no window for the cursor.
+    m_log.clear();
+    m_gui->OnMouseMove(305, 5, 0);
+    EXPECT_TRUE(Calls("leaf.cursor").empty());
+    EXPECT_FALSE(Calls("top.cursor").empty());
+    m_pRenderer->RebuildCursorTable(nullptr);
+}
+
+// Moves reach the level's top layer first; one it takes goes nowhere else, and without window
+// input a move goes straight on to the level.
+TEST_P(CManagerRoutingTest, MovesReachTheTopLayerFirst) {
+    m_top->takesMove = true;
+    EXPECT_TRUE(m_gui->OnMouseMove(305, 5, 0));
+    EXPECT_EQ(Calls(".over"), std::vector<std::string>{"top.over"});
+    EXPECT_TRUE(Calls("underMove").empty());
+    EXPECT_FALSE(m_leaf->IsTooltipTimerRunning()); // no window heard of it
+
+    // Not taken: the window under the pointer catches it, the level is told it was under the GUI.
+    m_top->takesMove = false;
+    m_leaf->ModifyGUIFlags(0, GUI_FLAG_CATCH_UI);
+    m_log.clear();
+    EXPECT_TRUE(m_gui->OnMouseMove(305, 5, 0));
+    EXPECT_TRUE(m_leaf->IsTooltipTimerRunning());
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_EQ(m_log.front(), "top.over");
+    EXPECT_EQ(Calls(".over"), std::vector<std::string>{"top.over"});
+    EXPECT_EQ(Calls("underMove").size(), 1u);
+
+    // Without window input: the top layer, then the level's own move.
+    m_gui->EnableWindowInput(false);
+    m_log.clear();
+    m_gui->OnMouseMove(305, 5, 0);
+    ASSERT_EQ(Calls(".over").size(), 2u);
+    EXPECT_EQ(m_log.front(), "top.over");
+    EXPECT_TRUE(Calls("underMove").empty());
+    EXPECT_TRUE(Calls("leaf.cursor").empty());
+}
+
+// A press that puts another object on the level's cursor plays its set-to-cursor sound once; a
+// press that keeps the carried object plays nothing, whoever took the press.
+TEST_P(CManagerRoutingTest, APressThatSetsANewCursorObjectPlaysItsSound) {
+    scenetest::CLevelSound voices;
+    voices.Open(m_strRoot, *m_level);
+    voices.Write("pick");
+    voices.Write("grab");
+    auto item = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
+    item->SetID(u"item");
+    item->m_strOnSetToCursorSndID.Assign(u"pick");
+    auto other = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
+    other->SetID(u"other");
+    other->m_strOnSetToCursorSndID.Assign(u"grab");
+    CGSndManager* sound = voices.sound;
+    m_top->m_vPos = CGVec3{600, 0, 0}; // the top layer only at (600, 0), the scene object at (390, 90)
+
+    // Pressed where no window is: the scene object takes the item onto the cursor.
+    m_scene->carry = item.Get();
+    m_gui->OnMouseLBtnDown(390, 90, 1);
+    EXPECT_TRUE(sound->IsFxPlaying(u"pick"));
+    // The same object again, or kept: nothing plays.
+    sound->StopFx(nullptr);
+    m_gui->OnMouseLBtnDown(390, 90, 1);
+    m_scene->carry = nullptr;
+    m_gui->OnMouseLBtnDown(390, 90, 1);
+    EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
+    // The top layer takes the press and puts another object on the cursor: its sound plays.
+    m_top->carry = other.Get();
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(600, 0, 1));
+    EXPECT_TRUE(sound->IsFxPlaying(u"grab"));
+    EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
+    m_top->carry = nullptr;
+    m_level->DetachCursorObject();
+    // Nothing on the cursor after the press: nothing plays.
+    sound->StopFx(nullptr);
+    m_gui->OnMouseLBtnDown(390, 90, 1);
+    EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
+    EXPECT_FALSE(sound->IsFxPlaying(u"grab"));
+    m_gui->SetLevel(nullptr);
+    m_level->CleanUp();
+    voices.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Null, CManagerRoutingTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
 
 INSTANTIATE_TEST_SUITE_P(Null, CManagerLevelTest, ::testing::Values(plat::GfxBackendKind::Null),
                          rendertest::BackendName);

@@ -196,16 +196,7 @@ namespace {
 class CMapGlTest : public CMapTest {
 protected:
     // The back-buffer colour (without alpha) under a client point.
-    uint32_t PixelAt(float x, float y) const {
-        CGVec2 p;
-        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
-        std::vector<uint32_t> pixel;
-        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
-                           static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
-            return 0xDEAD;
-        return pixel[0] & 0x00FFFFFFu;
-    }
+    uint32_t PixelAt(float x, float y) const { return guitest::ScreenPixel(m_pRenderer, x, y); }
 };
 
 } // namespace

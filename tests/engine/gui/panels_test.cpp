@@ -413,6 +413,33 @@ TEST_F(CPanelsTest, AVersionOneTargetListKeepsTheLaterDefaults) {
     EXPECT_EQ(v1->GetTextWidth(), 150.0f);
 }
 
+// The signature is a property the editor can reach by name though no listing names it.
+TEST_F(CPanelsTest, TheTargetListsSignatureAnswersByNameButIsNotListed) {
+    auto* targets = Add(new CGUITargetList3);
+    for (int32_t i = 0; i < targets->GetParamCount(); ++i) {
+        const char16_t* name = targets->GetParamName(i);
+        EXPECT_NE(guitest::Narrow(name ? name : u""), "m_dwHashCode") << i;
+    }
+    EXPECT_EQ(targets->GetParamType(u"m_dwHashCode"), EPT_INT);
+    EXPECT_EQ(guitest::Narrow(targets->GetParamCaption(u"m_dwHashCode")), "Hash Code");
+    CEditParamValue value;
+    ASSERT_TRUE(targets->GetParam(u"m_dwHashCode", value));
+    EXPECT_EQ(value.m_nType, EPT_INT);
+    EXPECT_EQ(value.m_nValue, 0);
+    value.m_nValue = -5;
+    ASSERT_TRUE(targets->SetParam(u"m_dwHashCode", value));
+    EXPECT_EQ(targets->m_dwHashCode, 0xFFFFFFFBu);
+    CEditParamValue text;
+    text.SetString(u"x");
+    EXPECT_FALSE(targets->SetParam(u"m_dwHashCode", text));
+    // The listed rows still answer through the same calls.
+    EXPECT_EQ(targets->GetParamType(u"m_nMaxStringCount"), EPT_INT);
+    EXPECT_EQ(guitest::Narrow(targets->GetParamCaption(u"m_nMaxStringCount")), "MaxStringCount");
+    value.m_nValue = 3;
+    ASSERT_TRUE(targets->SetParam(u"m_nMaxStringCount", value));
+    EXPECT_EQ(targets->m_nMaxStringCount, 3);
+}
+
 // ---- The border's panels in one window file ----
 
 TEST_F(CPanelsTest, AWindowFileWithThePanelsLoadsAndRestoresItsState) {

@@ -1,0 +1,68 @@
+// A game's counted list of render geometries.
+#include "engine/minigames/minigame_geometry_list.h"
+
+#include "engine/core/ref_counter.h"
+#include "engine/minigames/minigame_geometry_row.h"
+#include "engine/render/exp_geometry_r.h"
+
+#include <utility>
+
+namespace DI20 {
+
+void CGGameGeometryList::Adopt(CGExpSimpleGeometryR* geometry) {
+    if (geometry) m_items.push_back(geometry);
+}
+
+bool CGGameGeometryList::Get(int32_t i, CEditParamValue& value) const {
+    CGExpSimpleGeometryR* geometry = Peek(i);
+    if (!geometry) return false;
+    value.SetObject(geometry);
+    value.m_nType = EPT_OBJECT;
+    return true;
+}
+
+bool CGGameGeometryList::Set(int32_t i, const CEditParamValue& value) {
+    CEditParams* object = value.m_nType == EPT_OBJECT ? value.GetObject() : nullptr;
+    if (object && object->GetClassID() == kGameGeometryClassID && i >= 0) {
+        auto* geometry = static_cast<CGExpSimpleGeometryR*>(object);
+        if (i < Count()) {
+            AssignRef(m_items[static_cast<size_t>(i)], geometry);
+        } else {
+            geometry->AddRef();
+            m_items.push_back(geometry);
+        }
+    }
+    ReleaseRef(object);
+    return true;
+}
+
+int32_t CGGameGeometryList::AddEmpty() {
+    m_items.push_back(new CGExpSimpleGeometryR());
+    return Count() - 1;
+}
+
+bool CGGameGeometryList::Remove(int32_t i) {
+    if (i < 0 || i >= Count()) return false;
+    ReleaseRef(m_items[static_cast<size_t>(i)]);
+    m_items.erase(m_items.begin() + i);
+    return true;
+}
+
+bool CGGameGeometryList::Swap(int32_t i, int32_t j) {
+    if (i < 0 || j < 0 || i >= Count() || j >= Count()) return false;
+    std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
+    return true;
+}
+
+void CGGameGeometryList::Clear() {
+    for (CGExpSimpleGeometryR*& geometry : m_items)
+        ReleaseRef(geometry);
+    m_items.clear();
+}
+
+void CGGameGeometryList::AppendSlots(GameGeometrySlots& slots) {
+    for (CGExpSimpleGeometryR*& geometry : m_items)
+        slots.push_back(&geometry);
+}
+
+} // namespace DI20

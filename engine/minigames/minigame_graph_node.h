@@ -1,0 +1,45 @@
+// DI20::CGGameGraphNodeBase: a graph puzzle's node element with its list of neighbour indexes,
+// edited as an int array ("m_arrNeighbours": get and set an element, append or insert a 0,
+// remove, clear, swap; indexes out of range answer false) and shown as " -> " followed by each
+// index and a blank.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/core/cg_string.h"
+#include "engine/core/edit_params.h"
+
+#include <cstdint>
+
+namespace DI20 {
+
+class CGGameGraphNodeBase : public CEditParams {
+public:
+    CEditParams* GetObjectPtr() override { return this; }
+    const char16_t* GetDisplayText() override;
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    // Appends 0; answers the new index, or 1 for the nodes that say so.
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool InsertArrayElement(const char16_t* name, int32_t index) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+
+    int32_t GetNeighbourCount() const { return static_cast<int32_t>(m_arrNeighbours.GetCount()); }
+    int32_t GetNeighbour(int32_t i) const { return m_arrNeighbours.GetAt(static_cast<uint32_t>(i)); }
+
+    TValueArray<int32_t> m_arrNeighbours;
+
+protected:
+    explicit CGGameGraphNodeBase(bool addAnswersIndex) : m_blAddAnswersIndex(addAnswersIndex) {}
+
+private:
+    static bool IsNeighbours(const char16_t* name);
+
+    CGString m_strDisplay;
+    const bool m_blAddAnswersIndex;
+};
+
+} // namespace DI20

@@ -1,0 +1,296 @@
+// The mouse-hole maze: luring the mouse into its hole, the eaten cheese, the search's limits and
+// neighbour order, walking home, walls, editing mode, speeds without steps, saved levels and
+// damaged records.
+#include "engine/effects/sprite_animation.h"
+#include "engine/events/event_array.h"
+#include "engine/minigames/game_mouse_hole_level_object.h"
+#include "tests/engine/minigames/logic_game_fixture.h"
+#include "tests/engine/minigames/turning_fixture.h"
+
+using namespace minigametest;
+
+namespace {
+
+class MouseHole : public CLogicGameTest {
+protected:
+    // 5 x 5 cells of 30 units centred on (200, 200): corridors along row 0, column 4 and row 4.
+    // The mouse starts at (0, 0), the hole is (0, 2), the cheese starts at (4, 4); norm 3, speed
+    // 2 cells per second, 0.5 s standing. Lose events go to "lose".
+    CGGameMouseHoleLevelObject* MakeGame(bool corridors = true) {
+        auto* g = Place<CGGameMouseHoleLevelObject>(57, u"mouse");
+        g->m_vPos = CGVec3{200.0f, 200.0f, 0.0f};
+        g->m_nRows = g->m_nCols = 5;
+        g->ResizeGrid();
+        for (int32_t i = 0; i < 5; ++i) {
+            g->SetCellOpen(0, i, true);
+            g->SetCellOpen(i, 4, corridors);
+            g->SetCellOpen(4, i, corridors);
+        }
+        g->m_nStartCheeseRow = g->m_nStartCheeseCol = 4;
+        g->m_nFinishRow = 0;
+        g->m_nFinishCol = 2;
+        g->m_nNorm = 3;
+        g->m_fMouseSpeed = 2.0f;
+        g->m_fMouseStandDelay = 0.5f;
+        g->m_strWrongSndFilename.Assign(SoundFile("wrong.wav").c_str());
+        g->m_strCheeseEatenSndFilename.Assign(SoundFile("eaten.wav").c_str());
+        g->LoadSounds();
+        g->m_pOnLoseEvents->Append(EventFor(u"lose").Get());
+        if (!Borrow(cur->FindChild(u"lose"))) AddRec(*cur, u"lose");
+        StartLevel();
+        return g;
+    }
+    void Send(std::initializer_list<const char16_t*> commands) {
+        for (const char16_t* c : commands)
+            EXPECT_TRUE(SendCmdString(u"mouse", c));
+    }
+    // Ticks of 0.25 s until the condition holds (at most n).
+    template <class F>
+    void TickUntil(F done, int n = 40) {
+        for (int i = 0; i < n && !done(); ++i)
+            Tick(0.25f);
+    }
+    static std::pair<int32_t, int32_t> MouseAt(CGGameMouseHoleLevelObject* g) {
+        return {g->GetMouseRow(), g->GetMouseCol()};
+    }
+    static std::pair<int32_t, int32_t> CheeseAt(CGGameMouseHoleLevelObject* g) {
+        return {g->GetCheeseRow(), g->GetCheeseCol()};
+    }
+    static int32_t Cell(int32_t row, int32_t column) { return row * 5 + column; }
+    static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
+};
+
+} // namespace
+
+TEST_F(MouseHole, TheCheeseLuresTheMouseIntoItsHole) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    Send({u"up", u"up", u"up", u"up"});
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 4));
+    TickUntil([&] { return false; }, 4); // four steps away: the mouse stays
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    EXPECT_EQ(g->GetAction(), CGGameMouseHoleLevelObject::Action_Stand);
+    Send({u"left"}); // three steps away
+    TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Chase; });
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 1));
+    EXPECT_EQ(g->GetDirection(), 2);
+    TickUntil([&] { return g->IsWon(); });
+    EXPECT_TRUE(g->IsWon());
+    EXPECT_TRUE(Done(g));
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 2));
+    EXPECT_TRUE(TakeJournal().empty());
+    // Won: moves do nothing until "reset".
+    Send({u"down"});
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 3));
+    Send({u"reset"});
+    EXPECT_EQ(CheeseAt(g), std::make_pair(4, 4));
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    EXPECT_FALSE(g->IsWon());
+    EXPECT_TRUE(Done(g)); // the flags stay
+}
+
+TEST_F(MouseHole, TheCheeseMovedOntoTheMouseIsEatenOnce) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    g->m_nStartCheeseRow = 0;
+    g->m_nStartCheeseCol = 1;
+    g->Start();
+    Send({u"left"});
+    EXPECT_TRUE(g->IsCheeseGone());
+    EXPECT_TRUE(Playing(g->PeekEatenSound()));
+    EXPECT_EQ(TakeJournal(), (Journal{u"lose:4"}));
+    for (const char16_t* c : {u"right", u"left", u"down"}) {
+        Send({c});
+        Tick(1.0f);
+    }
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 0));
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    EXPECT_TRUE(TakeJournal().empty());
+    EXPECT_FALSE(g->IsWon());
+    Send({u"reset"});
+    EXPECT_FALSE(g->IsCheeseGone());
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 1));
+}
+
+TEST_F(MouseHole, TheSearchKeepsToItsLimitAndTheCorridors) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    const struct {
+        int32_t from, to, limit, steps;
+    } cases[] = {
+        {Cell(0, 3), Cell(0, 0), 3, 3},   // exactly the norm
+        {Cell(0, 4), Cell(0, 0), 3, -1},  // one more
+        {Cell(0, 3), Cell(0, 0), 0, -1},  // a limit of 0 finds nothing
+        {Cell(0, 4), Cell(0, 0), -1, 4},  // no limit
+        {Cell(4, 0), Cell(0, 0), 12, 12}, // four in a line, twelve around the walls
+        {Cell(4, 0), Cell(0, 0), 11, -1}, {Cell(2, 2), Cell(0, 0), -1, -1}, // from a wall
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g->FindPath(c.from, c.to, c.limit, nullptr), c.steps)
+            << c.from << "->" << c.to << "/" << c.limit;
+    TValueArray<int32_t> path;
+    EXPECT_EQ(g->FindPath(Cell(0, 0), Cell(0, 3), -1, &path), 3);
+    ASSERT_EQ(path.GetCount(), 3u);
+    EXPECT_EQ(path.GetAt(0), Cell(0, 2));
+    EXPECT_EQ(path.GetAt(2), Cell(0, 0));
+}
+
+TEST_F(MouseHole, AmongEquallyShortStepsTheMousePrefersUpDownLeftRight) {
+    const struct {
+        int32_t cheeseRow, cheeseCol;
+        std::pair<int32_t, int32_t> step;
+        int32_t direction;
+    } cases[] = {
+        {0, 0, {0, 1}, 1}, // up before left
+        {2, 2, {2, 1}, 3}, // down before right
+        {2, 0, {2, 1}, 3}, // down before left
+        {0, 2, {0, 1}, 1}, // up before right
+    };
+    for (const auto& c : cases) {
+        CGGameMouseHoleLevelObject* g = MakeGame(false);
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t k = 0; k < 3; ++k)
+                g->SetCellOpen(r, k, true);
+        g->m_nStartMouseRow = g->m_nStartMouseCol = 1;
+        g->m_nStartCheeseRow = c.cheeseRow;
+        g->m_nStartCheeseCol = c.cheeseCol;
+        g->Start();
+        ASSERT_TRUE(g->StepTowardCheese());
+        EXPECT_EQ(MouseAt(g), c.step);
+        EXPECT_EQ(g->GetDirection(), c.direction);
+        cur->RemoveChild(g);
+    }
+}
+
+TEST_F(MouseHole, WallsHomeWalksAndSteppingOntoTheCheese) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    Send({u"up", u"up", u"up", u"up", u"left", u"down"}); // (1, 3) is a wall
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 3));
+    EXPECT_TRUE(Playing(g->PeekWrongSound()));
+    Send({u"up"}); // the grid's edge: nothing
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 3));
+    // The cheese out of reach again: the mouse walks home and stands.
+    TickUntil([&] { return MouseAt(g) == std::make_pair(0, 1); });
+    Send({u"right", u"down"});
+    TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Home; });
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Stand; });
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    // With the norm 0 the mouse never chases, even with the cheese beside it.
+    g->m_nNorm = 0;
+    Send({u"up", u"left", u"left", u"left"});
+    TickUntil([&] { return false; }, 12);
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
+    EXPECT_FALSE(g->IsCheeseGone());
+    // A move while the mouse steps onto the cheese's cell is ignored, and the step eats it.
+    g->m_nNorm = 3;
+    g->m_nFinishRow = 4;
+    Send({u"right"}); // cheese (0, 2)
+    TickUntil([&] { return MouseAt(g) == std::make_pair(0, 2); });
+    Send({u"right"});
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 2));
+    TickUntil([&] { return g->IsCheeseGone(); });
+    EXPECT_EQ(TakeJournal(), (Journal{u"lose:4"}));
+}
+
+TEST_F(MouseHole, ACheeseOnTheHoleWinsRatherThanLoses) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    g->m_nStartCheeseRow = 0;
+    g->m_nStartCheeseCol = 2;
+    g->Start();
+    TickUntil([&] { return g->IsWon(); });
+    EXPECT_TRUE(g->IsWon());
+    EXPECT_TRUE(g->IsCheeseGone());
+    EXPECT_TRUE(TakeJournal().empty());
+    EXPECT_FALSE(Playing(g->PeekEatenSound()));
+}
+
+TEST_F(MouseHole, SpeedsWithoutStepsKeepTheMouseStill) {
+    for (float speed : {0.0f, -2.0f}) {
+        CGGameMouseHoleLevelObject* g = MakeGame();
+        g->m_fMouseSpeed = speed;
+        Send({u"up", u"up", u"up", u"up", u"left", u"left"});
+        TickUntil([&] { return false; }, 10);
+        EXPECT_EQ(MouseAt(g), std::make_pair(0, 0)) << speed;
+        EXPECT_EQ(g->GetAction(), CGGameMouseHoleLevelObject::Action_Stand);
+        EXPECT_TRUE(std::isfinite(g->GetTimer()));
+        EXPECT_TRUE(g->Render(Renderer()));
+        cur->RemoveChild(g);
+    }
+}
+
+TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    // Outside editing mode a click is not taken.
+    EXPECT_FALSE(g->IsInputConsumed());
+    EXPECT_FALSE(g->OnMouseLBtnDown(200.0f, 200.0f, 0));
+    g->m_blEditingMode = true;
+    EXPECT_TRUE(g->IsInputConsumed());
+    EXPECT_TRUE(g->OnMouseLBtnDown(200.0f, 200.0f, 0)); // the centre cell (2, 2)
+    EXPECT_TRUE(g->IsCellOpen(Cell(2, 2)));
+    g->OnMouseLBtnDown(200.0f, 200.0f, 0);
+    EXPECT_FALSE(g->IsCellOpen(Cell(2, 2)));
+    EXPECT_EQ(g->CellAt(126.0f, 126.0f), Cell(0, 0));
+    EXPECT_TRUE(g->Render(Renderer()));
+    g->m_blEditingMode = false;
+    // The rows and columns rebuild the grid as walls; 0 or less is ignored.
+    CEditParamValue v;
+    v.m_nType = EPT_INT;
+    v.m_nValue = 0;
+    EXPECT_TRUE(g->SetParam(u"m_nRows", v));
+    EXPECT_EQ(g->GetCellCount(), 25);
+    // The skip puts both on the hole.
+    EXPECT_TRUE(SendCmdString(u"mouse", u"skip_btn"));
+    EXPECT_TRUE(g->IsWon());
+    EXPECT_TRUE(Done(g));
+    EXPECT_EQ(MouseAt(g), std::make_pair(0, 2));
+    EXPECT_EQ(CheeseAt(g), std::make_pair(0, 2));
+    v.m_nValue = 3;
+    EXPECT_TRUE(g->SetParam(u"m_nRows", v));
+    EXPECT_EQ(g->GetCellCount(), 15);
+    EXPECT_FALSE(g->IsCellOpen(Cell(0, 0)));
+}
+
+TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    g->m_pCheeseGeometry = turningtest::Square(Renderer(), 10.0f, u"cheese");
+    auto* animation = new CGSpriteAnimation;
+    auto* frame = new CGSpriteAnimFrame;
+    frame->m_fDelay = 0.1f;
+    animation->m_arrFrames.AppendRef(frame);
+    frame->Release();
+    g->m_pMouseRunAnim = animation;
+    Send({u"up", u"up", u"up", u"up", u"left"});
+    TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Chase; });
+    ASSERT_EQ(MouseAt(g), std::make_pair(0, 1));
+    auto* back = SaveAndReload<CGGameMouseHoleLevelObject>(u"mouse");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetAction(), CGGameMouseHoleLevelObject::Action_Chase);
+    EXPECT_EQ(MouseAt(back), std::make_pair(0, 1));
+    EXPECT_EQ(CheeseAt(back), std::make_pair(0, 3));
+    EXPECT_TRUE(back->IsCellOpen(Cell(2, 4)));
+    EXPECT_FALSE(back->IsCellOpen(Cell(2, 2)));
+    EXPECT_NE(back->m_pMouseRunAnim, nullptr);
+    EXPECT_EQ(back->GetTimer(), 0.0f);
+    back->OnTimeUpdate(1000, 0.01f); // the step is over at once
+    EXPECT_EQ(MouseAt(back), std::make_pair(0, 2));
+    EXPECT_TRUE(StateRoundTrip(*g));
+
+    const Bytes record = Record(*g);
+    ExpectEveryCutRefused(record, u"CGGameMouseHoleLevelObject::Load");
+    // A bare game without cells, and with one: the first byte that differs is the cell count.
+    auto* bare = Place<CGGameMouseHoleLevelObject>(57, u"bare");
+    const Bytes empty = Record(*bare);
+    bare->m_nRows = bare->m_nCols = 1;
+    bare->ResizeGrid();
+    bare->m_nRows = bare->m_nCols = 10;
+    const Bytes one = Record(*bare);
+    size_t countAt = 0;
+    while (countAt < empty.size() && empty[countAt] == one[countAt])
+        ++countAt;
+    ASSERT_EQ(one[countAt], 1);
+    ExpectHostileCountsRefused(empty, countAt);
+    ExpectHostileCountsRefused(one, countAt);
+    // A cheese geometry of another class word fails the load.
+    const Bytes square = turningtest::GeometryRecord(g->m_pCheeseGeometry);
+    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
+    ASSERT_NE(it, record.end());
+    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+}
