@@ -215,7 +215,9 @@ void CGUIWndPlayers::ChooseSelected() {
     if (name.HasText()) {
         bool failed = false;
         profile = LoadProfileByName(name.GetText(), failed);
-        if (failed && FindProfileEntry(name.GetText()) != nullptr) {
+        // A profile destroyed on a failed read empties the list: read it again to tell a corrupt
+        // profile from a missing one.
+        if (failed && EnumerateProfiles() > 0 && FindProfileEntry(name.GetText()) != nullptr) {
             Warn(u"CorruptUserFile");
             return;
         }

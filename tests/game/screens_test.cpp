@@ -7,6 +7,8 @@
 #include "game/game_screens.h"
 #include "game/gui_wnd_players.h"
 #include "game/profile_list.h"
+#include "game/user_files.h"
+#include "tests/fixtures/game/old_profile_writer.h"
 #include "tests/game/screens_fixture.h"
 
 using DI20::c_nGUIMsg3_KeyReturn;
@@ -416,4 +418,40 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
     ASSERT_NE(logic.PeekProfile(), nullptr);
     EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Fresh");
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+}
+
+TEST_F(CScreensTest, ACorruptSelectedPlayerIsRefusedAndTheScreenStays) {
+    CWindowBuilder players(u"wnd_players");
+    players.Control<DI20::CGUIStrList3>(u"strlist_players");
+    players.Button(u"btn_ok");
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = Start();
+    UseProfile(0);
+    // Listed (its check sum and name read) but cut short after the name: it does not load.
+    CUserProfile broken;
+    broken.m_strName.Assign(u"Broken");
+    game_fixtures::Bytes image = game_fixtures::OldProfileImage(broken, 9);
+    image.resize(4 + 4 + 4 + 2 * 6 + 3);
+    game_fixtures::SetCrc(image);
+    ASSERT_TRUE(
+        WriteUserFileChecked(u"ProfileBroken.udt", image.data(), static_cast<uint32_t>(image.size()), true));
+    ASSERT_EQ(EnumerateProfiles(), 2u);
+    m_real.asked.clear();
+    CScripted<CGUIWndPlayers> screen(&m_real);
+    bool stayed = false;
+    screen.steps = {[](auto& s) {
+                        auto list = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(
+                            s.PeekControl()->FindChild(u"strlist_players"));
+                        static_cast<DI20::CGUIStrList3*>(list.Get())->SelectString(u"Broken");
+                        s.Command(u"btn_ok");
+                    },
+                    [&](auto& s) {
+                        stayed = !s.IsClosing();
+                        s.Key(c_nGUIMsg3_KeyEsc);
+                    }};
+    screen.Show(logic.PeekGUIManager());
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"CorruptUserFile"});
+    EXPECT_TRUE(stayed);
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Tester");
 }

@@ -1,6 +1,7 @@
 // The script player: its step lines, the window point of a GUI point, and a click at a control's
 // centre that takes the window's real input path to the control.
 #include "engine/gui/gui_button.h"
+#include "engine/gui/gui_static.h"
 #include "game/main_window.h"
 #include "game/test_script.h"
 #include "platform/gfx/image_decode.h"
@@ -77,8 +78,15 @@ TEST_F(CTestScriptTest, AClickAtAButtonsCentreReachesIt) {
     (void)logic;
 }
 
-TEST_F(CTestScriptTest, AShotWritesTheBackBufferAsAPicture) {
+TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     SetDisplay(1366, 768);
+    CWindowBuilder menu(u"wnd_mainmenu");
+    auto* back = menu.Control<DI20::CGUIRect3>(u"rect_back");
+    back->m_dwColor = 0xFF3366AAu;
+    back->m_blFillRect = true;
+    back->m_rcArea = DI20::CGRect{0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
+    ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    Make().SetScreens(&m_real);
     CMainLogic& logic = Run(true);
     UseProfile(0);
     ASSERT_TRUE(UpdateUntil(GS_MainMenu));
@@ -98,6 +106,13 @@ TEST_F(CTestScriptTest, AShotWritesTheBackBufferAsAPicture) {
     std::vector<uint32_t> argb;
     ASSERT_EQ(plat::DecodePng(bytes.data(), bytes.size(), header, &argb), D3D_OK);
     EXPECT_EQ(argb, frame);
+    // The menu's rectangle fills the middle of the picture.
+    ASSERT_EQ(argb.size(), static_cast<size_t>(header.width) * header.height);
+    const uint32_t pixel = argb[static_cast<size_t>(header.height / 2) * header.width + header.width / 2];
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
+                    static_cast<int>((0xFF3366AAu >> shift) & 0xFF), 2)
+            << std::hex << pixel;
 }
 
 TEST_F(CTestScriptTest, NoShotWithoutAPictureToRead) {
