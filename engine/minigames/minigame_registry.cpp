@@ -16,6 +16,7 @@
 #include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/game_pour_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
@@ -75,6 +76,8 @@ constexpr SMiniGameClass kClasses[] = {
     {57, &Create<CGGameMouseHoleLevelObject>},
     {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
+    // Moving-part puzzles.
+    {10012, &Create<CGGamePourLevelObject>},
 };
 
 } // namespace
