@@ -126,8 +126,11 @@ TEST_F(Pour, RefusedPartialTimedAndIgnoredChoices) {
 
 TEST_F(Pour, SkipTargetCommandsAndTooSmallPours) {
     CGGamePourLevelObject* g = MakeGame({{8, 6}, {3, 2}, {8, 8}});
+    const int32_t shown = Draw(); // every bottle draws alike
     EXPECT_TRUE(SendCmdString(u"pour", u"hide_target_bottle"));
     EXPECT_FALSE(g->PeekBottle(0)->m_blVisible);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(Draw() * 3, shown * 2);
     ClickBottle(0); // still answers clicks
     EXPECT_EQ(g->PeekBottle(0)->m_nRole, CBottle::Role_Source);
     EXPECT_TRUE(SendCmdString(u"pour", u"SHOW_TARGET_BOTTLE"));
