@@ -70,6 +70,58 @@ CGVec2& CGVec2::Lerp(CGVec2& out, const CGVec2& a, const CGVec2& b, float t) {
     return out;
 }
 
+CGVec2 CGVec2::FromTo(const CGVec2& p, const CGVec2& q) {
+    return CGVec2{q.x - p.x, q.y - p.y};
+}
+
+CGVec2 CGVec2::PerpFromTo(const CGVec2& p, const CGVec2& q) {
+    return CGVec2{p.y - q.y, q.x - p.x};
+}
+
+CGVec2 CGVec2::Project(const CGVec2& a, const CGVec2& d) {
+    const float len = SqrtF(d.x * d.x + d.y * d.y);
+    if (len == 0.0f) return CGVec2{};
+    const float k = 1.0f / len;
+    const float s = a.x * d.x + a.y * d.y;
+    return CGVec2{k * ((d.x * k) * s), k * ((d.y * k) * s)};
+}
+
+CGVec2 CGVec2::Reject(const CGVec2& p1, const CGVec2& p2, const CGVec2& q) {
+    const CGVec2 t = FromTo(p1, q);
+    const CGVec2 along = Project(t, FromTo(p1, p2));
+    return CGVec2{t.x - along.x, t.y - along.y};
+}
+
+float CGVec2::CosAngle(const CGVec2& a, const CGVec2& b) {
+    const float la = SqrtF(a.x * a.x + a.y * a.y);
+    const float lb = SqrtF(b.x * b.x + b.y * b.y);
+    const float s = a.x * b.x + a.y * b.y;
+    const float c = s / (la * lb);
+    return std::isnan(c) ? 0.0f : c;
+}
+
+float CGVec2::Angle(const CGVec2& a, const CGVec2& b) {
+    float c = CosAngle(a, b);
+    if (c > 1.0f) c = 1.0f;
+    if (c < -1.0f) c = -1.0f;
+    const float angle = static_cast<float>(std::acos(static_cast<double>(c)));
+    return std::isnan(angle) ? 0.0f : angle;
+}
+
+float CGVec2::Cross(const CGVec2& a, const CGVec2& b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+float CGVec2::Dot(const CGVec2& a, const CGVec2& b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+CGVec2 CGVec2::Rotate(const CGVec2& v, float angle) {
+    const float c = CosF(angle);
+    const float s = SinF(angle);
+    return CGVec2{c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
 CGColor& CGColor::Lerp(CGColor& out, const CGColor& a, const CGColor& b, float t) {
     const float u = 1.0f - t;
     out.r = a.r * t + b.r * u;

@@ -51,6 +51,23 @@ struct CGVec2 {
     float Length() const;
     // out = a t + b (1 - t) for x and y (t not clamped); answers out.
     static CGVec2& Lerp(CGVec2& out, const CGVec2& a, const CGVec2& b, float t);
+
+    // Free 2D helpers, single precision throughout. Angles are radians; in screen space a
+    // positive angle turns clockwise.
+    static CGVec2 FromTo(const CGVec2& p, const CGVec2& q);     // q - p
+    static CGVec2 PerpFromTo(const CGVec2& p, const CGVec2& q); // (p.y - q.y, q.x - p.x)
+    // Projection of a onto the direction d; (0, 0) for a zero d.
+    static CGVec2 Project(const CGVec2& a, const CGVec2& d);
+    // The part of q - p1 perpendicular to the line through p1 and p2.
+    static CGVec2 Reject(const CGVec2& p1, const CGVec2& p2, const CGVec2& q);
+    // Cosine of the angle between a and b (not clamped); 0 when a or b is zero.
+    static float CosAngle(const CGVec2& a, const CGVec2& b);
+    // Unsigned angle 0..pi between a and b: the arc cosine of CosAngle (so pi/2 when either is
+    // zero). The cosine is clamped to [-1, 1] first so that rounding past -1 still answers pi.
+    static float Angle(const CGVec2& a, const CGVec2& b);
+    static float Cross(const CGVec2& a, const CGVec2& b);
+    static float Dot(const CGVec2& a, const CGVec2& b);
+    static CGVec2 Rotate(const CGVec2& v, float angle);
 };
 
 struct CGVec3 {

@@ -28,6 +28,7 @@
 #include "engine/minigames/game_painting_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/game_pour_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rolling_cubes_level_object.h"
@@ -134,6 +135,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10011, &Create<CGGameFillRectLevelObject>},
     {10017, &Create<CGGameJpnMtrxBWLevelObject>},
     {10028, &Create<CGGameFillHEXLevelObject>},
+    // Moving-part puzzles.
+    {10012, &Create<CGGamePourLevelObject>},
 };
 
 } // namespace
