@@ -142,7 +142,8 @@ public:
     // The mouse position in back-buffer coordinates, as the level's renderer has it; false (out
     // untouched) without a level or renderer.
     virtual bool GetMousePos(CGVec2& out) = 0;
-    // The logic variable of this frame (not of its parents) with exactly that name, or null.
+    // The logic variable of this frame (not of its parents) with exactly that name, with a new
+    // reference; null when there is none.
     virtual IGLogicVariable* FindLogicVariable(const char16_t* name) = 0;
     // Listeners are held once and without a reference.
     virtual bool AddListener(IGCmdListener* listener) = 0;

@@ -1,5 +1,6 @@
 // The animation level object.
 #include "engine/objects/anim_level_object.h"
+#include "engine/objects/frame_variable.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
@@ -166,8 +167,7 @@ void CGAnimLevelObject::OnMarker(void* owner) {
     if (!marker || !self->m_pFrame) return;
     CGString name;
     self->MarkerVarName(marker, name);
-    if (IGLogicVariable* variable = self->m_pFrame->FindLogicVariable(name.GetText()))
-        variable->SetValue(true);
+    SetOwnFrameVariable(self, name, true);
 }
 
 bool CGAnimLevelObject::GetOutputVarNames(CGStringArray& names) {

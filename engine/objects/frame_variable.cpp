@@ -13,10 +13,10 @@ void BuildObjectVarName(CGLevelObject* object, const char16_t* suffix, CGString&
 
 bool SetOwnFrameVariable(CGLevelObject* object, const CGString& name, bool value) {
     if (!object->m_pFrame || !name.HasText()) return false;
-    // The frame keeps its variables: the answer is borrowed.
     IGLogicVariable* variable = object->m_pFrame->FindLogicVariable(name.GetText());
     if (!variable) return false;
     variable->SetValue(value);
+    variable->Release();
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The particle-system level object.
 #include "engine/objects/ps_level_object.h"
+#include "engine/objects/frame_variable.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
@@ -155,7 +156,7 @@ int32_t CGPSLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
         CGString name;
         name.Assign(m_strID);
         name.Append(u".OnDead");
-        if (IGLogicVariable* variable = m_pFrame->FindLogicVariable(name.GetText())) variable->SetValue(true);
+        SetOwnFrameVariable(this, name, true);
     }
     return 0;
 }

@@ -114,7 +114,9 @@ public:
     }
     DI20::IGLogicVariable* FindLogicVariable(const char16_t* name) override {
         auto it = m_variables.find(name ? name : u"");
-        return it == m_variables.end() ? nullptr : it->second.Get();
+        if (it == m_variables.end()) return nullptr;
+        it->second->AddRef();
+        return it->second.Get();
     }
     // A new variable of that name (held by the frame).
     CTestLogicVariable* AddVariable(const char16_t* name) {
