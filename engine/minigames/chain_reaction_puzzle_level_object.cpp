@@ -8,7 +8,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -580,7 +580,7 @@ constinit const CGParamRow CGChainReactionPuzzleLevelObject::s_paramRows[] = {
     MiniGameSoundRow<&CGChain::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound"),
     ParamRow(u"m_arrPuzzle", EPT_ARRAY, u"Puzzle's Array"),
     ParamRow(u"m_arrEnvGeometry", EPT_ARRAY, u"Env Geometry Array"),
-    MiniGameGeometryRow<&CGChain::m_pMarkerGeometry>(u"m_pMarkerGeometry", u"Marker geometry"),
+    GameGeometryRow<&CGChain::m_pMarkerGeometry>(u"m_pMarkerGeometry", u"Marker geometry"),
     MiniGameCommandRow<&CGChain::Init>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&CGChain::Skip>(u"m_btnSkip", u"Skip"),
     MiniGameCommandRow<&CGChain::Reset>(u"m_btnReset", u"Reset"),

@@ -9,7 +9,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/game_font.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
@@ -734,7 +734,7 @@ constinit const CGParamRow CGFourNumbersPuzzleLevelObject::s_paramRows[] = {
         }),
     MiniGameParticlesRow<&CGFourNumbers::m_pPSEffect>(u"m_pPSEffect", u"PS Effect"),
     MiniGameSoundRow<&CGFourNumbers::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
-    MiniGameGeometryRow<&CGFourNumbers::m_pTileGeometry>(u"m_pTileGeometry", u"Tile Geometry"),
+    GameGeometryRow<&CGFourNumbers::m_pTileGeometry>(u"m_pTileGeometry", u"Tile Geometry"),
     ParamRow(u"m_arrPuzzle", EPT_ARRAY, u"Puzzle's Array"),
     ParamRow(u"m_arrEnvGeometry", EPT_ARRAY, u"Env Geometry Array"),
     MiniGameCommandRow<&CGFourNumbers::Init>(u"m_btnInit", u"Init Game"),

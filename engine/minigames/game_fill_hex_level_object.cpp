@@ -6,7 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -443,12 +443,12 @@ constinit const CGParamRow CGGameFillHEXLevelObject::s_paramRows[] = {
             return static_cast<CGFillHEX*>(self)->SetCenterRowCount(*static_cast<const int32_t*>(value));
         }),
     ParamRow(u"m_fBallsMargin", EPT_FLOAT, u"Ball's Margin").Member<&CGFillHEX::m_fBallsMargin>(),
-    MiniGameGeometryRow<&CGFillHEX::m_pHEXNormal>(u"m_pHEXNormal", u"Normal Geometry"),
-    MiniGameGeometryRow<&CGFillHEX::m_pHEXOver>(u"m_pHEXOver", u"Over Geometry"),
-    MiniGameGeometryRow<&CGFillHEX::m_pHEXBlock>(u"m_pHEXBlock", u"Block Geometry"),
-    MiniGameGeometryRow<&CGFillHEX::m_pHEXCursor>(u"m_pHEXCursor", u"Cursor Geometry"),
-    MiniGameGeometryRow<&CGFillHEX::m_pHEXPainted>(u"m_pHEXPainted", u"Painted Geometry"),
-    MiniGameGeometryRow<&CGFillHEX::m_pArrowGeometry>(u"m_pArrowGeometry", u"Arrow Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pHEXNormal>(u"m_pHEXNormal", u"Normal Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pHEXOver>(u"m_pHEXOver", u"Over Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pHEXBlock>(u"m_pHEXBlock", u"Block Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pHEXCursor>(u"m_pHEXCursor", u"Cursor Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pHEXPainted>(u"m_pHEXPainted", u"Painted Geometry"),
+    GameGeometryRow<&CGFillHEX::m_pArrowGeometry>(u"m_pArrowGeometry", u"Arrow Geometry"),
     ParamRow(u"m_fArrowAmplitude", EPT_FLOAT, u"Arrow Amplitude").Member<&CGFillHEX::m_fArrowAmplitude>(),
     ParamRow(u"m_fArrowTimeFactor", EPT_FLOAT, u"Arrow TimeFactor").Member<&CGFillHEX::m_fArrowTimeFactor>(),
     ParamRow(u"m_fArrowShift", EPT_FLOAT, u"Arrow Shift").Member<&CGFillHEX::m_fArrowShift>(),

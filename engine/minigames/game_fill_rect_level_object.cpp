@@ -7,7 +7,7 @@
 #include "engine/minigames/env_geometry.h"
 #include "engine/minigames/game_command_words.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -425,17 +425,14 @@ constinit const CGParamRow CGGameFillRectLevelObject::s_paramRows[] = {
         .Member<&CGGameFillRectLevelObject::m_fPathLineWidth>(),
     MiniGameTextureRow<&CGGameFillRectLevelObject::m_strTexPathLineFilename>(u"m_strTexPathLineFilename",
                                                                              u"Tex PathLine Filename"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathBall>(u"m_pGeomPathBall",
-                                                                     u"Geometry Path Ball"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellOver>(u"m_pGeomCellOver",
-                                                                     u"Geometry Cell Over"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellFill>(u"m_pGeomCellFill",
-                                                                     u"Geometry Cell Fill"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellStatic>(u"m_pGeomCellStatic",
-                                                                       u"Geometry Cell Static"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathStart>(u"m_pGeomPathStart",
-                                                                      u"Geometry Path Start"),
-    MiniGameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathEnd>(u"m_pGeomPathEnd", u"Geometry Path End"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathBall>(u"m_pGeomPathBall", u"Geometry Path Ball"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellOver>(u"m_pGeomCellOver", u"Geometry Cell Over"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellFill>(u"m_pGeomCellFill", u"Geometry Cell Fill"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomCellStatic>(u"m_pGeomCellStatic",
+                                                                   u"Geometry Cell Static"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathStart>(u"m_pGeomPathStart",
+                                                                  u"Geometry Path Start"),
+    GameGeometryRow<&CGGameFillRectLevelObject::m_pGeomPathEnd>(u"m_pGeomPathEnd", u"Geometry Path End"),
     MiniGameSoundRow<&CGGameFillRectLevelObject::m_strCantMoveSndEffectFilename>(
         u"m_strCantMoveSndEffectFilename", u"CantMove Snd Filename"),
     MiniGameSoundRow<&CGGameFillRectLevelObject::m_strSndMoveFilename>(u"m_strSndMoveFilename",

@@ -8,7 +8,7 @@
 #include "engine/minigames/game_command_words.h"
 #include "engine/minigames/game_font.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -351,12 +351,12 @@ constinit const CGParamRow CGGameJpnMtrxBWLevelObject::s_paramRows[] = {
     CountRow<&CGJpnBW::m_nRows>(u"m_nRows", u"Rows Count"),
     CountRow<&CGJpnBW::m_nCols>(u"m_nCols", u"Columns Count"),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&CGJpnBW::m_vTileSize>(),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomCell>(u"m_pGeomCell", u"Geometry Cell"),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomCellOver>(u"m_pGeomCellOver", u"Geometry Cell Over"),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomCellFull>(u"m_pGeomCellFull", u"Geometry FullCell"),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomCellFullOver>(u"m_pGeomCellFullOver", u"Geometry FullCell Over"),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomMarkerTrue>(u"m_pGeomMarkerTrue", u"Geometry Marker True"),
-    MiniGameGeometryRow<&CGJpnBW::m_pGeomMarkerFalse>(u"m_pGeomMarkerFalse", u"Geometry Marker False"),
+    GameGeometryRow<&CGJpnBW::m_pGeomCell>(u"m_pGeomCell", u"Geometry Cell"),
+    GameGeometryRow<&CGJpnBW::m_pGeomCellOver>(u"m_pGeomCellOver", u"Geometry Cell Over"),
+    GameGeometryRow<&CGJpnBW::m_pGeomCellFull>(u"m_pGeomCellFull", u"Geometry FullCell"),
+    GameGeometryRow<&CGJpnBW::m_pGeomCellFullOver>(u"m_pGeomCellFullOver", u"Geometry FullCell Over"),
+    GameGeometryRow<&CGJpnBW::m_pGeomMarkerTrue>(u"m_pGeomMarkerTrue", u"Geometry Marker True"),
+    GameGeometryRow<&CGJpnBW::m_pGeomMarkerFalse>(u"m_pGeomMarkerFalse", u"Geometry Marker False"),
     MiniGameSoundRow<&CGJpnBW::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename"),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
         .Member<&CGJpnBW::m_strFontName>()

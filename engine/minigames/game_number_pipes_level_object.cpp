@@ -7,7 +7,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/game_font.h"
-#include "engine/minigames/minigame_object_rows.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"

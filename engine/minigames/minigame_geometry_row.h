@@ -11,14 +11,23 @@ namespace DI20 {
 
 inline constexpr int32_t kGameGeometryClassID = 768;
 
+namespace minigame_rows {
+
+// The getter of a row over a counted object member: the value takes its own reference.
+template <auto M>
+void GetHeldObject(CEditParams* self, void* out) {
+    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
+    *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
+}
+
+} // namespace minigame_rows
+
 template <auto M>
 constexpr CGParamRow GameGeometryRow(const char16_t* name, const char16_t* caption) {
     using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
     return ParamRow(name, EPT_OBJECT, caption)
         .ObjectClass(kGameGeometryClassID)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
-        })
+        .Get(&minigame_rows::GetHeldObject<M>)
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             if (object && object->GetClassID() != kGameGeometryClassID) return false;

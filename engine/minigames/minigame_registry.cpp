@@ -55,6 +55,8 @@
 #include "engine/minigames/xinvert_puzzle_level_object.h"
 #include "engine/objects/level_object.h"
 
+#include <iterator>
+
 namespace DI20 {
 
 namespace {
@@ -93,6 +95,7 @@ constexpr SMiniGameClass kClasses[] = {
     {33, &Create<CGLogicPuzzleLevelObject>},
     {40, &Create<CGGameConstructLevelObject>},
     {14, &Create<CGPuzzleLevelObject>},
+    // More turning puzzles.
     {27, &Create<CGGameGearWheelLevelObject>},
     {10003, &Create<CGGameRedodEdidiLevelObject>},
     // Rotation and graph puzzles.
@@ -108,13 +111,6 @@ constexpr SMiniGameClass kClasses[] = {
     {57, &Create<CGGameMouseHoleLevelObject>},
     {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
-    // Pick-and-place puzzles with effects.
-    {22, &Create<CGGameMemorizerLevelObject>},
-    {23, &Create<CGGameSimilarityLevelObject>},
-    {44, &Create<CGGameTripletsExtLevelObject>},
-    {28, &Create<CGGameSudoku4x4LevelObject>},
-    {33, &Create<CGLogicPuzzleLevelObject>},
-    {40, &Create<CGGameConstructLevelObject>},
     // Pointer-driven games.
     {26, &Create<CGGameCleaningLevelObject>},
     {45, &Create<CGGamePaintingLevelObject>},
@@ -139,11 +135,27 @@ constexpr SMiniGameClass kClasses[] = {
     {10012, &Create<CGGamePourLevelObject>},
 };
 
+constexpr bool ClassIDsAreUnique() {
+    for (size_t i = 0; i < std::size(kClasses); ++i)
+        for (size_t j = i + 1; j < std::size(kClasses); ++j)
+            if (kClasses[i].nClassID == kClasses[j].nClassID) return false;
+    return true;
+}
+static_assert(ClassIDsAreUnique(), "a mini-game class id is listed twice");
+
 } // namespace
 
 void RegisterMiniGameClasses() {
     for (const SMiniGameClass& c : kClasses)
         CGLevelObject::RegisterObjectClass(c.nClassID, c.pfnCreate);
+}
+
+int32_t GetMiniGameClassCount() {
+    return static_cast<int32_t>(std::size(kClasses));
+}
+
+int32_t GetMiniGameClassID(int32_t index) {
+    return index >= 0 && index < GetMiniGameClassCount() ? kClasses[index].nClassID : 0;
 }
 
 } // namespace DI20

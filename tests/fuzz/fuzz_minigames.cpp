@@ -12,7 +12,6 @@ using namespace DI20;
 namespace {
 
 constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
-constexpr int32_t kClasses[] = {9, 11, 12, 18, 24, 41, 46};
 
 } // namespace
 
@@ -32,8 +31,8 @@ int FuzzOne_minigames(const uint8_t* data, size_t size) {
 
 void FuzzSeeds_minigames(fuzz::SeedList& seeds) {
     RegisterMiniGameClasses();
-    for (int32_t classId : kClasses) {
-        CGLevelObject* object = CGLevelObject::CreateObject(classId);
+    for (int32_t i = 0; i < GetMiniGameClassCount(); ++i) {
+        CGLevelObject* object = CGLevelObject::CreateObject(GetMiniGameClassID(i));
         if (!object) continue;
         CEditParamValue three;
         three.m_nType = EPT_INT;
