@@ -10,6 +10,7 @@
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
+#include "engine/minigames/game_move_blocks_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
@@ -58,6 +59,8 @@ constexpr SMiniGameClass kClasses[] = {
     {57, &Create<CGGameMouseHoleLevelObject>},
     {10014, &Create<CGGameSudokuLevelObject>},
     {10029, &Create<CGGameNeedleworkLevelObject>},
+    // Button-driven grid games.
+    {10018, &Create<CGGameMoveBlocksLevelObject>},
 };
 
 } // namespace
