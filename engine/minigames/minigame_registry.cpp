@@ -19,6 +19,7 @@
 #include "engine/minigames/game_sound_level_object.h"
 #include "engine/minigames/game_sudoku_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_two_mazed_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
 #include "engine/objects/level_object.h"
@@ -61,6 +62,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10029, &Create<CGGameNeedleworkLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
+    {10025, &Create<CGGameTwoMazedLevelObject>},
 };
 
 } // namespace
