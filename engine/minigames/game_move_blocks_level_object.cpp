@@ -23,13 +23,11 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 } // namespace
 
-CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGGeometryGameLevelObject(u"mg_move_blocks_") {
+CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGButtonGameLevelObject(u"mg_move_blocks_") {
     m_nCLSID = 10018;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
-    for (CGButton*& button : m_pTemplates)
-        button = new CGButton();
 }
 
 CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
@@ -39,10 +37,9 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 void CGGameMoveBlocksLevelObject::CleanUp() {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000006;
-    for (CGButton*& button : m_pTemplates) {
+    for (CGButton* button : m_pButtons)
         if (button) button->Clear();
-        ReleaseRef(button);
-    }
+    ReleaseButtons();
     for (CGExpSimpleGeometryR** slot : GeometrySlots())
         ReleaseRef(*slot);
     ReleaseGameSound(m_pMoveSound);
@@ -106,7 +103,7 @@ void CGGameMoveBlocksLevelObject::ReleaseArrows() {
 void CGGameMoveBlocksLevelObject::BuildArrowButtons() {
     ReleaseArrows();
     for (int32_t g = 0; g < Group_Count; ++g) {
-        if (!m_pTemplates[g]) continue;
+        if (!m_pButtons[g]) continue;
         const bool rows = g == Group_Left || g == Group_Right;
         const int32_t count = rows ? m_nRows : m_nCols;
         for (int32_t k = 0; k < count && static_cast<int64_t>(k) < kMaxCells; ++k) {
@@ -125,7 +122,7 @@ void CGGameMoveBlocksLevelObject::BuildArrowButtons() {
                     at = CellCentre(-1, k);
                     break;
             }
-            CGButton* button = m_pTemplates[g]->CloneButton();
+            CGButton* button = m_pButtons[g]->CloneButton();
             if (!button) continue;
             button->m_vPos = CGVec3{at.x, at.y, 0.0f};
             m_arrArrows[g].push_back(button);
@@ -220,15 +217,6 @@ void CGGameMoveBlocksLevelObject::Init() {
     for (SCell& cell : m_arrCells)
         cell.nCurrent = cell.nInitial;
     ClearCompletion();
-}
-
-bool CGGameMoveBlocksLevelObject::OnCommandString(const CGString& command) {
-    if (command.CompareNoCase(u"skip_btn") == 0 || command.CompareNoCase(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0 || command.CompareNoCase(u"btn_reset") == 0) {
-        if (!m_blSolved) Init();
-    }
-    return true;
 }
 
 // ---- Input ----
@@ -332,23 +320,17 @@ bool CGGameMoveBlocksLevelObject::Render(CGERenderer* renderer) {
 }
 
 void CGGameMoveBlocksLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pTemplates)
-        if (button) button->OnRecreateResources(renderer, kind);
-    CGGeometryGameLevelObject::OnRecreateResources(renderer, kind);
+    CGButtonGameLevelObject::OnRecreateResources(renderer, kind);
     BuildArrowButtons();
 }
 
 void CGGameMoveBlocksLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pTemplates)
-        if (button) button->OnFreeResources(renderer, kind);
-    CGGeometryGameLevelObject::OnFreeResources(renderer, kind);
+    CGButtonGameLevelObject::OnFreeResources(renderer, kind);
     ReleaseArrows();
 }
 
 void CGGameMoveBlocksLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGGeometryGameLevelObject::PrecacheResources(renderer, sound);
-    for (CGButton* button : m_pTemplates)
-        if (button) button->PrecacheResources(renderer);
+    CGButtonGameLevelObject::PrecacheResources(renderer, sound);
     BuildArrowButtons();
 }
 
@@ -375,13 +357,7 @@ void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
-    for (CGButton* button : m_pTemplates) {
-        // The state record keeps only the presence words here; the buttons follow the streams.
-        if (state)
-            w.WriteBool32(button != nullptr);
-        else
-            WriteGameButton(w, button, u"button");
-    }
+    WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
         w.WriteInt32(cell.nCurrent);
@@ -405,13 +381,7 @@ void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
-    for (CGButton*& button : m_pTemplates) {
-        if (!state) {
-            ReadGameButton(r, &button, renderer, createResources ? 1 : 0, u"button");
-        } else if (r.ReadBool32() && !button) {
-            button = new CGButton();
-        }
-    }
+    ReadButtons(r, state, renderer, createResources);
     const int32_t cells = r.ReadListCount(12);
     const int64_t grid = static_cast<int64_t>(m_nRows) * m_nCols;
     if (r.Ok() && cells > 0 && (m_nRows < 0 || m_nCols < 0 || cells != grid))
@@ -433,21 +403,9 @@ void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     }
 }
 
-bool CGGameMoveBlocksLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGGeometryGameLevelObject::SaveState(main, second)) return false;
-    for (CGButton* button : m_pTemplates)
-        if (button) button->SaveState(main, second);
-    return true;
-}
-
 bool CGGameMoveBlocksLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                             CGSndManager* sound, int32_t flag) {
-    if (!CGGeometryGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    for (CGButton* button : m_pTemplates)
-        if (button && !button->LoadState(main, second, renderer, flag)) {
-            CoreLogFailure(u"CGGameMoveBlocksLevelObject::LoadState", u"button state");
-            return false;
-        }
+    if (!CGButtonGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     if (second && second->IsOpen()) {
         LoadSounds();
         BuildArrowButtons();
@@ -456,15 +414,6 @@ bool CGGameMoveBlocksLevelObject::LoadState(CGFile* main, CGFile* second, CGERen
 }
 
 // ---- Properties ----
-
-namespace {
-
-template <int32_t group>
-void GetTemplate(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGGameMoveBlocksLevelObject*>(self)->PeekTemplate(group);
-}
-
-} // namespace
 
 constinit const CGParamRow CGGameMoveBlocksLevelObject::s_paramRows[] = {
     ParamSection(u"Game Move Blocks"),
@@ -479,13 +428,10 @@ constinit const CGParamRow CGGameMoveBlocksLevelObject::s_paramRows[] = {
                                                                          u"Geometry Static"),
     MiniGameGeometryRow<&CGGameMoveBlocksLevelObject::m_pGeomCellMovable>(u"m_pGeomCellMovable",
                                                                           u"Geometry Movable"),
-    ParamRow(u"m_pBtnLeft", EPT_OBJECT, u"Button Left")
-        .Get(&GetTemplate<CGGameMoveBlocksLevelObject::Group_Left>),
-    ParamRow(u"m_pBtnRight", EPT_OBJECT, u"Button Right")
-        .Get(&GetTemplate<CGGameMoveBlocksLevelObject::Group_Right>),
-    ParamRow(u"m_pBtnUp", EPT_OBJECT, u"Button Up").Get(&GetTemplate<CGGameMoveBlocksLevelObject::Group_Up>),
-    ParamRow(u"m_pBtnDown", EPT_OBJECT, u"Button Down")
-        .Get(&GetTemplate<CGGameMoveBlocksLevelObject::Group_Down>),
+    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Left>(u"m_pBtnLeft", u"Button Left"),
+    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Right>(u"m_pBtnRight", u"Button Right"),
+    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Up>(u"m_pBtnUp", u"Button Up"),
+    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Down>(u"m_pBtnDown", u"Button Down"),
     MiniGameSoundRow<&CGGameMoveBlocksLevelObject::m_strSndMoveFilename>(u"m_strSndMoveFilename",
                                                                          u"Snd Filename"),
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGGameMoveBlocksLevelObject::m_blEditMode>(),

@@ -12,7 +12,7 @@
 // saved game resumes where it was.
 #pragma once
 
-#include "engine/minigames/geometry_game_level_object.h"
+#include "engine/minigames/button_game_level_object.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ class CGBassSound;
 class CGButton;
 class CGExpSimpleGeometryR;
 
-class CGGameMoveBlocksLevelObject : public CGGeometryGameLevelObject {
+class CGGameMoveBlocksLevelObject : public CGButtonGameLevelObject {
 public:
     enum ECell : int32_t {
         Cell_Empty = 0,
@@ -59,13 +59,10 @@ public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
     void Skip() override;
     bool LoadSounds() override;
-
-    bool OnCommandString(const CGString& command) override;
 
     // Push one row or column a cell; false for a line outside the grid.
     bool ShiftRowLeft(int32_t row);
@@ -75,7 +72,7 @@ public:
     // Completes when every stored cell's current value equals its target (nothing when solved).
     void CheckSolved();
     // Unsolved, the initial layout as current, the completion cleared.
-    void Init();
+    void Init() override;
     // rows x columns empty cells in all three layouts, arrows rebuilt.
     void ResetCells();
     // The arrow groups cloned from the present templates.
@@ -84,11 +81,10 @@ public:
     void SaveInitState();
     void SaveTrueState();
 
-    bool IsSolved() const { return m_blSolved; }
+    bool IsSolved() const override { return m_blSolved; }
     // The cell at (row, column), or null outside the grid or beyond the stored cells.
     SCell* CellAt(int32_t row, int32_t column);
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
-    CGButton* PeekTemplate(int32_t group) const { return m_pTemplates[group]; }
     CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
     const std::vector<CGButton*>& PeekArrows(int32_t group) const { return m_arrArrows[group]; }
     // The centre of cell (row, column) relative to m_vPos (rows and columns may lie one outside).
@@ -119,7 +115,6 @@ private:
     void ReleaseArrows();
     bool CompleteNow();
 
-    CGButton* m_pTemplates[Group_Count] = {};        // counted, always present
     std::vector<CGButton*> m_arrArrows[Group_Count]; // counted
     std::vector<SCell> m_arrCells;
     CGBassSound* m_pMoveSound = nullptr; // counted

@@ -26,13 +26,11 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 
 } // namespace
 
-CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject() : CGGeometryGameLevelObject(u"mg_two_mazed_") {
+CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject() : CGButtonGameLevelObject(u"mg_two_mazed_") {
     m_nCLSID = 10025;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x780000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
-    for (CGButton*& button : m_pButtons)
-        button = new CGButton();
     m_heroes[0].nId = 1;
     m_heroes[1].nId = 2;
     m_heroes[0].blActive = true;
@@ -45,8 +43,7 @@ CGGameTwoMazedLevelObject::~CGGameTwoMazedLevelObject() {
 void CGGameTwoMazedLevelObject::CleanUp() {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000006;
-    for (CGButton*& button : m_pButtons)
-        ReleaseRef(button);
+    ReleaseButtons();
     for (CGExpSimpleGeometryR** slot : GeometrySlots())
         ReleaseRef(*slot);
     ReleaseGameSound(m_pMoveSound);
@@ -220,15 +217,6 @@ void CGGameTwoMazedLevelObject::Init() {
     m_blSolved = false;
     m_heroes[0].blActive = true;
     m_heroes[1].blActive = false;
-}
-
-bool CGGameTwoMazedLevelObject::OnCommandString(const CGString& command) {
-    if (command.CompareNoCase(u"skip_btn") == 0 || command.CompareNoCase(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0 || command.CompareNoCase(u"btn_reset") == 0) {
-        if (!m_blSolved) Init();
-    }
-    return true;
 }
 
 // ---- The glide ----
@@ -410,24 +398,6 @@ bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGameTwoMazedLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pButtons)
-        if (button) button->OnRecreateResources(renderer, kind);
-    CGGeometryGameLevelObject::OnRecreateResources(renderer, kind);
-}
-
-void CGGameTwoMazedLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pButtons)
-        if (button) button->OnFreeResources(renderer, kind);
-    CGGeometryGameLevelObject::OnFreeResources(renderer, kind);
-}
-
-void CGGameTwoMazedLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGGeometryGameLevelObject::PrecacheResources(renderer, sound);
-    for (CGButton* button : m_pButtons)
-        if (button) button->PrecacheResources(renderer);
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTwoMazedLevelObject::RecordNames() const {
@@ -452,12 +422,7 @@ void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
-    for (CGButton* button : m_pButtons) {
-        if (state)
-            w.WriteBool32(button != nullptr);
-        else
-            WriteGameButton(w, button, u"button");
-    }
+    WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
         w.WriteInt32(cell.nKind);
@@ -493,12 +458,7 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
-    for (CGButton*& button : m_pButtons) {
-        if (!state)
-            ReadGameButton(r, &button, renderer, createResources ? 1 : 0, u"button");
-        else if (r.ReadBool32() && !button)
-            button = new CGButton();
-    }
+    ReadButtons(r, state, renderer, createResources);
     const int32_t cells = r.ReadListCount(8);
     m_arrCells.clear();
     if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
@@ -527,36 +487,10 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     if (m_arrCells.empty()) ResetCells();
 }
 
-bool CGGameTwoMazedLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGGeometryGameLevelObject::SaveState(main, second)) return false;
-    for (CGButton* button : m_pButtons)
-        if (button) button->SaveState(main, second);
-    return true;
-}
-
-bool CGGameTwoMazedLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                          CGSndManager* sound, int32_t flag) {
-    if (!CGGeometryGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    for (CGButton* button : m_pButtons) {
-        if (button && !button->LoadState(main, second, renderer, flag)) {
-            CoreLogFailure(u"CGGameTwoMazedLevelObject::LoadState", u"button state");
-            return false;
-        }
-    }
-    return true;
-}
-
 // ---- Properties ----
 
 namespace {
-
-template <int32_t which>
-void GetArrow(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGGameTwoMazedLevelObject*>(self)->PeekButton(which);
-}
-
 using TM = CGGameTwoMazedLevelObject;
-
 } // namespace
 
 constinit const CGParamRow CGGameTwoMazedLevelObject::s_paramRows[] = {
@@ -572,10 +506,10 @@ constinit const CGParamRow CGGameTwoMazedLevelObject::s_paramRows[] = {
     MiniGameGeometryRow<&TM::m_pGeomHero2Normal>(u"m_pGeomHero2Normal", u"Geometry Hero 2 Normal"),
     MiniGameGeometryRow<&TM::m_pGeomHero2Over>(u"m_pGeomHero2Over", u"Geometry Hero 2 Over"),
     MiniGameGeometryRow<&TM::m_pGeomHero2Press>(u"m_pGeomHero2Press", u"Geometry Hero 2 Press"),
-    ParamRow(u"m_pBtnLeft", EPT_OBJECT, u"Button Left").Get(&GetArrow<TM::Button_Left>),
-    ParamRow(u"m_pBtnRight", EPT_OBJECT, u"Button Right").Get(&GetArrow<TM::Button_Right>),
-    ParamRow(u"m_pBtnUp", EPT_OBJECT, u"Button Up").Get(&GetArrow<TM::Button_Up>),
-    ParamRow(u"m_pBtnDown", EPT_OBJECT, u"Button Down").Get(&GetArrow<TM::Button_Down>),
+    GameButtonRow<TM::Button_Left>(u"m_pBtnLeft", u"Button Left"),
+    GameButtonRow<TM::Button_Right>(u"m_pBtnRight", u"Button Right"),
+    GameButtonRow<TM::Button_Up>(u"m_pBtnUp", u"Button Up"),
+    GameButtonRow<TM::Button_Down>(u"m_pBtnDown", u"Button Down"),
     MiniGameSoundRow<&TM::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename"),
     ParamRow(u"m_fSpeed", EPT_FLOAT, u"Move Speed").Member<&TM::m_fSpeed>(),
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&TM::m_blEditMode>(),

@@ -13,7 +13,7 @@
 // heroes and the solved flag, so a saved game resumes where it was.
 #pragma once
 
-#include "engine/minigames/geometry_game_level_object.h"
+#include "engine/minigames/button_game_level_object.h"
 
 #include <vector>
 
@@ -23,7 +23,7 @@ class CGBassSound;
 class CGButton;
 class CGExpSimpleGeometryR;
 
-class CGGameTwoMazedLevelObject : public CGGeometryGameLevelObject {
+class CGGameTwoMazedLevelObject : public CGButtonGameLevelObject {
 public:
     enum ECell : int32_t {
         Cell_Floor = 0,
@@ -32,13 +32,6 @@ public:
         Cell_Start2 = 3,
         Cell_Exit = 4,
         Cell_Marked = 5
-    };
-    enum EButton : int32_t {
-        Button_Left = 0,
-        Button_Right = 1,
-        Button_Up = 2,
-        Button_Down = 3,
-        Button_Count = 4
     };
     struct SCell {
         int32_t nKind;
@@ -69,13 +62,6 @@ public:
     void Start() override { Init(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
-    bool OnCommandString(const CGString& command) override;
     void Skip() override;
     bool LoadSounds() override;
 
@@ -88,14 +74,13 @@ public:
     // The first cell whose working copy is key (row-major); false when there is none.
     bool FindCell(int32_t key, int32_t& row, int32_t& column) const;
     void CheckSolved();
-    void Init();
+    void Init() override;
     // rows x columns cells, the border walls, the inside floor; the heroes stay.
     void ResetCells();
 
-    bool IsSolved() const { return m_blSolved; }
+    bool IsSolved() const override { return m_blSolved; }
     bool IsAtRest() const { return m_blAtRest; }
     const SHero& PeekHero(int32_t id) const { return m_heroes[id == 2 ? 1 : 0]; }
-    CGButton* PeekButton(int32_t which) const { return m_pButtons[which]; }
     CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
     SCell* CellAt(int32_t row, int32_t column);
     CGVec2 CellCentre(int32_t row, int32_t column) const;
@@ -135,7 +120,6 @@ private:
     int32_t GlideStep() const;
     bool Glide(SHero& hero, float step);
 
-    CGButton* m_pButtons[Button_Count] = {}; // counted, always present
     std::vector<SCell> m_arrCells;
     SHero m_heroes[2] = {};
     CGBassSound* m_pMoveSound = nullptr; // counted

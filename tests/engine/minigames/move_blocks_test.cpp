@@ -29,7 +29,7 @@ protected:
         if (!m_square) m_square = turningtest::Square(Renderer(), 8.0f, u"arrow");
         g->m_pGeomCellMovable = turningtest::Square(Renderer(), 20.0f, u"block");
         for (int32_t k = 0; k < MB::Group_Count; ++k)
-            g->PeekTemplate(k)->SetGeometry(CGButton::State_Normal, m_square);
+            g->PeekButton(k)->SetGeometry(CGButton::State_Normal, m_square);
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());
         g->LoadSounds();
         Lay(*g, target.empty() ? initial : target);
