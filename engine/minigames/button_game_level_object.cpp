@@ -8,9 +8,9 @@
 
 namespace DI20 {
 
-CGButtonGameLevelObject::CGButtonGameLevelObject(const char16_t* idPrefix)
-    : CGGeometryGameLevelObject(idPrefix) {
-    for (CGButton*& button : m_pButtons)
+CGButtonGameLevelObject::CGButtonGameLevelObject(const char16_t* idPrefix, int32_t count)
+    : CGGeometryGameLevelObject(idPrefix), m_nButtonCount(count < kMaxButtons ? count : kMaxButtons) {
+    for (CGButton*& button : Buttons())
         button = new CGButton();
 }
 
@@ -19,31 +19,31 @@ CGButtonGameLevelObject::~CGButtonGameLevelObject() {
 }
 
 void CGButtonGameLevelObject::ReleaseButtons() {
-    for (CGButton*& button : m_pButtons)
+    for (CGButton*& button : Buttons())
         ReleaseRef(button);
 }
 
 void CGButtonGameLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->OnRecreateResources(renderer, kind);
     CGGeometryGameLevelObject::OnRecreateResources(renderer, kind);
 }
 
 void CGButtonGameLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->OnFreeResources(renderer, kind);
     CGGeometryGameLevelObject::OnFreeResources(renderer, kind);
 }
 
 void CGButtonGameLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGGeometryGameLevelObject::PrecacheResources(renderer, sound);
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->PrecacheResources(renderer);
 }
 
 bool CGButtonGameLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGGeometryGameLevelObject::SaveState(main, second)) return false;
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->SaveState(main, second);
     return true;
 }
@@ -51,7 +51,7 @@ bool CGButtonGameLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGButtonGameLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                         CGSndManager* sound, int32_t flag) {
     if (!CGGeometryGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    for (CGButton* button : m_pButtons) {
+    for (CGButton* button : Buttons()) {
         if (button && !button->LoadState(main, second, renderer, flag)) {
             CoreLogFailure(RecordNames().szLoadState, u"button state");
             return false;
@@ -70,7 +70,7 @@ bool CGButtonGameLevelObject::OnCommandString(const CGString& command) {
 }
 
 void CGButtonGameLevelObject::WriteButtons(CGRecordWriter& w, bool state) {
-    for (CGButton* button : m_pButtons) {
+    for (CGButton* button : Buttons()) {
         // The state record keeps only the presence words here; the buttons follow the streams.
         if (state)
             w.WriteBool32(button != nullptr);
@@ -81,7 +81,7 @@ void CGButtonGameLevelObject::WriteButtons(CGRecordWriter& w, bool state) {
 
 void CGButtonGameLevelObject::ReadButtons(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           bool createResources) {
-    for (CGButton*& button : m_pButtons) {
+    for (CGButton*& button : Buttons()) {
         if (!state)
             ReadGameButton(r, &button, renderer, createResources ? 1 : 0, u"button");
         else if (r.ReadBool32() && !button)

@@ -1,6 +1,7 @@
-// DI20::CGButtonGameLevelObject: what the grid games steered by four arrow buttons share over the
-// geometry games' base. The game holds four geometry buttons (left, right, up, down; made empty by
-// the constructor and always present, a record only replaces their contents): their device events
+// DI20::CGButtonGameLevelObject: what the grid games that own geometry buttons share over the
+// geometry games' base. The game holds a fixed number of buttons (four arrows: left, right, up,
+// down; or a game's own set of looks), made empty by the constructor and always present (a record
+// only replaces their contents): their device events
 // and precache, their fields in the level record (presence word and button record each) and in
 // the state record (presence words in the main part, then each button's own state record after
 // the game's streams), their editor rows (the button objects themselves, no setter), and the
@@ -10,6 +11,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/minigames/geometry_game_level_object.h"
+
+#include <span>
 
 namespace DI20 {
 
@@ -24,6 +27,8 @@ public:
         Button_Down = 3,
         Button_Count = 4
     };
+    // The most buttons a game holds.
+    static constexpr int32_t kMaxButtons = 5;
 
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
@@ -40,15 +45,19 @@ public:
     CGButton* PeekButton(int32_t which) const { return m_pButtons[which]; }
 
 protected:
-    explicit CGButtonGameLevelObject(const char16_t* idPrefix);
+    // count buttons (at most kMaxButtons).
+    CGButtonGameLevelObject(const char16_t* idPrefix, int32_t count = Button_Count);
     ~CGButtonGameLevelObject() override;
 
     void ReleaseButtons();
-    // The four buttons' fields of the game's record (see the class).
+    // The game's buttons.
+    std::span<CGButton*> Buttons() { return {m_pButtons, static_cast<size_t>(m_nButtonCount)}; }
+    // The buttons' fields of the game's record (see the class).
     void WriteButtons(CGRecordWriter& w, bool state);
     void ReadButtons(CGRecordReader& r, bool state, CGERenderer* renderer, bool createResources);
 
-    CGButton* m_pButtons[Button_Count] = {}; // counted
+    CGButton* m_pButtons[kMaxButtons] = {}; // counted
+    int32_t m_nButtonCount;
 };
 
 namespace button_game_rows {
@@ -58,7 +67,7 @@ void GetButton(CEditParams* self, void* out) {
 }
 } // namespace button_game_rows
 
-// The editor row of one of the four buttons: it reads the button object; there is no setter.
+// The editor row of one of the buttons: it reads the button object; there is no setter.
 template <int32_t which>
 constexpr CGParamRow GameButtonRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption).Get(&button_game_rows::GetButton<which>);

@@ -37,7 +37,7 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 void CGGameMoveBlocksLevelObject::CleanUp() {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000006;
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();
     for (CGExpSimpleGeometryR** slot : GeometrySlots())

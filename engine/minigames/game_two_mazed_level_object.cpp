@@ -125,10 +125,10 @@ CGGameTwoMazedLevelObject::SHero* CGGameTwoMazedLevelObject::Hero(int32_t id) {
 void CGGameTwoMazedLevelObject::MoveButtonsToHero(int32_t id) {
     const SHero* hero = Hero(id);
     if (!hero) return;
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (!button) return;
     const CGVec2 at = CellCentre(hero->nRow, hero->nCol);
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         button->m_vPos = CGVec3{at.x, at.y, 0.0f};
 }
 
@@ -267,7 +267,7 @@ int32_t CGGameTwoMazedLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- Input ----
 
 bool CGGameTwoMazedLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->OnMouseLeave(x - m_vPos.x, y - m_vPos.y, flags);
     return true;
 }
@@ -284,7 +284,7 @@ bool CGGameTwoMazedLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
             }
         }
     }
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->OnMouseOver(x - m_vPos.x, y - m_vPos.y, flags);
     return true;
 }
@@ -304,7 +304,7 @@ bool CGGameTwoMazedLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags
         if (cell->nWork > Cell_Marked) cell->nWork = 0;
         return true;
     }
-    for (CGButton* button : m_pButtons)
+    for (CGButton* button : Buttons())
         if (button) button->OnMouseLBtnDown(x - m_vPos.x, y - m_vPos.y, flags);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
+#include "engine/minigames/game_digital_jump_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
@@ -63,6 +64,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
+    {10019, &Create<CGGameDigitalJumpLevelObject>},
 };
 
 } // namespace
