@@ -11,7 +11,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace DI20 {
@@ -53,31 +52,16 @@ bool CGGameDigitalJumpLevelObject::LoadSounds() {
 // ---- The board ----
 
 CGGameDigitalJumpLevelObject::SCell* CGGameDigitalJumpLevelObject::GetCell(int32_t row, int32_t column) {
-    if (row < 0 || column < 0 || row >= m_nRows || column >= m_nCols) return nullptr;
-    const int64_t index = static_cast<int64_t>(row) * m_nCols + column;
-    return index < static_cast<int64_t>(m_arrCells.size()) ? &m_arrCells[static_cast<size_t>(index)]
-                                                           : nullptr;
+    return Grid().At(m_arrCells, row, column);
 }
 
 CGVec2 CGGameDigitalJumpLevelObject::CellCentre(int32_t row, int32_t column) const {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return CGVec2{(static_cast<float>(column) + 0.5f) * w - static_cast<float>(m_nCols) * w * 0.5f,
-                  (static_cast<float>(row) + 0.5f) * h - static_cast<float>(m_nRows) * h * 0.5f};
+    return Grid().CellCentre(row, column);
 }
 
 bool CGGameDigitalJumpLevelObject::CellAt(float x, float y, int32_t& row, int32_t& column) const {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
     // A board without rows, columns or a tile size takes no clicks.
-    if (m_nRows <= 0 || m_nCols <= 0 || !(std::fabs(w) > 0.0f) || !(std::fabs(h) > 0.0f)) return false;
-    const float fc = (x - m_vPos.x + static_cast<float>(m_nCols) * w * 0.5f) / w;
-    const float fr = (y - m_vPos.y + static_cast<float>(m_nRows) * h * 0.5f) / h;
-    // Truncation towards zero: up to a tile left of or above the grid falls in column or row 0.
-    if (!(fc > -1.0f && fc < static_cast<float>(m_nCols)) ||
-        !(fr > -1.0f && fr < static_cast<float>(m_nRows)))
-        return false;
-    column = static_cast<int32_t>(fc);
-    row = static_cast<int32_t>(fr);
-    return true;
+    return Grid().CellUnder(x - m_vPos.x, y - m_vPos.y, row, column);
 }
 
 bool CGGameDigitalJumpLevelObject::HasSelection() const {

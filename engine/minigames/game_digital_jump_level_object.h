@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/minigames/button_game_level_object.h"
+#include "engine/minigames/minigame_grid.h"
 
 #include <vector>
 
@@ -99,6 +100,7 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
+    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x, m_vTileSize.y}; }
     void ClearSelection() { m_nSelRow = m_nSelCol = -1; }
     void ClearHover() { m_nHoverRow = m_nHoverCol = -1; }
     // Selects the piece at (row, column) when it has a target (the click sound plays).

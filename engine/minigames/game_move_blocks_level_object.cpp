@@ -11,6 +11,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_grid.h"
 #include "engine/minigames/support/geometry_button.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -59,16 +60,11 @@ bool CGGameMoveBlocksLevelObject::LoadSounds() {
 // ---- The grid ----
 
 CGVec2 CGGameMoveBlocksLevelObject::CellCentre(int32_t row, int32_t column) const {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return CGVec2{(static_cast<float>(column) + 0.5f) * w - static_cast<float>(m_nCols) * w * 0.5f,
-                  (static_cast<float>(row) + 0.5f) * h - static_cast<float>(m_nRows) * h * 0.5f};
+    return Grid().CellCentre(row, column);
 }
 
 CGGameMoveBlocksLevelObject::SCell* CGGameMoveBlocksLevelObject::CellAt(int32_t row, int32_t column) {
-    if (row < 0 || column < 0 || row >= m_nRows || column >= m_nCols) return nullptr;
-    const int64_t index = static_cast<int64_t>(row) * m_nCols + column;
-    return index < static_cast<int64_t>(m_arrCells.size()) ? &m_arrCells[static_cast<size_t>(index)]
-                                                           : nullptr;
+    return Grid().At(m_arrCells, row, column);
 }
 
 void CGGameMoveBlocksLevelObject::ResetCells() {
@@ -242,17 +238,12 @@ bool CGGameMoveBlocksLevelObject::OnMouseLBtnDown(float x, float y, uint32_t fla
     for (std::vector<CGButton*>& group : m_arrArrows)
         for (CGButton* button : group)
             button->OnMouseLBtnDown(lx, ly, flags);
-    if (!m_blEditMode || !(m_vTileSize.x > 0.0f) || !(m_vTileSize.y > 0.0f)) return true;
-    // Truncation towards zero: less than a cell outside the left or top edge still edits cell 0.
-    const float fc = (lx + static_cast<float>(m_nCols) * m_vTileSize.x * 0.5f) / m_vTileSize.x;
-    const float fr = (ly + static_cast<float>(m_nRows) * m_vTileSize.y * 0.5f) / m_vTileSize.y;
-    if (!(fc > -1.0f && fc < static_cast<float>(m_nCols)) ||
-        !(fr > -1.0f && fr < static_cast<float>(m_nRows)))
-        return true;
-    if (SCell* cell = CellAt(static_cast<int32_t>(fr), static_cast<int32_t>(fc)))
+    int32_t row = 0, column = 0;
+    SCell* cell = m_blEditMode && Grid().CellUnder(lx, ly, row, column) ? CellAt(row, column) : nullptr;
+    if (cell)
         cell->nCurrent = cell->nCurrent == Cell_Empty    ? Cell_Static
                          : cell->nCurrent == Cell_Static ? Cell_Movable
-                                                         : 0;
+                                                         : Cell_Empty;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/minigames/button_game_level_object.h"
+#include "engine/minigames/minigame_grid.h"
 
 #include <vector>
 
@@ -110,6 +111,7 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
+    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x, m_vTileSize.y}; }
     // One pass of a push over the line's cells, front first: (ahead, behind) index pairs.
     bool PushLine(const std::vector<std::pair<int32_t, int32_t>>& pairs);
     void ReleaseArrows();

@@ -63,30 +63,15 @@ bool CGGameTwoMazedLevelObject::LoadSounds() {
 // ---- The grid ----
 
 CGVec2 CGGameTwoMazedLevelObject::CellCentre(int32_t row, int32_t column) const {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return CGVec2{(static_cast<float>(column) + 0.5f) * w * 2.0f - static_cast<float>(m_nCols) * w,
-                  (static_cast<float>(row) + 0.5f) * h * 2.0f - static_cast<float>(m_nRows) * h};
+    return Grid().CellCentre(row, column);
 }
 
 bool CGGameTwoMazedLevelObject::CellUnder(float x, float y, int32_t& row, int32_t& column) const {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    if (!(w > 0.0f) || !(h > 0.0f)) return false;
-    const float fc = ((x - m_vPos.x) + static_cast<float>(m_nCols) * w) / w * 0.5f;
-    const float fr = ((y - m_vPos.y) + static_cast<float>(m_nRows) * h) / h * 0.5f;
-    // Truncation towards zero: less than a cell outside the left or top edge reads as 0.
-    if (!(fc > -1.0f && fc < static_cast<float>(m_nCols)) ||
-        !(fr > -1.0f && fr < static_cast<float>(m_nRows)))
-        return false;
-    column = static_cast<int32_t>(fc);
-    row = static_cast<int32_t>(fr);
-    return true;
+    return Grid().CellUnder(x - m_vPos.x, y - m_vPos.y, row, column);
 }
 
 CGGameTwoMazedLevelObject::SCell* CGGameTwoMazedLevelObject::CellAt(int32_t row, int32_t column) {
-    if (row < 0 || column < 0 || row >= m_nRows || column >= m_nCols) return nullptr;
-    const int64_t index = static_cast<int64_t>(row) * m_nCols + column;
-    return index < static_cast<int64_t>(m_arrCells.size()) ? &m_arrCells[static_cast<size_t>(index)]
-                                                           : nullptr;
+    return Grid().At(m_arrCells, row, column);
 }
 
 bool CGGameTwoMazedLevelObject::FindCell(int32_t key, int32_t& row, int32_t& column) const {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/minigames/button_game_level_object.h"
+#include "engine/minigames/minigame_grid.h"
 
 #include <vector>
 
@@ -113,6 +114,8 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
+    // The tile size is half a cell.
+    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x * 2.0f, m_vTileSize.y * 2.0f}; }
     SHero* Hero(int32_t id);
     bool MoveHero(int32_t id, int32_t dr, int32_t dc);
     void ClearMarks();
