@@ -8,6 +8,7 @@
 #include "engine/minigames/game_dice_level_object.h"
 #include "engine/minigames/game_digital_jump_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
+#include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
@@ -65,6 +66,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
     {10019, &Create<CGGameDigitalJumpLevelObject>},
+    {10021, &Create<CGGameDisjointLineLevelObject>},
 };
 
 } // namespace
