@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
+#include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/events/event_kinds.h"
@@ -97,6 +98,40 @@ void CGGameDisjointLineLevelObject::CleanUp() {
     ReleaseButtons();
     m_nHovered = -1;
     ReleaseRef(m_pGeomCircle);
+}
+
+GameGeometrySlots CGGameDisjointLineLevelObject::TokenGeometrySlots() {
+    GameGeometrySlots slots;
+    for (CControl& token : m_arrControls) {
+        slots.push_back(&token.m_pGeomNorm);
+        slots.push_back(&token.m_pGeomOver);
+        slots.push_back(&token.m_pGeomSel);
+    }
+    return slots;
+}
+
+void CGGameDisjointLineLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    if (kind == 16) CreateResources();
+    RecreateGeometries(TokenGeometrySlots(), renderer, kind);
+    for (CControl& token : m_arrControls)
+        if (token.m_pTruePosPS) token.m_pTruePosPS->OnRecreateResources(kind);
+    CGButtonGameLevelObject::OnRecreateResources(renderer, kind);
+}
+
+void CGGameDisjointLineLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    if (kind == 16) ReleaseTextures();
+    FreeGeometries(TokenGeometrySlots(), renderer, kind);
+    for (CControl& token : m_arrControls)
+        if (token.m_pTruePosPS) token.m_pTruePosPS->OnFreeResources(kind);
+    CGButtonGameLevelObject::OnFreeResources(renderer, kind);
+}
+
+void CGGameDisjointLineLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
+    CreateResources();
+    BuildGeometries(TokenGeometrySlots(), renderer);
+    for (CControl& token : m_arrControls)
+        if (token.m_pTruePosPS) token.m_pTruePosPS->CreateResources();
+    CGButtonGameLevelObject::PrecacheResources(renderer, sound);
 }
 
 std::vector<CGExpSimpleGeometryR**> CGGameDisjointLineLevelObject::GeometrySlots() {
@@ -550,8 +585,9 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
     std::vector<size_t> order(m_arrControls.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return scaleOf(m_arrControls[a]) < scaleOf(m_arrControls[b]);
+    QuickSortItems(order.data(), order.size(), [&](size_t a, size_t b) {
+        const float sa = scaleOf(m_arrControls[a]), sb = scaleOf(m_arrControls[b]);
+        return sa < sb ? -1 : sa > sb ? 1 : 0;
     });
     std::vector<CControl> sorted;
     sorted.reserve(order.size());

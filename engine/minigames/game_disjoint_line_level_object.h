@@ -75,6 +75,10 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return true; }
+    // The edge texture (managed kind), every token's looks and effect, then the common chain.
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { Init(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
@@ -154,6 +158,7 @@ private:
         m_blArrowsShown = true;
     }
     void ReleaseTokens();
+    std::vector<CGExpSimpleGeometryR**> TokenGeometrySlots();
     // Node colours and occupied edges from the tokens' trails.
     void RestoreTrailMarks();
     void WriteToken(CGRecordWriter& w, const CControl& token);

@@ -244,3 +244,49 @@ TEST_F(DisjointLine, DamagedRecordsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
+    DL* g = MakeGame();
+    // b (on the lowest node) was added after a; put it first, then draw.
+    std::swap(g->m_arrControls[0], g->m_arrControls[1]);
+    ASSERT_EQ(Token(*g, u"b"), 0);
+    ClickToken(*g, u"b");
+    Draw();
+    EXPECT_EQ(Token(*g, u"a"), 0);
+    EXPECT_EQ(Token(*g, u"b"), 1);
+    EXPECT_EQ(g->GetSelected(), 1) << "the selection follows its token";
+    const Bytes once = Record(*g);
+    auto* again = static_cast<DL*>(ReadRecord(once));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Token(*again, u"a"), 0);
+    EXPECT_EQ(Token(*again, u"b"), 1);
+    again->CleanUp();
+    again->Release();
+}
+
+TEST_F(DisjointLine, AVersionOneTokenLoadsUnnamedAndVisible) {
+    DL* g = MakeGame();
+    g->m_arrControls[0].m_blVisible = false;
+    Bytes record = Record(*g);
+    const int32_t pattern[3] = {5, 1, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(pattern);
+    const size_t nodes = static_cast<size_t>(
+        std::search(record.begin(), record.end(), p, p + sizeof(pattern)) - record.begin());
+    const size_t firstToken = nodes + 4 + 5 * 32 + 4;
+    // Drop the name ("a": count and one unit) and the visibility byte; mark the record version 1.
+    record.erase(record.begin() + static_cast<std::ptrdiff_t>(firstToken + 4),
+                 record.begin() + static_cast<std::ptrdiff_t>(firstToken + 4 + 6 + 1));
+    record = Patched(record, firstToken, 1);
+    auto* old = static_cast<DL*>(ReadRecord(record));
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(old->m_arrControls[0].m_strID.HasText());
+    EXPECT_TRUE(old->m_arrControls[0].m_blVisible);
+    EXPECT_EQ(old->m_arrControls[0].nCurNode, 1);
+    EXPECT_TRUE(old->m_arrControls[1].m_strID.Compare(u"b") == 0);
+    old->CleanUp();
+    old->Release();
+}
+
+} // namespace
