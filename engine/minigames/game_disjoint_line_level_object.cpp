@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace DI20 {
 
@@ -242,6 +243,101 @@ std::u16string CGGameDisjointLineLevelObject::DisplayText(const CGGraphNode& nod
         text.push_back(u' ');
     }
     return text;
+}
+
+// ---- Editor arrays ----
+
+namespace {
+bool IsNodes(const char16_t* name) {
+    return name && std::u16string_view(name) == u"m_arrNodes";
+}
+bool IsControls(const char16_t* name) {
+    return name && std::u16string_view(name) == u"m_arrControls";
+}
+template <class T>
+bool Valid(const std::vector<T>& items, int32_t i) {
+    return i >= 0 && i < static_cast<int32_t>(items.size());
+}
+} // namespace
+
+int32_t CGGameDisjointLineLevelObject::GetArrayElementType(const char16_t* name) {
+    return IsNodes(name) || IsControls(name) ? EPT_OBJECT : CGLevelObject::GetArrayElementType(name);
+}
+
+int32_t CGGameDisjointLineLevelObject::GetArraySize(const char16_t* name) {
+    if (IsNodes(name)) return static_cast<int32_t>(m_arrNodes.size());
+    if (IsControls(name)) return static_cast<int32_t>(m_arrControls.size());
+    return CGLevelObject::GetArraySize(name);
+}
+
+int32_t CGGameDisjointLineLevelObject::AddArrayElement(const char16_t* name) {
+    if (IsNodes(name)) {
+        AddNode(0.0f, 0.0f);
+        return 1;
+    }
+    if (IsControls(name)) {
+        AddToken(0, 0, 0);
+        return 1;
+    }
+    return CGLevelObject::AddArrayElement(name);
+}
+
+bool CGGameDisjointLineLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
+    if (IsNodes(name)) {
+        if (index < 0 || index > static_cast<int32_t>(m_arrNodes.size())) return false;
+        InsertNode(index);
+        return true;
+    }
+    if (IsControls(name)) {
+        if (index < 0 || index > static_cast<int32_t>(m_arrControls.size())) return false;
+        m_arrControls.insert(m_arrControls.begin() + index, CControl{});
+        m_nSelected = m_nHovered = -1;
+        return true;
+    }
+    return CGLevelObject::InsertArrayElement(name, index);
+}
+
+bool CGGameDisjointLineLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
+    if (IsNodes(name)) {
+        if (!Valid(m_arrNodes, index)) return false;
+        m_arrNodes.erase(m_arrNodes.begin() + index);
+        return true;
+    }
+    if (IsControls(name)) {
+        if (!Valid(m_arrControls, index)) return false;
+        m_arrControls[static_cast<size_t>(index)].Release();
+        m_arrControls.erase(m_arrControls.begin() + index);
+        m_nSelected = m_nHovered = -1;
+        return true;
+    }
+    return CGLevelObject::RemoveArrayElement(name, index);
+}
+
+bool CGGameDisjointLineLevelObject::ClearArray(const char16_t* name) {
+    if (IsNodes(name)) {
+        m_arrNodes.clear();
+        return true;
+    }
+    if (IsControls(name)) {
+        ReleaseTokens();
+        return true;
+    }
+    return CGLevelObject::ClearArray(name);
+}
+
+bool CGGameDisjointLineLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    if (IsNodes(name)) {
+        if (!Valid(m_arrNodes, i) || !Valid(m_arrNodes, j)) return false;
+        std::swap(m_arrNodes[static_cast<size_t>(i)], m_arrNodes[static_cast<size_t>(j)]);
+        return true;
+    }
+    if (IsControls(name)) {
+        if (!Valid(m_arrControls, i) || !Valid(m_arrControls, j)) return false;
+        std::swap(m_arrControls[static_cast<size_t>(i)], m_arrControls[static_cast<size_t>(j)]);
+        m_nSelected = m_nHovered = -1;
+        return true;
+    }
+    return CGLevelObject::SwapArrayElements(name, i, j);
 }
 
 // ---- Play ----

@@ -70,6 +70,15 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool HandleEvent(CGEvent* event) override;
+    // "m_arrNodes" and "m_arrControls": sizes and element edits (IDs, neighbours, edges and trails
+    // are left as they are); other names go to the base.
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool InsertArrayElement(const char16_t* name, int32_t index) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;

@@ -185,9 +185,14 @@ TEST_F(DisjointLine, VisibilityByName) {
 
 TEST_F(DisjointLine, GraphEditing) {
     DL* g = MakeGame();
-    EXPECT_EQ(g->AddNode(5, 5), 5);
-    g->InsertNode(2);
+    EXPECT_EQ(g->AddArrayElement(u"m_arrNodes"), 1);
+    EXPECT_EQ(g->m_arrNodes[5].m_nID, 5);
+    EXPECT_TRUE(g->InsertArrayElement(u"m_arrNodes", 2));
     EXPECT_EQ(g->m_arrNodes[2].m_nID, 0);
+    EXPECT_EQ(g->GetArraySize(u"m_arrNodes"), 7);
+    EXPECT_FALSE(g->RemoveArrayElement(u"m_arrControls", 2));
+    EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 2));
+    EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 5));
     EXPECT_EQ(DL::DisplayText(DL::CGGraphNode{}), u" -> ");
     EXPECT_EQ(DL::DisplayText(g->m_arrNodes[0]), u" -> 1 2 3 4 ");
 
