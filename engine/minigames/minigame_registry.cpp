@@ -10,7 +10,9 @@
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
+#include "engine/minigames/game_digital_jump_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
+#include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
 #include "engine/minigames/game_fill_hex_level_object.h"
@@ -23,6 +25,7 @@
 #include "engine/minigames/game_labyrinth_level_object.h"
 #include "engine/minigames/game_memorizer_level_object.h"
 #include "engine/minigames/game_mouse_hole_level_object.h"
+#include "engine/minigames/game_move_blocks_level_object.h"
 #include "engine/minigames/game_needlework_level_object.h"
 #include "engine/minigames/game_number_pipes_level_object.h"
 #include "engine/minigames/game_painting_level_object.h"
@@ -44,6 +47,7 @@
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_two_mazed_level_object.h"
 #include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
 #include "engine/minigames/lights_trigger_level_object.h"
@@ -133,6 +137,11 @@ constexpr SMiniGameClass kClasses[] = {
     {10028, &Create<CGGameFillHEXLevelObject>},
     // Moving-part puzzles.
     {10012, &Create<CGGamePourLevelObject>},
+    // Button-driven grid games.
+    {10018, &Create<CGGameMoveBlocksLevelObject>},
+    {10025, &Create<CGGameTwoMazedLevelObject>},
+    {10019, &Create<CGGameDigitalJumpLevelObject>},
+    {10021, &Create<CGGameDisjointLineLevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {

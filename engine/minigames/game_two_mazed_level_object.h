@@ -1,0 +1,133 @@
+// DI20::CGGameTwoMazedLevelObject (class id 10025): two heroes in one maze of rows x columns cells
+// centred on m_vPos (m_vTileSize is half a cell). Four arrow buttons stand on the active hero's
+// cell; a press moves the active hero one cell and, at once, the other hero: up and down the same
+// way, left and right mirror-wise. Walls (kind 1) and the grid's edge stop a hero. A click on a
+// hero's cell makes it the active one. Heroes glide to their cells by a whole step per update; the
+// arrows show while the active hero rests. Both heroes resting on the exit (kind 4) complete the
+// game (0xC1 as available). Commands: DoSkip, "skip_btn" / "btn_skip" put both heroes on the exit;
+// "reset" / "btn_reset" start again (any case; a text-less command matches). In edit mode clicks
+// step a cell's kind and the cell map is drawn instead of the heroes.
+//
+// The glide step is the largest whole number up to the speed (at least 1) that divides the tile
+// width, and a glide always ends on the cell centre. The level record carries the maze, both
+// heroes and the solved flag, so a saved game resumes where it was.
+#pragma once
+
+#include "engine/minigames/button_game_level_object.h"
+#include "engine/minigames/minigame_grid.h"
+
+#include <vector>
+
+namespace DI20 {
+
+class CGBassSound;
+class CGButton;
+class CGExpSimpleGeometryR;
+
+class CGGameTwoMazedLevelObject : public CGButtonGameLevelObject {
+public:
+    enum ECell : int32_t {
+        Cell_Floor = 0,
+        Cell_Wall = 1,
+        Cell_Start1 = 2,
+        Cell_Start2 = 3,
+        Cell_Exit = 4,
+        Cell_Marked = 5
+    };
+    struct SCell {
+        int32_t nKind;
+        int32_t nWork;
+    };
+    // The 32-byte hero block of the record.
+    struct SHero {
+        int32_t nId;
+        int32_t nRow;
+        int32_t nCol;
+        CGVec2 vDir;
+        CGVec2 vDrawn;
+        bool blActive;
+        bool blHover;
+    };
+    static constexpr int64_t kMaxCells = 65536;
+
+    CGGameTwoMazedLevelObject();
+
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    // Releases what the game holds (the common clean-up is not run).
+    void CleanUp() override;
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    bool OnMouseOver(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    bool IsInputConsumed() override { return true; }
+    void Start() override { Init(); }
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    bool Render(CGERenderer* renderer) override;
+    void Skip() override;
+    bool LoadSounds() override;
+
+    // Hero id 1 or 2 (any other id does nothing); true when the hero moved.
+    bool MoveHeroLeft(int32_t id);
+    bool MoveHeroRight(int32_t id);
+    bool MoveHeroUp(int32_t id);
+    bool MoveHeroDown(int32_t id);
+    void MoveButtonsToHero(int32_t id);
+    // The first cell whose working copy is key (row-major); false when there is none.
+    bool FindCell(int32_t key, int32_t& row, int32_t& column) const;
+    void CheckSolved();
+    void Init() override;
+    // rows x columns cells, the border walls, the inside floor; the heroes stay.
+    void ResetCells();
+
+    bool IsSolved() const override { return m_blSolved; }
+    bool IsAtRest() const { return m_blAtRest; }
+    const SHero& PeekHero(int32_t id) const { return m_heroes[id == 2 ? 1 : 0]; }
+    CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
+    SCell* CellAt(int32_t row, int32_t column);
+    CGVec2 CellCentre(int32_t row, int32_t column) const;
+    // The cell under the level point; false off the grid.
+    bool CellUnder(float x, float y, int32_t& row, int32_t& column) const;
+    int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    int32_t m_nRows = 10;
+    int32_t m_nCols = 10;
+    CGVec2 m_vTileSize{50.0f, 50.0f};
+    float m_fSpeed = 6.0f;
+    CGExpSimpleGeometryR* m_pGeomHero1Normal = nullptr; // counted
+    CGExpSimpleGeometryR* m_pGeomHero1Over = nullptr;   // counted
+    CGExpSimpleGeometryR* m_pGeomHero1Press = nullptr;  // counted
+    CGExpSimpleGeometryR* m_pGeomHero2Normal = nullptr; // counted
+    CGExpSimpleGeometryR* m_pGeomHero2Over = nullptr;   // counted
+    CGExpSimpleGeometryR* m_pGeomHero2Press = nullptr;  // counted
+    CGString m_strSndMoveFilename;
+    bool m_blEditMode = false;
+
+protected:
+    ~CGGameTwoMazedLevelObject() override;
+    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+
+private:
+    // The tile size is half a cell.
+    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x * 2.0f, m_vTileSize.y * 2.0f}; }
+    SHero* Hero(int32_t id);
+    bool MoveHero(int32_t id, int32_t dr, int32_t dc);
+    void ClearMarks();
+    // The glide step (see the class) and the glide of one hero; true when it still moves.
+    int32_t GlideStep() const;
+    bool Glide(SHero& hero, float step);
+
+    std::vector<SCell> m_arrCells;
+    SHero m_heroes[2] = {};
+    CGBassSound* m_pMoveSound = nullptr; // counted
+    bool m_blSolved = false;
+    bool m_blAtRest = true;
+};
+
+} // namespace DI20

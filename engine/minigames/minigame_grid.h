@@ -1,0 +1,49 @@
+// The rectangular boards of the grid games: rows x columns cells of one size, centred on the
+// game's origin (y grows downwards, row 0 on top), stored row-major.
+#pragma once
+
+#include "engine/core/cg_math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DI20 {
+
+struct SGameGrid {
+    int32_t nRows;
+    int32_t nCols;
+    float fCellW;
+    float fCellH;
+
+    // The centre of cell (row, column) relative to the origin; a row or column may lie outside.
+    CGVec2 CellCentre(int32_t row, int32_t column) const {
+        return CGVec2{(static_cast<float>(column) + 0.5f) * fCellW -
+                          static_cast<float>(nCols) * fCellW * 0.5f,
+                      (static_cast<float>(row) + 0.5f) * fCellH - static_cast<float>(nRows) * fCellH * 0.5f};
+    }
+    // The cell under a point relative to the origin, by truncation towards zero (so up to a cell
+    // left of or above the grid still reads as column or row 0); false off the grid and for a grid
+    // without rows, columns or cell size.
+    bool CellUnder(float x, float y, int32_t& row, int32_t& column) const {
+        if (nRows <= 0 || nCols <= 0 || !(fCellW > 0.0f || fCellW < 0.0f) ||
+            !(fCellH > 0.0f || fCellH < 0.0f))
+            return false;
+        const float fc = (x + static_cast<float>(nCols) * fCellW * 0.5f) / fCellW;
+        const float fr = (y + static_cast<float>(nRows) * fCellH * 0.5f) / fCellH;
+        if (!(fc > -1.0f && fc < static_cast<float>(nCols)) ||
+            !(fr > -1.0f && fr < static_cast<float>(nRows)))
+            return false;
+        column = static_cast<int32_t>(fc);
+        row = static_cast<int32_t>(fr);
+        return true;
+    }
+    // The stored cell at (row, column), or null outside the grid or beyond the stored cells.
+    template <class Cell>
+    Cell* At(std::vector<Cell>& cells, int32_t row, int32_t column) const {
+        if (row < 0 || column < 0 || row >= nRows || column >= nCols) return nullptr;
+        const int64_t index = static_cast<int64_t>(row) * nCols + column;
+        return index < static_cast<int64_t>(cells.size()) ? &cells[static_cast<size_t>(index)] : nullptr;
+    }
+};
+
+} // namespace DI20

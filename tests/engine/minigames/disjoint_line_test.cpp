@@ -1,0 +1,297 @@
+// Disjoint line: selection and arrows, the move rule, walking back, completion, commands, graph
+// editing, saved games that keep refusing crossings, and damaged records.
+#include "engine/minigames/game_disjoint_line_level_object.h"
+#include "engine/minigames/support/geometry_button.h"
+#include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/turning_fixture.h"
+
+#include <algorithm>
+
+using namespace minigametest;
+using DL = CGGameDisjointLineLevelObject;
+
+namespace {
+
+constexpr float kX = 300.0f;
+constexpr float kY = 300.0f;
+constexpr float kReach = 20.0f;
+const CGVec2 kArrows[4] = {{-kReach, 0}, {0, -kReach}, {kReach, 0}, {0, kReach}};
+
+// A plus: 0 centre, 1 left, 2 up, 3 right, 4 down. Token "a" walks 1 -> 2 through the centre;
+// token "b" stands on its end node 4.
+class DisjointLine : public CMiniGameTest {
+protected:
+    DL* MakeGame() {
+        auto* g = Place<DL>(10021, u"line");
+        g->m_vPos = CGVec3{kX, kY, 0.0f};
+        const CGVec2 at[5] = {{0, 0}, {-60, 0}, {0, -60}, {60, 0}, {0, 60}};
+        for (const CGVec2& p : at)
+            g->AddNode(p.x, p.y);
+        for (int32_t n = 1; n < 5; ++n)
+            g->AddEdge(0, n);
+        g->UpdateNeighbors();
+        AddToken(*g, u"a", 1, 2, 0xFFFF0000u);
+        AddToken(*g, u"b", 4, 4, 0xFF0000FFu);
+        for (int32_t d = 0; d < 4; ++d) {
+            CGExpSimpleGeometryR* arrow =
+                turningtest::Square(Renderer(), 6.0f, u"arrow", kArrows[d].x, kArrows[d].y);
+            g->PeekButton(d)->SetGeometry(CGButton::State_Normal, arrow);
+            arrow->Release();
+        }
+        g->m_fSpeedMove = 10.0f;
+        StartLevel();
+        return g;
+    }
+    void AddToken(DL& g, const char16_t* name, int32_t start, int32_t end, uint32_t colour) {
+        DL::CControl& t = g.m_arrControls[static_cast<size_t>(g.AddToken(start, end, colour))];
+        t.m_strID.Assign(name);
+        t.m_pGeomNorm = turningtest::Square(Renderer(), 10.0f, u"token");
+        t.m_pGeomSel = turningtest::Square(Renderer(), 10.0f, u"token_sel");
+    }
+    static int32_t Token(DL& g, const char16_t* name) {
+        for (size_t i = 0; i < g.m_arrControls.size(); ++i)
+            if (g.m_arrControls[i].m_strID.Compare(name) == 0) return static_cast<int32_t>(i);
+        return -1;
+    }
+    static int32_t At(DL& g, const char16_t* name) {
+        return g.m_arrControls[static_cast<size_t>(Token(g, name))].nCurNode;
+    }
+    void ClickToken(DL& g, const char16_t* name) {
+        const CGVec2 p = g.m_arrNodes[static_cast<size_t>(At(g, name))].m_vPos;
+        Click(kX + p.x, kY + p.y);
+    }
+    // Clicks the arrow of the selected token and lets the move finish.
+    void Arrow(DL& g, int32_t d) {
+        const CGVec2 p =
+            g.m_arrNodes[static_cast<size_t>(g.m_arrControls[static_cast<size_t>(g.GetSelected())].nCurNode)]
+                .m_vPos;
+        Click(kX + p.x + kArrows[d].x, kY + p.y + kArrows[d].y);
+        for (int i = 0; i < 20 && g.IsAnimating() && !g.IsSolved(); ++i)
+            Tick(0.05f);
+    }
+    static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
+};
+
+TEST_F(DisjointLine, SelectionShowsOnlyAllowedArrowsAndPlayWalksToTheEnd) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    ASSERT_EQ(g->GetSelected(), Token(*g, u"a"));
+    EXPECT_TRUE(g->AreArrowsShown());
+    const bool allowed[4] = {false, false, true, false};
+    for (int32_t d = 0; d < 4; ++d)
+        EXPECT_EQ(g->IsEnabledDirection(d), allowed[d]) << d;
+    Arrow(*g, DL::Dir_Right);
+    EXPECT_EQ(At(*g, u"a"), 0);
+    EXPECT_TRUE(g->AreArrowsShown());
+    EXPECT_FALSE(Done(g));
+    // Back along the last edge takes it off again and uncolours the node left behind.
+    Arrow(*g, DL::Dir_Left);
+    EXPECT_EQ(At(*g, u"a"), 1);
+    EXPECT_TRUE(g->m_arrControls[static_cast<size_t>(Token(*g, u"a"))].trail.empty());
+    EXPECT_FALSE(g->FindEdge(0, 1)->blOccupied);
+    EXPECT_EQ(g->m_arrNodes[0].dwColor, 0u);
+    Arrow(*g, DL::Dir_Right);
+    Arrow(*g, DL::Dir_Up);
+    EXPECT_EQ(At(*g, u"a"), 2);
+    EXPECT_TRUE(g->IsSolved());
+    EXPECT_TRUE(Done(g));
+    EXPECT_EQ(g->GetSelected(), -1);
+    // Clicks are ignored once solved.
+    ClickToken(*g, u"b");
+    EXPECT_EQ(g->GetSelected(), -1);
+}
+
+TEST_F(DisjointLine, OccupiedNodesAndOtherTrailsAreRefused) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right); // a on the centre
+    ClickToken(*g, u"b");
+    EXPECT_FALSE(g->CanMove(DL::Dir_Up)) << "a stands on the centre";
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right); // a on 3, its trail runs through the centre
+    ClickToken(*g, u"b");
+    EXPECT_FALSE(g->CanMove(DL::Dir_Up)) << "a's trail runs through the centre";
+    Arrow(*g, DL::Dir_Up);
+    EXPECT_EQ(At(*g, u"b"), 4);
+    // Back along a's last edge frees the centre's right side but its left side is still a's.
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Left);
+    ClickToken(*g, u"b");
+    EXPECT_FALSE(g->CanMove(DL::Dir_Up));
+}
+
+TEST_F(DisjointLine, ASavedGameKeepsItsTrailsAndStillRefusesCrossings) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right);
+    Arrow(*g, DL::Dir_Right); // a on 3 with the trail 1-0-3
+    auto* back = SaveAndReload<DL>(u"line");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(At(*back, u"a"), 3);
+    EXPECT_EQ(back->m_arrControls[static_cast<size_t>(Token(*back, u"a"))].trail.size(), 2u);
+    EXPECT_TRUE(back->FindEdge(0, 1)->blOccupied);
+    EXPECT_TRUE(back->FindEdge(0, 3)->blOccupied);
+    EXPECT_EQ(back->m_arrNodes[0].dwColor, 0xFFFF0000u);
+    back->SelectToken(Token(*back, u"b"));
+    EXPECT_FALSE(back->CanMove(DL::Dir_Up));
+    // a walks home and on to its end in the read level.
+    back->SelectToken(Token(*back, u"a"));
+    EXPECT_TRUE(back->CanMove(DL::Dir_Left));
+    back->MoveSelected(DL::Dir_Left);
+    back->MoveSelected(DL::Dir_Up);
+    EXPECT_TRUE(back->IsSolved());
+    EXPECT_TRUE(StateRoundTrip(*g));
+}
+
+TEST_F(DisjointLine, Commands) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right);
+    EXPECT_TRUE(SendCmdString(u"line", u"SKIP_BTN"));
+    EXPECT_FALSE(g->IsSolved()) << "skip strings are compared exactly";
+    EXPECT_TRUE(SendCmdString(u"line", u"ReSeT"));
+    EXPECT_EQ(At(*g, u"a"), 1);
+    EXPECT_FALSE(g->FindEdge(0, 1)->blOccupied);
+    EXPECT_EQ(g->GetSelected(), Token(*g, u"a")) << "reset keeps the selection";
+    EXPECT_TRUE(SendCmdString(u"line", u"skip_btn"));
+    EXPECT_TRUE(g->IsSolved());
+    EXPECT_EQ(At(*g, u"a"), 2);
+    EXPECT_TRUE(Done(g));
+}
+
+TEST_F(DisjointLine, VisibilityByName) {
+    DL* g = MakeGame();
+    struct Case {
+        const char* label;
+        const char16_t* command;
+        const char16_t* name;
+        bool aVisible, bVisible;
+    };
+    const Case cases[] = {
+        {"hide a", u"unvisible", u"a", false, true}, {"hide nobody", u"unvisible", u"nobody", false, true},
+        {"show a", u"visible", u"a", true, true},    {"hide B", u"unvisible", u"B", true, true},
+        {"hide b", u"unvisible", u"b", true, false},
+    };
+    for (const Case& c : cases) {
+        auto e = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_Current);
+        e->m_strCmdID.Assign(c.command);
+        e->m_strSecondCmdID.Assign(c.name);
+        e->SetLOID(u"line");
+        vm->SendEvent(e.Get(), cur.Get());
+        EXPECT_EQ(g->m_arrControls[static_cast<size_t>(Token(*g, u"a"))].m_blVisible, c.aVisible) << c.label;
+        EXPECT_EQ(g->m_arrControls[static_cast<size_t>(Token(*g, u"b"))].m_blVisible, c.bVisible) << c.label;
+    }
+}
+
+TEST_F(DisjointLine, GraphEditing) {
+    DL* g = MakeGame();
+    EXPECT_EQ(g->AddArrayElement(u"m_arrNodes"), 1);
+    EXPECT_EQ(g->m_arrNodes[5].m_nID, 5);
+    EXPECT_TRUE(g->InsertArrayElement(u"m_arrNodes", 2));
+    EXPECT_EQ(g->m_arrNodes[2].m_nID, 0);
+    EXPECT_EQ(g->GetArraySize(u"m_arrNodes"), 7);
+    EXPECT_FALSE(g->RemoveArrayElement(u"m_arrControls", 2));
+    EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 2));
+    EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 5));
+    EXPECT_EQ(DL::DisplayText(DL::CGGraphNode{}), u" -> ");
+    EXPECT_EQ(DL::DisplayText(g->m_arrNodes[0]), u" -> 1 2 3 4 ");
+
+    auto* e = Place<DL>(10021, u"edit");
+    // A tie of |dx| and |dy| is vertical.
+    e->AddNode(0, 0);
+    e->AddNode(10, 10);
+    e->AddEdge(0, 1);
+    e->UpdateNeighbors();
+    EXPECT_EQ(e->m_arrNodes[0].m_nVertex[DL::Dir_Down], 1);
+    EXPECT_EQ(e->m_arrNodes[1].m_nVertex[DL::Dir_Up], 0);
+    // Two right neighbours: the last one's own pass wins, whatever the edge order.
+    for (bool swapped : {false, true}) {
+        e->m_arrNodes.clear();
+        e->m_arrEdges.clear();
+        e->AddNode(0, 0);
+        e->AddNode(50, 0);
+        e->AddNode(60, 5);
+        e->AddEdge(0, swapped ? 2 : 1);
+        e->AddEdge(0, swapped ? 1 : 2);
+        e->UpdateNeighbors();
+        EXPECT_EQ(e->m_arrNodes[0].m_nVertex[DL::Dir_Right], 2) << swapped;
+    }
+    // Mode switches.
+    CEditParamValue on, off;
+    on.m_nType = off.m_nType = EPT_BOOL;
+    on.m_blValue = true;
+    ASSERT_TRUE(e->SetParam(u"m_blCreateEdgeMode", on));
+    EXPECT_TRUE(e->m_blEditingMode);
+    ASSERT_TRUE(e->SetParam(u"m_blEditingMode", off));
+    EXPECT_FALSE(e->m_blCreateEdgeMode);
+    ASSERT_TRUE(e->SetParam(u"m_blEditingMode", on));
+    EXPECT_FALSE(e->m_blCreateEdgeMode);
+}
+
+TEST_F(DisjointLine, DamagedRecordsAreRefused) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right);
+    const Bytes record = Record(*g);
+    ExpectEveryCutRefused(record, u"CGGameDisjointLineLevelObject::Load");
+    // The node count: 5, then the first node's version 1 and ID 0.
+    const int32_t pattern[3] = {5, 1, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(pattern);
+    auto it = std::search(record.begin(), record.end(), p, p + sizeof(pattern));
+    ASSERT_NE(it, record.end());
+    const size_t nodes = static_cast<size_t>(it - record.begin());
+    ExpectHostileCountsRefused(record, nodes);
+    // A token start node outside the graph is refused: the first token's current node follows
+    // its name and visibility byte.
+    const size_t firstToken = nodes + 4 + 5 * 32 + 4;
+    EXPECT_FALSE(Reads(Patched(record, firstToken + 4 + 4 + 2 + 1, 99)));
+    EXPECT_TRUE(Reads(Patched(record, firstToken + 4 + 4 + 2 + 1, 3)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
+    DL* g = MakeGame();
+    // b (on the lowest node) was added after a; put it first, then draw.
+    std::swap(g->m_arrControls[0], g->m_arrControls[1]);
+    ASSERT_EQ(Token(*g, u"b"), 0);
+    ClickToken(*g, u"b");
+    Draw();
+    EXPECT_EQ(Token(*g, u"a"), 0);
+    EXPECT_EQ(Token(*g, u"b"), 1);
+    EXPECT_EQ(g->GetSelected(), 1) << "the selection follows its token";
+    const Bytes once = Record(*g);
+    auto* again = static_cast<DL*>(ReadRecord(once));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Token(*again, u"a"), 0);
+    EXPECT_EQ(Token(*again, u"b"), 1);
+    again->CleanUp();
+    again->Release();
+}
+
+TEST_F(DisjointLine, AVersionOneTokenLoadsUnnamedAndVisible) {
+    DL* g = MakeGame();
+    g->m_arrControls[0].m_blVisible = false;
+    Bytes record = Record(*g);
+    const int32_t pattern[3] = {5, 1, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(pattern);
+    const size_t nodes = static_cast<size_t>(
+        std::search(record.begin(), record.end(), p, p + sizeof(pattern)) - record.begin());
+    const size_t firstToken = nodes + 4 + 5 * 32 + 4;
+    // Drop the name ("a": count and one unit) and the visibility byte; mark the record version 1.
+    record.erase(record.begin() + static_cast<std::ptrdiff_t>(firstToken + 4),
+                 record.begin() + static_cast<std::ptrdiff_t>(firstToken + 4 + 6 + 1));
+    record = Patched(record, firstToken, 1);
+    auto* old = static_cast<DL*>(ReadRecord(record));
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(old->m_arrControls[0].m_strID.HasText());
+    EXPECT_TRUE(old->m_arrControls[0].m_blVisible);
+    EXPECT_EQ(old->m_arrControls[0].nCurNode, 1);
+    EXPECT_TRUE(old->m_arrControls[1].m_strID.Compare(u"b") == 0);
+    old->CleanUp();
+    old->Release();
+}
+
+} // namespace
