@@ -5,6 +5,7 @@
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_color_muddle2_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
 #include "engine/minigames/game_direct_triplets_level_object.h"
@@ -88,6 +89,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10013, &Create<CGGameHanoiTowerLevelObject>},
     {10015, &Create<CGGameVectorCleaningLevelObject>},
     {10020, &Create<CGGameFlyFightersLevelObject>},
+    // Physics-driven games.
+    {10024, &Create<CGGameColorMuddle2LevelObject>},
 };
 
 } // namespace

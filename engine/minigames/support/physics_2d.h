@@ -180,6 +180,7 @@ public:
     CGGamePhysics2DObjectMaterialPoint* GetBody(int32_t i) const;
     float GetAccumulatedTime() const { return m_fAccumulated; }
     float GetDamping() const { return m_fDamping; }
+    void SetDamping(float k) { m_fDamping = k; }
     // Substeps run since construction.
     int64_t GetSubstepCount() const { return m_nSubsteps; }
 
