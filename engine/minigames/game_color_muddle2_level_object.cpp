@@ -1,6 +1,7 @@
 // The drag-the-balls puzzle on the 2D physics engine.
 #include "engine/minigames/game_color_muddle2_level_object.h"
 
+#include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
@@ -10,6 +11,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace DI20 {
 
@@ -353,6 +355,107 @@ void CGGameColorMuddle2LevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     SetServices(renderer, sound);
     if (createResources) LoadEdgeTexture();
     LoadMoveSound();
+}
+
+bool CGGameColorMuddle2LevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGLevelObject::SaveState(main, second)) return false;
+    CGRecordWriter w(*main, RecordNames().szSaveState);
+    w.WriteInt32(1);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+    w.WriteRect(m_rcGame);
+    w.WriteString(m_strTexEdgeFilename);
+    w.WriteString(m_strSndEffectFilename);
+    w.WriteInt32(GetBallCount());
+    w.WriteInt32(GetEdgeCount());
+    w.WriteInt32(static_cast<int32_t>(m_arrGeometry.size()));
+    w.WriteFloat(m_fMaxVelocity);
+    w.WriteFloat(m_fFriction);
+    for (const auto& ball : m_arrBalls) {
+        w.WriteInt32(1);
+        w.WriteInt32(ball->m_nNodeID);
+        w.WriteVec2(ball->Pos());
+        w.WriteInt32(ball->m_nGeomID);
+    }
+    for (const auto& edge : m_arrEdges) {
+        w.WriteInt32(1);
+        w.WriteInt32(edge->m_nBall_1);
+        w.WriteInt32(edge->m_nBall_2);
+    }
+    for (const auto& entry : m_arrGeometry) {
+        w.WriteInt32(1);
+        w.WriteInt32(entry->m_nID);
+    }
+    if (second && second->IsOpen()) {
+        CGRecordWriter s(*second, RecordNames().szSaveState);
+        s.WriteInt32(1);
+        for (size_t i = 0; i < m_arrBalls.size() + m_arrEdges.size(); ++i)
+            s.WriteInt32(1);
+        for (const auto& entry : m_arrGeometry) {
+            s.WriteInt32(1);
+            WriteGameGeometry(s, entry->m_pGeomNorm, u"normal geometry");
+            WriteGameGeometry(s, entry->m_pGeomOver, u"over geometry");
+        }
+        if (!s.Ok()) w.Fail(u"second stream");
+    }
+    return w.Ok();
+}
+
+bool CGGameColorMuddle2LevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                              CGSndManager* sound, int32_t flag) {
+    if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    const char16_t* method = RecordNames().szLoadState;
+    CGRecordReader r(*main, method);
+    r.ReadInt32(); // version
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    r.ReadString(m_strTexEdgeFilename);
+    r.ReadString(m_strSndEffectFilename);
+    ClearLists();
+    // The counts come first; each element's main part follows the two floats.
+    const int32_t balls = r.ReadListCount(20);
+    const int32_t edges = r.ReadListCount(12);
+    const int32_t looks = r.ReadListCount(8);
+    m_fMaxVelocity = r.ReadFloat();
+    m_fFriction = r.ReadFloat();
+    if (r.Ok()) SetServices(renderer, sound);
+    const bool haveSecond = second && second->IsOpen();
+    std::optional<CGRecordReader> s;
+    if (haveSecond) {
+        s.emplace(*second, method);
+        s->ReadInt32(); // version
+    }
+    if (r.Ok() && flag != 0 && haveSecond) LoadEdgeTexture();
+    if (r.Ok()) LoadMoveSound();
+    for (int32_t i = 0; i < balls && r.Ok(); ++i) {
+        r.ReadInt32();
+        CGBallNode2* ball = AddBall(0.0f, 0.0f, -1);
+        ball->m_nNodeID = r.ReadInt32();
+        const CGVec2 pos = r.ReadVec2();
+        ball->SetPos(pos.x, pos.y);
+        ball->m_nGeomID = r.ReadInt32();
+        if (s) s->ReadInt32();
+    }
+    for (int32_t i = 0; i < edges && r.Ok(); ++i) {
+        r.ReadInt32();
+        const int32_t a = r.ReadInt32();
+        const int32_t b = r.ReadInt32();
+        AddEdge(a, b);
+        if (s) s->ReadInt32();
+    }
+    for (int32_t i = 0; i < looks && r.Ok(); ++i) {
+        r.ReadInt32();
+        CGGeometry2* entry = AddGeometry(nullptr, nullptr);
+        entry->m_nID = r.ReadInt32();
+        if (!s) continue;
+        s->ReadInt32();
+        ReadGameGeometry(*s, &entry->m_pGeomNorm, renderer, flag != 0, u"normal geometry");
+        ReadGameGeometry(*s, &entry->m_pGeomOver, renderer, flag != 0, u"over geometry");
+    }
+    if (s && !s->Ok()) r.Fail(u"second stream");
+    if (!r.Ok()) ClearLists();
+    return r.Ok();
 }
 
 // ---- Properties ----

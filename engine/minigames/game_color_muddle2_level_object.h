@@ -76,6 +76,11 @@ public:
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     bool LoadSounds() override { return LoadMoveSound(); }
+    // The state record: the lists' main parts in the main stream, the looks' geometries in the
+    // second stream.
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
 
     // Builds the physics from the lists (the engine is made on the first call).
     void InitGame();

@@ -6,6 +6,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -157,7 +158,17 @@ TEST_F(ColorMuddle, ASavedGameMidDragRoundTripsAndBadRecordsAreRefused) {
 
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGGameColorMuddle2LevelObject::Load");
-    EXPECT_TRUE(StateRoundTrip(*g));
+    // The ball count (4, then the first ball's version 1 and number 0), the edge count after four
+    // 20-byte balls and the look count after three 12-byte edges.
+    const uint8_t balls[] = {4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const auto at = std::search(record.begin(), record.end(), std::begin(balls), std::end(balls));
+    ASSERT_NE(at, record.end());
+    const size_t ballCount = static_cast<size_t>(at - record.begin());
+    for (size_t offset : {ballCount, ballCount + 84, ballCount + 84 + 40})
+        ExpectHostileCountsRefused(record, offset);
+    Bytes main;
+    EXPECT_TRUE(StateRoundTrip(*g, &main));
+    EXPECT_FALSE(main.empty());
 }
 
 } // namespace
