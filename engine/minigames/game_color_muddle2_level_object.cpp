@@ -460,6 +460,171 @@ bool CGGameColorMuddle2LevelObject::LoadState(CGFile* main, CGFile* second, CGER
 
 // ---- Properties ----
 
+namespace {
+
+enum EList {
+    LIST_NONE = -1,
+    LIST_BALLS,
+    LIST_EDGES,
+    LIST_LOOKS
+};
+
+EList ListOf(const char16_t* name) {
+    if (ParamNamesEqual(name, u"m_arrBalls")) return LIST_BALLS;
+    if (ParamNamesEqual(name, u"m_arrEdges")) return LIST_EDGES;
+    if (ParamNamesEqual(name, u"m_arrGeometry")) return LIST_LOOKS;
+    return LIST_NONE;
+}
+
+template <class T>
+bool InList(const std::vector<TRefPtr<T>>& list, int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size();
+}
+
+// Inserts a new numbered element (ball or look) at index: refused past the end of a non-empty
+// list; it takes the number at index and the numbers from there on go up by one.
+template <class T, class F>
+bool InsertNumbered(std::vector<TRefPtr<T>>& list, int32_t index, F number) {
+    if (!list.empty() && !InList(list, index)) return false;
+    auto e = TRefPtr<T>::Adopt(new T());
+    number(*e) = list.empty() ? 0 : number(*list[static_cast<size_t>(index)]);
+    const size_t at = list.empty() ? 0 : static_cast<size_t>(index);
+    for (size_t i = at; i < list.size(); ++i)
+        ++number(*list[i]);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), e);
+    return true;
+}
+
+template <class T>
+bool RemoveAt(std::vector<TRefPtr<T>>& list, int32_t i) {
+    if (!InList(list, i)) return false;
+    list.erase(list.begin() + i);
+    return true;
+}
+
+template <class T>
+bool SwapAt(std::vector<TRefPtr<T>>& list, int32_t i, int32_t j) {
+    if (!InList(list, i) || !InList(list, j)) return false;
+    std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
+    return true;
+}
+
+} // namespace
+
+int32_t CGGameColorMuddle2LevelObject::GetArrayElementType(const char16_t* name) {
+    return ListOf(name) != LIST_NONE ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+}
+
+int32_t CGGameColorMuddle2LevelObject::GetArraySize(const char16_t* name) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            return GetBallCount();
+        case LIST_EDGES:
+            return GetEdgeCount();
+        case LIST_LOOKS:
+            return static_cast<int32_t>(m_arrGeometry.size());
+        default:
+            return CGMiniGameLevelObject::GetArraySize(name);
+    }
+}
+
+bool CGGameColorMuddle2LevelObject::GetArrayElement(const char16_t* name, int32_t index,
+                                                    CEditParamValue& value) {
+    CEditParams* e = nullptr;
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            e = InList(m_arrBalls, index) ? m_arrBalls[static_cast<size_t>(index)].Get() : nullptr;
+            break;
+        case LIST_EDGES:
+            e = InList(m_arrEdges, index) ? m_arrEdges[static_cast<size_t>(index)].Get() : nullptr;
+            break;
+        case LIST_LOOKS:
+            e = InList(m_arrGeometry, index) ? m_arrGeometry[static_cast<size_t>(index)].Get() : nullptr;
+            break;
+        default:
+            return CGMiniGameLevelObject::GetArrayElement(name, index, value);
+    }
+    if (!e) return false;
+    value.SetObject(e);
+    value.m_nType = EPT_OBJECT;
+    return true;
+}
+
+int32_t CGGameColorMuddle2LevelObject::AddArrayElement(const char16_t* name) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            AddBall(0.0f, 0.0f, -1);
+            return GetBallCount() - 1;
+        case LIST_EDGES:
+            AddEdge(-1, -1);
+            return GetEdgeCount() - 1;
+        case LIST_LOOKS:
+            AddGeometry(nullptr, nullptr);
+            return static_cast<int32_t>(m_arrGeometry.size()) - 1;
+        default:
+            return CGMiniGameLevelObject::AddArrayElement(name);
+    }
+}
+
+bool CGGameColorMuddle2LevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            return InsertNumbered(m_arrBalls, index, [](CGBallNode2& b) -> int32_t& { return b.m_nNodeID; });
+        case LIST_LOOKS:
+            return InsertNumbered(m_arrGeometry, index, [](CGGeometry2& g) -> int32_t& { return g.m_nID; });
+        case LIST_EDGES: {
+            if (index < 0 || index > GetEdgeCount()) return false;
+            auto e = TRefPtr<CGGraphEdge2>::Adopt(new CGGraphEdge2());
+            m_arrEdges.insert(m_arrEdges.begin() + index, e);
+            return true;
+        }
+        default:
+            return CGMiniGameLevelObject::InsertArrayElement(name, index);
+    }
+}
+
+bool CGGameColorMuddle2LevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            return RemoveAt(m_arrBalls, index);
+        case LIST_EDGES:
+            return RemoveAt(m_arrEdges, index);
+        case LIST_LOOKS:
+            return RemoveAt(m_arrGeometry, index);
+        default:
+            return CGMiniGameLevelObject::RemoveArrayElement(name, index);
+    }
+}
+
+bool CGGameColorMuddle2LevelObject::ClearArray(const char16_t* name) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            m_arrBalls.clear();
+            return true;
+        case LIST_EDGES:
+            m_arrEdges.clear();
+            return true;
+        case LIST_LOOKS:
+            m_arrGeometry.clear();
+            return true;
+        default:
+            return CGMiniGameLevelObject::ClearArray(name);
+    }
+}
+
+bool CGGameColorMuddle2LevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
+    switch (ListOf(name)) {
+        case LIST_BALLS:
+            return SwapAt(m_arrBalls, i, j);
+        case LIST_EDGES:
+            return SwapAt(m_arrEdges, i, j);
+        case LIST_LOOKS:
+            return SwapAt(m_arrGeometry, i, j);
+        default:
+            return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+    }
+}
+
 bool CGGameColorMuddle2LevelObject::SetFriction(CEditParams* self, const void* value) {
     auto* game = static_cast<CGGameColorMuddle2LevelObject*>(self);
     game->m_fFriction = *static_cast<const float*>(value);
@@ -483,6 +648,9 @@ constinit const CGParamRow CGGameColorMuddle2LevelObject::s_paramRows[] = {
     ParamSection(u"GameColorMuddle LevelObject"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameColorMuddle2LevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameColorMuddle2LevelObject::m_rcGame>(),
+    ParamRow(u"m_arrBalls", EPT_ARRAY, u"Balls"),
+    ParamRow(u"m_arrEdges", EPT_ARRAY, u"Edges"),
+    ParamRow(u"m_arrGeometry", EPT_ARRAY, u"Geometry"),
     ParamRow(u"m_strTexEdgeFilename", EPT_FILE_NAME, u"Edge Texture Filename")
         .Member<&CGGameColorMuddle2LevelObject::m_strTexEdgeFilename>()
         .Filter(kMiniGameImageFilter)

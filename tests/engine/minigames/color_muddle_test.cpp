@@ -129,6 +129,34 @@ TEST_F(ColorMuddle, EdgeCasesOfSelectionPinningEdgesAndCommands) {
     EXPECT_FLOAT_EQ(g->PeekEngine()->GetDamping(), 0.5f);
 }
 
+TEST_F(ColorMuddle, TheListsAreEditedAsNumberedArrays) {
+    CGGameColorMuddle2LevelObject* g = MakeGame(false);
+    EXPECT_EQ(g->GetArrayElementType(u"m_arrBalls"), EPT_OBJECT);
+    EXPECT_EQ(g->AddArrayElement(u"m_arrBalls"), 4);
+    // Inserted at 1, a ball takes number 1 and the numbers after it go up by one.
+    EXPECT_TRUE(g->InsertArrayElement(u"m_arrBalls", 1));
+    EXPECT_FALSE(g->InsertArrayElement(u"m_arrBalls", 6));
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < g->GetArraySize(u"m_arrBalls"); ++i)
+        numbers.push_back(g->GetBall(i)->m_nNodeID);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FLOAT_EQ(g->GetBall(2)->Pos().x, 60.0f);
+    // A new edge names no balls; an empty list takes an insert at any index with number 0.
+    EXPECT_EQ(g->AddArrayElement(u"m_arrEdges"), 3);
+    CEditParamValue v;
+    ASSERT_TRUE(g->GetArrayElement(u"m_arrEdges", 3, v));
+    auto edge = TRefPtr<CEditParams>::Adopt(v.GetObject());
+    EXPECT_EQ(static_cast<CGGameColorMuddle2LevelObject::CGGraphEdge2*>(edge.Get())->m_nBall_1, -1);
+    EXPECT_TRUE(g->ClearArray(u"m_arrGeometry"));
+    EXPECT_TRUE(g->InsertArrayElement(u"m_arrGeometry", 5));
+    EXPECT_EQ(g->GetArraySize(u"m_arrGeometry"), 1);
+    EXPECT_TRUE(g->SwapArrayElements(u"m_arrBalls", 0, 5));
+    EXPECT_EQ(g->GetBall(0)->m_nNodeID, 5);
+    EXPECT_TRUE(g->RemoveArrayElement(u"m_arrBalls", 0));
+    EXPECT_FALSE(g->RemoveArrayElement(u"m_arrBalls", 5));
+    EXPECT_EQ(g->GetBallCount(), 5);
+}
+
 TEST_F(ColorMuddle, EdgesAreDrawnOnlyWithTheirTexture) {
     CGGameColorMuddle2LevelObject* with = MakeGame(true);
     StartLevel();
