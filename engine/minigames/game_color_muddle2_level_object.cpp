@@ -644,6 +644,30 @@ bool SkipNothing(CEditParams*, const void*) {
 }
 } // namespace
 
+using Ball = CGGameColorMuddle2LevelObject::CGBallNode2;
+using Edge = CGGameColorMuddle2LevelObject::CGGraphEdge2;
+using Look = CGGameColorMuddle2LevelObject::CGGeometry2;
+
+constinit const CGParamRow Ball::s_paramRows[] = {
+    ParamRow(u"m_nID", EPT_INT, u"ID").Member<&Ball::m_nNodeID>(),
+    ParamRow(u"m_vPos", EPT_VEC2, u"Pos").Member<&Ball::m_vPos>(),
+    ParamRow(u"m_nGeomID", EPT_INT, u"Geometry ID").Member<&Ball::m_nGeomID>(),
+};
+constinit const CGParamTable Ball::s_paramTable = ParamTable(s_paramRows, nullptr);
+
+constinit const CGParamRow Edge::s_paramRows[] = {
+    ParamRow(u"m_nBall_1", EPT_INT, u"1st Ball").Member<&Edge::m_nBall_1>(),
+    ParamRow(u"m_nBall_2", EPT_INT, u"2nd Ball").Member<&Edge::m_nBall_2>(),
+    ParamRow(u"m_dwEdgeColor", EPT_COLOR, u"Edge Color").Member<&Edge::m_dwEdgeColor>(),
+};
+constinit const CGParamTable Edge::s_paramTable = ParamTable(s_paramRows, nullptr);
+
+constinit const CGParamRow Look::s_paramRows[] = {
+    ParamRow(u"m_nID", EPT_INT, u"ID").Member<&Look::m_nID>(),
+    ParamRow(u"m_dwEdgeColor", EPT_COLOR, u"Edge Color").Member<&Look::m_dwEdgeColor>(),
+};
+constinit const CGParamTable Look::s_paramTable = ParamTable(s_paramRows, nullptr);
+
 constinit const CGParamRow CGGameColorMuddle2LevelObject::s_paramRows[] = {
     ParamSection(u"GameColorMuddle LevelObject"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameColorMuddle2LevelObject::m_vPos>(),

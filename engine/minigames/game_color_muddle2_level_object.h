@@ -22,6 +22,10 @@ public:
     // A ball: a physics circle with its number and the index of its look.
     class CGBallNode2 : public CGGamePhysics2DObjectCircle {
     public:
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
         int32_t m_nNodeID = 0;
         int32_t m_nGeomID = -1;
 
@@ -32,6 +36,10 @@ public:
     // An edge: a physics link between the balls of two indexes.
     class CGGraphEdge2 : public CGGamePhysics2DObjectLink {
     public:
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
         int32_t m_nBall_1 = -1;
         int32_t m_nBall_2 = -1;
         uint32_t m_dwEdgeColor = 0; // editor only
@@ -45,6 +53,9 @@ public:
     public:
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
         // Releases both geometries.
         virtual void Clear();
 

@@ -147,6 +147,11 @@ TEST_F(ColorMuddle, TheListsAreEditedAsNumberedArrays) {
     ASSERT_TRUE(g->GetArrayElement(u"m_arrEdges", 3, v));
     auto edge = TRefPtr<CEditParams>::Adopt(v.GetObject());
     EXPECT_EQ(static_cast<CGGameColorMuddle2LevelObject::CGGraphEdge2*>(edge.Get())->m_nBall_1, -1);
+    // Element properties.
+    CEditParamValue pos;
+    ASSERT_TRUE(g->GetBall(2)->GetParam(u"m_vPos", pos));
+    EXPECT_FLOAT_EQ(pos.m_v2Value.x, 60.0f);
+    EXPECT_EQ(edge->GetParamType(u"m_nBall_2"), EPT_INT);
     EXPECT_TRUE(g->ClearArray(u"m_arrGeometry"));
     EXPECT_TRUE(g->InsertArrayElement(u"m_arrGeometry", 5));
     EXPECT_EQ(g->GetArraySize(u"m_arrGeometry"), 1);
