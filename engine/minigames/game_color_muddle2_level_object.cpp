@@ -6,6 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -664,6 +665,8 @@ constinit const CGParamTable Edge::s_paramTable = ParamTable(s_paramRows, nullpt
 
 constinit const CGParamRow Look::s_paramRows[] = {
     ParamRow(u"m_nID", EPT_INT, u"ID").Member<&Look::m_nID>(),
+    GameGeometryRow<&Look::m_pGeomNorm>(u"m_pGeomNorm", u"Geometry Norm"),
+    GameGeometryRow<&Look::m_pGeomOver>(u"m_pGeomOver", u"Geometry Over"),
     ParamRow(u"m_dwEdgeColor", EPT_COLOR, u"Edge Color").Member<&Look::m_dwEdgeColor>(),
 };
 constinit const CGParamTable Look::s_paramTable = ParamTable(s_paramRows, nullptr);

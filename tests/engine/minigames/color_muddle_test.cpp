@@ -152,6 +152,14 @@ TEST_F(ColorMuddle, TheListsAreEditedAsNumberedArrays) {
     ASSERT_TRUE(g->GetBall(2)->GetParam(u"m_vPos", pos));
     EXPECT_FLOAT_EQ(pos.m_v2Value.x, 60.0f);
     EXPECT_EQ(edge->GetParamType(u"m_nBall_2"), EPT_INT);
+    CEditParamValue lookValue;
+    ASSERT_TRUE(g->GetArrayElement(u"m_arrGeometry", 0, lookValue));
+    auto look = TRefPtr<CEditParams>::Adopt(lookValue.GetObject());
+    EXPECT_EQ(look->GetParamObjectClassID(u"m_pGeomOver"), 768);
+    CEditParamValue norm;
+    ASSERT_TRUE(look->GetParam(u"m_pGeomNorm", norm));
+    auto normGeometry = TRefPtr<CEditParams>::Adopt(norm.GetObject());
+    EXPECT_NE(normGeometry.Get(), nullptr);
     EXPECT_TRUE(g->ClearArray(u"m_arrGeometry"));
     EXPECT_TRUE(g->InsertArrayElement(u"m_arrGeometry", 5));
     EXPECT_EQ(g->GetArraySize(u"m_arrGeometry"), 1);
