@@ -7,6 +7,7 @@
 #include "engine/minigames/game15_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/game_color_muddle2_level_object.h"
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
@@ -142,6 +143,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10025, &Create<CGGameTwoMazedLevelObject>},
     {10019, &Create<CGGameDigitalJumpLevelObject>},
     {10021, &Create<CGGameDisjointLineLevelObject>},
+    // Physics-driven games.
+    {10024, &Create<CGGameColorMuddle2LevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {
