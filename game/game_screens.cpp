@@ -1,7 +1,20 @@
 #include "game/game_screens.h"
 
+#include "game/gui_wnd_advanced_mode.h"
+#include "game/gui_wnd_full_screens.h"
+#include "game/gui_wnd_map.h"
+#include "game/gui_wnd_movie.h"
 #include "game/gui_wnd_players.h"
 #include "game/main_logic.h"
+#include "game/user_profile.h"
+
+namespace {
+
+DI20::CGUIManager3* PeekManager() {
+    return g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr;
+}
+
+} // namespace
 
 CGameScreens::CGameScreens() {
     m_main.m_pScreens = this;
@@ -65,4 +78,49 @@ int32_t CGameScreens::ShowEnterName(DI20::CGString& name) {
     screen.Show(g_pMainLogic->PeekGUIManager());
     name.Assign(screen.m_strName.GetText());
     return screen.m_nResult;
+}
+
+bool CGameScreens::AskDifficulty(int32_t& choice) {
+    CGUIWndAdvancedMode screen;
+    screen.m_nChoice = 0;
+    screen.Show(PeekManager());
+    if (screen.m_nResult != CGUIWndAdvancedMode::kOK) return false;
+    choice = screen.m_nChoice;
+    return true;
+}
+
+int32_t CGameScreens::ShowDifficulty() {
+    CGUIWndAdvancedMode screen;
+    screen.Show(PeekManager());
+    return screen.m_nResult;
+}
+
+int32_t CGameScreens::ShowMovie(const char16_t* fileName) {
+    CGUIWndMovie screen;
+    return screen.Show(PeekManager(), fileName);
+}
+
+int32_t CGameScreens::ShowEndScreen() {
+    CGUIWndSurvey screen;
+    return screen.Show(PeekManager());
+}
+
+int32_t CGameScreens::ShowMap() {
+    CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+    if (profile != nullptr && profile->m_blBonusChapter) {
+        CGUIWndMapWZ screen;
+        return screen.Show(PeekManager());
+    }
+    CGUIWndMap screen;
+    return screen.Show(PeekManager());
+}
+
+int32_t CGameScreens::ShowAbout() {
+    CGUIWndAbout screen;
+    return screen.Show(PeekManager());
+}
+
+int32_t CGameScreens::ShowMoreGames() {
+    CGUIWndMoreGames screen;
+    return screen.Show(PeekManager());
 }

@@ -24,12 +24,17 @@ public:
     bool SetLoadingProgress(float progress) override;
     void CloseLoading() override;
 
-    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK. The
-    // difficulty screen is not part of this set: false.
-    virtual bool AskDifficulty(int32_t& choice) {
-        (void)choice;
-        return false;
-    }
+    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK.
+    virtual bool AskDifficulty(int32_t& choice);
+    // Its result: 1 OK, 0 Cancel, -1 left with Esc; 0 also when it did not show.
+    int32_t ShowDifficulty() override;
+    int32_t ShowMovie(const char16_t* fileName) override;
+    int32_t ShowEndScreen() override;
+    // The map of the chapter the profile plays (the bonus chapter's or the main one); its loop's
+    // result, 0 when it did not show.
+    int32_t ShowMap();
+    int32_t ShowAbout();
+    int32_t ShowMoreGames();
 
     // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
     virtual int32_t ShowEnterName(DI20::CGString& name);
