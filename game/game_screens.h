@@ -38,25 +38,26 @@ public:
     bool SetLoadingProgress(float progress) override;
     void CloseLoading() override;
 
-    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK. The
-    // difficulty screen is not part of this set: false.
-    virtual bool AskDifficulty(int32_t& choice) {
-        (void)choice;
-        return false;
-    }
+    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK.
+    virtual bool AskDifficulty(int32_t& choice);
+    // Its result: 1 OK, 0 Cancel, -1 left with Esc; 0 also when it did not show.
+    int32_t ShowDifficulty() override;
+    int32_t ShowMovie(const char16_t* fileName) override;
+    int32_t ShowEndScreen() override;
+    // The map of the chapter the profile plays (the bonus chapter's or the main one); its loop's
+    // result, 0 when it did not show.
+    int32_t ShowMap();
+    // The bonus chapter's map or the main one.
+    virtual int32_t ShowMap(bool bonusChapter);
+    virtual int32_t ShowAbout();
+    virtual int32_t ShowMoreGames();
 
     // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
     // not shown.
     virtual int32_t ShowPause();
-    // The map screens, the story book opened from a level and the strategy guide are not part of
-    // this set: not shown.
-    virtual int32_t ShowMap(bool bonusChapter) {
-        (void)bonusChapter;
-        return 0;
-    }
+    // The story book opened from a level and the strategy guide are not part of this set: not
+    // shown.
     virtual int32_t ShowStoryBookFromLevel() { return 0; }
-    virtual int32_t ShowAbout() { return 0; }
-    virtual int32_t ShowMoreGames() { return 0; }
     // The options screen: the loop's result, 0 when not shown.
     virtual int32_t ShowOptions();
     // The language screen with the folder as its selection; the folder chosen (unchanged when

@@ -10,6 +10,7 @@
 
 #include "engine/core/load_progress.h"
 #include "engine/gui/gui_control.h"
+#include "engine/gui/gui_screen_interfaces.h"
 
 namespace DI20 {
 
@@ -24,7 +25,7 @@ enum : uint32_t {
 // The float nearest to 1366 / 768, the aspect a new control keeps.
 inline constexpr float kGUIMovieDefaultAspect = 1.7786459f;
 
-class CGUIMovie3 : public CGUIControl3 {
+class CGUIMovie3 : public CGUIControl3, public IGUIMovieCtrl {
 public:
     CGUIMovie3();
 
@@ -42,6 +43,12 @@ public:
     bool SkipChunk();
     // The current chunk's next time marker, else the next chunk; false without a movie.
     bool NextMarker();
+
+    // IGUIMovieCtrl, for the movie screen.
+    bool PlayMovieFile(const char16_t* name) override { return LoadMovie(name, nullptr, nullptr); }
+    void ResetMovieViewportSize() override { ResetMovieViewport(); }
+    bool SkipMovieChunk() override { return SkipChunk(); }
+    bool NextMovieMarker() override { return NextMarker(); }
 
     void Clear() override;
     bool Save(CGFile& file) override;

@@ -7,6 +7,22 @@ namespace DI20 {
 
 class CGLevel;
 
+// A control that plays a movie file.
+class IGUIMovieCtrl {
+public:
+    // Loads the file and starts it; false when it did not load.
+    virtual bool PlayMovieFile(const char16_t* name) = 0;
+    // The viewport back to 1366 x 768.
+    virtual void ResetMovieViewportSize() = 0;
+    // The next chunk; false without a movie.
+    virtual bool SkipMovieChunk() = 0;
+    // The next time marker or chunk; false when there is nothing more.
+    virtual bool NextMovieMarker() = 0;
+
+protected:
+    ~IGUIMovieCtrl() = default;
+};
+
 // A control that hosts a level.
 class IGUILevelHost {
 public:
