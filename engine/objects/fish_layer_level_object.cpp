@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DI20 {
@@ -130,7 +131,10 @@ CGFishLayerLevelObject::CGFishData* CGFishLayerLevelObject::GetActiveFish(int32_
 
 int32_t CGFishLayerLevelObject::DrawTarget() {
     const float fraction = RandomUnit();
-    return m_nMinFishCount + TruncToInt32(fraction * static_cast<float>(m_nMaxFishCount - m_nMinFishCount));
+    // Wide arithmetic: a record may hold any two counts, even ones whose difference overflows.
+    const double span = static_cast<double>(m_nMaxFishCount) - static_cast<double>(m_nMinFishCount);
+    const double target = static_cast<double>(m_nMinFishCount) + std::trunc(fraction * span);
+    return static_cast<int32_t>(std::clamp(target, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 void CGFishLayerLevelObject::Init() {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 using namespace DI20;
@@ -192,6 +194,21 @@ TEST_F(FishLayerTest, EmptyLayerAndNaNTimesStayQuiet) {
     // A NaN step finishes its update.
     m_pLayer->OnTimeUpdate(++m_nTick, std::numeric_limits<float>::quiet_NaN());
     SUCCEED();
+}
+
+TEST_F(FishLayerTest, TargetsOfExtremeCountsStayBetweenThem) {
+    // A record may hold any counts; their difference may not fit in 32 bits.
+    const int32_t cases[][2] = {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {-5, -5}, {0, 1}};
+    for (const auto& c : cases) {
+        m_pLayer->m_nMinFishCount = c[0];
+        m_pLayer->m_nMaxFishCount = c[1];
+        for (int i = 0; i < 8; ++i) {
+            m_pLayer->Init();
+            const int32_t target = m_pLayer->GetTargetFishCount();
+            EXPECT_GE(target, std::min(c[0], c[1])) << c[0] << " " << c[1];
+            EXPECT_LE(target, std::max(c[0], c[1])) << c[0] << " " << c[1];
+        }
+    }
 }
 
 TEST_F(FishLayerTest, RecordsRoundTripAndRunInit) {
