@@ -125,51 +125,53 @@ int32_t CGameScreens::ShowLanguage(DI20::CGString& folder) {
     const int32_t result = language.Show(g_pMainLogic->PeekGUIManager());
     folder.Assign(language.m_strFolder.GetText());
     return result;
-    bool CGameScreens::AskDifficulty(int32_t & choice) {
-        CGUIWndAdvancedMode screen;
-        screen.m_nChoice = 0;
-        screen.Show(PeekManager());
-        if (screen.m_nResult != CGUIWndAdvancedMode::kOK) return false;
-        choice = screen.m_nChoice;
-        return true;
-    }
+}
 
-    int32_t CGameScreens::ShowDifficulty() {
-        CGUIWndAdvancedMode screen;
-        screen.Show(PeekManager());
-        return screen.m_nResult;
-    }
+bool CGameScreens::AskDifficulty(int32_t& choice) {
+    CGUIWndAdvancedMode screen;
+    screen.m_nChoice = 0;
+    screen.Show(PeekManager());
+    if (screen.m_nResult != CGUIWndAdvancedMode::kOK) return false;
+    choice = screen.m_nChoice;
+    return true;
+}
 
-    int32_t CGameScreens::ShowMovie(const char16_t* fileName) {
-        CGUIWndMovie screen;
-        return screen.Show(PeekManager(), fileName);
-    }
+int32_t CGameScreens::ShowDifficulty() {
+    CGUIWndAdvancedMode screen;
+    screen.Show(PeekManager());
+    return screen.m_nResult;
+}
 
-    int32_t CGameScreens::ShowEndScreen() {
-        CGUIWndSurvey screen;
+int32_t CGameScreens::ShowMovie(const char16_t* fileName) {
+    CGUIWndMovie screen;
+    return screen.Show(PeekManager(), fileName);
+}
+
+int32_t CGameScreens::ShowEndScreen() {
+    CGUIWndSurvey screen;
+    return screen.Show(PeekManager());
+}
+
+int32_t CGameScreens::ShowMap() {
+    CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+    return ShowMap(profile != nullptr && profile->m_blBonusChapter);
+}
+
+int32_t CGameScreens::ShowMap(bool bonusChapter) {
+    if (bonusChapter) {
+        CGUIWndMapWZ screen;
         return screen.Show(PeekManager());
     }
+    CGUIWndMap screen;
+    return screen.Show(PeekManager());
+}
 
-    int32_t CGameScreens::ShowMap() {
-        CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
-        return ShowMap(profile != nullptr && profile->m_blBonusChapter);
-    }
+int32_t CGameScreens::ShowAbout() {
+    CGUIWndAbout screen;
+    return screen.Show(PeekManager());
+}
 
-    int32_t CGameScreens::ShowMap(bool bonusChapter) {
-        if (bonusChapter) {
-            CGUIWndMapWZ screen;
-            return screen.Show(PeekManager());
-        }
-        CGUIWndMap screen;
-        return screen.Show(PeekManager());
-    }
-
-    int32_t CGameScreens::ShowAbout() {
-        CGUIWndAbout screen;
-        return screen.Show(PeekManager());
-    }
-
-    int32_t CGameScreens::ShowMoreGames() {
-        CGUIWndMoreGames screen;
-        return screen.Show(PeekManager());
-    }
+int32_t CGameScreens::ShowMoreGames() {
+    CGUIWndMoreGames screen;
+    return screen.Show(PeekManager());
+}

@@ -894,12 +894,12 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::s_paramRows[] = {
     ParamRow(u"m_fEdgeWidth", EPT_FLOAT, u"Edge Widht").Member<&DL::m_fEdgeWidth>(),
     MiniGameSoundRow<&DL::m_strSndEffectFilename>(u"m_strSndEffectFilename", u"Move sound"),
     MiniGameTextureRow<&DL::m_strTexEdgeFilename>(u"m_strTexEdgeFilename", u"Edge Texture Filename"),
-    MiniGameGeometryRow<&DL::m_pGeomNode>(u"m_pGeomNode", u"Geometry Node"),
+    GameGeometryRow<&DL::m_pGeomNode>(u"m_pGeomNode", u"Geometry Node"),
     GameButtonRow<DL::Dir_Left>(u"m_pBtnToLeft", u"To Left Arrow Button"),
     GameButtonRow<DL::Dir_Up>(u"m_pBtnUp", u"Up Arrow Button"),
     GameButtonRow<DL::Dir_Right>(u"m_pBtnToRight", u"To Right Arrow Button"),
     GameButtonRow<DL::Dir_Down>(u"m_pBtnDown", u"Down Arrow Button"),
-    MiniGameGeometryRow<&DL::m_pGeomCircle>(u"m_pGeomCircle", u"Geometry Circle"),
+    GameGeometryRow<&DL::m_pGeomCircle>(u"m_pGeomCircle", u"Geometry Circle"),
     ParamRow(u"m_blCreateEdgeMode", EPT_BOOL, u"Create Edges Mode")
         .Member<&DL::m_blCreateEdgeMode>()
         .Set(&SetCreateEdgeMode),
