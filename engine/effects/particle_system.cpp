@@ -19,7 +19,8 @@ CreateParticleSystemFunc g_arrCreateSystem[kTypeCount];
 constexpr int32_t kMaxPreRunSteps = 100000;
 // A pre-run step costs one pass over every particle record: the steps are also bounded by a budget
 // of particle steps, so a stored pre-run over a large system cannot stall the load that resets it.
-constexpr int64_t kMaxPreRunParticleSteps = int64_t(1) << 22;
+// Half a million keeps the worst load well under a second, even in checked builds.
+constexpr int64_t kMaxPreRunParticleSteps = int64_t(1) << 19;
 
 bool IsRegion(const char16_t* name) {
     return ParamNamesEqual(name, u"m_pBornRegion");

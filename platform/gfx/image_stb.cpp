@@ -96,6 +96,8 @@ uint64_t BmpBytesNeeded(const uint8_t* data, size_t size, const ImageHeader& hea
     const bool core = headerSize == 12;
     if (!core && size < 34) return 0;
     const uint32_t bits = Little16(data + (core ? 24 : 28));
+    // Other depths (0 is a compressed payload) would let a short file claim any size.
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
     const uint64_t rowBytes = (uint64_t{header.width} * bits + 31) / 32 * 4;
     const uint64_t offset = std::max<uint64_t>(Little32(data + 10), 14u + uint64_t{headerSize});
     return offset + rowBytes * header.height;

@@ -164,7 +164,8 @@ TEST_P(CParticleSystemTest, ResetPreRunAndBursts) {
     EXPECT_TRUE(ps->UpdateTimes(0, 0.1f));
     ps->SetPreRunTime(1e9f);
     ps->Reset(); // ends (the pre-run is bounded)
-    // A large system's pre-run is bounded by particle steps: 65,536 records take 64 steps, not 25.
+    // A large system's pre-run is bounded by particle steps: 65,536 records take 8 steps where
+    // 8,192 take all 25.
     struct CCountingSystem : CGeneralParticleSystem {
         using CGeneralParticleSystem::CGeneralParticleSystem;
         bool Update(float dt, ParticleEventCallback callback, void* userData) override {
@@ -173,7 +174,8 @@ TEST_P(CParticleSystemTest, ResetPreRunAndBursts) {
         }
         int nUpdates = 0;
     };
-    for (const auto& [records, preRun, steps] : {std::tuple{65536, 1e9f, 64}, std::tuple{65536, 1.0f, 25}}) {
+    for (const auto& [records, preRun, steps] :
+         {std::tuple{65536, 1e9f, 8}, std::tuple{65536, 1.0f, 8}, std::tuple{8192, 1.0f, 25}}) {
         TRefPtr<CCountingSystem> large(new CCountingSystem(m_pRenderer));
         large->Release(); // the held reference is the only one
         ASSERT_TRUE(large->SetParticleCount(records));

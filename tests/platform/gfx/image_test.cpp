@@ -88,6 +88,9 @@ TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
     bmp.resize(54);
     PutLittle(&bmp, 18, 8192, 4);
     PutLittle(&bmp, 22, 8192, 4);
+    // A depth of 0 bits per pixel would make the rows take no bytes at all.
+    std::vector<uint8_t> bmpNoDepth = bmp;
+    PutLittle(&bmpNoDepth, 28, 0, 2);
     std::vector<uint8_t> tgaRaw = gfxfix::WriteTga(gfxfix::MakePicture(1, 1), 32, false, false);
     tgaRaw.resize(18);
     PutLittle(&tgaRaw, 12, 8192, 2);
@@ -103,6 +106,7 @@ TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
         {"png", gfxfix::WritePngHeaderOnly(8192, 8192)},
         {"jpeg", JpegHeaderOnly(8192)},
         {"bmp", bmp},
+        {"bmp of depth 0", bmpNoDepth},
         {"tga raw", tgaRaw},
         {"tga run-length", tgaRle},
     };
