@@ -25,15 +25,20 @@ endfunction()
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/asan_options ZARVO_ASAN_OPTIONS LIMIT_COUNT 1)
 set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
-# zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s])
-# One GoogleTest executable per library, run by CTest as one test with the folder's label,
+# zarvo_test(NAME <exe> LABEL <label> SOURCES ... LIBS ... [TIMEOUT s] [SHARDS n])
+# One GoogleTest executable per library, run by CTest as one test with the folder's label (or, with
+# SHARDS, as n tests <exe>, <exe>_2 ... <exe>_n that each run one GoogleTest shard, so a large suite
+# spreads over the cores and each part stays well inside its timeout),
 # headless (offscreen video, dummy audio, the software GL rasteriser without worker threads: the
 # leak checker's stop-the-world at exit can crash on the rasteriser's idle threads) and with a
 # timeout so a hang fails. Every suite links
 # test_support (tests/fixtures) and reuses its GoogleTest precompiled header.
 find_package(GTest QUIET)
 function(zarvo_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -42,11 +47,20 @@ function(zarvo_test)
   target_precompile_headers(${T_NAME} REUSE_FROM test_support)
   zarvo_test_flags(${T_NAME})
   zarvo_quiet_string_warnings(${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
-  set_tests_properties(${T_NAME} PROPERTIES
-    LABELS ${T_LABEL}
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;ASAN_OPTIONS=${ZARVO_ASAN_OPTIONS};LSAN_OPTIONS=${ZARVO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;ASAN_OPTIONS=${ZARVO_ASAN_OPTIONS};LSAN_OPTIONS=${ZARVO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1;ZARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  foreach(shard RANGE 1 ${T_SHARDS})
+    set(test_name ${T_NAME})
+    set(test_env "${env}")
+    if(T_SHARDS GREATER 1)
+      if(shard GREATER 1)
+        set(test_name ${T_NAME}_${shard})
+      endif()
+      math(EXPR index "${shard} - 1")
+      list(APPEND test_env "GTEST_TOTAL_SHARDS=${T_SHARDS}" "GTEST_SHARD_INDEX=${index}")
+    endif()
+    add_test(NAME ${test_name} COMMAND ${T_NAME} --gtest_brief=1)
+    set_tests_properties(${test_name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${test_env}")
+  endforeach()
 endfunction()
 
 # zarvo_bench(NAME <exe> SOURCES ... LIBS ...): a Google Benchmark program, built, never run by
