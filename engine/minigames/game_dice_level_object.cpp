@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/frame_variable.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -77,11 +78,7 @@ void CGGameDiceLevelObject::Start() {
 // ---- The duel ----
 
 void CGGameDiceLevelObject::SetVariable(const CGString& name) {
-    if (!m_pFrame || !name.HasText()) return;
-    if (IGLogicVariable* variable = m_pFrame->FindLogicVariable(name.GetText())) {
-        variable->SetValue(true);
-        variable->Release();
-    }
+    SetOwnFrameVariable(this, name, true);
 }
 
 void CGGameDiceLevelObject::PlaceNumbers(const CGRect& area, int32_t first, float a) {

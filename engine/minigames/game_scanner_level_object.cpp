@@ -346,13 +346,7 @@ void CGGameScannerLevelObject::EndFlying() {
     AddEffect(m_pEffects[kTargetPointPS], CGVec3{m_vCompletePos.x, m_vCompletePos.y, 0.0f}, nullptr);
     CGString name;
     BuildObjectVarName(this, kTargetPointVar, name);
-    // The frame answers its variable with a new reference.
-    if (m_pFrame) {
-        if (IGLogicVariable* variable = m_pFrame->FindLogicVariable(name.GetText())) {
-            variable->SetValue(true);
-            variable->Release();
-        }
-    }
+    SetOwnFrameVariable(this, name, true);
     m_nState = kEnding;
 }
 

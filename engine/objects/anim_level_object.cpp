@@ -1,6 +1,5 @@
 // The animation level object.
 #include "engine/objects/anim_level_object.h"
-#include "engine/objects/frame_variable.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
@@ -8,6 +7,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/frame_variable.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
