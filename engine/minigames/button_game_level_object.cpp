@@ -89,4 +89,8 @@ void CGButtonGameLevelObject::ReadButtons(CGRecordReader& r, bool state, CGERend
     }
 }
 
+void button_game_rows::PeekButtonAt(CEditParams* self, int32_t which, void* out) {
+    *static_cast<CEditParams**>(out) = static_cast<CGButtonGameLevelObject*>(self)->PeekButton(which);
+}
+
 } // namespace DI20

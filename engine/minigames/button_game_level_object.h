@@ -61,9 +61,11 @@ protected:
 };
 
 namespace button_game_rows {
+// Writes the game's button `which` (a CEditParams*) to out.
+void PeekButtonAt(CEditParams* self, int32_t which, void* out);
 template <int32_t which>
 void GetButton(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGButtonGameLevelObject*>(self)->PeekButton(which);
+    PeekButtonAt(self, which, out);
 }
 } // namespace button_game_rows
 
