@@ -7,56 +7,6 @@
 
 namespace DI20 {
 
-bool CGArrayGameLevelObject::FindArray(const char16_t* name, SMiniGameArray& out) {
-    for (const SMiniGameArray& a : EditArrays()) {
-        if (ParamNamesEqual(name, a.szName)) {
-            out = a;
-            return true;
-        }
-    }
-    return false;
-}
-
-int32_t CGArrayGameLevelObject::GetArrayElementType(const char16_t* name) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGArrayGameLevelObject::GetArraySize(const char16_t* name) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? a.pfnSize(a.pArray) : CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGArrayGameLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? a.pfnGet(a.pArray, index, value)
-                              : CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGArrayGameLevelObject::AddArrayElement(const char16_t* name) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? a.pfnAdd(a.pArray) : CGMiniGameLevelObject::AddArrayElement(name);
-}
-
-bool CGArrayGameLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? a.pfnRemove(a.pArray, index)
-                              : CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGArrayGameLevelObject::ClearArray(const char16_t* name) {
-    SMiniGameArray a;
-    if (!FindArray(name, a)) return CGMiniGameLevelObject::ClearArray(name);
-    a.pfnClear(a.pArray);
-    return true;
-}
-
-bool CGArrayGameLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    SMiniGameArray a;
-    return FindArray(name, a) ? a.pfnSwap(a.pArray, i, j)
-                              : CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-}
-
 bool CGArrayGameLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, RecordNames().szSaveState);

@@ -36,43 +36,8 @@ void CGEnvBoardLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManage
 
 // ---- The array ----
 
-bool CGEnvBoardLevelObject::IsEnvArray(const char16_t* name) {
-    return ParamNamesEqual(name, EnvArrayName());
-}
-
-int32_t CGEnvBoardLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsEnvArray(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGEnvBoardLevelObject::GetArraySize(const char16_t* name) {
-    return IsEnvArray(name) ? static_cast<int32_t>(EnvGeometries().GetCount())
-                            : CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGEnvBoardLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (!IsEnvArray(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGEnvGeometry>::Get(EnvGeometries(), index, value);
-}
-
-int32_t CGEnvBoardLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsEnvArray(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    return SMiniGameArrayOps<CGEnvGeometry>::Add(EnvGeometries());
-}
-
-bool CGEnvBoardLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsEnvArray(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGEnvGeometry>::Remove(EnvGeometries(), index);
-}
-
-bool CGEnvBoardLevelObject::ClearArray(const char16_t* name) {
-    if (!IsEnvArray(name)) return CGMiniGameLevelObject::ClearArray(name);
-    EnvGeometries().ReleaseAll();
-    return true;
-}
-
-bool CGEnvBoardLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsEnvArray(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGEnvGeometry>::Swap(EnvGeometries(), i, j);
+std::vector<SMiniGameArray> CGEnvBoardLevelObject::EditArrays() {
+    return {MiniGameArray(EnvArrayName(), EnvGeometries())};
 }
 
 // ---- State records ----

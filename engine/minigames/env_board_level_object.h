@@ -16,14 +16,6 @@ public:
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // The geometry of element i, or null.
     CGExpSimpleGeometryR* PeekEnvGeometry(int32_t i);
 
@@ -40,9 +32,7 @@ protected:
     void ReadEnvPositions(CGRecordReader& r);
     void WriteSecondStream(CGRecordWriter& w) override;
     void ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) override;
-
-private:
-    bool IsEnvArray(const char16_t* name);
+    std::vector<SMiniGameArray> EditArrays() override;
 };
 
 } // namespace DI20

@@ -162,37 +162,8 @@ bool CGGameDependentRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 // ---- The ring array ----
 
-bool CGGameDependentRingsLevelObject::IsRings(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrRings");
-}
-
-int32_t CGGameDependentRingsLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsRings(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-int32_t CGGameDependentRingsLevelObject::GetArraySize(const char16_t* name) {
-    return IsRings(name) ? GetRingCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameDependentRingsLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                      CEditParamValue& value) {
-    if (!IsRings(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGRingElement>::Get(m_arrRings, index, value);
-}
-int32_t CGGameDependentRingsLevelObject::AddArrayElement(const char16_t* name) {
-    return IsRings(name) ? SMiniGameArrayOps<CGRingElement>::Add(m_arrRings)
-                         : CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGameDependentRingsLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsRings(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGRingElement>::Remove(m_arrRings, index);
-}
-bool CGGameDependentRingsLevelObject::ClearArray(const char16_t* name) {
-    if (!IsRings(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrRings.ReleaseItems();
-    return true;
-}
-bool CGGameDependentRingsLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsRings(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGRingElement>::Swap(m_arrRings, i, j);
+std::vector<SMiniGameArray> CGGameDependentRingsLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrRings", m_arrRings)};
 }
 
 // ---- Records ----

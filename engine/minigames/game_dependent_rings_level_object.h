@@ -72,14 +72,6 @@ public:
     bool GetBoundingRect(CGRect* out, bool world) override;
     void Skip() override { Complete(); }
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     void Start() override { ShuffleRings(); }
     // The solution test; true when solved (then Complete ran).
     bool CheckSolved();
@@ -99,6 +91,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     int32_t RingCount() override { return GetRingCount(); }
     float& RingAngle(int32_t i) override { return PeekRing(i)->m_fAngle; }
     CGExpSimpleGeometryR* RingNormal(int32_t i) override { return PeekRing(i)->m_pGeometryNorm; }
@@ -110,7 +103,6 @@ protected:
     }
 
 private:
-    static bool IsRings(const char16_t* name);
     std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
     void OnStateGeometriesRead() override { UpdateGameRect(); }
 

@@ -360,41 +360,14 @@ bool CGGameEulerGraphLevelObject::IsNodes(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrNodes");
 }
 
-int32_t CGGameEulerGraphLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsNodes(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+std::vector<SMiniGameArray> CGGameEulerGraphLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrNodes", m_arrNodes)};
 }
-int32_t CGGameEulerGraphLevelObject::GetArraySize(const char16_t* name) {
-    return IsNodes(name) ? GetNodeCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameEulerGraphLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                  CEditParamValue& value) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGGraphNode>::Get(m_arrNodes, index, value);
-}
+
 int32_t CGGameEulerGraphLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    return SMiniGameArrayOps<CGGraphNode>::Add(m_arrNodes) >= 0 ? 1 : 0;
-}
-bool CGGameEulerGraphLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::InsertArrayElement(name, index);
-    if (index < 0) return false;
-    auto* node = new CGGraphNode();
-    const bool inserted = m_arrNodes.InsertAt(static_cast<uint32_t>(index), node);
-    node->Release();
-    return inserted;
-}
-bool CGGameEulerGraphLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGGraphNode>::Remove(m_arrNodes, index);
-}
-bool CGGameEulerGraphLevelObject::ClearArray(const char16_t* name) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrNodes.ReleaseItems();
-    return true;
-}
-bool CGGameEulerGraphLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGGraphNode>::Swap(m_arrNodes, i, j);
+    // The node list answers whether a node was added, not its index.
+    const int32_t index = CGMiniGameLevelObject::AddArrayElement(name);
+    return IsNodes(name) ? (index >= 0 ? 1 : 0) : index;
 }
 
 // ---- Records ----

@@ -76,14 +76,7 @@ public:
     // The path becomes every edge, and the solution test completes.
     void Skip() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
-    bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // One edge per pair of nodes that list each other (in either or both lists), all unused.
     void BuildEdges();
@@ -131,6 +124,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     bool OnCommandString(const CGString& command) override;
 
 private:

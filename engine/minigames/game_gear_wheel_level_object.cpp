@@ -475,40 +475,25 @@ bool CGGameGearWheelLevelObject::IsWheels(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrWheels");
 }
 
-int32_t CGGameGearWheelLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsWheels(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+std::vector<SMiniGameArray> CGGameGearWheelLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrWheels", m_arrWheels)};
 }
-int32_t CGGameGearWheelLevelObject::GetArraySize(const char16_t* name) {
-    return IsWheels(name) ? GetWheelCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameGearWheelLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                 CEditParamValue& value) {
-    if (!IsWheels(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGGearWheel>::Get(m_arrWheels, index, value);
-}
+
 int32_t CGGameGearWheelLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsWheels(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    const int32_t index = SMiniGameArrayOps<CGGearWheel>::Add(m_arrWheels);
-    RecalcPositions();
+    const int32_t index = CGMiniGameLevelObject::AddArrayElement(name);
+    if (IsWheels(name)) RecalcPositions();
     return index;
 }
+
 bool CGGameGearWheelLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsWheels(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    if (!SMiniGameArrayOps<CGGearWheel>::Remove(m_arrWheels, index)) return false;
-    RecalcPositions();
+    if (!CGMiniGameLevelObject::RemoveArrayElement(name, index)) return false;
+    if (IsWheels(name)) RecalcPositions();
     return true;
 }
-bool CGGameGearWheelLevelObject::ClearArray(const char16_t* name) {
-    if (!IsWheels(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrWheels.ReleaseItems();
-    return true;
-}
+
 bool CGGameGearWheelLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsWheels(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    if (i >= GetWheelCount() || j >= GetWheelCount() ||
-        !SMiniGameArrayOps<CGGearWheel>::Swap(m_arrWheels, i, j))
-        return false;
-    RecalcPositions();
+    if (!CGMiniGameLevelObject::SwapArrayElements(name, i, j)) return false;
+    if (IsWheels(name)) RecalcPositions();
     return true;
 }
 

@@ -96,12 +96,8 @@ public:
     bool LoadSounds() override;
     void OnParamsChanged() override { RecalcPositions(); }
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // The start routine: one axis per wheel (fixed wheels on theirs), the wheels placed for the
@@ -147,6 +143,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
     static bool IsWheels(const char16_t* name);

@@ -274,43 +274,20 @@ bool CGGameGraphLevelObject::IsNodes(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrNodes");
 }
 
-int32_t CGGameGraphLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsNodes(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+std::vector<SMiniGameArray> CGGameGraphLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrNodes", m_arrNodes)};
 }
-int32_t CGGameGraphLevelObject::GetArraySize(const char16_t* name) {
-    return IsNodes(name) ? GetNodeCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameGraphLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGGraphNode>::Get(m_arrNodes, index, value);
-}
+
 int32_t CGGameGraphLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    const int32_t index = SMiniGameArrayOps<CGGraphNode>::Add(m_arrNodes);
-    LayoutNodes();
+    const int32_t index = CGMiniGameLevelObject::AddArrayElement(name);
+    if (IsNodes(name)) LayoutNodes();
     return index;
 }
+
 bool CGGameGraphLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::InsertArrayElement(name, index);
-    if (index < 0) return false;
-    auto* node = new CGGraphNode();
-    const bool inserted = m_arrNodes.InsertAt(static_cast<uint32_t>(index), node);
-    node->Release();
-    if (inserted) LayoutNodes();
+    const bool inserted = CGMiniGameLevelObject::InsertArrayElement(name, index);
+    if (inserted && IsNodes(name)) LayoutNodes();
     return inserted;
-}
-bool CGGameGraphLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGGraphNode>::Remove(m_arrNodes, index);
-}
-bool CGGameGraphLevelObject::ClearArray(const char16_t* name) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrNodes.ReleaseItems();
-    return true;
-}
-bool CGGameGraphLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsNodes(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGGraphNode>::Swap(m_arrNodes, i, j);
 }
 
 // ---- Records ----

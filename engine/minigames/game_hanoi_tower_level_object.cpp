@@ -542,45 +542,10 @@ bool CGGameHanoiTowerLevelObject::LoadState(CGFile* main, CGFile* second, CGERen
 
 // ---- The tower arrays ----
 
-TRefArray<CRing>* CGGameHanoiTowerLevelObject::TowerNamed(const char16_t* name) {
-    if (ParamNamesEqual(name, u"m_arrTowerStart")) return &m_arrTowerStart;
-    if (ParamNamesEqual(name, u"m_arrTowerMiddle")) return &m_arrTowerMiddle;
-    if (ParamNamesEqual(name, u"m_arrTowerTarget")) return &m_arrTowerTarget;
-    return nullptr;
-}
-
-int32_t CGGameHanoiTowerLevelObject::GetArrayElementType(const char16_t* name) {
-    return TowerNamed(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-int32_t CGGameHanoiTowerLevelObject::GetArraySize(const char16_t* name) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    return rings ? static_cast<int32_t>(rings->GetCount()) : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameHanoiTowerLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                  CEditParamValue& value) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    return rings ? SMiniGameArrayOps<CRing>::Get(*rings, index, value)
-                 : CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-int32_t CGGameHanoiTowerLevelObject::AddArrayElement(const char16_t* name) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    return rings ? SMiniGameArrayOps<CRing>::Add(*rings) : CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGameHanoiTowerLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    return rings ? SMiniGameArrayOps<CRing>::Remove(*rings, index)
-                 : CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-bool CGGameHanoiTowerLevelObject::ClearArray(const char16_t* name) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    if (!rings) return CGMiniGameLevelObject::ClearArray(name);
-    rings->ReleaseItems();
-    return true;
-}
-bool CGGameHanoiTowerLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CRing>* rings = TowerNamed(name);
-    return rings ? SMiniGameArrayOps<CRing>::Swap(*rings, i, j)
-                 : CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGGameHanoiTowerLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrTowerStart", m_arrTowerStart),
+            MiniGameArray(u"m_arrTowerMiddle", m_arrTowerMiddle),
+            MiniGameArray(u"m_arrTowerTarget", m_arrTowerTarget)};
 }
 
 // ---- Properties ----

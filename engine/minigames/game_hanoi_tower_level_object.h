@@ -83,14 +83,6 @@ public:
                    int32_t flag) override;
     bool LoadSounds() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // Every ring on the start tower, widest first; the completion undone.
     void Reset();
     // Every ring on the target tower, widest first; completed.
@@ -126,6 +118,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     // DoSkip; "skip_btn" / "btn_skip" and "reset_btn" / "btn_reset". Nothing once solved.
     bool OnCommand(int32_t command) override;
     bool OnCommandString(const CGString& command) override;
@@ -133,7 +126,6 @@ protected:
 private:
     TRefArray<CRing>* Tower(int32_t tower);
     const CGRect& TowerRect(int32_t tower) const;
-    TRefArray<CRing>* TowerNamed(const char16_t* name);
     static void LayOut(const CGRect& rc, TRefArray<CRing>& rings);
     // Moves every ring of the two other towers (from the bottom up) and the dragged ring onto the
     // tower, which is then sorted widest first and laid out.

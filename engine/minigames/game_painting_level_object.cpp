@@ -529,52 +529,18 @@ bool CGGamePaintingLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
 // ---- The arrays ----
 
 namespace {
-bool IsElements(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrElements");
-}
 bool IsPaints(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrPaints");
 }
 } // namespace
 
-int32_t CGGamePaintingLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsElements(name) || IsPaints(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
+std::vector<SMiniGameArray> CGGamePaintingLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrElements", m_arrElements), MiniGameArray(u"m_arrPaints", m_arrPaints)};
 }
-int32_t CGGamePaintingLevelObject::GetArraySize(const char16_t* name) {
-    if (IsElements(name)) return GetElementCount();
-    return IsPaints(name) ? GetPaintCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGamePaintingLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (IsElements(name)) return SMiniGameArrayOps<CGPaintingElement>::Get(m_arrElements, index, value);
-    if (IsPaints(name)) return SMiniGameArrayOps<CGPaintData>::Get(m_arrPaints, index, value);
-    return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-int32_t CGGamePaintingLevelObject::AddArrayElement(const char16_t* name) {
-    if (IsElements(name)) return SMiniGameArrayOps<CGPaintingElement>::Add(m_arrElements);
-    if (IsPaints(name)) return SMiniGameArrayOps<CGPaintData>::Add(m_arrPaints);
-    return CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGamePaintingLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (IsElements(name)) return SMiniGameArrayOps<CGPaintingElement>::Remove(m_arrElements, index);
-    if (IsPaints(name)) return SMiniGameArrayOps<CGPaintData>::Remove(m_arrPaints, index);
-    return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
+
 bool CGGamePaintingLevelObject::ClearArray(const char16_t* name) {
-    if (IsElements(name)) {
-        m_arrElements.ReleaseItems();
-        return true;
-    }
-    if (IsPaints(name)) {
-        DropHoveredPaint();
-        m_arrPaints.ReleaseItems();
-        return true;
-    }
+    if (IsPaints(name)) DropHoveredPaint();
     return CGMiniGameLevelObject::ClearArray(name);
-}
-bool CGGamePaintingLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (IsElements(name)) return SMiniGameArrayOps<CGPaintingElement>::Swap(m_arrElements, i, j);
-    if (IsPaints(name)) return SMiniGameArrayOps<CGPaintData>::Swap(m_arrPaints, i, j);
-    return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
 }
 
 // ---- Properties ----

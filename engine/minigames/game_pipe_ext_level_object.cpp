@@ -165,42 +165,8 @@ bool CGGamePipeExtLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The element array ----
 
-bool CGGamePipeExtLevelObject::IsPuzzle(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrPuzzle");
-}
-
-int32_t CGGamePipeExtLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsPuzzle(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGGamePipeExtLevelObject::GetArraySize(const char16_t* name) {
-    return IsPuzzle(name) ? GetElementCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGGamePipeExtLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGPipeElement>::Get(m_arrPuzzle, index, value);
-}
-
-int32_t CGGamePipeExtLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    return SMiniGameArrayOps<CGPipeElement>::Add(m_arrPuzzle);
-}
-
-bool CGGamePipeExtLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGPipeElement>::Remove(m_arrPuzzle, index);
-}
-
-bool CGGamePipeExtLevelObject::ClearArray(const char16_t* name) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrPuzzle.ReleaseItems();
-    return true;
-}
-
-bool CGGamePipeExtLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGPipeElement>::Swap(m_arrPuzzle, i, j);
+std::vector<SMiniGameArray> CGGamePipeExtLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle)};
 }
 
 // ---- Records ----

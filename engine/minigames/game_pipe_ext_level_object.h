@@ -63,14 +63,6 @@ public:
     bool LoadSounds() override;
     void Skip() override { Solve(); }
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // Random rotations (elements without geometry stay right), drawn again while every element
     // came out right; the flags are not touched.
     void Shuffle();
@@ -95,9 +87,9 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
-    static bool IsPuzzle(const char16_t* name);
     std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
 
     TRefArray<CGPipeElement> m_arrPuzzle;

@@ -389,38 +389,8 @@ bool CGGameRedodEdidiLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The palette array ----
 
-bool CGGameRedodEdidiLevelObject::IsPalette(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrBallPalette");
-}
-
-int32_t CGGameRedodEdidiLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsPalette(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-int32_t CGGameRedodEdidiLevelObject::GetArraySize(const char16_t* name) {
-    return IsPalette(name) ? static_cast<int32_t>(m_arrBallPalette.GetCount())
-                           : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameRedodEdidiLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                  CEditParamValue& value) {
-    if (!IsPalette(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGBallStates>::Get(m_arrBallPalette, index, value);
-}
-int32_t CGGameRedodEdidiLevelObject::AddArrayElement(const char16_t* name) {
-    return IsPalette(name) ? SMiniGameArrayOps<CGBallStates>::Add(m_arrBallPalette)
-                           : CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGameRedodEdidiLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsPalette(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGBallStates>::Remove(m_arrBallPalette, index);
-}
-bool CGGameRedodEdidiLevelObject::ClearArray(const char16_t* name) {
-    if (!IsPalette(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrBallPalette.ReleaseItems();
-    return true;
-}
-bool CGGameRedodEdidiLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsPalette(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGBallStates>::Swap(m_arrBallPalette, i, j);
+std::vector<SMiniGameArray> CGGameRedodEdidiLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrBallPalette", m_arrBallPalette)};
 }
 
 // ---- Records ----

@@ -88,14 +88,6 @@ public:
                    int32_t flag) override;
     bool LoadSounds() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // The start routine: the completion cleared, the records rebuilt for N when their count
     // differs, laid out, every ball at its initial colour in its hole.
     void Init();
@@ -140,11 +132,11 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     bool OnCommandString(const CGString& command) override;
     bool OnCommand(int32_t command) override;
 
 private:
-    static bool IsPalette(const char16_t* name);
     std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
     SBall* BallAt(int32_t row, int32_t col);
     // The six neighbours of (row, col) in ring order; false when one lies outside the grid.

@@ -316,35 +316,8 @@ bool CGGameRotateRectExtLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The element array ----
 
-bool CGGameRotateRectExtLevelObject::IsElements(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrElements");
-}
-
-int32_t CGGameRotateRectExtLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsElements(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-int32_t CGGameRotateRectExtLevelObject::GetArraySize(const char16_t* name) {
-    return IsElements(name) ? m_arrElements.Count() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameRotateRectExtLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                     CEditParamValue& value) {
-    return IsElements(name) ? m_arrElements.Get(index, value)
-                            : CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-int32_t CGGameRotateRectExtLevelObject::AddArrayElement(const char16_t* name) {
-    return IsElements(name) ? m_arrElements.AddEmpty() : CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGameRotateRectExtLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsElements(name) ? m_arrElements.Remove(index)
-                            : CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-bool CGGameRotateRectExtLevelObject::ClearArray(const char16_t* name) {
-    if (!IsElements(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrElements.Clear();
-    return true;
-}
-bool CGGameRotateRectExtLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsElements(name) ? m_arrElements.Swap(i, j) : CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGGameRotateRectExtLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrElements", m_arrElements)};
 }
 
 // ---- Records ----

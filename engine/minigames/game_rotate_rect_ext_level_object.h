@@ -50,14 +50,6 @@ public:
     // Every piece in its group, solved and completed.
     void Skip() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // Place j of square s holds element 4 x (the square's group) + j.
     void ResetArrangement();
     // A reset, one centre turn, then random turns (one more centre turn when that left it solved).
@@ -103,9 +95,9 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
 
 private:
-    static bool IsElements(const char16_t* name);
     int32_t GroupOf(int32_t square) const;
     // The first button holding the point relative to the position, or -1.
     int32_t ButtonAt(float x, float y);

@@ -290,41 +290,8 @@ bool CGGameTripleRectRotateLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The tile-type array ----
 
-bool CGGameTripleRectRotateLevelObject::IsTileTypes(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrTileTypes");
-}
-
-int32_t CGGameTripleRectRotateLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsTileTypes(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-int32_t CGGameTripleRectRotateLevelObject::GetArraySize(const char16_t* name) {
-    return IsTileTypes(name) ? GetTileTypeCount() : CGMiniGameLevelObject::GetArraySize(name);
-}
-bool CGGameTripleRectRotateLevelObject::GetArrayElement(const char16_t* name, int32_t index,
-                                                        CEditParamValue& value) {
-    return IsTileTypes(name) ? m_arrTileTypes.Get(index, value)
-                             : CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-bool CGGameTripleRectRotateLevelObject::SetArrayElement(const char16_t* name, int32_t index,
-                                                        const CEditParamValue& value) {
-    return IsTileTypes(name) ? m_arrTileTypes.Set(index, value)
-                             : CGMiniGameLevelObject::SetArrayElement(name, index, value);
-}
-int32_t CGGameTripleRectRotateLevelObject::AddArrayElement(const char16_t* name) {
-    return IsTileTypes(name) ? m_arrTileTypes.AddEmpty() : CGMiniGameLevelObject::AddArrayElement(name);
-}
-bool CGGameTripleRectRotateLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsTileTypes(name) ? m_arrTileTypes.Remove(index)
-                             : CGMiniGameLevelObject::RemoveArrayElement(name, index);
-}
-bool CGGameTripleRectRotateLevelObject::ClearArray(const char16_t* name) {
-    if (!IsTileTypes(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrTileTypes.Clear();
-    return true;
-}
-bool CGGameTripleRectRotateLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsTileTypes(name) ? m_arrTileTypes.Swap(i, j)
-                             : CGMiniGameLevelObject::SwapArrayElements(name, i, j);
+std::vector<SMiniGameArray> CGGameTripleRectRotateLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrTileTypes", m_arrTileTypes)};
 }
 
 // ---- Records ----

@@ -51,15 +51,6 @@ public:
     // Every cell at its true type, no slide, solved and completed.
     void Skip() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // The start: the initial types (no turns asked) or the true types turned back at random pivots.
     void Shuffle();
     // m_nRows x m_nCols cells of type 0.
@@ -99,10 +90,10 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     bool OnCommandString(const CGString& command) override;
 
 private:
-    static bool IsTileTypes(const char16_t* name);
     SCell* CellRef(int32_t row, int32_t col);
     CGVec2 CellCentre(int32_t row, int32_t col) const;
     bool HasPivot() const { return m_nRows >= 3 && m_nCols >= 3; }

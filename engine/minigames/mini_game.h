@@ -28,9 +28,11 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/minigame_arrays.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace DI20 {
 
@@ -133,6 +135,16 @@ public:
                    int32_t flag) override;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
+    // The editor's array calls, answered from EditArrays; other names go to the base.
+    int32_t GetArrayElementType(const char16_t* name) override;
+    int32_t GetArraySize(const char16_t* name) override;
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
+    int32_t AddArrayElement(const char16_t* name) override;
+    bool InsertArrayElement(const char16_t* name, int32_t index) override;
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
+    bool ClearArray(const char16_t* name) override;
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     void GetPos(CGVec3& out) override { out = m_vPos; }
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
@@ -194,6 +206,8 @@ protected:
     virtual void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                           bool createResources) = 0;
     virtual const SRecordNames& RecordNames() const = 0;
+    // The element arrays the editor edits by property name (none by default).
+    virtual std::vector<SMiniGameArray> EditArrays() { return {}; }
 
     // Writes the version word: 1 for a state record, else newest.
     static void WriteVersion(CGRecordWriter& w, bool state, int32_t newest);

@@ -1,5 +1,6 @@
-// The editor's array operations on a game's counted element array (append makes a default
-// element), shared by the games whose elements are edited as arrays.
+// The editor's array operations on a game's element arrays, shared by the games whose elements are
+// edited as arrays: a game names its arrays (EditArrays of the mini-game base) and the base answers
+// the property protocol's array calls from them.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -30,6 +31,51 @@ struct SMiniGameArrayOps {
     static bool Swap(TRefArray<T>& a, int32_t i, int32_t j) {
         return i >= 0 && j >= 0 && a.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
     }
+    // A new default element at i (0..count).
+    static bool Insert(TRefArray<T>& a, int32_t i) {
+        if (i < 0) return false;
+        T* e = new T();
+        const bool inserted = a.InsertAt(static_cast<uint32_t>(i), e);
+        e->Release();
+        return inserted;
+    }
 };
+
+class CGGameGeometryList;
+
+// One named array, its operations bound to its element type. Insert and Set may be null (the
+// array does not take them).
+struct SMiniGameArray {
+    const char16_t* szName;
+    void* pArray;
+    int32_t (*pfnSize)(void* array);
+    bool (*pfnGet)(void* array, int32_t index, CEditParamValue& value);
+    int32_t (*pfnAdd)(void* array);
+    bool (*pfnRemove)(void* array, int32_t index);
+    void (*pfnClear)(void* array);
+    bool (*pfnSwap)(void* array, int32_t i, int32_t j);
+    bool (*pfnInsert)(void* array, int32_t index) = nullptr;
+    bool (*pfnSet)(void* array, int32_t index, const CEditParamValue& value) = nullptr;
+};
+
+// A counted array of elements made by their default constructor.
+template <class T>
+SMiniGameArray MiniGameArray(const char16_t* name, TRefArray<T>& array) {
+    using Ops = SMiniGameArrayOps<T>;
+    return SMiniGameArray{
+        name,
+        &array,
+        [](void* a) { return static_cast<int32_t>(static_cast<TRefArray<T>*>(a)->GetCount()); },
+        [](void* a, int32_t i, CEditParamValue& v) { return Ops::Get(*static_cast<TRefArray<T>*>(a), i, v); },
+        [](void* a) { return Ops::Add(*static_cast<TRefArray<T>*>(a)); },
+        [](void* a, int32_t i) { return Ops::Remove(*static_cast<TRefArray<T>*>(a), i); },
+        [](void* a) { static_cast<TRefArray<T>*>(a)->ReleaseItems(); },
+        [](void* a, int32_t i, int32_t j) { return Ops::Swap(*static_cast<TRefArray<T>*>(a), i, j); },
+        [](void* a, int32_t i) { return Ops::Insert(*static_cast<TRefArray<T>*>(a), i); },
+    };
+}
+
+// A list of render geometries (its own operations, Set included).
+SMiniGameArray MiniGameArray(const char16_t* name, CGGameGeometryList& list);
 
 } // namespace DI20

@@ -2,6 +2,7 @@
 #include "engine/minigames/minigame_geometry_list.h"
 
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 
@@ -63,6 +64,27 @@ void CGGameGeometryList::Clear() {
 void CGGameGeometryList::AppendSlots(GameGeometrySlots& slots) {
     for (CGExpSimpleGeometryR*& geometry : m_items)
         slots.push_back(&geometry);
+}
+
+} // namespace DI20
+
+namespace DI20 {
+
+SMiniGameArray MiniGameArray(const char16_t* name, CGGameGeometryList& list) {
+    SMiniGameArray a{
+        name,
+        &list,
+        [](void* l) { return static_cast<CGGameGeometryList*>(l)->Count(); },
+        [](void* l, int32_t i, CEditParamValue& v) { return static_cast<CGGameGeometryList*>(l)->Get(i, v); },
+        [](void* l) { return static_cast<CGGameGeometryList*>(l)->AddEmpty(); },
+        [](void* l, int32_t i) { return static_cast<CGGameGeometryList*>(l)->Remove(i); },
+        [](void* l) { static_cast<CGGameGeometryList*>(l)->Clear(); },
+        [](void* l, int32_t i, int32_t j) { return static_cast<CGGameGeometryList*>(l)->Swap(i, j); },
+    };
+    a.pfnSet = [](void* l, int32_t i, const CEditParamValue& v) {
+        return static_cast<CGGameGeometryList*>(l)->Set(i, v);
+    };
+    return a;
 }
 
 } // namespace DI20

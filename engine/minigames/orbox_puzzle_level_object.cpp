@@ -296,43 +296,8 @@ bool CGOrboxPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The element array ----
 
-bool CGOrboxPuzzleLevelObject::IsPuzzle(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrPuzzle");
-}
-
-int32_t CGOrboxPuzzleLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsPuzzle(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGOrboxPuzzleLevelObject::GetArraySize(const char16_t* name) {
-    return IsPuzzle(name) ? static_cast<int32_t>(m_arrPuzzle.GetCount())
-                          : CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGOrboxPuzzleLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    return SMiniGameArrayOps<CGOrboxPuzzleElement>::Get(m_arrPuzzle, index, value);
-}
-
-int32_t CGOrboxPuzzleLevelObject::AddArrayElement(const char16_t* name) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::AddArrayElement(name);
-    return SMiniGameArrayOps<CGOrboxPuzzleElement>::Add(m_arrPuzzle);
-}
-
-bool CGOrboxPuzzleLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    return SMiniGameArrayOps<CGOrboxPuzzleElement>::Remove(m_arrPuzzle, index);
-}
-
-bool CGOrboxPuzzleLevelObject::ClearArray(const char16_t* name) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::ClearArray(name);
-    m_arrPuzzle.ReleaseAll();
-    return true;
-}
-
-bool CGOrboxPuzzleLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (!IsPuzzle(name)) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    return SMiniGameArrayOps<CGOrboxPuzzleElement>::Swap(m_arrPuzzle, i, j);
+std::vector<SMiniGameArray> CGOrboxPuzzleLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle)};
 }
 
 // ---- Records ----

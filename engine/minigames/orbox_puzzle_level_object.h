@@ -61,14 +61,6 @@ public:
     // The marker on the end cell, solved (a move under way glides on); no sound.
     void Skip() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
     // The layout, the marker on the start cell and the open directions.
     void InitGame() override;
     // Cell sizes, element positions and masks.
@@ -106,6 +98,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     void AdvanceMove(float dt) override;
     void ClearBoard() override;
     // Neither solved nor moving.
@@ -119,7 +112,6 @@ private:
     void PlaceMarker(int32_t cell);
     void DrawWalls(CGERenderer* renderer, const CGOrboxPuzzleElement& e, float alpha);
     void DrawArrows(CGERenderer* renderer, float alpha);
-    static bool IsPuzzle(const char16_t* name);
 
     CGVec3 m_vMarkerPos;
     CGVec3 m_vTargetPos;

@@ -365,66 +365,25 @@ bool CGReleaseBrickLevelObject::Render(CGERenderer* renderer) {
 
 // ---- The arrays ----
 
-bool CGReleaseBrickLevelObject::IsPalette(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrBickPalette");
-}
-
 bool CGReleaseBrickLevelObject::IsBricks(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrBicks");
 }
 
-int32_t CGReleaseBrickLevelObject::GetArrayElementType(const char16_t* name) {
-    return IsPalette(name) || IsBricks(name) ? EPT_OBJECT : CGMiniGameLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGReleaseBrickLevelObject::GetArraySize(const char16_t* name) {
-    if (IsPalette(name)) return static_cast<int32_t>(m_arrBickPalette.GetCount());
-    if (IsBricks(name)) return static_cast<int32_t>(m_arrBicks.GetCount());
-    return CGMiniGameLevelObject::GetArraySize(name);
-}
-
-bool CGReleaseBrickLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (IsPalette(name)) return SMiniGameArrayOps<CBrickType>::Get(m_arrBickPalette, index, value);
-    if (IsBricks(name)) return SMiniGameArrayOps<CBrick>::Get(m_arrBicks, index, value);
-    return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGReleaseBrickLevelObject::AddArrayElement(const char16_t* name) {
-    if (IsPalette(name)) return SMiniGameArrayOps<CBrickType>::Add(m_arrBickPalette);
-    if (IsBricks(name)) return SMiniGameArrayOps<CBrick>::Add(m_arrBicks);
-    return CGMiniGameLevelObject::AddArrayElement(name);
+std::vector<SMiniGameArray> CGReleaseBrickLevelObject::EditArrays() {
+    return {MiniGameArray(u"m_arrBickPalette", m_arrBickPalette), MiniGameArray(u"m_arrBicks", m_arrBicks)};
 }
 
 bool CGReleaseBrickLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (IsPalette(name)) return SMiniGameArrayOps<CBrickType>::Remove(m_arrBickPalette, index);
-    if (IsBricks(name)) {
-        // The dragged brick goes with its element.
-        if (index >= 0 && static_cast<uint32_t>(index) < m_arrBicks.GetCount() &&
-            m_arrBicks.GetAt(static_cast<uint32_t>(index)) == m_pDragged)
-            ReleaseRef(m_pDragged);
-        return SMiniGameArrayOps<CBrick>::Remove(m_arrBicks, index);
-    }
+    // The dragged brick goes with its element.
+    if (IsBricks(name) && index >= 0 && static_cast<uint32_t>(index) < m_arrBicks.GetCount() &&
+        m_arrBicks.GetAt(static_cast<uint32_t>(index)) == m_pDragged)
+        ReleaseRef(m_pDragged);
     return CGMiniGameLevelObject::RemoveArrayElement(name, index);
 }
 
 bool CGReleaseBrickLevelObject::ClearArray(const char16_t* name) {
-    if (IsPalette(name)) {
-        m_arrBickPalette.ReleaseAll();
-        return true;
-    }
-    if (IsBricks(name)) {
-        ReleaseRef(m_pDragged);
-        m_arrBicks.ReleaseAll();
-        return true;
-    }
+    if (IsBricks(name)) ReleaseRef(m_pDragged);
     return CGMiniGameLevelObject::ClearArray(name);
-}
-
-bool CGReleaseBrickLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    const int32_t n = GetArraySize(name);
-    if (IsPalette(name)) return i < n && j < n && SMiniGameArrayOps<CBrickType>::Swap(m_arrBickPalette, i, j);
-    if (IsBricks(name)) return i < n && j < n && SMiniGameArrayOps<CBrick>::Swap(m_arrBicks, i, j);
-    return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
 }
 
 // ---- Records ----

@@ -73,13 +73,8 @@ public:
     // Unsolved: every brick on its solution cell, solved. No sound.
     void Skip() override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // The cell size, unsolved, no drag, every brick on its initial cell.
     void InitGame() override;
@@ -113,6 +108,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    std::vector<SMiniGameArray> EditArrays() override;
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;
     GameGeometrySlots GeometrySlots() override;
@@ -130,7 +126,6 @@ private:
     bool RunInGrid(const CBrick& brick) const;
     // Whether a brick's first cell lies in the grid and its type in the palette.
     bool BrickFits(const CBrick& brick, int32_t x, int32_t y) const;
-    static bool IsPalette(const char16_t* name);
     static bool IsBricks(const char16_t* name);
 
     CBrick* m_pDragged = nullptr; // counted
