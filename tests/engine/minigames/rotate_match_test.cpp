@@ -527,6 +527,36 @@ TEST_F(RotateMatch, DrawsTilesArrowsAndCursorsByStateAndMode) {
     EXPECT_NEAR(minX, -100.0f, 1.0f);
     EXPECT_NEAR(maxY, 50.0f, 1.0f);
     EXPECT_FALSE(g->Render(nullptr));
+
+    // Half-way through a clockwise turn the cells are drawn turned by +pi/4 about the origin (the
+    // wall's fixed-function transform shows it), counter-clockwise by -pi/4.
+    for (const int32_t direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        g->m_blEditMode = false;
+        g->Start();
+        Click(kX + 30.0f * static_cast<float>(direction), kY);
+        Tick(0.4f);
+        g->m_blEditMode = true;
+        Renderer()->SetWorldMatrix(kIdentityMatrix);
+        Renderer()->SetViewMatrix(kIdentityMatrix);
+        Renderer()->SetProjectionMatrix(kIdentityMatrix);
+        plat::ClearGfxCalls();
+        plat::SetGfxRecording(true);
+        EXPECT_TRUE(g->Render(Renderer()));
+        plat::SetGfxRecording(false);
+        std::vector<double> projection;
+        for (const plat::GfxCall& call : plat::GetGfxCalls())
+            if (call.name == "SetTransform" && call.args.size() == 17 &&
+                call.args[0] == static_cast<double>(D3DTS_PROJECTION))
+                projection = call.args;
+        ASSERT_EQ(projection.size(), 17u);
+        EXPECT_NEAR(projection[1], 0.70710677, 1e-5);
+        EXPECT_NEAR(projection[2], 0.70710677 * direction, 1e-5);
+        EXPECT_NEAR(projection[13], kX, 1e-3);
+        EXPECT_NEAR(projection[14], kY, 1e-3);
+        Tick(0.4f);
+        Settle(*g);
+    }
 }
 
 TEST_F(RotateMatch, ASavedLevelResumesMidDropAndFinishes) {
