@@ -36,6 +36,7 @@
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rolling_cubes_level_object.h"
+#include "engine/minigames/game_rotate_match_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_scanner_level_object.h"
@@ -138,6 +139,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10028, &Create<CGGameFillHEXLevelObject>},
     // Moving-part puzzles.
     {10012, &Create<CGGamePourLevelObject>},
+    {10023, &Create<CGGameRotateMatchLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
