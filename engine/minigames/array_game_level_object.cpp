@@ -38,6 +38,12 @@ int32_t CGArrayGameLevelObject::AddArrayElement(const char16_t* name) {
     return FindArray(name, a) ? a.pfnAdd(a.pArray) : CGMiniGameLevelObject::AddArrayElement(name);
 }
 
+bool CGArrayGameLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
+    SMiniGameArray a;
+    return FindArray(name, a) ? a.pfnInsert(a.pArray, index)
+                              : CGMiniGameLevelObject::InsertArrayElement(name, index);
+}
+
 bool CGArrayGameLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
     SMiniGameArray a;
     return FindArray(name, a) ? a.pfnRemove(a.pArray, index)

@@ -22,6 +22,7 @@ struct SMiniGameArray {
     bool (*pfnRemove)(void* array, int32_t index);
     void (*pfnClear)(void* array);
     bool (*pfnSwap)(void* array, int32_t i, int32_t j);
+    bool (*pfnInsert)(void* array, int32_t index);
 };
 
 template <class T>
@@ -36,6 +37,7 @@ SMiniGameArray MiniGameArray(const char16_t* name, TRefArray<T>& array) {
         [](void* a, int32_t i) { return Ops::Remove(*static_cast<TRefArray<T>*>(a), i); },
         [](void* a) { static_cast<TRefArray<T>*>(a)->ReleaseItems(); },
         [](void* a, int32_t i, int32_t j) { return Ops::Swap(*static_cast<TRefArray<T>*>(a), i, j); },
+        [](void* a, int32_t i) { return Ops::Insert(*static_cast<TRefArray<T>*>(a), i); },
     };
 }
 
@@ -45,6 +47,7 @@ public:
     int32_t GetArraySize(const char16_t* name) override;
     bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
+    bool InsertArrayElement(const char16_t* name, int32_t index) override;
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
