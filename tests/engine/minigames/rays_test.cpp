@@ -278,6 +278,12 @@ TEST_F(Rays, WhatARayMeets) {
          false,
          2,
          nullptr},
+        {"a ray handled after a stone in the same update still lights its ball",
+         {{0, 0, P_Main, kRight | kLeft}, {100, 0, P_Stone}, {-100, 0, P_Simple}},
+         true,
+         false,
+         1,
+         [](Game* g) { EXPECT_EQ(g->PeekBall(2)->m_nHitCount, Game::kLit); }},
         {"a ray leaving the rect fails while another still grows",
          {{0, 0, P_Main, kUp | kRight}, {200, 0, P_Simple}},
          true,
@@ -460,6 +466,14 @@ TEST_F(Rays, RaysAndMarkersDrawAsTexturedLines) {
         Tick(0.05f);
     EXPECT_EQ(Draw(), bare + 1);
     EXPECT_FLOAT_EQ(LastQuad()[3].u, 30.0f / 30.0f);
+
+    // In edit mode a mirror shows its hit rectangle.
+    auto* m = Place<Game>(10016, u"mirror");
+    m->AddBallType(Game::Kind_Mirror)->m_pGeomNorm = turningtest::Square(Renderer(), 20.0f, u"mirror");
+    m->AddBall(0, 0, 0, 0);
+    const int32_t plain = Draw();
+    m->m_blEditMode = true;
+    EXPECT_EQ(Draw(), plain + 1);
 }
 
 TEST_F(Rays, SavedLevelsFinishAndDamagedRecordsAreRefused) {
