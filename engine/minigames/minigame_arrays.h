@@ -25,19 +25,19 @@ struct SMiniGameArrayOps {
         e->Release();
         return added ? static_cast<int32_t>(a.GetCount()) - 1 : -1;
     }
+    // A new default element at i (0 to the count); false out of range.
+    static bool Insert(TRefArray<T>& a, int32_t i) {
+        if (i < 0 || static_cast<uint32_t>(i) > a.GetCount()) return false;
+        T* e = new T();
+        const bool inserted = a.InsertAt(static_cast<uint32_t>(i), e);
+        e->Release();
+        return inserted;
+    }
     static bool Remove(TRefArray<T>& a, int32_t i) {
         return i >= 0 && a.RemoveRefAt(static_cast<uint32_t>(i));
     }
     static bool Swap(TRefArray<T>& a, int32_t i, int32_t j) {
         return i >= 0 && j >= 0 && a.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
-    }
-    // A new default element at i (0..count).
-    static bool Insert(TRefArray<T>& a, int32_t i) {
-        if (i < 0) return false;
-        T* e = new T();
-        const bool inserted = a.InsertAt(static_cast<uint32_t>(i), e);
-        e->Release();
-        return inserted;
     }
 };
 

@@ -33,6 +33,7 @@
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_pour_level_object.h"
+#include "engine/minigames/game_rays_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rolling_cubes_level_object.h"
@@ -140,6 +141,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Moving-part puzzles.
     {10012, &Create<CGGamePourLevelObject>},
     {10023, &Create<CGGameRotateMatchLevelObject>},
+    {10016, &Create<CGGameRaysLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
