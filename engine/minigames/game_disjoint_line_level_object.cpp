@@ -9,6 +9,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/support/geometry_button.h"
@@ -60,7 +61,7 @@ void ReadTrail(CGRecordReader& r, std::vector<CGGameDisjointLineLevelObject::SEd
 
 } // namespace
 
-void CGGameDisjointLineLevelObject::CControl::Release() {
+void CGGameDisjointLineLevelObject::CControl::CleanUp() {
     ReleaseRef(m_pGeomNorm);
     ReleaseRef(m_pGeomSel);
     ReleaseRef(m_pGeomOver);
@@ -81,9 +82,7 @@ CGGameDisjointLineLevelObject::~CGGameDisjointLineLevelObject() {
 }
 
 void CGGameDisjointLineLevelObject::ReleaseTokens() {
-    for (CControl& token : m_arrControls)
-        token.Release();
-    m_arrControls.clear();
+    m_arrControls.ReleaseAll();
     m_nSelected = m_nHovered = -1;
 }
 
@@ -92,7 +91,7 @@ void CGGameDisjointLineLevelObject::CleanUp() {
     ReleaseGameSound(m_pMoveSound);
     ReleaseRef(m_pSndManager);
     ReleaseTextures();
-    m_arrNodes.clear();
+    m_arrNodes.ReleaseAll();
     m_arrEdges.clear();
     m_blSolved = false;
     ReleaseRef(m_pGeomNode);
@@ -103,18 +102,16 @@ void CGGameDisjointLineLevelObject::CleanUp() {
 
 GameGeometrySlots CGGameDisjointLineLevelObject::TokenGeometrySlots() {
     GameGeometrySlots slots;
-    for (CControl& token : m_arrControls) {
-        slots.push_back(&token.m_pGeomNorm);
-        slots.push_back(&token.m_pGeomOver);
-        slots.push_back(&token.m_pGeomSel);
-    }
+    for (CControl& token : RefItems(m_arrControls))
+        for (CGExpSimpleGeometryR** slot : token.Slots())
+            slots.push_back(slot);
     return slots;
 }
 
 void CGGameDisjointLineLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     if (kind == 16) CreateResources();
     RecreateGeometries(TokenGeometrySlots(), renderer, kind);
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS) token.m_pTruePosPS->OnRecreateResources(kind);
     CGButtonGameLevelObject::OnRecreateResources(renderer, kind);
 }
@@ -122,7 +119,7 @@ void CGGameDisjointLineLevelObject::OnRecreateResources(CGERenderer* renderer, i
 void CGGameDisjointLineLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     if (kind == 16) ReleaseTextures();
     FreeGeometries(TokenGeometrySlots(), renderer, kind);
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS) token.m_pTruePosPS->OnFreeResources(kind);
     CGButtonGameLevelObject::OnFreeResources(renderer, kind);
 }
@@ -130,7 +127,7 @@ void CGGameDisjointLineLevelObject::OnFreeResources(CGERenderer* renderer, int32
 void CGGameDisjointLineLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CreateResources();
     BuildGeometries(TokenGeometrySlots(), renderer);
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS) token.m_pTruePosPS->CreateResources();
     CGButtonGameLevelObject::PrecacheResources(renderer, sound);
 }
@@ -156,25 +153,29 @@ void CGGameDisjointLineLevelObject::ReleaseTextures() {
 // ---- Graph ----
 
 int32_t CGGameDisjointLineLevelObject::AddNode(float x, float y) {
-    CGGraphNode node;
-    node.m_nID = m_arrNodes.empty() ? 0 : m_arrNodes.back().m_nID + 1;
-    node.m_vPos = CGVec2{x, y};
-    m_arrNodes.push_back(node);
-    return node.m_nID;
+    auto* node = new CGGraphNode();
+    node->m_nID = m_arrNodes.GetCount() == 0 ? 0 : m_arrNodes.GetAt(m_arrNodes.GetCount() - 1)->m_nID + 1;
+    node->m_vPos = CGVec2{x, y};
+    m_arrNodes.AppendRef(node);
+    node->Release();
+    return node->m_nID;
 }
 
 void CGGameDisjointLineLevelObject::InsertNode(int32_t at) {
-    at = std::clamp(at, 0, static_cast<int32_t>(m_arrNodes.size()));
-    m_arrNodes.insert(m_arrNodes.begin() + at, CGGraphNode{});
+    at = std::clamp(at, 0, GetNodeCount());
+    auto* node = new CGGraphNode();
+    m_arrNodes.InsertAt(static_cast<uint32_t>(at), node);
+    node->Release();
 }
 
 int32_t CGGameDisjointLineLevelObject::AddToken(int32_t start, int32_t end, uint32_t colour) {
-    CControl token;
-    token.nStartNode = token.nCurNode = start;
-    token.m_nEndNode = end;
-    token.m_dwColor = colour;
-    m_arrControls.push_back(std::move(token));
-    return static_cast<int32_t>(m_arrControls.size()) - 1;
+    auto* token = new CControl();
+    token->nStartNode = token->nCurNode = start;
+    token->m_nEndNode = end;
+    token->m_dwColor = colour;
+    const bool added = m_arrControls.AppendRef(token);
+    token->Release();
+    return added ? GetControlCount() - 1 : -1;
 }
 
 CGGameDisjointLineLevelObject::SEdge* CGGameDisjointLineLevelObject::FindEdge(int32_t a, int32_t b) {
@@ -189,7 +190,7 @@ const CGGameDisjointLineLevelObject::SEdge* CGGameDisjointLineLevelObject::FindE
 }
 
 void CGGameDisjointLineLevelObject::UpdateNeighbors() {
-    for (CGGraphNode& n : m_arrNodes) {
+    for (CGGraphNode& n : RefItems(m_arrNodes)) {
         for (int32_t& v : n.m_nVertex)
             v = -1;
         std::vector<SEdge> mine;
@@ -212,15 +213,15 @@ void CGGameDisjointLineLevelObject::UpdateNeighbors() {
 
 void CGGameDisjointLineLevelObject::RebuildEdges() {
     m_arrEdges.clear();
-    for (const CGGraphNode& n : m_arrNodes)
+    for (const CGGraphNode& n : RefItems(m_arrNodes))
         for (int32_t x : n.m_nVertex)
             if (x >= 0 && !FindEdge(x, n.m_nID)) m_arrEdges.push_back(SEdge{false, x, n.m_nID});
 }
 
 void CGGameDisjointLineLevelObject::RestoreTrailMarks() {
-    for (CGGraphNode& n : m_arrNodes)
+    for (CGGraphNode& n : RefItems(m_arrNodes))
         n.dwColor = 0;
-    for (const CControl& token : m_arrControls) {
+    for (const CControl& token : RefItems(m_arrControls)) {
         for (const SEdge& step : token.trail) {
             if (SEdge* e = FindEdge(step.nA, step.nB)) e->blOccupied = true;
             if (CGGraphNode* a = Node(step.nA)) a->dwColor = token.m_dwColor;
@@ -230,7 +231,7 @@ void CGGameDisjointLineLevelObject::RestoreTrailMarks() {
 }
 
 void CGGameDisjointLineLevelObject::SaveTruePath() {
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         token.trueTrail = token.trail;
 }
 
@@ -254,10 +255,6 @@ bool IsNodes(const char16_t* name) {
 bool IsControls(const char16_t* name) {
     return name && std::u16string_view(name) == u"m_arrControls";
 }
-template <class T>
-bool Valid(const std::vector<T>& items, int32_t i) {
-    return i >= 0 && i < static_cast<int32_t>(items.size());
-}
 } // namespace
 
 int32_t CGGameDisjointLineLevelObject::GetArrayElementType(const char16_t* name) {
@@ -265,9 +262,16 @@ int32_t CGGameDisjointLineLevelObject::GetArrayElementType(const char16_t* name)
 }
 
 int32_t CGGameDisjointLineLevelObject::GetArraySize(const char16_t* name) {
-    if (IsNodes(name)) return static_cast<int32_t>(m_arrNodes.size());
-    if (IsControls(name)) return static_cast<int32_t>(m_arrControls.size());
+    if (IsNodes(name)) return GetNodeCount();
+    if (IsControls(name)) return GetControlCount();
     return CGLevelObject::GetArraySize(name);
+}
+
+bool CGGameDisjointLineLevelObject::GetArrayElement(const char16_t* name, int32_t index,
+                                                    CEditParamValue& value) {
+    if (IsNodes(name)) return SMiniGameArrayOps<CGGraphNode>::Get(m_arrNodes, index, value);
+    if (IsControls(name)) return SMiniGameArrayOps<CControl>::Get(m_arrControls, index, value);
+    return CGLevelObject::GetArrayElement(name, index, value);
 }
 
 int32_t CGGameDisjointLineLevelObject::AddArrayElement(const char16_t* name) {
@@ -275,38 +279,31 @@ int32_t CGGameDisjointLineLevelObject::AddArrayElement(const char16_t* name) {
         AddNode(0.0f, 0.0f);
         return 1;
     }
-    if (IsControls(name)) {
-        AddToken(0, 0, 0);
-        return 1;
-    }
+    if (IsControls(name)) return AddToken(0, 0, 0) >= 0 ? 1 : 0;
     return CGLevelObject::AddArrayElement(name);
 }
 
 bool CGGameDisjointLineLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
     if (IsNodes(name)) {
-        if (index < 0 || index > static_cast<int32_t>(m_arrNodes.size())) return false;
+        if (index < 0 || index > GetNodeCount()) return false;
         InsertNode(index);
         return true;
     }
     if (IsControls(name)) {
-        if (index < 0 || index > static_cast<int32_t>(m_arrControls.size())) return false;
-        m_arrControls.insert(m_arrControls.begin() + index, CControl{});
+        if (index < 0 || index > GetControlCount()) return false;
+        auto* token = new CControl();
+        const bool inserted = m_arrControls.InsertAt(static_cast<uint32_t>(index), token);
+        token->Release();
         m_nSelected = m_nHovered = -1;
-        return true;
+        return inserted;
     }
     return CGLevelObject::InsertArrayElement(name, index);
 }
 
 bool CGGameDisjointLineLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (IsNodes(name)) {
-        if (!Valid(m_arrNodes, index)) return false;
-        m_arrNodes.erase(m_arrNodes.begin() + index);
-        return true;
-    }
+    if (IsNodes(name)) return SMiniGameArrayOps<CGGraphNode>::Remove(m_arrNodes, index);
     if (IsControls(name)) {
-        if (!Valid(m_arrControls, index)) return false;
-        m_arrControls[static_cast<size_t>(index)].Release();
-        m_arrControls.erase(m_arrControls.begin() + index);
+        if (!SMiniGameArrayOps<CControl>::Remove(m_arrControls, index)) return false;
         m_nSelected = m_nHovered = -1;
         return true;
     }
@@ -315,7 +312,7 @@ bool CGGameDisjointLineLevelObject::RemoveArrayElement(const char16_t* name, int
 
 bool CGGameDisjointLineLevelObject::ClearArray(const char16_t* name) {
     if (IsNodes(name)) {
-        m_arrNodes.clear();
+        m_arrNodes.ReleaseItems();
         return true;
     }
     if (IsControls(name)) {
@@ -326,14 +323,9 @@ bool CGGameDisjointLineLevelObject::ClearArray(const char16_t* name) {
 }
 
 bool CGGameDisjointLineLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (IsNodes(name)) {
-        if (!Valid(m_arrNodes, i) || !Valid(m_arrNodes, j)) return false;
-        std::swap(m_arrNodes[static_cast<size_t>(i)], m_arrNodes[static_cast<size_t>(j)]);
-        return true;
-    }
+    if (IsNodes(name)) return SMiniGameArrayOps<CGGraphNode>::Swap(m_arrNodes, i, j);
     if (IsControls(name)) {
-        if (!Valid(m_arrControls, i) || !Valid(m_arrControls, j)) return false;
-        std::swap(m_arrControls[static_cast<size_t>(i)], m_arrControls[static_cast<size_t>(j)]);
+        if (!SMiniGameArrayOps<CControl>::Swap(m_arrControls, i, j)) return false;
         m_nSelected = m_nHovered = -1;
         return true;
     }
@@ -350,13 +342,13 @@ float CGGameDisjointLineLevelObject::NodeScale(float, float y) const {
 
 bool CGGameDisjointLineLevelObject::CanMove(int32_t d) const {
     if (m_nSelected < 0 || d < 0 || d > 3) return false;
-    const CControl& me = m_arrControls[static_cast<size_t>(m_nSelected)];
+    const CControl& me = *Control(m_nSelected);
     const CGGraphNode* n = Node(me.nCurNode);
     if (!n) return false;
     const CGGraphNode* t = Node(n->m_nVertex[d]);
     if (!t) return false;
     bool result = true;
-    for (const CControl& token : m_arrControls)
+    for (const CControl& token : RefItems(m_arrControls))
         if (token.nCurNode == t->m_nID) result = false;
     for (int32_t side = 0; side < 4; ++side) {
         if (side == kOpposite[d]) continue;
@@ -371,7 +363,7 @@ bool CGGameDisjointLineLevelObject::CanMove(int32_t d) const {
 
 void CGGameDisjointLineLevelObject::MoveSelected(int32_t d) {
     if (!CanMove(d)) return;
-    CControl& me = m_arrControls[static_cast<size_t>(m_nSelected)];
+    CControl& me = *Control(m_nSelected);
     CGGraphNode* n = Node(me.nCurNode);
     const int32_t from = n->m_nID, to = n->m_nVertex[d];
     const int32_t walked = IndexOf(me.trail, from, to);
@@ -403,20 +395,20 @@ void CGGameDisjointLineLevelObject::StartMoveAnimation(const CGVec2& from, const
 }
 
 bool CGGameDisjointLineLevelObject::CheckSolved() {
-    for (const CControl& token : m_arrControls)
+    for (const CControl& token : RefItems(m_arrControls))
         if (token.nCurNode != token.m_nEndNode) return m_blSolved;
     if (!m_blSolved) CompleteGame();
     m_blSolved = true;
     m_nSelected = -1;
     m_blArrowsShown = false;
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         token.pCurGeom = token.m_pGeomNorm;
     return true;
 }
 
 void CGGameDisjointLineLevelObject::UpdateArrowButtons() {
     if (m_nSelected < 0) return;
-    const CGGraphNode* n = Node(m_arrControls[static_cast<size_t>(m_nSelected)].nCurNode);
+    const CGGraphNode* n = Node(Control(m_nSelected)->nCurNode);
     if (!n) return;
     for (int32_t d = 0; d < 4; ++d)
         m_blEnabled[d] = CanMove(d);
@@ -431,20 +423,20 @@ void CGGameDisjointLineLevelObject::Init() {
     EndMoveAnimation();
     ChangeFlags(0x60000004, 0);
     m_blSolved = false;
-    for (CControl& token : m_arrControls) {
+    for (CControl& token : RefItems(m_arrControls)) {
         token.nCurNode = token.nStartNode;
         token.pCurGeom = token.m_pGeomNorm;
         token.trail.clear();
     }
     for (SEdge& e : m_arrEdges)
         e.blOccupied = false;
-    for (CGGraphNode& n : m_arrNodes)
+    for (CGGraphNode& n : RefItems(m_arrNodes))
         n.dwColor = 0;
     UpdateArrowButtons();
 }
 
 void CGGameDisjointLineLevelObject::Skip() {
-    for (CControl& token : m_arrControls) {
+    for (CControl& token : RefItems(m_arrControls)) {
         token.nCurNode = token.m_nEndNode;
         token.trail = token.trueTrail;
         for (const SEdge& step : token.trail)
@@ -455,8 +447,8 @@ void CGGameDisjointLineLevelObject::Skip() {
 
 int32_t CGGameDisjointLineLevelObject::PickNode(float x, float y) const {
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
-        const float dx = m_arrNodes[i].m_vPos.x - lx, dy = m_arrNodes[i].m_vPos.y - ly;
+    for (int32_t i = 0; i < GetNodeCount(); ++i) {
+        const float dx = Node(i)->m_vPos.x - lx, dy = Node(i)->m_vPos.y - ly;
         if (std::sqrt(dx * dx + dy * dy) < m_fNodeRadius) return static_cast<int32_t>(i);
     }
     return -1;
@@ -464,8 +456,8 @@ int32_t CGGameDisjointLineLevelObject::PickNode(float x, float y) const {
 
 int32_t CGGameDisjointLineLevelObject::PickControl(float x, float y) const {
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    for (int32_t i = static_cast<int32_t>(m_arrControls.size()) - 1; i >= 0; --i) {
-        const CControl& token = m_arrControls[static_cast<size_t>(i)];
+    for (int32_t i = GetControlCount() - 1; i >= 0; --i) {
+        const CControl& token = *Control(i);
         const CGGraphNode* n = Node(token.nCurNode);
         if (!n || !token.pCurGeom) continue;
         CGMatrix m;
@@ -479,7 +471,7 @@ int32_t CGGameDisjointLineLevelObject::PickControl(float x, float y) const {
 
 void CGGameDisjointLineLevelObject::SelectToken(int32_t index) {
     m_nSelected = index;
-    CControl& token = m_arrControls[static_cast<size_t>(index)];
+    CControl& token = *Control(index);
     token.pCurGeom = token.m_pGeomSel;
     m_blArrowsShown = true;
     UpdateArrowButtons();
@@ -488,12 +480,36 @@ void CGGameDisjointLineLevelObject::SelectToken(int32_t index) {
 CGVec2 CGGameDisjointLineLevelObject::ToSelectionSpace(float x, float y) const {
     CGVec2 q{x - m_vPos.x, y - m_vPos.y};
     if (m_nSelected >= 0) {
-        if (const CGGraphNode* n = Node(m_arrControls[static_cast<size_t>(m_nSelected)].nCurNode)) {
+        if (const CGGraphNode* n = Node(Control(m_nSelected)->nCurNode)) {
             q.x -= n->m_vPos.x;
             q.y -= n->m_vPos.y;
         }
     }
     return q;
+}
+
+bool CGGameDisjointLineLevelObject::GetBoundingRect(CGRect* out, bool world) {
+    if (!out) return false;
+    CGRect rc = m_rcGame;
+    for (const CGGraphNode& n : RefItems(m_arrNodes)) {
+        rc.left = std::min(rc.left, n.m_vPos.x);
+        rc.top = std::min(rc.top, n.m_vPos.y);
+        rc.right = std::max(rc.right, n.m_vPos.x);
+        rc.bottom = std::max(rc.bottom, n.m_vPos.y);
+    }
+    CGVec3 offset = m_vPos;
+    if (world) WorldPosOf(m_vPos, offset);
+    rc.OffsetVec3(CGVec3{offset.x, offset.y, 0.0f});
+    *out = rc;
+    return true;
+}
+
+bool CGGameDisjointLineLevelObject::HitTest(float x, float y, float* depth) {
+    CGRect rc;
+    GetBoundingRect(&rc, false);
+    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
 }
 
 // ---- Mouse ----
@@ -524,13 +540,13 @@ bool CGGameDisjointLineLevelObject::OnMouseLBtnDown(float x, float y, uint32_t f
         CheckSolved();
         return true;
     }
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         token.pCurGeom = token.m_pGeomNorm;
     const int32_t hit = PickControl(x, y);
     if (hit < 0) {
         m_blArrowsShown = false;
         m_nSelected = -1;
-    } else if (Node(m_arrControls[static_cast<size_t>(hit)].nCurNode)) {
+    } else if (Node(Control(hit)->nCurNode)) {
         SelectToken(hit);
     }
     return true;
@@ -578,14 +594,14 @@ int32_t CGGameDisjointLineLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t handled = CGLevelObject::OnTimeUpdate(tickId, dt);
     if (handled != 0) return handled;
     if (m_blAnimating && m_nSelected >= 0) {
-        if (const CGGraphNode* n = Node(m_arrControls[static_cast<size_t>(m_nSelected)].nCurNode)) {
+        if (const CGGraphNode* n = Node(Control(m_nSelected)->nCurNode)) {
             m_fProgress -= m_fSpeedMove * dt;
             m_vAnimPos = CGVec2{n->m_vPos.x + m_fProgress * m_vAnimOffset.x,
                                 n->m_vPos.y + m_fProgress * m_vAnimOffset.y};
             if (m_fProgress <= 0.0f) EndMoveAnimation();
         }
     }
-    for (CControl& token : m_arrControls)
+    for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS && Node(token.nCurNode)) token.m_pTruePosPS->Update(dt, nullptr, nullptr);
     return 0;
 }
@@ -606,7 +622,7 @@ bool CGGameDisjointLineLevelObject::HandleEvent(CGEvent* event) {
         const bool show = cmd->m_strCmdID.Compare(u"visible") == 0;
         const bool hide = cmd->m_strCmdID.Compare(u"unvisible") == 0;
         if (show || hide) {
-            for (CControl& token : m_arrControls)
+            for (CControl& token : RefItems(m_arrControls))
                 if (!token.m_strID.HasText() || !cmd->m_strSecondCmdID.HasText() ||
                     token.m_strID.Compare(cmd->m_strSecondCmdID.GetText()) == 0)
                     token.m_blVisible = show;
@@ -629,7 +645,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
     const uint32_t white = a8 | 0x00FFFFFFu;
     if (m_blEditingMode) {
         const float r = m_fNodeRadius;
-        for (const CGGraphNode& n : m_arrNodes)
+        for (const CGGraphNode& n : RefItems(m_arrNodes))
             renderer->DrawTexturedRect(
                 nullptr, CGRect{n.m_vPos.x - r, n.m_vPos.y - r, n.m_vPos.x + r, n.m_vPos.y + r, 0.0f}, white,
                 0.0f, 0.0f, 0.0f, 0.0f);
@@ -640,7 +656,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
         }
     }
     if (m_pEdgeTexture) {
-        for (const CControl& token : m_arrControls) {
+        for (const CControl& token : RefItems(m_arrControls)) {
             for (const SEdge& e : token.trail) {
                 const CGGraphNode *na = Node(e.nA), *nb = Node(e.nB);
                 if (na && nb)
@@ -662,51 +678,49 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
         renderer->PopWorldMatrix();
     };
     if (m_pGeomNode) {
-        for (const CGGraphNode& n : m_arrNodes) {
+        for (const CGGraphNode& n : RefItems(m_arrNodes)) {
             if (n.dwColor == 0) continue;
             m_pGeomNode->SetColor(a8 | (n.dwColor & 0x00FFFFFFu));
             drawAt(m_pGeomNode, n.m_vPos, NodeScale(n.m_vPos.x, n.m_vPos.y));
         }
     }
     // Tokens lower on the board are drawn over the higher ones; the array keeps this order.
-    const CControl* selected = m_nSelected >= 0 ? &m_arrControls[static_cast<size_t>(m_nSelected)] : nullptr;
-    const CControl* hovered = m_nHovered >= 0 && m_nHovered < static_cast<int32_t>(m_arrControls.size())
-                                  ? &m_arrControls[static_cast<size_t>(m_nHovered)]
-                                  : nullptr;
-    (void)selected;
     auto scaleOf = [&](const CControl& t) {
         const CGGraphNode* n = Node(t.nCurNode);
         return n ? NodeScale(n->m_vPos.x, n->m_vPos.y) : 0.0f;
     };
-    std::vector<size_t> order(m_arrControls.size());
+    std::vector<size_t> order(m_arrControls.GetCount());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     QuickSortItems(order.data(), order.size(), [&](size_t a, size_t b) {
-        const float sa = scaleOf(m_arrControls[a]), sb = scaleOf(m_arrControls[b]);
+        const float sa = scaleOf(*Control(static_cast<int32_t>(a))),
+                    sb = scaleOf(*Control(static_cast<int32_t>(b)));
         return sa < sb ? -1 : sa > sb ? 1 : 0;
     });
-    std::vector<CControl> sorted;
+    std::vector<CControl*> sorted; // each with a reference while the array is refilled
     sorted.reserve(order.size());
     int32_t newSelected = -1, newHovered = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         if (static_cast<int32_t>(order[i]) == m_nSelected) newSelected = static_cast<int32_t>(i);
         if (static_cast<int32_t>(order[i]) == m_nHovered) newHovered = static_cast<int32_t>(i);
-        sorted.push_back(std::move(m_arrControls[order[i]]));
+        sorted.push_back(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i])));
     }
-    (void)hovered;
-    m_arrControls = std::move(sorted);
+    m_arrControls.ReleaseItems();
+    for (CControl* token : sorted) {
+        m_arrControls.AppendRef(token);
+        token->Release();
+    }
     m_nSelected = newSelected;
     m_nHovered = newHovered;
-    for (size_t i = 0; i < m_arrControls.size(); ++i) {
-        CControl& token = m_arrControls[i];
+    for (int32_t i = 0; i < GetControlCount(); ++i) {
+        CControl& token = *Control(i);
         const CGGraphNode* n = Node(token.nCurNode);
         if (!token.m_blVisible || !n) continue;
-        const bool isSelected = static_cast<int32_t>(i) == m_nSelected;
+        const bool isSelected = i == m_nSelected;
         const CGVec2 p = m_blAnimating && isSelected ? m_vAnimPos : n->m_vPos;
         const float s = NodeScale(p.x, p.y);
         if (token.pCurGeom) {
-            CGExpSimpleGeometryR* g =
-                static_cast<int32_t>(i) == m_nHovered ? token.m_pGeomOver : token.pCurGeom;
+            CGExpSimpleGeometryR* g = i == m_nHovered ? token.m_pGeomOver : token.pCurGeom;
             if (g) drawAt(g, p, s);
             if (token.nCurNode == token.m_nEndNode && token.m_pTruePosPS) {
                 token.m_pTruePosPS->SetAlpha(alpha);
@@ -738,28 +752,64 @@ const CGMiniGameLevelObject::SRecordNames& CGGameDisjointLineLevelObject::Record
     return kNames;
 }
 
-void CGGameDisjointLineLevelObject::WriteToken(CGRecordWriter& w, const CControl& token) {
-    w.WriteInt32(kTokenVersion);
+void CGGameDisjointLineLevelObject::WriteTokenLooks(CGRecordWriter& w, const CControl& token) {
+    WriteGameGeometry(w, token.m_pGeomNorm, u"token geometry");
+    WriteGameGeometry(w, token.m_pGeomSel, u"token geometry");
+    WriteGameGeometry(w, token.m_pGeomOver, u"token geometry");
+}
+
+void CGGameDisjointLineLevelObject::ReadTokenLooks(CGRecordReader& r, CControl& token, CGERenderer* renderer,
+                                                   bool createResources) {
+    ReadGameGeometry(r, &token.m_pGeomNorm, renderer, createResources, u"token geometry");
+    ReadGameGeometry(r, &token.m_pGeomSel, renderer, createResources, u"token geometry");
+    ReadGameGeometry(r, &token.m_pGeomOver, renderer, createResources, u"token geometry");
+    token.pCurGeom = token.m_pGeomNorm;
+}
+
+namespace {
+
+void WriteTokenEffect(CGRecordWriter& w, CParticleSystem* system) {
+    w.WriteBool32(system != nullptr);
+    if (system && (!w.GetFile() || !WriteParticleSystem(system, *w.GetFile())))
+        w.Fail(u"token particle system");
+}
+
+void ReadTokenEffect(CGRecordReader& r, CParticleSystem*& system, CGERenderer* renderer,
+                     bool createResources) {
+    ReleaseRef(system);
+    if (!r.ReadBool32() || !r.Ok()) return;
+    if (!r.GetFile()) {
+        r.Fail(u"token particle system");
+        return;
+    }
+    system = ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0);
+    if (!system)
+        r.Fail(u"token particle system");
+    else
+        system->Reset();
+}
+
+} // namespace
+
+void CGGameDisjointLineLevelObject::WriteToken(CGRecordWriter& w, const CControl& token, bool state) {
+    w.WriteInt32(state ? 1 : kTokenVersion);
     w.WriteString(token.m_strID);
     w.WriteBool8(token.m_blVisible);
     w.WriteInt32(token.nCurNode);
     w.WriteInt32(token.nStartNode);
     w.WriteInt32(token.m_nEndNode);
     w.WriteUInt32(token.m_dwColor);
-    WriteGameGeometry(w, token.m_pGeomNorm, u"token geometry");
-    WriteGameGeometry(w, token.m_pGeomSel, u"token geometry");
-    WriteGameGeometry(w, token.m_pGeomOver, u"token geometry");
+    // The state record keeps the looks and the effect in its second stream.
+    if (!state) WriteTokenLooks(w, token);
     WriteEdges(w, token.trail);
     WriteEdges(w, token.trueTrail);
-    w.WriteBool32(token.m_pTruePosPS != nullptr);
-    if (token.m_pTruePosPS && (!w.GetFile() || !WriteParticleSystem(token.m_pTruePosPS, *w.GetFile())))
-        w.Fail(u"token particle system");
+    if (!state) WriteTokenEffect(w, token.m_pTruePosPS);
 }
 
 bool CGGameDisjointLineLevelObject::ReadToken(CGRecordReader& r, CControl& token, CGERenderer* renderer,
-                                              bool createResources) {
+                                              bool createResources, bool state) {
     const int32_t version = r.ReadInt32();
-    if (version >= 2) {
+    if (state || version >= 2) {
         r.ReadString(token.m_strID);
         token.m_blVisible = r.ReadBool8();
     }
@@ -767,27 +817,14 @@ bool CGGameDisjointLineLevelObject::ReadToken(CGRecordReader& r, CControl& token
     token.nStartNode = r.ReadInt32();
     token.m_nEndNode = r.ReadInt32();
     token.m_dwColor = r.ReadUInt32();
-    const int32_t nodes = static_cast<int32_t>(m_arrNodes.size());
+    const int32_t nodes = GetNodeCount();
     if (r.Ok() && (token.nCurNode < 0 || token.nCurNode >= nodes || token.nStartNode < 0 ||
                    token.nStartNode >= nodes || token.m_nEndNode < 0 || token.m_nEndNode >= nodes))
         r.Fail(u"token node");
-    ReadGameGeometry(r, &token.m_pGeomNorm, renderer, createResources, u"token geometry");
-    ReadGameGeometry(r, &token.m_pGeomSel, renderer, createResources, u"token geometry");
-    ReadGameGeometry(r, &token.m_pGeomOver, renderer, createResources, u"token geometry");
-    token.pCurGeom = token.m_pGeomNorm;
+    if (!state) ReadTokenLooks(r, token, renderer, createResources);
     ReadTrail(r, token.trail, nodes);
     ReadTrail(r, token.trueTrail, nodes);
-    if (r.ReadBool32() && r.Ok()) {
-        if (!r.GetFile()) {
-            r.Fail(u"token particle system");
-        } else {
-            token.m_pTruePosPS = ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0);
-            if (!token.m_pTruePosPS)
-                r.Fail(u"token particle system");
-            else
-                token.m_pTruePosPS->Reset();
-        }
-    }
+    if (!state) ReadTokenEffect(r, token.m_pTruePosPS, renderer, createResources);
     return r.Ok();
 }
 
@@ -806,17 +843,20 @@ void CGGameDisjointLineLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteGameGeometry(w, m_pGeomNode, u"node geometry");
         WriteGameGeometry(w, m_pGeomCircle, u"circle geometry");
     }
-    w.WriteInt32(static_cast<int32_t>(m_arrNodes.size()));
-    for (const CGGraphNode& n : m_arrNodes) {
+    w.WriteInt32(GetNodeCount());
+    for (const CGGraphNode& n : RefItems(m_arrNodes)) {
         w.WriteInt32(1);
         w.WriteInt32(n.m_nID);
         w.WriteVec2(n.m_vPos);
         for (int32_t v : n.m_nVertex)
             w.WriteInt32(v);
     }
-    w.WriteInt32(static_cast<int32_t>(m_arrControls.size()));
-    for (const CControl& token : m_arrControls)
-        WriteToken(w, token);
+    // The state record's tokens follow the buttons' state records (SaveState).
+    w.WriteInt32(GetControlCount());
+    if (!state) {
+        for (const CControl& token : RefItems(m_arrControls))
+            WriteToken(w, token, false);
+    }
     w.WriteBool8(m_blSolved);
 }
 
@@ -835,35 +875,84 @@ void CGGameDisjointLineLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     if (!state) {
         ReadGameGeometry(r, &m_pGeomNode, renderer, createResources, u"node geometry");
         ReadGameGeometry(r, &m_pGeomCircle, renderer, createResources, u"circle geometry");
+        OnStateGeometriesRead();
     }
-    if (m_pGeomCircle) m_pGeomCircle->GetBoundingRect(m_rcCircle);
     const int32_t nodes = r.ReadCount(32);
-    if (r.Ok() && static_cast<int64_t>(m_arrNodes.size()) + nodes > kMaxNodes) r.Fail(u"node count");
-    m_arrNodes.clear();
+    if (r.Ok() && nodes > kMaxNodes) r.Fail(u"node count");
+    m_arrNodes.ReleaseItems();
     for (int32_t i = 0; i < nodes && r.Ok(); ++i) {
-        CGGraphNode n;
+        auto* n = new CGGraphNode();
         r.ReadInt32();
-        n.m_nID = r.ReadInt32();
-        n.m_vPos = r.ReadVec2();
-        for (int32_t& v : n.m_nVertex)
+        n->m_nID = r.ReadInt32();
+        n->m_vPos = r.ReadVec2();
+        for (int32_t& v : n->m_nVertex)
             v = r.ReadInt32();
-        if (r.Ok()) m_arrNodes.push_back(n);
+        if (r.Ok()) m_arrNodes.AppendRef(n);
+        n->Release();
     }
-    const int32_t tokens = r.ReadCount(4);
+    const int32_t tokens = r.ReadCount(state ? 0 : 4);
     if (r.Ok() && tokens > kMaxTokens) r.Fail(u"token count");
     ReleaseTokens();
     for (int32_t i = 0; i < tokens && r.Ok(); ++i) {
-        CControl token;
-        const bool ok = ReadToken(r, token, renderer, createResources);
-        m_arrControls.push_back(std::move(token));
-        if (!ok) break;
+        auto* token = new CControl();
+        // The state record's tokens are read after the buttons' (LoadState).
+        if (state || ReadToken(r, *token, renderer, createResources, false)) m_arrControls.AppendRef(token);
+        token->Release();
     }
     m_blSolved = r.ReadBool8();
-    if (!r.Ok()) return;
+    if (!r.Ok() || state) return;
     if (createResources) CreateResources();
     LoadSounds();
+    OnGraphRead();
+}
+
+void CGGameDisjointLineLevelObject::OnStateGeometriesRead() {
+    m_rcCircle = CGRect{};
+    if (m_pGeomCircle) m_pGeomCircle->GetBoundingRect(m_rcCircle);
+}
+
+void CGGameDisjointLineLevelObject::OnGraphRead() {
     RebuildEdges();
     RestoreTrailMarks();
+}
+
+bool CGGameDisjointLineLevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGButtonGameLevelObject::SaveState(main, second)) return false;
+    CGRecordWriter w(*main, RecordNames().szSaveState);
+    const bool haveSecond = second && second->IsOpen();
+    CGRecordWriter s(haveSecond ? *second : *main, RecordNames().szSaveState);
+    for (const CControl& token : RefItems(m_arrControls)) {
+        WriteToken(w, token, true);
+        if (!haveSecond) continue;
+        s.WriteInt32(1);
+        WriteTokenLooks(s, token);
+        WriteTokenEffect(s, token.m_pTruePosPS);
+    }
+    return w.Ok() && s.Ok();
+}
+
+bool CGGameDisjointLineLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                              CGSndManager* sound, int32_t flag) {
+    if (!CGButtonGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    CGRecordReader r(*main, RecordNames().szLoadState);
+    const bool haveSecond = second && second->IsOpen();
+    CGRecordReader s(haveSecond ? *second : *main, RecordNames().szLoadState);
+    for (CControl& token : RefItems(m_arrControls)) {
+        if (!r.Ok() || !s.Ok()) break;
+        ReadToken(r, token, renderer, false, true);
+        if (!haveSecond) continue;
+        s.ReadInt32();
+        ReadTokenLooks(s, token, renderer, flag != 0);
+        ReadTokenEffect(s, token.m_pTruePosPS, renderer, flag != 0);
+    }
+    if (!r.Ok() || !s.Ok()) {
+        ReleaseTokens();
+        return false;
+    }
+    if (sound) SetServices(renderer, sound);
+    LoadSounds();
+    OnGraphRead();
+    return true;
 }
 
 // ---- Properties ----
@@ -875,6 +964,30 @@ bool SetCreateEdgeMode(CEditParams* self, const void* value) {
     auto* game = static_cast<DL*>(self);
     game->m_blCreateEdgeMode = *static_cast<const bool*>(value);
     if (game->m_blCreateEdgeMode) game->m_blEditingMode = true;
+    return true;
+}
+
+// A geometry value (class 768 or none) for the slot; false for an object of another class.
+bool TakeGeometry(CGExpSimpleGeometryR*& slot, const void* value) {
+    CEditParams* object = *static_cast<CEditParams* const*>(value);
+    if (object && object->GetClassID() != kGameGeometryClassID) return false;
+    AssignRef(slot, static_cast<CGExpSimpleGeometryR*>(object));
+    return true;
+}
+
+// The node geometry; the edge texture is loaded again.
+bool SetNodeGeometry(CEditParams* self, const void* value) {
+    auto* game = static_cast<DL*>(self);
+    if (!TakeGeometry(game->m_pGeomNode, value)) return false;
+    game->ReloadTextures();
+    return true;
+}
+
+// The circle geometry; a present one gives the circle rectangle its local rectangle.
+bool SetCircleGeometry(CEditParams* self, const void* value) {
+    auto* game = static_cast<DL*>(self);
+    if (!TakeGeometry(game->m_pGeomCircle, value)) return false;
+    if (game->m_pGeomCircle) game->m_pGeomCircle->GetBoundingRect(game->m_rcCircle);
     return true;
 }
 
@@ -894,12 +1007,12 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::s_paramRows[] = {
     ParamRow(u"m_fEdgeWidth", EPT_FLOAT, u"Edge Widht").Member<&DL::m_fEdgeWidth>(),
     MiniGameSoundRow<&DL::m_strSndEffectFilename>(u"m_strSndEffectFilename", u"Move sound"),
     MiniGameTextureRow<&DL::m_strTexEdgeFilename>(u"m_strTexEdgeFilename", u"Edge Texture Filename"),
-    GameGeometryRow<&DL::m_pGeomNode>(u"m_pGeomNode", u"Geometry Node"),
+    GameGeometryRow<&DL::m_pGeomNode>(u"m_pGeomNode", u"Geometry Node").Set(&SetNodeGeometry),
     GameButtonRow<DL::Dir_Left>(u"m_pBtnToLeft", u"To Left Arrow Button"),
     GameButtonRow<DL::Dir_Up>(u"m_pBtnUp", u"Up Arrow Button"),
     GameButtonRow<DL::Dir_Right>(u"m_pBtnToRight", u"To Right Arrow Button"),
     GameButtonRow<DL::Dir_Down>(u"m_pBtnDown", u"Down Arrow Button"),
-    GameGeometryRow<&DL::m_pGeomCircle>(u"m_pGeomCircle", u"Geometry Circle"),
+    GameGeometryRow<&DL::m_pGeomCircle>(u"m_pGeomCircle", u"Geometry Circle").Set(&SetCircleGeometry),
     ParamRow(u"m_blCreateEdgeMode", EPT_BOOL, u"Create Edges Mode")
         .Member<&DL::m_blCreateEdgeMode>()
         .Set(&SetCreateEdgeMode),
@@ -916,5 +1029,88 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::s_paramRows[] = {
 };
 constinit const CGParamTable CGGameDisjointLineLevelObject::s_paramTable =
     ParamTable(s_paramRows, &CGLevelObject::s_paramTable);
+
+// ---- The elements' properties ----
+
+namespace {
+
+using DLNode = DL::CGGraphNode;
+using DLToken = DL::CControl;
+
+// A neighbour row: the ID on that side.
+template <int32_t side>
+constexpr CGParamRow NeighbourRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_INT, caption)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<int32_t*>(out) = static_cast<DLNode*>(self)->m_nVertex[side];
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<DLNode*>(self)->m_nVertex[side] = *static_cast<const int32_t*>(value);
+            return true;
+        });
+}
+
+} // namespace
+
+const char16_t* CGGameDisjointLineLevelObject::CGGraphNode::GetDisplayText() {
+    m_strDisplay.Assign(DisplayText(*this).c_str());
+    return m_strDisplay.GetText();
+}
+
+constinit const CGParamRow CGGameDisjointLineLevelObject::CGGraphNode::s_paramRows[] = {
+    ParamRow(u"m_nID", EPT_INT, u"ID").Member<&DLNode::m_nID>(),
+    ParamRow(u"m_vPos", EPT_VEC2, u"Pos").Member<&DLNode::m_vPos>(),
+    NeighbourRow<DL::Dir_Left>(u"m_nLeftVertex", u"Left Neighbour"),
+    NeighbourRow<DL::Dir_Up>(u"m_nTopVertex", u"Top Neighbour"),
+    NeighbourRow<DL::Dir_Right>(u"m_nRightVertex", u"Right Neighbour"),
+    NeighbourRow<DL::Dir_Down>(u"m_nBottomVertex", u"Bottom Neighbour"),
+};
+constinit const CGParamTable CGGameDisjointLineLevelObject::CGGraphNode::s_paramTable =
+    ParamTable(s_paramRows, nullptr);
+
+bool CGGameDisjointLineLevelObject::CControl::SetParam(const char16_t* name, const CEditParamValue& value) {
+    const CGParamRow* row = FindParamRow(&s_paramTable, name);
+    if (row && value.m_nType != row->nType) return row->nType != EPT_OBJECT;
+    return CEditParams::SetParam(name, value);
+}
+
+constinit const CGParamRow CGGameDisjointLineLevelObject::CControl::s_paramRows[] = {
+    ParamRow(u"m_strID", EPT_STRING, u"Control Name").Member<&DLToken::m_strID>(),
+    // Sets the start node and the current node; reads the current node.
+    ParamRow(u"m_nCurNode", EPT_INT, u"Node ID")
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<int32_t*>(out) = static_cast<DLToken*>(self)->nCurNode;
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            auto* token = static_cast<DLToken*>(self);
+            token->nStartNode = token->nCurNode = *static_cast<const int32_t*>(value);
+            return true;
+        }),
+    ParamRow(u"m_blVisible", EPT_BOOL, u"Visible").Member<&DLToken::m_blVisible>(),
+    ParamRow(u"m_nEndNode", EPT_INT, u"End Node ID").Member<&DLToken::m_nEndNode>(),
+    ParamRow(u"m_dwColor", EPT_COLOR, u"Color").Member<&DLToken::m_dwColor>(),
+    // The normal look is also the current one.
+    GameGeometryRow<&DLToken::m_pGeomNorm>(u"m_pGeomNorm", u"Geometry Normal")
+        .Set([](CEditParams* self, const void* value) -> bool {
+            auto* token = static_cast<DLToken*>(self);
+            if (!TakeGeometry(token->m_pGeomNorm, value)) return false;
+            token->pCurGeom = token->m_pGeomNorm;
+            return true;
+        }),
+    GameGeometryRow<&DLToken::m_pGeomSel>(u"m_pGeomSel", u"Geometry Selected"),
+    GameGeometryRow<&DLToken::m_pGeomOver>(u"m_pGeomOver", u"Geometry Over"),
+    ParamRow(u"m_pTruePosPS", EPT_OBJECT, u"True Pos Particle")
+        .ObjectClass(1)
+        .Get(&minigame_rows::GetHeldObject<&DLToken::m_pTruePosPS>)
+        .Set([](CEditParams* self, const void* value) -> bool {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* system = dynamic_cast<CParticleSystem*>(object);
+            if (object && !system) return false;
+            AssignRef(static_cast<DLToken*>(self)->m_pTruePosPS, system);
+            return true;
+        }),
+};
+constinit const CGParamTable CGGameDisjointLineLevelObject::CControl::s_paramTable =
+    ParamTable(s_paramRows, nullptr);
 
 } // namespace DI20

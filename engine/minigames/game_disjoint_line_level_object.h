@@ -8,11 +8,18 @@
 // end with its stored true trail; "reset" (any case) restarts; "visible" / "unvisible" show or hide
 // the tokens named by the second command string.
 //
+// Nodes and tokens are counted property objects that the editor reaches through the array rows.
+// The bounding rectangle is the game rect widened to every node.
+//
 // The level record carries positions and trails but not node colours or occupied edges: a load
-// rebuilds both from the restored trails, so a resumed game keeps refusing crossings.
+// rebuilds both from the restored trails, so a resumed game keeps refusing crossings. The state
+// record keeps only the token count in the game's part; each token's own part (name, nodes, colour,
+// trails; looks and effect in the second stream) follows the buttons'.
 #pragma once
 
+#include "engine/core/cg_array.h"
 #include "engine/minigames/button_game_level_object.h"
+#include "engine/minigames/minigame_geometry.h"
 
 #include <string>
 #include <vector>
@@ -40,13 +47,44 @@ public:
         int32_t nB = -1;
         bool Joins(int32_t a, int32_t b) const { return (nA == a && nB == b) || (nA == b && nB == a); }
     };
-    struct CGGraphNode {
+    // A node of the graph (an editor element): its ID (kept equal to its index), its place and its
+    // neighbour IDs by side.
+    class CGGraphNode : public CEditParams {
+    public:
+        int32_t GetClassID() override { return 0; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        // " -> " and each neighbour ID followed by a blank, left, top, right, bottom.
+        const char16_t* GetDisplayText() override;
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
         int32_t m_nID = 0;
         CGVec2 m_vPos;
         uint32_t dwColor = 0;                    // run-time only
         int32_t m_nVertex[4] = {-1, -1, -1, -1}; // left, top, right, bottom
+
+    private:
+        ~CGGraphNode() override = default;
+        CGString m_strDisplay;
     };
-    struct CControl {
+    // A token (an editor element): its start, current and end nodes, its trail colour and trails,
+    // its looks and its end-node effect.
+    class CControl : public CEditParams {
+    public:
+        int32_t GetClassID() override { return 0; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        // A value of another type changes nothing: refused for the object rows, taken for the rest.
+        bool SetParam(const char16_t* name, const CEditParamValue& value) override;
+        // Releases the looks and the effect.
+        void CleanUp();
+        GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomSel}; }
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
         CGString m_strID;
         bool m_blVisible = true;
         int32_t nStartNode = 0;
@@ -60,7 +98,9 @@ public:
         CGExpSimpleGeometryR* m_pGeomOver = nullptr; // counted
         CGExpSimpleGeometryR* pCurGeom = nullptr;    // one of the above
         CParticleSystem* m_pTruePosPS = nullptr;     // counted
-        void Release();
+
+    private:
+        ~CControl() override { CleanUp(); }
     };
     static constexpr int32_t kMaxNodes = 65536;
     static constexpr int32_t kMaxTokens = 1024;
@@ -70,10 +110,11 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool HandleEvent(CGEvent* event) override;
-    // "m_arrNodes" and "m_arrControls": sizes and element edits (IDs, neighbours, edges and trails
-    // are left as they are); other names go to the base.
+    // "m_arrNodes" and "m_arrControls": sizes, the elements themselves and element edits (IDs,
+    // neighbours, edges and trails are left as they are); other names go to the base.
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
@@ -84,6 +125,15 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return true; }
+    // m_rcGame widened to every node, moved by m_vPos (and with world by the parent's position).
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    // The local bounding rectangle holds the point (edges included); the depth is m_vPos z.
+    bool HitTest(float x, float y, float* depth) override;
+    void GetWorldPos(CGVec3& out) override { out = m_vPos; }
+    // The state record: the game's part, the buttons', then each token's in both streams.
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
     // The edge texture (managed kind), every token's looks and effect, then the common chain.
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
@@ -116,12 +166,14 @@ public:
     int32_t PickControl(float x, float y) const;
     void SelectToken(int32_t index);
 
-    CGGraphNode* Node(int32_t id) {
-        return id >= 0 && id < static_cast<int32_t>(m_arrNodes.size()) ? &m_arrNodes[id] : nullptr;
+    CGGraphNode* Node(int32_t id) const {
+        return id >= 0 ? m_arrNodes.GetAt(static_cast<uint32_t>(id)) : nullptr;
     }
-    const CGGraphNode* Node(int32_t id) const {
-        return id >= 0 && id < static_cast<int32_t>(m_arrNodes.size()) ? &m_arrNodes[id] : nullptr;
+    CControl* Control(int32_t i) const {
+        return i >= 0 ? m_arrControls.GetAt(static_cast<uint32_t>(i)) : nullptr;
     }
+    int32_t GetNodeCount() const { return static_cast<int32_t>(m_arrNodes.GetCount()); }
+    int32_t GetControlCount() const { return static_cast<int32_t>(m_arrControls.GetCount()); }
     SEdge* FindEdge(int32_t a, int32_t b);
     const SEdge* FindEdge(int32_t a, int32_t b) const;
     static std::u16string DisplayText(const CGGraphNode& node);
@@ -142,8 +194,8 @@ public:
     CGExpSimpleGeometryR* m_pGeomNode = nullptr;   // counted
     CGExpSimpleGeometryR* m_pGeomCircle = nullptr; // counted
     CGRect m_rcCircle;
-    std::vector<CGGraphNode> m_arrNodes;
-    std::vector<CControl> m_arrControls;
+    TRefArray<CGGraphNode> m_arrNodes;
+    TRefArray<CControl> m_arrControls;
     std::vector<SEdge> m_arrEdges;
     bool m_blCreateEdgeMode = false;
     bool m_blEditingMode = false;
@@ -170,8 +222,15 @@ private:
     std::vector<CGExpSimpleGeometryR**> TokenGeometrySlots();
     // Node colours and occupied edges from the tokens' trails.
     void RestoreTrailMarks();
-    void WriteToken(CGRecordWriter& w, const CControl& token);
-    bool ReadToken(CGRecordReader& r, CControl& token, CGERenderer* renderer, bool createResources);
+    // The token's record (state: its main-stream part; second: the second stream's).
+    void WriteToken(CGRecordWriter& w, const CControl& token, bool state);
+    bool ReadToken(CGRecordReader& r, CControl& token, CGERenderer* renderer, bool createResources,
+                   bool state);
+    void WriteTokenLooks(CGRecordWriter& w, const CControl& token);
+    void ReadTokenLooks(CGRecordReader& r, CControl& token, CGERenderer* renderer, bool createResources);
+    void OnStateGeometriesRead() override;
+    // After a record was read whole: the edges rebuilt and the trails' marks restored.
+    void OnGraphRead();
 
     int32_t m_nSelected = -1;
     int32_t m_nHovered = -1;

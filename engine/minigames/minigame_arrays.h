@@ -78,4 +78,36 @@ SMiniGameArray MiniGameArray(const char16_t* name, TRefArray<T>& array) {
 // A list of render geometries (its own operations, Set included).
 SMiniGameArray MiniGameArray(const char16_t* name, CGGameGeometryList& list);
 
+// A range over a counted array's elements, for range-for loops: for (T& item : RefItems(array)).
+// The array must not change size during the loop.
+template <class T>
+class TRefItems {
+public:
+    explicit TRefItems(const TRefArray<T>& array) : m_array(array) {}
+    class Iterator {
+    public:
+        Iterator(const TRefArray<T>& array, uint32_t i) : m_pArray(&array), m_nIndex(i) {}
+        T& operator*() const { return *m_pArray->GetAt(m_nIndex); }
+        Iterator& operator++() {
+            ++m_nIndex;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_nIndex != other.m_nIndex; }
+
+    private:
+        const TRefArray<T>* m_pArray;
+        uint32_t m_nIndex;
+    };
+    Iterator begin() const { return Iterator(m_array, 0); }
+    Iterator end() const { return Iterator(m_array, m_array.GetCount()); }
+
+private:
+    const TRefArray<T>& m_array;
+};
+
+template <class T>
+TRefItems<T> RefItems(const TRefArray<T>& array) {
+    return TRefItems<T>(array);
+}
+
 } // namespace DI20

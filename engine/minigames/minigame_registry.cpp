@@ -37,6 +37,7 @@
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rolling_cubes_level_object.h"
+#include "engine/minigames/game_rotate_keys_level_object.h"
 #include "engine/minigames/game_rotate_match_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
@@ -149,6 +150,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10021, &Create<CGGameDisjointLineLevelObject>},
     // Physics-driven games.
     {10024, &Create<CGGameColorMuddle2LevelObject>},
+    // Lock puzzles.
+    {10031, &Create<CGGameRotateKeysLevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {

@@ -1,5 +1,7 @@
 // Disjoint line: selection and arrows, the move rule, walking back, completion, commands, graph
 // editing, saved games that keep refusing crossings, and damaged records.
+#include "engine/effects/general_particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/support/geometry_button.h"
 #include "tests/engine/minigames/minigame_fixture.h"
@@ -43,28 +45,24 @@ protected:
         return g;
     }
     void AddToken(DL& g, const char16_t* name, int32_t start, int32_t end, uint32_t colour) {
-        DL::CControl& t = g.m_arrControls[static_cast<size_t>(g.AddToken(start, end, colour))];
+        DL::CControl& t = *g.Control(g.AddToken(start, end, colour));
         t.m_strID.Assign(name);
         t.m_pGeomNorm = turningtest::Square(Renderer(), 10.0f, u"token");
         t.m_pGeomSel = turningtest::Square(Renderer(), 10.0f, u"token_sel");
     }
     static int32_t Token(DL& g, const char16_t* name) {
-        for (size_t i = 0; i < g.m_arrControls.size(); ++i)
-            if (g.m_arrControls[i].m_strID.Compare(name) == 0) return static_cast<int32_t>(i);
+        for (int32_t i = 0; i < g.GetControlCount(); ++i)
+            if (g.Control(i)->m_strID.Compare(name) == 0) return i;
         return -1;
     }
-    static int32_t At(DL& g, const char16_t* name) {
-        return g.m_arrControls[static_cast<size_t>(Token(g, name))].nCurNode;
-    }
+    static int32_t At(DL& g, const char16_t* name) { return g.Control(Token(g, name))->nCurNode; }
     void ClickToken(DL& g, const char16_t* name) {
-        const CGVec2 p = g.m_arrNodes[static_cast<size_t>(At(g, name))].m_vPos;
+        const CGVec2 p = g.Node(At(g, name))->m_vPos;
         Click(kX + p.x, kY + p.y);
     }
     // Clicks the arrow of the selected token and lets the move finish.
     void Arrow(DL& g, int32_t d) {
-        const CGVec2 p =
-            g.m_arrNodes[static_cast<size_t>(g.m_arrControls[static_cast<size_t>(g.GetSelected())].nCurNode)]
-                .m_vPos;
+        const CGVec2 p = g.Node(g.Control(g.GetSelected())->nCurNode)->m_vPos;
         Click(kX + p.x + kArrows[d].x, kY + p.y + kArrows[d].y);
         for (int i = 0; i < 20 && g.IsAnimating() && !g.IsSolved(); ++i)
             Tick(0.05f);
@@ -87,9 +85,9 @@ TEST_F(DisjointLine, SelectionShowsOnlyAllowedArrowsAndPlayWalksToTheEnd) {
     // Back along the last edge takes it off again and uncolours the node left behind.
     Arrow(*g, DL::Dir_Left);
     EXPECT_EQ(At(*g, u"a"), 1);
-    EXPECT_TRUE(g->m_arrControls[static_cast<size_t>(Token(*g, u"a"))].trail.empty());
+    EXPECT_TRUE(g->Control(Token(*g, u"a"))->trail.empty());
     EXPECT_FALSE(g->FindEdge(0, 1)->blOccupied);
-    EXPECT_EQ(g->m_arrNodes[0].dwColor, 0u);
+    EXPECT_EQ(g->Node(0)->dwColor, 0u);
     Arrow(*g, DL::Dir_Right);
     Arrow(*g, DL::Dir_Up);
     EXPECT_EQ(At(*g, u"a"), 2);
@@ -128,10 +126,10 @@ TEST_F(DisjointLine, ASavedGameKeepsItsTrailsAndStillRefusesCrossings) {
     auto* back = SaveAndReload<DL>(u"line");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(At(*back, u"a"), 3);
-    EXPECT_EQ(back->m_arrControls[static_cast<size_t>(Token(*back, u"a"))].trail.size(), 2u);
+    EXPECT_EQ(back->Control(Token(*back, u"a"))->trail.size(), 2u);
     EXPECT_TRUE(back->FindEdge(0, 1)->blOccupied);
     EXPECT_TRUE(back->FindEdge(0, 3)->blOccupied);
-    EXPECT_EQ(back->m_arrNodes[0].dwColor, 0xFFFF0000u);
+    EXPECT_EQ(back->Node(0)->dwColor, 0xFFFF0000u);
     back->SelectToken(Token(*back, u"b"));
     EXPECT_FALSE(back->CanMove(DL::Dir_Up));
     // a walks home and on to its end in the read level.
@@ -178,23 +176,23 @@ TEST_F(DisjointLine, VisibilityByName) {
         e->m_strSecondCmdID.Assign(c.name);
         e->SetLOID(u"line");
         vm->SendEvent(e.Get(), cur.Get());
-        EXPECT_EQ(g->m_arrControls[static_cast<size_t>(Token(*g, u"a"))].m_blVisible, c.aVisible) << c.label;
-        EXPECT_EQ(g->m_arrControls[static_cast<size_t>(Token(*g, u"b"))].m_blVisible, c.bVisible) << c.label;
+        EXPECT_EQ(g->Control(Token(*g, u"a"))->m_blVisible, c.aVisible) << c.label;
+        EXPECT_EQ(g->Control(Token(*g, u"b"))->m_blVisible, c.bVisible) << c.label;
     }
 }
 
 TEST_F(DisjointLine, GraphEditing) {
     DL* g = MakeGame();
     EXPECT_EQ(g->AddArrayElement(u"m_arrNodes"), 1);
-    EXPECT_EQ(g->m_arrNodes[5].m_nID, 5);
+    EXPECT_EQ(g->Node(5)->m_nID, 5);
     EXPECT_TRUE(g->InsertArrayElement(u"m_arrNodes", 2));
-    EXPECT_EQ(g->m_arrNodes[2].m_nID, 0);
+    EXPECT_EQ(g->Node(2)->m_nID, 0);
+    EXPECT_EQ(std::u16string(g->Node(2)->GetDisplayText()), u" -> "); // no neighbours
     EXPECT_EQ(g->GetArraySize(u"m_arrNodes"), 7);
     EXPECT_FALSE(g->RemoveArrayElement(u"m_arrControls", 2));
     EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 2));
     EXPECT_TRUE(g->RemoveArrayElement(u"m_arrNodes", 5));
-    EXPECT_EQ(DL::DisplayText(DL::CGGraphNode{}), u" -> ");
-    EXPECT_EQ(DL::DisplayText(g->m_arrNodes[0]), u" -> 1 2 3 4 ");
+    EXPECT_EQ(std::u16string(g->Node(0)->GetDisplayText()), u" -> 1 2 3 4 ");
 
     auto* e = Place<DL>(10021, u"edit");
     // A tie of |dx| and |dy| is vertical.
@@ -202,11 +200,11 @@ TEST_F(DisjointLine, GraphEditing) {
     e->AddNode(10, 10);
     e->AddEdge(0, 1);
     e->UpdateNeighbors();
-    EXPECT_EQ(e->m_arrNodes[0].m_nVertex[DL::Dir_Down], 1);
-    EXPECT_EQ(e->m_arrNodes[1].m_nVertex[DL::Dir_Up], 0);
+    EXPECT_EQ(e->Node(0)->m_nVertex[DL::Dir_Down], 1);
+    EXPECT_EQ(e->Node(1)->m_nVertex[DL::Dir_Up], 0);
     // Two right neighbours: the last one's own pass wins, whatever the edge order.
     for (bool swapped : {false, true}) {
-        e->m_arrNodes.clear();
+        e->ClearArray(u"m_arrNodes");
         e->m_arrEdges.clear();
         e->AddNode(0, 0);
         e->AddNode(50, 0);
@@ -214,7 +212,7 @@ TEST_F(DisjointLine, GraphEditing) {
         e->AddEdge(0, swapped ? 2 : 1);
         e->AddEdge(0, swapped ? 1 : 2);
         e->UpdateNeighbors();
-        EXPECT_EQ(e->m_arrNodes[0].m_nVertex[DL::Dir_Right], 2) << swapped;
+        EXPECT_EQ(e->Node(0)->m_nVertex[DL::Dir_Right], 2) << swapped;
     }
     // Mode switches.
     CEditParamValue on, off;
@@ -255,7 +253,7 @@ namespace {
 TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
     DL* g = MakeGame();
     // b (on the lowest node) was added after a; put it first, then draw.
-    std::swap(g->m_arrControls[0], g->m_arrControls[1]);
+    ASSERT_TRUE(g->SwapArrayElements(u"m_arrControls", 0, 1));
     ASSERT_EQ(Token(*g, u"b"), 0);
     ClickToken(*g, u"b");
     Draw();
@@ -273,7 +271,7 @@ TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
 
 TEST_F(DisjointLine, AVersionOneTokenLoadsUnnamedAndVisible) {
     DL* g = MakeGame();
-    g->m_arrControls[0].m_blVisible = false;
+    g->Control(0)->m_blVisible = false;
     Bytes record = Record(*g);
     const int32_t pattern[3] = {5, 1, 0};
     const auto* p = reinterpret_cast<const uint8_t*>(pattern);
@@ -286,12 +284,202 @@ TEST_F(DisjointLine, AVersionOneTokenLoadsUnnamedAndVisible) {
     record = Patched(record, firstToken, 1);
     auto* old = static_cast<DL*>(ReadRecord(record));
     ASSERT_NE(old, nullptr);
-    EXPECT_FALSE(old->m_arrControls[0].m_strID.HasText());
-    EXPECT_TRUE(old->m_arrControls[0].m_blVisible);
-    EXPECT_EQ(old->m_arrControls[0].nCurNode, 1);
-    EXPECT_TRUE(old->m_arrControls[1].m_strID.Compare(u"b") == 0);
+    EXPECT_FALSE(old->Control(0)->m_strID.HasText());
+    EXPECT_TRUE(old->Control(0)->m_blVisible);
+    EXPECT_EQ(old->Control(0)->nCurNode, 1);
+    EXPECT_TRUE(old->Control(1)->m_strID.Compare(u"b") == 0);
     old->CleanUp();
     old->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DisjointLine, NodesAndTokensAreEditedAsPropertyObjects) {
+    DL* g = MakeGame();
+    // The array hands out the elements themselves, each with a reference of its own.
+    CEditParamValue element;
+    ASSERT_TRUE(g->GetArrayElement(u"m_arrNodes", 3, element));
+    auto* node = static_cast<DL::CGGraphNode*>(element.GetObject());
+    ASSERT_EQ(node, g->Node(3));
+    node->Release();
+    EXPECT_FALSE(g->GetArrayElement(u"m_arrNodes", 5, element));
+    EXPECT_EQ(node->GetParamCount(), 6);
+    EXPECT_EQ(std::u16string(node->GetParamCaption(u"m_nLeftVertex")), u"Left Neighbour");
+    CEditParamValue v;
+    ASSERT_TRUE(node->GetParam(u"m_nLeftVertex", v));
+    EXPECT_EQ(v.m_nValue, 0);
+    v.m_nValue = 4;
+    EXPECT_TRUE(node->SetParam(u"m_nBottomVertex", v));
+    EXPECT_EQ(node->m_nVertex[DL::Dir_Down], 4);
+    EXPECT_EQ(std::u16string(node->GetDisplayText()), u" -> 0 4 ");
+    v.m_nType = EPT_FLOAT;
+    EXPECT_FALSE(node->SetParam(u"m_nID", v));
+
+    ASSERT_TRUE(g->GetArrayElement(u"m_arrControls", Token(*g, u"a"), element));
+    auto* token = static_cast<DL::CControl*>(element.GetObject());
+    ASSERT_EQ(token, g->Control(Token(*g, u"a")));
+    token->Release();
+    EXPECT_EQ(token->GetParamCount(), 9);
+    EXPECT_EQ(token->GetParamObjectClassID(u"m_pTruePosPS"), 1);
+    EXPECT_EQ(token->GetParamObjectClassID(u"m_pGeomOver"), 768);
+    // The node row sets the start and the current node and reads the current one.
+    const struct {
+        const char16_t* name;
+        int32_t type;
+        bool taken;
+    } wrongTypes[] = {
+        {u"m_strID", EPT_INT, true},      {u"m_nCurNode", EPT_FLOAT, true},   {u"m_dwColor", EPT_INT, true},
+        {u"m_pGeomNorm", EPT_INT, false}, {u"m_pTruePosPS", EPT_BOOL, false}, {u"m_nowhere", EPT_INT, false},
+    };
+    for (const auto& c : wrongTypes) {
+        CEditParamValue w;
+        w.m_nType = c.type;
+        w.m_nValue = 3;
+        EXPECT_EQ(token->SetParam(c.name, w), c.taken) << Utf16ToUtf8(c.name);
+    }
+    EXPECT_EQ(token->nCurNode, 1) << "a value of another type changes nothing";
+    CEditParamValue node4;
+    node4.m_nType = EPT_INT;
+    node4.m_nValue = 4;
+    ASSERT_TRUE(token->SetParam(u"m_nCurNode", node4));
+    EXPECT_EQ(token->nStartNode, 4);
+    EXPECT_EQ(token->nCurNode, 4);
+    // A new normal look is also the current one; an effect must be a particle system.
+    CEditParamValue look;
+    look.SetObject(token->m_pGeomSel);
+    ASSERT_TRUE(token->SetParam(u"m_pGeomNorm", look));
+    EXPECT_EQ(token->pCurGeom, token->m_pGeomSel);
+    CEditParamValue effect;
+    effect.SetObject(token->m_pGeomSel);
+    EXPECT_FALSE(token->SetParam(u"m_pTruePosPS", effect));
+    RegisterParticleSystemClasses();
+    auto ps = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
+    effect.SetObject(ps.Get());
+    EXPECT_TRUE(token->SetParam(u"m_pTruePosPS", effect));
+    EXPECT_EQ(token->m_pTruePosPS, ps.Get());
+    // Adding a token answers 1 and makes a token object.
+    EXPECT_EQ(g->AddArrayElement(u"m_arrControls"), 1);
+    EXPECT_EQ(g->GetControlCount(), 3);
+    EXPECT_TRUE(g->InsertArrayElement(u"m_arrControls", 0));
+    EXPECT_FALSE(g->InsertArrayElement(u"m_arrControls", 9));
+    EXPECT_EQ(g->Control(0)->nCurNode, 0);
+}
+
+TEST_F(DisjointLine, GeometrySettersAndTheNodeWidenedBounds) {
+    DL* g = MakeGame();
+    // The circle's local rectangle places the arrows.
+    CEditParamValue circle;
+    auto ring = TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 25.0f, u"circle", 5.0f));
+    circle.SetObject(ring.Get());
+    ASSERT_TRUE(g->SetParam(u"m_pGeomCircle", circle));
+    EXPECT_FLOAT_EQ(g->m_rcCircle.left, -20.0f);
+    EXPECT_FLOAT_EQ(g->m_rcCircle.right, 30.0f);
+    // Setting the node geometry loads the edge texture again: the trails are drawn from then on.
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right);
+    g->m_strTexEdgeFilename.Assign(Picture("edge.png", 8, 8).c_str());
+    const int32_t without = Draw();
+    CEditParamValue none;
+    none.SetObject(nullptr);
+    ASSERT_TRUE(g->SetParam(u"m_pGeomNode", none));
+    EXPECT_EQ(Draw(), without + 1);
+    CEditParamValue wrong;
+    wrong.SetObject(g->PeekButton(0));
+    EXPECT_FALSE(g->SetParam(u"m_pGeomCircle", wrong));
+
+    // Bounds: the game rect widened to every node, then moved by the position.
+    g->m_rcGame = CGRect{-10.0f, -10.0f, 10.0f, 10.0f, 0.0f};
+    g->Node(1)->m_vPos = CGVec2{-200.0f, 0.0f};
+    CGRect rc;
+    ASSERT_TRUE(g->GetBoundingRect(&rc, false));
+    EXPECT_FLOAT_EQ(rc.left, kX - 200.0f);
+    EXPECT_FLOAT_EQ(rc.top, kY - 60.0f);
+    EXPECT_FLOAT_EQ(rc.right, kX + 60.0f);
+    EXPECT_FLOAT_EQ(rc.bottom, kY + 60.0f);
+    float depth = -1.0f;
+    EXPECT_TRUE(g->HitTest(kX - 190.0f, kY, &depth));
+    EXPECT_EQ(depth, 0.0f);
+    EXPECT_FALSE(g->HitTest(kX - 201.0f, kY, &depth));
+    EXPECT_FALSE(g->GetBoundingRect(nullptr, false));
+}
+
+// Little-endian bytes of the fields a state record carries.
+struct SBytes {
+    Bytes b;
+    SBytes& I(int32_t v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + 4);
+        return *this;
+    }
+    SBytes& U8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    SBytes& Str(const char16_t* text) {
+        const std::u16string s(text);
+        I(static_cast<int32_t>(s.size()));
+        const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+        b.insert(b.end(), p, p + s.size() * 2);
+        return *this;
+    }
+    SBytes& Trail(const std::vector<DL::SEdge>& edges) {
+        I(static_cast<int32_t>(edges.size()));
+        for (const DL::SEdge& e : edges)
+            U8(e.blOccupied ? 1 : 0).I(e.nA).I(e.nB);
+        return *this;
+    }
+    SBytes& Geometry(CGExpSimpleGeometryR* g) {
+        I(g ? 1 : 0);
+        if (g) {
+            const Bytes r = turningtest::GeometryRecord(g);
+            b.insert(b.end(), r.begin(), r.end());
+        }
+        return *this;
+    }
+};
+
+TEST_F(DisjointLine, TheStateRecordEndsWithEachTokensPartInBothStreams) {
+    DL* g = MakeGame();
+    ClickToken(*g, u"a");
+    Arrow(*g, DL::Dir_Right);
+    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(64, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(g->SaveState(&main, &second));
+    // Main stream, per token: version 1, name, visibility, current, start and end nodes, colour,
+    // trail, true trail. Second stream: version 1, the three looks, the effect's presence word.
+    SBytes mainTail, secondTail;
+    for (int32_t i = 0; i < g->GetControlCount(); ++i) {
+        const DL::CControl& t = *g->Control(i);
+        mainTail.I(1).Str(t.m_strID.GetText()).U8(t.m_blVisible ? 1 : 0).I(t.nCurNode).I(t.nStartNode);
+        mainTail.I(t.m_nEndNode).I(static_cast<int32_t>(t.m_dwColor)).Trail(t.trail).Trail(t.trueTrail);
+        secondTail.I(1).Geometry(t.m_pGeomNorm).Geometry(t.m_pGeomSel).Geometry(t.m_pGeomOver).I(0);
+    }
+    const Bytes m(main.GetData(), main.GetData() + main.GetSize(false));
+    const Bytes s(second.GetData(), second.GetData() + second.GetSize(false));
+    ASSERT_GT(m.size(), mainTail.b.size());
+    ASSERT_GT(s.size(), secondTail.b.size());
+    EXPECT_TRUE(std::equal(mainTail.b.begin(), mainTail.b.end(),
+                           m.end() - static_cast<std::ptrdiff_t>(mainTail.b.size())));
+    EXPECT_TRUE(std::equal(secondTail.b.begin(), secondTail.b.end(),
+                           s.end() - static_cast<std::ptrdiff_t>(secondTail.b.size())));
+    // Read back: the trail's marks are rebuilt, and a cut token part is refused.
+    main.Seek(0, SEEK_ORIGIN_BEGIN);
+    second.Seek(0, SEEK_ORIGIN_BEGIN);
+    CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
+    ASSERT_NE(copy, nullptr);
+    auto* back = static_cast<DL*>(copy);
+    EXPECT_EQ(At(*back, u"a"), 0);
+    EXPECT_TRUE(back->FindEdge(0, 1)->blOccupied);
+    EXPECT_NE(back->Control(Token(*back, u"a"))->m_pGeomSel, nullptr);
+    copy->CleanUp();
+    copy->Release();
+    CGMemFile cut(256, GENERIC_READ | GENERIC_WRITE), second2(64, GENERIC_READ | GENERIC_WRITE);
+    cut.Write(m.data(), static_cast<uint32_t>(m.size() - 3));
+    second2.Write(s.data(), static_cast<uint32_t>(s.size()));
+    cut.Seek(0, SEEK_ORIGIN_BEGIN);
+    second2.Seek(0, SEEK_ORIGIN_BEGIN);
+    EXPECT_EQ(CGLevelObject::ReadObjectStateFromFile(&cut, &second2, Renderer(), Sound(), 0), nullptr);
 }
 
 } // namespace
