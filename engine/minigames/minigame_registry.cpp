@@ -5,6 +5,7 @@
 #include "engine/minigames/chain_reaction_puzzle_level_object.h"
 #include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_cash_machine_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_color_muddle2_level_object.h"
@@ -145,6 +146,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10021, &Create<CGGameDisjointLineLevelObject>},
     // Physics-driven games.
     {10024, &Create<CGGameColorMuddle2LevelObject>},
+    // Sorting games.
+    {10027, &Create<CGGameCashMachineLevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {
