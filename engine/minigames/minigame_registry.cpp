@@ -9,6 +9,7 @@
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_color_muddle2_level_object.h"
+#include "engine/minigames/game_consellation_level_object.h"
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
@@ -148,6 +149,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10024, &Create<CGGameColorMuddle2LevelObject>},
     // Sorting games.
     {10027, &Create<CGGameCashMachineLevelObject>},
+    // Memory games.
+    {10030, &Create<CGGameConsellationLevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {
