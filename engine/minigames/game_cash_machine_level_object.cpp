@@ -10,6 +10,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +29,8 @@ constexpr float kRowDepth = 0.03f;
 constexpr float kPlaceDepth = 0.01f;
 // The scatter of a piece's height in a receiver.
 constexpr int32_t kHeightScatter = 10;
+// A bound that keeps a stored elements count from stalling the deal.
+constexpr int32_t kMaxPieces = 1 << 12;
 
 bool IsPalette(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrElementsPalette");
@@ -161,10 +164,11 @@ void CGGameCashMachineLevelObject::InitGame() {
     ReleasePieces();
     m_arrShares.clear();
     m_nNoteCount = 0;
+    const int32_t elements = std::min(m_nElementsCount, kMaxPieces);
     std::vector<int32_t> unused;
-    for (int32_t i = 0; i < m_nElementsCount; ++i)
+    for (int32_t i = 0; i < elements; ++i)
         unused.push_back(i);
-    int32_t left = m_nElementsCount;
+    int32_t left = elements;
     const int32_t kinds = GetPaletteCount();
     for (int32_t k = 0; k < kinds; ++k) {
         int32_t share = left;
@@ -184,7 +188,7 @@ void CGGameCashMachineLevelObject::InitGame() {
     }
     const int32_t receivers = GetReceiverCount();
     if (receivers > 0) {
-        const int32_t perReceiver = m_nElementsCount / receivers;
+        const int32_t perReceiver = elements / receivers;
         for (int32_t i = 0; i < receivers; ++i) {
             int32_t total = 0;
             for (int32_t n = 0; n < perReceiver && !unused.empty(); ++n) {

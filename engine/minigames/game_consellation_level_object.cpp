@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +29,8 @@ constexpr float kTurnDivisor = 100.0f;
 // A listed star or line: its presence word and its record.
 constexpr uint32_t kStarEntryBytes = 20;
 constexpr uint32_t kEdgeEntryBytes = 16;
+// A bound that keeps a stored star count from stalling the start.
+constexpr int32_t kMaxRandomStars = 1 << 16;
 
 CGERTexture* LoadDataTexture(CGERenderer* renderer, const CGString& name) {
     if (!renderer || !name.HasText()) return nullptr;
@@ -374,9 +377,9 @@ void CGGameConsellationLevelObject::InitBoard() {
             m_arrPlayStars.push_back(copy);
         }
     }
-    for (int32_t i = 0; i < m_nFictivStarCount; ++i)
+    for (int32_t i = 0; i < std::min(m_nFictivStarCount, kMaxRandomStars); ++i)
         m_arrPlayStars.push_back(RandomStar(0));
-    for (int32_t i = 0; i < m_nSlaveStarCount; ++i)
+    for (int32_t i = 0; i < std::min(m_nSlaveStarCount, kMaxRandomStars); ++i)
         m_arrBackgroundStars.push_back(RandomStar(1));
     m_fClock = 0.0f;
     m_blSolved = false;

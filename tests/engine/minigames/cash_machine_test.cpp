@@ -163,6 +163,14 @@ TEST_F(CashMachine, EdgeCasesOfDealingAndPicking) {
         EXPECT_EQ(g->GetPieceCount(), 0);
         EXPECT_EQ(Label(g->PeekReceiver(1)), u"0 = 0");
     }
+    // A stored count that would stall the deal is bounded.
+    {
+        Game* g = MakeGame(1, false);
+        Kind(g, 1, true, 0.0f);
+        g->m_nElementsCount = 0x7FFFFFFF;
+        g->InitGame();
+        EXPECT_EQ(g->GetPieceCount(), 4096);
+    }
     // Five kinds share three pieces: a share of 0 or below deals nothing, the last takes the rest.
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         SeedRandom(seed);
@@ -301,6 +309,11 @@ TEST_F(CashMachine, ElementsDrawCloneAndKeepTheirLabels) {
     clone->Release();
     ASSERT_NE(kind->m_pNormalGeometry, nullptr);
     EXPECT_TRUE(kind->m_pNormalGeometry->HitTest(0.0f, 0.0f, nullptr));
+    // Sounds are loaded for the palette only.
+    kind->m_strSndFilename.Assign(SoundFile("coin.wav").c_str());
+    g->SetServices(Renderer(), Sound());
+    EXPECT_NE(kind->PeekSound(), nullptr);
+    EXPECT_EQ(g->PeekPiece(0)->PeekSound(), nullptr);
     // Properties: the base's six and the kind's four; a wrong type is refused.
     EXPECT_EQ(kind->GetParamCount(), 10);
     EXPECT_EQ(r->GetParamType(u"m_blGameOverCondition"), EPT_NONE);

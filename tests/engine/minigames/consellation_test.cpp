@@ -214,6 +214,45 @@ TEST_F(Consellation, EdgeCasesOfExampleModesSkipAndTheFirstSecond) {
     EXPECT_EQ(g->GetParamCount(), 64);
 }
 
+TEST_F(Consellation, EditorModesPlaceTheExampleOnTheBoard) {
+    Game* g = MakeGame();
+    auto mode = [&](const char16_t* name, bool on) {
+        CEditParamValue v;
+        v.m_nType = EPT_BOOL;
+        v.m_blValue = on;
+        EXPECT_TRUE(g->SetParam(name, v));
+    };
+    // The modes exclude each other; switching one on edits the board.
+    mode(u"m_blEdgeMode", true);
+    mode(u"m_blEditMode", true);
+    EXPECT_FALSE(g->m_blEdgeMode);
+    EXPECT_EQ(g->GetPhase(), Game::PHASE_EDITING);
+    // A press on empty sky adds an example star; one on a star removes it with its lines, the other
+    // lines keeping their index values.
+    Click(300.0f, 100.0f);
+    ASSERT_EQ(g->m_arrExampleStars.size(), 6u);
+    EXPECT_FLOAT_EQ(g->m_arrExampleStars[5].y, -200.0f);
+    Click(400.0f, 200.0f);
+    ASSERT_EQ(g->m_arrExampleStars.size(), 5u);
+    ASSERT_EQ(g->m_arrExampleEdges.size(), 2u);
+    EXPECT_EQ(g->m_arrExampleEdges[0].nFirst, 2);
+    EXPECT_EQ(g->m_arrExampleEdges[1].nSecond, 4);
+    // In the edge mode the mouse draws example lines and never solves.
+    mode(u"m_blEdgeMode", true);
+    EXPECT_FALSE(g->m_blEditMode);
+    Move(200.0f, 200.0f);
+    level->OnMouseLBtnDown(200.0f, 200.0f, 0);
+    Move(300.0f, 300.0f);
+    level->OnMouseLBtnUp(300.0f, 300.0f, 0);
+    EXPECT_EQ(g->m_arrExampleEdges.size(), 3u);
+    EXPECT_FALSE(g->IsSolved());
+    CEditParamValue any;
+    EXPECT_TRUE(g->SetParam(u"m_btnClearEdges", any));
+    EXPECT_TRUE(g->m_arrExampleEdges.empty());
+    mode(u"m_blEdgeMode", false);
+    EXPECT_EQ(g->GetPhase(), Game::PHASE_IDLE);
+}
+
 TEST_F(Consellation, RandomStarsFallInTheSkyOrAtTheCornerOfANarrowOne) {
     Game* g = MakeGame();
     g->m_nFictivStarCount = 4;
@@ -225,6 +264,11 @@ TEST_F(Consellation, RandomStarsFallInTheSkyOrAtTheCornerOfANarrowOne) {
         EXPECT_EQ(g->m_arrPlayStars[i].nKind, 0);
     }
     EXPECT_EQ(g->m_arrBackgroundStars[0].nKind, 1);
+    // A stored count that would stall the start is bounded.
+    g->m_nSlaveStarCount = 0x7FFFFFFF;
+    g->InitBoard();
+    EXPECT_EQ(g->m_arrBackgroundStars.size(), 65536u);
+    g->m_nSlaveStarCount = 3;
     g->m_rcGame = CGRect{0.0f, 0.0f, 0.5f, 300.0f, 0.0f};
     g->InitBoard();
     for (const Star& s : g->m_arrBackgroundStars) {
