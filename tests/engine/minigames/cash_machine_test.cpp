@@ -309,6 +309,21 @@ TEST_F(CashMachine, ElementsDrawCloneAndKeepTheirLabels) {
     clone->Release();
     ASSERT_NE(kind->m_pNormalGeometry, nullptr);
     EXPECT_TRUE(kind->m_pNormalGeometry->HitTest(0.0f, 0.0f, nullptr));
+    // A flying element moves toward its target at 128 units a second and lands within 0.1.
+    auto* flyer = static_cast<Piece*>(kind->Clone());
+    flyer->SetState(CGGameCashMachineStatic::STATE_FLYING);
+    flyer->m_vPos = CGVec3{0.0f, 0.0f, 0.0f};
+    flyer->m_vFlightTarget = CGVec2{3.0f, 4.0f};
+    flyer->Update(0.01f);
+    EXPECT_FLOAT_EQ(flyer->m_vPos.x, 0.768f);
+    EXPECT_FLOAT_EQ(flyer->m_vPos.y, 1.024f);
+    EXPECT_FLOAT_EQ(flyer->m_fAlpha, 1.0f);
+    flyer->Update(0.01f);
+    EXPECT_LT(flyer->m_fAlpha, 1.0f);
+    flyer->m_vPos = CGVec3{3.05f, 4.0f, 0.0f};
+    flyer->Update(0.01f);
+    EXPECT_EQ(flyer->GetState(), CGGameCashMachineStatic::STATE_NORMAL);
+    flyer->Release();
     // Sounds are loaded for the palette only.
     kind->m_strSndFilename.Assign(SoundFile("coin.wav").c_str());
     g->SetServices(Renderer(), Sound());

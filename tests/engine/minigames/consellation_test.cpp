@@ -8,6 +8,7 @@
 #include "tests/fixtures/render/geometry_builder.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -319,6 +320,18 @@ TEST_F(Consellation, BadRecordsAreRefused) {
     // The line count after five 20-byte stars, the decoy count at the end.
     ExpectHostileCountsRefused(record, count + 4 + 100);
     ExpectHostileCountsRefused(record, record.size() - 4 - 40);
+    // The main star type's record follows the marker width (5) and its presence word: version,
+    // wave distance 20, speed 10, the wave file name, the colour, then the normal geometry's
+    // presence word and class word, which must be 1.
+    const uint8_t type[] = {0, 0, 0xA0, 0x40, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xA0, 0x41, 0, 0, 0x20, 0x41};
+    const auto typeAt = std::search(record.begin(), record.end(), std::begin(type), std::end(type));
+    ASSERT_NE(typeAt, record.end());
+    const size_t name = static_cast<size_t>(typeAt - record.begin()) + sizeof(type);
+    int32_t units = 0;
+    std::memcpy(&units, record.data() + name, 4);
+    const size_t classWord = name + 4 + 2 * static_cast<size_t>(units) + 16 + 4;
+    ASSERT_TRUE(Reads(Patched(record, classWord, 1)));
+    EXPECT_FALSE(Reads(Patched(record, classWord, 2)));
 }
 
 } // namespace
