@@ -5,9 +5,11 @@
 #include "engine/minigames/chain_reaction_puzzle_level_object.h"
 #include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_cash_machine_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_color_muddle2_level_object.h"
+#include "engine/minigames/game_consellation_level_object.h"
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
@@ -152,6 +154,10 @@ constexpr SMiniGameClass kClasses[] = {
     {10024, &Create<CGGameColorMuddle2LevelObject>},
     // Lock puzzles.
     {10031, &Create<CGGameRotateKeysLevelObject>},
+    // Sorting games.
+    {10027, &Create<CGGameCashMachineLevelObject>},
+    // Memory games.
+    {10030, &Create<CGGameConsellationLevelObject>},
 };
 
 constexpr bool ClassIDsAreUnique() {

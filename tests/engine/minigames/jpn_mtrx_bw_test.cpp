@@ -3,8 +3,8 @@
 // drawn by a recording font that the GUI manager answers by name.
 #include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/minigame_font.h"
 #include "tests/engine/minigames/turning_fixture.h"
-#include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/render/geometry_builder.h"
 
 #include <algorithm>
@@ -23,11 +23,7 @@ class JpnMtrxBW : public CMiniGameTest {
 protected:
     void SetUp() override {
         CMiniGameTest::SetUp();
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
-        m_font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        m_font->Create(Renderer(), data.Get());
+        m_font = MakeRecordingFont(Renderer());
         m_gui->SetFont(u"digits", m_font.Get());
     }
     void TearDown() override {
