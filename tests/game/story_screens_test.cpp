@@ -1,6 +1,7 @@
 // The movie, map, difficulty and plain full-screen screens on the real host, GUI manager and null
 // device, with window files built in code and written by the GUI's own writer. The movie control and
 // the interactive maps are stand-ins added to the loaded windows.
+#include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_screen_interfaces.h"
@@ -8,10 +9,13 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/scene/logic_vm.h"
 #include "game/game_screens.h"
+#include "game/gui_wnd_advanced_mode.h"
+#include "game/gui_wnd_full_screens.h"
 #include "game/gui_wnd_map.h"
 #include "game/gui_wnd_movie.h"
 #include "game/screen_lookup.h"
 #include "game/user_profile.h"
+#include "platform/win/shell.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
 
@@ -152,6 +156,10 @@ protected:
         CMainLogic& logic = Make();
         logic.SetScreens(&m_real);
         Run();
+        // Past the logos into the menu state. Their last fade leaves the picture dark until the
+        // menu fades in, which needs the menu's window; without it the fade is over here.
+        logic.SetGameState(GS_MainMenu);
+        logic.SetFadeActive(false);
         UseProfile(0);
         return logic;
     }
@@ -391,4 +399,124 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     m_logic->PeekProfile()->m_blBonusChapter = true;
     EXPECT_EQ(m_real.ShowMap(), 0);
     EXPECT_EQ(Manager()->GetWndCount(), 0);
+}
+// ---- Difficulty ----------------------------------------------------------------------------------
+
+TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
+    CWindowBuilder mode(u"wnd_mode");
+    for (const char16_t* id : {u"chkbox_casual", u"chkbox_advanced", u"chkbox_hard"})
+        AddControl(mode.Wnd(), new DI20::CGUICheckBox3, id);
+    mode.Button(u"btn_ok");
+    mode.Button(u"btn_cancel");
+    ASSERT_TRUE(mode.SaveTo(Data(), "wnd_mode.wnd"));
+    Start();
+    using Screen = CScriptedScreen<CGUIWndAdvancedMode>;
+    auto check = [](Screen& s, const char16_t* id) {
+        CGUIControl3* child = s.PeekControl()->FindChild(id);
+        if (child != nullptr) child->Release(); // the window keeps it
+        auto* box = dynamic_cast<DI20::CGUICheckBox3*>(child);
+        ASSERT_NE(box, nullptr) << DI20::Utf16ToUtf8(id);
+        box->SetChecked(true);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Screen&)> act;
+        int32_t result, choice;
+    } cases[] = {
+        {"esc", [](Screen& s) { s.Key(c_nGUIMsg3_KeyEsc); }, CGUIWndAdvancedMode::kOpen, 0},
+        {"cancel", [](Screen& s) { s.Command(u"btn_cancel"); }, CGUIWndAdvancedMode::kCancel, 0},
+        {"casual", [](Screen& s) { s.Command(u"btn_ok"); }, CGUIWndAdvancedMode::kOK, 0},
+        {"advanced",
+         [&](Screen& s) {
+             check(s, u"chkbox_advanced");
+             s.Command(u"btn_ok");
+         },
+         CGUIWndAdvancedMode::kOK, 1},
+        {"hard",
+         [&](Screen& s) {
+             check(s, u"chkbox_hard");
+             check(s, u"chkbox_advanced");
+             s.Command(u"btn_ok");
+             s.Command(u"btn_cancel");
+         },
+         CGUIWndAdvancedMode::kOK, 2},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        bool casual = false;
+        int32_t flags = 0;
+        screen.steps = {[&](Screen& s) {
+            auto* box = dynamic_cast<DI20::CGUICheckBox3*>(s.PeekControl()->FindChild(u"chkbox_casual"));
+            casual = box != nullptr && box->IsChecked();
+            if (box != nullptr) box->Release();
+            flags = static_cast<DI20::CGUIWnd3*>(s.PeekControl())->GetWndFlags();
+            c.act(s);
+        }};
+        screen.Show(Manager());
+        EXPECT_TRUE(casual) << c.name;
+        EXPECT_EQ(flags, static_cast<int32_t>(0x80000007u)) << c.name;
+        EXPECT_EQ(screen.m_nResult, c.result) << c.name;
+        EXPECT_EQ(screen.m_nChoice, c.choice) << c.name;
+    }
+    // Without a player nothing is handled; Cancel then closes nothing.
+    m_logic->SetCurrentProfile(nullptr);
+    Screen screen;
+    bool stayed = false;
+    screen.steps = {[&](Screen& s) {
+        s.Command(u"btn_ok");
+        stayed = s.m_nResult == CGUIWndAdvancedMode::kOpen && s.GetModalCount() == 1;
+        s.SetModalCounter(0);
+    }};
+    screen.Show(Manager());
+    EXPECT_TRUE(stayed);
+}
+
+// ---- About, more games, end screen ---------------------------------------------------------------
+
+TEST_F(CStoryScreensTest, PlainScreensAnswerTheirButtonsAndEsc) {
+    for (const char* file : {"wnd_about", "wnd_moregames", "wnd_survey_screen"}) {
+        CWindowBuilder wnd(DI20::Utf8ToUtf16(file).c_str());
+        for (const char16_t* id : {u"btn_back", u"btn_play", u"btn_ok"})
+            wnd.Button(id);
+        ASSERT_TRUE(wnd.SaveTo(Data(), (std::string(file) + ".wnd").c_str()));
+    }
+    std::vector<uint8_t> link = {0xFF, 0xFE};
+    const std::vector<uint8_t> body = gametest::Utf16Bytes("https://example.org/games\r\n");
+    link.insert(link.end(), body.begin(), body.end());
+    Write("prog/MoreGamesURL.txt", link);
+    std::vector<std::string> opened;
+    plat::SetUrlOpenerForTests(
+        [](const char* url, void* user) {
+            static_cast<std::vector<std::string>*>(user)->push_back(url);
+            return true;
+        },
+        &opened);
+    Start();
+    auto run = [&](auto& screen, std::function<void(decltype(screen)&)> act) {
+        int32_t flags = 0;
+        screen.steps = {[&](auto& s) {
+            flags = static_cast<DI20::CGUIWnd3*>(s.PeekControl())->GetWndFlags();
+            act(s);
+        }};
+        screen.Show(Manager());
+        EXPECT_EQ(flags, 0xB);
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+        return screen.m_nResult;
+    };
+    {
+        CScriptedScreen<CGUIWndAbout> esc, back;
+        EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc), s.Command(u"btn_back"); }), kMsgBoxEsc);
+        EXPECT_EQ(run(back, [](auto& s) { s.Command(u"btn_back"), s.Key(c_nGUIMsg3_KeyEsc); }), 1);
+    }
+    {
+        CScriptedScreen<CGUIWndMoreGames> games;
+        EXPECT_EQ(run(games, [](auto& s) { s.Command(u"btn_play"), s.Command(u"btn_back"); }), 0);
+        EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/games"});
+    }
+    {
+        CScriptedScreen<CGUIWndSurvey> esc, ok;
+        EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc); }), kMsgBoxEsc);
+        EXPECT_EQ(run(ok, [](auto& s) { s.Command(u"btn_ok"); }), 1);
+    }
+    plat::SetUrlOpenerForTests(nullptr, nullptr);
 }
