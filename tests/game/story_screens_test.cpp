@@ -882,6 +882,23 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     EXPECT_EQ(Manager()->GetWndCount(), 0);
 }
 
+TEST_F(CStoryBookTest, ABrokenStoryOpensOnNoPage) {
+    WriteBookWindow(false);
+    // Cut inside a page's text and in the middle of a UTF-16 unit.
+    std::vector<uint8_t> broken = gametest::Utf16Bytes(
+        "<STORY><CHAPTER><PAGE template=\"page_a\" title=\"Cut\"><TEXT ctrl_id=\"txt_1\">Te");
+    broken.push_back(0x41);
+    Write("prog/Common/data/story.xml", broken);
+    Start();
+    SBook book;
+    book.Script({[](auto& s) { s.Command(u"btn_right"); }, [](auto& s) { s.Command(u"btn_left_ok"); }});
+    EXPECT_EQ(book.screen.Show(Manager(), true), 0);
+    ASSERT_EQ(book.pages.size(), 3u);
+    for (const std::string& page : book.pages)
+        EXPECT_EQ(page.find('|'), std::string::npos) << page;
+    EXPECT_EQ(Manager()->GetWndCount(), 0);
+}
+
 // ---- Strategy guide --------------------------------------------------------------------------------
 
 namespace {
