@@ -8,6 +8,8 @@
 #include "game/gui_wnd_movie.h"
 #include "game/gui_wnd_options.h"
 #include "game/gui_wnd_players.h"
+#include "game/gui_wnd_story_book.h"
+#include "game/gui_wnd_strategy_guide.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
 
@@ -173,5 +175,15 @@ int32_t CGameScreens::ShowAbout() {
 
 int32_t CGameScreens::ShowMoreGames() {
     CGUIWndMoreGames screen;
+    return screen.Show(PeekManager());
+}
+
+int32_t CGameScreens::ShowStoryBook(bool fromMenu) {
+    CGUIWndStoryBook screen;
+    return screen.Show(PeekManager(), fromMenu);
+}
+
+int32_t CGameScreens::ShowGuide() {
+    CGUIWndStrategyGuide screen;
     return screen.Show(PeekManager());
 }

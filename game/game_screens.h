@@ -55,15 +55,17 @@ public:
     // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
     // not shown.
     virtual int32_t ShowPause();
-    // The story book opened from a level and the strategy guide are not part of this set: not
-    // shown.
-    virtual int32_t ShowStoryBookFromLevel() { return 0; }
+    // The story book from the menu or not (a level, the scenario); its result, 0 when not shown.
+    virtual int32_t ShowStoryBook(bool fromMenu);
+    int32_t ShowStoryBook() override { return ShowStoryBook(false); }
+    int32_t ShowStoryBookFromLevel() { return ShowStoryBook(false); }
     // The options screen: the loop's result, 0 when not shown.
     virtual int32_t ShowOptions();
     // The language screen with the folder as its selection; the folder chosen (unchanged when
     // cancelled or not shown).
     virtual int32_t ShowLanguage(DI20::CGString& folder);
-    virtual int32_t ShowGuide() { return 0; }
+    // The strategy guide: its closing byte, 0 when not shown.
+    virtual int32_t ShowGuide();
 
     // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
     virtual int32_t ShowEnterName(DI20::CGString& name);

@@ -138,6 +138,7 @@ CMainLogic::~CMainLogic() {
         m_pProfile = nullptr;
     }
     ReleaseAndNull(m_pScenario);
+    ReleaseGuideDocument();
     ReleaseAndNull(m_pFade);
     ReleaseAndNull(m_pSettings);
     ReleaseAndNull(m_pAchievementFrames);
@@ -421,6 +422,7 @@ void CMainLogic::ExitCleanUp() {
     const double start = GetTimeSeconds();
     DI20::WriteLog(u"\n\t-----------------CMainLogic::ExitCleanUp()-----------------\n");
     m_antiClick.SetEffect(nullptr);
+    ReleaseGuideDocument();
     if (m_pFade != nullptr) m_pFade->ReleaseRenderer();
     ReleaseAndNull(m_pFade);
     m_blFadeActive = false;

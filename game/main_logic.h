@@ -21,6 +21,8 @@
 
 namespace DI20 {
 class CBookProgress;
+class CGSGPosition;
+class CGStrategyGuideXML;
 class CGERFadePostEffect;
 class CGERTexture;
 class CGFile;
@@ -220,6 +222,11 @@ public:
     void SetCurrentProfile(CUserProfile* profile);
     bool ChooseProfile(bool showPlayers);
     bool SetBookProgress(const DI20::CBookProgress& progress);
+    // Stores the strategy guide's place in the current profile and writes it; false without one.
+    bool SetGuidePosition(const DI20::CGSGPosition& position);
+    // The strategy guide, loaded on first use and kept for the run (empty when "guide.xml" is
+    // missing or unreadable); borrowed.
+    DI20::CGStrategyGuideXML* GetGuideDocument();
     CUserProfile* PeekProfile() const { return m_pProfile; }
 
     // ---- Services ----
@@ -276,6 +283,7 @@ private:
     void SearchAchievements();
     void MiniGameAchievements();
     bool WriteProfile();
+    void ReleaseGuideDocument();
     // Folders.
     bool EnterUserFolder();
     bool EnterProgramFolder();
@@ -291,6 +299,7 @@ private:
     DI20::CStrLocTable* m_pAchievementFrames = nullptr;
     DI20::CStrLocTable* m_pScenario = nullptr;
     DI20::CLangXmlParser* m_pLanguages = nullptr;
+    DI20::CGStrategyGuideXML* m_pGuide = nullptr;
     CUserProfile* m_pProfile = nullptr;
     DI20::CGLevel* m_pLevel = nullptr;
     DI20::CGMovie* m_pLogoMovie = nullptr;

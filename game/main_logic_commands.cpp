@@ -2,6 +2,7 @@
 // player profile.
 #include "engine/core/engine_log.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/core/strategy_guide.h"
 #include "engine/core/utf_convert.h"
 #include "engine/events/event.h"
 #include "engine/events/event_kinds.h"
@@ -438,4 +439,27 @@ bool CMainLogic::SetBookProgress(const DI20::CBookProgress& progress) {
     m_pProfile->m_book.Assign(progress);
     WriteProfile();
     return true;
+}
+
+bool CMainLogic::SetGuidePosition(const DI20::CGSGPosition& position) {
+    if (m_pProfile == nullptr) return false;
+    m_pProfile->m_guide.Assign(position);
+    WriteProfile();
+    return true;
+}
+
+DI20::CGStrategyGuideXML* CMainLogic::GetGuideDocument() {
+    if (m_pGuide == nullptr) {
+        EnterDataFolder();
+        m_pGuide = new DI20::CGStrategyGuideXML();
+        if (!m_pGuide->Load())
+            DI20::WriteLog(u"CMainLogic::GetGuideDocument(): guide.xml did not load; the guide is empty");
+    }
+    return m_pGuide;
+}
+
+void CMainLogic::ReleaseGuideDocument() {
+    if (m_pGuide == nullptr) return;
+    m_pGuide->CleanUp();
+    DI20::ReleaseRef(m_pGuide);
 }

@@ -19,3 +19,12 @@ inline bool ShowControlPath(DI20::CGUIControl3* wnd, const char16_t* path, bool 
     control->ModifyGUIFlags(show ? 0 : DI20::GUI_FLAG_VISIBLE, show ? DI20::GUI_FLAG_VISIBLE : 0);
     return true;
 }
+
+// Puts the control at the path into the state "Disabled" or out of it; false when there is none.
+inline bool DisableControlPath(DI20::CGUIControl3* wnd, const char16_t* path, bool disabled) {
+    DI20::CGUIControl3* control = PeekControlPath(wnd, path);
+    if (control == nullptr) return false;
+    control->ModifyStateFlags(disabled ? 0 : DI20::GUI_STATE_DISABLED,
+                              disabled ? DI20::GUI_STATE_DISABLED : 0);
+    return true;
+}
