@@ -6,9 +6,11 @@
 #include "engine/minigames/chain_reaction_puzzle_level_object.h"
 #include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/game_cash_machine_level_object.h"
 #include "engine/minigames/game_cleaning_level_object.h"
 #include "engine/minigames/game_clock_level_object.h"
 #include "engine/minigames/game_color_muddle2_level_object.h"
+#include "engine/minigames/game_consellation_level_object.h"
 #include "engine/minigames/game_construct_level_object.h"
 #include "engine/minigames/game_dependent_rings_level_object.h"
 #include "engine/minigames/game_dice_level_object.h"
@@ -34,10 +36,12 @@
 #include "engine/minigames/game_pipe_ext_level_object.h"
 #include "engine/minigames/game_pipe_level_object.h"
 #include "engine/minigames/game_pour_level_object.h"
+#include "engine/minigames/game_rays_level_object.h"
 #include "engine/minigames/game_redod_edidi_level_object.h"
 #include "engine/minigames/game_rings_level_object.h"
 #include "engine/minigames/game_rolling_cubes_level_object.h"
 #include "engine/minigames/game_rotate_keys_level_object.h"
+#include "engine/minigames/game_rotate_match_level_object.h"
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/minigames/game_rotate_rect_level_object.h"
 #include "engine/minigames/game_scanner_level_object.h"
@@ -175,21 +179,25 @@ constexpr SClassRow kTable[] = {
     Row<CGGameHanoiTowerLevelObject>(10013),
     Row<CGGameSudokuLevelObject>(10014),
     Row<CGGameVectorCleaningLevelObject>(10015),
+    Row<CGGameRaysLevelObject>(10016),
     Row<CGGameJpnMtrxBWLevelObject>(10017),
     Row<CGGameMoveBlocksLevelObject>(10018),
     Row<CGGameDigitalJumpLevelObject>(10019),
     Row<CGGameFlyFightersLevelObject>(10020),
     Row<CGGameDisjointLineLevelObject>(10021),
+    Row<CGGameRotateMatchLevelObject>(10023),
     Row<CGGameColorMuddle2LevelObject>(10024),
     Row<CGGameTwoMazedLevelObject>(10025),
+    Row<CGGameCashMachineLevelObject>(10027),
     Row<CGGameFillHEXLevelObject>(10028),
     Row<CGGameNeedleworkLevelObject>(10029),
+    Row<CGGameConsellationLevelObject>(10030),
     Row<CGGameRotateKeysLevelObject>(10031),
 };
 
-// Games still being built: rays, exorbis, rotate match, twistrix, cash machine, constellation.
+// Games still being built: exorbis, twistrix.
 // Each moves into kTable with its class when it lands.
-constexpr int32_t kNotYetRegistered[] = {10016, 10022, 10023, 10026, 10027, 10030};
+constexpr int32_t kNotYetRegistered[] = {10022, 10026};
 
 bool Listed(int32_t id) {
     return std::any_of(std::begin(kTable), std::end(kTable),
