@@ -14,6 +14,7 @@
 #include "game/user_profile.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
+#include "tests/game/scripted_screen.h"
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,8 @@ using DI20::c_nGUIMsg3_MovieCtrlPlayEnd;
 using DI20::CGUIControl3;
 using gametest::CMainLogicTest;
 using gametest::CWindowBuilder;
+using screentest::AddControl;
+using screentest::CScriptedScreen;
 
 namespace {
 
@@ -65,58 +68,6 @@ public:
     std::vector<Refresh> refreshes;
     int32_t current = -1;
 };
-
-// A screen that gets the test's stand-in controls when its window is attached and runs the test's
-// steps, one per GUI update while its window is still.
-template <class Screen>
-class CScriptedScreen : public Screen {
-public:
-    using Screen::Screen;
-    bool Attach(CGUIControl3* control) override {
-        if (!Screen::Attach(control)) return false;
-        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
-        for (auto& [parentPath, child] : standIns) {
-            CGUIControl3* parent = control->FindByPath(parentPath.c_str(), nullptr);
-            if (parent == nullptr) continue;
-            parent->AddChild(child);
-            parent->Release();
-        }
-        return true;
-    }
-    int32_t OnUpdate(float) override {
-        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE ||
-            (g_pMainLogic != nullptr && g_pMainLogic->IsFadeActive()))
-            return 0;
-        if (m_nStep < steps.size()) steps[m_nStep++](*this);
-        return 0;
-    }
-    void Command(const char16_t* id, const char16_t* userCmd = nullptr) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = c_nGUIMsg3_Command;
-        message.m_strCtrlID.Assign(id);
-        if (userCmd != nullptr) message.m_strUserCmdID.Assign(userCmd);
-        this->OnGUIMessage(message);
-    }
-    void Key(int32_t msgId) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = msgId;
-        this->OnGUIMessage(message);
-    }
-
-    std::vector<std::pair<std::u16string, CGUIControl3*>> standIns; // parent path, control (borrowed)
-    std::vector<std::function<void(CScriptedScreen&)>> steps;
-
-private:
-    size_t m_nStep = 0;
-};
-
-template <class T>
-T* AddControl(CGUIControl3* parent, T* control, const char16_t* id) {
-    control->SetID(id);
-    parent->AddChild(control);
-    control->Release();
-    return control;
-}
 
 // A level for the maps (frame paths begin with the root's name): the inventory frame "root" (with
 // "uservar_MapOpened") holding "scene1" (active) and "court" with "hall".
