@@ -48,8 +48,13 @@ public:
         ++achievementShows;
         return CTestScreens::ShowAchievements();
     }
+    int32_t ShowGuide() override {
+        ++guideShows;
+        return 0;
+    }
     std::vector<std::function<void(CExtras&)>> extrasSteps;
     std::vector<bool> unlockArgs;
+    int guideShows = 0;
     int achievementShows = 0;
 };
 
@@ -274,7 +279,7 @@ TEST_F(CExtrasTest, PlayAsksBeforeAReplayAndStartsTheBonusChapter) {
 
 // ---- Pictures ------------------------------------------------------------------------------------
 
-TEST_F(CExtrasTest, ArrowsStopAtTheFirstAndLastPictureThatExist) {
+TEST_F(CExtrasTest, ArrowsStopAtTheFirstAndLastPictureThatExistAndTheGuideOpens) {
     WriteExtrasWindow();
     for (const char* name : {"w_1_16x9.jpg", "w_2_16x9.jpg", "a_1.png", "a_2.png"})
         WritePicture(name);
@@ -302,10 +307,12 @@ TEST_F(CExtrasTest, ArrowsStopAtTheFirstAndLastPictureThatExist) {
             s.Command(step.button);
             seen.emplace_back(profile.m_nExtrasNumbers[step.kind], Shown(s, step.kind));
         }
+        s.Command(u"btn_guide");
         s.Command(u"btn_back");
     }};
     m_x.ShowExtras(false);
     EXPECT_EQ(first, (std::vector<std::string>{"a_1.png", "w_1_16x9.jpg"}));
+    EXPECT_EQ(m_x.guideShows, 1);
     ASSERT_EQ(seen.size(), std::size(steps));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].first, steps[i].number) << i;
