@@ -2,7 +2,9 @@
 
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_wnd.h"
+#include "game/gui_wnd_achievements.h"
 #include "game/gui_wnd_advanced_mode.h"
+#include "game/gui_wnd_extras.h"
 #include "game/gui_wnd_full_screens.h"
 #include "game/gui_wnd_map.h"
 #include "game/gui_wnd_movie.h"
@@ -185,5 +187,17 @@ int32_t CGameScreens::ShowStoryBook(bool fromMenu) {
 
 int32_t CGameScreens::ShowGuide() {
     CGUIWndStrategyGuide screen;
+    return screen.Show(PeekManager());
+}
+
+bool CGameScreens::ShowExtras(bool showUnlock) {
+    CGUIWndExtras screen;
+    screen.m_pScreens = this;
+    screen.Show(PeekManager(), showUnlock);
+    return screen.m_blPlayBonusChapter;
+}
+
+int32_t CGameScreens::ShowAchievements() {
+    CGUIWndAchievements screen;
     return screen.Show(PeekManager());
 }

@@ -51,6 +51,10 @@ public:
     virtual int32_t ShowMap(bool bonusChapter);
     virtual int32_t ShowAbout();
     virtual int32_t ShowMoreGames();
+    // The extras screen, announcing the bonus chapter's unlock when asked; true when it closed
+    // through its play button (the bonus chapter is to start).
+    virtual bool ShowExtras(bool showUnlock);
+    virtual int32_t ShowAchievements();
 
     // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
     // not shown.

@@ -1,10 +1,10 @@
 #include "game/gui_wnd_main.h"
 
-#include "engine/events/event_kinds.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/media/snd_manager.h"
 #include "engine/scene/level.h"
 #include "game/game_screens.h"
 #include "game/main_logic.h"
@@ -71,14 +71,6 @@ CGLevel* CGUIWndMain::PeekBackgroundLevel() const {
     return host != nullptr ? host->PeekHostedLevel() : nullptr;
 }
 
-bool CGUIWndMain::HandleUserEvent(CGEvent* event) {
-    if (event == nullptr || event->GetEventID() != EGLEID_CmdStringEvent) return false;
-    auto* command = static_cast<CGCmdStringEvent*>(event);
-    PostMessage(command->m_strCmdID.GetText(), c_nGUIMsg3_Command, 0, nullptr, 0);
-    event->SetProcessed(true);
-    return true;
-}
-
 bool CGUIWndMain::RequireProfile() {
     if (g_pMainLogic->PeekProfile() != nullptr) return true;
     g_pMainLogic->ShowMessageBox(u"UserMustExist", u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
@@ -106,18 +98,65 @@ void CGUIWndMain::Play() {
         profile->m_blDifficultyNotChosen = false;
     }
     g_pMainLogic->ModalFade(false, true);
+    StartChapter(profile, false);
+}
+
+void CGUIWndMain::StartChapter(CUserProfile* profile, bool bonusChapter) {
     g_pMainLogic->SetScenarioStepDue(true);
-    profile->m_blBonusChapter = false;
+    profile->m_blBonusChapter = bonusChapter;
     if (g_pMainLogic->GetGameState() != GS_ScenarioStep) {
         g_pMainLogic->CleanCurGameState();
         g_pMainLogic->SetGameState(GS_ScenarioStep);
     }
 }
 
+void CGUIWndMain::ShowExtras() {
+    CGSndManager* sound = g_pMainLogic->PeekSoundManager();
+    if (sound != nullptr) sound->PauseAll();
+    const TRefPtr<CGLevel> background(PeekBackgroundLevel());
+    if (background) {
+        background->Pause();
+        background->SetLogicActive(false);
+    }
+    g_pMainLogic->ModalFade(false, true);
+    const CUserProfile* profile = g_pMainLogic->PeekProfile();
+    const bool showUnlock = profile != nullptr && profile->m_blBonusOpen && !profile->m_blBonusUnlockShown;
+    const bool play = m_pScreens != nullptr && m_pScreens->ShowExtras(showUnlock);
+    g_pMainLogic->OnMouseMove(1, 1, 0); // no button keeps its hover state
+    if (background) {
+        background->Resume();
+        background->SetLogicActive(true);
+    }
+    if (sound != nullptr) sound->PlayMusic(u"Music\\music_block_menu.xml");
+    CUserProfile* player = g_pMainLogic->PeekProfile();
+    if (play && player != nullptr) {
+        // The extras screen has faded out already.
+        StartChapter(player, true);
+        return;
+    }
+    if (sound != nullptr) sound->ResumeAll();
+    g_pMainLogic->ModalFade(true, true);
+}
+
+void CGUIWndMain::ShowAchievements() {
+    g_pMainLogic->ModalFade(false, true);
+    if (m_pScreens != nullptr) m_pScreens->ShowAchievements();
+    g_pMainLogic->ModalFade(true, true);
+}
+
 int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_CreateWnd) return 1;
     if (message.m_nMsgID != c_nGUIMsg3_Command || g_pMainLogic == nullptr) return 0;
     const CGString& id = message.m_strCtrlID;
+    if (id.Compare(u"btn_extras") == 0 || id.Compare(u"btn_achievements") == 0) {
+        PlayClick();
+        if (!RequireProfile()) return 1;
+        if (id.Compare(u"btn_extras") == 0)
+            ShowExtras();
+        else
+            ShowAchievements();
+        return 1;
+    }
     if (id.Compare(u"btn_play") == 0) {
         PlayClick();
         Play();

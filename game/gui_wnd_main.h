@@ -3,15 +3,15 @@
 // buttons (and the command strings of its animated background level) while the main loop runs.
 #pragma once
 
-#include "engine/scene/scene_clients.h"
-#include "game/gui_wnd_screens.h"
+#include "game/gui_wnd_level_screen.h"
 
 class CGameScreens;
+class CUserProfile;
 namespace DI20 {
 class CGLevel;
 } // namespace DI20
 
-class CGUIWndMain : public CGUIWndScreen, public DI20::IUserHandler {
+class CGUIWndMain : public CGUIWndLevelScreen {
 public:
     // Shows the menu (with its fade-in when asked); 0 always.
     int32_t Show(DI20::CGUIManager3* manager, bool fadeIn);
@@ -21,14 +21,6 @@ public:
     // Detaches from the background level as well.
     void CloseWnd() override;
 
-    // ---- IUserHandler: command strings of the background level act as the menu's buttons ----
-    bool HandleUserEvent(DI20::CGEvent* event) override;
-    void OnInsideHint(DI20::CGLevelObject*, bool) override {}
-    void OnLevelClick(uint32_t, float, float, uint32_t) override {}
-    void OnExecPredicate(DI20::CGLogicPredicate*) override {}
-    void OnCurrentFrameChanged(DI20::CGLevelFrame*) override {}
-    void OnUILogicChanged(DI20::CGLogicVM*) override {}
-
     // The screens it opens (the difficulty answer, the players screen); set by their owner.
     CGameScreens* m_pScreens = nullptr;
 
@@ -36,5 +28,9 @@ private:
     // "UserMustExist" without a current profile; true when there is one.
     bool RequireProfile();
     void Play();
+    // Starts the main game or the bonus chapter where the profile stands (the scenario step due).
+    void StartChapter(CUserProfile* profile, bool bonusChapter);
+    void ShowExtras();
+    void ShowAchievements();
     DI20::CGLevel* PeekBackgroundLevel() const;
 };

@@ -6,6 +6,7 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
+#include "game/gui_wnd_achievements.h"
 #include "game/gui_wnd_options.h"
 #include "game/main_logic.h"
 #include "game/main_window.h"
@@ -175,6 +176,16 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
         CGUIWndOptions options;
         options.Show(g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr);
         if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+        return 1;
+    }
+    if (message.m_strCtrlID.Compare(u"btn_achievements") == 0) {
+        PlayClick();
+        if (g_pMainLogic != nullptr) {
+            g_pMainLogic->ModalFade(false, true);
+            CGUIWndAchievements achievements;
+            achievements.Show(g_pMainLogic->PeekGUIManager());
+            g_pMainLogic->ModalFade(true, true);
+        }
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {

@@ -172,6 +172,9 @@ public:
     // GUI coordinates of a window point.
     DI20::CGVec2 ScreenToGUI(float x, float y);
     void SetTimeScale(float scale) { m_fTimeScale = scale; }
+    // The screen size measured at start-up.
+    float GetScreenWidth() const { return m_fScreenWidth; }
+    float GetScreenHeight() const { return m_fScreenHeight; }
 
     // ---- Scenario ----
     void RunScenarioStep();

@@ -4,12 +4,14 @@
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_file_image.h"
+#include "engine/events/event_kinds.h"
 #include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/media/snd_manager.h"
 #include "engine/scene/logic_vm.h"
 #include "game/game_screens.h"
 #include "game/gui_wnd_advanced_mode.h"
@@ -21,10 +23,12 @@
 #include "game/screen_lookup.h"
 #include "game/user_profile.h"
 #include "platform/win/shell.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/game/main_logic_fixture.h"
 #include "tests/game/window_steps.h"
+#include "tests/game/scripted_screen.h"
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +39,8 @@ using DI20::c_nGUIMsg3_MovieCtrlPlayEnd;
 using DI20::CGUIControl3;
 using gametest::CMainLogicTest;
 using gametest::CWindowBuilder;
+using screentest::AddControl;
+using screentest::CScriptedScreen;
 
 namespace {
 
@@ -77,57 +83,44 @@ public:
     int32_t current = -1;
 };
 
-// A screen that gets the test's stand-in controls when its window is attached and runs the test's
-// steps, one per GUI update while its window is still.
-template <class Screen>
-class CScriptedScreen : public Screen {
+// The screens with the movie, the maps and the pause scripted by the test when the host or the
+// border opens them.
+class CStoryScreens : public CGameScreens {
 public:
-    using Screen::Screen;
-    bool Attach(CGUIControl3* control) override {
-        if (!Screen::Attach(control)) return false;
-        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
-        for (auto& [parentPath, child] : standIns) {
-            CGUIControl3* parent = control->FindByPath(parentPath.c_str(), nullptr);
-            if (parent == nullptr) continue;
-            parent->AddChild(child);
-            parent->Release();
-        }
-        return true;
+    using CGameScreens::ShowMap;
+    int32_t ShowMovie(const char16_t* fileName) override {
+        CScriptedScreen<CGUIWndMovie> screen;
+        auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
+        movie->SetID(u"movie_2");
+        screen.standIns.push_back({u"wnd_movie", movie.Get()});
+        screen.steps = {[&](auto&) {
+            if (onMovie) onMovie(*movie);
+            movie->End();
+        }};
+        return screen.Show(g_pMainLogic->PeekGUIManager(), fileName);
     }
-    int32_t OnUpdate(float) override {
-        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE ||
-            (g_pMainLogic != nullptr && g_pMainLogic->IsFadeActive()))
-            return 0;
-        if (m_nStep < steps.size()) steps[m_nStep++](*this);
+    int32_t ShowMap(bool bonusChapter) override {
+        maps.push_back(bonusChapter);
+        const auto step = [this](auto& s) {
+            if (onMap) onMap();
+            s.Key(c_nGUIMsg3_KeyEsc);
+        };
+        CScriptedScreen<CGUIWndMap> main;
+        CScriptedScreen<CGUIWndMapWZ> bonus;
+        main.steps = {step};
+        bonus.steps = {step};
+        return bonusChapter ? bonus.Show(g_pMainLogic->PeekGUIManager())
+                            : main.Show(g_pMainLogic->PeekGUIManager());
+    }
+    int32_t ShowPause() override {
+        ++pauses;
         return 0;
     }
-    void Command(const char16_t* id, const char16_t* userCmd = nullptr) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = c_nGUIMsg3_Command;
-        message.m_strCtrlID.Assign(id);
-        if (userCmd != nullptr) message.m_strUserCmdID.Assign(userCmd);
-        this->OnGUIMessage(message);
-    }
-    void Key(int32_t msgId) {
-        DI20::CGUIMessageRecord message;
-        message.m_nMsgID = msgId;
-        this->OnGUIMessage(message);
-    }
-
-    std::vector<std::pair<std::u16string, CGUIControl3*>> standIns; // parent path, control (borrowed)
-    std::vector<std::function<void(CScriptedScreen&)>> steps;
-
-private:
-    size_t m_nStep = 0;
+    std::function<void(CStandInMovie&)> onMovie;
+    std::function<void()> onMap;
+    std::vector<bool> maps;
+    int pauses = 0;
 };
-
-template <class T>
-T* AddControl(CGUIControl3* parent, T* control, const char16_t* id) {
-    control->SetID(id);
-    parent->AddChild(control);
-    control->Release();
-    return control;
-}
 
 // A level for the maps (frame paths begin with the root's name): the inventory frame "root" (with
 // "uservar_MapOpened") holding "scene1" (active) and "court" with "hall".
@@ -173,6 +166,7 @@ protected:
     void TearDown() override {
         plat::SetUrlOpenerForTests(nullptr, nullptr);
         m_real.CloseMainMenu();
+        m_real.CloseBorder();
         CMainLogicTest::TearDown();
     }
     std::string Data() const { return m_temp.Abs("prog/Common/data"); }
@@ -248,7 +242,7 @@ protected:
         return value;
     }
 
-    CGameScreens m_real;
+    CStoryScreens m_real;
     std::vector<std::string> m_opened;
 };
 
@@ -1105,4 +1099,97 @@ TEST_F(CStrategyGuideTest, AMissingOrBrokenDocumentOpensOnNoPage) {
         EXPECT_EQ(views[1], views[0]);
         Stop();
     }
+
+// ---- Movies and maps reached from the scenario, the level and the border ------------------------
+
+TEST_F(CStoryScreensTest, ScenarioMovieStepPlaysWithoutTheMusicAndMovesOn) {
+    WriteMovieWindow();
+    WriteTable("prog/Common/data/script.map", {{"yq_num_steps", "2"},
+                                               {"0_step_cmd", "movie"},
+                                               {"0_step_data", "intro.vs"},
+                                               {"1_step_cmd", "next"}});
+    Write("prog/Common/audio/Music/theme.wav",
+          audio_fixtures::WriteWav({}, audio_fixtures::Tone(440.0, 0.5, 44100, 1, 88200)));
+    Write("prog/Common/audio/Music/theme.xml",
+          gametest::Utf16Bytes(
+              "<MUSIC_BLOCK name=\"m\">\r\n<ITEM cmd=\"TRACK\" file=\"theme.wav\" volume=\"1\" "
+              "loop=\"-1\"/>\r\n</MUSIC_BLOCK>"));
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(logic.PeekSoundManager()->PlayMusic(u"Music\\theme.xml"));
+    ASSERT_TRUE(logic.PeekSoundManager()->IsMusicPlaying());
+    std::vector<std::string> played;
+    int32_t state = -1;
+    bool music = true;
+    m_real.onMovie = [&](CStandInMovie& movie) {
+        played = movie.played;
+        state = logic.GetGameState();
+        music = logic.PeekSoundManager()->IsMusicPlaying();
+    };
+    logic.SetGameState(GS_ScenarioStep);
+    logic.SetScenarioStepDue(true);
+    logic.Update(0.02f);
+    EXPECT_EQ(played, std::vector<std::string>{"intro.vs"});
+    EXPECT_EQ(state, GS_ScenarioMovie);
+    EXPECT_FALSE(music);
+    EXPECT_EQ(logic.PeekProfile()->m_nMainStep, 1);
+    EXPECT_TRUE(logic.IsScenarioStepDue());
+    EXPECT_EQ(Manager()->GetWndCount(), 0);
+}
+
+TEST_F(CStoryScreensTest, PlayMovieFromTheLevelPausesItAroundTheMovie) {
+    WriteMovieWindow();
+    CMainLogic& logic = InMapLevel(0);
+    DI20::CGLevel* level = logic.PeekLevel();
+    ASSERT_TRUE(level->IsLogicActive());
+    std::vector<std::string> played;
+    bool logicDuring = true;
+    bool borderKnew = false;
+    m_real.onMovie = [&](CStandInMovie& movie) {
+        played = movie.played;
+        logicDuring = level->IsLogicActive();
+        borderKnew = m_real.Border().m_blMoviePlaying;
+    };
+    auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent);
+    event->m_strCmdID.Assign(u"play_movie");
+    event->m_strSecondCmdID.Assign(u"m2.vs");
+    EXPECT_TRUE(logic.HandleUserEvent(event.Get()));
+    EXPECT_EQ(played, std::vector<std::string>{"m2.vs"});
+    EXPECT_FALSE(logicDuring);
+    EXPECT_TRUE(borderKnew);
+    EXPECT_TRUE(level->IsLogicActive());
+    EXPECT_FALSE(m_real.Border().m_blMoviePlaying);
+    EXPECT_EQ(logic.GetGameState(), GS_Level);
+}
+
+TEST_F(CStoryScreensTest, BorderOpensTheChaptersMapAndNothingMoreWhileItIsOpen) {
+    WriteMapWindows();
+    CWindowBuilder border(u"wnd_border");
+    border.Button(u"btn_map", border.Container(u"container_left"));
+    ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
+    CMainLogic& logic = InMapLevel(0);
+    ASSERT_NE(m_real.Border().PeekControl(), nullptr);
+    const auto send = [&](int32_t msgId, const char16_t* id) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = msgId;
+        if (id != nullptr) message.m_strCtrlID.Assign(id);
+        m_real.Border().OnGUIMessage(message);
+    };
+    bool logicDuring = true;
+    m_real.onMap = [&] {
+        logicDuring = logic.PeekLevel()->IsLogicActive();
+        send(c_nGUIMsg3_Command, u"btn_map");
+        send(c_nGUIMsg3_Command, u"btn_menu");
+    };
+    for (bool bonus : {true, false}) {
+        logic.PeekProfile()->m_blBonusChapter = bonus;
+        send(c_nGUIMsg3_Command, u"btn_map");
+    }
+    EXPECT_EQ(m_real.maps, (std::vector<bool>{true, false}));
+    EXPECT_EQ(m_real.pauses, 0);
+    EXPECT_FALSE(logicDuring);
+    EXPECT_TRUE(logic.PeekLevel()->IsLogicActive());
+    // Once the map is closed the pause opens again.
+    m_real.onMap = nullptr;
+    send(c_nGUIMsg3_Command, u"btn_menu");
+    EXPECT_EQ(m_real.pauses, 1);
 }
