@@ -16,6 +16,7 @@
 #include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_exorbis_level_object.h"
 #include "engine/minigames/game_fill_hex_level_object.h"
 #include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_fly_fighters_level_object.h"
@@ -138,6 +139,7 @@ constexpr SMiniGameClass kClasses[] = {
     {10028, &Create<CGGameFillHEXLevelObject>},
     // Moving-part puzzles.
     {10012, &Create<CGGamePourLevelObject>},
+    {10022, &Create<CGGameExorbisLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
