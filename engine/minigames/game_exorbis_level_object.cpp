@@ -9,6 +9,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_grid.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -578,11 +579,7 @@ void WriteMatrix(CGRecordWriter& w, const std::vector<CGGameExorbisLevelObject::
 void ReadMatrix(CGRecordReader& r, std::vector<CGGameExorbisLevelObject::SCell>& cells, int32_t rows,
                 int32_t columns, const char16_t* step) {
     cells.clear();
-    const int32_t count = r.ReadListCount(2);
-    if (r.Ok() && count > 0 && (rows < 0 || columns < 0 || count != static_cast<int64_t>(rows) * columns)) {
-        r.Fail(step);
-        return;
-    }
+    const int32_t count = ReadGridCellCount(r, 2, rows, columns, step);
     if (r.Ok()) cells.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const uint8_t ball = r.ReadByte();

@@ -49,6 +49,7 @@
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_twistrix_level_object.h"
 #include "engine/minigames/game_two_mazed_level_object.h"
 #include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -140,6 +141,7 @@ constexpr SMiniGameClass kClasses[] = {
     // Moving-part puzzles.
     {10012, &Create<CGGamePourLevelObject>},
     {10022, &Create<CGGameExorbisLevelObject>},
+    {10026, &Create<CGGameTwistrixLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},
