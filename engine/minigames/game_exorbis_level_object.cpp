@@ -265,6 +265,10 @@ int32_t CGGameExorbisLevelObject::FindControlEnd(float x, float y, int32_t& end)
 bool CGGameExorbisLevelObject::CanMove(int32_t control, int32_t end) {
     const CGControl* c = PeekControl(control);
     if (!c) return false;
+    // A stored position at the end of the int range cannot take a step further.
+    const int64_t next =
+        static_cast<int64_t>(c->m_blLocation ? c->m_nCol : c->m_nRow) + (end == End_First ? -1 : 1);
+    if (next < INT32_MIN || next > INT32_MAX) return false;
     const SCell* beyond = Beyond(*c, end, 1);
     if (!beyond) return false;
     if (beyond->nBall) {

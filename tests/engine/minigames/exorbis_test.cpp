@@ -255,6 +255,20 @@ TEST_F(Exorbis, EdgeCasesOfBlockingTimingSolvingAndInput) {
         Remove(g);
     }
     {
+        SCOPED_TRACE("a stored bar whose step would leave the int range does not move");
+        EX* g = MakeGame({"...x"}, {{true, 0, 0, 1}}, u"exi");
+        CGControl* c = g->PeekControl(0);
+        c->Place(0, INT32_MAX);
+        c->m_nCount = -INT32_MAX + 2; // its last cell is (0, 1)
+        g->UpdateDisabledEnds();
+        EXPECT_TRUE(c->m_blDisabled[EX::End_Last]);
+        const CGVec2 last = At(*g, 0, 1);
+        g->OnMouseLBtnUp(last.x, last.y, 0);
+        EXPECT_FALSE(g->IsMoving());
+        EXPECT_EQ(c->m_nCol, INT32_MAX);
+        Remove(g);
+    }
+    {
         SCOPED_TRACE("speed 0: a move never ends and input stays blocked; Skip still solves");
         EX* g = MakeGame({"....", ".o.x"}, {{true, 1, 0, 3}}, u"ex0");
         g->m_fSpeedMove = 0.0f;
