@@ -28,7 +28,7 @@ public:
         Button_Count = 4
     };
     // The most buttons a game holds.
-    static constexpr int32_t kMaxButtons = 5;
+    static constexpr int32_t kMaxButtons = 6;
 
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;

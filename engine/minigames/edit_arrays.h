@@ -79,6 +79,17 @@ SEditArray Objects(TRefArray<T>& list) {
     return a;
 }
 
+// Inserts a new default element at index (0 to the count); false outside that range or when it
+// cannot be held.
+template <class T>
+bool InsertNew(TRefArray<T>& list, int32_t index) {
+    if (index < 0 || index > static_cast<int32_t>(list.GetCount())) return false;
+    T* element = new T();
+    const bool ok = list.InsertAt(static_cast<uint32_t>(index), element);
+    element->Release();
+    return ok;
+}
+
 // An event list: the event types are its kinds.
 SEditArray Events(TRefArray<CGEvent>& list);
 

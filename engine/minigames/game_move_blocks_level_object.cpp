@@ -373,10 +373,7 @@ void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     ReadButtons(r, state, renderer, createResources);
-    const int32_t cells = r.ReadListCount(12);
-    const int64_t grid = static_cast<int64_t>(m_nRows) * m_nCols;
-    if (r.Ok() && cells > 0 && (m_nRows < 0 || m_nCols < 0 || cells != grid))
-        r.Fail(u"cell count other than rows x columns");
+    const int32_t cells = ReadGridCellCount(r, 12, m_nRows, m_nCols, u"cell count other than rows x columns");
     m_arrCells.clear();
     if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
     for (int32_t i = 0; i < cells && r.Ok(); ++i) {

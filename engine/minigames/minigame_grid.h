@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/cg_math.h"
+#include "engine/core/record_io.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,5 +46,15 @@ struct SGameGrid {
         return index < static_cast<int64_t>(cells.size()) ? &cells[static_cast<size_t>(index)] : nullptr;
     }
 };
+
+// Reads the cell count of a grid's record (bytesPerCell each): an empty grid or rows x columns
+// cells; any other count fails the record with the step. 0 after a failure.
+inline int32_t ReadGridCellCount(CGRecordReader& r, uint32_t bytesPerCell, int32_t rows, int32_t columns,
+                                 const char16_t* step) {
+    const int32_t count = r.ReadListCount(bytesPerCell);
+    if (r.Ok() && count > 0 && (rows < 0 || columns < 0 || count != static_cast<int64_t>(rows) * columns))
+        r.Fail(step);
+    return r.Ok() ? count : 0;
+}
 
 } // namespace DI20

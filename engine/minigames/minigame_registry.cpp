@@ -18,6 +18,7 @@
 #include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_exorbis_level_object.h"
 #include "engine/minigames/game_fill_hex_level_object.h"
 #include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_fly_fighters_level_object.h"
@@ -53,6 +54,7 @@
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_twistrix_level_object.h"
 #include "engine/minigames/game_two_mazed_level_object.h"
 #include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -145,6 +147,8 @@ constexpr SMiniGameClass kClasses[] = {
     {10012, &Create<CGGamePourLevelObject>},
     {10023, &Create<CGGameRotateMatchLevelObject>},
     {10016, &Create<CGGameRaysLevelObject>},
+    {10022, &Create<CGGameExorbisLevelObject>},
+    {10026, &Create<CGGameTwistrixLevelObject>},
     // Button-driven grid games.
     {10018, &Create<CGGameMoveBlocksLevelObject>},
     {10025, &Create<CGGameTwoMazedLevelObject>},

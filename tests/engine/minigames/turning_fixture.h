@@ -11,10 +11,13 @@
 
 namespace turningtest {
 
-// A square of half-width half about the geometry's origin, at depth z, placed by a translation.
+// A square of half-width half about the geometry's origin, at depth z, placed by a translation;
+// with a material it streams its quad whenever it is drawn (DrawCalls().nQuads).
 inline DI20::CGExpSimpleGeometryR* Square(DI20::CGERenderer* renderer, float half, const char16_t* name,
-                                          float x = 0.0f, float y = 0.0f, float z = 0.0f) {
+                                          float x = 0.0f, float y = 0.0f, float z = 0.0f,
+                                          bool material = false) {
     renderfix::QuadGeometrySpec spec;
+    spec.simpleMaterial = material;
     spec.rect = DI20::CGRect{-half, -half, half, half, z};
     spec.name = name;
     spec.matrix.SetTranslation(x, y, 0.0f);
