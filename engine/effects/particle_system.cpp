@@ -113,8 +113,9 @@ void CParticleSystem::RollEmission() {
     const float u1 = RandomUnit();
     const float u2 = RandomUnit();
     m_fEmissionDelayTimer = m_vEmissionDelay.fMin + (m_vEmissionDelay.fMax - m_vEmissionDelay.fMin) * u1;
-    const float budget = static_cast<float>(m_nMinBornParticlesCount) +
-                         static_cast<float>(m_nMaxBornParticlesCount - m_nMinBornParticlesCount) * u2;
+    const float budget =
+        static_cast<float>(m_nMinBornParticlesCount) +
+        (static_cast<float>(m_nMaxBornParticlesCount) - static_cast<float>(m_nMinBornParticlesCount)) * u2;
     m_nBornBudget = TruncToInt32(budget);
 }
 

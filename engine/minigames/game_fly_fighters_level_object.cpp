@@ -15,6 +15,7 @@
 #include "engine/objects/event_array_record.h"
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DI20 {
@@ -452,7 +453,8 @@ void CGGameFlyFightersLevelObject::Restart() {
     m_arrAppear.Clear();
     m_arrFlies.ReleaseItems();
     if (!m_pFlyTemplate) return;
-    for (int32_t i = 0; i < m_nInitFlyCount; ++i) {
+    const int32_t count = std::clamp(m_nInitFlyCount, 0, kMaxFlies);
+    for (int32_t i = 0; i < count; ++i) {
         auto fly = TRefPtr<CGFly>::Adopt(m_pFlyTemplate->CloneFly());
         DrawSinFactors(*fly);
         Arm(*fly);
@@ -643,6 +645,7 @@ void CGGameFlyFightersLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     m_boxWaitArea = ReadBox(r);
     m_rcFlyEmitter = r.ReadRect();
     m_nInitFlyCount = r.ReadInt32();
+    if (m_nInitFlyCount < 0 || m_nInitFlyCount > kMaxFlies) r.Fail(u"fly count");
     m_fAttackSpeed = r.ReadFloat();
     m_vAttackWaitingMinMax.fMin = r.ReadFloat();
     m_vAttackWaitingMinMax.fMax = r.ReadFloat();
