@@ -166,10 +166,6 @@ int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
     } else if (id.Compare(u"btn_story") == 0) {
         PlayClick();
         if (RequireProfile() && m_pScreens != nullptr) m_pScreens->ShowStoryBook(true);
-    } else if (id.Compare(u"btn_achievements") == 0 || id.Compare(u"btn_extras") == 0) {
-        // Their screens are not part of this set; the profile rule holds already.
-        PlayClick();
-        RequireProfile();
     } else if (id.Compare(u"btn_options") == 0) {
         PlayClick();
         if (m_pScreens != nullptr) m_pScreens->ShowOptions();

@@ -19,6 +19,7 @@
 #include "engine/minigames/game_disjoint_line_level_object.h"
 #include "engine/minigames/game_eight_level_object.h"
 #include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/game_exorbis_level_object.h"
 #include "engine/minigames/game_fill_hex_level_object.h"
 #include "engine/minigames/game_fill_rect_level_object.h"
 #include "engine/minigames/game_fly_fighters_level_object.h"
@@ -54,6 +55,7 @@
 #include "engine/minigames/game_triple_rect_rotate_level_object.h"
 #include "engine/minigames/game_triplets_ext_level_object.h"
 #include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/game_twistrix_level_object.h"
 #include "engine/minigames/game_two_mazed_level_object.h"
 #include "engine/minigames/game_vector_cleaning_level_object.h"
 #include "engine/minigames/lever_level_object.h"
@@ -185,9 +187,11 @@ constexpr SClassRow kTable[] = {
     Row<CGGameDigitalJumpLevelObject>(10019),
     Row<CGGameFlyFightersLevelObject>(10020),
     Row<CGGameDisjointLineLevelObject>(10021),
+    Row<CGGameExorbisLevelObject>(10022),
     Row<CGGameRotateMatchLevelObject>(10023),
     Row<CGGameColorMuddle2LevelObject>(10024),
     Row<CGGameTwoMazedLevelObject>(10025),
+    Row<CGGameTwistrixLevelObject>(10026),
     Row<CGGameCashMachineLevelObject>(10027),
     Row<CGGameFillHEXLevelObject>(10028),
     Row<CGGameNeedleworkLevelObject>(10029),
@@ -195,17 +199,9 @@ constexpr SClassRow kTable[] = {
     Row<CGGameRotateKeysLevelObject>(10031),
 };
 
-// Games still being built: exorbis, twistrix.
-// Each moves into kTable with its class when it lands.
-constexpr int32_t kNotYetRegistered[] = {10022, 10026};
-
 bool Listed(int32_t id) {
     return std::any_of(std::begin(kTable), std::end(kTable),
                        [id](const SClassRow& r) { return r.nClassID == id; });
-}
-bool Pending(int32_t id) {
-    return std::find(std::begin(kNotYetRegistered), std::end(kNotYetRegistered), id) !=
-           std::end(kNotYetRegistered);
 }
 
 } // namespace
@@ -213,14 +209,14 @@ bool Pending(int32_t id) {
 TEST(ClassRegistry, EveryClassIdOfTheTableMakesItsOwnClass) {
     RegisterBaseObjectClasses();
     RegisterMiniGameClasses();
-    // The table covers both ranges: each id is listed once or waits for its game.
+    // The table covers both ranges, each id once.
     std::set<int32_t> seen;
     for (const SClassRow& r : kTable)
         EXPECT_TRUE(seen.insert(r.nClassID).second) << "listed twice: " << r.nClassID;
     for (int32_t id = 9; id <= 59; ++id)
-        EXPECT_TRUE(id == 35 || Listed(id) != Pending(id)) << id;
+        EXPECT_TRUE(id == 35 || Listed(id)) << id;
     for (int32_t id = 10000; id <= 10031; ++id)
-        EXPECT_TRUE(Listed(id) != Pending(id)) << id;
+        EXPECT_TRUE(Listed(id)) << id;
 
     for (const SClassRow& r : kTable) {
         CGLevelObject* object = CGLevelObject::CreateObject(r.nClassID);
@@ -235,5 +231,5 @@ TEST(ClassRegistry, EveryClassIdOfTheTableMakesItsOwnClass) {
     EXPECT_EQ(CGLevelObject::CreateObject(35), nullptr);
     // Every class the mini-game library registers is a row of the table.
     for (int32_t i = 0; i < GetMiniGameClassCount(); ++i)
-        EXPECT_TRUE(Listed(GetMiniGameClassID(i)) || Pending(GetMiniGameClassID(i))) << GetMiniGameClassID(i);
+        EXPECT_TRUE(Listed(GetMiniGameClassID(i))) << GetMiniGameClassID(i);
 }
