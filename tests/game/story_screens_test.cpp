@@ -1099,6 +1099,7 @@ TEST_F(CStrategyGuideTest, AMissingOrBrokenDocumentOpensOnNoPage) {
         EXPECT_EQ(views[1], views[0]);
         Stop();
     }
+}
 
 // ---- Movies and maps reached from the scenario, the level and the border ------------------------
 
