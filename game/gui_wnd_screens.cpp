@@ -6,6 +6,7 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
+#include "engine/render/img_font_r.h"
 #include "game/gui_wnd_achievements.h"
 #include "game/gui_wnd_options.h"
 #include "game/main_logic.h"
@@ -75,7 +76,10 @@ int32_t CGUIWndMessageBox::Show(CGUIManager3* manager, const char16_t* caption, 
     if (wnd == nullptr) return 0;
     wnd->SetChildText(u"stext_caption", caption);
     if (auto* message = dynamic_cast<CGUIStaticText3*>(PeekChild(u"stext_msgbox"))) {
-        message->SetFont(manager->GetFont(smallFont ? u"Font_small" : u"Font_big"));
+        // The manager hands out a new reference; the text keeps its own.
+        const TRefPtr<CGImgFontR> font =
+            TRefPtr<CGImgFontR>::Adopt(manager->GetFont(smallFont ? u"Font_small" : u"Font_big"));
+        message->SetFont(font.Get());
         message->SetLocText(text);
     }
     wnd->ShowChild(u"btn_ok", (buttons & kMsgBoxOK) != 0);

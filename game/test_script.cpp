@@ -45,6 +45,15 @@ bool PostClick(float guiX, float guiY) {
 
 CTestScript g_script;
 
+// Key message words: a repeat count of 1, and a release's previous-state and transition bits.
+constexpr LPARAM kOneStroke = 1;
+constexpr LPARAM kReleased = static_cast<LPARAM>(0xC0000000u);
+
+// No fade running and the game taking input.
+bool IsIdle() {
+    return !g_pMainLogic->IsFadeActive() && g_pMainLogic->IsInputEnabled();
+}
+
 void RunScriptPass(void*) {
     g_script.Pass();
 }
@@ -81,6 +90,13 @@ bool CTestScript::ParseText(const std::string& text) {
             ok = ok && std::sscanf(rest.c_str(), "%d", &step.conditionValue) == 1;
         } else if (word == "profile") {
             step.condition = TSC_ProfileCurrent;
+        } else if (word == "ready") {
+            step.condition = TSC_StateReady;
+            ok = ok && std::sscanf(rest.c_str(), "%d", &step.conditionValue) == 1;
+        } else if (word == "alone" && !rest.empty()) {
+            step.condition = TSC_WndAlone;
+        } else if (word == "still" && !rest.empty()) {
+            step.condition = TSC_WndStill;
         } else if (word == "seconds") {
             step.condition = TSC_GameSeconds;
             ok = ok && std::sscanf(rest.c_str(), "%f", &step.seconds) == 1;
@@ -157,6 +173,17 @@ bool CTestScript::Holds(const SStep& step) const {
         }
         case TSC_GameSeconds:
             return g_pMainLogic->GetTotalPlayTime() - m_dStartPlayTime >= step.seconds;
+        case TSC_StateReady:
+            return g_pMainLogic->GetGameState() == step.conditionValue && IsIdle();
+        case TSC_WndAlone:
+        case TSC_WndStill: {
+            CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
+            if (manager == nullptr || (step.condition == TSC_WndAlone && manager->GetWndCount() != 1))
+                return false;
+            const TRefPtr<CGUIWnd3> wnd =
+                TRefPtr<CGUIWnd3>::Adopt(manager->FindWnd(step.conditionText.c_str()));
+            return wnd && wnd->GetFadeState() == GUI_FADE_NONE && IsIdle();
+        }
     }
     return false;
 }
@@ -179,12 +206,14 @@ bool CTestScript::Act(const SStep& step) const {
         case TSA_ClickPoint:
             return PostClick(step.x, step.y);
         case TSA_Key:
+            // One stroke each: repeat count 1; the release has its previous-state and transition bits.
             return g_hMainWnd != nullptr &&
-                   PostMessageW(g_hMainWnd, WM_KEYDOWN, static_cast<WPARAM>(step.key), 0) &&
-                   PostMessageW(g_hMainWnd, WM_KEYUP, static_cast<WPARAM>(step.key), 0);
+                   PostMessageW(g_hMainWnd, WM_KEYDOWN, static_cast<WPARAM>(step.key), kOneStroke) &&
+                   PostMessageW(g_hMainWnd, WM_KEYUP, static_cast<WPARAM>(step.key), kOneStroke | kReleased);
         case TSA_Text:
             for (char16_t unit : step.actionText) {
-                if (g_hMainWnd == nullptr || !PostMessageW(g_hMainWnd, WM_CHAR, unit, 0)) return false;
+                if (g_hMainWnd == nullptr || !PostMessageW(g_hMainWnd, WM_CHAR, unit, kOneStroke))
+                    return false;
             }
             return true;
         case TSA_Close:

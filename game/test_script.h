@@ -19,6 +19,10 @@ public:
         TSC_GameState,      // value: the game state
         TSC_ProfileCurrent, // text: the player's name (empty: any player)
         TSC_GameSeconds,    // seconds: of play time since the script started
+        TSC_StateReady,     // value: the game state, with no fade running and input on
+        TSC_WndAlone,       // text: the only window loaded, still, with no fade running and input on
+        TSC_WndStill,       // text: the window's ID; loaded, not scaling or fading, no fade running
+                            // and input on
     };
     enum EAction : int32_t {
         TSA_ClickControl, // text: the control's path
@@ -42,7 +46,8 @@ public:
 
     void AddStep(const SStep& step) { m_steps.push_back(step); }
     // Reads one step per line: "<condition> [argument] : <action> [arguments]", conditions
-    // "always", "wnd ID", "visible PATH", "state N", "profile [NAME]", "seconds T"; actions
+    // "always", "wnd ID", "visible PATH", "state N", "profile [NAME]", "seconds T", "ready N",
+    // "alone ID", "still ID"; actions
     // "click PATH", "point X Y", "key VK", "text TEXT", "close", "shot FILE". Lines starting with
     // '#' and blank lines are skipped. False, with a log line naming the line, on a bad line.
     // Steps read before a bad line are kept.

@@ -28,6 +28,10 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"always : jump\n", false, 0},
         {"visible a\\b : shot\n", false, 0},
         {"always : close\nalways :\n", false, 1},
+        {"ready 12 : close\nalone wnd_mainmenu : close\nstill wnd_mode : key 13\n", true, 3},
+        {"ready twelve : close\n", false, 0},
+        {"alone : close\n", false, 0},
+        {"still : close\n", false, 0},
     };
     for (const auto& c : cases) {
         CTestScript script;

@@ -5,6 +5,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/lang_list.h"
+#include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "engine/events/event_kinds.h"
@@ -110,6 +111,9 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
                                          "Common/data/Achievements.loc",
                                          "Common/data/back.png",
                                          "Common/data/Level_Main.dat"};
+    for (const char* window :
+         {"mainmenu", "players", "entername", "mode", "msgbox", "loading", "border", "pause", "options"})
+        expected.push_back(std::string("Common/data/wnd_") + window + ".wnd");
     for (const char* effect : {"text_render", "one_tex_common", "one_tex_adv", "one_tex_adv_waves",
                                "two_tex_mask_blend", "noise_lighting", "spot_light"}) {
         expected.push_back(std::string("Common/csh/") + effect + ".fxo");
@@ -129,6 +133,61 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
     EXPECT_NE(std::system((std::string(ZARVO_MKDATA_PATH) + " --out 2>/dev/null").c_str()), 0);
 }
 
+TEST_F(SampleData, AFilledFolderIsReplacedOnlyWithForceAndAFailedWriteChangesNothing) {
+    m_temp.MakeDir("filled");
+    const std::string folder = m_temp.Abs("filled");
+    std::ofstream(folder + "/mine.txt") << "kept";
+    const std::string command = std::string(ZARVO_MKDATA_PATH) + " --out '" + folder + "'";
+    EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(ReadTree(folder).size(), 1u);
+    ASSERT_EQ(std::system((command + " --force").c_str()), 0);
+    const auto replaced = ReadTree(folder);
+    EXPECT_EQ(replaced.count("mine.txt"), 0u);
+    EXPECT_EQ(replaced, ReadTree(s_root));
+    // An empty folder takes the tree without --force; nothing is left beside it.
+    m_temp.MakeDir("empty_parent/empty");
+    const std::string empty = m_temp.Abs("empty_parent/empty");
+    ASSERT_TRUE(RunTool(empty));
+    EXPECT_EQ(ReadTree(empty), ReadTree(s_root));
+    size_t siblings = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_temp.Abs("empty_parent")))
+        ++siblings;
+    EXPECT_EQ(siblings, 1u);
+    // A folder that cannot be made (its parent is a file) fails the tool.
+    std::ofstream(m_temp.Abs("plain_file")) << "x";
+    EXPECT_NE(std::system((std::string(ZARVO_MKDATA_PATH) + " --out '" + m_temp.Abs("plain_file") +
+                           "/sub' 2>/dev/null")
+                              .c_str()),
+              0);
+}
+
+TEST_F(SampleData, SettingsAreWrittenScrambledOnlyWhenTheFileIsMissing) {
+    const std::string file = m_temp.Abs("user") + "/Lotho/settings.cfg";
+    const std::string command = std::string(ZARVO_MKDATA_PATH) + " --settings '" + file + "' ";
+    ASSERT_EQ(std::system((command + "WindowedScreenMode=1 LocalFolder=English").c_str()), 0);
+    const std::vector<uint8_t> first = ReadFile(file);
+    ASSERT_FALSE(first.empty());
+    // Not plain text: the key does not appear in UTF-16.
+    const std::vector<uint8_t> plain = {'W', 0, 'i', 0, 'n', 0, 'd', 0};
+    EXPECT_EQ(std::search(first.begin(), first.end(), plain.begin(), plain.end()), first.end());
+    InitScrambleTag();
+    ASSERT_TRUE(InitScrambleKey());
+    ASSERT_TRUE(InitScrambleSignature());
+    TRefPtr<CStrLocTable> table = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
+    ASSERT_TRUE(table->LoadFile(Utf8ToUtf16(file).c_str(), false));
+    FreeScrambleBuffers();
+    EXPECT_EQ(table->GetCount(), 2u);
+    EXPECT_EQ(table->GetInt(u"WindowedScreenMode", 0), 1);
+    // An existing file is left as it is; a pair without a key is refused.
+    EXPECT_EQ(std::system((command + "WindowedScreenMode=0 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(file), first);
+    EXPECT_NE(std::system((std::string(ZARVO_MKDATA_PATH) + " --settings '" + m_temp.Abs("other.cfg") +
+                           "' =1 2>/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Abs("other.cfg")));
+}
+
 TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     struct Case {
         const char* file;
@@ -138,7 +197,7 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     };
     const Case cases[] = {
         {"English/fonts.loc", 5, u"Font_Candara_19i", u"fonts\\sample.tf3"},
-        {"English/strings.loc", 7, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
+        {"English/strings.loc", 56, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
         {"Common/data/MCT.loc", 1, u"default", u"cursor_default.png"},
         {"Common/data/script.map", 4, u"0_step_data", u"Level_Main.dat"},
         {"Common/data/Achievements.loc", 1, u"root\\scene1\\", u"1"},
@@ -154,8 +213,31 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     // The texts the game host shows and the fonts its pause veil draws with.
     TRefPtr<CStrLocTable> strings = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
     ASSERT_TRUE(strings->LoadFile(Path("English/strings.loc").c_str(), false));
-    for (const char16_t* key : {u"paused_caption", u"paused_text", u"MsgBoxCap_warning", u"CorruptUserFile",
-                                u"Fatal error! Level not found!", u"Fatal error! Can't start Level!"})
+    for (const char16_t* key : {u"paused_caption",
+                                u"paused_text",
+                                u"MsgBoxCap_warning",
+                                u"CorruptUserFile",
+                                u"Fatal error! Level not found!",
+                                u"Fatal error! Can't start Level!",
+                                u"WELCOME_GUEST",
+                                u"MsgBoxCap_Exit",
+                                u"MsgBoxCap_Play",
+                                u"MsgBoxCap_delete",
+                                u"MsgBoxCap_Hint",
+                                u"msgExitQuestion",
+                                u"msgReplayQuestion",
+                                u"msgQuitLevel",
+                                u"msgLowResError",
+                                u"msgNoHint",
+                                u"UserMustExist",
+                                u"UserNotCreated",
+                                u"TooManyUsers",
+                                u"DelUserConfirmation",
+                                u"CantDelUser",
+                                u"guiplayers_msg_DuplicatedName",
+                                u"guiname_msg_EmptyName",
+                                u"guiname_msg_NonAlphanumChars",
+                                u"guimsg_NoSoundCard"})
         EXPECT_NE(strings->GetString(key), nullptr) << Utf16ToUtf8(key);
     TRefPtr<CStrLocTable> script = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
     ASSERT_TRUE(script->LoadFile(Path("Common/data/script.map").c_str(), false));

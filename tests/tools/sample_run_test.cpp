@@ -1,6 +1,6 @@
 // The game on the sample data, as scripts/run starts it: offscreen, forced active, with a user
-// folder of its own. It passes the logos into the main menu, and a SIGTERM ends it cleanly with its
-// settings written back.
+// folder of its own. It passes the logos into the main menu (where, with no player yet, the players
+// screen asks for a name), and a SIGTERM ends it cleanly with its settings written back.
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
@@ -70,7 +70,7 @@ TEST_F(SampleRun, ReachesTheMainMenuAndEndsCleanlyOnTerm) {
         {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/data", "ZARVO_FORCE_ACTIVE=1",
          "ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR), "SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(m_pid, 0);
-    ASSERT_TRUE(WaitForLog("CMainLogic::SetGameState( 10 -> 9 )", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("CMainLogic::SetGameState( 8 -> 10 )", 60)) << Log();
     const float atStart = PlayTime();
     EXPECT_GE(atStart, 0.0f); // written at the language switch of the start-up
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

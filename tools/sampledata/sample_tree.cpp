@@ -15,8 +15,10 @@
 #include "tools/sampledata/font_writer.h"
 #include "tools/sampledata/level_builder.h"
 #include "tools/sampledata/png_writer.h"
+#include "tools/sampledata/sample_windows.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -187,7 +189,56 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
               {u"MsgBoxCap_warning", u"Warning"},
               {u"Fatal error! Level not found!", u"Fatal error! Level not found!"},
               {u"Fatal error! Can't start Level!", u"Fatal error! Can't start Level!"},
-              {u"CorruptUserFile", u"The player's file was damaged and has been put aside."}});
+              {u"CorruptUserFile", u"The player's file was damaged and has been put aside."},
+              {u"WELCOME_GUEST", u"Welcome, guest!"},
+              {u"MsgBoxCap_Exit", u"Exit"},
+              {u"MsgBoxCap_Play", u"Play"},
+              {u"MsgBoxCap_delete", u"Delete player"},
+              {u"MsgBoxCap_Hint", u"Hint"},
+              {u"msgExitQuestion", u"Do you really want to quit?"},
+              {u"msgReplayQuestion", u"You have finished the game. Play it again from the start?"},
+              {u"msgQuitLevel", u"Leave the level? It is saved and goes on where you left it."},
+              {u"msgLowResError", u"The screen is too small for a window."},
+              {u"msgNoHint", u"There is nothing to hint at here."},
+              {u"UserMustExist", u"Please make a player first."},
+              {u"UserNotCreated", u"The player could not be made."},
+              {u"TooManyUsers", u"There is no room for another player."},
+              {u"DelUserConfirmation", u"Delete the player"},
+              {u"CantDelUser", u"The player could not be deleted."},
+              {u"guiplayers_msg_DuplicatedName", u"A player of that name exists already."},
+              {u"guiname_msg_EmptyName", u"Please type a name."},
+              {u"guiname_msg_NonAlphanumChars", u"Please use letters and digits only."},
+              {u"guimsg_NoSoundCard", u"No sound device was found: the game runs silent."},
+              {u"menu_title", u"Zarvo: Morrowgate of Aldmere"},
+              {u"caption_players", u"Players"},
+              {u"caption_entername", u"Your name"},
+              {u"caption_mode", u"Difficulty"},
+              {u"caption_loading", u"Loading"},
+              {u"label_play", u"Play"},
+              {u"label_player", u"Players"},
+              {u"label_options", u"Options"},
+              {u"label_exit", u"Exit"},
+              {u"label_ok", u"OK"},
+              {u"label_cancel", u"Cancel"},
+              {u"label_yes", u"Yes"},
+              {u"label_no", u"No"},
+              {u"label_new", u"New"},
+              {u"label_delete", u"Delete"},
+              {u"label_casual", u"Casual"},
+              {u"label_advanced", u"Advanced"},
+              {u"label_hard", u"Hard"},
+              {u"label_menu", u"Menu"},
+              {u"label_map", u"Map"},
+              {u"label_skip", u"Skip"},
+              {u"label_hint", u"Hint"},
+              {u"label_continue", u"Continue"},
+              {u"label_leave", u"Leave the level"},
+              {u"label_music", u"Music"},
+              {u"label_sound", u"Sounds"},
+              {u"label_voices", u"Voices"},
+              {u"label_fullscreen", u"Full screen"},
+              {u"label_widescreen", u"Wide screen"},
+              {u"label_cursor", u"Game cursor"}});
     add("logo_1.png", Logo(0xFF1B2436u, u"Zarvo", u"Morrowgate of Aldmere"));
     add("logo_2.png", Logo(0xFF2E1B12u, u"sample data", u"made at build time, not the game's own"));
     add("Common/data/fonts/sample.tf3", renderfix::WriteFont(DotFontSpec()));
@@ -205,6 +256,10 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
         ok = false;
     }
     add("Common/data/Level_Main.dat", std::move(level));
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> windows;
+    if (!BuildSampleWindows(windows)) ok = false;
+    for (auto& [name, bytes] : windows)
+        add(("Common/data/" + name).c_str(), std::move(bytes));
     for (const char* effect : kEffectFiles) {
         // The drawing layer runs its own program for the name; the file only has to open and hold
         // something (the engine refuses an empty one).
@@ -216,23 +271,72 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
     return ok;
 }
 
-bool WriteSampleTree(const std::string& folder) {
+bool WriteSampleTree(const std::string& folder, bool replace) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target = fs::absolute(fs::path(folder), error).lexically_normal();
+    if (error || !target.has_filename()) {
+        std::fprintf(stderr, "sampledata: %s is no folder name\n", folder.c_str());
+        return false;
+    }
+    const fs::file_status status = fs::symlink_status(target, error);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_directory(status)) {
+        std::fprintf(stderr, "sampledata: %s exists and is no folder\n", target.c_str());
+        return false;
+    }
+    const bool filled = exists && !fs::is_empty(target, error);
+    if (filled && !replace) {
+        std::fprintf(stderr, "sampledata: %s is not empty (--force replaces it)\n", target.c_str());
+        return false;
+    }
     std::vector<SampleFile> files;
     if (!BuildSampleTree(files)) return false;
+
+    // Everything goes into a new folder beside the target, which takes the target's place only
+    // once every file is written: a failure leaves the target as it was.
+    fs::create_directories(target.parent_path(), error);
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "sampledata: cannot make a folder beside %s\n", target.c_str());
+        return false;
+    }
+    const fs::path temporary = pattern;
+    bool ok = true;
     for (const SampleFile& f : files) {
-        const std::filesystem::path path = std::filesystem::path(folder) / f.path;
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
+        const fs::path path = temporary / f.path;
+        fs::create_directories(path.parent_path(), error);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(f.bytes.data()),
                   static_cast<std::streamsize>(f.bytes.size()));
         out.close();
         if (!out) {
-            std::fprintf(stderr, "sampledata: cannot write %s\n", path.string().c_str());
-            return false;
+            std::fprintf(stderr, "sampledata: cannot write %s\n", (target / f.path).c_str());
+            ok = false;
+            break;
         }
     }
-    return true;
+    fs::path old;
+    if (ok && filled) {
+        old = pattern + ".old";
+        fs::rename(target, old, error);
+        if (error) {
+            std::fprintf(stderr, "sampledata: cannot move the old %s aside\n", target.c_str());
+            ok = false;
+        }
+    }
+    if (ok) {
+        fs::rename(temporary, target, error); // an empty target folder is replaced
+        if (error) {
+            std::fprintf(stderr, "sampledata: cannot put %s in place\n", target.c_str());
+            if (!old.empty()) fs::rename(old, target, error);
+            ok = false;
+        }
+    }
+    if (!ok) fs::remove_all(temporary, error);
+    if (!old.empty()) fs::remove_all(old, error);
+    return ok;
 }
 
 } // namespace sampledata

@@ -4,7 +4,8 @@
 //
 //   P/languages.xml                 one language, "English", the default
 //   P/English/fonts.loc             the font aliases, all naming "fonts\sample.tf3"
-//   P/English/strings.loc           the window title and the texts the game host shows
+//   P/English/strings.loc           the window title, the texts the game host and the screens
+//                                   show and the windows' labels
 //   P/logo_1.png, P/logo_2.png      1366 x 768
 //   D/fonts/sample.tf3              the dot font (line height 20)
 //   D/MCT.loc, D/cursor_default.png the cursor table and its 16 x 16 arrow
@@ -12,6 +13,7 @@
 //   D/Achievements.loc              pop-ups may show in "root\scene1\"
 //   D/Level_Main.dat, D/back.png    the level: "root" > "scene1" with the picture and "ar_done",
 //                                   whose click sends the command LevelComplete
+//   D/wnd_*.wnd                     the screens' windows (see sample_windows.h)
 //   S/*.fxo, S/full_hd/*.fxo        a one-line stand-in per built-in effect (the drawing layer
 //                                   runs its own program for the name)
 //
@@ -33,9 +35,10 @@ struct SampleFile {
 // could not be made.
 bool BuildSampleTree(std::vector<SampleFile>& files);
 
-// Writes the tree under folder (made as needed, files replaced); false with a line on stderr
-// naming what failed.
-bool WriteSampleTree(const std::string& folder);
+// Writes the tree as folder: into a new folder beside it that then takes its place. A folder that
+// exists and holds anything is refused unless replace is set, and then replaced whole. False, with
+// a line on stderr naming what failed and the old folder as it was, when any step fails.
+bool WriteSampleTree(const std::string& folder, bool replace);
 
 // The level's clickable rectangle that completes it, and the rectangle it covers.
 inline constexpr const char16_t* kSampleDoneRect = u"ar_done";
