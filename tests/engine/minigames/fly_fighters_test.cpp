@@ -147,6 +147,45 @@ TEST_F(FlyFighters, AHiddenGameFreezesItsFlies) {
     EXPECT_NE(g->PeekFly(0)->m_fPhase, phase);
 }
 
+TEST_F(FlyFighters, AfterAKickWaitingFliesBobWithoutDivingAndTheClampComesAfterTheArrivalTest) {
+    Flies* g = MakeGame(0.1f);
+    // Waiting at depth 0, swaying in x and y: a dive arrives in its first step.
+    g->m_boxWaitArea = SGFlyBox{{-20.0f, -20.0f, 0.0f}, {20.0f, 20.0f, 0.0f}};
+    g->Restart();
+    Spread(g);
+    g->PeekFly(1)->m_fAttackTimer = g->PeekFly(2)->m_fAttackTimer = 0.5f;
+    Tick(0.2f);
+    ASSERT_TRUE(g->PeekFly(0)->m_blStateAttack);
+    Tick(0.1f);
+    ASSERT_TRUE(g->IsFinished());
+    EXPECT_EQ(rec->received, 1);
+    const CGVec3 at = g->PeekFly(1)->m_vPos;
+    for (int32_t i = 0; i < 4; ++i)
+        Tick(0.2f);
+    EXPECT_NE(g->PeekFly(1)->m_vPos.x, at.x);
+    EXPECT_FALSE(g->PeekFly(1)->m_blStateAttack);
+    EXPECT_FALSE(g->PeekFly(2)->m_blStateAttack);
+    EXPECT_EQ(rec->received, 1);
+    EXPECT_FALSE(Won(g));
+
+    // Waiting at depth 100 over a clamp floor at 50: small steps stay pressed against the floor,
+    // one step that reaches depth 0 arrives.
+    g->m_boxWaitArea = SGFlyBox{{0.0f, 0.0f, 100.0f}, {0.0f, 0.0f, 100.0f}};
+    g->m_boxArea.vMin.z = 50.0f;
+    g->m_fAttackSpeed = 100.0f;
+    g->m_nInitFlyCount = 1;
+    g->Restart();
+    Tick(0.2f);
+    ASSERT_TRUE(g->PeekFly(0)->m_blStateAttack);
+    for (int32_t i = 0; i < 10; ++i)
+        Tick(0.1f);
+    EXPECT_EQ(g->PeekFly(0)->m_vPos.z, 50.0f);
+    EXPECT_FALSE(g->IsFinished());
+    Tick(0.6f);
+    EXPECT_TRUE(g->IsFinished());
+    EXPECT_EQ(rec->received, 2);
+}
+
 TEST_F(FlyFighters, RecordsKeepTheTemplateAndRefuseCuts) {
     Flies* g = MakeGame();
     g->PeekTemplate()->m_fAlphaSpeedOut = 3.0f;
@@ -157,6 +196,9 @@ TEST_F(FlyFighters, RecordsKeepTheTemplateAndRefuseCuts) {
     ASSERT_NE(back->PeekTemplate(), nullptr);
     EXPECT_EQ(back->PeekTemplate()->m_fAlphaSpeedOut, 3.0f);
     EXPECT_EQ(back->PeekClickEvents()->GetCount(), 1);
+    // Without flies until it starts: a first click completes it.
+    back->OnMouseLBtnDown(kX, kY, 0);
+    EXPECT_TRUE(Won(back));
     EXPECT_TRUE(StateRoundTrip(*g));
     ExpectEveryCutRefused(Record(*g), u"CGGameFlyFightersLevelObject::Load");
 }
