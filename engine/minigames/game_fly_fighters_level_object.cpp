@@ -11,6 +11,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_effect_records.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/renderer.h"
@@ -109,6 +110,39 @@ CGFly* CGFly::CloneFly() {
 
 void CGFly::SetServices(CGERenderer* renderer) {
     AssignRef(m_pRenderer, renderer);
+}
+
+namespace {
+
+constexpr int32_t kTrailKindCount = 3;
+
+bool IsTrailRow(const char16_t* name) {
+    return ParamNamesEqual(name, u"m_pTrailPS");
+}
+
+} // namespace
+
+int32_t CGFly::GetObjectKindCount(const char16_t* name) {
+    return IsTrailRow(name) ? kTrailKindCount : CEditParams::GetObjectKindCount(name);
+}
+
+int32_t CGFly::GetObjectKindID(const char16_t* name, int32_t index) {
+    return IsTrailRow(name) ? MapParticleSystemTypeIndex(index) : CEditParams::GetObjectKindID(name, index);
+}
+
+const char16_t* CGFly::GetObjectKindName(const char16_t* name, int32_t index) {
+    if (!IsTrailRow(name)) return CEditParams::GetObjectKindName(name, index);
+    return GetParticleSystemTypeName(MapParticleSystemTypeIndex(index));
+}
+
+bool CGFly::CreateObjectOfKind(const char16_t* name, int32_t classId) {
+    if (!IsTrailRow(name)) return CEditParams::CreateObjectOfKind(name, classId);
+    if (!m_pRenderer) return false;
+    CParticleSystem* system = CreateParticleSystem(classId, m_pRenderer);
+    if (!system) return false;
+    ReleaseRef(m_pTrailPS);
+    m_pTrailPS = system;
+    return true;
 }
 
 void CGFly::StartFadeIn() {
@@ -705,8 +739,9 @@ constexpr CGParamRow FlyAnimationRow(const char16_t* name, const char16_t* capti
             *static_cast<CEditParams**>(out) = static_cast<CGFly*>(self)->*M;
         })
         .Set([](CEditParams* self, const void* value) -> bool {
-            auto* object = static_cast<CGSpriteAnimation*>(*static_cast<CEditParams* const*>(value));
-            AssignRef(static_cast<CGFly*>(self)->*M, object);
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            if (object && object->GetClassID() != kGameAnimationClassID) return false;
+            AssignRef(static_cast<CGFly*>(self)->*M, static_cast<CGSpriteAnimation*>(object));
             return true;
         });
 }
@@ -736,16 +771,7 @@ constinit const CGParamRow CGFly::s_paramRows[] = {
     FlyAnimationRow<&CGFly::m_pAnimAttack>(u"m_pAnimAttack", u"Anim Attack"),
     ParamRow(u"m_blTrailPS_MoveEmitterPos", EPT_BOOL, u"Trail PS Move Emitter Pos")
         .Member<&CGFly::m_blTrailPS_MoveEmitterPos>(),
-    ParamRow(u"m_pTrailPS", EPT_OBJECT, u"Trail PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGFly*>(self)->m_pTrailPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            AssignRef(static_cast<CGFly*>(self)->m_pTrailPS,
-                      static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    MiniGameParticlesRow<&CGFly::m_pTrailPS>(u"m_pTrailPS", u"Trail PS"),
     ParamRow(u"m_blStateAttack", EPT_BOOL, u"State Attack").Member<&CGFly::m_blStateAttack>(),
     ParamRow(u"m_fAttackSpeed", EPT_FLOAT, u"Attack Speed").Member<&CGFly::m_fAttackSpeed>(),
     ParamRow(u"m_fWaitingSpeed", EPT_FLOAT, u"Waiting Speed").Member<&CGFly::m_fWaitingSpeed>(),
@@ -798,16 +824,7 @@ constinit const CGParamRow CGGameFlyFightersLevelObject::s_paramRows[] = {
     ParamRow(u"m_vWaitingSpeedMinMax", EPT_FLOAT_RANGE, u"Waiting Speed")
         .Member<&Game::m_vWaitingSpeedMinMax>(),
     ParamRow(u"m_fAttackSpeed", EPT_FLOAT, u"Attack Speed").Member<&Game::m_fAttackSpeed>(),
-    ParamRow(u"m_pAppearFlyPS", EPT_OBJECT, u"Appear Fly PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->PeekAppearPS();
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<Game*>(self)->SetAppearPS(
-                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    MiniGameParticlesRow<&Game::m_pAppearFlyPS>(u"m_pAppearFlyPS", u"Appear Fly PS"),
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit Mode").Member<&Game::m_blEditMode>(),
     MiniGameCommandRow<&Game::Restart>(u"m_btnInit", u"Init"),
     MiniGameCommandRow<&Game::Skip>(u"m_btnSkip", u"Skip"),

@@ -34,6 +34,12 @@ public:
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        // The trail's kinds: the particle-system types; creating one replaces the trail with a new
+        // system for the fly's renderer (false without one).
+        int32_t GetObjectKindCount(const char16_t* name) override;
+        int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
+        const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
+        bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
         void Clear();
         // A copy with cloned looks and events (the attack countdown is not copied).

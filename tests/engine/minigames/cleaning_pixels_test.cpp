@@ -4,36 +4,22 @@
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "platform/gfx/d3dx_effect.h"
-#include "tests/engine/render/test_render_host.h"
-#include "tests/fixtures/gfx/image_writers.h"
+#include "tests/engine/minigames/pixels_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <vector>
 
 using namespace DI20;
 
 namespace {
 
-class CCleaningPixelsTest : public rendertest::CRenderTest {
+class CCleaningPixelsTest : public minigametest::CMiniGamePixelsTest {
 protected:
     void SetUp() override {
-        CRenderTest::SetUp();
+        CMiniGamePixelsTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(Create(), nullptr);
-        std::ofstream(m_strRoot + "/shaders/two_tex_mask_blend.fxo").put('\0');
         Flat("dirty.png", 64, 0xFFFF0000u);
         Flat("clean.png", 64, 0xFF00FF00u);
         Flat("pen.png", 16, 0xFF808080u);
-    }
-    void Flat(const char* name, int side, uint32_t argb) {
-        gfxfix::Picture picture;
-        picture.width = picture.height = side;
-        picture.argb.assign(static_cast<size_t>(side) * side, argb);
-        const std::vector<uint8_t> png = gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8);
-        std::ofstream(m_strRoot + "/data/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 };
 
@@ -59,15 +45,8 @@ TEST_P(CCleaningPixelsTest, WipedPixelsShowTheWipedPictureAndHalfWipedOnesABlend
     game->Wipe(384.0f, 300.0f);
     game->Wipe(416.0f, 300.0f);
 
-    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-    m_pRenderer->ApplyFixedFunctionTransforms();
-    EXPECT_TRUE(game->Render(m_pRenderer));
-    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
-    std::vector<uint32_t> pixels;
-    const RECT all = {0, 0, 1366, 768};
-    ASSERT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
-    auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu; };
+    Frame([&] { EXPECT_TRUE(game->Render(m_pRenderer)); });
+    auto pixel = [&](int x, int y) { return At(static_cast<float>(x), static_cast<float>(y)); };
     auto near = [](uint32_t colour, int r, int g) {
         return std::abs(static_cast<int>((colour >> 16) & 0xFF) - r) <= 8 &&
                std::abs(static_cast<int>((colour >> 8) & 0xFF) - g) <= 8 && (colour & 0xFF) <= 8;

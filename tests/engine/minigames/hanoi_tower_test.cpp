@@ -3,6 +3,7 @@
 // 16 high, on the start tower.
 #include "engine/minigames/game_hanoi_tower_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/pixels_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
 namespace {
@@ -287,5 +288,89 @@ TEST_F(HanoiRing, TheNormalLookSetsTheSizeAndOtherObjectsAreRefused) {
     EXPECT_FALSE(ring->SetParam(u"m_pNorm", value));
     ReleaseRef(square);
 }
+
+} // namespace
+
+// The drawing on the GL device: rings as flat bars of their own colour (the top ring with a second
+// colour for its over look), the game at (400, 300) with the default game rect. Where the pointer
+// takes a ring and where it drops it, the ring is drawn.
+namespace {
+
+using namespace minigametest;
+using CRing = CGGameHanoiTowerLevelObject::CRing;
+
+constexpr uint32_t kRingColours[3] = {0xC83232u, 0x32C832u, 0x3232C8u};
+constexpr uint32_t kOverColour = 0xC8C832u;
+
+class HanoiPixels : public CMiniGamePixelsTest {
+protected:
+    CGExpSimpleGeometryR* Bar(float width, const char* picture, uint32_t colour) {
+        return FlatQuad(CGRect{-width / 2.0f, -8.0f, width / 2.0f, 8.0f, 0.0f}, picture, colour);
+    }
+    CGGameHanoiTowerLevelObject* MakeGame() {
+        m_pGame = MakeOwnedGame<CGGameHanoiTowerLevelObject>();
+        m_pGame->SetPos(kOrigin, kOrigin, 0.0f);
+        const char* pictures[3] = {"ring0.png", "ring1.png", "ring2.png"};
+        for (int32_t i = 0; i < 3; ++i) {
+            CRing* ring = m_pGame->AddRing(CGGameHanoiTowerLevelObject::kTowerStart, 16.0f, 16.0f);
+            CGExpSimpleGeometryR* bar = Bar(kWidths[i], pictures[i], kRingColours[i]);
+            ring->SetGeometry(0, bar);
+            ReleaseRef(bar);
+        }
+        CGExpSimpleGeometryR* over = Bar(kWidths[2], "over.png", kOverColour);
+        m_pGame->PeekRing(0, 2)->SetGeometry(1, over);
+        ReleaseRef(over);
+        m_pGame->Start();
+        return m_pGame;
+    }
+    void Draw() {
+        Frame([&] { EXPECT_TRUE(m_pGame->Render(m_pRenderer)); });
+    }
+
+    CGGameHanoiTowerLevelObject* m_pGame = nullptr;
+};
+
+TEST_P(HanoiPixels, TheDrawnRingsSitUnderThePointerThatMovesThem) {
+    CGGameHanoiTowerLevelObject* g = MakeGame();
+    // The normal looks set the sizes; the start stacks them from the bottom of the start tower.
+    ASSERT_FLOAT_EQ(g->PeekRing(0, 2)->m_vRingSize.x, 32.0f);
+    Draw();
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(At(kOrigin - 128.0f, kOrigin + 120.0f - 16.0f * static_cast<float>(i)), kRingColours[i])
+            << i;
+    EXPECT_EQ(At(kOrigin - 128.0f, kOrigin + 70.0f), 0u);
+
+    // Taken at its drawn place and carried: drawn under the pointer in its over look, on top.
+    const float takeX = kOrigin - 128.0f, takeY = kOrigin + 88.0f;
+    g->OnMouseOver(takeX, takeY, 0);
+    g->OnMouseLBtnDown(takeX, takeY, 0);
+    ASSERT_NE(g->PeekDraggedRing(), nullptr);
+    const float atX = kOrigin + 40.0f, atY = kOrigin - 60.0f;
+    g->OnMouseOver(atX, atY, 1);
+    Draw();
+    EXPECT_EQ(At(atX, atY), kOverColour);
+    EXPECT_EQ(At(atX + 14.0f, atY + 6.0f), kOverColour);
+    EXPECT_EQ(At(atX + 18.0f, atY), 0u);
+    EXPECT_EQ(At(atX, atY + 10.0f), 0u);
+    EXPECT_EQ(At(takeX, takeY), 0u);
+    // Over another ring's place it covers that ring.
+    g->OnMouseOver(kOrigin - 128.0f, kOrigin + 104.0f, 1);
+    Draw();
+    EXPECT_EQ(At(kOrigin - 128.0f, kOrigin + 104.0f), kOverColour);
+    EXPECT_EQ(At(kOrigin - 128.0f + 24.0f, kOrigin + 104.0f), kRingColours[1]);
+
+    // Dropped on the target tower: drawn there in its normal look, and taken again where drawn.
+    g->OnMouseOver(kOrigin + 128.0f, kOrigin, 1);
+    g->OnMouseLBtnUp(kOrigin + 128.0f, kOrigin, 0);
+    ASSERT_EQ(g->GetRingCount(2), 1);
+    Draw();
+    EXPECT_EQ(At(kOrigin + 128.0f, kOrigin + 120.0f), kRingColours[2]);
+    EXPECT_EQ(At(kOrigin - 128.0f, kOrigin + 88.0f), 0u);
+    g->OnMouseLBtnDown(kOrigin + 128.0f + 12.0f, kOrigin + 120.0f + 5.0f, 0);
+    EXPECT_EQ(g->GetDragSource(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, HanoiPixels, testing::Values(rendertest::GfxBackendKind::GL),
+                         rendertest::BackendName);
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "engine/minigames/game_rotate_rect_ext_level_object.h"
 #include "engine/objects/button_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/pixels_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -108,8 +112,6 @@ TEST_F(RotateRectExt, TheSquaresLieOffTheCentresCornersAndAResetSortsThePiecesIn
     EXPECT_EQ(lt1.y, -100.0f);
     EXPECT_EQ(rb0.x, 100.0f);
     EXPECT_EQ(rb0.y, 100.0f);
-    // Buttons first, then the pieces (which the null device does not count).
-    Draw();
 }
 
 TEST_F(RotateRectExt, TheSeedsTurnsUndoneByThreePressesEachCompleteIt) {
@@ -225,5 +227,113 @@ TEST_F(RotateRectExt, ASavedLevelKeepsTheArrangementAndRecordsRefuseCutsAndHosti
     EXPECT_FALSE(Reads(Patched(record, countAt + 4, 3)));
     EXPECT_TRUE(LogHas(u"element geometry"));
 }
+
+} // namespace
+
+// The drawing on the GL device: every piece a flat square of its own colour, 120 x 120 about its
+// corner, so that neighbouring pieces and the buttons beneath overlap; the picture must show at
+// each point the last of the draws that cover it in the order buttons 0 to 4, then square by square
+// and place by place.
+namespace {
+
+using namespace minigametest;
+using Game = CGGameRotateRectExtLevelObject;
+
+constexpr float kCx = 683.0f, kCy = 384.0f;
+constexpr float kPieceHalf = 60.0f;
+
+uint32_t PieceColour(int32_t e) {
+    return (static_cast<uint32_t>(20 + 14 * e) << 16) | (static_cast<uint32_t>(240 - 13 * e) << 8) | 0x40u;
+}
+constexpr uint32_t kSmallColour = 0x0000C8u, kCentreColour = 0xC8C8C8u;
+
+class RotateRectExtPixels : public CMiniGamePixelsTest {
+protected:
+    CGExpSimpleGeometryR* Square(float half, const char* picture, uint32_t colour) {
+        return FlatQuad(CGRect{-half, -half, half, half, 0.0f}, picture, colour);
+    }
+    Game* MakeGame() {
+        m_pGame = MakeOwnedGame<Game>();
+        m_pGame->SetPos(kCx, kCy, 0.0f);
+        for (const auto& [row, half, colour] : {std::tuple{u"m_pCenterBtn", 100.0f, kCentreColour},
+                                                std::tuple{u"m_pSmallBtn", 50.0f, kSmallColour}}) {
+            CEditParamValue v;
+            EXPECT_TRUE(m_pGame->GetParam(row, v));
+            CEditParams* button = v.GetObject();
+            CGExpSimpleGeometryR* square = Square(half, half > 50.0f ? "centre.png" : "small.png", colour);
+            static_cast<CGButtonLevelObject*>(button)->SetGeometry(CGButtonLevelObject::StateNormal, square);
+            ReleaseRef(square);
+            ReleaseRef(button);
+        }
+        for (int32_t e = 0; e < 16; ++e) {
+            const std::string picture = "piece" + std::to_string(e) + ".png";
+            CGExpSimpleGeometryR* piece = Square(kPieceHalf, picture.c_str(), PieceColour(e));
+            CEditParamValue v;
+            v.SetObject(piece);
+            v.m_nType = EPT_OBJECT;
+            EXPECT_TRUE(m_pGame->SetArrayElement(u"m_arrElements", e, v));
+            ReleaseRef(piece);
+        }
+        EXPECT_EQ(m_pGame->GetElementCount(), 16);
+        m_pGame->RebuildButtons();
+        m_pGame->ResetArrangement();
+        return m_pGame;
+    }
+    // The colour the draw order gives at a point relative to the position: the last draw covering it.
+    uint32_t Expected(float x, float y) const {
+        auto covers = [x, y](CGVec2 c, float half) {
+            return std::fabs(x - c.x) < half && std::fabs(y - c.y) < half;
+        };
+        uint32_t colour = 0;
+        for (int32_t b = 0; b < Game::kButtons; ++b) {
+            const CGRect& rc = m_pGame->GetSquareRect(b);
+            const CGVec2 c{(rc.left + rc.right) / 2.0f, (rc.top + rc.bottom) / 2.0f};
+            if (covers(c, b == Game::kCentre ? 100.0f : 50.0f))
+                colour = b == Game::kCentre ? kCentreColour : kSmallColour;
+        }
+        for (int32_t s = 0; s < Game::kSquares; ++s)
+            for (int32_t j = 0; j < 4; ++j)
+                if (covers(m_pGame->PlaceCorner(s, j), kPieceHalf))
+                    colour = PieceColour(m_pGame->GetPiece(s, j));
+        return colour;
+    }
+    // Points 5 units off a 10-unit grid over the bounds never lie on an edge.
+    void ExpectDrawOrder(const char* what) {
+        Frame([&] { EXPECT_TRUE(m_pGame->Render(m_pRenderer)); });
+        int32_t wrong = 0;
+        for (float y = -255.0f; y < 260.0f; y += 10.0f) {
+            for (float x = -255.0f; x < 260.0f; x += 10.0f) {
+                const uint32_t want = Expected(x, y), got = At(kCx + x, kCy + y);
+                if (want == got) continue;
+                if (++wrong <= 5)
+                    ADD_FAILURE() << what << ": at (" << x << ", " << y << ") " << std::hex << got
+                                  << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    Game* m_pGame = nullptr;
+};
+
+TEST_P(RotateRectExtPixels, ButtonsAreDrawnFirstThenThePiecesSquareBySquarePlaceByPlace) {
+    Game* g = MakeGame();
+    // A reset: elements 0 to 3 on the left-top square, place 0 at the corner touching the centre.
+    ExpectDrawOrder("reset");
+    EXPECT_EQ(At(kCx - 100.0f + 5.0f, kCy - 100.0f + 5.0f), PieceColour(0));
+    EXPECT_EQ(At(kCx + 100.0f - 5.0f, kCy - 100.0f + 5.0f), PieceColour(4));
+    EXPECT_EQ(At(kCx + 100.0f - 5.0f, kCy + 100.0f - 5.0f), PieceColour(8));
+    EXPECT_EQ(At(kCx - 100.0f + 5.0f, kCy + 100.0f - 5.0f), PieceColour(12));
+    // The centre button shows only where no piece covers it.
+    EXPECT_EQ(At(kCx, kCy), kCentreColour);
+    // The pieces follow the arrangement after turns.
+    g->Turn(Game::kCentre);
+    g->Turn(1);
+    ExpectDrawOrder("turned");
+    EXPECT_EQ(At(kCx - 100.0f + 5.0f, kCy - 100.0f + 5.0f), PieceColour(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, RotateRectExtPixels, testing::Values(rendertest::GfxBackendKind::GL),
+                         rendertest::BackendName);
 
 } // namespace

@@ -199,6 +199,20 @@ TEST_F(ScannerTest, ClicksFindEachTargetAndTheEndingRunsItsStatesInOrder) {
     EXPECT_EQ(rec->received, 5);
 }
 
+TEST_F(ScannerTest, AClickOnTwoOverlappingTargetsFindsBothWithAnEffectEach) {
+    Scanner* s = MakeScanner();
+    Target(s, 1)->SetPos(kTarget[0].x + 4.0f, kTarget[0].y, 0.0f);
+    ClickAt(kTarget[0].x + 2.0f, kTarget[0].y);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_NE(Target(s, i)->m_nUserExecFlags & static_cast<int32_t>(Scanner::kFoundBit), 0) << i;
+    EXPECT_EQ(Target(s, 2)->m_nUserExecFlags & static_cast<int32_t>(Scanner::kFoundBit), 0);
+    EXPECT_EQ(s->GetRunningEffects().GetCount(), 2);
+    EXPECT_EQ(s->GetState(), Scanner::kScanning);
+    CGVec3 hint;
+    s->GetInsideHintPos(hint);
+    EXPECT_FLOAT_EQ(hint.x, kTarget[2].x);
+}
+
 TEST_F(ScannerTest, SkipAndEmptyScannersGoStraightToTheWaitAndOnlyWhileScanning) {
     Scanner* s = MakeScanner();
     EXPECT_TRUE(SendCmdString(u"scan", u"Skip_btn"));
