@@ -16,7 +16,7 @@ constexpr uint32_t kOutputRate = 44100;
 
 // A sample's frames, decoded whole, shared by all its channels.
 struct SampleData {
-    std::vector<int16_t> pcm;
+    std::vector<int16_t> pcm; // frames + 1 frames: the last is repeated as a guard (AddGuardFrame)
     uint32_t rate = 0;
     uint32_t channels = 0;
     uint64_t frames = 0;
@@ -92,6 +92,10 @@ struct Channel {
     Slide panSlide;
     std::vector<Sync> syncs;
 };
+
+// Appends the guard frame: a copy of the last, so the mixer reads "the frame after" the last one
+// without a check, and interpolating towards it leaves the last frame as it is.
+void AddGuardFrame(SampleData& sample);
 
 // The 32.32 step for a source rate.
 uint64_t StepForRate(uint32_t rate);

@@ -109,6 +109,7 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
                 data.rate = rate;
                 data.frames = 3000 + rate / 1000; // ends mid-block; loops several times
                 data.pcm = Noise(data.frames, width, rate + width);
+                AddGuardFrame(data);
 
                 Channel channel;
                 channel.handle = 7;
