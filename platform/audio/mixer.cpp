@@ -297,7 +297,13 @@ const int16_t* FramesFrom(Channel& channel, uint64_t index, uint64_t& available)
         available = channel.length - index + 1;
         return channel.data->pcm.data() + index * channel.channels;
     }
-    return channel.stream->Frames(index, available);
+    const int16_t* frames = channel.stream->Frames(index, available);
+    // At the window's last frame, the window moves on (keeping that frame) so a span can start.
+    if (frames && available < 2 && channel.stream->Frame(index + 1))
+        frames = channel.stream->Frames(index, available);
+    // Nothing past the declared length is read: its last frame is mixed alone, without interpolation.
+    available = std::min(available, channel.length - index);
+    return frames;
 }
 
 // Output frames until the position, now pos, reaches limit (32.32): ceil((limit - pos) / step).

@@ -1,12 +1,15 @@
 // The mixer's span loops against a plain per-sample reference of the same rules: one output frame
 // at a time, gains from the slid volume and pan of that frame, linear interpolation towards the
-// next frame (never past the data's end), slides and the data's end checked after every frame.
+// next frame (never past the data's end), slides and the data's end checked after every frame. A
+// stream of the same frames (a wave file read through its decoder window) mixes the same.
 #include "platform/audio/mixer.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,20 +103,32 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
     int cases = 0;
     for (uint32_t width : {1u, 2u}) {
         for (uint32_t rate : rates) {
-            for (bool loop : {false, true}) {
+            for (int variant = 0; variant < 3; ++variant) {
+                const bool loop = variant != 0;
+                const bool stream = variant == 2;
                 SCOPED_TRACE("width " + std::to_string(width) + " rate " + std::to_string(rate) +
-                             (loop ? " loop" : " once"));
+                             (loop ? " loop" : " once") + (stream ? " stream" : ""));
                 ++cases;
                 SampleData data;
                 data.channels = width;
                 data.rate = rate;
-                data.frames = 3000 + rate / 1000; // ends mid-block; loops several times
+                // Ends mid-block and loops several times; a stream refills its window several times.
+                data.frames = (stream ? 5000 : 3000) + rate / 1000;
                 data.pcm = Noise(data.frames, width, rate + width);
+                audio_fixtures::WavFormat format;
+                format.rate = rate;
+                format.channels = static_cast<uint16_t>(width);
+                const std::vector<uint8_t> wav = audio_fixtures::WriteWav(format, data.pcm);
                 AddGuardFrame(data);
 
                 Channel channel;
                 channel.handle = 7;
-                channel.data = &data;
+                if (stream) {
+                    channel.stream =
+                        std::make_unique<StreamSource>(OpenWavDecoder(wav.data(), wav.size(), "test"));
+                } else {
+                    channel.data = &data;
+                }
                 channel.rate = rate;
                 channel.channels = width;
                 channel.length = data.frames;
@@ -162,5 +177,5 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
             }
         }
     }
-    EXPECT_EQ(cases, 12);
+    EXPECT_EQ(cases, 18);
 }
