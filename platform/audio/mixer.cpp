@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MIXER_WIDE 1
+#endif
 
 namespace plat::audio {
 namespace {
@@ -288,6 +292,111 @@ void MixSpan(const int16_t* src, [[maybe_unused]] uint64_t pos, [[maybe_unused]]
     }
 }
 
+#if defined(MIXER_WIDE)
+bool g_narrowOnly = false;
+
+// Whether the processor runs the eight-frame loops (AVX2 with FMA), checked once.
+bool WideMixing() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide && !g_narrowOnly;
+}
+
+// MixSpan eight frames at a time with AVX2; the last n % 8 frames go through MixSpan.
+template <uint32_t Width, bool Unit>
+__attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_t pos, uint64_t step,
+                                                     uint32_t n, float* out, float gl, float gr, float dl,
+                                                     float dr) {
+    const __m256 base = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+    const __m256 slope = _mm256_setr_ps(dl, dr, dl, dr, dl, dr, dl, dr);
+    __m256 kLo = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3);
+    __m256 kHi = _mm256_setr_ps(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256 eight = _mm256_set1_ps(8.0f);
+    __m256i frac =
+        _mm256_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                          static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step),
+                          static_cast<int32_t>(pos + 4 * step), static_cast<int32_t>(pos + 5 * step),
+                          static_cast<int32_t>(pos + 6 * step), static_cast<int32_t>(pos + 7 * step));
+    const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(8 * step));
+    const __m256 halfFracScale = _mm256_set1_ps(2.0f * kFracScale);
+    // Lane picks: each frame's value twice (mono to stereo, a fraction for both sides).
+    const __m256i twiceLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i twiceHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        float* o = out + 2 * k;
+        __m256 lo, hi; // (left, right) of frames k .. k+3 and k+4 .. k+7
+        if constexpr (Unit && Width == 1) {
+            const __m256 m = _mm256_cvtepi32_ps(
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
+            lo = _mm256_permutevar8x32_ps(m, twiceLo);
+            hi = _mm256_permutevar8x32_ps(m, twiceHi);
+        } else if constexpr (Unit) {
+            const __m128i* f = reinterpret_cast<const __m128i*>(src + 2 * k);
+            lo = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f)));
+            hi = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f + 1)));
+        } else {
+            const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), halfFracScale);
+            frac = _mm256_add_epi32(frac, fracStep);
+            uint64_t p[8];
+            for (int q = 0; q < 8; ++q)
+                p[q] = (pos + static_cast<uint64_t>(q) * step) >> 32;
+            pos += 8 * step;
+            if constexpr (Width == 1) {
+                int32_t v[8]; // each: a frame (low half) and the next (high half)
+                for (int q = 0; q < 8; ++q)
+                    std::memcpy(&v[q], src + p[q], sizeof v[q]);
+                const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+                const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
+                const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
+                const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), t, a);
+                lo = _mm256_permutevar8x32_ps(m, twiceLo);
+                hi = _mm256_permutevar8x32_ps(m, twiceHi);
+            } else {
+                int64_t v[8]; // each: a frame's pair and the next frame's pair
+                for (int q = 0; q < 8; ++q)
+                    std::memcpy(&v[q], src + 2 * p[q], sizeof v[q]);
+                // Frames' pairs first, the next frames' pairs after.
+                const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+                __m256 ab[2][2];
+                for (int h = 0; h < 2; ++h) {
+                    const __m256i x = _mm256_permutevar8x32_epi32(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * h)), split);
+                    ab[h][0] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
+                    ab[h][1] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(x, 1)));
+                }
+                lo = _mm256_fmadd_ps(_mm256_sub_ps(ab[0][1], ab[0][0]), _mm256_permutevar8x32_ps(t, twiceLo),
+                                     ab[0][0]);
+                hi = _mm256_fmadd_ps(_mm256_sub_ps(ab[1][1], ab[1][0]), _mm256_permutevar8x32_ps(t, twiceHi),
+                                     ab[1][0]);
+            }
+        }
+        const __m256 gainsLo = _mm256_fmadd_ps(slope, kLo, base);
+        const __m256 gainsHi = _mm256_fmadd_ps(slope, kHi, base);
+        _mm256_storeu_ps(o, _mm256_fmadd_ps(lo, gainsLo, _mm256_loadu_ps(o)));
+        _mm256_storeu_ps(o + 8, _mm256_fmadd_ps(hi, gainsHi, _mm256_loadu_ps(o + 8)));
+        kLo = _mm256_add_ps(kLo, eight);
+        kHi = _mm256_add_ps(kHi, eight);
+    }
+    if (k == n) return;
+    const float done = static_cast<float>(k);
+    MixSpan<Width, Unit>(Unit ? src + k * Width : src, pos, step, n - k, out + 2 * k, gl + dl * done,
+                         gr + dr * done, dl, dr);
+}
+#endif
+
+// MixSpan through the widest loops the processor runs.
+template <uint32_t Width, bool Unit>
+void MixSpanBest(const int16_t* src, uint64_t pos, uint64_t step, uint32_t n, float* out, float gl, float gr,
+                 float dl, float dr) {
+#if defined(MIXER_WIDE)
+    if (WideMixing()) {
+        MixSpanWide<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
+        return;
+    }
+#endif
+    MixSpan<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
+}
+
 // The frames from index on that are held together in memory (at least the one at index), or
 // null when the source has no frame index.
 const int16_t* FramesFrom(Channel& channel, uint64_t index, uint64_t& available) {
@@ -360,6 +469,14 @@ bool PassEnd(Channel& channel, std::vector<SyncEvent>& events) {
 
 } // namespace
 
+void UseNarrowMixingForTest(bool narrow) {
+#if defined(MIXER_WIDE)
+    g_narrowOnly = narrow;
+#else
+    (void)narrow;
+#endif
+}
+
 void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncEvent>& events) {
     // A slide of no time completes at the start of the next mix.
     AdvanceSlides(channel, 0, events);
@@ -402,16 +519,16 @@ void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncE
         float* at = out + 2 * j;
         if (channel.step == (uint64_t{1} << 32) && frac == 0) {
             if (channel.channels > 1) {
-                MixSpan<2, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
+                MixSpanBest<2, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
             } else {
-                MixSpan<1, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
+                MixSpanBest<1, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
             }
         } else if (channel.channels > 1) {
-            MixSpan<2, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
-                              slope.right);
+            MixSpanBest<2, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
+                                  slope.right);
         } else {
-            MixSpan<1, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
-                              slope.right);
+            MixSpanBest<1, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
+                                  slope.right);
         }
         channel.position += n * channel.step;
         j += count;

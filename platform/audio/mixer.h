@@ -108,4 +108,7 @@ void StartSlide(Channel& channel, DWORD attrib, float target, DWORD time);
 // advances its position and slides; the syncs that fire are appended to events in order.
 void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncEvent>& events);
 
+// Tests: true keeps the mixer to its four-frame loops where it would pick the eight-frame ones.
+void UseNarrowMixingForTest(bool narrow);
+
 } // namespace plat::audio
