@@ -342,25 +342,26 @@ __attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_
                 p[q] = (pos + static_cast<uint64_t>(q) * step) >> 32;
             pos += 8 * step;
             if constexpr (Width == 1) {
-                int32_t v[8]; // each: a frame (low half) and the next (high half)
-                for (int q = 0; q < 8; ++q)
-                    std::memcpy(&v[q], src + p[q], sizeof v[q]);
-                const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+                // Each lane: a frame (low half) and the next (high half).
+                const __m256i x = _mm256_setr_epi32(
+                    Load32(src + p[0]), Load32(src + p[1]), Load32(src + p[2]), Load32(src + p[3]),
+                    Load32(src + p[4]), Load32(src + p[5]), Load32(src + p[6]), Load32(src + p[7]));
                 const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
                 const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
                 const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), t, a);
                 lo = _mm256_permutevar8x32_ps(m, twiceLo);
                 hi = _mm256_permutevar8x32_ps(m, twiceHi);
             } else {
-                int64_t v[8]; // each: a frame's pair and the next frame's pair
-                for (int q = 0; q < 8; ++q)
-                    std::memcpy(&v[q], src + 2 * p[q], sizeof v[q]);
-                // Frames' pairs first, the next frames' pairs after.
+                // Each 64 bits: a frame's pair and the next frame's pair; permuted so the frames'
+                // pairs come first and the next frames' pairs after.
                 const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
                 __m256 ab[2][2];
                 for (int h = 0; h < 2; ++h) {
+                    const uint64_t* q = p + 4 * h;
                     const __m256i x = _mm256_permutevar8x32_epi32(
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * h)), split);
+                        _mm256_setr_epi64x(Load64(src + 2 * q[0]), Load64(src + 2 * q[1]),
+                                           Load64(src + 2 * q[2]), Load64(src + 2 * q[3])),
+                        split);
                     ab[h][0] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
                     ab[h][1] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(x, 1)));
                 }
