@@ -378,6 +378,9 @@ __attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_
         kLo = _mm256_add_ps(kLo, eight);
         kHi = _mm256_add_ps(kHi, eight);
     }
+    // The code after this (the four-frame loops, the decoders) uses the older encoding, which runs
+    // slowly while the upper halves of the wide registers hold values.
+    _mm256_zeroupper();
     if (k == n) return;
     const float done = static_cast<float>(k);
     MixSpan<Width, Unit>(Unit ? src + k * Width : src, pos, step, n - k, out + 2 * k, gl + dl * done,
