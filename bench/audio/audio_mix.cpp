@@ -2,7 +2,8 @@
 // 48000 Hz, mono and stereo, spread across the pan range with volume and pan slides running, and 4
 // Ogg Vorbis streams (played as samples in the mixing ratio, and apart to show the decoding).
 // Beside it, the floor: a plain float sum of the same 32 sounds, resampled to 44.1 kHz stereo
-// beforehand. The "realtime" counter says how many seconds of
+// beforehand, vectorised for the same registers the mixer picks at run time (AVX2 where the
+// processor has it). The "realtime" counter says how many seconds of
 // output one second of work makes (how many times faster than real time).
 #include "bench/bench_ratio.h"
 #include "platform/audio/sound_library.h"
