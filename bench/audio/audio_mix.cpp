@@ -2,7 +2,8 @@
 // 48000 Hz, mono and stereo, spread across the pan range with volume and pan slides running, and 4
 // Ogg Vorbis streams (played as samples in the mixing ratio, and apart to show the decoding).
 // Beside it, the floor: a plain float sum of the same 32 sounds, resampled to 44.1 kHz stereo
-// beforehand. The "realtime" counter says how many seconds of
+// beforehand, vectorised for the same registers the mixer picks at run time (AVX2 where the
+// processor has it). The "realtime" counter says how many seconds of
 // output one second of work makes (how many times faster than real time).
 #include "bench/bench_ratio.h"
 #include "platform/audio/sound_library.h"
@@ -78,7 +79,8 @@ std::vector<std::vector<float>> PreResampled(Setup& setup, uint32_t length) {
 }
 
 // The floor: 10 s of the plain sum of the buffers, clamped.
-void SumBuffers(const std::vector<std::vector<float>>& buffers, uint32_t length, std::vector<float>& out) {
+[[gnu::always_inline]] inline void SumBuffersPlain(const std::vector<std::vector<float>>& buffers,
+                                                   uint32_t length, std::vector<float>& out) {
     const uint32_t values = static_cast<uint32_t>(out.size());
     uint32_t position = 0;
     for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
@@ -97,6 +99,25 @@ void SumBuffers(const std::vector<std::vector<float>>& buffers, uint32_t length,
         benchmark::DoNotOptimize(out.data());
         position = (position + values) % (2 * length);
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loop vectorised with AVX2, which the mixer uses where the processor has it.
+__attribute__((target("avx2,fma"))) void SumBuffersWide(const std::vector<std::vector<float>>& buffers,
+                                                        uint32_t length, std::vector<float>& out) {
+    SumBuffersPlain(buffers, length, out);
+}
+#endif
+
+// The floor on the widest vectors the processor has, as the mixer picks its loops.
+void SumBuffers(const std::vector<std::vector<float>>& buffers, uint32_t length, std::vector<float>& out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        SumBuffersWide(buffers, length, out);
+        return;
+    }
+#endif
+    SumBuffersPlain(buffers, length, out);
 }
 
 void StartSlides(const Setup& setup) {

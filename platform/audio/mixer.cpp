@@ -1,10 +1,15 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MIXER_WIDE 1
 #endif
 
 namespace plat::audio {
@@ -106,6 +111,15 @@ const int16_t* StreamSource::Frames(uint64_t index, uint64_t& available) {
     return frame;
 }
 
+void AddGuardFrame(SampleData& sample) {
+    if (sample.frames == 0) return;
+    const size_t width = sample.channels;
+    const size_t last = static_cast<size_t>(sample.frames - 1) * width;
+    sample.pcm.resize(last + 2 * width);
+    std::copy_n(sample.pcm.begin() + static_cast<ptrdiff_t>(last), width,
+                sample.pcm.begin() + static_cast<ptrdiff_t>(last + width));
+}
+
 uint64_t StepForRate(uint32_t rate) {
     return (static_cast<uint64_t>(rate) << 32) / kOutputRate;
 }
@@ -125,8 +139,9 @@ void StartSlide(Channel& channel, DWORD attrib, float target, DWORD time) {
 
 namespace {
 
-// The longest span over which sliding gains ramp linearly between two exact values.
-constexpr uint32_t kSlideSpan = 64;
+// The largest error a linear gain ramp may leave where a volume and a pan slide run together (their
+// product bends); spans are cut short enough to stay within it.
+constexpr double kRampError = 2e-6;
 
 // A slide's value after `frames` more output frames, as AdvanceSlide would leave it (the slide
 // must not finish within them).
@@ -135,47 +150,127 @@ float SlideValueAfter(const Slide& slide, float value, uint64_t frames) {
     return static_cast<float>(slide.from + slide.delta * static_cast<double>(slide.elapsed + frames));
 }
 
+// The frames a span may take from n on so that its gains ramp linearly within kRampError: not past
+// the frame where the pan crosses the middle (where the gains bend), and not so long that the
+// product of two running slides bends further than kRampError from its chord.
+uint64_t RampFrames(const Channel& channel, uint64_t n) {
+    const Slide& pan = channel.panSlide;
+    if (pan.active && n > 1) {
+        const bool left = channel.pan < 0.0f;
+        if ((SlideValueAfter(pan, channel.pan, n - 1) < 0.0f) != left) {
+            // The first frame on the other side: the span stops before it.
+            uint64_t low = 0, high = n - 1;
+            while (high - low > 1) {
+                const uint64_t mid = low + (high - low) / 2;
+                if ((SlideValueAfter(pan, channel.pan, mid) < 0.0f) != left) {
+                    high = mid;
+                } else {
+                    low = mid;
+                }
+            }
+            n = high;
+        }
+    }
+    if (pan.active && channel.volumeSlide.active) {
+        // The error of a chord over c * k^2 across n frames is c * n^2 / 4.
+        const double bend = std::fabs(pan.delta * channel.volumeSlide.delta);
+        if (bend > 0.0) {
+            const double limit = 2.0 * std::sqrt(kRampError / bend);
+            if (limit < static_cast<double>(n)) n = std::max<uint64_t>(1, static_cast<uint64_t>(limit));
+        }
+    }
+    return n;
+}
+
+#if defined(__SSE2__)
+// Four signed 16-bit values to floats.
+inline __m128 Widen(__m128i v) {
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+}
+
+inline int32_t Load32(const int16_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline int64_t Load64(const int16_t* p) {
+    int64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Adds the (left, right) pairs of two frames times their gains to out.
+inline void Accumulate(float* out, __m128 pair, __m128 gains) {
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(pair, gains)));
+}
+#endif
+
 // Adds n frames read at the 32.32 position pos (relative to src, which holds every frame the
-// span reads and the one after each) with gains ramping by (dl, dr) per frame. No branch inside:
-// the caller has cut the span at every event. Four frames at a time where SSE2 is there.
+// span reads and the one after each) with gains (gl, gr) + k * (dl, dr) at frame k. No branch
+// inside: the caller has cut the span at every event. Four frames at a time where SSE2 is there:
+// a frame and the one after it come in one load.
 template <uint32_t Width, bool Unit>
 void MixSpan(const int16_t* src, [[maybe_unused]] uint64_t pos, [[maybe_unused]] uint64_t step, uint32_t n,
              float* out, float gl, float gr, float dl, float dr) {
     uint32_t k = 0;
 #if defined(__SSE2__)
-    // Gains of frames k .. k+3 as (left, right) pairs, and their change over four frames.
-    __m128 gainsLo = _mm_setr_ps(gl, gr, gl + dl, gr + dr);
-    __m128 gainsHi = _mm_setr_ps(gl + 2 * dl, gr + 2 * dr, gl + 3 * dl, gr + 3 * dr);
-    const __m128 gainsStep = _mm_setr_ps(4 * dl, 4 * dr, 4 * dl, 4 * dr);
+    const __m128 base = _mm_setr_ps(gl, gr, gl, gr);
+    const __m128 slope = _mm_setr_ps(dl, dr, dl, dr);
+    __m128 kLo = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+    __m128 kHi = _mm_setr_ps(2.0f, 2.0f, 3.0f, 3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    // The fractions of frames k .. k+3 (32 bits wrap as the position's fraction does).
+    [[maybe_unused]] __m128i frac =
+        _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                       static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step));
+    [[maybe_unused]] const __m128i fracStep = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+    [[maybe_unused]] const __m128 halfFracScale = _mm_set1_ps(2.0f * kFracScale);
     for (; k + 4 <= n; k += 4) {
-        __m128 left, right;
-        if constexpr (Unit) {
-            const int16_t* f = src + k * Width;
-            left = _mm_setr_ps(f[0], f[Width], f[2 * Width], f[3 * Width]);
-            right = _mm_setr_ps(f[Width - 1], f[2 * Width - 1], f[3 * Width - 1], f[4 * Width - 1]);
-        } else {
-            alignas(16) float a[2][4], b[2][4], t[4];
-            for (int q = 0; q < 4; ++q) {
-                const int16_t* f = src + (pos >> 32) * Width;
-                a[0][q] = f[0];
-                a[1][q] = f[Width - 1];
-                b[0][q] = f[Width];
-                b[1][q] = f[2 * Width - 1];
-                t[q] = static_cast<float>(static_cast<uint32_t>(pos & kFracMask)) * kFracScale;
-                pos += step;
-            }
-            const __m128 tv = _mm_load_ps(t);
-            const __m128 a0 = _mm_load_ps(a[0]), a1 = _mm_load_ps(a[1]);
-            left = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[0]), a0), tv));
-            right = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b[1]), a1), tv));
-        }
+        const __m128 gainsLo = _mm_add_ps(base, _mm_mul_ps(slope, kLo));
+        const __m128 gainsHi = _mm_add_ps(base, _mm_mul_ps(slope, kHi));
         float* o = out + 2 * k;
-        const __m128 lo = _mm_mul_ps(_mm_unpacklo_ps(left, right), gainsLo);
-        const __m128 hi = _mm_mul_ps(_mm_unpackhi_ps(left, right), gainsHi);
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), lo));
-        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), hi));
-        gainsLo = _mm_add_ps(gainsLo, gainsStep);
-        gainsHi = _mm_add_ps(gainsHi, gainsStep);
+        if constexpr (Unit && Width == 1) {
+            const __m128 m = Widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k)));
+            Accumulate(o, _mm_unpacklo_ps(m, m), gainsLo);
+            Accumulate(o + 4, _mm_unpackhi_ps(m, m), gainsHi);
+        } else if constexpr (Unit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * k));
+            Accumulate(o, Widen(v), gainsLo);
+            Accumulate(o + 4, Widen(_mm_unpackhi_epi64(v, v)), gainsHi);
+        } else {
+            const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(frac, 1)), halfFracScale);
+            frac = _mm_add_epi32(frac, fracStep);
+            const uint64_t p1 = pos + step, p2 = pos + 2 * step, p3 = pos + 3 * step;
+            if constexpr (Width == 1) {
+                // Each lane: a frame (low half) and the next (high half).
+                const __m128i v = _mm_setr_epi32(Load32(src + (pos >> 32)), Load32(src + (p1 >> 32)),
+                                                 Load32(src + (p2 >> 32)), Load32(src + (p3 >> 32)));
+                const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16));
+                const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(v, 16));
+                const __m128 m = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t));
+                Accumulate(o, _mm_unpacklo_ps(m, m), gainsLo);
+                Accumulate(o + 4, _mm_unpackhi_ps(m, m), gainsHi);
+            } else {
+                // Each 64-bit half: a frame's pair and the next frame's pair.
+                const __m128i v01 =
+                    _mm_set_epi64x(Load64(src + 2 * (p1 >> 32)), Load64(src + 2 * (pos >> 32)));
+                const __m128i v23 =
+                    _mm_set_epi64x(Load64(src + 2 * (p3 >> 32)), Load64(src + 2 * (p2 >> 32)));
+                const __m128 tLo = _mm_unpacklo_ps(t, t);
+                const __m128 tHi = _mm_unpackhi_ps(t, t);
+                for (int h = 0; h < 2; ++h) {
+                    const __m128i y = _mm_shuffle_epi32(h == 0 ? v01 : v23, _MM_SHUFFLE(3, 1, 2, 0));
+                    const __m128 a = Widen(y);
+                    const __m128 b = Widen(_mm_unpackhi_epi64(y, y));
+                    const __m128 m = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), h == 0 ? tLo : tHi));
+                    Accumulate(o + 4 * h, m, h == 0 ? gainsLo : gainsHi);
+                }
+            }
+            pos += 4 * step;
+        }
+        kLo = _mm_add_ps(kLo, four);
+        kHi = _mm_add_ps(kHi, four);
     }
 #endif
     for (; k < n; ++k) {
@@ -197,15 +292,131 @@ void MixSpan(const int16_t* src, [[maybe_unused]] uint64_t pos, [[maybe_unused]]
     }
 }
 
+#if defined(MIXER_WIDE)
+bool g_narrowOnly = false;
+
+// Whether the processor runs the eight-frame loops (AVX2 with FMA), checked once.
+bool WideMixing() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide && !g_narrowOnly;
+}
+
+// MixSpan eight frames at a time with AVX2; the last n % 8 frames go through MixSpan.
+template <uint32_t Width, bool Unit>
+__attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_t pos, uint64_t step,
+                                                     uint32_t n, float* out, float gl, float gr, float dl,
+                                                     float dr) {
+    const __m256 base = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+    const __m256 slope = _mm256_setr_ps(dl, dr, dl, dr, dl, dr, dl, dr);
+    __m256 kLo = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3);
+    __m256 kHi = _mm256_setr_ps(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256 eight = _mm256_set1_ps(8.0f);
+    __m256i frac =
+        _mm256_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                          static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step),
+                          static_cast<int32_t>(pos + 4 * step), static_cast<int32_t>(pos + 5 * step),
+                          static_cast<int32_t>(pos + 6 * step), static_cast<int32_t>(pos + 7 * step));
+    const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(8 * step));
+    const __m256 halfFracScale = _mm256_set1_ps(2.0f * kFracScale);
+    // Lane picks: each frame's value twice (mono to stereo, a fraction for both sides).
+    const __m256i twiceLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i twiceHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        float* o = out + 2 * k;
+        __m256 lo, hi; // (left, right) of frames k .. k+3 and k+4 .. k+7
+        if constexpr (Unit && Width == 1) {
+            const __m256 m = _mm256_cvtepi32_ps(
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
+            lo = _mm256_permutevar8x32_ps(m, twiceLo);
+            hi = _mm256_permutevar8x32_ps(m, twiceHi);
+        } else if constexpr (Unit) {
+            const __m128i* f = reinterpret_cast<const __m128i*>(src + 2 * k);
+            lo = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f)));
+            hi = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f + 1)));
+        } else {
+            const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), halfFracScale);
+            frac = _mm256_add_epi32(frac, fracStep);
+            uint64_t p[8];
+            for (int q = 0; q < 8; ++q)
+                p[q] = (pos + static_cast<uint64_t>(q) * step) >> 32;
+            pos += 8 * step;
+            if constexpr (Width == 1) {
+                // Each lane: a frame (low half) and the next (high half).
+                const __m256i x = _mm256_setr_epi32(
+                    Load32(src + p[0]), Load32(src + p[1]), Load32(src + p[2]), Load32(src + p[3]),
+                    Load32(src + p[4]), Load32(src + p[5]), Load32(src + p[6]), Load32(src + p[7]));
+                const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
+                const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
+                const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), t, a);
+                lo = _mm256_permutevar8x32_ps(m, twiceLo);
+                hi = _mm256_permutevar8x32_ps(m, twiceHi);
+            } else {
+                // Each 64 bits: a frame's pair and the next frame's pair; permuted so the frames'
+                // pairs come first and the next frames' pairs after.
+                const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+                __m256 ab[2][2];
+                for (int h = 0; h < 2; ++h) {
+                    const uint64_t* q = p + 4 * h;
+                    const __m256i x = _mm256_permutevar8x32_epi32(
+                        _mm256_setr_epi64x(Load64(src + 2 * q[0]), Load64(src + 2 * q[1]),
+                                           Load64(src + 2 * q[2]), Load64(src + 2 * q[3])),
+                        split);
+                    ab[h][0] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
+                    ab[h][1] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(x, 1)));
+                }
+                lo = _mm256_fmadd_ps(_mm256_sub_ps(ab[0][1], ab[0][0]), _mm256_permutevar8x32_ps(t, twiceLo),
+                                     ab[0][0]);
+                hi = _mm256_fmadd_ps(_mm256_sub_ps(ab[1][1], ab[1][0]), _mm256_permutevar8x32_ps(t, twiceHi),
+                                     ab[1][0]);
+            }
+        }
+        const __m256 gainsLo = _mm256_fmadd_ps(slope, kLo, base);
+        const __m256 gainsHi = _mm256_fmadd_ps(slope, kHi, base);
+        _mm256_storeu_ps(o, _mm256_fmadd_ps(lo, gainsLo, _mm256_loadu_ps(o)));
+        _mm256_storeu_ps(o + 8, _mm256_fmadd_ps(hi, gainsHi, _mm256_loadu_ps(o + 8)));
+        kLo = _mm256_add_ps(kLo, eight);
+        kHi = _mm256_add_ps(kHi, eight);
+    }
+    // The code after this (the four-frame loops, the decoders) uses the older encoding, which runs
+    // slowly while the upper halves of the wide registers hold values.
+    _mm256_zeroupper();
+    if (k == n) return;
+    const float done = static_cast<float>(k);
+    MixSpan<Width, Unit>(Unit ? src + k * Width : src, pos, step, n - k, out + 2 * k, gl + dl * done,
+                         gr + dr * done, dl, dr);
+}
+#endif
+
+// MixSpan through the widest loops the processor runs.
+template <uint32_t Width, bool Unit>
+void MixSpanBest(const int16_t* src, uint64_t pos, uint64_t step, uint32_t n, float* out, float gl, float gr,
+                 float dl, float dr) {
+#if defined(MIXER_WIDE)
+    if (WideMixing()) {
+        MixSpanWide<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
+        return;
+    }
+#endif
+    MixSpan<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
+}
+
 // The frames from index on that are held together in memory (at least the one at index), or
 // null when the source has no frame index.
 const int16_t* FramesFrom(Channel& channel, uint64_t index, uint64_t& available) {
     if (index >= channel.length) return nullptr;
     if (channel.data) {
-        available = channel.length - index;
+        // The guard frame after the last is held too.
+        available = channel.length - index + 1;
         return channel.data->pcm.data() + index * channel.channels;
     }
-    return channel.stream->Frames(index, available);
+    const int16_t* frames = channel.stream->Frames(index, available);
+    // At the window's last frame, the window moves on (keeping that frame) so a span can start.
+    if (frames && available < 2 && channel.stream->Frame(index + 1))
+        frames = channel.stream->Frames(index, available);
+    // Nothing past the declared length is read: its last frame is mixed alone, without interpolation.
+    available = std::min(available, channel.length - index);
+    return frames;
 }
 
 // Output frames until the position, now pos, reaches limit (32.32): ceil((limit - pos) / step).
@@ -262,13 +473,22 @@ bool PassEnd(Channel& channel, std::vector<SyncEvent>& events) {
 
 } // namespace
 
+void UseNarrowMixingForTest(bool narrow) {
+#if defined(MIXER_WIDE)
+    g_narrowOnly = narrow;
+#else
+    (void)narrow;
+#endif
+}
+
 void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncEvent>& events) {
     // A slide of no time completes at the start of the next mix.
     AdvanceSlides(channel, 0, events);
     uint32_t j = 0;
     while (channel.state == ChannelState::Playing && j < frames) {
-        // A span runs to the next event: the block's end, the data's end, a slide's end, the last
-        // frame whose next frame is held; sliding gains are exact every kSlideSpan frames.
+        // A span runs to the next event: the block's end, the data's end (a loop's end), a slide's
+        // end, the pan crossing the middle, the last frame whose next frame is held; the gains are
+        // exact at its first and last frame and ramp linearly between.
         const uint64_t pos = channel.position;
         const uint64_t index = pos >> 32;
         uint64_t available = 0;
@@ -279,15 +499,11 @@ void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncE
         n = std::min(n, FramesUntil(pos, channel.length << 32, channel.step));
         const bool sliding = channel.volumeSlide.active || channel.panSlide.active;
         if (sliding) {
-            n = std::min<uint64_t>(n, kSlideSpan);
             for (const Slide* slide : {&channel.volumeSlide, &channel.panSlide}) {
                 if (slide->active) n = std::min(n, slide->total - slide->elapsed);
             }
+            n = RampFrames(channel, n);
         }
-        // The gains bend where the pan crosses the middle: a span ramps only on one side of it.
-        while (n > 1 &&
-               (channel.pan < 0.0f) != (SlideValueAfter(channel.panSlide, channel.pan, n - 1) < 0.0f))
-            n /= 2;
         if (n == 0) {
             if (!MixOneFrame(channel, out + 2 * j, events)) break;
             ++j;
@@ -307,16 +523,16 @@ void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncE
         float* at = out + 2 * j;
         if (channel.step == (uint64_t{1} << 32) && frac == 0) {
             if (channel.channels > 1) {
-                MixSpan<2, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
+                MixSpanBest<2, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
             } else {
-                MixSpan<1, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
+                MixSpanBest<1, true>(src, 0, 0, count, at, first.left, first.right, slope.left, slope.right);
             }
         } else if (channel.channels > 1) {
-            MixSpan<2, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
-                              slope.right);
+            MixSpanBest<2, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
+                                  slope.right);
         } else {
-            MixSpan<1, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
-                              slope.right);
+            MixSpanBest<1, false>(src, frac, channel.step, count, at, first.left, first.right, slope.left,
+                                  slope.right);
         }
         channel.position += n * channel.step;
         j += count;

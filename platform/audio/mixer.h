@@ -16,7 +16,7 @@ constexpr uint32_t kOutputRate = 44100;
 
 // A sample's frames, decoded whole, shared by all its channels.
 struct SampleData {
-    std::vector<int16_t> pcm;
+    std::vector<int16_t> pcm; // frames + 1 frames: the last is repeated as a guard (AddGuardFrame)
     uint32_t rate = 0;
     uint32_t channels = 0;
     uint64_t frames = 0;
@@ -93,6 +93,10 @@ struct Channel {
     std::vector<Sync> syncs;
 };
 
+// Appends the guard frame: a copy of the last, so the mixer reads "the frame after" the last one
+// without a check, and interpolating towards it leaves the last frame as it is.
+void AddGuardFrame(SampleData& sample);
+
 // The 32.32 step for a source rate.
 uint64_t StepForRate(uint32_t rate);
 
@@ -103,5 +107,8 @@ void StartSlide(Channel& channel, DWORD attrib, float target, DWORD time);
 // Adds the channel's sound to out (interleaved stereo, `frames` frames, not yet clamped) and
 // advances its position and slides; the syncs that fire are appended to events in order.
 void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncEvent>& events);
+
+// Tests: true keeps the mixer to its four-frame loops where it would pick the eight-frame ones.
+void UseNarrowMixingForTest(bool narrow);
 
 } // namespace plat::audio

@@ -257,11 +257,12 @@ bool DecodeWhole(const uint8_t* data, size_t size, SampleData& sample) {
         if (got == 0) break;
     }
     sample.pcm.resize(static_cast<size_t>(sample.frames) * width);
-    sample.pcm.shrink_to_fit();
     if (sample.frames == 0) {
         Log("BASS_SampleLoad: no sound frames decode");
         return false;
     }
+    plat::audio::AddGuardFrame(sample);
+    sample.pcm.shrink_to_fit();
     return true;
 }
 

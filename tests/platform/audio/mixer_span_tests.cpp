@@ -1,12 +1,16 @@
 // The mixer's span loops against a plain per-sample reference of the same rules: one output frame
 // at a time, gains from the slid volume and pan of that frame, linear interpolation towards the
-// next frame (never past the data's end), slides and the data's end checked after every frame.
+// next frame (never past the data's end), slides and the data's end checked after every frame. A
+// stream of the same frames (a wave file read through its decoder window) mixes the same, and so do
+// the four-frame loops where the processor has the eight-frame ones.
 #include "platform/audio/mixer.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,68 +102,87 @@ std::vector<int16_t> Noise(uint64_t frames, uint32_t width, uint32_t seed) {
 TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
     const uint32_t rates[] = {22050, 44100, 48000};
     int cases = 0;
-    for (uint32_t width : {1u, 2u}) {
-        for (uint32_t rate : rates) {
-            for (bool loop : {false, true}) {
-                SCOPED_TRACE("width " + std::to_string(width) + " rate " + std::to_string(rate) +
-                             (loop ? " loop" : " once"));
-                ++cases;
-                SampleData data;
-                data.channels = width;
-                data.rate = rate;
-                data.frames = 3000 + rate / 1000; // ends mid-block; loops several times
-                data.pcm = Noise(data.frames, width, rate + width);
+    for (bool narrow : {false, true}) {
+        UseNarrowMixingForTest(narrow);
+        for (uint32_t width : {1u, 2u}) {
+            for (uint32_t rate : rates) {
+                for (int variant = 0; variant < 3; ++variant) {
+                    const bool loop = variant != 0;
+                    const bool stream = variant == 2;
+                    SCOPED_TRACE(std::string(narrow ? "four-frame loops " : "") + "width " +
+                                 std::to_string(width) + " rate " + std::to_string(rate) +
+                                 (loop ? " loop" : " once") + (stream ? " stream" : ""));
+                    ++cases;
+                    SampleData data;
+                    data.channels = width;
+                    data.rate = rate;
+                    // Ends mid-block and loops several times; a stream refills its window several times.
+                    data.frames = (stream ? 5000 : 3000) + rate / 1000;
+                    data.pcm = Noise(data.frames, width, rate + width);
+                    audio_fixtures::WavFormat format;
+                    format.rate = rate;
+                    format.channels = static_cast<uint16_t>(width);
+                    const std::vector<uint8_t> wav = audio_fixtures::WriteWav(format, data.pcm);
+                    AddGuardFrame(data);
 
-                Channel channel;
-                channel.handle = 7;
-                channel.data = &data;
-                channel.rate = rate;
-                channel.channels = width;
-                channel.length = data.frames;
-                channel.step = StepForRate(rate);
-                channel.state = ChannelState::Playing;
-                channel.loop = loop;
-                channel.volume = 0.9f;
-                channel.pan = -0.3f;
-                channel.syncs = {{1, kEnd, nullptr, nullptr}, {2, kSlide, nullptr, nullptr}};
-                // The volume slide ends mid-block (1500 frames), the pan slide crosses the middle
-                // and ends in a later block.
-                StartSlide(channel, BASS_ATTRIB_VOL, 0.2f, 34);
-                StartSlide(channel, BASS_ATTRIB_PAN, 0.8f, 120);
-
-                SReference ref;
-                ref.data = &data;
-                ref.step = channel.step;
-                ref.length = data.frames;
-                ref.loop = loop;
-                ref.volume = channel.volume;
-                ref.pan = channel.pan;
-                for (int k = 0; k < 2; ++k) {
-                    const Slide& s = k == 0 ? channel.volumeSlide : channel.panSlide;
-                    ref.slides[k] = {s.active, s.from, s.delta, s.to, s.total, s.elapsed};
-                }
-
-                for (int block = 0; block < 12; ++block) {
-                    const uint32_t frames = block == 5 ? 7 : 1024;
-                    std::vector<float> out(2 * frames, 0.0f), expected(2 * frames, 0.0f);
-                    std::vector<SyncEvent> events;
-                    ref.events.clear();
-                    MixChannel(channel, out.data(), frames, events);
-                    ref.Mix(expected.data(), frames);
-                    for (uint32_t i = 0; i < 2 * frames; ++i)
-                        ASSERT_NEAR(out[i], expected[i], 1e-4) << "block " << block << " value " << i;
-                    ASSERT_EQ(events.size(), ref.events.size()) << "block " << block;
-                    for (size_t e = 0; e < events.size(); ++e) {
-                        EXPECT_EQ(events[e].sync, ref.events[e].first == kEnd ? 1u : 2u) << "block " << block;
-                        EXPECT_EQ(events[e].data, ref.events[e].second) << "block " << block;
+                    Channel channel;
+                    channel.handle = 7;
+                    if (stream) {
+                        channel.stream =
+                            std::make_unique<StreamSource>(OpenWavDecoder(wav.data(), wav.size(), "test"));
+                    } else {
+                        channel.data = &data;
                     }
-                    EXPECT_EQ(channel.state == ChannelState::Playing, ref.playing) << "block " << block;
-                    EXPECT_EQ(channel.position, ref.position) << "block " << block;
+                    channel.rate = rate;
+                    channel.channels = width;
+                    channel.length = data.frames;
+                    channel.step = StepForRate(rate);
+                    channel.state = ChannelState::Playing;
+                    channel.loop = loop;
+                    channel.volume = 0.9f;
+                    channel.pan = -0.3f;
+                    channel.syncs = {{1, kEnd, nullptr, nullptr}, {2, kSlide, nullptr, nullptr}};
+                    // The volume slide ends mid-block (1500 frames), the pan slide crosses the middle
+                    // and ends in a later block.
+                    StartSlide(channel, BASS_ATTRIB_VOL, 0.2f, 34);
+                    StartSlide(channel, BASS_ATTRIB_PAN, 0.8f, 120);
+
+                    SReference ref;
+                    ref.data = &data;
+                    ref.step = channel.step;
+                    ref.length = data.frames;
+                    ref.loop = loop;
+                    ref.volume = channel.volume;
+                    ref.pan = channel.pan;
+                    for (int k = 0; k < 2; ++k) {
+                        const Slide& s = k == 0 ? channel.volumeSlide : channel.panSlide;
+                        ref.slides[k] = {s.active, s.from, s.delta, s.to, s.total, s.elapsed};
+                    }
+
+                    for (int block = 0; block < 12; ++block) {
+                        const uint32_t frames = block == 5 ? 7 : 1024;
+                        std::vector<float> out(2 * frames, 0.0f), expected(2 * frames, 0.0f);
+                        std::vector<SyncEvent> events;
+                        ref.events.clear();
+                        MixChannel(channel, out.data(), frames, events);
+                        ref.Mix(expected.data(), frames);
+                        for (uint32_t i = 0; i < 2 * frames; ++i)
+                            ASSERT_NEAR(out[i], expected[i], 1e-4) << "block " << block << " value " << i;
+                        ASSERT_EQ(events.size(), ref.events.size()) << "block " << block;
+                        for (size_t e = 0; e < events.size(); ++e) {
+                            EXPECT_EQ(events[e].sync, ref.events[e].first == kEnd ? 1u : 2u)
+                                << "block " << block;
+                            EXPECT_EQ(events[e].data, ref.events[e].second) << "block " << block;
+                        }
+                        EXPECT_EQ(channel.state == ChannelState::Playing, ref.playing) << "block " << block;
+                        EXPECT_EQ(channel.position, ref.position) << "block " << block;
+                    }
+                    EXPECT_FLOAT_EQ(channel.volume, 0.2f);
+                    EXPECT_FLOAT_EQ(channel.pan, 0.8f);
                 }
-                EXPECT_FLOAT_EQ(channel.volume, 0.2f);
-                EXPECT_FLOAT_EQ(channel.pan, 0.8f);
             }
         }
     }
-    EXPECT_EQ(cases, 12);
+    UseNarrowMixingForTest(false);
+    EXPECT_EQ(cases, 36);
 }
