@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <system_error>
 
 namespace video_kit {
@@ -29,6 +30,22 @@ int RoundUpToPowerOfTwo(int v) {
 }
 
 } // namespace
+
+FramePool::~FramePool() {
+    if (m_pData) munmap(m_pData, m_nBytes);
+}
+
+bool FramePool::allocate(size_t bytes) {
+    if (bytes == 0) return false;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+#if defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE); // a hint: without large pages the pool works the same
+#endif
+    m_pData = static_cast<unsigned char*>(p);
+    m_nBytes = bytes;
+    return true;
+}
 
 void Log(const std::string& text) {
     if (TheoraLogFunction fn = g_logFunction.load()) {
@@ -134,23 +151,16 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
         impl->duration = impl->decoder.duration();
 
         const size_t frameBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel * impl->height;
-        // A decode writes every picture pixel of a slot before it is shown, so only the padding
-        // right of the picture (a power-of-two stride) is cleared, once.
-        impl->pixels.reset(new (std::nothrow) unsigned char[frameBytes * precached]);
-        if (!impl->pixels) {
+        // A decode writes every picture pixel of a slot before it is shown; the pool comes zeroed
+        // from the system, so the padding right of the picture (a power-of-two stride) is blank.
+        if (!impl->pixels.allocate(frameBytes * precached)) {
             Log("createVideoClip: no memory for " + std::to_string(precached) + " frames of " +
                 std::to_string(frameBytes) + " bytes");
             return nullptr;
         }
-        const size_t rowBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel;
-        const size_t pictureBytes = static_cast<size_t>(impl->width) * impl->bytesPerPixel;
-        if (rowBytes > pictureBytes) {
-            for (size_t row = 0; row < static_cast<size_t>(impl->height) * precached; ++row)
-                std::memset(impl->pixels.get() + row * rowBytes + pictureBytes, 0, rowBytes - pictureBytes);
-        }
         impl->slots.resize(precached);
         for (int i = 0; i < precached; ++i)
-            impl->slots[i].m_pBuffer = impl->pixels.get() + frameBytes * i;
+            impl->slots[i].m_pBuffer = impl->pixels.data() + frameBytes * i;
         impl->core = &core;
         {
             std::lock_guard lock(core.mutex);

@@ -35,6 +35,26 @@ struct Core {
 // Sends a line to the kit's log hook.
 void Log(const std::string& text);
 
+// A clip's frame pool: anonymous memory mapped whole, its pages neither cleared nor touched here
+// (the kernel hands them out zeroed as the workers first write them), in large pages where the
+// system offers them, so that a clip opens without a pass over its frames and the first
+// decodes do not fault page by page.
+class FramePool {
+public:
+    FramePool() = default;
+    ~FramePool();
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+
+    // False (the pool empty) when the memory cannot be had.
+    bool allocate(size_t bytes);
+    unsigned char* data() const { return m_pData; }
+
+private:
+    unsigned char* m_pData = nullptr;
+    size_t m_nBytes = 0;
+};
+
 } // namespace video_kit
 
 struct TheoraVideoClip::Impl {
@@ -50,7 +70,7 @@ struct TheoraVideoClip::Impl {
     int numFrames = 0;
     double fps = 0.0;
     double duration = 0.0;
-    std::unique_ptr<unsigned char[]> pixels;
+    video_kit::FramePool pixels;
     std::vector<TheoraVideoFrame> slots;
 
     // Under the clip's mutex.
