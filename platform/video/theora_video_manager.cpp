@@ -74,7 +74,7 @@ TheoraVideoManager::~TheoraVideoManager() {
         std::lock_guard lock(core.mutex);
         core.targetWorkers = 0;
     }
-    core.work.notify_all();
+    video_kit::Wake(core);
     for (std::thread& thread : core.threads)
         thread.join();
     core.threads.clear();
@@ -99,7 +99,7 @@ void TheoraVideoManager::setNumWorkerThreads(int n) {
                 Log("could not start a video decoding thread");
                 std::lock_guard lock(core.mutex);
                 core.targetWorkers = static_cast<int>(core.threads.size());
-                core.work.notify_all();
+                video_kit::Wake(core);
                 break;
             }
         }
@@ -108,7 +108,7 @@ void TheoraVideoManager::setNumWorkerThreads(int n) {
             std::lock_guard lock(core.mutex);
             core.targetWorkers = n;
         }
-        core.work.notify_all();
+        video_kit::Wake(core);
         for (int i = n; i < current; ++i)
             core.threads[i].join();
         core.threads.resize(n);
@@ -172,7 +172,7 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
             std::lock_guard lock(core.mutex);
             core.clips.push_back(clip);
         }
-        core.work.notify_all();
+        video_kit::Wake(core);
         return clip;
     } catch (const std::bad_alloc&) {
         Log("createVideoClip: out of memory");
@@ -231,9 +231,12 @@ void TheoraVideoManager::workerLoop(int index) {
     std::unique_lock lock(core.mutex);
     for (;;) {
         if (index >= core.targetWorkers) return;
+        const uint32_t seen = core.wakeups.load();
         TheoraVideoClip* clip = pickLocked();
         if (!clip) {
-            core.work.wait(lock);
+            lock.unlock();
+            core.wakeups.wait(seen);
+            lock.lock();
             continue;
         }
         TheoraVideoClip::Impl& c = *clip->m_pImpl;
@@ -274,7 +277,7 @@ void TheoraVideoManager::workerLoop(int index) {
         }
         c.held = false;
         core.released.notify_all();
-        core.work.notify_all();
+        video_kit::Wake(core);
     }
 }
 
