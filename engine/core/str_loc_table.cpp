@@ -130,9 +130,10 @@ struct STextPair {
     int32_t nValue;
     int32_t nValueLength;
     uint32_t nOrder;
-    // The four key units after the prefix every key shares, the first in the top bits and 0 past
-    // the key's end (keys hold no NUL): ordered as integers, they order as the units do.
-    uint64_t nWindow;
+    // The eight key units after the prefix every key shares, four to a word, the first in the top
+    // bits and 0 past the key's end (keys hold no NUL): ordered as integers, they order as the
+    // units do.
+    uint64_t nWindow[2];
 };
 
 // Pairs in key order: the windows first, then the units after them; equal keys by place in the
@@ -154,18 +155,21 @@ public:
     }
 
     void SetWindow(STextPair& p) const {
-        uint64_t window = 0;
-        for (int32_t k = 0; k < 4; ++k) {
-            const int32_t at = m_nShared + k;
-            window = window << 16 | (at < p.nKeyLength ? m_pText[p.nKey + at] : 0u);
+        for (int32_t w = 0; w < 2; ++w) {
+            uint64_t window = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t at = m_nShared + 4 * w + k;
+                window = window << 16 | (at < p.nKeyLength ? m_pText[p.nKey + at] : 0u);
+            }
+            p.nWindow[w] = window;
         }
-        p.nWindow = window;
     }
 
     int32_t CompareKeys(const STextPair& a, const STextPair& b) const {
-        if (a.nWindow != b.nWindow) return a.nWindow < b.nWindow ? -1 : 1;
+        if (a.nWindow[0] != b.nWindow[0]) return a.nWindow[0] < b.nWindow[0] ? -1 : 1;
+        if (a.nWindow[1] != b.nWindow[1]) return a.nWindow[1] < b.nWindow[1] ? -1 : 1;
         // Equal windows: the keys agree up to skip, or both end at the same place inside it.
-        const int32_t skip = m_nShared + 4;
+        const int32_t skip = m_nShared + 8;
         if (a.nKeyLength <= skip || b.nKeyLength <= skip)
             return a.nKeyLength < b.nKeyLength ? -1 : (a.nKeyLength > b.nKeyLength ? 1 : 0);
         return CompareSpans(m_pText + a.nKey + skip, a.nKeyLength - skip, m_pText + b.nKey + skip,
@@ -391,7 +395,7 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
     uint32_t count = 0;
     ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
         if (count < bound) {
-            pairs[count] = {key, keyLength, value, valueLength, count, 0};
+            pairs[count] = {key, keyLength, value, valueLength, count, {0, 0}};
             ++count;
         }
     });
