@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ std::u16string PlainText() {
 
 const STableFiles& Files() {
     static const STableFiles files = [] {
+        // Every run frees its table whole; the heap keeps that memory for the next run instead of
+        // handing it back to the system and faulting it in again, so the runs time the loading and
+        // not the system's page faults (both sides alike).
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
         // Removed at exit: the folder is made before the files, so it goes after them.
         static testsupport::CTempFolder folder;
         const std::string pattern = folder.Make("table_bench");

@@ -1,7 +1,7 @@
 // The video kit on a 1280 x 720 clip of moving patterns (120 frames): frames per second with 1, 2
-// and 4 workers each on a clip of its own, in both output modes; CPU per shown frame with one
-// worker beside decoding plus conversion on one thread; the main thread's CPU to open a clip; the
-// decoder alone and with the conversion.
+// and 4 workers each on a clip of its own, in both output modes, and 4 beside 1 as a ratio; CPU per shown
+// frame with one worker beside decoding plus conversion on one thread; the main thread's CPU to open a clip;
+// the decoder alone and with the conversion.
 #include "bench/bench_ratio.h"
 #include "platform/video/theora_video_manager.h"
 #include "platform/video/ycbcr_convert.h"
@@ -87,28 +87,49 @@ int64_t PlayClips(TheoraVideoManager& manager, const std::vector<TheoraVideoClip
     return frames;
 }
 
-// One clip per worker, created before the timed part; frames per second of wall time.
+// Plays one clip per worker with that many workers, the clips created before the timed part;
+// answers the wall seconds and adds the frames shown.
+double PlayWithWorkers(int workers, int mode, int64_t& frames) {
+    TheoraVideoManager manager(workers);
+    std::vector<TheoraVideoClip*> clips;
+    for (int i = 0; i < workers; ++i)
+        clips.push_back(manager.createVideoClip(new BytesSource(Clip720()), mode));
+    const auto start = std::chrono::steady_clock::now();
+    frames += PlayClips(manager, clips);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One clip per worker; frames per second of wall time.
 void KitDecode(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
-    const std::vector<unsigned char>& bytes = Clip720();
     int64_t frames = 0;
     double seconds = 0.0;
     for (auto _ : state) {
-        TheoraVideoManager manager(workers);
-        std::vector<TheoraVideoClip*> clips;
-        for (int i = 0; i < workers; ++i)
-            clips.push_back(manager.createVideoClip(new BytesSource(bytes), mode));
-        const auto start = std::chrono::steady_clock::now();
-        frames += PlayClips(manager, clips);
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = PlayWithWorkers(workers, mode, frames);
         seconds += elapsed;
         state.SetIterationTime(elapsed);
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames) / seconds);
     state.counters["frames/s per worker"] =
         benchmark::Counter(static_cast<double>(frames) / seconds / workers);
+}
+
+// Four workers on four clips beside one on one, in alternation; "ratio" is how many times the
+// frames per second of one worker the four give (wall time: it needs four idle cores).
+void KitScaling(benchmark::State& state) {
+    int64_t framesOne = 0, framesFour = 0;
+    double secondsOne = 0.0, secondsFour = 0.0;
+    bool fourFirst = false;
+    for (auto _ : state) {
+        if (fourFirst) secondsFour += PlayWithWorkers(4, kTheoraOutputBGRX, framesFour);
+        secondsOne += PlayWithWorkers(1, kTheoraOutputBGRX, framesOne);
+        if (!fourFirst) secondsFour += PlayWithWorkers(4, kTheoraOutputBGRX, framesFour);
+        fourFirst = !fourFirst;
+    }
+    const double one = static_cast<double>(framesOne) / secondsOne;
+    const double four = static_cast<double>(framesFour) / secondsFour;
+    state.counters["ratio"] = one > 0 ? four / one : 0.0;
 }
 
 // The clip's packets and headers, read once.
@@ -226,6 +247,7 @@ BENCHMARK(KitDecode)
     ->ArgsProduct({{1, 2, 4}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitCpuPerFrame)
     ->ArgName("mode")
     ->Arg(kTheoraOutputBGR)

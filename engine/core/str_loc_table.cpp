@@ -9,6 +9,7 @@
 
 #include "engine/core/quick_sort.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -36,10 +37,87 @@ CGByteBuffer& GetTableWriteBuffer() {
     return s_buffer;
 }
 
-// Ordinal comparison of two unit runs without NULs: negative, 0 or positive.
+// Table files are read whole into this block (main thread only); it is kept, so that loading the
+// tables one after another neither allocates nor faults in a fresh block each time.
+CGByteBuffer& GetTableReadBuffer() {
+    static CGByteBuffer s_buffer;
+    return s_buffer;
+}
+
+// Four units at a time: one 64-bit word, unit k in bits 16k .. 16k+15 (little-endian memory).
+static_assert(std::endian::native == std::endian::little);
+using Units4 = uint64_t;
+constexpr Units4 kLowBits = 0x7FFF7FFF7FFF7FFFull;
+constexpr Units4 kHighBits = 0x8000800080008000ull;
+
+Units4 LoadUnits4(const char16_t* p) {
+    Units4 word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+// The high bit of each unit of word that is 0, exactly (no carry crosses a unit).
+Units4 ZeroUnits(Units4 word) {
+    return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;
+}
+
+Units4 Repeat(char16_t unit) {
+    return 0x0001000100010001ull * unit;
+}
+
+// How many units ZeroUnits flagged: the flags moved to bit 0 of their units, summed into the top unit.
+uint32_t CountFlags(Units4 flags) {
+    return static_cast<uint32_t>(((flags >> 15) * 0x0001000100010001ull) >> 48);
+}
+
+// The index of the first unit of text[from, end) equal to unit, or end.
+int32_t FindUnit(const char16_t* text, int32_t from, int32_t end, char16_t unit) {
+    const Units4 pattern = Repeat(unit);
+    for (; from + 4 <= end; from += 4) {
+        const Units4 hits = ZeroUnits(LoadUnits4(text + from) ^ pattern);
+        if (hits != 0) return from + std::countr_zero(hits) / 16;
+    }
+    while (from < end && text[from] != unit)
+        ++from;
+    return from;
+}
+
+// The units before the text's first NUL (at most length), and how many of them are "=".
+int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount) {
+    const Units4 equals = Repeat(u'=');
+    uint32_t count = 0;
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        const Units4 word = LoadUnits4(text + i);
+        const Units4 nuls = ZeroUnits(word);
+        Units4 hits = ZeroUnits(word ^ equals);
+        if (nuls != 0) {
+            // Only the units before the first NUL count.
+            hits &= (nuls & (0 - nuls)) - 1;
+            equalsCount = count + CountFlags(hits);
+            return i + std::countr_zero(nuls) / 16;
+        }
+        count += CountFlags(hits);
+    }
+    for (; i < length && text[i] != 0; ++i)
+        count += text[i] == u'=' ? 1u : 0u;
+    equalsCount = count;
+    return i;
+}
+
+// Ordinal comparison of two unit runs without NULs: negative, 0 or positive. Equal runs of four
+// units are passed a word at a time.
 int32_t CompareSpans(const char16_t* a, int32_t aLength, const char16_t* b, int32_t bLength) {
     const int32_t n = aLength < bLength ? aLength : bLength;
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Units4 x = LoadUnits4(a + i), y = LoadUnits4(b + i);
+        if (x != y) {
+            i += std::countr_zero(x ^ y) / 16;
+            return a[i] < b[i] ? -1 : 1;
+        }
+    }
+    for (; i < n; ++i) {
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
@@ -52,16 +130,66 @@ struct STextPair {
     int32_t nValue;
     int32_t nValueLength;
     uint32_t nOrder;
+    // The eight key units after the prefix every key shares, four to a word, the first in the top
+    // bits and 0 past the key's end (keys hold no NUL): ordered as integers, they order as the
+    // units do.
+    uint64_t nWindow[2];
 };
 
-// Calls store(key, keyLength, value, valueLength) for every pair of the text, in text order.
+// Pairs in key order: the windows first, then the units after them; equal keys by place in the
+// text.
+class CPairOrder {
+public:
+    CPairOrder(const char16_t* text, const STextPair* pairs, uint32_t count) : m_pText(text) {
+        // The units every key shares: the first key's, cut to where any other key differs or ends.
+        m_nShared = count > 0 ? pairs[0].nKeyLength : 0;
+        for (uint32_t i = 1; i < count && m_nShared > 0; ++i) {
+            const char16_t* first = text + pairs[0].nKey;
+            const char16_t* key = text + pairs[i].nKey;
+            const int32_t n = pairs[i].nKeyLength < m_nShared ? pairs[i].nKeyLength : m_nShared;
+            int32_t k = 0;
+            while (k < n && first[k] == key[k])
+                ++k;
+            m_nShared = k;
+        }
+    }
+
+    void SetWindow(STextPair& p) const {
+        for (int32_t w = 0; w < 2; ++w) {
+            uint64_t window = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t at = m_nShared + 4 * w + k;
+                window = window << 16 | (at < p.nKeyLength ? m_pText[p.nKey + at] : 0u);
+            }
+            p.nWindow[w] = window;
+        }
+    }
+
+    int32_t CompareKeys(const STextPair& a, const STextPair& b) const {
+        if (a.nWindow[0] != b.nWindow[0]) return a.nWindow[0] < b.nWindow[0] ? -1 : 1;
+        if (a.nWindow[1] != b.nWindow[1]) return a.nWindow[1] < b.nWindow[1] ? -1 : 1;
+        // Equal windows: the keys agree up to skip, or both end at the same place inside it.
+        const int32_t skip = m_nShared + 8;
+        if (a.nKeyLength <= skip || b.nKeyLength <= skip)
+            return a.nKeyLength < b.nKeyLength ? -1 : (a.nKeyLength > b.nKeyLength ? 1 : 0);
+        return CompareSpans(m_pText + a.nKey + skip, a.nKeyLength - skip, m_pText + b.nKey + skip,
+                            b.nKeyLength - skip);
+    }
+
+    int32_t operator()(const STextPair& a, const STextPair& b) const {
+        const int32_t order = CompareKeys(a, b);
+        if (order != 0) return order;
+        return a.nOrder < b.nOrder ? -1 : (a.nOrder > b.nOrder ? 1 : 0);
+    }
+
+private:
+    const char16_t* m_pText;
+    int32_t m_nShared;
+};
+
+// Calls store(key, keyLength, value, valueLength) for every pair of text[0, end), in text order.
 template <class TStore>
-void ScanPairs(const char16_t* text, int32_t length, TStore&& store) {
-    if (!text || length <= 0) return;
-    // The text ends at its first NUL, as a terminated text would.
-    int32_t end = 0;
-    while (end < length && text[end] != 0)
-        ++end;
+void ScanPairs(const char16_t* text, int32_t end, TStore&& store) {
     int32_t cursor = 0;
     if (end > 0 && text[0] == 0xFEFF) cursor = 1; // an editor's byte-order mark
     // The cursor only moves forward, so the next "=" and the next LF found are remembered and
@@ -69,11 +197,7 @@ void ScanPairs(const char16_t* text, int32_t length, TStore&& store) {
     int32_t nextEquals = -1;
     int32_t nextLineFeed = -1;
     while (cursor < end) {
-        if (nextEquals < cursor) {
-            nextEquals = cursor;
-            while (nextEquals < end && text[nextEquals] != u'=')
-                ++nextEquals;
-        }
+        if (nextEquals < cursor) nextEquals = FindUnit(text, cursor, end, u'=');
         const int32_t equals = nextEquals;
         if (equals >= end) return;
         int32_t keyStart = cursor;
@@ -91,11 +215,7 @@ void ScanPairs(const char16_t* text, int32_t length, TStore&& store) {
             continue;
         }
         const int32_t valueStart = equals + 1;
-        if (nextLineFeed < valueStart) {
-            nextLineFeed = valueStart;
-            while (nextLineFeed < end && text[nextLineFeed] != u'\n')
-                ++nextLineFeed;
-        }
+        if (nextLineFeed < valueStart) nextLineFeed = FindUnit(text, valueStart, end, u'\n');
         const int32_t lineFeed = nextLineFeed;
         int32_t valueEnd = lineFeed;
         if (lineFeed < end && valueEnd > valueStart && text[valueEnd - 1] == u'\r') --valueEnd;
@@ -259,40 +379,37 @@ const char16_t* CStrLocTable::GetValueAt(uint32_t i) const {
 
 void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
     if (!text || length <= 0) return;
-    // Every pair holds an "=", so their count bounds the pairs.
+    // The text ends at its first NUL, as a terminated text would. Every pair holds an "=", so
+    // their count bounds the pairs.
     uint32_t bound = 0;
-    for (int32_t i = 0; i < length && text[i] != 0; ++i)
-        bound += text[i] == u'=' ? 1u : 0u;
+    const int32_t end = MeasureText(text, length, bound);
     if (bound == 0) return;
     std::unique_ptr<STextPair[]> pairs(new (std::nothrow) STextPair[bound]);
     if (!pairs) {
         // No room for the spans: store pair by pair.
-        ScanPairs(text, length, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
+        ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
             StoreUnits(text + key, keyLength, text + value, valueLength);
         });
         return;
     }
     uint32_t count = 0;
-    ScanPairs(text, length, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
+    ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
         if (count < bound) {
-            pairs[count] = {key, keyLength, value, valueLength, count};
+            pairs[count] = {key, keyLength, value, valueLength, count, {0, 0}};
             ++count;
         }
     });
     // One sort by key, then by place in the text; of equal keys the last one read wins, as it would
     // when storing the pairs one by one.
-    QuickSortItems(pairs.get(), count, [text](const STextPair& a, const STextPair& b) {
-        const int32_t order = CompareSpans(text + a.nKey, a.nKeyLength, text + b.nKey, b.nKeyLength);
-        if (order != 0) return order;
-        return a.nOrder < b.nOrder ? -1 : (a.nOrder > b.nOrder ? 1 : 0);
-    });
+    const CPairOrder order(text, pairs.get(), count);
+    for (uint32_t i = 0; i < count; ++i)
+        order.SetWindow(pairs[i]);
+    QuickSortItems(pairs.get(), count, order);
     const bool append = m_arrPairs.GetCount() == 0;
     if (append) m_arrPairs.Reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const STextPair& p = pairs[i];
-        if (i + 1 < count &&
-            CompareSpans(text + p.nKey, p.nKeyLength, text + pairs[i + 1].nKey, pairs[i + 1].nKeyLength) == 0)
-            continue;
+        if (i + 1 < count && order.CompareKeys(p, pairs[i + 1]) == 0) continue;
         if (append) {
             AppendUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
         } else {
@@ -306,7 +423,7 @@ bool CStrLocTable::LoadFile(const char16_t* fileName, bool merge) {
     CGDiskFile file(FILE_SHARE_READ);
     if (!OpenDataFile(file, fileName)) return false;
     if (!merge) Clear();
-    CGByteBuffer text;
+    CGByteBuffer& text = GetTableReadBuffer();
     if (!file.ReadAll(text)) return false;
     file.Close();
     // ReadAll leaves four zero bytes after the content; the parse is bounded by the size anyway.

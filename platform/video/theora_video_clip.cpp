@@ -63,19 +63,13 @@ TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
         break;
     }
     lock.unlock();
-    if (freed) {
-        // A worker that saw no free slot holds the manager's mutex until it waits, so passing
-        // through the mutex before the notice means the notice cannot be lost.
-        { std::lock_guard coreLock(c.core->mutex); }
-        c.core->work.notify_all();
-    }
+    if (freed) video_kit::Wake(*c.core);
     return answer;
 }
 
 void TheoraVideoClip::popFrame() {
     Impl& c = *m_pImpl;
-    std::lock_guard coreLock(c.core->mutex);
-    std::lock_guard lock(c.mutex);
+    std::unique_lock lock(c.mutex);
     bool freed = false;
     for (TheoraVideoFrame& slot : c.slots) {
         if (slot.m_eState == TheoraVideoFrame::State::HandedOut && slot.m_bDetached) {
@@ -89,7 +83,8 @@ void TheoraVideoClip::popFrame() {
         c.queue.pop_front();
         freed = true;
     }
-    if (freed) c.core->work.notify_all();
+    lock.unlock();
+    if (freed) video_kit::Wake(*c.core);
 }
 
 void TheoraVideoClip::play() {
@@ -149,13 +144,13 @@ void TheoraVideoClip::rewindTo(double t) {
     c.seekFrame = frame;
     c.iteration = 0;
     c.endReached = false;
-    c.core->work.notify_all();
+    video_kit::Wake(*c.core);
 }
 
 void TheoraVideoClip::setAutoRestart(bool on) {
     std::lock_guard coreLock(m_pImpl->core->mutex);
     m_pImpl->autoRestart = on;
-    m_pImpl->core->work.notify_all();
+    video_kit::Wake(*m_pImpl->core);
 }
 
 void TheoraVideoClip::setPlaybackSpeed(float speed) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <system_error>
 
 namespace video_kit {
@@ -29,6 +30,22 @@ int RoundUpToPowerOfTwo(int v) {
 }
 
 } // namespace
+
+FramePool::~FramePool() {
+    if (m_pData) munmap(m_pData, m_nBytes);
+}
+
+bool FramePool::allocate(size_t bytes) {
+    if (bytes == 0) return false;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+#if defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE); // a hint: without large pages the pool works the same
+#endif
+    m_pData = static_cast<unsigned char*>(p);
+    m_nBytes = bytes;
+    return true;
+}
 
 void Log(const std::string& text) {
     if (TheoraLogFunction fn = g_logFunction.load()) {
@@ -57,7 +74,7 @@ TheoraVideoManager::~TheoraVideoManager() {
         std::lock_guard lock(core.mutex);
         core.targetWorkers = 0;
     }
-    core.work.notify_all();
+    video_kit::Wake(core);
     for (std::thread& thread : core.threads)
         thread.join();
     core.threads.clear();
@@ -82,7 +99,7 @@ void TheoraVideoManager::setNumWorkerThreads(int n) {
                 Log("could not start a video decoding thread");
                 std::lock_guard lock(core.mutex);
                 core.targetWorkers = static_cast<int>(core.threads.size());
-                core.work.notify_all();
+                video_kit::Wake(core);
                 break;
             }
         }
@@ -91,7 +108,7 @@ void TheoraVideoManager::setNumWorkerThreads(int n) {
             std::lock_guard lock(core.mutex);
             core.targetWorkers = n;
         }
-        core.work.notify_all();
+        video_kit::Wake(core);
         for (int i = n; i < current; ++i)
             core.threads[i].join();
         core.threads.resize(n);
@@ -134,23 +151,16 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
         impl->duration = impl->decoder.duration();
 
         const size_t frameBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel * impl->height;
-        // A decode writes every picture pixel of a slot before it is shown, so only the padding
-        // right of the picture (a power-of-two stride) is cleared, once.
-        impl->pixels.reset(new (std::nothrow) unsigned char[frameBytes * precached]);
-        if (!impl->pixels) {
+        // A decode writes every picture pixel of a slot before it is shown; the pool comes zeroed
+        // from the system, so the padding right of the picture (a power-of-two stride) is blank.
+        if (!impl->pixels.allocate(frameBytes * precached)) {
             Log("createVideoClip: no memory for " + std::to_string(precached) + " frames of " +
                 std::to_string(frameBytes) + " bytes");
             return nullptr;
         }
-        const size_t rowBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel;
-        const size_t pictureBytes = static_cast<size_t>(impl->width) * impl->bytesPerPixel;
-        if (rowBytes > pictureBytes) {
-            for (size_t row = 0; row < static_cast<size_t>(impl->height) * precached; ++row)
-                std::memset(impl->pixels.get() + row * rowBytes + pictureBytes, 0, rowBytes - pictureBytes);
-        }
         impl->slots.resize(precached);
         for (int i = 0; i < precached; ++i)
-            impl->slots[i].m_pBuffer = impl->pixels.get() + frameBytes * i;
+            impl->slots[i].m_pBuffer = impl->pixels.data() + frameBytes * i;
         impl->core = &core;
         {
             std::lock_guard lock(core.mutex);
@@ -162,7 +172,7 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
             std::lock_guard lock(core.mutex);
             core.clips.push_back(clip);
         }
-        core.work.notify_all();
+        video_kit::Wake(core);
         return clip;
     } catch (const std::bad_alloc&) {
         Log("createVideoClip: out of memory");
@@ -221,9 +231,12 @@ void TheoraVideoManager::workerLoop(int index) {
     std::unique_lock lock(core.mutex);
     for (;;) {
         if (index >= core.targetWorkers) return;
+        const uint32_t seen = core.wakeups.load();
         TheoraVideoClip* clip = pickLocked();
         if (!clip) {
-            core.work.wait(lock);
+            lock.unlock();
+            core.wakeups.wait(seen);
+            lock.lock();
             continue;
         }
         TheoraVideoClip::Impl& c = *clip->m_pImpl;
@@ -264,7 +277,7 @@ void TheoraVideoManager::workerLoop(int index) {
         }
         c.held = false;
         core.released.notify_all();
-        core.work.notify_all();
+        video_kit::Wake(core);
     }
 }
 

@@ -5,6 +5,11 @@
 // is always taken first. A worker decodes a clip it holds without any lock: the decoder, the source
 // and the slot marked Decoding are its alone until it releases the clip; the main thread touches the
 // decoder side only under the manager's mutex while no worker holds the clip.
+//
+// Wake-ups: whoever may have given a worker something to do (a freed slot, a new or rewound clip, a
+// released clip, fewer workers) changes that state under its lock and then calls Wake. A worker
+// reads the wake-up count before it looks for work and sleeps only while the count is unchanged, so
+// no wake-up is lost and the main thread hands frames back under the clip's lock alone.
 #pragma once
 
 #include "platform/video/clip_decoder.h"
@@ -12,6 +17,7 @@
 #include "platform/video/theora_video_clip.h"
 #include "platform/video/theora_video_frame.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,15 +31,41 @@ namespace video_kit {
 
 struct Core {
     std::mutex mutex;
-    std::condition_variable work;     // workers wait here for a clip to decode
+    std::atomic<uint32_t> wakeups{0}; // workers sleep on this count until there is work
     std::condition_variable released; // the main thread waits here for a worker to let go of a clip
     std::vector<TheoraVideoClip*> clips;
     int targetWorkers = 0;            // a worker whose index reaches this leaves
     std::vector<std::thread> threads; // main thread only
 };
 
+// Counts a wake-up and wakes every sleeping worker.
+inline void Wake(Core& core) {
+    core.wakeups.fetch_add(1);
+    core.wakeups.notify_all();
+}
+
 // Sends a line to the kit's log hook.
 void Log(const std::string& text);
+
+// A clip's frame pool: anonymous memory mapped whole, its pages neither cleared nor touched here
+// (the kernel hands them out zeroed as the workers first write them), in large pages where the
+// system offers them, so that a clip opens without a pass over its frames and the first
+// decodes do not fault page by page.
+class FramePool {
+public:
+    FramePool() = default;
+    ~FramePool();
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+
+    // False (the pool empty) when the memory cannot be had.
+    bool allocate(size_t bytes);
+    unsigned char* data() const { return m_pData; }
+
+private:
+    unsigned char* m_pData = nullptr;
+    size_t m_nBytes = 0;
+};
 
 } // namespace video_kit
 
@@ -50,7 +82,7 @@ struct TheoraVideoClip::Impl {
     int numFrames = 0;
     double fps = 0.0;
     double duration = 0.0;
-    std::unique_ptr<unsigned char[]> pixels;
+    video_kit::FramePool pixels;
     std::vector<TheoraVideoFrame> slots;
 
     // Under the clip's mutex.

@@ -195,7 +195,7 @@ void ConvertRowFast(const unsigned char* rowY, const unsigned char* rowCb, const
 }
 #endif
 
-template <int kBytes>
+template <int kBytes, bool kFast>
 void ConvertRows(const th_ycbcr_buffer ycbcr, const th_info& info, int xShift, int yShift, unsigned char* dst,
                  size_t rowBytes) {
     const int px = static_cast<int>(info.pic_x);
@@ -208,19 +208,21 @@ void ConvertRows(const th_ycbcr_buffer ycbcr, const th_info& info, int xShift, i
         const int cy = (py + y) >> yShift;
         const unsigned char* rowCb = ycbcr[1].data + static_cast<ptrdiff_t>(cy) * ycbcr[1].stride;
         const unsigned char* rowCr = ycbcr[2].data + static_cast<ptrdiff_t>(cy) * ycbcr[2].stride;
+        unsigned char* out = dst + static_cast<size_t>(y) * rowBytes;
 #if defined(__SSE2__)
-        ConvertRowFast<kBytes>(rowY, rowCb, rowCr, px, width, xShift,
-                               dst + static_cast<size_t>(y) * rowBytes);
-#else
-        ConvertRow<kBytes>(rowY, rowCb, rowCr, px, width, xShift, dst + static_cast<size_t>(y) * rowBytes);
+        if constexpr (kFast) {
+            ConvertRowFast<kBytes>(rowY, rowCb, rowCr, px, width, xShift, out);
+            continue;
+        }
 #endif
+        ConvertRow<kBytes>(rowY, rowCb, rowCr, px, width, xShift, out);
     }
 }
 
-} // namespace
-
-bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
-                    size_t rowBytes) {
+// Checks that the planes cover the picture and converts it, eight pixels at a time when kFast.
+template <bool kFast>
+bool Convert(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
+             size_t rowBytes) {
     int xShift = 0;
     int yShift = 0;
     switch (info.pixel_fmt) {
@@ -244,11 +246,23 @@ bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesP
             return false;
     }
     if (bytesPerPixel == 4) {
-        ConvertRows<4>(ycbcr, info, xShift, yShift, dst, rowBytes);
+        ConvertRows<4, kFast>(ycbcr, info, xShift, yShift, dst, rowBytes);
     } else {
-        ConvertRows<3>(ycbcr, info, xShift, yShift, dst, rowBytes);
+        ConvertRows<3, kFast>(ycbcr, info, xShift, yShift, dst, rowBytes);
     }
     return true;
+}
+
+} // namespace
+
+bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
+                    size_t rowBytes) {
+    return Convert<true>(ycbcr, info, bytesPerPixel, dst, rowBytes);
+}
+
+bool ConvertPictureScalar(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel,
+                          unsigned char* dst, size_t rowBytes) {
+    return Convert<false>(ycbcr, info, bytesPerPixel, dst, rowBytes);
 }
 
 } // namespace video_kit

@@ -12,4 +12,9 @@ namespace video_kit {
 bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
                     size_t rowBytes);
 
+// The same conversion one pixel at a time through the lookup tables: the path without SSE2, and
+// the reference the faster path is held to (within one level).
+bool ConvertPictureScalar(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel,
+                          unsigned char* dst, size_t rowBytes);
+
 } // namespace video_kit

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,20 +203,94 @@ TEST(QuickSort, InconsistentComparatorsStayInsideTheArray) {
     QuickSort(values.data(), 5, 4, nullptr); // does nothing
 }
 
-// Records in one of five key patterns; the key repeats so the order of equal keys shows.
+// The engine's sort as it stood before the typed entry point: items of any size swapped byte by
+// byte, compared through the function pointer. Kept here as the reference of the order of equal keys.
+class CReferenceSort {
+public:
+    CReferenceSort(void* base, size_t size, QuickSortCompare compare)
+        : m_pBase(static_cast<unsigned char*>(base)), m_nSize(size), m_pCompare(compare) {}
+
+    void Sort(size_t lo, size_t hi) {
+        while (hi > lo) {
+            const size_t n = hi - lo + 1;
+            if (n <= 8) {
+                for (; hi > lo; --hi) {
+                    size_t max = lo;
+                    for (size_t k = lo + 1; k <= hi; ++k)
+                        if (Cmp(k, max) > 0) max = k;
+                    Swap(max, hi);
+                }
+                return;
+            }
+            const size_t mid = lo + n / 2;
+            if (Cmp(lo, mid) > 0) Swap(lo, mid);
+            if (Cmp(lo, hi) > 0) Swap(lo, hi);
+            if (Cmp(mid, hi) > 0) Swap(mid, hi);
+            Swap(lo, mid);
+            size_t i = lo, j = hi + 1;
+            for (;;) {
+                do
+                    ++i;
+                while (i <= hi && Cmp(i, lo) < 0);
+                do
+                    --j;
+                while (j > lo && Cmp(lo, j) < 0);
+                if (i >= j) break;
+                Swap(i, j);
+            }
+            Swap(lo, j);
+            if (j - lo < hi - j) {
+                if (j - lo > 1) Sort(lo, j - 1);
+                lo = j + 1;
+            } else {
+                if (hi - j > 1) Sort(j + 1, hi);
+                if (j == lo) return;
+                hi = j - 1;
+            }
+        }
+    }
+
+private:
+    unsigned char* At(size_t i) const { return m_pBase + i * m_nSize; }
+    int32_t Cmp(size_t a, size_t b) const { return m_pCompare(At(a), At(b)); }
+    void Swap(size_t a, size_t b) {
+        for (size_t k = 0; a != b && k < m_nSize; ++k)
+            std::swap(At(a)[k], At(b)[k]);
+    }
+
+    unsigned char* m_pBase;
+    size_t m_nSize;
+    QuickSortCompare m_pCompare;
+};
+
+template <class T>
+std::vector<T> ReferenceSorted(std::vector<T> v, QuickSortCompare compare) {
+    if (v.size() >= 2) CReferenceSort(v.data(), sizeof(T), compare).Sort(0, v.size() - 1);
+    return v;
+}
+
+// Keys in one of the patterns below; every key repeats, so the order of equal keys shows.
+enum EKeyPattern {
+    KEYS_FEW_DISTINCT,
+    KEYS_SORTED,
+    KEYS_REVERSED,
+    KEYS_ORGAN_PIPE,
+    KEYS_ALL_EQUAL,
+    KEYS_RANDOM
+};
+
 std::vector<CRecord> MakeKeyPattern(int kind, size_t n) {
     std::vector<CRecord> v(n);
     uint32_t lcg = 12345;
     const int32_t nn = static_cast<int32_t>(n);
     for (int32_t i = 0; i < nn; ++i) {
-        int32_t key = 5; // all equal
-        if (kind == 0) {
-            lcg = lcg * 1103515245u + 12345u;
-            key = static_cast<int32_t>((lcg >> 16) % 3); // few distinct
-        }
-        if (kind == 1) key = i / 3;                           // sorted
-        if (kind == 2) key = (nn - i) / 3;                    // reversed
-        if (kind == 3) key = i < nn - 1 - i ? i : nn - 1 - i; // organ pipe
+        lcg = lcg * 1103515245u + 12345u;
+        int32_t key = 5;
+        if (kind == KEYS_FEW_DISTINCT) key = static_cast<int32_t>((lcg >> 16) % 3);
+        if (kind == KEYS_SORTED) key = i / 3;
+        if (kind == KEYS_REVERSED) key = (nn - i) / 3;
+        if (kind == KEYS_ORGAN_PIPE) key = i < nn - 1 - i ? i : nn - 1 - i;
+        if (kind == KEYS_RANDOM) key = static_cast<int32_t>((lcg >> 16) % (n / 2 + 1));
         v[static_cast<size_t>(i)] = {key, i, 0};
     }
     return v;
@@ -225,38 +301,38 @@ int32_t CompareRecordKeys(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// The order of equal keys decides draw and click order, so every entry point must leave them
-// exactly where the engine always has. The hashes were taken from the earlier, pointer-only sort
-// over n = 0..20 and 1000 of each pattern (FNV-1a over the record ids, 0xFF after each n).
+// A 4-byte item: the key in the high half, the id in the low half, compared by key only.
+int32_t CompareHighHalves(const void* a, const void* b) {
+    const uint32_t x = *static_cast<const uint32_t*>(a) >> 16, y = *static_cast<const uint32_t*>(b) >> 16;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+std::vector<int32_t> Ids(const std::vector<CRecord>& v) {
+    std::vector<int32_t> ids;
+    for (const CRecord& r : v)
+        ids.push_back(r.nId);
+    return ids;
+}
+
+// The order of equal keys decides draw and click order, so every entry point must leave the items
+// exactly where the earlier sort left them: records through the byte path and the typed template,
+// pointers through the 8-byte path, packed words through the 4-byte path.
 TEST(QuickSort, EqualKeysEndInTheEngineOrderThroughEveryEntryPoint) {
-    const struct {
-        const char* name;
-        uint64_t hash;
-    } patterns[] = {{"few distinct", 0xDD07EFA6051F4B7Bull},
-                    {"sorted", 0x99678B429AE9CF4Dull},
-                    {"reversed", 0x5586332EE1EEE5DFull},
-                    {"organ pipe", 0x279FDF284FB1A6EDull},
-                    {"all equal", 0x590A9B2F9AEE95B9ull}};
-    const auto hashOrder = [](const std::vector<CRecord>& v, uint64_t h) {
-        for (const CRecord& r : v) {
-            h ^= static_cast<uint32_t>(r.nId);
-            h *= 1099511628211ull;
-        }
-        h ^= 0xFF;
-        return h * 1099511628211ull;
-    };
-    for (int kind = 0; kind < 5; ++kind) {
-        uint64_t viaPointer = 1469598103934665603ull, viaTemplate = viaPointer, viaWide = viaPointer;
+    for (int kind = KEYS_FEW_DISTINCT; kind <= KEYS_RANDOM; ++kind) {
         for (size_t n = 0; n <= 21; ++n) {
-            const std::vector<CRecord> keys = MakeKeyPattern(kind, n == 21 ? 1000 : n);
+            const size_t count = n == 21 ? 1000 : n;
+            SCOPED_TRACE("pattern " + std::to_string(kind) + " n " + std::to_string(count));
+            const std::vector<CRecord> keys = MakeKeyPattern(kind, count);
+            const std::vector<int32_t> expected = Ids(ReferenceSorted(keys, CompareRecordKeys));
+
             std::vector<CRecord> v = keys;
             QuickSort(v.data(), v.size(), sizeof(CRecord), CompareRecordKeys);
-            viaPointer = hashOrder(v, viaPointer);
+            ASSERT_EQ(Ids(v), expected);
             v = keys;
             QuickSortItems(v.data(), v.size(),
                            [](const CRecord& a, const CRecord& b) { return CompareRecordKeys(&a, &b); });
-            viaTemplate = hashOrder(v, viaTemplate);
-            // Pointers to the records go through the 8-byte word path.
+            ASSERT_EQ(Ids(v), expected);
+
             std::vector<const CRecord*> ptrs;
             for (const CRecord& r : keys)
                 ptrs.push_back(&r);
@@ -267,11 +343,33 @@ TEST(QuickSort, EqualKeysEndInTheEngineOrderThroughEveryEntryPoint) {
             v.clear();
             for (const CRecord* r : ptrs)
                 v.push_back(*r);
-            viaWide = hashOrder(v, viaWide);
+            ASSERT_EQ(Ids(v), expected);
+
+            std::vector<uint32_t> words;
+            for (const CRecord& r : keys)
+                words.push_back(static_cast<uint32_t>(r.nKey) << 16 | static_cast<uint32_t>(r.nId));
+            const std::vector<uint32_t> wordsExpected = ReferenceSorted(words, CompareHighHalves);
+            QuickSort(words.data(), words.size(), sizeof(uint32_t), CompareHighHalves);
+            ASSERT_EQ(words, wordsExpected);
         }
-        EXPECT_EQ(viaPointer, patterns[kind].hash) << patterns[kind].name;
-        EXPECT_EQ(viaTemplate, patterns[kind].hash) << patterns[kind].name;
-        EXPECT_EQ(viaWide, patterns[kind].hash) << patterns[kind].name;
+    }
+}
+
+// Comparators that always answer the same sign: only the exact sequence of comparisons and swaps
+// gives the reference's permutation.
+TEST(QuickSort, TakesTheReferenceStepsWhateverTheComparatorAnswers) {
+    for (const QuickSortCompare compare : {AlwaysLess, AlwaysGreater}) {
+        for (size_t n : {9u, 20u, 1000u}) {
+            std::vector<int> v(n);
+            std::iota(v.begin(), v.end(), 0);
+            const std::vector<int> expected = ReferenceSorted(v, compare);
+            std::vector<int> typed = v;
+            QuickSort(v.data(), v.size(), sizeof(int), compare);
+            EXPECT_EQ(v, expected) << n;
+            QuickSortItems(typed.data(), typed.size(),
+                           [compare](const int& a, const int& b) { return compare(&a, &b); });
+            EXPECT_EQ(typed, expected) << n;
+        }
     }
 }
 

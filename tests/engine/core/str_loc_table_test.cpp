@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -187,6 +188,37 @@ TEST(StrLocTable, LargeTextGivesTheTableOfOneByOneStores) {
             stored->SetString(key.c_str(), value.c_str());
         ASSERT_EQ(parsed->GetCount(), stored->GetCount()) << merge;
         EXPECT_EQ(WrittenBytes(*parsed.p), WrittenBytes(*stored.p)) << merge;
+    }
+}
+
+// Keys that share a long prefix and differ, or end, at every unit from there on, in shuffled order:
+// the parsed table holds them in the order of one-by-one stores.
+TEST(StrLocTable, KeysSharingLongPrefixesKeepTheirOrder) {
+    std::vector<std::u16string> keys;
+    for (const std::u16string prefix : {u"", u"STR_MENU_", u"a"}) {
+        for (size_t length = 0; length <= 13; ++length) {
+            for (const char16_t last : {u'0', u'9', u'\xFFFF'}) {
+                std::u16string key = prefix + std::u16string(length, u'x');
+                if (!key.empty() || last != u'0') keys.push_back(key + last);
+                if (!key.empty()) keys.push_back(key);
+            }
+        }
+    }
+    std::mt19937 random(5);
+    std::shuffle(keys.begin(), keys.end(), random);
+    for (const bool shared : {false, true}) {
+        std::u16string text;
+        STable parsed, stored;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // With every key under one prefix, the window starts past it.
+            const std::u16string key = shared ? u"P_" + keys[i] : keys[i];
+            const std::u16string value(1 + i % 3, static_cast<char16_t>(u'a' + i % 26));
+            text += key + u"=" + value + u"\r\n";
+            stored->SetString(key.c_str(), value.c_str());
+        }
+        Parse(*parsed.p, text);
+        ASSERT_EQ(parsed->GetCount(), stored->GetCount()) << shared;
+        EXPECT_EQ(WrittenBytes(*parsed.p), WrittenBytes(*stored.p)) << shared;
     }
 }
 

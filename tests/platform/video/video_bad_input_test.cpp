@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace video_test;
 
 namespace {
@@ -105,4 +112,43 @@ TEST(VideoClipBadInput, BadArgumentsAreRefused) {
     EXPECT_EQ(CapturedLog().size(), 7u);
     EXPECT_EQ(probe.deleted, 0);
     TheoraVideoManager::setLogFunction(nullptr);
+}
+
+namespace {
+
+// Opens bytes with 256 frames queued after allowing the process only 256 MiB more address space:
+// 0 when the clip was refused with one "no memory" log line.
+int OpenUnderAddressLimit(const std::vector<unsigned char>& bytes) {
+    TheoraVideoManager manager(1);
+    StartLogCapture();
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    TheoraVideoClip* clip = Open(manager, bytes, kTheoraOutputBGRX, nullptr, 256);
+    const std::vector<std::string> log = CapturedLog();
+    const bool logged = log.size() == 1 && log[0].find("no memory") != std::string::npos;
+    return clip == nullptr && logged ? 0 : 1;
+}
+
+} // namespace
+
+// A clip whose frame pool cannot be had (a 2048 x 2048 picture, 256 frames of 16 MiB, in a child
+// process) is refused with a log line.
+TEST(VideoClipBadInput, FramePoolThatCannotBeHadRefusesTheClip) {
+    const std::vector<unsigned char> large = Ident([](auto& p) {
+        video_fixture::PutBits(p, 10, 2, 129);
+        video_fixture::PutBits(p, 12, 2, 129);
+        video_fixture::PutBits(p, 14, 3, 2048);
+        video_fixture::PutBits(p, 17, 3, 2048);
+        video_fixture::PutBits(p, 20, 1, 0);
+        video_fixture::PutBits(p, 21, 1, 0);
+    });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(OpenUnderAddressLimit(large)), testing::ExitedWithCode(0), "");
 }

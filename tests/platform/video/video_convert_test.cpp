@@ -1,25 +1,34 @@
-// The Y'CbCr conversion against the BT.601 formulas in doubles: every pixel within one level, for
-// each chroma layout, both output modes, pictures starting at odd and even columns and widths
-// around the eight-pixel steps.
+// The Y'CbCr conversion against the table-driven scalar path, one pixel at a time: every pixel within
+// one level, for each chroma layout, both output modes, pictures starting at odd and even columns
+// and rows, and widths of 0, 1 and 15 past a multiple of 16; and over every value of the three
+// planes.
 #include "platform/video/ycbcr_convert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-int Expected(double v) {
-    const double r = std::floor(v + 0.5);
-    return r < 0 ? 0 : (r > 255 ? 255 : static_cast<int>(r));
+// The largest difference between two pictures of height rows of width pixels.
+int WorstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t rowBytes,
+                    int width, int height, int bytes) {
+    int worst = 0;
+    for (int y = 0; y < height; ++y) {
+        for (size_t k = 0; k < static_cast<size_t>(width * bytes); ++k)
+            worst = std::max(worst, std::abs(a[y * rowBytes + k] - b[y * rowBytes + k]));
+    }
+    return worst;
 }
 
 } // namespace
 
-TEST(YCbCrConvert, EveryLayoutModeAndWidthStaysWithinOneLevel) {
+TEST(YCbCrConvert, EveryLayoutModeAndWidthStaysWithinOneLevelOfTheScalarPath) {
     const struct {
         th_pixel_fmt format;
         int xShift, yShift;
@@ -57,30 +66,72 @@ TEST(YCbCrConvert, EveryLayoutModeAndWidthStaysWithinOneLevel) {
                     info.pic_width = static_cast<ogg_uint32_t>(width);
                     info.pic_height = static_cast<ogg_uint32_t>(height);
                     const size_t rowBytes = static_cast<size_t>(width * bytes + 5);
-                    std::vector<unsigned char> out(rowBytes * height, 0xAB);
+                    std::vector<unsigned char> out(rowBytes * height, 0xAB), reference = out;
                     ASSERT_TRUE(video_kit::ConvertPicture(buffer, info, bytes, out.data(), rowBytes));
-                    int worst = 0;
+                    ASSERT_TRUE(
+                        video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
+                    EXPECT_LE(WorstDifference(out, reference, rowBytes, width, height, bytes), 1);
                     for (int y = 0; y < height; ++y) {
-                        for (int x = 0; x < width; ++x) {
-                            const int fx = picX + x, fy = picY + y;
-                            const double Y = planes[0][fy * frameW + fx] - 16.0;
-                            const int ci = (fy >> f.yShift) * (frameW >> f.xShift) + (fx >> f.xShift);
-                            const double cb = planes[1][ci] - 128.0, cr = planes[2][ci] - 128.0;
-                            const int want[4] = {Expected(1.164 * Y + 2.018 * cb),
-                                                 Expected(1.164 * Y - 0.813 * cr - 0.391 * cb),
-                                                 Expected(1.164 * Y + 1.596 * cr), 255};
-                            const unsigned char* px = &out[y * rowBytes + static_cast<size_t>(x * bytes)];
-                            for (int c = 0; c < bytes; ++c)
-                                worst = std::max(worst, std::abs(px[c] - want[c]));
+                        if (bytes == 4) {
+                            for (int x = 0; x < width; ++x)
+                                ASSERT_EQ(out[y * rowBytes + static_cast<size_t>(x * 4 + 3)], 255);
                         }
                         // Nothing written past the row's pixels.
                         for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
                             ASSERT_EQ(out[y * rowBytes + k], 0xAB);
                     }
-                    EXPECT_LE(worst, 1);
                 }
             }
         }
     }
     EXPECT_EQ(cases, 144);
+}
+
+// Luma values from 0 to 255 beside every pair of chroma values (4:4:4, one row per Cb, every Cr
+// along the row), read bottom-up through negative strides: within one level of the scalar path,
+// which is itself within one level of the BT.601 formulas.
+TEST(YCbCrConvert, EveryValueStaysWithinOneLevel) {
+    const int width = 256, height = 256;
+    std::vector<unsigned char> planes[3];
+    for (auto& p : planes)
+        p.resize(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        std::fill_n(planes[1].begin() + y * width, width, static_cast<unsigned char>(y));
+        for (int x = 0; x < width; ++x)
+            planes[2][static_cast<size_t>(y * width + x)] = static_cast<unsigned char>(x);
+    }
+    for (int bytes : {3, 4}) {
+        const size_t rowBytes = static_cast<size_t>(width * bytes);
+        std::vector<unsigned char> out(rowBytes * height), reference(out.size());
+        int worst = 0, worstFormula = 0;
+        for (int luma = 0; luma < 256; luma += luma < 16 || luma >= 235 ? 1 : 7) {
+            std::fill(planes[0].begin(), planes[0].end(), static_cast<unsigned char>(luma));
+            th_ycbcr_buffer buffer;
+            for (int p = 0; p < 3; ++p)
+                buffer[p] = {width, height, -width, planes[p].data() + (height - 1) * width};
+            th_info info;
+            th_info_init(&info);
+            info.pixel_fmt = TH_PF_444;
+            info.pic_width = width;
+            info.pic_height = height;
+            ASSERT_TRUE(video_kit::ConvertPicture(buffer, info, bytes, out.data(), rowBytes));
+            ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
+            worst = std::max(worst, WorstDifference(out, reference, rowBytes, width, height, bytes));
+            // The reference itself, at a few rows: row y of the output holds Cb = 255 - y.
+            for (int y : {0, 17, 128, 255}) {
+                const double cb = (255 - y) - 128.0;
+                for (int x = 0; x < width; ++x) {
+                    const double l = 1.164 * (luma - 16.0), cr = x - 128.0;
+                    const double want[3] = {l + 2.018 * cb, l - 0.813 * cr - 0.391 * cb, l + 1.596 * cr};
+                    for (int c = 0; c < 3; ++c) {
+                        const double clamped = std::clamp(std::floor(want[c] + 0.5), 0.0, 255.0);
+                        const int got = reference[y * rowBytes + static_cast<size_t>(x * bytes + c)];
+                        worstFormula = std::max(worstFormula, static_cast<int>(std::fabs(got - clamped)));
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << bytes;
+        EXPECT_LE(worstFormula, 1) << bytes;
+    }
 }
