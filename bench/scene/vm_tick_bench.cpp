@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,11 @@ struct CChain {
 
 // One tick of the VM beside the floor: every rule's letter looked up by a plain scan of each
 // frame's children, as many look-ups as the tick makes. "ratio" is tick / scan. The chain is
-// built before and cleaned up after the timed runs.
+// built before the timed runs; its clean-up is timed apart ("cleanup_ms").
 void VMTick(benchmark::State& state) {
     DI20::RegisterBaseObjectClasses();
-    CChain chain;
+    std::optional<CChain> held(std::in_place);
+    CChain& chain = *held;
     DI20::CGLogicVM* vm = chain.level->m_pLogicVM;
     std::vector<std::u16string> names;
     for (int r = 0; r < kRules / kChain; ++r)
@@ -110,6 +112,9 @@ void VMTick(benchmark::State& state) {
             });
     }
     ratio.Report(state);
+    const double start = bench::CpuSeconds(bench::EClock::Thread);
+    held.reset();
+    state.counters["cleanup_ms"] = 1e3 * (bench::CpuSeconds(bench::EClock::Thread) - start);
 }
 BENCHMARK(VMTick);
 

@@ -2,6 +2,7 @@
 #include "engine/objects/anim_level_object.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/name_index.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/effects/sprite_animation.h"
@@ -35,6 +36,7 @@ CGAnimLevelObject::~CGAnimLevelObject() {
 
 void CGAnimLevelObject::SetAnimation(CGSpriteAnimation* animation) {
     AssignRef(m_pAnim, animation);
+    NoteNameChange(); // the ID is the animation's
 }
 
 const char16_t* CGAnimLevelObject::GetID() {
@@ -43,6 +45,7 @@ const char16_t* CGAnimLevelObject::GetID() {
 
 void CGAnimLevelObject::SetID(const char16_t* id) {
     if (m_pAnim) SetSpriteAnimationID(m_pAnim, id);
+    NoteNameChange();
 }
 
 void CGAnimLevelObject::BuildLocalMatrix(CGMatrix& out) {

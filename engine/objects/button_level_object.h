@@ -11,6 +11,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/events/event.h"
 #include "engine/objects/event_list_object.h"
 
@@ -39,7 +40,10 @@ public:
     bool RunEventList(const TRefArray<CGEvent>& list);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     void GetWorldPos(CGVec3& out) override;
     // Releases the geometries and events; the common part stays until destruction.
     void CleanUp() override;

@@ -7,6 +7,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -26,7 +27,10 @@ public:
     virtual void RebuildText();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;

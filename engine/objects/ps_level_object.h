@@ -6,6 +6,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -31,7 +32,10 @@ public:
     virtual bool GetEmitterWorldRect(CGRect* out);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     bool GetOutputVarNames(CGStringArray& names) override;
     void GetWorldPos(CGVec3& out) override;

@@ -8,6 +8,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/events/event.h"
 #include "engine/objects/event_list_object.h"
 
@@ -45,7 +46,10 @@ public:
                      float& v1) const;
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     void GetWorldPos(CGVec3& out) override;
     // Releases the texture, renderer and events; the common part stays until destruction.

@@ -6,6 +6,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -33,7 +34,10 @@ public:
     virtual uint32_t ConvertSndFlags(uint32_t flags);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     // Sound command events: 1 plays, 2 stops (processed) while a sound is loaded.
     bool HandleEvent(CGEvent* event) override;
     void CleanUp() override;

@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
+#include "engine/core/name_index.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/objects/text_draw.h"
@@ -69,6 +70,7 @@ void CGStaticLevelObject::CleanUp() {
 
 void CGStaticLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
     AssignRef(m_pGeometry, geometry);
+    NoteNameChange(); // the ID is the geometry's name
 }
 
 void CGStaticLevelObject::SetSmallGeometry(CGExpSimpleGeometryR* geometry) {
@@ -85,6 +87,7 @@ const char16_t* CGStaticLevelObject::GetID() {
 
 void CGStaticLevelObject::SetID(const char16_t* id) {
     if (m_pGeometry) m_pGeometry->SetName(id);
+    NoteNameChange();
 }
 
 CGExpSimpleGeometryR* CGStaticLevelObject::GetCurrentGeometry() {

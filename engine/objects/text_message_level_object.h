@@ -6,6 +6,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/text_block.h"
 
@@ -25,7 +26,10 @@ public:
     void SetText(const char16_t* text);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override { m_strID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return m_pIcon ? 1 : 0; }

@@ -2,6 +2,7 @@
 #include "engine/objects/text_string_level_object.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/name_index.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
@@ -94,6 +95,7 @@ bool CGTextStringLevelObject::HandleEvent(CGEvent* event) {
     switch (event->GetEventID()) {
         case EGLEID_CmdStringEvent:
             m_strLocID.Assign(static_cast<CGCmdStringEvent*>(event)->m_strCmdID);
+            NoteNameChange(); // the text ID is the object's ID
             event->SetProcessed(true);
             RebuildText();
             return true;

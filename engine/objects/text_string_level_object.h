@@ -6,6 +6,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/name_index.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/text_block.h"
 
@@ -28,7 +29,10 @@ public:
     bool SetSystemFont();
 
     const char16_t* GetID() override { return m_strLocID.GetText(); }
-    void SetID(const char16_t* id) override { m_strLocID.Assign(id); }
+    void SetID(const char16_t* id) override {
+        m_strLocID.Assign(id);
+        NoteNameChange();
+    }
     bool HandleEvent(CGEvent* event) override;
     void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;

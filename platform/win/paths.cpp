@@ -133,10 +133,13 @@ std::string ReadLink(const char* path) {
 // A folder's entries grouped by folded name, each group in byte order, kept per resolved folder.
 // A listing is trusted while the folder's identity and modification time are those it was read
 // with, and only once that time lies clearly before the read: the file system stamps times at a
-// coarse tick, so a change in the same tick as the read would otherwise go unseen. Creates,
-// deletes and replaces made through this layer drop the listing of their folder at once.
+// coarse tick, so a change in the same tick as the read would otherwise go unseen. A time in whole
+// seconds may come from a file system that keeps no finer one (two seconds on some), so such a
+// listing waits out that tick too. Creates, deletes and replaces made through this layer drop the
+// listing of their folder at once.
 
-constexpr long kSettledNanoseconds = 50'000'000; // well past any file system time tick
+constexpr long long kSettledNanoseconds = 50'000'000;       // well past the kernel's time tick
+constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second file system tick
 constexpr size_t kMaxListings = 256;
 
 struct ListedEntry {
@@ -202,7 +205,7 @@ bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& l
     listing.modified = st.st_mtim;
     const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000LL +
                           (now.tv_nsec - st.st_mtim.tv_nsec);
-    listing.settled = age >= kSettledNanoseconds;
+    listing.settled = age >= (st.st_mtim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
     return true;
 }
 

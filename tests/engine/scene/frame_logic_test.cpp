@@ -1,8 +1,16 @@
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
+#include "engine/events/event_kinds.h"
 #include "engine/events/sys_command.h"
 #include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/button_level_object.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/number_level_object.h"
+#include "engine/objects/ps_level_object.h"
+#include "engine/objects/skip_button_level_object.h"
+#include "engine/objects/snd_level_object.h"
+#include "engine/objects/text_message_level_object.h"
+#include "engine/objects/text_string_level_object.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/target_string.h"
 #include "engine/scene/txt_help_array.h"
@@ -368,6 +376,48 @@ TEST_F(CSceneTest, IDLookUpsFollowEveryChangeOfTheChildren) {
     trueOne->SetValue(false);
     EXPECT_EQ(variable(2), trueOne);
     f->CleanUp(nullptr, nullptr);
+}
+
+// Every way an object's ID changes while it sits in a frame shows in the next look-up, whatever
+// the class keeps its ID in.
+TEST_F(CSceneTest, IDLookUpsFollowARenameOfEveryKindOfObject) {
+    const auto setID = [](CGLevelObject* o) { o->SetID(u"new"); };
+    const struct {
+        const char* kind;
+        std::function<CGLevelObject*()> make;
+        std::function<void(CGLevelObject*)> rename;
+    } cases[] = {
+        {"particles", [] { return new CGPSLevelObject(); }, setID},
+        {"sound", [] { return new CGSndLevelObject(); }, setID},
+        {"number", [] { return new CGNumberLevelObject(); }, setID},
+        {"message", [] { return new CGTxtMsgLevelObject(); }, setID},
+        {"button", [] { return new CGButtonLevelObject(); }, setID},
+        {"skip button", [] { return new CGSkipButtonLevelObject(); }, setID},
+        {"text string", [] { return new CGTextStringLevelObject(); }, setID},
+        {"text string by a command string", [] { return new CGTextStringLevelObject(); },
+         [](CGLevelObject* o) {
+             auto* event = new CGCmdStringEvent;
+             event->m_strCmdID.Assign(u"new");
+             o->HandleEvent(event);
+             event->Release();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto f = NewFrame(u"scene");
+        auto object = TRefPtr<CGLevelObject>::Adopt(c.make());
+        object->SetID(u"old");
+        f->AddChild(object.Get());
+        const auto find = [&](const char16_t* id) {
+            return TRefPtr<CGLevelObject>::Adopt(f->FindChild(id)).Get();
+        };
+        EXPECT_EQ(find(u"old"), object.Get());
+        EXPECT_EQ(find(u"new"), nullptr);
+        c.rename(object.Get());
+        EXPECT_EQ(find(u"new"), object.Get());
+        EXPECT_EQ(find(u"old"), nullptr);
+        f->CleanUp(nullptr, nullptr);
+    }
 }
 
 TEST_F(CSceneTest, CleanUpLogsObjectsHeldElsewhere) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat_test {
@@ -194,6 +195,22 @@ TEST_F(PathsTest, FolderListingsFollowEveryChange) {
     MakeFile("Dir/B.dat", "B");
     settle();
     EXPECT_EQ(opens("dir\\b.dat"), "B");
+}
+
+// A file system that stamps whole seconds shows no change made within the second of the last one;
+// a listing read then is not trusted, so a file added from outside in that second is still seen.
+TEST_F(PathsTest, WholeSecondFolderTimesDoNotHideAFileAddedFromOutside) {
+    MakeDir("Coarse");
+    MakeFile("Coarse/a.dat", "a");
+    timespec now{};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    const timespec stamp[2] = {{now.tv_sec, 0}, {now.tv_sec, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Abs("Coarse").c_str(), stamp, 0), 0);
+    EXPECT_EQ(plat::ResolveFileForOpen("COARSE\\A.DAT"), Abs("Coarse/a.dat"));
+    EXPECT_EQ(plat::ResolveFileForOpen("coarse\\B.DAT"), "");
+    MakeFile("Coarse/b.dat", "b");
+    ASSERT_EQ(utimensat(AT_FDCWD, Abs("Coarse").c_str(), stamp, 0), 0);
+    EXPECT_EQ(plat::ResolveFileForOpen("coarse\\B.DAT"), Abs("Coarse/b.dat"));
 }
 
 TEST_F(PathsTest, CurrentFolderIsTheLayersOwn) {
