@@ -7,6 +7,8 @@
 #include "engine/gui/gui_str_list.h"
 #include "engine/media/snd_manager.h"
 #include "game/gui_wnd_options.h"
+#include "platform/audio/sound_library.h"
+#include "tests/fixtures/audio/sound_fixtures.h"
 #include "tests/game/screens_fixture.h"
 
 #include <bit>
@@ -18,6 +20,15 @@ using DI20::CGUIControl3;
 
 class COptionsTest : public CScreensTest {
 protected:
+    void TearDown() override {
+        CScreensTest::TearDown();
+        if (m_blManualDevice) plat::audio::UseManualDevice(false);
+    }
+    // The sound library's manual device for the host started next (until the host is gone).
+    void UseManualDevice() {
+        plat::audio::UseManualDevice(true);
+        m_blManualDevice = true;
+    }
     void WriteOptions() {
         CWindowBuilder options(u"wnd_options");
         for (const char16_t* id : {u"range_music", u"range_sound", u"range_voices"})
@@ -45,6 +56,8 @@ protected:
         EXPECT_TRUE(table->LoadFile(u"settings.cfg", false));
         return table;
     }
+
+    bool m_blManualDevice = false;
 };
 
 TEST_F(COptionsTest, VolumesStartAtTheMasterFactorsAndAreStoredAtOnce) {
@@ -82,6 +95,54 @@ TEST_F(COptionsTest, VolumesStartAtTheMasterFactorsAndAreStoredAtOnce) {
     EXPECT_FLOAT_EQ(stored->GetFloat(u"SoundFX", -1.0f), 0.3f);
     EXPECT_FLOAT_EQ(stored->GetFloat(u"SoundVoice", -1.0f), 0.6f);
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+}
+
+// The effects slider samples its new level when it is let go, not while it moves: counted in the
+// output of the sound library's manual device, where a second start would sound twice.
+TEST_F(COptionsTest, ReleasingTheEffectsSliderPlaysVolumeOnceAndDraggingNothing) {
+    WriteOptions();
+    constexpr uint32_t kFrames = 4410;
+    Write("prog/Common/audio/volume.wav",
+          audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, std::vector<int16_t>(kFrames, 8000)));
+    WriteTable("prog/Common/audio/audio.loc", {{"volume", "volume.wav"}});
+    UseManualDevice();
+    CMainLogic& logic = Start();
+    DI20::CGSndManager* sound = logic.PeekSoundManager();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_FALSE(logic.IsNoSound());
+    // Frames of the output that carry sound.
+    const auto sounding = [](uint32_t frames) {
+        std::vector<float> out(2 * static_cast<size_t>(frames));
+        EXPECT_TRUE(plat::audio::MixForTest(out.data(), frames));
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < frames; ++i)
+            count += out[2 * i] != 0.0f ? 1 : 0;
+        return count;
+    };
+    CScripted<CGUIWndOptions> screen;
+    std::vector<uint32_t> heard;
+    std::vector<bool> playing;
+    screen.steps = {[&](auto& s) {
+                        sounding(2 * kFrames); // the window's own sounds, if any, die out
+                        for (float position : {0.2f, 0.4f, 0.6f})
+                            Range(s, u"range_sound", DI20::c_nGUIMsg3_RangeCtrlChangePos, position);
+                        playing.push_back(sound->IsFxPlaying(u"volume"));
+                        heard.push_back(sounding(2 * kFrames));
+                        Range(s, u"range_sound", DI20::c_nGUIMsg3_RangeCtrlChangePosMouseUp, 0.8f);
+                        playing.push_back(sound->IsFxPlaying(u"volume"));
+                        // Half way through the sample the slider moves again: no new start.
+                        uint32_t total = sounding(kFrames / 2);
+                        Range(s, u"range_sound", DI20::c_nGUIMsg3_RangeCtrlChangePos, 0.7f);
+                        total += sounding(2 * kFrames);
+                        heard.push_back(total);
+                    },
+                    [](auto& s) { s.Command(u"btn_ok"); }};
+    screen.Show(logic.PeekGUIManager());
+    EXPECT_EQ(playing, (std::vector<bool>{false, true}));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], 0u);
+    EXPECT_NEAR(static_cast<double>(heard[1]), kFrames, 2.0);
+    EXPECT_FLOAT_EQ(sound->GetMasterVolume(2), 0.7f);
 }
 
 TEST_F(COptionsTest, DisplayChecksFollowTheDesktop) {

@@ -2,11 +2,15 @@
 // centre that takes the window's real input path to the control.
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_static.h"
+#include "engine/gui/gui_static_text.h"
 #include "game/main_window.h"
 #include "game/test_script.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/win/window.h"
 #include "tests/game/screens_fixture.h"
+#include "tools/sampledata/font_writer.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -84,12 +88,35 @@ TEST_F(CTestScriptTest, AClickAtAButtonsCentreReachesIt) {
 
 TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     SetDisplay(1366, 768);
+    constexpr uint32_t kBack = 0xFF3366AAu;
+    constexpr uint32_t kInk = 0xFFFFE010u;
     CWindowBuilder menu(u"wnd_mainmenu");
     auto* back = menu.Control<DI20::CGUIRect3>(u"rect_back");
-    back->m_dwColor = 0xFF3366AAu;
+    back->SetPos(DI20::CGVec3{0.0f, 0.0f, 10.0f}); // behind the button
+    back->m_dwColor = kBack;
     back->m_blFillRect = true;
     back->m_rcArea = DI20::CGRect{0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
+    // A button labelled "PLAY" in a font of solid 10 x 10 glyphs, centred in its box.
+    const DI20::CGRect label{-100.0f, -20.0f, 100.0f, 20.0f, 0.0f};
+    DI20::CGUIButton3* play = menu.Button(u"btn_play");
+    play->SetPos(DI20::CGVec3{512.0f, 600.0f, 0.0f});
+    play->m_dwTextColorN = play->m_dwTextColorMO = play->m_dwTextColorMC = kInk;
+    play->EnableText(true);
+    DI20::CGUIStaticText3* text = play->PeekStaticText();
+    ASSERT_NE(text, nullptr);
+    text->m_strFontName.Assign(u"Font_big");
+    text->m_strTextID.Assign(u"PLAY");
+    text->m_dwFontColor = kInk;
+    text->m_dwTextBoxAlignParams = 0x3;
+    text->m_dwFontTextParams = 0x3;
+    text->SetTextArea(label);
     ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    Write("prog/Common/data/fonts/label.tf3", renderfix::WriteFont(renderfix::TenPixelFont()));
+    // The text's drawing effect: the drawing layer runs its own program, the file only has to hold
+    // something.
+    for (const char* folder : {"prog/Common/csh/", "prog/Common/csh/full_hd/"})
+        Write(std::string(folder) + "text_render.fxo", std::vector<uint8_t>{'f', 'x', '\n'});
+    WriteTable("prog/Common/data/fonts.loc", {{"Font_big", "fonts\\label.tf3"}});
     Make().SetScreens(&m_real);
     CMainLogic& logic = Run(true);
     UseProfile(0);
@@ -110,13 +137,35 @@ TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     std::vector<uint32_t> argb;
     ASSERT_EQ(plat::DecodePng(bytes.data(), bytes.size(), header, &argb), D3D_OK);
     EXPECT_EQ(argb, frame);
-    // The menu's rectangle fills the middle of the picture.
+    // The menu's rectangle fills the middle of the picture, away from the label.
     ASSERT_EQ(argb.size(), static_cast<size_t>(header.width) * header.height);
+    const auto near = [](uint32_t pixel, uint32_t colour) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                         static_cast<int>((colour >> shift) & 0xFF)) > 2)
+                return false;
+        }
+        return true;
+    };
     const uint32_t pixel = argb[static_cast<size_t>(header.height / 2) * header.width + header.width / 2];
-    for (int shift : {0, 8, 16})
-        EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
-                    static_cast<int>((0xFF3366AAu >> shift) & 0xFF), 2)
-            << std::hex << pixel;
+    EXPECT_TRUE(near(pixel, kBack)) << std::hex << pixel;
+    // The label's box holds pixels of the text's colour where the glyphs stand, the rectangle around them.
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(CTestScript::GUIToWindow(512.0f + label.left, 600.0f + label.top, left, top));
+    ASSERT_TRUE(CTestScript::GUIToWindow(512.0f + label.right, 600.0f + label.bottom, right, bottom));
+    ASSERT_TRUE(left >= 0 && top >= 0 && right <= static_cast<int32_t>(header.width) &&
+                bottom <= static_cast<int32_t>(header.height));
+    size_t ink = 0;
+    size_t backInBox = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            const uint32_t at = argb[static_cast<size_t>(y) * header.width + static_cast<size_t>(x)];
+            ink += near(at, kInk) ? 1 : 0;
+            backInBox += near(at, kBack) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 0u);
+    EXPECT_GT(backInBox, ink) << "the label covers its whole box";
 }
 
 TEST_F(CTestScriptTest, NoShotWithoutAPictureToRead) {
