@@ -1,5 +1,6 @@
 #include "game/gui_wnd_movie.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/engine_log.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_wnd.h"
@@ -7,23 +8,13 @@
 #include "game/main_window.h"
 #include "game/screen_lookup.h"
 
-#include <string_view>
-
 using namespace DI20;
 
 namespace {
 
 // The first movie of the story earns its achievement when watched to the end.
 bool IsFirstMovie(const char16_t* fileName) {
-    const std::u16string_view name(fileName);
-    const std::u16string_view first = u"m0.vs";
-    if (name.size() != first.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != first[i]) return false;
-    }
-    return true;
+    return EqualsAsciiNoCase(fileName, u"m0.vs");
 }
 
 constexpr uint32_t kFirstMovieAchievement = 0x800;

@@ -1,5 +1,6 @@
 #include "game/profile_list.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/crc32.h"
 #include "engine/core/disk_file.h"
@@ -23,18 +24,6 @@ constexpr int kCreateTries = 16;
 std::vector<std::unique_ptr<SProfileEntry>>& List() {
     static std::vector<std::unique_ptr<SProfileEntry>> list;
     return list;
-}
-
-bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i];
-        char16_t y = b[i];
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The name inside a valid profile file, or false.
@@ -91,7 +80,8 @@ const SProfileEntry* FindProfileEntry(const char16_t* name) {
 bool IsProfileNameFree(const char16_t* name) {
     if (name == nullptr) return false;
     for (const auto& entry : List()) {
-        if (entry->m_strName.HasText() && FoldedEqual(entry->m_strName.GetText(), name)) return false;
+        if (entry->m_strName.HasText() && DI20::EqualsAsciiNoCase(entry->m_strName.GetText(), name))
+            return false;
     }
     return true;
 }

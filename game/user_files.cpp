@@ -4,6 +4,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/utf_convert.h"
 #include "game/user_profile.h"
+#include "platform/win/ascii_fold.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
@@ -24,17 +25,6 @@ std::string ProfileFolderPath() {
     const char16_t* folder = GetProfileFolder();
     if (folder == nullptr || folder[0] == 0) return plat::GetCurrentFolder();
     return plat::ResolveFolder(DI20::Utf16ToUtf8(folder).c_str());
-}
-
-bool StartsWithProfileGame(const std::string& name) {
-    static const char kPrefix[] = "profile_game";
-    if (name.size() < sizeof(kPrefix) - 1) return false;
-    for (size_t i = 0; i + 1 < sizeof(kPrefix); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != kPrefix[i]) return false;
-    }
-    return true;
 }
 
 bool IsBareName(const std::u16string_view name) {
@@ -150,7 +140,7 @@ void DeletePendingPair(CUserProfile& profile) {
 bool IsSavedGameFileName(const char16_t* name) {
     if (name == nullptr) return false;
     const std::string utf8 = DI20::Utf16ToUtf8(name);
-    return IsBareName(name) && utf8.size() <= kMaxNameBytes && StartsWithProfileGame(utf8);
+    return IsBareName(name) && utf8.size() <= kMaxNameBytes && plat::FoldedStartsWith(utf8, "profile_game");
 }
 
 bool DeleteUserFileSafe(const char16_t* name) {

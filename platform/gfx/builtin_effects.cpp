@@ -3,6 +3,8 @@
 // (0, 0, 0, 1) (zvHasTexture tells the program which units hold one).
 #include "platform/gfx/builtin_effects.h"
 
+#include "platform/win/ascii_fold.h"
+
 #include <cstring>
 
 namespace plat {
@@ -268,17 +270,6 @@ const BuiltinEffect kBuiltins[] = {
      EffectPassKind::SpotLight},
 };
 
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-}
-
 struct IntRule {
     const char* name;
     DWORD fallback;
@@ -299,7 +290,7 @@ const IntRule kIntRules[] = {
 const BuiltinEffect* FindBuiltinEffect(const char* stem) {
     if (stem == nullptr) return nullptr;
     for (const BuiltinEffect& effect : kBuiltins) {
-        if (EqualsAsciiNoCase(effect.stem, stem)) return &effect;
+        if (plat::FoldedEqual(effect.stem, stem)) return &effect;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/gfx/builtin_effects.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/gfx_internal.h"
+#include "platform/win/ascii_fold.h"
 
 namespace plat {
 namespace {
@@ -14,18 +15,6 @@ namespace {
 std::string& FailingStem() {
     static std::string stem;
     return stem;
-}
-
-bool SameAsciiNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The name as UTF-8 (ASCII names stay as they are).
@@ -290,7 +279,7 @@ private:
     }
 
     bool Validates() const {
-        return FailingStem().empty() || !SameAsciiNoCase(FailingStem(), m_builtin->stem);
+        return FailingStem().empty() || !plat::FoldedEqual(FailingStem(), m_builtin->stem);
     }
 
     bool IsTechnique(D3DXHANDLE technique) const {

@@ -183,7 +183,7 @@ bool MatchesPattern(const char* name, const char* pattern) {
         } else if (*p == '?') {
             ++p;
             n = NextCharacter(n);
-        } else if (*p != '\0' && detail::FoldAscii(*p) == detail::FoldAscii(*n)) {
+        } else if (*p != '\0' && FoldAscii(*p) == FoldAscii(*n)) {
             ++p;
             ++n;
         } else if (star != nullptr) {

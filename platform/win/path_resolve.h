@@ -1,6 +1,7 @@
 // Internal to platform/win: the pieces of name resolution that the file and folder calls share.
 #pragma once
 
+#include "platform/win/ascii_fold.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -52,10 +53,5 @@ bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind 
 // Drops the cached listing of dir, or of the folder holding path, after this layer changed it.
 void ForgetListing(const std::string& dir);
 void ForgetFolderOf(const std::string& path);
-
-// ASCII-only case folding of one byte.
-inline char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 } // namespace plat::detail

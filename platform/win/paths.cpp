@@ -87,14 +87,6 @@ void AssertMainThread() {
     assert(IsMainThread() && "the current folder is used on the main thread only");
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
-
 // Creates path and its missing parents, private to the user; true when the folder exists afterwards.
 bool MakeFolders(const std::string& path) {
     if (IsKind(path, EntryKind::Folder)) return true;
@@ -434,7 +426,7 @@ bool ExpandEnvironmentStrings(const char* text, std::string& out) {
             break;
         }
         out.append(source.substr(i, percent - i));
-        if (detail::FoldedEqual(source.substr(percent + 1, close - percent - 1), "USERPROFILE")) {
+        if (FoldedEqual(source.substr(percent + 1, close - percent - 1), "USERPROFILE")) {
             const std::string home = detail::HomeFolder();
             if (home.empty()) {
                 out.clear();

@@ -1,5 +1,7 @@
 #include "platform/win/shell.h"
 
+#include "platform/win/ascii_fold.h"
+
 #include "platform/win/win_window.h"
 
 #include <SDL2/SDL.h>
@@ -31,14 +33,6 @@ struct ShellHooks {
 ShellHooks& Hooks() {
     static ShellHooks hooks;
     return hooks;
-}
-
-bool StartsWithFolded(const char* text, const char* prefix) {
-    for (; *prefix != 0; ++text, ++prefix) {
-        const char c = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
-        if (c != *prefix) return false;
-    }
-    return true;
 }
 
 void Refuse(const char* method, const char* why) {
@@ -160,7 +154,7 @@ bool OpenURL(const char* url) {
         Refuse("OpenURL()", "the link is longer than 2048 bytes");
         return false;
     }
-    if (!StartsWithFolded(url, "http://") && !StartsWithFolded(url, "https://")) {
+    if (!FoldedStartsWith(url, "http://") && !FoldedStartsWith(url, "https://")) {
         Refuse("OpenURL()", "only http and https links are opened");
         return false;
     }
