@@ -1,6 +1,7 @@
 // The in-game border on the real host, GUI manager, controls and null device, around a level written
 // by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
 // pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
+#include "engine/events/events_transfer.h"
 #include "engine/gui/gui_anim.h"
 #include "engine/gui/gui_character_box.h"
 #include "engine/gui/gui_cmd_sender.h"
@@ -9,7 +10,10 @@
 #include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_target_list.h"
+#include "engine/objects/replace_level_object.h"
+#include "engine/objects/text_string_level_object.h"
 #include "engine/scene/logic_vm.h"
+#include "engine/scene/target_string.h"
 #include "tests/game/screens_fixture.h"
 
 using DI20::CGUIControl3;
@@ -26,10 +30,23 @@ protected:
         if (panels) {
             // The level's panels, inside a container as the border holds them.
             DI20::CGUIContainer3* box = border.Container(u"container_panels");
-            border.Control<DI20::CGUIInventory3>(u"inventory", box);
+            auto* inventory = border.Control<DI20::CGUIInventory3>(u"inventory", box);
+            inventory->m_rcArea = DI20::CGRect{0, 0, 200, 33, 0}; // one row of six cells
             border.Control<DI20::CGUICharacterBox3>(u"charbox", box);
-            border.Control<DI20::CGUIISpyList3>(u"ispy_list", box);
-            border.Control<DI20::CGUITargetList3>(u"target_list", box);
+            auto* ispy = border.Control<DI20::CGUIISpyList3>(u"ispy_list", box);
+            ispy->m_rcArea = DI20::CGRect{0, 100, 300, 200, 0};
+            ispy->m_fTextWidth = 140.0f;
+            ispy->m_fTextMarginW = 10.0f;
+            auto* targets = border.Control<DI20::CGUITargetList3>(u"target_list", box);
+            // Each list's change array shows a hidden text of its own: what was posted stays visible.
+            for (const auto& [array, shown] :
+                 {std::pair{inventory->PeekArray(0), u"stext_posted_inv"},
+                  std::pair{ispy->PeekChangeArray(), u"stext_posted_ispy"},
+                  std::pair{targets->PeekChangeArray(), u"stext_posted_targets"}}) {
+                ASSERT_NE(array, nullptr);
+                border.Text(shown)->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+                AppendShow(*array, (u"wnd_border\\" + std::u16string(shown)).c_str(), 1);
+            }
         }
         if (messageQueue) border.Wnd()->CreateMessageQueue();
         DI20::CGUIContainer3* right = border.Container(u"container_right");
@@ -58,20 +75,25 @@ protected:
         ASSERT_NE(sender->PeekOnArray(), nullptr);
         ASSERT_NE(sender->PeekOffArray(), nullptr);
         for (const auto& [array, shown] :
-             {std::pair{sender->PeekOnArray(), 1}, std::pair{sender->PeekOffArray(), 0}}) {
-            auto* message = new DI20::CGUIMessage3CPI;
-            message->m_msg.m_strCtrlID.Assign(u"wnd_border\\anim_add_book_sheet");
-            message->m_msg.m_nMsgID = c_nGUIMsg3_Command;
-            message->m_msg.m_nSysCmdID = DI20::GUISC_Visible;
-            message->m_msg.m_nFlags = shown;
-            array->AppendMessage(message);
-            message->Release();
-        }
+             {std::pair{sender->PeekOnArray(), 1}, std::pair{sender->PeekOffArray(), 0}})
+            AppendShow(*array, u"wnd_border\\anim_add_book_sheet", shown);
         ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
     }
+    // A Command that shows (1) or hides (0) the control.
+    static void AppendShow(DI20::CGUIMessageArray& array, const char16_t* path, int32_t shown) {
+        auto* message = new DI20::CGUIMessage3CPI;
+        message->m_msg.m_strCtrlID.Assign(path);
+        message->m_msg.m_nMsgID = c_nGUIMsg3_Command;
+        message->m_msg.m_nSysCmdID = DI20::GUISC_Visible;
+        message->m_msg.m_nFlags = shown;
+        array.AppendMessage(message);
+        message->Release();
+    }
     // A started game with a player of that difficulty inside the level.
-    CMainLogic& InLevel(int32_t difficulty, uint32_t sceneFlags = 0x18, int rootItems = 0) {
-        Write("prog/Common/data/Level_Main.dat", gametest::LevelBytes(sceneFlags, rootItems));
+    CMainLogic& InLevel(int32_t difficulty, uint32_t sceneFlags = 0x18, int rootItems = 0,
+                        const std::function<void(DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene,
+                                                 DI20::CGLevelFrame& templates)>& more = {}) {
+        Write("prog/Common/data/Level_Main.dat", gametest::LevelBytes(sceneFlags, rootItems, more));
         CMainLogic& logic = Start();
         UseProfile(difficulty);
         EXPECT_TRUE(LoadLevelFile(u"Level_Main.dat"));
@@ -303,6 +325,64 @@ TEST_F(CBorderTest, ThePanelsTakeTheLevelsRootFrameAndTheirStateComesBack) {
               0);
     check();
     logic.Update(0.05f);
+}
+
+TEST_F(CBorderTest, AFlightToTheInventoryLandsInTheBordersPanel) {
+    WriteBorder(false, true);
+    CMainLogic& logic = InLevel(
+        0, 0x18, 3, [](DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene, DI20::CGLevelFrame& templates) {
+            auto* replace = new DI20::CGReplaceLevelObject();
+            replace->SetID(u"replace_default");
+            replace->m_fFlyingSpeed = 500.0f;
+            replace->m_blScale = false;
+            replace->m_blEnable = false;
+            templates.AddChild(replace);
+            replace->Release();
+            // A hidden icon of the root frame and the object that flies to it from the scene.
+            for (auto [frame, id, visible] :
+                 {std::tuple{&root, u"gem_icon", false}, std::tuple{&scene, u"gem", true}}) {
+                auto* rect = new DI20::CGActiveRectLevelObject();
+                rect->SetID(id);
+                rect->m_nFlags = visible ? 0x66u : 0x64u;
+                rect->m_nInventoryCategory = DI20::EGLevObjInventoryCategory_InventoryItems;
+                rect->SetPos(300.0f, 300.0f, 0.0f);
+                frame->AddChild(rect);
+                rect->Release();
+            }
+        });
+    auto* inventory = dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
+    ASSERT_NE(inventory, nullptr);
+    logic.Update(0.05f);
+    ASSERT_EQ(inventory->GetItemCount(), 3);
+    DI20::CGVec3 first;
+    inventory->PeekItem(0)->GetPos(first);
+    EXPECT_GT(first.x, -10000.0f);
+
+    auto e = DI20::TRefPtr<DI20::CGAddToInventoryEvent>::Adopt(static_cast<DI20::CGAddToInventoryEvent*>(
+        DI20::CGEvent::CreateEvent(DI20::EGLEID_AddToInventoryEvent)));
+    e->SetFrameAddr(DI20::EGEFA_System);
+    e->SetEventHandler(DI20::EGEH_LOID);
+    e->m_strFlyLOID.Assign(u"gem");
+    e->m_strNewLOID.Assign(u"gem_icon");
+    e->m_blRotateFlyLO = false;
+    DI20::CGLevel* level = logic.PeekLevel();
+    DI20::CGLogicVM* vm = level->PeekLogicVM();
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(vm->SendEvent(e.Get(), level->PeekActiveFrame()));
+    ASSERT_GT(vm->GetSysHandlerCount(), 0);
+    for (int ticks = 0; vm->GetSysHandlerCount() > 0 && ticks < 200; ++ticks)
+        logic.Update(0.05f);
+    EXPECT_EQ(vm->GetSysHandlerCount(), 0);
+    logic.Update(0.05f);
+    // The icon is the panel's first item, in the first cell.
+    ASSERT_EQ(inventory->GetItemCount(), 4);
+    DI20::CGLevelObject* icon = inventory->PeekItem(0);
+    EXPECT_EQ(std::u16string(icon->GetID()), u"gem_icon");
+    EXPECT_NE(icon->m_nFlags & DI20::EGLevObjFlags_Visible, 0u);
+    DI20::CGVec3 landed;
+    icon->GetPos(landed);
+    EXPECT_EQ(landed.x, first.x);
+    EXPECT_EQ(landed.y, first.y);
 }
 
 TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {

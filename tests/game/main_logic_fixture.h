@@ -139,8 +139,11 @@ inline DI20::TRefPtr<DI20::CGLevelFrame> NewFrame(const char16_t* name, uint32_t
 
 // A level written by the level writer: the inventory frame "root" holding "scene1" (the active
 // frame, with the given flags) with one active rectangle, and that many inventory items
-// ("item_0", ...) of its own.
-inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags, int rootItems = 0) {
+// ("item_0", ...) of its own; `more` adds objects to the root, the scene and the templates.
+inline std::vector<uint8_t>
+LevelBytes(uint32_t sceneFlags, int rootItems = 0,
+           const std::function<void(DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene,
+                                    DI20::CGLevelFrame& templates)>& more = {}) {
     auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
     auto root = NewFrame(u"root", DI20::EGFrameFlags_Discovered);
     root->m_nFrameType = DI20::EGFrameType_Inventory;
@@ -162,8 +165,9 @@ inline std::vector<uint8_t> LevelBytes(uint32_t sceneFlags, int rootItems = 0) {
     rect->m_nFlags = 0x66;
     scene->AddChild(rect);
     rect->Release();
-    root->AddChildFrame(scene.Get());
     auto templates = NewFrame(u"Templates", 0);
+    if (more) more(*root, *scene, *templates);
+    root->AddChildFrame(scene.Get());
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     level->SetActiveFrameObject(scene.Get());

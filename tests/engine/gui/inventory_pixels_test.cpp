@@ -1,7 +1,8 @@
 // The inventory panel on the GL device: cell backgrounds at the unclamped grid offsets, silhouette
 // backs at the clamped ones, items at identity world with the lock only while locks are used,
 // objects that stand where they are clipped at the area's bottom edge, and the clip plane off
-// again once the panel is drawn.
+// for the particle area and the tooltip and once the panel is drawn.
+#include "engine/gui/gui_container.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_inventory.h"
 #include "engine/gui/gui_manager.h"
@@ -52,6 +53,16 @@ public:
         return true;
     }
     uint32_t m_dwPaint;
+};
+
+// Stands in for the particle area: paints a square of its colour at a fixed place on the screen.
+class CPaintedArea : public CGUIContainer3 {
+public:
+    bool Render(CGERenderer* renderer) override {
+        renderer->ApplyFixedFunctionTransforms();
+        renderer->DrawTexturedRect(nullptr, CGRect{350, 240, 360, 250, 0}, 0xFF000000u | kCyan, 0, 0, 1, 1);
+        return true;
+    }
 };
 
 class CInventoryPixelsTest : public rendertest::CRenderTest {
@@ -174,6 +185,15 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     ASSERT_GT(tip.y, 240.0f);
     Draw(panel);
     EXPECT_EQ(PixelAt(tip.x, tip.y + static_cast<float>(font->GetLineHeight() / 2) + 3), kCyan);
+
+    // The particle area, drawn after the items, below the bottom edge, is not clipped either.
+    auto* area = new CPaintedArea;
+    panel->SetPSRect(area);
+    area->Release();
+    Draw(panel);
+    EXPECT_EQ(PixelAt(355, 245), kCyan);
+    EXPECT_EQ(PixelAt(300, 236), 0u);
+    panel->SetPSRect(nullptr);
 
     // Without locks the locked item shows no lock.
     panel->m_blUseLock = false;
