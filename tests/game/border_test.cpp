@@ -38,6 +38,10 @@ protected:
             ispy->m_fTextWidth = 140.0f;
             ispy->m_fTextMarginW = 10.0f;
             auto* targets = border.Control<DI20::CGUITargetList3>(u"target_list", box);
+            // The panels keep their state in the saved window state.
+            for (DI20::CGUIControl3* saved :
+                 std::initializer_list<DI20::CGUIControl3*>{box, inventory, ispy, targets})
+                saved->ModifyGUIFlags(0, DI20::GUI_FLAG_SAVE_DATA_BLOCK);
             // Each list's change array shows a hidden text of its own: what was posted stays visible.
             for (const auto& [array, shown] :
                  {std::pair{inventory->PeekArray(0), u"stext_posted_inv"},
@@ -383,6 +387,64 @@ TEST_F(CBorderTest, AFlightToTheInventoryLandsInTheBordersPanel) {
     icon->GetPos(landed);
     EXPECT_EQ(landed.x, first.x);
     EXPECT_EQ(landed.y, first.y);
+}
+
+TEST_F(CBorderTest, TheListsShowTheLevelAndARestoredStatePostsNothing) {
+    WriteBorder(false, true);
+    CMainLogic& logic =
+        InLevel(0, 0x18, 2, [](DI20::CGLevelFrame& root, DI20::CGLevelFrame&, DI20::CGLevelFrame&) {
+            // Two names still to be found.
+            for (const char16_t* id : {u"cup", u"key"}) {
+                auto* text = new DI20::CGTextStringLevelObject;
+                text->SetID(id);
+                text->m_nFlags = DI20::EGLevObjFlags_Visible;
+                text->m_nInventoryCategory = 1;
+                root.AddChild(text);
+                text->Release();
+            }
+        });
+    auto target = DI20::TRefPtr<DI20::CGTargetString>::Adopt(new DI20::CGTargetString);
+    target->SetId(u"t1");
+    target->SetText(u"find the cup");
+    ASSERT_TRUE(logic.PeekLevel()->AddTarget(target.Get(), true));
+    const char16_t* posted[] = {u"wnd_border\\stext_posted_inv", u"wnd_border\\stext_posted_ispy",
+                                u"wnd_border\\stext_posted_targets"};
+    for (int i = 0; i < 4; ++i)
+        logic.Update(0.25f);
+    for (const char16_t* path : posted)
+        EXPECT_TRUE(Visible(path)) << DI20::Utf16ToUtf8(path);
+    auto* targets = dynamic_cast<DI20::CGUITargetList3*>(Peek(u"wnd_border\\container_panels\\target_list"));
+    auto* ispy = dynamic_cast<DI20::CGUIISpyList3*>(Peek(u"wnd_border\\container_panels\\ispy_list"));
+    auto* inventory = dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
+    ASSERT_TRUE(targets != nullptr && ispy != nullptr && inventory != nullptr);
+    ASSERT_EQ(targets->GetEntryCount(), 1);
+    EXPECT_EQ(std::u16string(targets->PeekEntry(0)->m_strText.GetText()), u"find the cup");
+    // The names stand in the list's two columns.
+    const auto x = [&](const char16_t* id) {
+        DI20::CGVec3 p;
+        DI20::TRefPtr<DI20::CGLevelObject>::Adopt(logic.PeekLevel()->PeekRootFrame()->FindChild(id))
+            ->GetPos(p);
+        return p.x;
+    };
+    EXPECT_EQ(x(u"cup"), 70.0f);
+    EXPECT_EQ(x(u"key"), 220.0f);
+    const uint32_t signatures[] = {inventory->GetSignature(), ispy->GetSignature(), targets->m_dwHashCode};
+
+    // Saved with the game; the reloaded border takes the inventory's and the hidden-object list's
+    // signatures back, and their passes over the same content post nothing.
+    ASSERT_TRUE(logic.UserSaveCurLevel());
+    for (const char16_t* path : posted)
+        Peek(path)->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+    ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
+    ispy = dynamic_cast<DI20::CGUIISpyList3*>(Peek(u"wnd_border\\container_panels\\ispy_list"));
+    inventory = dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
+    ASSERT_TRUE(ispy != nullptr && inventory != nullptr);
+    EXPECT_EQ(inventory->GetSignature(), signatures[0]);
+    EXPECT_EQ(ispy->GetSignature(), signatures[1]);
+    for (int i = 0; i < 4; ++i)
+        logic.Update(0.25f);
+    EXPECT_FALSE(Visible(posted[0]));
+    EXPECT_FALSE(Visible(posted[1]));
 }
 
 TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
