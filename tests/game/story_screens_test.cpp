@@ -7,6 +7,7 @@
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_movie_ctrl.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_tab_control.h"
@@ -321,6 +322,17 @@ TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     EXPECT_FALSE(looped);
     EXPECT_EQ(movie->resets, 0);
     EXPECT_EQ(Manager()->GetWndCount(), 0);
+    // The real control without the movie file: the screen returns at once as well.
+    {
+        CScriptedScreen<CGUIWndMovie> real;
+        auto control = DI20::TRefPtr<DI20::CGUIMovie3>::Adopt(new DI20::CGUIMovie3);
+        control->SetID(u"movie_2");
+        real.standIns.push_back({u"wnd_movie", control.Get()});
+        real.steps = {[&](auto&) { looped = true; }};
+        EXPECT_EQ(real.Show(Manager(), u"m0.vs"), 0);
+        EXPECT_FALSE(looped);
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+    }
     // Without the window file nothing shows.
     ASSERT_TRUE(std::filesystem::remove(m_temp.Abs("prog/Common/data/wnd_movie.wnd")));
     EXPECT_EQ(m_real.ShowMovie(u"m0.vs"), 0);
