@@ -1,12 +1,16 @@
 // The screens on the real host, GUI manager and null device: the message box, the loading screen
 // and the main menu, with window files built in code and written by the GUI's own writer.
 #include "engine/events/event_kinds.h"
+#include "engine/gui/gui_level.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/scene/level.h"
+#include "engine/scene/logic_vm.h"
 #include "game/game_screens.h"
 #include "game/gui_wnd_players.h"
 #include "game/profile_list.h"
+#include "game/screen_lookup.h"
 #include "game/user_files.h"
 #include "tests/fixtures/game/old_profile_writer.h"
 #include "tests/game/screens_fixture.h"
@@ -113,6 +117,36 @@ TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
         EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
         EXPECT_EQ(logic.IsQuitting(), answer == kMsgBoxYes);
     }
+}
+
+// The background level runs in a real level host: the menu is its client handler while it shows,
+// so a command string the level does not handle itself reaches the menu's buttons.
+TEST_F(CScreensTest, TheBackgroundLevelsCommandsReachTheMenu) {
+    Write("prog/Common/data/menu_back.dat", gametest::LevelBytes(0x18));
+    CWindowBuilder menu(u"wnd_mainmenu");
+    menu.Text(u"stext_welcome", menu.Container(u"container_buttons"));
+    menu.Control<DI20::CGUILevel3>(u"level_back_new")->m_strFileName.Assign(u"menu_back.dat");
+    menu.Button(u"btn_exit");
+    ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    CMainLogic& logic = Start();
+    UseProfile(0);
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
+    auto* host = dynamic_cast<DI20::CGUILevel3*>(
+        PeekControlPath(m_real.MainMenu().PeekControl(), u"wnd_mainmenu\\level_back_new"));
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->PeekLevel(), nullptr);
+    DI20::CGLogicVM* vm = host->PeekLevel()->PeekLogicVM();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->GetClientHandler(), &m_real.MainMenu());
+    m_real.answer = kMsgBoxNo;
+    m_real.asked.clear();
+    auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent());
+    event->m_strCmdID.Assign(u"btn_exit");
+    event->SetFrameAddr(DI20::EGEFA_UserHandler);
+    vm->SendEvent(event.Get(), nullptr);
+    EXPECT_TRUE(event->IsProcessed());
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
+    EXPECT_FALSE(logic.IsQuitting());
 }
 
 TEST_F(CScreensTest, ClicksDuringTheMenusFadeInDoNothing) {

@@ -1,17 +1,20 @@
 // The movie, map, difficulty and plain full-screen screens on the real host, GUI manager and null
 // device, with window files built in code and written by the GUI's own writer. The movie control and
 // the interactive maps are stand-ins added to the loaded windows.
+#include "engine/events/event_kinds.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_cmd_sender.h"
 #include "engine/gui/gui_file_image.h"
-#include "engine/events/event_kinds.h"
 #include "engine/gui/gui_interactive_map.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_movie_ctrl.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 #include "engine/scene/logic_vm.h"
 #include "game/game_screens.h"
 #include "game/gui_wnd_advanced_mode.h"
@@ -27,8 +30,9 @@
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/game/main_logic_fixture.h"
-#include "tests/game/window_steps.h"
 #include "tests/game/scripted_screen.h"
+#include "tests/game/window_steps.h"
+#include "tools/sampledata/level_builder.h"
 
 #include <filesystem>
 #include <functional>
@@ -318,6 +322,17 @@ TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     EXPECT_FALSE(looped);
     EXPECT_EQ(movie->resets, 0);
     EXPECT_EQ(Manager()->GetWndCount(), 0);
+    // The real control without the movie file: the screen returns at once as well.
+    {
+        CScriptedScreen<CGUIWndMovie> real;
+        auto control = DI20::TRefPtr<DI20::CGUIMovie3>::Adopt(new DI20::CGUIMovie3);
+        control->SetID(u"movie_2");
+        real.standIns.push_back({u"wnd_movie", control.Get()});
+        real.steps = {[&](auto&) { looped = true; }};
+        EXPECT_EQ(real.Show(Manager(), u"m0.vs"), 0);
+        EXPECT_FALSE(looped);
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+    }
     // Without the window file nothing shows.
     ASSERT_TRUE(std::filesystem::remove(m_temp.Abs("prog/Common/data/wnd_movie.wnd")));
     EXPECT_EQ(m_real.ShowMovie(u"m0.vs"), 0);
@@ -428,6 +443,109 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     EXPECT_EQ(m_real.ShowMap(), 0);
     EXPECT_EQ(Manager()->GetWndCount(), 0);
 }
+// ---- Maps on the real interactive maps ------------------------------------------------------------
+
+namespace {
+
+// A real interactive map with one rectangle per place, named by its frame path.
+DI20::TRefPtr<DI20::CGUIInteractiveMap3>
+RealMap(DI20::CGERenderer* renderer, const char16_t* id,
+        std::vector<std::pair<const char16_t*, DI20::CGRect>> places) {
+    auto map = DI20::TRefPtr<DI20::CGUIInteractiveMap3>::Adopt(new DI20::CGUIInteractiveMap3);
+    map->SetID(id);
+    for (const auto& [name, r] : places) {
+        auto data = DI20::TRefPtr<DI20::CGExpSimpleGeometry>::Adopt(new DI20::CGExpSimpleGeometry);
+        DI20::TVFG* faces = sampledata::QuadFaces(r.left, r.top, r.right, r.bottom, 0.0f);
+        data->SetFaces(faces);
+        faces->Release();
+        auto geometry = DI20::TRefPtr<DI20::CGExpSimpleGeometryR>::Adopt(
+            DI20::CreateRenderGeometry(data.Get(), renderer, false));
+        EXPECT_NE(geometry.Get(), nullptr);
+        if (geometry.Get() == nullptr) continue;
+        geometry->SetName(name);
+        map->AddLocation(geometry.Get());
+    }
+    return map;
+}
+
+// A press and release over a parent-space point, as the manager hands them to the map.
+void ClickMap(DI20::CGUIInteractiveMap3& map, float x, float y) {
+    map.OnMouseMove(x, y, 0);
+    map.OnMouseLBtnDown(x, y, 0);
+    map.OnMouseLBtnUp(x, y, 0);
+}
+
+} // namespace
+
+TEST_F(CStoryScreensTest, RealMapsPickTheSheetOfTheCurrentPlace) {
+    WriteMapWindows();
+    InMapLevel(0);
+    const DI20::CGRect a{0, 0, 100, 100, 0}, b{200, 0, 300, 100, 0};
+    using Places = std::vector<std::pair<const char16_t*, DI20::CGRect>>;
+    const struct {
+        Places paris, aldmere;
+        const char* sheet;
+    } cases[] = {
+        {{{u"root*court", a}}, {{u"root*scene1", b}}, "container_aldmere"},
+        {{{u"root*scene1", a}}, {{u"root*court", a}, {u"root*scene1", b}}, "container_aldmere"},
+        {{{u"root*scene1", a}}, {{u"root*court*hall", b}}, "container_paris"},
+        {{{u"root*court", a}}, {{u"root*court*hall", b}}, ""},
+    };
+    for (const auto& c : cases) {
+        CScriptedScreen<CGUIWndMap> screen;
+        auto paris = RealMap(Manager()->PeekRenderer(), u"imap_paris", c.paris);
+        auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere", c.aldmere);
+        screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()},
+                           {u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
+        std::string sheet = "(none)";
+        screen.steps = {[&](auto& s) {
+            auto* tabs = dynamic_cast<DI20::CGUITabControl3*>(
+                PeekControlPath(s.PeekControl(), u"wnd_map\\tabctrl_sheets"));
+            if (tabs != nullptr) sheet = DI20::Utf16ToUtf8(tabs->m_strActiveSheetName.GetText());
+            s.Key(c_nGUIMsg3_KeyEsc);
+        }};
+        screen.Show(Manager());
+        EXPECT_EQ(sheet, c.sheet);
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+    }
+}
+
+TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
+    WriteMapWindows();
+    InMapLevel(0);
+    auto hall =
+        DI20::TRefPtr<DI20::CGLevelFrame>::Adopt(m_logic->PeekLevel()->FindFrame(u"root\\court\\hall"));
+    ASSERT_NE(hall.Get(), nullptr);
+    hall->m_nFlags |= DI20::EGFrameFlags_Discovered;
+    const DI20::CGRect here{0, 0, 100, 100, 0}, there{200, 0, 300, 100, 0};
+    // Main map: '*' between the frame names.
+    {
+        CScriptedScreen<CGUIWndMap> screen;
+        auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere",
+                               {{u"root*scene1", here}, {u"root*court*hall", there}});
+        screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
+        screen.steps = {[&](auto&) { ClickMap(*aldmere, 250, 50); }};
+        screen.Show(Manager());
+        EXPECT_EQ(ActivePath(), "hall");
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+        EXPECT_TRUE(m_logic->GoToFrame(u"root\\scene1"));
+    }
+    // Bonus map: '#'.
+    {
+        CScriptedScreen<CGUIWndMapWZ> screen;
+        auto map = RealMap(Manager()->PeekRenderer(), u"imap_al",
+                           {{u"root#scene1", here}, {u"root#court#hall", there}});
+        screen.standIns = {{u"wnd_map_wz\\container_al", map.Get()}};
+        screen.steps = {[&](auto&) {
+            EXPECT_EQ(map->GetCurrentPlace(), 0);
+            ClickMap(*map, 250, 50);
+        }};
+        screen.Show(Manager());
+        EXPECT_EQ(ActivePath(), "hall");
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+    }
+}
+
 // ---- Difficulty ----------------------------------------------------------------------------------
 
 TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
