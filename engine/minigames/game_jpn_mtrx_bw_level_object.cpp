@@ -18,7 +18,7 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-constexpr int64_t kMaxCells = 1 << 20;
+constexpr int64_t kMaxCells = 1 << 16;
 constexpr uint32_t kCellBytes = 8;
 
 // The matrix size for the counts, or -1 when they are negative or too large.
