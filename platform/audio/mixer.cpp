@@ -18,8 +18,9 @@ namespace {
 constexpr uint64_t kFracMask = 0xFFFFFFFFull;
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr float kFracScale = 1.0f / 4294967296.0f;
-// Frames a stream decodes ahead of its position.
-constexpr uint32_t kWindowFrames = 2048;
+// The most frames a stream's block buffer holds: a block of 4096 output frames from a 96 kHz source
+// and the frame after it. A mix that needs more refills the buffer when its spans reach the end.
+constexpr uint32_t kBufferFrames = 8920;
 
 void QueueSyncs(const Channel& channel, DWORD type, DWORD data, std::vector<SyncEvent>& events) {
     for (const Sync& sync : channel.syncs) {
@@ -75,12 +76,12 @@ bool ReachEnd(Channel& channel, std::vector<SyncEvent>& events) {
 } // namespace
 
 StreamSource::StreamSource(std::unique_ptr<Decoder> decoder)
-    : m_decoder(std::move(decoder)), m_window(static_cast<size_t>(kWindowFrames) * m_decoder->Channels()) {}
+    : m_decoder(std::move(decoder)), m_buffer(static_cast<size_t>(kBufferFrames) * m_decoder->Channels()) {}
 
-const int16_t* StreamSource::Frame(uint64_t index) {
+const int16_t* StreamSource::Frames(uint64_t index, uint64_t wanted, uint64_t& available) {
+    available = 0;
     const size_t width = m_decoder->Channels();
-    if (index >= m_first && index < m_first + m_count) return &m_window[(index - m_first) * width];
-    if (m_failed || index < m_first || index > m_first + m_count + kWindowFrames) {
+    if (m_failed || index < m_first || index > m_first + m_count) {
         if (!m_decoder->Seek(index)) {
             m_failed = true;
             m_count = 0;
@@ -90,25 +91,26 @@ const int16_t* StreamSource::Frame(uint64_t index) {
         m_first = index;
         m_count = 0;
     }
-    for (;;) {
-        // Keep the window's last frame, so that a frame and the one after it are held together.
-        uint32_t keep = 0;
-        if (m_count > 0) {
-            std::memmove(m_window.data(), &m_window[(m_count - 1) * width], width * sizeof(int16_t));
-            m_first += m_count - 1;
-            keep = 1;
+    wanted = std::clamp<uint64_t>(wanted, 1, kBufferFrames);
+    if (index + wanted > m_first + m_count) {
+        // The held frames from index on move to the front; the decoder goes on after them.
+        const uint32_t skip = static_cast<uint32_t>(index - m_first);
+        if (skip > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + skip * width,
+                         (m_count - skip) * width * sizeof(int16_t));
+            m_first = index;
+            m_count -= skip;
         }
-        uint32_t got = m_decoder->Read(m_window.data() + keep * width, kWindowFrames - keep);
-        m_count = keep + got;
-        if (got == 0) return nullptr;
-        if (index < m_first + m_count) return &m_window[(index - m_first) * width];
+        while (m_count < wanted) {
+            const uint32_t got =
+                m_decoder->Read(m_buffer.data() + m_count * width, static_cast<uint32_t>(wanted) - m_count);
+            if (got == 0) break;
+            m_count += got;
+        }
     }
-}
-
-const int16_t* StreamSource::Frames(uint64_t index, uint64_t& available) {
-    const int16_t* frame = Frame(index);
-    available = frame ? m_first + m_count - index : 0;
-    return frame;
+    if (index >= m_first + m_count) return nullptr;
+    available = m_first + m_count - index;
+    return m_buffer.data() + (index - m_first) * width;
 }
 
 void AddGuardFrame(SampleData& sample) {
@@ -401,22 +403,23 @@ void MixSpanBest(const int16_t* src, uint64_t pos, uint64_t step, uint32_t n, fl
     MixSpan<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
 }
 
-// The frames from index on that are held together in memory (at least the one at index), or
-// null when the source has no frame index.
-const int16_t* FramesFrom(Channel& channel, uint64_t index, uint64_t& available) {
+// The frames from the position on that are held together in memory (at least the one there), or
+// null when the source has no such frame. A stream holds what the next `frames` output frames read
+// (each frame's next one too), decoded once for the whole block.
+const int16_t* FramesFrom(Channel& channel, uint32_t frames, uint64_t& available) {
+    const uint64_t index = channel.position >> 32;
     if (index >= channel.length) return nullptr;
     if (channel.data) {
         // The guard frame after the last is held too.
         available = channel.length - index + 1;
         return channel.data->pcm.data() + index * channel.channels;
     }
-    const int16_t* frames = channel.stream->Frames(index, available);
-    // At the window's last frame, the window moves on (keeping that frame) so a span can start.
-    if (frames && available < 2 && channel.stream->Frame(index + 1))
-        frames = channel.stream->Frames(index, available);
+    // (More output frames than the buffer holds source frames refill it on the way.)
+    const uint64_t reach = std::min<uint64_t>(frames - 1, kBufferFrames) * channel.step;
+    const uint64_t last = (channel.position + reach) >> 32;
     // Nothing past the declared length is read: its last frame is mixed alone, without interpolation.
-    available = std::min(available, channel.length - index);
-    return frames;
+    const uint64_t wanted = std::min(last + 2, channel.length) - index;
+    return channel.stream->Frames(index, wanted, available);
 }
 
 // Output frames until the position, now pos, reaches limit (32.32): ceil((limit - pos) / step).
@@ -492,7 +495,7 @@ void MixChannel(Channel& channel, float* out, uint32_t frames, std::vector<SyncE
         const uint64_t pos = channel.position;
         const uint64_t index = pos >> 32;
         uint64_t available = 0;
-        const int16_t* src = FramesFrom(channel, index, available);
+        const int16_t* src = FramesFrom(channel, frames - j, available);
         const bool spans = src && available >= 2 && channel.channels <= 2;
         uint64_t n = spans ? FramesUntil(pos, (index + available - 1) << 32, channel.step) : 0;
         n = std::min<uint64_t>(n, frames - j);

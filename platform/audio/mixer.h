@@ -24,23 +24,27 @@ struct SampleData {
     DWORD flags = 0; // BASS_SAMPLE_OVER_POS decides what a full sample does
 };
 
-// A stream's decoder with the small window of decoded frames the mixer reads from.
+// A stream's decoder with the block buffer the mixer reads from: at the start of each mix the
+// frames that mix needs are decoded into it at once, after what the previous mix left held.
 class StreamSource {
 public:
     explicit StreamSource(std::unique_ptr<Decoder> decoder);
 
-    // The frame's values (Channels() of them), or null once the source has no such frame. The
-    // pointer stays valid until the next call.
-    const int16_t* Frame(uint64_t index);
-    // As Frame, with the number of frames from index on held together after it (at least 1; 0
-    // with null).
-    const int16_t* Frames(uint64_t index, uint64_t& available);
+    // Holds `wanted` frames from index on together (fewer where the source ends first or the buffer
+    // cannot take them), decoding only what is not held yet; answers them with `available` set (at
+    // least 1), or null with 0 once the source has no frame index. A frame before the held ones or
+    // past them seeks. The pointer stays valid until the next call.
+    const int16_t* Frames(uint64_t index, uint64_t wanted, uint64_t& available);
+    const int16_t* Frame(uint64_t index) {
+        uint64_t available = 0;
+        return Frames(index, 1, available);
+    }
 
 private:
     std::unique_ptr<Decoder> m_decoder;
-    std::vector<int16_t> m_window;
-    uint64_t m_first = 0;  // frame index of the window's first frame
-    uint32_t m_count = 0;  // frames in the window
+    std::vector<int16_t> m_buffer;
+    uint64_t m_first = 0;  // frame index of the buffer's first frame
+    uint32_t m_count = 0;  // frames held
     bool m_failed = false; // the decoder could not seek; nothing more decodes until a seek succeeds
 };
 

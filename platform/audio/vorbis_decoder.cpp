@@ -7,9 +7,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat::audio {
 namespace {
@@ -42,6 +46,45 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) {
     return static_cast<long>(static_cast<MemoryFile*>(source)->pos);
+}
+
+// A decoded float value (full scale 1.0) as a 16-bit value: rounded to the nearest (ties to even)
+// and clipped, as the library's own 16-bit output rounds.
+inline int16_t ToInt16(float value) {
+    return static_cast<int16_t>(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+// The channels' planar float frames as interleaved 16-bit frames; mono and stereo four frames at a
+// time where SSE2 is there.
+void Interleave(float* const* pcm, uint32_t frames, uint32_t channels, int16_t* dst) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const auto convert = [&](const float* src) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(src), scale), low), high);
+        return _mm_cvtps_epi32(v);
+    };
+    if (channels == 1) {
+        for (; k + 8 <= frames; k += 8) {
+            const __m128i v = _mm_packs_epi32(convert(pcm[0] + k), convert(pcm[0] + k + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v);
+        }
+    } else if (channels == 2) {
+        for (; k + 4 <= frames; k += 4) {
+            const __m128i left = convert(pcm[0] + k);
+            const __m128i right = convert(pcm[1] + k);
+            const __m128i v =
+                _mm_packs_epi32(_mm_unpacklo_epi32(left, right), _mm_unpackhi_epi32(left, right));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k), v);
+        }
+    }
+#endif
+    for (; k < frames; ++k) {
+        for (uint32_t c = 0; c < channels; ++c)
+            dst[static_cast<size_t>(k) * channels + c] = ToInt16(pcm[c][k]);
+    }
 }
 
 class VorbisDecoder : public Decoder {
@@ -79,14 +122,11 @@ public:
     uint32_t Read(int16_t* dst, uint32_t frames) override {
         uint32_t done = 0;
         int holes = 0;
-        const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
-        const size_t frameBytes = sizeof(int16_t) * m_channels;
         while (!m_ended && done < frames) {
-            size_t bytes = (frames - done) * frameBytes;
+            float** pcm = nullptr;
             int link = 0;
-            long got =
-                ov_read(&m_vorbis, reinterpret_cast<char*>(dst + static_cast<size_t>(done) * m_channels),
-                        static_cast<int>(std::min<size_t>(bytes, 1 << 20)), bigEndian, 2, 1, &link);
+            const long got = ov_read_float(
+                &m_vorbis, &pcm, static_cast<int>(std::min<uint32_t>(frames - done, 1 << 16)), &link);
             if (got == OV_HOLE && ++holes < 16) continue;
             if (got <= 0) {
                 m_ended = true;
@@ -98,7 +138,9 @@ public:
                 m_ended = true;
                 break;
             }
-            done += static_cast<uint32_t>(static_cast<size_t>(got) / frameBytes);
+            Interleave(pcm, static_cast<uint32_t>(got), m_channels,
+                       dst + static_cast<size_t>(done) * m_channels);
+            done += static_cast<uint32_t>(got);
         }
         return done;
     }

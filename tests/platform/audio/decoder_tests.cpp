@@ -1,5 +1,6 @@
 // Decoding, checked through what the mixer plays: every wave layout mixes back to its first two
 // channels exactly, Ogg Vorbis and MP3 keep their length and level, bad data is refused cleanly.
+#include "platform/audio/decoder.h"
 #include "tests/platform/audio/audio_test_util.h"
 #include "tests/platform/audio/sound_fixtures.h"
 
@@ -141,6 +142,51 @@ TEST_F(AudioDecoding, OggVorbisKeepsItsExactLengthAndLevel) {
             EXPECT_NEAR(Rms(out, 2048), 0.5 / std::sqrt(2.0), 0.035);
             Close(channel);
         }
+    }
+}
+
+TEST_F(AudioDecoding, OggVorbisDecodesAlikeInAnyReadSizeAndClipsFullScale) {
+    // A full-scale square wave: the decoded waveform overshoots past the 16-bit range at every edge.
+    constexpr uint32_t kFrames = 6000;
+    constexpr uint32_t kHalfPeriod = 100;
+    for (uint32_t channels : {1u, 2u, 3u}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        std::vector<int16_t> values;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            for (uint32_t c = 0; c < channels; ++c)
+                values.push_back(((i / kHalfPeriod + c) % 2) ? int16_t{32767} : int16_t{-32767});
+        }
+        const std::vector<uint8_t> ogg = audio_fixtures::EncodeOgg(values, 44100, channels);
+        std::vector<std::vector<int16_t>> decoded;
+        for (const std::vector<uint32_t>& sizes :
+             {std::vector<uint32_t>{kFrames + 10}, std::vector<uint32_t>{1, 3, 7, 8, 4096, 5}}) {
+            auto decoder = plat::audio::OpenVorbisDecoder(ogg.data(), ogg.size(), "test");
+            ASSERT_TRUE(decoder);
+            ASSERT_EQ(decoder->Channels(), channels);
+            std::vector<int16_t> all(static_cast<size_t>(kFrames + 10) * channels);
+            uint32_t done = 0;
+            for (size_t k = 0;; ++k) {
+                const uint32_t size = std::min(sizes[k % sizes.size()], kFrames + 10 - done);
+                const uint32_t got = decoder->Read(all.data() + static_cast<size_t>(done) * channels, size);
+                if (got == 0) break;
+                ASSERT_LE(got, size);
+                done += got;
+            }
+            ASSERT_EQ(done, kFrames);
+            all.resize(values.size());
+            decoded.push_back(std::move(all));
+        }
+        EXPECT_EQ(decoded[0], decoded[1]);
+        // Away from the edges each value is near its source's level and of its sign: an overshoot
+        // clips at the range's end instead of wrapping round to the other.
+        int atEnd = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const uint32_t frame = static_cast<uint32_t>(i / channels) % kHalfPeriod;
+            if (frame < 10 || frame > kHalfPeriod - 10) continue;
+            ASSERT_LT(std::abs(decoded[0][i] - values[i]), 16384) << "value " << i;
+            if (decoded[0][i] == 32767 || decoded[0][i] == -32768) ++atEnd;
+        }
+        EXPECT_GT(atEnd, 0);
     }
 }
 

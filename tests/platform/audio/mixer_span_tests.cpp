@@ -1,8 +1,8 @@
 // The mixer's span loops against a plain per-sample reference of the same rules: one output frame
 // at a time, gains from the slid volume and pan of that frame, linear interpolation towards the
 // next frame (never past the data's end), slides and the data's end checked after every frame. A
-// stream of the same frames (a wave file read through its decoder window) mixes the same, and so do
-// the four-frame loops where the processor has the eight-frame ones.
+// stream of the same frames (a wave file read through its decoder into its block buffer) mixes the
+// same, and so do the four-frame loops where the processor has the eight-frame ones.
 #include "platform/audio/mixer.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 
@@ -106,9 +106,9 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
         UseNarrowMixingForTest(narrow);
         for (uint32_t width : {1u, 2u}) {
             for (uint32_t rate : rates) {
-                for (int variant = 0; variant < 3; ++variant) {
-                    const bool loop = variant != 0;
-                    const bool stream = variant == 2;
+                for (int variant = 0; variant < 4; ++variant) {
+                    const bool loop = variant % 2 != 0;
+                    const bool stream = variant >= 2;
                     SCOPED_TRACE(std::string(narrow ? "four-frame loops " : "") + "width " +
                                  std::to_string(width) + " rate " + std::to_string(rate) +
                                  (loop ? " loop" : " once") + (stream ? " stream" : ""));
@@ -116,8 +116,9 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
                     SampleData data;
                     data.channels = width;
                     data.rate = rate;
-                    // Ends mid-block and loops several times; a stream refills its window several times.
-                    data.frames = (stream ? 5000 : 3000) + rate / 1000;
+                    // Ends mid-block and loops several times, once across a block's edge; a seek goes
+                    // back after the second block, one forward after the ninth.
+                    data.frames = 3000 + rate / 1000;
                     data.pcm = Noise(data.frames, width, rate + width);
                     audio_fixtures::WavFormat format;
                     format.rate = rate;
@@ -161,6 +162,10 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
 
                     for (int block = 0; block < 12; ++block) {
                         const uint32_t frames = block == 5 ? 7 : 1024;
+                        if (block == 2 || block == 9) {
+                            const uint64_t frame = block == 2 ? 100 : 2500;
+                            channel.position = ref.position = (frame << 32) + 0x40000000u;
+                        }
                         std::vector<float> out(2 * frames, 0.0f), expected(2 * frames, 0.0f);
                         std::vector<SyncEvent> events;
                         ref.events.clear();
@@ -184,5 +189,5 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
         }
     }
     UseNarrowMixingForTest(false);
-    EXPECT_EQ(cases, 36);
+    EXPECT_EQ(cases, 48);
 }
