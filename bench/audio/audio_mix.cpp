@@ -1,11 +1,13 @@
 // 32 looping channels mixed for 10 s of output on the manual device: 28 samples at 22050, 44100 and
 // 48000 Hz, mono and stereo, spread across the pan range with volume and pan slides running, and 4
-// Ogg Vorbis streams (played as samples in the mixing ratio, and apart to show the decoding).
+// Ogg Vorbis streams (played as samples in the mixing ratio, and apart: a stream beside its
+// decoding alone).
 // Beside it, the floor: a plain float sum of the same 32 sounds, resampled to 44.1 kHz stereo
 // beforehand, vectorised for the same registers the mixer picks at run time (AVX2 where the
 // processor has it). The "realtime" counter says how many seconds of
 // output one second of work makes (how many times faster than real time).
 #include "bench/bench_ratio.h"
+#include "platform/audio/decoder.h"
 #include "platform/audio/sound_library.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 
@@ -163,11 +165,30 @@ void MixThirtyTwoChannels(benchmark::State& state) {
     Close();
 }
 
-// The 4 Ogg Vorbis streams mixed alone for 10 s beside the same 4 sounds played as samples:
-// "ratio" shows what decoding while mixing costs.
+// 10 s of the 4 Ogg Vorbis sounds decoded alone, looping, a block at a time.
+bool DecodeAlone(const Setup& setup) {
+    std::vector<int16_t> block;
+    for (const std::vector<uint8_t>& bytes : setup.files) {
+        auto decoder = plat::audio::OpenDecoder(bytes.data(), bytes.size(), "bench");
+        if (!decoder) return false;
+        block.resize(static_cast<size_t>(kBlock) * decoder->Channels());
+        for (uint32_t done = 0; done < kOutputFrames;) {
+            const uint32_t got = decoder->Read(block.data(), kBlock);
+            benchmark::DoNotOptimize(block.data());
+            if (got == 0 && !decoder->Seek(0)) return false;
+            done += got;
+        }
+    }
+    return true;
+}
+
+// The 4 Ogg Vorbis streams mixed alone for 10 s beside their floor: the same 4 sounds decoded
+// alone (as the streams decode them) plus their mix played as samples. "ratio" shows what a
+// stream costs beyond its decoding; "decode_ms" the decoding alone.
 void StreamDecoding(benchmark::State& state) {
     std::vector<float> out(2 * kBlock);
     bench::CRatio ratio;
+    double decodeSeconds = 0.0;
     const auto mixFour = [&](bool streams) {
         Setup setup;
         const bool opened = Open(setup, !streams);
@@ -187,13 +208,25 @@ void StreamDecoding(benchmark::State& state) {
         Close();
         return opened;
     };
+    const auto decodeFour = [&] {
+        Setup setup;
+        if (!Open(setup)) return false;
+        bool decoded = false;
+        const double before = ratio.FloorSeconds();
+        ratio.Floor([&] { decoded = DecodeAlone(setup); });
+        decodeSeconds += ratio.FloorSeconds() - before;
+        Close();
+        return decoded;
+    };
     for (auto _ : state) {
-        if (!mixFour(true) || !mixFour(false)) {
+        if (!mixFour(true) || !mixFour(false) || !decodeFour()) {
             state.SkipWithError("the sounds did not open");
             break;
         }
     }
     ratio.Report(state, static_cast<long>(state.iterations()));
+    state.counters["decode_ms"] =
+        1e3 * decodeSeconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 BENCHMARK(MixThirtyTwoChannels)->Unit(benchmark::kMillisecond);

@@ -76,7 +76,8 @@ bool ReachEnd(Channel& channel, std::vector<SyncEvent>& events) {
 } // namespace
 
 StreamSource::StreamSource(std::unique_ptr<Decoder> decoder)
-    : m_decoder(std::move(decoder)), m_buffer(static_cast<size_t>(kBufferFrames) * m_decoder->Channels()) {}
+    : m_decoder(std::move(decoder)),
+      m_buffer(static_cast<size_t>(kBufferFrames + kReadAheadFrames) * m_decoder->Channels()) {}
 
 const int16_t* StreamSource::Frames(uint64_t index, uint64_t wanted, uint64_t& available) {
     available = 0;
@@ -117,7 +118,7 @@ void AddGuardFrame(SampleData& sample) {
     if (sample.frames == 0) return;
     const size_t width = sample.channels;
     const size_t last = static_cast<size_t>(sample.frames - 1) * width;
-    sample.pcm.resize(last + 2 * width);
+    sample.pcm.resize(last + (2 + kReadAheadFrames) * width);
     std::copy_n(sample.pcm.begin() + static_cast<ptrdiff_t>(last), width,
                 sample.pcm.begin() + static_cast<ptrdiff_t>(last + width));
 }
@@ -303,8 +304,17 @@ bool WideMixing() {
     return wide && !g_narrowOnly;
 }
 
-// MixSpan eight frames at a time with AVX2; the last n % 8 frames go through MixSpan.
-template <uint32_t Width, bool Unit>
+// Steps whose eight-fold has no fraction (11025, 22050 and 33075 Hz sources) advance by whole frames
+// every eight output frames, so the eight frames' offsets from the first and their fractions repeat;
+// at most 6/7 of a frame each, the frames they read lie within the eight from the first.
+bool RepeatsEveryEight(uint64_t step) {
+    return ((8 * step) & kFracMask) == 0 && 7 * step <= (uint64_t{6} << 32);
+}
+
+// MixSpan eight frames at a time with AVX2; the last n % 8 frames go through MixSpan. Repeating
+// (steps RepeatsEveryEight takes): the eight frames from the first come in one load (the sample's
+// padding and the stream's buffer hold them) and are picked by the offsets worked out once.
+template <uint32_t Width, bool Unit, bool Repeating = false>
 __attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_t pos, uint64_t step,
                                                      uint32_t n, float* out, float gl, float gr, float dl,
                                                      float dr) {
@@ -323,6 +333,15 @@ __attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_
     // Lane picks: each frame's value twice (mono to stereo, a fraction for both sides).
     const __m256i twiceLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i twiceHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    // Repeating: each frame's offset from the eight's first frame, the next frame's, the fractions.
+    uint32_t offsets[8];
+    for (int q = 0; q < 8; ++q)
+        offsets[q] = static_cast<uint32_t>(((pos & kFracMask) + q * step) >> 32);
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets));
+    const __m256i next = _mm256_add_epi32(at, _mm256_set1_epi32(1));
+    const __m256 tRepeating = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), halfFracScale);
+    const __m256 tRepeatingLo = _mm256_permutevar8x32_ps(tRepeating, twiceLo);
+    const __m256 tRepeatingHi = _mm256_permutevar8x32_ps(tRepeating, twiceHi);
     uint32_t k = 0;
     for (; k + 8 <= n; k += 8) {
         float* o = out + 2 * k;
@@ -336,6 +355,29 @@ __attribute__((target("avx2,fma"))) void MixSpanWide(const int16_t* src, uint64_
             const __m128i* f = reinterpret_cast<const __m128i*>(src + 2 * k);
             lo = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f)));
             hi = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f + 1)));
+        } else if constexpr (Repeating) {
+            const int16_t* from = src + (pos >> 32) * Width;
+            pos += 8 * step;
+            if constexpr (Width == 1) {
+                const __m256 m8 = _mm256_cvtepi32_ps(
+                    _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))));
+                const __m256 a = _mm256_permutevar8x32_ps(m8, at);
+                const __m256 b = _mm256_permutevar8x32_ps(m8, next);
+                const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), tRepeating, a);
+                lo = _mm256_permutevar8x32_ps(m, twiceLo);
+                hi = _mm256_permutevar8x32_ps(m, twiceHi);
+            } else {
+                // A frame's (left, right) pair is one 32-bit lane.
+                const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+                const __m256i a = _mm256_permutevar8x32_epi32(pairs, at);
+                const __m256i b = _mm256_permutevar8x32_epi32(pairs, next);
+                const __m256 aLo = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(a)));
+                const __m256 aHi = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(a, 1)));
+                const __m256 bLo = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(b)));
+                const __m256 bHi = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1)));
+                lo = _mm256_fmadd_ps(_mm256_sub_ps(bLo, aLo), tRepeatingLo, aLo);
+                hi = _mm256_fmadd_ps(_mm256_sub_ps(bHi, aHi), tRepeatingHi, aHi);
+            }
         } else {
             const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), halfFracScale);
             frac = _mm256_add_epi32(frac, fracStep);
@@ -396,6 +438,12 @@ void MixSpanBest(const int16_t* src, uint64_t pos, uint64_t step, uint32_t n, fl
                  float dl, float dr) {
 #if defined(MIXER_WIDE)
     if (WideMixing()) {
+        if constexpr (!Unit) {
+            if (RepeatsEveryEight(step)) {
+                MixSpanWide<Width, false, true>(src, pos, step, n, out, gl, gr, dl, dr);
+                return;
+            }
+        }
         MixSpanWide<Width, Unit>(src, pos, step, n, out, gl, gr, dl, dr);
         return;
     }

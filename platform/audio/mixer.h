@@ -13,10 +13,14 @@
 namespace plat::audio {
 
 constexpr uint32_t kOutputRate = 44100;
+// Frames the mixer's eight-frame loops may load past the last frame they use: a sample's padding and
+// a stream's buffer hold them.
+constexpr uint32_t kReadAheadFrames = 8;
 
 // A sample's frames, decoded whole, shared by all its channels.
 struct SampleData {
-    std::vector<int16_t> pcm; // frames + 1 frames: the last is repeated as a guard (AddGuardFrame)
+    // frames + 1 + kReadAheadFrames frames: the last is repeated as a guard, then silence (AddGuardFrame)
+    std::vector<int16_t> pcm;
     uint32_t rate = 0;
     uint32_t channels = 0;
     uint64_t frames = 0;
@@ -98,7 +102,8 @@ struct Channel {
 };
 
 // Appends the guard frame: a copy of the last, so the mixer reads "the frame after" the last one
-// without a check, and interpolating towards it leaves the last frame as it is.
+// without a check, and interpolating towards it leaves the last frame as it is; then the padding of
+// kReadAheadFrames silent frames.
 void AddGuardFrame(SampleData& sample);
 
 // The 32.32 step for a source rate.

@@ -100,7 +100,8 @@ std::vector<int16_t> Noise(uint64_t frames, uint32_t width, uint32_t seed) {
 } // namespace
 
 TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
-    const uint32_t rates[] = {22050, 44100, 48000};
+    // 96 kHz takes more than two source frames per output frame.
+    const uint32_t rates[] = {22050, 44100, 48000, 96000};
     int cases = 0;
     for (bool narrow : {false, true}) {
         UseNarrowMixingForTest(narrow);
@@ -125,6 +126,8 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
                     format.channels = static_cast<uint16_t>(width);
                     const std::vector<uint8_t> wav = audio_fixtures::WriteWav(format, data.pcm);
                     AddGuardFrame(data);
+                    // As the library keeps a sample: nothing held past its padding.
+                    data.pcm.shrink_to_fit();
 
                     Channel channel;
                     channel.handle = 7;
@@ -189,5 +192,5 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
         }
     }
     UseNarrowMixingForTest(false);
-    EXPECT_EQ(cases, 48);
+    EXPECT_EQ(cases, 64);
 }
