@@ -172,10 +172,12 @@ bool DecodeAlone(const Setup& setup) {
         auto decoder = plat::audio::OpenDecoder(bytes.data(), bytes.size(), "bench");
         if (!decoder) return false;
         block.resize(static_cast<size_t>(kBlock) * decoder->Channels());
+        bool dry = false; // the last read gave nothing: one more after the seek back, then give up
         for (uint32_t done = 0; done < kOutputFrames;) {
             const uint32_t got = decoder->Read(block.data(), kBlock);
             benchmark::DoNotOptimize(block.data());
-            if (got == 0 && !decoder->Seek(0)) return false;
+            if (got == 0 && (dry || !decoder->Seek(0))) return false;
+            dry = got == 0;
             done += got;
         }
     }
