@@ -100,8 +100,9 @@ std::vector<int16_t> Noise(uint64_t frames, uint32_t width, uint32_t seed) {
 } // namespace
 
 TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
-    // 96 kHz takes more than two source frames per output frame.
-    const uint32_t rates[] = {22050, 44100, 48000, 96000};
+    // 11025 and 22050 Hz repeat their frames' offsets every eight output frames; 96 kHz takes more
+    // than two source frames per output frame.
+    const uint32_t rates[] = {11025, 22050, 44100, 48000, 96000};
     int cases = 0;
     for (bool narrow : {false, true}) {
         UseNarrowMixingForTest(narrow);
@@ -192,5 +193,5 @@ TEST(MixerSpans, EveryCaseMatchesThePerSampleReference) {
         }
     }
     UseNarrowMixingForTest(false);
-    EXPECT_EQ(cases, 64);
+    EXPECT_EQ(cases, 80);
 }
