@@ -391,8 +391,9 @@ TEST_F(CStoryScreensTest, TheRealMovieControlEndsSkipsAndMovesToMarkers) {
                 ASSERT_NE(movie, nullptr);
                 const int32_t chunk = movie->GetCurrentChunk();
                 seen.push_back({chunk, movie->PeekChunk(chunk)->GetTime()});
-                if (act == kEsc) s.Key(c_nGUIMsg3_KeyEsc);
+                // Both as the window passes them on: the key, and the movie area's Command.
                 auto* wnd = static_cast<DI20::CGUIWnd3*>(s.PeekControl());
+                if (act == kEsc) gametest::CWindowSteps::Esc(*wnd);
                 if (act == kClick) gametest::CWindowSteps::Command(*wnd, u"movie_scr");
             });
         }
