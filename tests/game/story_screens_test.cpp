@@ -1,6 +1,7 @@
 // The movie, map, difficulty and plain full-screen screens on the real host, GUI manager and null
 // device, with window files built in code and written by the GUI's own writer. The movie control and
-// the interactive maps are stand-ins added to the loaded windows.
+// the interactive maps are either stand-ins added to the loaded windows or the real controls, added
+// to the loaded windows or held by the window files themselves.
 #include "engine/events/event_kinds.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_cmd_sender.h"
