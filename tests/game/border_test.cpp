@@ -1,6 +1,7 @@
 // The in-game border on the real host, GUI manager, controls and null device, around a level written
 // by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
 // pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
+#include "engine/effects/sprite_animation.h"
 #include "engine/events/events_transfer.h"
 #include "engine/gui/gui_anim.h"
 #include "engine/gui/gui_character_box.h"
@@ -73,23 +74,41 @@ protected:
         panel(u"hidepanel_big_achievements", {u"stext_caption", u"stext_text"});
         border.Control<DI20::CGUIHidePanel3>(u"hidepanel_black_btm")
             ->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
-        // The sheet animation is shown by the sender's "on" list and hidden by its "off" list.
-        border.Control<DI20::CGUIAnim3>(u"anim_add_book_sheet")->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        // The sheet animation (two frames of 0.3 s, played once) is shown and started by the
+        // sender's "on" list and hidden by its "off" list.
+        auto* anim = border.Control<DI20::CGUIAnim3>(u"anim_add_book_sheet");
+        anim->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+        auto sheet = DI20::TRefPtr<DI20::CGSpriteAnimation>::Adopt(new DI20::CGSpriteAnimation);
+        for (int i = 0; i < 2; ++i) {
+            auto* frame = new DI20::CGSpriteAnimFrame;
+            frame->m_fDelay = 0.3f;
+            sheet->m_arrFrames.AppendRef(frame);
+            frame->Release();
+        }
+        anim->SetAnimation(sheet.Get());
+        anim->SetPlayLooping(false);
+        anim->m_nGUIMsgEventsMask = DI20::GUI_ANIM_EVENT_END_OF_CYCLE;
         auto* sender = border.Control<DI20::CGUICmdSender3>(u"cmd_add_book_sheet");
         ASSERT_NE(sender->PeekOnArray(), nullptr);
         ASSERT_NE(sender->PeekOffArray(), nullptr);
         for (const auto& [array, shown] :
              {std::pair{sender->PeekOnArray(), 1}, std::pair{sender->PeekOffArray(), 0}})
             AppendShow(*array, u"wnd_border\\anim_add_book_sheet", shown);
+        AppendCommand(*sender->PeekOnArray(), u"wnd_border\\anim_add_book_sheet",
+                      DI20::GUISC_AnimResetAndPlay, 0);
         ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
     }
     // A Command that shows (1) or hides (0) the control.
     static void AppendShow(DI20::CGUIMessageArray& array, const char16_t* path, int32_t shown) {
+        AppendCommand(array, path, DI20::GUISC_Visible, shown);
+    }
+    static void AppendCommand(DI20::CGUIMessageArray& array, const char16_t* path, int32_t sysCmd,
+                              int32_t flags) {
         auto* message = new DI20::CGUIMessage3CPI;
         message->m_msg.m_strCtrlID.Assign(path);
         message->m_msg.m_nMsgID = c_nGUIMsg3_Command;
-        message->m_msg.m_nSysCmdID = DI20::GUISC_Visible;
-        message->m_msg.m_nFlags = shown;
+        message->m_msg.m_nSysCmdID = sysCmd;
+        message->m_msg.m_nFlags = flags;
         array.AppendMessage(message);
         message->Release();
     }
@@ -296,6 +315,27 @@ TEST_F(CBorderTest, ABookSheetRunsTheSendersLists) {
     EXPECT_TRUE(Visible(anim));
     SendBorder(DI20::c_nGUIMsg3_Anim3DEndCycle, u"anim_add_book_sheet");
     EXPECT_FALSE(Visible(anim));
+}
+
+// The real animation of the window file plays once per sheet: its one end runs the "off" list once.
+TEST_F(CBorderTest, TheBookSheetAnimationEndsOnceAndItsOffListRunsOnce) {
+    WriteBorder();
+    InLevel(0);
+    const char16_t* anim = u"wnd_border\\anim_add_book_sheet";
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        m_real.AddBookSheet();
+        EXPECT_TRUE(Visible(anim));
+        Advance(0.25f);
+        EXPECT_TRUE(Visible(anim));
+        Advance(0.5f);
+        EXPECT_FALSE(Visible(anim));
+        // Shown again by hand it stays: the end is not told again, so the "off" list does not run.
+        Peek(anim)->ModifyGUIFlags(0, DI20::GUI_FLAG_VISIBLE);
+        Advance(2.0f);
+        EXPECT_TRUE(Visible(anim));
+        Peek(anim)->ModifyGUIFlags(DI20::GUI_FLAG_VISIBLE, 0);
+    }
 }
 
 TEST_F(CBorderTest, ThePanelsTakeTheLevelsRootFrameAndTheirStateComesBack) {

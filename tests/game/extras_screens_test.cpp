@@ -15,6 +15,7 @@
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/game/screens_fixture.h"
 #include "tests/game/scripted_screen.h"
+#include "tools/sampledata/level_builder.h"
 
 #include <memory>
 
@@ -219,6 +220,57 @@ TEST_F(CExtrasTest, TheUnlockIsAnnouncedOnceAndTheLockFollowsTheBonusChapter) {
         EXPECT_FALSE(m_logic->IsFadeActive());
         Stop();
     }
+}
+
+// "btn_extras" pauses the menu's background level, hosted by a real level host, while the extras
+// screen shows: its rule does not fire however long the screen stays, and fires at the first update
+// once the screen is gone.
+TEST_F(CExtrasTest, TheBackgroundLevelStandsStillWhileTheScreenShows) {
+    WriteExtrasWindow();
+    Write(
+        "prog/Common/data/menu_back.dat",
+        gametest::LevelBytes(0x18, 0, [](DI20::CGLevelFrame& root, DI20::CGLevelFrame&, DI20::CGLevelFrame&) {
+            sampledata::AddVar(root, u"var_go", false);
+            sampledata::AddVar(root, u"var_done", false);
+            sampledata::AddRule(root, u"go", {u"var_go"}, {u"var_done"});
+        }));
+    CWindowBuilder menu(u"wnd_mainmenu");
+    menu.Text(u"stext_welcome", menu.Container(u"container_buttons"));
+    menu.Control<DI20::CGUILevel3>(u"level_back_new")->m_strFileName.Assign(u"menu_back.dat");
+    ASSERT_TRUE(menu.SaveTo(Data(), "wnd_mainmenu.wnd"));
+    Begin();
+    ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+    auto* host = dynamic_cast<DI20::CGUILevel3*>(
+        PeekControlPath(m_x.MainMenu().PeekControl(), u"wnd_mainmenu\\level_back_new"));
+    ASSERT_NE(host, nullptr);
+    const DI20::TRefPtr<DI20::CGLevel> level(host->PeekLevel());
+    ASSERT_TRUE(level);
+    const auto done = [&level] {
+        DI20::CGBasicLogicVariable* v = level->PeekRootFrame()->FindLogicVariable(u"var_done");
+        const bool value = v != nullptr && v->GetValue();
+        if (v != nullptr) v->Release();
+        return value;
+    };
+    bool logicWhileShown = true;
+    bool doneWhileShown = true;
+    m_x.extrasSteps = {[&](CExtras&) {
+        logicWhileShown = level->IsLogicActive();
+        level->SetRootLogicVariable(u"var_go", true);
+    }};
+    for (int i = 0; i < 20; ++i)
+        m_x.extrasSteps.push_back([](CExtras&) {});
+    m_x.extrasSteps.push_back([&](CExtras& s) {
+        doneWhileShown = done();
+        s.Key(c_nGUIMsg3_KeyEsc);
+    });
+    Send(u"btn_extras");
+    EXPECT_EQ(m_x.unlockArgs.size(), 1u);
+    EXPECT_FALSE(logicWhileShown);
+    EXPECT_FALSE(doneWhileShown);
+    EXPECT_EQ(host->PeekLevel(), level.Get());
+    EXPECT_TRUE(level->IsLogicActive());
+    m_logic->Update(0.05f);
+    EXPECT_TRUE(done());
 }
 
 TEST_F(CExtrasTest, PlayAsksBeforeAReplayAndStartsTheBonusChapter) {

@@ -2,7 +2,6 @@
 // Esc moves on chunk by chunk, a click marker by marker, and the end leads to the main menu.
 #include "engine/movie/movie.h"
 #include "engine/movie/movie_chunk.h"
-#include "engine/movie/movie_controller.h"
 #include "main_logic_fixture.h"
 
 using namespace gametest;
@@ -11,36 +10,12 @@ namespace {
 
 constexpr uint32_t kEsc = 27;
 
-// Two chunks of 11 s each (one controller, start delay 10, action time 1); markers {2, 5} in the
-// first. Written by the movie's own Save.
-std::vector<uint8_t> LogoMovieBytes() {
-    DI20::RegisterMovieClasses();
-    auto movie = DI20::TRefPtr<DI20::CGMovie>::Adopt(new DI20::CGMovie);
-    for (int i = 0; i < 2; ++i) {
-        auto chunk = DI20::TRefPtr<DI20::CGMovieChunk>::Adopt(new DI20::CGMovieChunk);
-        auto controller = DI20::TRefPtr<DI20::CGMovieParamController>::Adopt(DI20::CreateMovieController(0));
-        EXPECT_TRUE(controller);
-        if (!controller) return {};
-        controller->SetStartDelay(10.0f);
-        EXPECT_TRUE(chunk->AddParamController(controller.Get()));
-        if (i == 0) {
-            chunk->AddTimeMarker(2.0f);
-            chunk->AddTimeMarker(5.0f);
-        }
-        EXPECT_TRUE(movie->AddChunk(chunk.Get()));
-    }
-    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(movie->Save(file));
-    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    movie->Clear();
-    return bytes;
-}
-
 class CLogoMovieTest : public CMainLogicTest {
 protected:
     // Runs the host to the logo movie (no logo pictures) with the movie in the data folder.
     CMainLogic& RunToMovie() {
-        Write("prog/Common/data/Lotho_logo_Zarvo_2.vs", LogoMovieBytes());
+        // Two chunks of 11 s each, markers {2, 5} in the first.
+        Write("prog/Common/data/Lotho_logo_Zarvo_2.vs", TwoChunkMovieBytes(10.0f, {2.0f, 5.0f}));
         CMainLogic& logic = Run();
         EXPECT_TRUE(UpdateUntil(GS_LogoMovie));
         return logic;

@@ -11,6 +11,9 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "engine/gui/gui_data_block.h"
+#include "engine/movie/movie.h"
+#include "engine/movie/movie_chunk.h"
+#include "engine/movie/movie_controller.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
@@ -175,6 +178,31 @@ LevelBytes(uint32_t sceneFlags, int rootItems = 0,
     EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
     std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
     level->CleanUp();
+    return bytes;
+}
+
+// A movie of two chunks, each as long as one controller's start delay plus its action time of 1 s,
+// with the time markers in the first; written by the movie's own Save.
+inline std::vector<uint8_t> TwoChunkMovieBytes(float startDelay, std::initializer_list<float> markers) {
+    DI20::RegisterMovieClasses();
+    auto movie = DI20::TRefPtr<DI20::CGMovie>::Adopt(new DI20::CGMovie);
+    for (int i = 0; i < 2; ++i) {
+        auto chunk = DI20::TRefPtr<DI20::CGMovieChunk>::Adopt(new DI20::CGMovieChunk);
+        auto controller = DI20::TRefPtr<DI20::CGMovieParamController>::Adopt(DI20::CreateMovieController(0));
+        EXPECT_TRUE(controller);
+        if (!controller) return {};
+        controller->SetStartDelay(startDelay);
+        EXPECT_TRUE(chunk->AddParamController(controller.Get()));
+        if (i == 0) {
+            for (float marker : markers)
+                chunk->AddTimeMarker(marker);
+        }
+        EXPECT_TRUE(movie->AddChunk(chunk.Get()));
+    }
+    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(movie->Save(file));
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
+    movie->Clear();
     return bytes;
 }
 

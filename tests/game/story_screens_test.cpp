@@ -1,6 +1,7 @@
 // The movie, map, difficulty and plain full-screen screens on the real host, GUI manager and null
 // device, with window files built in code and written by the GUI's own writer. The movie control and
-// the interactive maps are stand-ins added to the loaded windows.
+// the interactive maps are either stand-ins added to the loaded windows or the real controls, added
+// to the loaded windows or held by the window files themselves.
 #include "engine/events/event_kinds.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_cmd_sender.h"
@@ -176,8 +177,11 @@ protected:
     std::string Data() const { return m_temp.Abs("prog/Common/data"); }
     DI20::CGUIManager3* Manager() const { return m_logic->PeekGUIManager(); }
 
-    void WriteMovieWindow() {
+    // With realControl the window file holds the movie control "movie_2" itself.
+    void WriteMovieWindow(bool realControl = false) {
         CWindowBuilder movie(u"wnd_movie");
+        if (realControl)
+            movie.Control<DI20::CGUIMovie3>(u"movie_2")->SetArea(DI20::CGRect{0, 0, 1366, 768, 0});
         movie.Button(u"btn_next", movie.Container(u"c_right"));
         movie.Button(u"btn_x", movie.Container(u"c_left"));
         movie.Button(u"movie_scr");
@@ -208,7 +212,9 @@ protected:
         link.insert(link.end(), body.begin(), body.end());
         Write("prog/MoreGamesURL.txt", link);
     }
-    void WriteMapWindows() {
+    // fill, when given, adds controls to each map's container (by its name) before the save.
+    void
+    WriteMapWindows(const std::function<void(const char16_t* container, CGUIControl3& into)>& fill = {}) {
         CWindowBuilder map(u"wnd_map");
         map.Text(u"stext_objectives");
         map.Container(u"static_objectives");
@@ -216,6 +222,7 @@ protected:
         for (const char16_t* sheet : {u"container_paris", u"container_aldmere"}) {
             auto* container = map.Container(sheet, sheets);
             container->ModifyGUIFlags(0, DI20::GUI_FLAG_GROUP);
+            if (fill) fill(sheet, *container);
         }
         for (const char16_t* id : {u"btn_close", u"btn_left_close", u"btn_right_close"})
             map.Button(id);
@@ -223,7 +230,8 @@ protected:
         CWindowBuilder bonus(u"wnd_map_wz");
         bonus.Text(u"stext_objectives");
         bonus.Container(u"static_objectives");
-        bonus.Container(u"container_al");
+        DI20::CGUIContainer3* al = bonus.Container(u"container_al");
+        if (fill) fill(u"container_al", *al);
         bonus.Button(u"btn_close");
         ASSERT_TRUE(bonus.SaveTo(Data(), "wnd_map_wz.wnd"));
     }
@@ -336,6 +344,77 @@ TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     // Without the window file nothing shows.
     ASSERT_TRUE(std::filesystem::remove(m_temp.Abs("prog/Common/data/wnd_movie.wnd")));
     EXPECT_EQ(m_real.ShowMovie(u"m0.vs"), 0);
+}
+
+// The movie control of the window file plays a movie of two chunks of 2 s each (a marker at 1.5 s in
+// the first); the time runs through the loop passes of the fade and the modal loop.
+TEST_F(CStoryScreensTest, TheRealMovieControlEndsSkipsAndMovesToMarkers) {
+    WriteMovieWindow(true);
+    for (const char* file : {"m0.vs", "m1.vs"})
+        Write(std::string("prog/Common/data/") + file, gametest::TwoChunkMovieBytes(1.0f, {1.5f}));
+    Start();
+    using Screen = CScriptedScreen<CGUIWndMovie>;
+    enum EAct {
+        kWatch,
+        kEsc,
+        kClick
+    };
+    struct SAt {
+        int32_t chunk;
+        float time;
+    };
+    const struct {
+        const char16_t* file;
+        std::vector<EAct> acts;
+        bool queued;
+        // Where the movie stood when each step ran (a time below 0: anywhere before the marker, as
+        // the movie plays while the screen fades in); a step that never ran is missing.
+        std::vector<SAt> seen;
+    } cases[] = {
+        {u"m0.vs", {}, true, {}},
+        {u"m1.vs", {}, false, {}},
+        // The second Esc is on the last chunk: its end message closes the screen at once.
+        {u"m0.vs", {kEsc, kEsc, kWatch}, false, {{0, -1.0f}, {1, 0.0f}}},
+        // A click on the movie goes to the marker, then to the next chunk, which plays to its end.
+        {u"m0.vs", {kClick, kClick, kWatch}, false, {{0, -1.0f}, {0, 1.5f}, {1, 0.0f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DI20::Utf16ToUtf8(c.file) + " with " + std::to_string(c.acts.size()) + " steps");
+        CUserProfile& profile = UseProfile(0);
+        Screen screen;
+        std::vector<SAt> seen;
+        for (EAct act : c.acts) {
+            screen.steps.push_back([&, act](Screen& s) {
+                auto* control =
+                    dynamic_cast<DI20::CGUIMovie3*>(PeekControlPath(s.PeekControl(), u"wnd_movie\\movie_2"));
+                ASSERT_NE(control, nullptr);
+                DI20::CGMovie* movie = control->PeekMovie();
+                ASSERT_NE(movie, nullptr);
+                const int32_t chunk = movie->GetCurrentChunk();
+                seen.push_back({chunk, movie->PeekChunk(chunk)->GetTime()});
+                // Both as the window passes them on: the key, and the movie area's Command.
+                auto* wnd = static_cast<DI20::CGUIWnd3*>(s.PeekControl());
+                if (act == kEsc) gametest::CWindowSteps::Esc(*wnd);
+                if (act == kClick) gametest::CWindowSteps::Command(*wnd, u"movie_scr");
+            });
+        }
+        EXPECT_EQ(screen.Show(Manager(), c.file), 0);
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+        ASSERT_EQ(seen.size(), c.seen.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].chunk, c.seen[i].chunk) << i;
+            // Each step runs one loop pass after the one before it.
+            if (c.seen[i].time < 0.0f)
+                EXPECT_LT(seen[i].time, 1.5f) << i;
+            else
+                EXPECT_NEAR(seen[i].time, c.seen[i].time, 0.25f) << i;
+        }
+        ASSERT_EQ(profile.m_arrAchievementQueue.size(), c.queued ? 1u : 0u);
+        if (c.queued) {
+            EXPECT_EQ(profile.m_arrAchievementQueue[0].m_dwMask, 0x800u);
+            EXPECT_FLOAT_EQ(profile.m_arrAchievementQueue[0].m_fDelay, 2.0f);
+        }
+    }
 }
 
 // ---- Maps ----------------------------------------------------------------------------------------
@@ -542,6 +621,69 @@ TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
         }};
         screen.Show(Manager());
         EXPECT_EQ(ActivePath(), "hall");
+        EXPECT_EQ(Manager()->GetWndCount(), 0);
+    }
+}
+
+// The window files hold the real maps, each with its places; the level's "court" is discovered and
+// holds an objective below it ("hall"). Hard mode refreshes both screens' maps without objectives.
+TEST_F(CStoryScreensTest, HardModeRefreshesBothRealMapsWithoutObjectives) {
+    InMapLevel(0);
+    for (const char16_t* path : {u"root\\court", u"root\\court\\hall"}) {
+        auto frame = DI20::TRefPtr<DI20::CGLevelFrame>::Adopt(m_logic->PeekLevel()->FindFrame(path));
+        ASSERT_NE(frame.Get(), nullptr);
+        frame->m_nFlags |= DI20::EGFrameFlags_Discovered;
+    }
+    auto hall =
+        DI20::TRefPtr<DI20::CGLevelFrame>::Adopt(m_logic->PeekLevel()->FindFrame(u"root\\court\\hall"));
+    hall->m_nFlags |= DI20::EGFrameFlags_Objective;
+    const DI20::CGRect a{0, 0, 100, 100, 0}, b{200, 0, 300, 100, 0};
+    const struct {
+        const char16_t* container;
+        const char16_t* path;
+        std::vector<std::pair<const char16_t*, DI20::CGRect>> places;
+    } maps[] = {
+        {u"container_paris", u"wnd_map\\tabctrl_sheets\\container_paris\\imap_paris", {{u"root*court", a}}},
+        {u"container_aldmere",
+         u"wnd_map\\tabctrl_sheets\\container_aldmere\\imap_aldmere",
+         {{u"root*scene1", a}, {u"root*court*hall", b}}},
+        {u"container_al", u"wnd_map_wz\\container_al\\imap_al", {{u"root#court", a}}},
+    };
+    WriteMapWindows([&](const char16_t* container, CGUIControl3& into) {
+        for (const auto& m : maps) {
+            if (std::u16string(m.container) != container) continue;
+            const std::u16string path = m.path;
+            auto map =
+                RealMap(Manager()->PeekRenderer(), path.substr(path.rfind(u'\\') + 1).c_str(), m.places);
+            into.AddChild(map.Get());
+        }
+    });
+    for (int32_t difficulty : {0, 2}) {
+        SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+        m_logic->PeekProfile()->m_nDifficulty = difficulty;
+        // Each place's state as its map holds it while the screen shows.
+        std::vector<int32_t> states;
+        const auto read = [&](auto& s) {
+            for (const auto& m : maps) {
+                auto* map =
+                    dynamic_cast<DI20::CGUIInteractiveMap3*>(PeekControlPath(s.PeekControl(), m.path));
+                if (map == nullptr) continue;
+                for (int32_t i = 0; i < map->GetLocationCount(); ++i)
+                    states.push_back(map->GetLocationState(i));
+            }
+            s.Key(c_nGUIMsg3_KeyEsc);
+        };
+        CScriptedScreen<CGUIWndMap> main;
+        CScriptedScreen<CGUIWndMapWZ> bonus;
+        main.steps = {read};
+        bonus.steps = {read};
+        main.Show(Manager());
+        bonus.Show(Manager());
+        const int32_t court =
+            DI20::GUI_LOCATION_DISCOVERED | (difficulty == 2 ? 0 : DI20::GUI_LOCATION_OBJECTIVE);
+        // Paris: court; Aldmere: scene1 (the active frame, discovered and without objective), hall;
+        // the bonus map: court.
+        EXPECT_EQ(states, (std::vector<int32_t>{court, DI20::GUI_LOCATION_DISCOVERED, court, court}));
         EXPECT_EQ(Manager()->GetWndCount(), 0);
     }
 }
