@@ -13,9 +13,12 @@ endfunction()
 
 # Test sources build at -O0 in the test variant: a test file costs several times the compile time
 # of an engine file, and their speed hardly counts. The libraries under test stay at -O1 (their
-# speed decides how long the suites run), and the sanitizers stay on everywhere.
+# speed decides how long the suites run). The libraries keep every sanitizer check; test sources
+# keep the address sanitizer and the undefined-behaviour checks but leave out the null, alignment
+# and dynamic-type checks on their own code: those three double the compile time of a test file
+# at -O0, and every pointer a test hands to a library is checked again inside the library.
 function(zarvo_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=null,alignment,vptr>)
 endfunction()
 
 # The sanitizer settings of every test run (cmake/asan_options, read here for CTest and by
