@@ -3,7 +3,8 @@
 // an orphaned buffer, glDrawArrays), in the same run. Both draw into the device's back buffer with
 // its depth buffer, clear colour and depth the same way, and orphan and upload only the 96 bytes of
 // a quad. Every frame ends in glFinish and is timed on the wall clock (the rasteriser may work on
-// other threads or another processor); the two paths alternate. "ratio" is device / plain GL.
+// other threads or another processor); the two paths alternate. "ratio" is device / plain GL on
+// the wall clock, "cpu_ratio" the same in process CPU time.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -272,10 +273,20 @@ void BM_Quads(benchmark::State& state) {
     RawPath raw;
     raw.Open();
     raw.Frame(quads);
+    // Process CPU time beside: the rasteriser's threads' work, whatever else shares the machine.
     bench::CRatio ratio(bench::EClock::Wall);
+    double cpu[2] = {0.0, 0.0};
+    auto timed = [&cpu](int which, auto&& frame) {
+        return [&cpu, which, frame] {
+            const double start = bench::CpuSeconds(bench::EClock::Process);
+            frame();
+            cpu[which] += bench::CpuSeconds(bench::EClock::Process) - start;
+        };
+    };
     for (auto _ : state)
-        ratio.Run([&] { device.Frame(quads); }, [&] { raw.Frame(quads); });
+        ratio.Run(timed(0, [&] { device.Frame(quads); }), timed(1, [&] { raw.Frame(quads); }));
     ratio.Report(state);
+    state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0.0;
     raw.Close();
     device.Close();
     plat::DestroyWindowRecord(window);
