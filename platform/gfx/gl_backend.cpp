@@ -316,6 +316,7 @@ struct GlCache {
     GLuint unitTexture[3] = {0, 0, 0};
     GLuint unitSampler[3] = {0, 0, 0};
     int activeUnit = -1;
+    GLuint arrayBuffer = 0; // the GL_ARRAY_BUFFER binding
     // layout
     GLuint layoutBuffer = 0;
     uint32_t layoutSignature = 0;
@@ -378,6 +379,7 @@ private:
     void ApplySampler(int unit, const GfxSampler& sampler);
     void ActiveUnit(int unit);
     void UploadTexture(TextureImpl* texture);
+    void BindArrayBuffer(GLuint name);
     void EnsureBuffer(VertexBufferImpl* buffer);
     void ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout);
 
@@ -849,10 +851,17 @@ void GlBackend::ApplySampler(int unit, const GfxSampler& sampler) {
     }
 }
 
+void GlBackend::BindArrayBuffer(GLuint name) {
+    if (m_cache.arrayBuffer != name) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        m_cache.arrayBuffer = name;
+    }
+}
+
 void GlBackend::EnsureBuffer(VertexBufferImpl* buffer) {
     if (buffer->backendName != 0) return;
     glGenBuffers(1, &buffer->backendName);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     glBufferData(GL_ARRAY_BUFFER, buffer->length, buffer->data.data(),
                  (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
@@ -863,7 +872,7 @@ void GlBackend::ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, 
         m_cache.layoutOffset == offset && m_cache.layoutStride == stride) {
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     const GLsizei step = static_cast<GLsizei>(stride);
     auto at = [offset](int elementOffset) {
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) +
@@ -998,7 +1007,7 @@ void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bo
         EnsureBuffer(buffer);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     if (discard) {
         // Orphan the storage: draws still in flight keep the old contents.
         glBufferData(GL_ARRAY_BUFFER, buffer->length, nullptr,
@@ -1010,6 +1019,7 @@ void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bo
 void GlBackend::BufferDestroyed(VertexBufferImpl* buffer) {
     if (buffer->backendName != 0 && Begin()) {
         if (m_cache.layoutBuffer == buffer->backendName) m_cache.layoutBuffer = 0;
+        if (m_cache.arrayBuffer == buffer->backendName) m_cache.arrayBuffer = 0;
         glDeleteBuffers(1, &buffer->backendName);
     }
     buffer->backendName = 0;
