@@ -1,7 +1,8 @@
 // A subject and its floor timed in alternation inside one benchmark, so both run on the same machine
 // state; the "ratio" counter is subject time / floor time. Run with
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// and read the median rows. Thread CPU time by default; process CPU time where workers do the job.
+// and read the median rows. Thread CPU time by default; process CPU time where workers do the job;
+// wall time where the work ends in a wait for another processor (a GPU's finish).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,12 +13,16 @@ namespace bench {
 
 enum class EClock {
     Thread,
-    Process
+    Process,
+    Wall
 };
 
 inline double CpuSeconds(EClock clock) {
     timespec ts{};
-    clock_gettime(clock == EClock::Thread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clockid_t id = CLOCK_THREAD_CPUTIME_ID;
+    if (clock == EClock::Process) id = CLOCK_PROCESS_CPUTIME_ID;
+    if (clock == EClock::Wall) id = CLOCK_MONOTONIC;
+    clock_gettime(id, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 

@@ -1,16 +1,19 @@
 // N textured, alpha-blended quads per frame, each the engine's way through the device (a discard
-// lock of the dynamic buffer, SetTexture, one triangle strip) and the same in plain GL (one program,
-// an orphaned buffer, glDrawArrays), in the same run. Every frame ends in glFinish. The counters
-// give both frame times in milliseconds and their ratio device / raw; above 2 at N = 1024 the
-// translation costs too much.
+// lock of a dynamic buffer, SetTexture, one triangle strip) and the same in plain GL (one program,
+// an orphaned buffer, glDrawArrays), in the same run. Both draw into the device's back buffer with
+// its depth buffer, clear colour and depth the same way, and orphan and upload only the 96 bytes of
+// a quad. Every frame ends in glFinish and is timed on the wall clock (the rasteriser may work on
+// other threads or another processor); the two paths alternate. "ratio" is device / plain GL on
+// the wall clock, "cpu_ratio" the same in process CPU time.
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/gfx_hooks.h"
 #include "platform/win/window.h"
@@ -21,12 +24,14 @@ constexpr UINT kWidth = 640;
 constexpr UINT kHeight = 480;
 constexpr int kTextures = 8;
 constexpr float kQuadSide = 24.0f;
+constexpr uint32_t kClearColor = 0xFF000000u;
 
 struct Vertex {
     float x, y, z;
     uint32_t color;
     float u, v;
 };
+constexpr UINT kQuadBytes = 4 * sizeof(Vertex);
 
 D3DMATRIX Ortho() {
     D3DMATRIX m{};
@@ -90,8 +95,8 @@ struct DevicePath {
                                      &device))) {
             return false;
         }
-        device->CreateVertexBuffer(131072, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
-                                   nullptr);
+        device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                   &buffer, nullptr);
         for (int i = 0; i < kTextures; ++i) {
             device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr);
             D3DLOCKED_RECT locked{};
@@ -120,13 +125,13 @@ struct DevicePath {
         device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
         device->BeginScene();
         device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
         device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
         for (int i = 0; i < quads; ++i) {
             void* data = nullptr;
-            if (FAILED(buffer->Lock(0, 4 * sizeof(Vertex), &data, D3DLOCK_DISCARD))) break;
+            if (FAILED(buffer->Lock(0, kQuadBytes, &data, D3DLOCK_DISCARD))) break;
             QuadVertices(i, static_cast<Vertex*>(data));
             buffer->Unlock();
             device->SetTexture(0, textures[i % kTextures]);
@@ -146,13 +151,13 @@ struct DevicePath {
     }
 };
 
-// The same picture in plain GL, on the device's context but with objects of its own.
+// The same picture in plain GL, on the device's context and into its back buffer (colour and
+// depth), with objects of its own otherwise.
 struct RawPath {
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint buffer = 0;
-    GLuint framebuffer = 0;
-    GLuint colorBuffer = 0;
+    GLuint framebuffer = 0; // the device's
     GLuint textures[kTextures] = {};
 
     static GLuint Shader(GLenum kind, const char* source) {
@@ -162,7 +167,11 @@ struct RawPath {
         return shader;
     }
 
+    // Call after a device frame, while the device's back buffer is bound.
     void Open() {
+        GLint bound = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        framebuffer = static_cast<GLuint>(bound);
         const char* vertex =
             "#version 330 core\n"
             "layout(location = 0) in vec3 position;\n"
@@ -188,12 +197,6 @@ struct RawPath {
         glDeleteShader(fs);
         glGenVertexArrays(1, &vertexArray);
         glGenBuffers(1, &buffer);
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colorBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
         glGenTextures(kTextures, textures);
         for (int i = 0; i < kTextures; ++i) {
             const std::vector<uint32_t> pixels = TexturePixels(i);
@@ -210,10 +213,15 @@ struct RawPath {
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
+        // The device's clear: colour and depth, limited to the viewport by the scissor.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, kWidth, kHeight);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, static_cast<float>(kClearColor >> 24) / 255.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(program);
@@ -223,7 +231,7 @@ struct RawPath {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, 131072, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, kQuadBytes, nullptr, GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -234,8 +242,8 @@ struct RawPath {
         for (int i = 0; i < quads; ++i) {
             Vertex vertices[4];
             QuadVertices(i, vertices);
-            glBufferData(GL_ARRAY_BUFFER, 131072, nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
+            glBufferData(GL_ARRAY_BUFFER, kQuadBytes, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, kQuadBytes, vertices);
             glBindTexture(GL_TEXTURE_2D, textures[i % kTextures]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
@@ -244,8 +252,6 @@ struct RawPath {
 
     void Close() {
         glDeleteTextures(kTextures, textures);
-        glDeleteRenderbuffers(1, &colorBuffer);
-        glDeleteFramebuffers(1, &framebuffer);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteProgram(program);
@@ -262,29 +268,25 @@ void BM_Quads(benchmark::State& state) {
         plat::DestroyWindowRecord(window);
         return;
     }
-    RawPath raw;
-    raw.Open();
     const int quads = static_cast<int>(state.range(0));
     device.Frame(quads); // warm both paths up
+    RawPath raw;
+    raw.Open();
     raw.Frame(quads);
-    double deviceSeconds = 0;
-    double rawSeconds = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        device.Frame(quads);
-        const auto middle = std::chrono::steady_clock::now();
-        raw.Frame(quads);
-        const auto end = std::chrono::steady_clock::now();
-        deviceSeconds += std::chrono::duration<double>(middle - start).count();
-        rawSeconds += std::chrono::duration<double>(end - middle).count();
-        ++frames;
-    }
-    if (frames > 0) {
-        state.counters["device_ms"] = deviceSeconds * 1000.0 / static_cast<double>(frames);
-        state.counters["raw_ms"] = rawSeconds * 1000.0 / static_cast<double>(frames);
-        state.counters["device/raw"] = rawSeconds > 0 ? deviceSeconds / rawSeconds : 0.0;
-    }
+    // Process CPU time beside: the rasteriser's threads' work, whatever else shares the machine.
+    bench::CRatio ratio(bench::EClock::Wall);
+    double cpu[2] = {0.0, 0.0};
+    auto timed = [&cpu](int which, auto&& frame) {
+        return [&cpu, which, frame] {
+            const double start = bench::CpuSeconds(bench::EClock::Process);
+            frame();
+            cpu[which] += bench::CpuSeconds(bench::EClock::Process) - start;
+        };
+    };
+    for (auto _ : state)
+        ratio.Run(timed(0, [&] { device.Frame(quads); }), timed(1, [&] { raw.Frame(quads); }));
+    ratio.Report(state);
+    state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0.0;
     raw.Close();
     device.Close();
     plat::DestroyWindowRecord(window);

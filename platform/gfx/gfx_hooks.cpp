@@ -33,6 +33,8 @@ HookState DefaultHooks() {
     hooks.rejectedDepthCount = 0;
     hooks.haveModes = false;
     hooks.modeCount = 0;
+    hooks.specialiseFixed = true;
+    hooks.failFixedBuilds = 0;
     return hooks;
 }
 
@@ -175,6 +177,23 @@ void SetDisplayModes(const D3DDISPLAYMODE& desktop, const D3DDISPLAYMODE* modes,
     hooks.modeCount = 0;
     for (UINT i = 0; modes != nullptr && i < count && i < capacity; ++i)
         hooks.modes[hooks.modeCount++] = modes[i];
+}
+
+void SetFixedProgramsSpecialised(bool on) {
+    Hooks().specialiseFixed = on;
+}
+
+void FailFixedProgramBuilds(int count) {
+    Hooks().failFixedBuilds = count < 0 ? 0 : count;
+}
+
+GfxFixedProgramCounts& FixedProgramCounts() {
+    static GfxFixedProgramCounts counts;
+    return counts;
+}
+
+GfxFixedProgramCounts GetFixedProgramCounts() {
+    return FixedProgramCounts();
 }
 
 void ResetGfxHooks() {

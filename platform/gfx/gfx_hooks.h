@@ -3,6 +3,7 @@
 // it is changed or ResetGfxHooks runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ void SetCaps(DWORD vertexShaderVersion);
 void RejectDepthFormat(D3DFORMAT format);
 // The adapter's desktop mode and mode list instead of SDL's (or the null backend's own).
 void SetDisplayModes(const D3DDISPLAYMODE& desktop, const D3DDISPLAYMODE* modes, UINT count);
+// The GL device draws the fixed-function stage through a program made for the combination of
+// stage-0 operations and arguments in use (built on first use, kept with the window's context). Off:
+// through the general program, which reads the combination from uniforms. On by default.
+void SetFixedProgramsSpecialised(bool on);
+// The next `count` builds of such programs fail as a driver's compile error would.
+void FailFixedProgramBuilds(int count);
+// Counts since the process started: specialised programs built and failed, and fixed-function draws
+// through a specialised and through the general program.
+struct GfxFixedProgramCounts {
+    uint64_t built = 0;
+    uint64_t failed = 0;
+    uint64_t specialisedDraws = 0;
+    uint64_t generalDraws = 0;
+};
+GfxFixedProgramCounts GetFixedProgramCounts();
 // Every hook back to its default (the backend choice and the log sink stay).
 void ResetGfxHooks();
 

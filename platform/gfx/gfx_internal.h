@@ -39,8 +39,11 @@ struct HookState {
     D3DDISPLAYMODE desktop;
     D3DDISPLAYMODE modes[64];
     UINT modeCount;
+    bool specialiseFixed;
+    int failFixedBuilds;
 };
 HookState& Hooks();
+GfxFixedProgramCounts& FixedProgramCounts();
 
 uint32_t NextObjectId();
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
+#include "platform/gfx/fixed_stage_program.h"
 #include "platform/gfx/gfx_internal.h"
 
 namespace plat {
@@ -63,50 +65,10 @@ void main() {
 }
 )";
 
-const char kFixedFragment[] = R"(
-uniform ivec3 zvColorStage;
-uniform ivec3 zvAlphaStage;
-uniform vec4 zvConstant;
-uniform vec4 zvFactor;
-in vec4 vColor;
-in vec2 vTexCoord;
-out vec4 zvResult;
-vec4 Arg(int a, vec4 diffuse, vec4 tex) {
-    int which = a & 7;
-    if (which == 2) return tex;
-    if (which == 3) return zvFactor;
-    if (which == 6) return zvConstant;
-    return diffuse;
-}
-vec4 Combine(int op, vec4 a, vec4 b) {
-    if (op == 3) return b;
-    if (op == 4) return a * b;
-    if (op == 5) return a * b * 2.0;
-    if (op == 6) return a * b * 4.0;
-    if (op == 7) return a + b;
-    if (op == 8) return a + b - 0.5;
-    if (op == 9) return (a + b - 0.5) * 2.0;
-    if (op == 10) return a - b;
-    if (op == 11) return a + b - a * b;
-    return a;
-}
-void main() {
-    vec4 diffuse = vColor;
-    vec4 tex = texture(zvTexture0, vTexCoord);
-    vec4 result = diffuse;
-    if (zvColorStage.x != 1) {
-        result.rgb = clamp(Combine(zvColorStage.x, Arg(zvColorStage.y, diffuse, tex),
-                                   Arg(zvColorStage.z, diffuse, tex)).rgb, 0.0, 1.0);
-        if (zvAlphaStage.x != 1) {
-            result.a = clamp(Combine(zvAlphaStage.x, Arg(zvAlphaStage.y, diffuse, tex),
-                                     Arg(zvAlphaStage.z, diffuse, tex)).a, 0.0, 1.0);
-        }
-    }
-    zvResult = result;
-}
-)";
-
-struct FixedLocations {
+// What a fixed-function program's uniforms hold, so a draw sends only what changed. Valid while
+// `epoch` equals the window's: a backend that resets its picture of GL state bumps that.
+struct FixedProgram {
+    GLuint name = 0; // 0: the build failed, the general program draws this combination
     GLint wvp = -1;
     GLint colorStage = -1;
     GLint alphaStage = -1;
@@ -114,12 +76,22 @@ struct FixedLocations {
     GLint factor = -1;
     GLint clipPlane = -1;
     GLint viewport = -1;
+    uint32_t epoch = 0;
+    const DeviceState* wvpState = nullptr;
+    uint32_t wvpVersion = 0;
+    GLint colorStageSent[3] = {-1, -1, -1};
+    GLint alphaStageSent[3] = {-1, -1, -1};
+    D3DCOLOR constantSent = 0;
+    D3DCOLOR factorSent = 0;
+    float clipPlaneSent[4] = {0, 0, 0, 0};
+    float viewportSizeSent[2] = {0, 0};
 };
 
 // The objects of one window's context, shared by every device on that window.
 struct GlShared {
-    GLuint fixedProgram = 0;
-    FixedLocations fixed;
+    FixedProgram general;
+    std::unordered_map<uint32_t, FixedProgram> specialised; // by FixedStageKey
+    uint32_t epoch = 1;
     GLuint whiteTexture = 0;
     const void* owner = nullptr; // the backend whose state GL holds
 };
@@ -128,7 +100,9 @@ void ReleaseShared(Window* window) {
     GlShared* shared = static_cast<GlShared*>(window->gfxData);
     if (shared == nullptr) return;
     if (window->glContext != nullptr && SDL_GL_GetCurrentContext() == window->glContext) {
-        glDeleteProgram(shared->fixedProgram);
+        glDeleteProgram(shared->general.name);
+        for (const auto& entry : shared->specialised)
+            glDeleteProgram(entry.second.name);
         glDeleteTextures(1, &shared->whiteTexture);
     }
     delete shared;
@@ -187,6 +161,20 @@ GLuint Link(const char* vertexBody, const char* fragmentBody, std::string* error
         if (location >= 0) glUniform1i(location, i);
     }
     return program;
+}
+
+// Links a fixed-function program and finds its uniforms. False when it does not build.
+bool BuildFixed(const char* fragmentBody, FixedProgram* out, std::string* errors) {
+    out->name = Link(kFixedVertex, fragmentBody, errors);
+    if (out->name == 0) return false;
+    out->wvp = glGetUniformLocation(out->name, "zvWvp");
+    out->colorStage = glGetUniformLocation(out->name, "zvColorStage");
+    out->alphaStage = glGetUniformLocation(out->name, "zvAlphaStage");
+    out->constant = glGetUniformLocation(out->name, "zvConstant");
+    out->factor = glGetUniformLocation(out->name, "zvFactor");
+    out->clipPlane = glGetUniformLocation(out->name, "zvClipPlane0");
+    out->viewport = glGetUniformLocation(out->name, "zvViewportSize");
+    return true;
 }
 
 GLenum CompareFunc(DWORD value) {
@@ -328,22 +316,15 @@ struct GlCache {
     GLuint unitTexture[3] = {0, 0, 0};
     GLuint unitSampler[3] = {0, 0, 0};
     int activeUnit = -1;
+    GLuint arrayBuffer = 0; // the GL_ARRAY_BUFFER binding
     // layout
     GLuint layoutBuffer = 0;
     uint32_t layoutSignature = 0;
     UINT layoutOffset = 0;
     UINT layoutStride = 0;
-    // fixed-function uniforms
-    const DeviceState* wvpState = nullptr;
-    uint32_t wvpVersion = 0;
-    GLint colorStage[3] = {-1, -1, -1};
-    GLint alphaStage[3] = {-1, -1, -1};
-    D3DCOLOR constant = 0;
-    D3DCOLOR factor = 0;
-    bool haveColors = false;
-    float clipPlane[4] = {0, 0, 0, 0};
-    bool havePlane = false;
-    float viewportSize[2] = {0, 0};
+    // the fixed-function program of the last stage key
+    uint32_t fixedKey = 0;
+    FixedProgram* fixed = nullptr;
 };
 
 struct SamplerSetting {
@@ -378,7 +359,7 @@ public:
     SDL_Cursor* MakeCursor(const std::vector<uint32_t>& argb, UINT width, UINT height, UINT hotX,
                            UINT hotY) override;
     void FreeCursor(SDL_Cursor* cursor) override;
-    void Invalidate() override { m_cache = GlCache{}; }
+    void Invalidate() override { ResetCache(); }
 
 private:
     // Makes the context current and takes GL over from another backend when needed. False when
@@ -388,13 +369,17 @@ private:
     void DeleteTargets();
     void ApplyViewport(const D3DVIEWPORT9& viewport);
     void ApplyRaster(const DeviceState& state);
+    // Forgets what GL holds, here and in the window's fixed-function programs.
+    void ResetCache();
     void UseProgram(GLuint program);
-    void ApplyFixedUniforms(const DeviceState& state);
+    FixedProgram* FixedProgramFor(const DeviceState& state);
+    void ApplyFixedUniforms(FixedProgram* program, const DeviceState& state);
     void ApplyProgramUniforms(ProgramImpl* program, const DeviceState& state);
     void BindTexture(int unit, TextureImpl* texture);
     void ApplySampler(int unit, const GfxSampler& sampler);
     void ActiveUnit(int unit);
     void UploadTexture(TextureImpl* texture);
+    void BindArrayBuffer(GLuint name);
     void EnsureBuffer(VertexBufferImpl* buffer);
     void ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout);
 
@@ -422,7 +407,7 @@ bool GlBackend::Begin() {
     }
     if (m_shared->owner != this) {
         m_shared->owner = this;
-        m_cache = GlCache{};
+        ResetCache();
         for (SamplerSetting& setting : m_samplerSettings)
             setting.valid = false;
     }
@@ -464,17 +449,8 @@ bool GlBackend::CreateContext(HWND window) {
         g_currentWindow = window;
         GlShared* shared = new GlShared;
         std::string errors;
-        shared->fixedProgram = Link(kFixedVertex, kFixedFragment, &errors);
-        if (shared->fixedProgram == 0)
+        if (!BuildFixed(GeneralFixedFragment().c_str(), &shared->general, &errors))
             GfxLog("IDirect3D9::CreateDevice() ->> fixed-function program: %s", errors.c_str());
-        FixedLocations& fixed = shared->fixed;
-        fixed.wvp = glGetUniformLocation(shared->fixedProgram, "zvWvp");
-        fixed.colorStage = glGetUniformLocation(shared->fixedProgram, "zvColorStage");
-        fixed.alphaStage = glGetUniformLocation(shared->fixedProgram, "zvAlphaStage");
-        fixed.constant = glGetUniformLocation(shared->fixedProgram, "zvConstant");
-        fixed.factor = glGetUniformLocation(shared->fixedProgram, "zvFactor");
-        fixed.clipPlane = glGetUniformLocation(shared->fixedProgram, "zvClipPlane0");
-        fixed.viewport = glGetUniformLocation(shared->fixedProgram, "zvViewportSize");
         const uint32_t white = 0xFFFFFFFFu;
         glGenTextures(1, &shared->whiteTexture);
         glBindTexture(GL_TEXTURE_2D, shared->whiteTexture);
@@ -482,12 +458,12 @@ bool GlBackend::CreateContext(HWND window) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
         window->gfxData = shared;
         window->gfxRelease = ReleaseShared;
-        if (shared->fixedProgram == 0) return false;
+        if (shared->general.name == 0) return false;
     }
     m_window = window;
     m_context = window->glContext;
     m_shared = static_cast<GlShared*>(window->gfxData);
-    return m_shared != nullptr && m_shared->fixedProgram != 0;
+    return m_shared != nullptr && m_shared->general.name != 0;
 }
 
 void GlBackend::DeleteTargets() {
@@ -543,7 +519,7 @@ HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, 
     if (m_samplers[0] == 0) glGenSamplers(3, m_samplers);
     m_width = width;
     m_height = height;
-    m_cache = GlCache{};
+    ResetCache();
     for (SamplerSetting& setting : m_samplerSettings)
         setting.valid = false;
     Begin();
@@ -554,7 +530,7 @@ HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, 
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-    m_cache = GlCache{};
+    ResetCache();
     return D3D_OK;
 }
 
@@ -657,53 +633,94 @@ void GlBackend::UseProgram(GLuint program) {
     }
 }
 
-void GlBackend::ApplyFixedUniforms(const DeviceState& s) {
-    const FixedLocations& at = m_shared->fixed;
-    if (m_cache.wvpState != &s || m_cache.wvpVersion != s.transformVersion) {
+void GlBackend::ResetCache() {
+    m_cache = GlCache{};
+    if (m_shared != nullptr) ++m_shared->epoch;
+}
+
+FixedProgram* GlBackend::FixedProgramFor(const DeviceState& s) {
+    const uint32_t key = Hooks().specialiseFixed ? FixedStageKey(s.stageStates[0]) : 0;
+    if (m_cache.fixed == nullptr || key != m_cache.fixedKey) {
+        FixedProgram* program = &m_shared->general;
+        if (key != 0) {
+            auto [entry, added] = m_shared->specialised.try_emplace(key);
+            if (added) {
+                std::string fragment = SpecialisedFixedFragment(key);
+                if (Hooks().failFixedBuilds > 0) {
+                    --Hooks().failFixedBuilds;
+                    fragment += "#error the build is made to fail\n";
+                }
+                std::string errors;
+                if (BuildFixed(fragment.c_str(), &entry->second, &errors)) {
+                    ++FixedProgramCounts().built;
+                } else {
+                    ++FixedProgramCounts().failed;
+                    GfxLog("IDirect3DDevice9 ->> fixed-function program for stage 0x%04X: %s; the general "
+                           "program draws it",
+                           key, errors.c_str());
+                }
+                // Link leaves the new program in use.
+                m_cache.program = entry->second.name;
+            }
+            if (entry->second.name != 0) program = &entry->second;
+        }
+        m_cache.fixedKey = key;
+        m_cache.fixed = program;
+    }
+    if (m_cache.fixed == &m_shared->general) {
+        ++FixedProgramCounts().generalDraws;
+    } else {
+        ++FixedProgramCounts().specialisedDraws;
+    }
+    return m_cache.fixed;
+}
+
+void GlBackend::ApplyFixedUniforms(FixedProgram* p, const DeviceState& s) {
+    const bool all = p->epoch != m_shared->epoch;
+    p->epoch = m_shared->epoch;
+    if (all || p->wvpState != &s || p->wvpVersion != s.transformVersion) {
         const D3DMATRIX wvp = Multiply(Multiply(s.world, s.view), s.projection);
-        glUniformMatrix4fv(at.wvp, 1, GL_FALSE, &wvp.m[0][0]);
-        m_cache.wvpState = &s;
-        m_cache.wvpVersion = s.transformVersion;
+        glUniformMatrix4fv(p->wvp, 1, GL_FALSE, &wvp.m[0][0]);
+        p->wvpState = &s;
+        p->wvpVersion = s.transformVersion;
     }
     const DWORD* stage = s.stageStates[0];
-    const GLint colorStage[3] = {static_cast<GLint>(stage[D3DTSS_COLOROP]),
-                                 static_cast<GLint>(stage[D3DTSS_COLORARG1]),
-                                 static_cast<GLint>(stage[D3DTSS_COLORARG2])};
-    if (std::memcmp(colorStage, m_cache.colorStage, sizeof(colorStage)) != 0) {
-        glUniform3iv(at.colorStage, 1, colorStage);
-        std::memcpy(m_cache.colorStage, colorStage, sizeof(colorStage));
-    }
-    const GLint alphaStage[3] = {static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
-                                 static_cast<GLint>(stage[D3DTSS_ALPHAARG1]),
-                                 static_cast<GLint>(stage[D3DTSS_ALPHAARG2])};
-    if (std::memcmp(alphaStage, m_cache.alphaStage, sizeof(alphaStage)) != 0) {
-        glUniform3iv(at.alphaStage, 1, alphaStage);
-        std::memcpy(m_cache.alphaStage, alphaStage, sizeof(alphaStage));
-    }
+    // The general program's stage: {operation, argument 1, argument 2} of colour and of alpha (the
+    // two arguments follow each operation in the state list).
+    auto sendStage = [&](GLint location, GLint* sent, D3DTEXTURESTAGESTATETYPE op) {
+        const GLint values[3] = {static_cast<GLint>(stage[op]), static_cast<GLint>(stage[op + 1]),
+                                 static_cast<GLint>(stage[op + 2])};
+        if (location >= 0 && (all || std::memcmp(values, sent, sizeof(values)) != 0)) {
+            glUniform3iv(location, 1, values);
+            std::memcpy(sent, values, sizeof(values));
+        }
+    };
+    sendStage(p->colorStage, p->colorStageSent, D3DTSS_COLOROP);
+    sendStage(p->alphaStage, p->alphaStageSent, D3DTSS_ALPHAOP);
+    float values[4];
     const D3DCOLOR constant = stage[D3DTSS_CONSTANT];
-    const D3DCOLOR factor = s.renderStates[D3DRS_TEXTUREFACTOR];
-    if (!m_cache.haveColors || constant != m_cache.constant || factor != m_cache.factor) {
-        float values[4];
+    if (p->constant >= 0 && (all || constant != p->constantSent)) {
         ColorToFloats(constant, values);
-        glUniform4fv(at.constant, 1, values);
+        glUniform4fv(p->constant, 1, values);
+        p->constantSent = constant;
+    }
+    const D3DCOLOR factor = s.renderStates[D3DRS_TEXTUREFACTOR];
+    if (p->factor >= 0 && (all || factor != p->factorSent)) {
         ColorToFloats(factor, values);
-        glUniform4fv(at.factor, 1, values);
-        m_cache.constant = constant;
-        m_cache.factor = factor;
-        m_cache.haveColors = true;
+        glUniform4fv(p->factor, 1, values);
+        p->factorSent = factor;
     }
     const float viewportSize[2] = {static_cast<float>(std::max<DWORD>(s.viewport.Width, 1)),
                                    static_cast<float>(std::max<DWORD>(s.viewport.Height, 1))};
-    if (std::memcmp(viewportSize, m_cache.viewportSize, sizeof(viewportSize)) != 0) {
-        glUniform2fv(at.viewport, 1, viewportSize);
-        std::memcpy(m_cache.viewportSize, viewportSize, sizeof(viewportSize));
+    if (all || std::memcmp(viewportSize, p->viewportSizeSent, sizeof(viewportSize)) != 0) {
+        glUniform2fv(p->viewport, 1, viewportSize);
+        std::memcpy(p->viewportSizeSent, viewportSize, sizeof(viewportSize));
     }
     float plane[4];
     EffectivePlane(s, plane);
-    if (!m_cache.havePlane || std::memcmp(plane, m_cache.clipPlane, sizeof(plane)) != 0) {
-        glUniform4fv(at.clipPlane, 1, plane);
-        std::memcpy(m_cache.clipPlane, plane, sizeof(plane));
-        m_cache.havePlane = true;
+    if (all || std::memcmp(plane, p->clipPlaneSent, sizeof(plane)) != 0) {
+        glUniform4fv(p->clipPlane, 1, plane);
+        std::memcpy(p->clipPlaneSent, plane, sizeof(plane));
     }
 }
 
@@ -834,10 +851,17 @@ void GlBackend::ApplySampler(int unit, const GfxSampler& sampler) {
     }
 }
 
+void GlBackend::BindArrayBuffer(GLuint name) {
+    if (m_cache.arrayBuffer != name) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        m_cache.arrayBuffer = name;
+    }
+}
+
 void GlBackend::EnsureBuffer(VertexBufferImpl* buffer) {
     if (buffer->backendName != 0) return;
     glGenBuffers(1, &buffer->backendName);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     glBufferData(GL_ARRAY_BUFFER, buffer->length, buffer->data.data(),
                  (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
@@ -848,7 +872,7 @@ void GlBackend::ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, 
         m_cache.layoutOffset == offset && m_cache.layoutStride == stride) {
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     const GLsizei step = static_cast<GLsizei>(stride);
     auto at = [offset](int elementOffset) {
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) +
@@ -900,8 +924,9 @@ void GlBackend::Draw(const DrawCall& call) {
             ApplySampler(unit, call.programTextures[unit].sampler);
         }
     } else {
-        UseProgram(m_shared->fixedProgram);
-        ApplyFixedUniforms(s);
+        FixedProgram* fixed = FixedProgramFor(s);
+        UseProgram(fixed->name);
+        ApplyFixedUniforms(fixed, s);
         BindTexture(0, s.textures[0]);
         const DWORD* ss = s.samplerStates[0];
         GfxSampler sampler;
@@ -982,7 +1007,7 @@ void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bo
         EnsureBuffer(buffer);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->backendName);
+    BindArrayBuffer(buffer->backendName);
     if (discard) {
         // Orphan the storage: draws still in flight keep the old contents.
         glBufferData(GL_ARRAY_BUFFER, buffer->length, nullptr,
@@ -994,6 +1019,7 @@ void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bo
 void GlBackend::BufferDestroyed(VertexBufferImpl* buffer) {
     if (buffer->backendName != 0 && Begin()) {
         if (m_cache.layoutBuffer == buffer->backendName) m_cache.layoutBuffer = 0;
+        if (m_cache.arrayBuffer == buffer->backendName) m_cache.arrayBuffer = 0;
         glDeleteBuffers(1, &buffer->backendName);
     }
     buffer->backendName = 0;
