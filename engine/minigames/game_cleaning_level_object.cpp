@@ -6,7 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/minigame_effect_records.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"

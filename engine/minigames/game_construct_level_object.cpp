@@ -318,7 +318,7 @@ void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteBool8(m_blShowSlot);
     w.WriteFloat(m_fPlaceEpsilon);
     w.WriteInt32(m_nUnsolved);
-    if (!state) WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    if (!state) WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     w.WriteInt32(GetPartCount());
     for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
         w.WriteInt32(1);
@@ -368,7 +368,7 @@ bool CGGameConstructLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
         w.WriteInt32(1);
         for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())

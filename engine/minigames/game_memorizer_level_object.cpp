@@ -361,9 +361,9 @@ const CGMiniGameLevelObject::SRecordNames& CGGameMemorizerLevelObject::RecordNam
 }
 
 void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {
-    WriteGameParticleSystem(w, m_pPSTileDisappear.Get(), u"disappear particles");
-    WriteGameParticleSystem(w, m_pPSTileAppear.Get(), u"appear particles");
-    WriteGameParticleSystem(w, m_pPSOpenPair.Get(), u"open pair particles");
+    WriteGameParticles(w, m_pPSTileDisappear.Get(), u"disappear particles");
+    WriteGameParticles(w, m_pPSTileAppear.Get(), u"appear particles");
+    WriteGameParticles(w, m_pPSOpenPair.Get(), u"open pair particles");
     WriteGameAnimation(w, m_pAnimTileDisappear.Get(), u"disappear animation");
     WriteGameAnimation(w, m_pAnimTileAppear.Get(), u"appear animation");
     WriteGameAnimation(w, m_pAnimOpenPair.Get(), u"open pair animation");

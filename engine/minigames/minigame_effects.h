@@ -11,6 +11,7 @@
 #include "engine/effects/ps_instance_array.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -30,10 +31,8 @@ inline constexpr int32_t kParticleSystemObjectClass = 1;
 // The editor object class of a render geometry.
 inline constexpr int32_t kGeometryObjectClass = 768;
 
-// A presence word and, for a system, its record.
-void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
-// Reads a presence word and, when set, a particle system into slot (reset at once). A record that
-// does not read (an unknown type word, a cut) fails r with the step: records carry no lengths.
+// Reads a presence word and, when set, a particle system into slot (reset at once); see
+// ReadParticleSystemField (the field is written by WriteGameParticles).
 bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
                             int32_t materialFlag, const char16_t* step);
 

@@ -20,10 +20,23 @@ using GameParticleSlots = std::vector<CParticleSystem**>;
 
 // Writes a presence word and, for a system, its record.
 void WriteGameParticles(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
+// Reads a presence word and, when set, a system's record: the system with one reference (reset
+// when asked), or null when absent. A record that does not read (an unknown type word, a cut)
+// fails r with the step: records carry no lengths, so nothing after it could be read.
+CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* renderer, int32_t materialFlag,
+                                         bool reset, const char16_t* step);
 // Reads a presence word and, when set, a system into *slot (the old one released) and resets it.
 // A record that does not read (an unknown type word, a cut) fails r with the step.
 void ReadGameParticles(CGRecordReader& r, CParticleSystem** slot, CGERenderer* renderer, bool build,
                        const char16_t* step);
+// The same field of the games that name no step: "particle system".
+inline void WriteGameEffect(CGRecordWriter& w, CParticleSystem* system) {
+    WriteGameParticles(w, system, u"particle system");
+}
+// The system read (one reference; reset when asked), or null when absent or unreadable.
+inline CParticleSystem* ReadGameEffect(CGRecordReader& r, CGERenderer* renderer, bool build, bool reset) {
+    return ReadParticleSystemField(r, renderer, build ? 1 : 0, reset, u"particle system");
+}
 
 void ReleaseParticles(const GameParticleSlots& slots);
 // The renderer's device events and the precache passed to every present system.
