@@ -349,29 +349,12 @@ void CGGameCleaningLevelObject::AfterRead(bool completed) {
     }
 }
 
-bool CGGameCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pEffectPS);
+void CGGameCleaningLevelObject::WriteStateObject(CGRecordWriter& s) {
     WriteMaterial(s, m_pMaterial);
-    return s.Ok();
 }
 
-bool CGGameCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                          CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (second && second->IsOpen()) {
-        CGRecordReader s(*second, RecordNames().szLoadState);
-        m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
-        if (s.Ok()) m_pMaterial = ReadMaterial(s, renderer);
-        if (!s.Ok()) {
-            ReleaseAll();
-            return false;
-        }
-    }
-    AfterRead(m_blDone);
-    return true;
+void CGGameCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool) {
+    m_pMaterial = ReadMaterial(s, renderer);
 }
 
 // ---- Properties ----

@@ -215,28 +215,12 @@ void CGGameVectorCleaningLevelObject::AfterRead(bool done) {
     }
 }
 
-bool CGGameVectorCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pEffectPS);
+void CGGameVectorCleaningLevelObject::WriteStateObject(CGRecordWriter& s) {
     WriteGameGeometry(s, m_pGeom, u"geometry");
-    return s.Ok();
 }
 
-bool CGGameVectorCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                                CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader s(*second, RecordNames().szLoadState);
-    m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
-    if (s.Ok()) ReadGameGeometry(s, &m_pGeom, renderer, flag != 0, u"geometry");
-    if (!s.Ok()) {
-        ReleaseResources();
-        return false;
-    }
-    AfterRead(m_blDone);
-    return true;
+void CGGameVectorCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) {
+    ReadGameGeometry(s, &m_pGeom, renderer, build, u"geometry");
 }
 
 // ---- Properties ----
