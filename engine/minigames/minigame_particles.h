@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/ref_counter.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_object_row.h"
 
 #include <cstdint>
 #include <vector>
@@ -48,19 +49,7 @@ void BuildParticles(const GameParticleSlots& slots);
 // null, holding it with a reference (a set releases the old one); any other object is refused.
 template <auto M>
 constexpr CGParamRow MiniGameParticlesRow(const char16_t* name, const char16_t* caption) {
-    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* system = dynamic_cast<CParticleSystem*>(object);
-            if (object && !system) return false;
-            AssignRef(static_cast<Owner*>(self)->*M, system);
-            return true;
-        });
+    return MiniGameObjectRow<M, kParticleSystemObjectClass>(name, caption);
 }
 
 } // namespace DI20
