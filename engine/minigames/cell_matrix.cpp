@@ -118,12 +118,8 @@ void CGCellMatrixLevelObject::SetMatrixSize(uint32_t rows, uint32_t columns) {
 // ---- Drawing ----
 
 void CGCellMatrixLevelObject::PushDrawingOrigin(CGERenderer* renderer) {
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f + shake.x,
-                         m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, (m_rcGame.left + m_rcGame.right) / 2.0f,
+                   (m_rcGame.top + m_rcGame.bottom) / 2.0f);
 }
 
 void CGCellMatrixLevelObject::DrawOutline(CGERenderer* renderer, float alpha) {

@@ -340,11 +340,7 @@ int32_t CGChainReactionPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt)
 
 bool CGChainReactionPuzzleLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     // Checked pieces first: unchecked ones are drawn over them.
     for (bool checked : {true, false}) {

@@ -423,11 +423,7 @@ void CGGameGearWheelLevelObject::DrawWheel(CGERenderer* renderer, CGGearWheel& w
 
 bool CGGameGearWheelLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     if (m_nMode == MODE_PLAY) {
         const uint32_t colour = QuadColour();
         const float alpha = GetAlpha();

@@ -399,12 +399,8 @@ bool CGGameHanoiTowerLevelObject::OnCommandString(const CGString& command) {
 
 bool CGGameHanoiTowerLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f + shake.x,
-                         m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, (m_rcGame.left + m_rcGame.right) / 2.0f,
+                   (m_rcGame.top + m_rcGame.bottom) / 2.0f);
     const float alpha = GetAlpha();
     for (int32_t t = kTowerStart; t <= kTowerTarget; ++t) {
         TRefArray<CRing>& rings = *Tower(t);

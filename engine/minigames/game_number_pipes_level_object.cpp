@@ -318,11 +318,7 @@ CGExpSimpleGeometryR* CGGameNumberPipesLevelObject::Piece(int32_t role) {
 
 bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     const auto draw = [&](int32_t role, const CGVec3& at) {
         RenderGeometryAt(renderer, Piece(role), at, alpha);
