@@ -360,17 +360,7 @@ void CGGameCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* 
 // ---- Properties ----
 
 namespace {
-
 using Game = CGGameCleaningLevelObject;
-
-template <auto M>
-bool SetAndPrepare(CEditParams* self, const void* value) {
-    auto* game = static_cast<Game*>(self);
-    game->*M = *static_cast<const float*>(value);
-    game->PrepareResources();
-    return true;
-}
-
 } // namespace
 
 constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
@@ -393,10 +383,10 @@ constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
         .ReadOnly(),
     ParamRow(u"m_fPSEffectDelay", EPT_FLOAT, u"PS Effect delay")
         .Member<&Game::m_fPSEffectDelay>()
-        .Set(&SetAndPrepare<&Game::m_fPSEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fPSEffectDelay, &Game::PrepareResources>),
     ParamRow(u"m_fSndEffectDelay", EPT_FLOAT, u"Sound Effect delay")
         .Member<&Game::m_fSndEffectDelay>()
-        .Set(&SetAndPrepare<&Game::m_fSndEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fSndEffectDelay, &Game::PrepareResources>),
     MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     ParamRow(u"m_strPenFilename", EPT_FILE_NAME, u"Pen image")
         .Member<&Game::m_strPenFilename>()

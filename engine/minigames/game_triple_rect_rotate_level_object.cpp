@@ -396,15 +396,7 @@ bool CGGameTripleRectRotateLevelObject::LoadState(CGFile* main, CGFile* second, 
 
 // ---- Properties ----
 
-namespace {
-template <int32_t CGGameTripleRectRotateLevelObject::*M>
-bool SetGridCount(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGGameTripleRectRotateLevelObject*>(self);
-    game->*M = *static_cast<const int32_t*>(value);
-    game->RebuildCells();
-    return true;
-}
-} // namespace
+namespace {} // namespace
 
 constinit const CGParamRow CGGameTripleRectRotateLevelObject::s_paramRows[] = {
     ParamSection(u"GameTripleRectRotate Level Object"),
@@ -412,10 +404,12 @@ constinit const CGParamRow CGGameTripleRectRotateLevelObject::s_paramRows[] = {
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameTripleRectRotateLevelObject::m_rcGame>(),
     ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
         .Member<&CGGameTripleRectRotateLevelObject::m_nRows>()
-        .Set(&SetGridCount<&CGGameTripleRectRotateLevelObject::m_nRows>),
+        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nRows,
+                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
     ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
         .Member<&CGGameTripleRectRotateLevelObject::m_nCols>()
-        .Set(&SetGridCount<&CGGameTripleRectRotateLevelObject::m_nCols>),
+        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nCols,
+                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size")
         .Member<&CGGameTripleRectRotateLevelObject::m_vTileSize>(),
     ParamRow(u"m_fRotateTime", EPT_FLOAT, u"Rotate time")

@@ -226,17 +226,7 @@ void CGGameVectorCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERend
 // ---- Properties ----
 
 namespace {
-
 using Game = CGGameVectorCleaningLevelObject;
-
-template <auto M>
-bool SetAndLoadPen(CEditParams* self, const void* value) {
-    auto* game = static_cast<Game*>(self);
-    game->*M = *static_cast<const float*>(value);
-    game->LoadCursorTexture();
-    return true;
-}
-
 } // namespace
 
 constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
@@ -255,10 +245,10 @@ constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
     GameGeometryRow<&Game::m_pGeom>(u"m_pGeom", u"Geometry"),
     ParamRow(u"m_fPSEffectDelay", EPT_FLOAT, u"PS Effect delay")
         .Member<&Game::m_fPSEffectDelay>()
-        .Set(&SetAndLoadPen<&Game::m_fPSEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fPSEffectDelay, &Game::LoadCursorTexture>),
     ParamRow(u"m_fSndEffectDelay", EPT_FLOAT, u"Sound Effect delay")
         .Member<&Game::m_fSndEffectDelay>()
-        .Set(&SetAndLoadPen<&Game::m_fSndEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fSndEffectDelay, &Game::LoadCursorTexture>),
     MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     ParamRow(u"m_fPenRadius", EPT_FLOAT, u"Pen radius").Member<&Game::m_fPenRadius>(),
     ParamRow(u"m_fPenAlphaValue", EPT_FLOAT, u"Pen alpha").Member<&Game::m_fPenAlphaValue>(),
