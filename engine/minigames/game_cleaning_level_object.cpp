@@ -394,16 +394,7 @@ constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
             static_cast<Game*>(self)->SetPictureName(true, *static_cast<const CGString*>(value));
             return true;
         }),
-    ParamRow(u"m_pEffectPS", EPT_OBJECT, u"Effect PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->m_pEffectPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<Game*>(self)->SetEffectPS(
-                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    WipeEffectRow(),
     MiniGameCommandRow<&Game::Restart>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameCleaning Level Object"),

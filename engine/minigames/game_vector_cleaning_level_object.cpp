@@ -252,16 +252,7 @@ constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
     MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     ParamRow(u"m_fPenRadius", EPT_FLOAT, u"Pen radius").Member<&Game::m_fPenRadius>(),
     ParamRow(u"m_fPenAlphaValue", EPT_FLOAT, u"Pen alpha").Member<&Game::m_fPenAlphaValue>(),
-    ParamRow(u"m_pEffectPS", EPT_OBJECT, u"Effect PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->m_pEffectPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<Game*>(self)->SetEffectPS(
-                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    WipeEffectRow(),
     MiniGameCommandRow<&Game::ResetGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Complete>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameCleaning Level Object"),

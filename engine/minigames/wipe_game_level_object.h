@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_wipe_effects.h"
 
 namespace DI20 {
@@ -114,6 +115,10 @@ constexpr CGParamRow WipeCompleteRow() {
     return ParamRow(u"m_fCompleteValue", EPT_FLOAT, u"Complete %")
         .Get(&wipe_rows::GetPercent<&CGWipeGameLevelObject::m_fCompleteValue>)
         .Set(&wipe_rows::SetPercent<&CGWipeGameLevelObject::m_fCompleteValue, F>);
+}
+// The burst system: a particle system or none; an object of another kind is refused.
+constexpr CGParamRow WipeEffectRow() {
+    return MiniGameParticlesRow<&CGWipeGameLevelObject::m_pEffectPS>(u"m_pEffectPS", u"Effect PS");
 }
 constexpr CGParamRow WipeCurrentRow() {
     return ParamRow(u"m_fCurValue", EPT_FLOAT, u"Current %")
