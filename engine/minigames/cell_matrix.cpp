@@ -21,34 +21,19 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
 }
 
 CGCellMatrixLevelObject::CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix)
-    : CGMiniGameLevelObject(idPrefix) {
+    : TEffectResetSounds(idPrefix) {
     m_nCLSID = classId;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }
 
-CGCellMatrixLevelObject::~CGCellMatrixLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
-}
+CGCellMatrixLevelObject::~CGCellMatrixLevelObject() = default;
 
 void CGCellMatrixLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
+    ReleaseSounds();
     ReleaseObjects();
     ClearBoard();
     CGMiniGameLevelObject::CleanUp();
-}
-
-void CGCellMatrixLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGCellMatrixLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 int32_t CGCellMatrixLevelObject::OnTimeUpdate(int32_t tickId, float dt) {

@@ -8,17 +8,6 @@ void CGResettableArrayGameLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
 }
 
-void CGResettableArrayGameLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGResettableArrayGameLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
-}
-
 bool CGResettableArrayGameLevelObject::OnCommandString(const CGString& command) {
     if (CGMiniGameLevelObject::OnCommandString(command)) return true;
     if (command.Compare(u"reset") != 0) return false;
