@@ -5,6 +5,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -224,10 +225,8 @@ void CGCellMatrixLevelObject::ReadSecondStream(CGRecordReader& r, CGERenderer* r
 
 bool CGCellMatrixLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteSecondStream(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState,
+                            [&](CGRecordWriter& w) { WriteSecondStream(w); });
 }
 
 bool CGCellMatrixLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,

@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -83,11 +84,10 @@ int32_t CGWipeGameLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGWipeGameLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pEffectPS);
-    WriteStateObject(s);
-    return s.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& s) {
+        WriteGameEffect(s, m_pEffectPS);
+        WriteStateObject(s);
+    });
 }
 
 bool CGWipeGameLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
