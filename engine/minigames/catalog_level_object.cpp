@@ -4,6 +4,8 @@
 #include "engine/core/param_rows.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -69,9 +71,7 @@ void CGCatalogLevelObject::CleanUp() {
 }
 
 int32_t CGCatalogLevelObject::GetCellCount() const {
-    if (m_nRealRows <= 0 || m_nRealCols <= 0) return 0;
-    const int64_t n = static_cast<int64_t>(m_nRealRows) * m_nRealCols;
-    return n > kMaxCells ? 0 : static_cast<int32_t>(n);
+    return BoundedCellCount(m_nRealRows, m_nRealCols, kMaxCells);
 }
 
 void CGCatalogLevelObject::AddRightTile(int32_t row, int32_t col, const char16_t* varName) {
@@ -331,9 +331,7 @@ void CGCatalogLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     }
     w.WriteString(m_strRightSndFilename);
     w.WriteString(m_strWrongSndFilename);
-    w.WriteInt32(static_cast<int32_t>(m_arrMarks.GetCount()));
-    for (uint32_t i = 0; i < m_arrMarks.GetCount(); ++i)
-        w.WriteInt32(m_arrMarks.GetAt(i));
+    WriteInt32List(w, m_arrMarks);
     w.WriteInt32(m_nToFind);
 }
 

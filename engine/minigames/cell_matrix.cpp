@@ -5,6 +5,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -21,34 +22,19 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
 }
 
 CGCellMatrixLevelObject::CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix)
-    : CGMiniGameLevelObject(idPrefix) {
+    : TEffectResetSounds(idPrefix) {
     m_nCLSID = classId;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }
 
-CGCellMatrixLevelObject::~CGCellMatrixLevelObject() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
-}
+CGCellMatrixLevelObject::~CGCellMatrixLevelObject() = default;
 
 void CGCellMatrixLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    ReleaseGameSound(m_pResetSound);
+    ReleaseSounds();
     ReleaseObjects();
     ClearBoard();
     CGMiniGameLevelObject::CleanUp();
-}
-
-void CGCellMatrixLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGCellMatrixLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 int32_t CGCellMatrixLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
@@ -118,12 +104,8 @@ void CGCellMatrixLevelObject::SetMatrixSize(uint32_t rows, uint32_t columns) {
 // ---- Drawing ----
 
 void CGCellMatrixLevelObject::PushDrawingOrigin(CGERenderer* renderer) {
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f + shake.x,
-                         m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, (m_rcGame.left + m_rcGame.right) / 2.0f,
+                   (m_rcGame.top + m_rcGame.bottom) / 2.0f);
 }
 
 void CGCellMatrixLevelObject::DrawOutline(CGERenderer* renderer, float alpha) {
@@ -243,10 +225,8 @@ void CGCellMatrixLevelObject::ReadSecondStream(CGRecordReader& r, CGERenderer* r
 
 bool CGCellMatrixLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteSecondStream(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState,
+                            [&](CGRecordWriter& w) { WriteSecondStream(w); });
 }
 
 bool CGCellMatrixLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,

@@ -13,6 +13,7 @@
 // second stream.
 #pragma once
 
+#include "engine/minigames/effect_reset_sounds.h"
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_particles.h"
@@ -24,7 +25,7 @@ namespace DI20 {
 
 class CParticleSystem;
 
-class CGCellMatrixLevelObject : public CGMiniGameLevelObject {
+class CGCellMatrixLevelObject : public TEffectResetSounds<CGMiniGameLevelObject> {
 public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
@@ -35,10 +36,6 @@ public:
     bool IsInputConsumed() override { return true; }
     // Releases the sounds, the geometries and particle systems and the game's board.
     void CleanUp() override;
-    // Keeps the services and loads the sounds again.
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
-    // The effect and the reset sound by name (samples, effects group).
-    bool LoadSounds() override;
     void Start() override { InitGame(); }
     // Puts the play state back to the start (Start, the end of every load, Reset).
     virtual void InitGame() = 0;
@@ -46,8 +43,6 @@ public:
     void Reset();
     // The base update, the game's move, then the select effect advanced.
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     // rows x columns, or 0 when the product does not fit an int32.
     int32_t GetCellCount() const;
@@ -74,8 +69,6 @@ public:
     float m_fCellSizeY = 0.0f;
     bool m_blDrawRect = false;
     bool m_blEditMode = false;
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     // Kept in the records and passed the device events; neither is drawn.
     CParticleSystem* m_pPSEffect = nullptr;       // counted
     CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced every update
@@ -128,8 +121,6 @@ protected:
     virtual void OnStateRead() {}
 
     bool m_blSolved = false;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 // Property rows of the family: the counts (through SetMatrixSize), the margins (which lay the

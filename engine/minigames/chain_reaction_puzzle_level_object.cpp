@@ -240,7 +240,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 // ---- The puzzle ----
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
-    : CGArrayGameLevelObject(u"chainreaction_") {
+    : CGResettableArrayGameLevelObject(u"chainreaction_") {
     m_nCLSID = 10001;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -258,22 +258,6 @@ void CGChainReactionPuzzleLevelObject::ReleaseAll() {
     ReleaseRef(m_pPSSelectEffect);
     m_arrPuzzle.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
-}
-
-void CGChainReactionPuzzleLevelObject::CleanUp() {
-    ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGChainReactionPuzzleLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGChainReactionPuzzleLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 // ---- Play ----
@@ -316,13 +300,6 @@ void CGChainReactionPuzzleLevelObject::Skip() {
     CompleteGame();
 }
 
-bool CGChainReactionPuzzleLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
-}
-
 bool CGChainReactionPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     if (m_dwNumColumns <= 0) return false;
     const float ox = m_vPos.x + m_rcGame.left, oy = m_vPos.y + m_rcGame.top, h = m_fCellSizeX * 0.5f;
@@ -363,11 +340,7 @@ int32_t CGChainReactionPuzzleLevelObject::OnTimeUpdate(int32_t tickId, float dt)
 
 bool CGChainReactionPuzzleLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     // Checked pieces first: unchecked ones are drawn over them.
     for (bool checked : {true, false}) {
@@ -538,19 +511,7 @@ std::vector<SMiniGameArray> CGChainReactionPuzzleLevelObject::EditArrays() {
     return {MiniGameArray(u"m_arrPuzzle", m_arrPuzzle), MiniGameArray(u"m_arrEnvGeometry", m_arrEnvGeometry)};
 }
 
-namespace {
-
 using CGChain = CGChainReactionPuzzleLevelObject;
-
-template <auto M, class V>
-bool StoreAndLayout(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGChain*>(self);
-    game->*M = *static_cast<const V*>(value);
-    game->Layout();
-    return true;
-}
-
-} // namespace
 
 constinit const CGParamRow CGChainReactionPuzzleLevelObject::s_paramRows[] = {
     ParamSection(u"Chain Reaction Puzzle Level Object"),
@@ -558,19 +519,19 @@ constinit const CGParamRow CGChainReactionPuzzleLevelObject::s_paramRows[] = {
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGChain::m_rcGame>(),
     ParamRow(u"m_rcCellMatrix", EPT_RECT, u"Cell Matrix Rect")
         .Member<&CGChain::m_rcCellMatrix>()
-        .Set(&StoreAndLayout<&CGChain::m_rcCellMatrix, CGRect>),
+        .Set(&minigame_rows::SetAndRun<&CGChain::m_rcCellMatrix, &CGChain::Layout>),
     ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix")
         .Member<&CGChain::m_dwNumColumns>()
-        .Set(&StoreAndLayout<&CGChain::m_dwNumColumns, int32_t>),
+        .Set(&minigame_rows::SetAndRun<&CGChain::m_dwNumColumns, &CGChain::Layout>),
     ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix")
         .Member<&CGChain::m_dwNumRows>()
-        .Set(&StoreAndLayout<&CGChain::m_dwNumRows, int32_t>),
+        .Set(&minigame_rows::SetAndRun<&CGChain::m_dwNumRows, &CGChain::Layout>),
     ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
         .Member<&CGChain::m_fMarginH>()
-        .Set(&StoreAndLayout<&CGChain::m_fMarginH, float>),
+        .Set(&minigame_rows::SetAndRun<&CGChain::m_fMarginH, &CGChain::Layout>),
     ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
         .Member<&CGChain::m_fMarginV>()
-        .Set(&StoreAndLayout<&CGChain::m_fMarginV, float>),
+        .Set(&minigame_rows::SetAndRun<&CGChain::m_fMarginV, &CGChain::Layout>),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGChain::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGChain::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGChain::m_blDrawRect>(),

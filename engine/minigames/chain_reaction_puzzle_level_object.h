@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/array_game_level_object.h"
 #include "engine/minigames/env_geometry.h"
+#include "engine/minigames/resettable_array_game_level_object.h"
 
 namespace DI20 {
 
@@ -70,7 +70,7 @@ private:
     void ReadAnimations(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
 };
 
-class CGChainReactionPuzzleLevelObject : public CGArrayGameLevelObject {
+class CGChainReactionPuzzleLevelObject : public CGResettableArrayGameLevelObject {
 public:
     using Element = CGChainReactionPuzzleElement;
 
@@ -78,8 +78,6 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { Init(); }
     bool IsInputConsumed() override { return true; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
@@ -89,7 +87,6 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool LoadSounds() override;
     void Skip() override;
 
     // The cell pitch and every piece's centre; nothing without columns or rows.
@@ -97,7 +94,7 @@ public:
     // The layout, then piece 0 checked and every other unchecked; the chain ends at piece 0.
     void Init();
     // Unless solved: the reset sound and Init.
-    void Reset();
+    void Reset() override;
 
     void AddPiece(Element* piece) { m_arrPuzzle.AppendRef(piece); }
     Element* PeekPiece(int32_t i) const {
@@ -108,15 +105,11 @@ public:
     int32_t GetChainEnd() const { return m_nChainEnd; }
     uint32_t GetCheckedCount() const { return m_dwCheckedCount; }
     bool IsSolved() const { return m_blSolved; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
     CGExpSimpleGeometryR* m_pMarkerGeometry = nullptr; // counted
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     CGRect m_rcCellMatrix;
     int32_t m_dwNumColumns = 0;
     int32_t m_dwNumRows = 0;
@@ -130,7 +123,7 @@ public:
 
 protected:
     ~CGChainReactionPuzzleLevelObject() override;
-    bool OnCommandString(const CGString& command) override;
+    void ReleaseAll() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -144,15 +137,11 @@ protected:
     void OnStateHeadRead() override { Init(); }
 
 private:
-    void ReleaseAll();
-
     TRefArray<Element> m_arrPuzzle;
     EnvGeometryArray m_arrEnvGeometry;
     bool m_blSolved = false;
     int32_t m_nChainEnd = 0;
     uint32_t m_dwCheckedCount = 1;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
 };
 
 } // namespace DI20

@@ -449,11 +449,7 @@ void CGFourNumbersPuzzleLevelObject::DrawTile(CGERenderer* renderer, Element& ti
 
 bool CGFourNumbersPuzzleLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     if (m_pTileGeometry) {
         for (TRefPtr<Element>& cell : m_arrCells)
@@ -686,20 +682,10 @@ constinit const CGParamRow CGFourNumbersPuzzleLevelObject::s_paramRows[] = {
         }),
     ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
         .Member<&CGFourNumbers::m_fMarginH>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGFourNumbers*>(self);
-            game->m_fMarginH = *static_cast<const float*>(value);
-            game->UpdateCellSizeX();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGFourNumbers::m_fMarginH, &CGFourNumbers::UpdateCellSizeX>),
     ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
         .Member<&CGFourNumbers::m_fMarginV>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGFourNumbers*>(self);
-            game->m_fMarginV = *static_cast<const float*>(value);
-            game->UpdateCellSizeY();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGFourNumbers::m_fMarginV, &CGFourNumbers::UpdateCellSizeY>),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGFourNumbers::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGFourNumbers::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGFourNumbers::m_blDrawRect>(),
@@ -713,12 +699,7 @@ constinit const CGParamRow CGFourNumbersPuzzleLevelObject::s_paramRows[] = {
     SymbolRow<&CGFourNumbers::m_chEndSymbol>(u"m_chEndSymbol", u"End Font Symbol"),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
         .Member<&CGFourNumbers::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGFourNumbers*>(self);
-            game->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            game->ReloadFont();
-            return true;
-        }),
+        .Set(&minigame_rows::SetNameAndRun<&CGFourNumbers::m_strFontName, &CGFourNumbers::ReloadFont>),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGFourNumbers::m_dwFontColor>(),
     ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
         .Member<&CGFourNumbers::m_dwFontTextParams>()
@@ -726,12 +707,7 @@ constinit const CGParamRow CGFourNumbersPuzzleLevelObject::s_paramRows[] = {
     ParamRow(u"m_fPosEpsilon", EPT_FLOAT, u"Place Epsilon").Member<&CGFourNumbers::m_fPosEpsilon>(),
     ParamRow(u"m_dwNumShuffleIterations", EPT_INT, u"Num Shuffle Iterations")
         .Member<&CGFourNumbers::m_dwNumShuffleIterations>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGFourNumbers*>(self);
-            game->m_dwNumShuffleIterations = *static_cast<const uint32_t*>(value);
-            game->Init();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGFourNumbers::m_dwNumShuffleIterations, &CGFourNumbers::Init>),
     MiniGameParticlesRow<&CGFourNumbers::m_pPSEffect>(u"m_pPSEffect", u"PS Effect"),
     MiniGameSoundRow<&CGFourNumbers::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     GameGeometryRow<&CGFourNumbers::m_pTileGeometry>(u"m_pTileGeometry", u"Tile Geometry"),

@@ -4,6 +4,8 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -52,9 +54,7 @@ void CGGame15LevelObject::CleanUp() {
 }
 
 int32_t CGGame15LevelObject::GetCellCount() const {
-    if (m_nRows <= 0 || m_nCols <= 0) return 0;
-    const int64_t n = static_cast<int64_t>(m_nRows) * m_nCols;
-    return n > kMaxCells ? 0 : static_cast<int32_t>(n);
+    return BoundedCellCount(m_nRows, m_nCols, kMaxCells);
 }
 
 // ---- Rules ----
@@ -267,9 +267,7 @@ void CGGame15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(m_nEmptyCol);
     w.WriteInt32(m_nReplacingCount);
     w.WriteBool8(m_blShowEmptyTile);
-    w.WriteInt32(static_cast<int32_t>(m_arrTiles.GetCount()));
-    for (uint32_t i = 0; i < m_arrTiles.GetCount(); ++i)
-        w.WriteInt32(m_arrTiles.GetAt(i));
+    WriteInt32List(w, m_arrTiles);
     w.WriteInt32(m_nEmptyCell);
     w.WriteInt32(m_nUnsolved);
 }

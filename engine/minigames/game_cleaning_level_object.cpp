@@ -6,7 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/minigame_effect_records.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
@@ -349,45 +349,18 @@ void CGGameCleaningLevelObject::AfterRead(bool completed) {
     }
 }
 
-bool CGGameCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pEffectPS);
+void CGGameCleaningLevelObject::WriteStateObject(CGRecordWriter& s) {
     WriteMaterial(s, m_pMaterial);
-    return s.Ok();
 }
 
-bool CGGameCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                          CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (second && second->IsOpen()) {
-        CGRecordReader s(*second, RecordNames().szLoadState);
-        m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
-        if (s.Ok()) m_pMaterial = ReadMaterial(s, renderer);
-        if (!s.Ok()) {
-            ReleaseAll();
-            return false;
-        }
-    }
-    AfterRead(m_blDone);
-    return true;
+void CGGameCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool) {
+    m_pMaterial = ReadMaterial(s, renderer);
 }
 
 // ---- Properties ----
 
 namespace {
-
 using Game = CGGameCleaningLevelObject;
-
-template <auto M>
-bool SetAndPrepare(CEditParams* self, const void* value) {
-    auto* game = static_cast<Game*>(self);
-    game->*M = *static_cast<const float*>(value);
-    game->PrepareResources();
-    return true;
-}
-
 } // namespace
 
 constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
@@ -410,10 +383,10 @@ constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
         .ReadOnly(),
     ParamRow(u"m_fPSEffectDelay", EPT_FLOAT, u"PS Effect delay")
         .Member<&Game::m_fPSEffectDelay>()
-        .Set(&SetAndPrepare<&Game::m_fPSEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fPSEffectDelay, &Game::PrepareResources>),
     ParamRow(u"m_fSndEffectDelay", EPT_FLOAT, u"Sound Effect delay")
         .Member<&Game::m_fSndEffectDelay>()
-        .Set(&SetAndPrepare<&Game::m_fSndEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fSndEffectDelay, &Game::PrepareResources>),
     MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     ParamRow(u"m_strPenFilename", EPT_FILE_NAME, u"Pen image")
         .Member<&Game::m_strPenFilename>()
@@ -421,16 +394,7 @@ constinit const CGParamRow CGGameCleaningLevelObject::s_paramRows[] = {
             static_cast<Game*>(self)->SetPictureName(true, *static_cast<const CGString*>(value));
             return true;
         }),
-    ParamRow(u"m_pEffectPS", EPT_OBJECT, u"Effect PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->m_pEffectPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<Game*>(self)->SetEffectPS(
-                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    WipeEffectRow(),
     MiniGameCommandRow<&Game::Restart>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameCleaning Level Object"),

@@ -30,9 +30,6 @@ public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     void Skip() override { Complete(true); }
 
     // Makes what is missing: the default material, the mask and pen images, the cursor picture, the
@@ -64,13 +61,19 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    // The material follows the burst system in the state record's second stream.
+    void WriteStateObject(CGRecordWriter& s) override;
+    void ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) override;
+    void ReleaseGameObjects() override { ReleaseAll(); }
+    // Completed records show the full mask, others start clean.
+    void AfterRead(bool completed) override;
+    // A state record without its second stream is shown as well.
+    bool AfterReadWithoutSecond() const override { return true; }
 
 private:
     void ReleaseAll();
     // The whole mask image into the A8 copy.
     void CopyWholeMask();
-    // Completed records show the full mask, others start clean.
-    void AfterRead(bool completed);
 
     CGERMaskMaterial* m_pMaterial = nullptr; // counted
     CGImg8* m_pMask = nullptr;               // counted

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -318,7 +319,7 @@ void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteBool8(m_blShowSlot);
     w.WriteFloat(m_fPlaceEpsilon);
     w.WriteInt32(m_nUnsolved);
-    if (!state) WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    if (!state) WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     w.WriteInt32(GetPartCount());
     for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
         w.WriteInt32(1);
@@ -366,29 +367,27 @@ void CGGameConstructLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
 
 bool CGGameConstructLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
-    for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
-        w.WriteInt32(1);
-        for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
-            WriteGameGeometry(w, *slot, u"part geometry");
-    }
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) {
+        WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
+        for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
+            w.WriteInt32(1);
+            for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+                WriteGameGeometry(w, *slot, u"part geometry");
+        }
+    });
 }
 
 bool CGGameConstructLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                            CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGameParticleSystem(r, m_pPSEffect, renderer, flag, u"particle effect");
-    for (int32_t i = 0; i < GetPartCount() && r.Ok(); ++i) {
-        r.ReadInt32();
-        for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
-            ReadGameGeometry(r, slot, renderer, flag != 0, u"part geometry");
-    }
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& r) {
+        ReadGameParticleSystem(r, m_pPSEffect, renderer, flag, u"particle effect");
+        for (int32_t i = 0; i < GetPartCount() && r.Ok(); ++i) {
+            r.ReadInt32();
+            for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+                ReadGameGeometry(r, slot, renderer, flag != 0, u"part geometry");
+        }
+    });
 }
 
 // ---- Properties ----

@@ -46,37 +46,6 @@ void CGRingElement::AddDependence(int32_t ringIndex, float factor) {
     d->Release();
 }
 
-static bool IsDependences(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrDependences");
-}
-
-int32_t CGRingElement::GetArrayElementType(const char16_t* name) {
-    return IsDependences(name) ? EPT_OBJECT : CEditParams::GetArrayElementType(name);
-}
-int32_t CGRingElement::GetArraySize(const char16_t* name) {
-    return IsDependences(name) ? static_cast<int32_t>(m_arrDependences.GetCount())
-                               : CEditParams::GetArraySize(name);
-}
-bool CGRingElement::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    return IsDependences(name) &&
-           SMiniGameArrayOps<CGDependentRingElementData>::Get(m_arrDependences, index, value);
-}
-int32_t CGRingElement::AddArrayElement(const char16_t* name) {
-    return IsDependences(name) ? SMiniGameArrayOps<CGDependentRingElementData>::Add(m_arrDependences) : -1;
-}
-bool CGRingElement::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsDependences(name) &&
-           SMiniGameArrayOps<CGDependentRingElementData>::Remove(m_arrDependences, index);
-}
-bool CGRingElement::ClearArray(const char16_t* name) {
-    if (!IsDependences(name)) return false;
-    m_arrDependences.ReleaseItems();
-    return true;
-}
-bool CGRingElement::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsDependences(name) && SMiniGameArrayOps<CGDependentRingElementData>::Swap(m_arrDependences, i, j);
-}
-
 constinit const CGParamRow CGRingElement::s_paramRows[] = {
     GameGeometryRow<&CGRingElement::m_pGeometryNorm>(u"m_pGeometryNorm", u"Norm Geometry"),
     GameGeometryRow<&CGRingElement::m_pGeometryOver>(u"m_pGeometryOver", u"Over Geometry"),

@@ -33,18 +33,11 @@ public:
         float m_fRotationFactor = 1.0f;
     };
 
-    class CGRingElement : public CEditParams {
+    class CGRingElement : public TMiniGameArrayHost<CEditParams> {
     public:
         int32_t GetClassID() override { return 1125; }
         CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
-        int32_t GetArrayElementType(const char16_t* name) override;
-        int32_t GetArraySize(const char16_t* name) override;
-        bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-        int32_t AddArrayElement(const char16_t* name) override;
-        bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-        bool ClearArray(const char16_t* name) override;
-        bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
         // Appends a dependence on ring index turning by factor.
         void AddDependence(int32_t ringIndex, float factor);
@@ -59,6 +52,10 @@ public:
 
     protected:
         ~CGRingElement() override;
+        // "m_arrDependences": every array call but insert and set.
+        std::vector<SMiniGameArray> EditArrays() override {
+            return {MiniGameAppendArray(u"m_arrDependences", m_arrDependences)};
+        }
     };
 
     CGGameDependentRingsLevelObject();

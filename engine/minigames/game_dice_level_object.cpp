@@ -219,11 +219,7 @@ void CGGameDiceLevelObject::DrawNumbers(CGERenderer* renderer, int32_t first, ui
 
 bool CGGameDiceLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || m_nStep == Step_Idle) return true;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const uint32_t colour = QuadColour();
     const int32_t throws = GetThrows();

@@ -20,7 +20,7 @@ constexpr int32_t kDigitalJumpVersion = 2;
 } // namespace
 
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
-    : CGButtonGameLevelObject(u"mg_djump_", Look_Count) {
+    : CGGridGameLevelObject(u"mg_djump_", Look_Count, 1.0f) {
     m_nCLSID = 10019;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
@@ -55,13 +55,9 @@ CGGameDigitalJumpLevelObject::SCell* CGGameDigitalJumpLevelObject::GetCell(int32
     return Grid().At(m_arrCells, row, column);
 }
 
-CGVec2 CGGameDigitalJumpLevelObject::CellCentre(int32_t row, int32_t column) const {
-    return Grid().CellCentre(row, column);
-}
-
 bool CGGameDigitalJumpLevelObject::CellAt(float x, float y, int32_t& row, int32_t& column) const {
     // A board without rows, columns or a tile size takes no clicks.
-    return Grid().CellUnder(x - m_vPos.x, y - m_vPos.y, row, column);
+    return GridCellUnder(x, y, row, column);
 }
 
 bool CGGameDigitalJumpLevelObject::HasSelection() const {
@@ -96,12 +92,8 @@ int32_t CGGameDigitalJumpLevelObject::MarkTargets() {
 
 void CGGameDigitalJumpLevelObject::ResizeGrid() {
     m_arrCells.clear();
-    const int64_t cells = static_cast<int64_t>(m_nRows) * m_nCols;
-    if (m_nRows < 0 || m_nCols < 0 || cells > kMaxCells) {
-        WriteLog(u"CGGameDigitalJumpLevelObject::ResizeGrid: board of %d x %d cells refused", m_nRows,
-                 m_nCols);
-        return;
-    }
+    const int64_t cells = AllowedCellCount(u"CGGameDigitalJumpLevelObject::ResizeGrid", u"board");
+    if (cells < 0) return;
     m_arrCells.assign(static_cast<size_t>(cells), SCell{0, 0, 0});
 }
 

@@ -12,8 +12,7 @@
 // carries the cells (current and initial digits, done and target bits) and the solved flag.
 #pragma once
 
-#include "engine/minigames/button_game_level_object.h"
-#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/grid_game_level_object.h"
 
 #include <vector>
 
@@ -22,7 +21,7 @@ namespace DI20 {
 class CGBassSound;
 class CGExpSimpleGeometryR;
 
-class CGGameDigitalJumpLevelObject : public CGButtonGameLevelObject {
+class CGGameDigitalJumpLevelObject : public CGGridGameLevelObject {
 public:
     enum ELook : int32_t {
         Look_Digit1 = 0,
@@ -38,8 +37,6 @@ public:
         int32_t nInitial;
         int32_t nFlags;
     };
-    static constexpr int64_t kMaxCells = 65536;
-
     CGGameDigitalJumpLevelObject();
 
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -59,7 +56,6 @@ public:
     SCell* GetCell(int32_t row, int32_t column);
     // The cell under the level point; false off the grid or on a board that takes no clicks.
     bool CellAt(float x, float y, int32_t& row, int32_t& column) const;
-    CGVec2 CellCentre(int32_t row, int32_t column) const;
     bool HasSelection() const;
     // Marks the selected piece's targets (clearing the old ones); their number.
     int32_t MarkTargets();
@@ -80,9 +76,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    int32_t m_nRows = 10;
-    int32_t m_nCols = 10;
-    CGVec2 m_vTileSize{50.0f, 50.0f};
     CGString m_strSndMoveFilename;
     CGString m_strSndClickFilename;
     bool m_blEditMode = false;
@@ -100,7 +93,6 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
-    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x, m_vTileSize.y}; }
     void ClearSelection() { m_nSelRow = m_nSelCol = -1; }
     void ClearHover() { m_nHoverRow = m_nHoverCol = -1; }
     // Selects the piece at (row, column) when it has a target (the click sound plays).

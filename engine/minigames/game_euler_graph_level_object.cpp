@@ -66,7 +66,7 @@ constinit const CGParamTable CGEulerNode::s_paramTable = ParamTable(s_paramRows,
 
 // ---- The game ----
 
-CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameLevelObject(u"euler_graph_") {
+CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGGraphGameLevelObject(u"euler_graph_") {
     m_nCLSID = 10009;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -88,9 +88,7 @@ GameGeometrySlots CGGameEulerGraphLevelObject::AllGeometries() {
 }
 
 void CGGameEulerGraphLevelObject::CleanUp() {
-    ReleaseGameSound(m_pMoveSound);
-    ReleaseGameSound(m_pCantMoveSound);
-    CGMiniGameLevelObject::CleanUp();
+    CGGraphGameLevelObject::CleanUp();
     for (CGExpSimpleGeometryR** slot : AllGeometries()) {
         if (*slot) (*slot)->Clear();
         ReleaseRef(*slot);
@@ -101,11 +99,6 @@ void CGGameEulerGraphLevelObject::CleanUp() {
     m_blSolved = m_blMouseOver = m_blHoverReachable = false;
     m_nHover = m_nCurrent = -1;
     m_vMouse = CGVec2{};
-}
-
-bool CGGameEulerGraphLevelObject::LoadSounds() {
-    const bool move = LoadGameSound(m_pMoveSound, m_strSndEffectFilename);
-    return LoadGameSound(m_pCantMoveSound, m_strCantMoveSndEffectFilename) && move;
 }
 
 bool CGGameEulerGraphLevelObject::CreateResources() {
@@ -137,12 +130,6 @@ void CGGameEulerGraphLevelObject::OnFreeResources(CGERenderer* renderer, int32_t
 void CGGameEulerGraphLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     BuildGeometries(AllGeometries(), renderer);
     CGMiniGameLevelObject::PrecacheResources(renderer, sound);
-}
-
-CGMatrix CGGameEulerGraphLevelObject::ObjectMatrix() const {
-    CGMatrix m;
-    BuildPosScaleAngleMatrix(m, m_vPos, m_vScale, m_fAngleZ);
-    return m;
 }
 
 // ---- The graph ----
@@ -194,21 +181,7 @@ bool CGGameEulerGraphLevelObject::GetBoundingRect(CGRect* out, bool world) {
         rc.bottom = std::max(rc.bottom, p.y);
     }
     rc.Transform(ObjectMatrix());
-    if (world) {
-        // The parent's world position.
-        CGVec3 parent;
-        WorldPosOf(CGVec3{}, parent);
-        rc.OffsetVec3(parent);
-    }
-    *out = rc;
-    return true;
-}
-
-bool CGGameEulerGraphLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    if (!GetBoundingRect(&rc, false) || !rc.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return AnswerBounds(rc, world, out);
 }
 
 // ---- Play ----
@@ -355,10 +328,6 @@ bool CGGameEulerGraphLevelObject::Render(CGERenderer* renderer) {
 }
 
 // ---- The node array ----
-
-bool CGGameEulerGraphLevelObject::IsNodes(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrNodes");
-}
 
 std::vector<SMiniGameArray> CGGameEulerGraphLevelObject::EditArrays() {
     return {MiniGameArray(u"m_arrNodes", m_arrNodes)};

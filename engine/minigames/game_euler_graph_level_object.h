@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/graph_game_level_object.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_graph_node.h"
 
@@ -21,7 +21,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameEulerGraphLevelObject : public CGMiniGameLevelObject {
+class CGGameEulerGraphLevelObject : public CGGraphGameLevelObject {
 public:
     class CGGraphNode : public CGGameGraphNodeBase {
     public:
@@ -57,8 +57,6 @@ public:
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
-    float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
@@ -66,7 +64,6 @@ public:
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
-    bool LoadSounds() override;
     // "m_pGeomMouse" answers by name although the listing leaves it out.
     int32_t GetParamType(const char16_t* name) override;
     const char16_t* GetParamCaption(const char16_t* name) override;
@@ -94,16 +91,10 @@ public:
     int32_t GetHoverNode() const { return m_nHover; }
     bool IsHoverReachable() const { return m_blHoverReachable; }
     bool IsSolved() const { return m_blSolved; }
-    CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
-    CGBassSound* PeekCantMoveSound() const { return m_pCantMoveSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
-    CGString m_strSndEffectFilename;
-    CGString m_strCantMoveSndEffectFilename;
     float m_fNodeRadius = 16.0f;
     bool m_blEditingMode = false;
     CGExpSimpleGeometryR* m_pGeomVertNormal = nullptr;    // counted
@@ -128,8 +119,6 @@ protected:
     bool OnCommandString(const CGString& command) override;
 
 private:
-    static bool IsNodes(const char16_t* name);
-    CGMatrix ObjectMatrix() const;
     // The first edge joining a and b, or null.
     SEdge* FindEdge(int32_t a, int32_t b);
     void TestSolution();
@@ -148,12 +137,10 @@ private:
     bool m_blMouseOver = false;
     bool m_blHoverReachable = false;
     int32_t m_nHover = -1;
-    CGBassSound* m_pMoveSound = nullptr;     // counted
-    CGBassSound* m_pCantMoveSound = nullptr; // counted
-    CGERTexture* m_pTexBack = nullptr;       // counted
-    CGERTexture* m_pTexTrue = nullptr;       // counted
-    CGERTexture* m_pTexFalse = nullptr;      // counted
-    CGERTexture* m_pTexSelected = nullptr;   // counted
+    CGERTexture* m_pTexBack = nullptr;     // counted
+    CGERTexture* m_pTexTrue = nullptr;     // counted
+    CGERTexture* m_pTexFalse = nullptr;    // counted
+    CGERTexture* m_pTexSelected = nullptr; // counted
 };
 
 } // namespace DI20

@@ -10,6 +10,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -658,30 +659,28 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
 
 bool CGGameExorbisLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameGeometry(w, m_pGeomBall, u"ball geometry");
-    WriteGameGeometry(w, m_pGeomTarget, u"target geometry");
-    for (int32_t i = 0; i < GetControlCount() && w.Ok(); ++i) {
-        w.WriteInt32(1);
-        PeekControl(i)->WriteGeometries(w);
-    }
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) {
+        WriteGameGeometry(w, m_pGeomBall, u"ball geometry");
+        WriteGameGeometry(w, m_pGeomTarget, u"target geometry");
+        for (int32_t i = 0; i < GetControlCount() && w.Ok(); ++i) {
+            w.WriteInt32(1);
+            PeekControl(i)->WriteGeometries(w);
+        }
+    });
 }
 
 bool CGGameExorbisLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                          CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGameGeometry(r, &m_pGeomBall, renderer, flag != 0, u"ball geometry");
-    ReadGameGeometry(r, &m_pGeomTarget, renderer, flag != 0, u"target geometry");
-    LoadMoveSound();
-    for (int32_t i = 0; i < GetControlCount() && r.Ok(); ++i) {
-        r.ReadInt32();
-        PeekControl(i)->ReadGeometries(r, renderer, flag != 0);
-    }
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& r) {
+        ReadGameGeometry(r, &m_pGeomBall, renderer, flag != 0, u"ball geometry");
+        ReadGameGeometry(r, &m_pGeomTarget, renderer, flag != 0, u"target geometry");
+        LoadMoveSound();
+        for (int32_t i = 0; i < GetControlCount() && r.Ok(); ++i) {
+            r.ReadInt32();
+            PeekControl(i)->ReadGeometries(r, renderer, flag != 0);
+        }
+    });
 }
 
 // ---- The controls array ----

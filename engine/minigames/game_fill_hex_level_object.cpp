@@ -297,12 +297,8 @@ int32_t CGGameFillHEXLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 bool CGGameFillHEXLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const float alpha = GetAlpha();
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f + shake.x,
-                         m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, (m_rcGame.left + m_rcGame.right) / 2.0f,
+                   (m_rcGame.top + m_rcGame.bottom) / 2.0f);
     const std::vector<int32_t>& shown = Shown();
     for (int32_t i = 0; i < static_cast<int32_t>(shown.size()); ++i) {
         const int32_t v = shown[static_cast<size_t>(i)];

@@ -10,7 +10,6 @@
 #include "engine/events/event_array.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"

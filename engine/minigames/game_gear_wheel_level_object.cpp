@@ -8,6 +8,7 @@
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -423,11 +424,7 @@ void CGGameGearWheelLevelObject::DrawWheel(CGERenderer* renderer, CGGearWheel& w
 
 bool CGGameGearWheelLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     if (m_nMode == MODE_PLAY) {
         const uint32_t colour = QuadColour();
         const float alpha = GetAlpha();
@@ -653,26 +650,24 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
 
 bool CGGameGearWheelLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    for (int32_t i = 0; i < GetWheelCount() && w.Ok(); ++i) {
-        w.WriteInt32(1);
-        WriteGameGeometry(w, PeekWheel(i)->m_pGeometry, u"wheel geometry");
-    }
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) {
+        for (int32_t i = 0; i < GetWheelCount() && w.Ok(); ++i) {
+            w.WriteInt32(1);
+            WriteGameGeometry(w, PeekWheel(i)->m_pGeometry, u"wheel geometry");
+        }
+    });
 }
 
 bool CGGameGearWheelLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                            CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    for (int32_t i = 0; i < GetWheelCount() && r.Ok(); ++i) {
-        r.ReadInt32();
-        ReadGameGeometry(r, &PeekWheel(i)->m_pGeometry, renderer, flag != 0, u"wheel geometry");
-    }
-    CreateResources();
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& r) {
+        for (int32_t i = 0; i < GetWheelCount() && r.Ok(); ++i) {
+            r.ReadInt32();
+            ReadGameGeometry(r, &PeekWheel(i)->m_pGeometry, renderer, flag != 0, u"wheel geometry");
+        }
+        CreateResources();
+    });
 }
 
 // ---- Properties ----

@@ -45,7 +45,7 @@ constinit const CGParamTable CGGraphNode::s_paramTable = ParamTable(s_paramRows,
 
 // ---- The game ----
 
-CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameLevelObject(u"graph_") {
+CGGameGraphLevelObject::CGGameGraphLevelObject() : CGGraphGameLevelObject(u"graph_") {
     m_nCLSID = 52;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -56,15 +56,8 @@ CGGameGraphLevelObject::~CGGameGraphLevelObject() {
 }
 
 void CGGameGraphLevelObject::CleanUp() {
-    ReleaseGameSound(m_pMoveSound);
-    ReleaseGameSound(m_pCantMoveSound);
-    CGMiniGameLevelObject::CleanUp();
+    CGGraphGameLevelObject::CleanUp();
     m_arrNodes.ReleaseItems();
-}
-
-bool CGGameGraphLevelObject::LoadSounds() {
-    const bool move = LoadGameSound(m_pMoveSound, m_strSndEffectFilename);
-    return LoadGameSound(m_pCantMoveSound, m_strCantMoveSndEffectFilename) && move;
 }
 
 bool CGGameGraphLevelObject::CreateResources() {
@@ -76,12 +69,6 @@ bool CGGameGraphLevelObject::CreateResources() {
 
 void CGGameGraphLevelObject::ReleaseTextures() {
     ReleaseRef(m_pTexture);
-}
-
-CGMatrix CGGameGraphLevelObject::ObjectMatrix() const {
-    CGMatrix m;
-    BuildPosScaleAngleMatrix(m, m_vPos, m_vScale, m_fAngleZ);
-    return m;
 }
 
 // ---- Layout and picking ----
@@ -122,21 +109,7 @@ bool CGGameGraphLevelObject::GetBoundingRect(CGRect* out, bool world) {
         rc.bottom = std::max(rc.bottom, n.bottom);
     }
     RectTransformBounds(rc, ObjectMatrix());
-    if (world) {
-        // The parent's world position.
-        CGVec3 parent;
-        WorldPosOf(CGVec3{}, parent);
-        rc.OffsetVec3(parent);
-    }
-    *out = rc;
-    return true;
-}
-
-bool CGGameGraphLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    if (!GetBoundingRect(&rc, false) || !rc.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return AnswerBounds(rc, world, out);
 }
 
 // ---- Play ----
@@ -269,10 +242,6 @@ bool CGGameGraphLevelObject::Render(CGERenderer* renderer) {
 }
 
 // ---- The node array ----
-
-bool CGGameGraphLevelObject::IsNodes(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrNodes");
-}
 
 std::vector<SMiniGameArray> CGGameGraphLevelObject::EditArrays() {
     return {MiniGameArray(u"m_arrNodes", m_arrNodes)};

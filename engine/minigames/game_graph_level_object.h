@@ -11,12 +11,12 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/graph_game_level_object.h"
 #include "engine/minigames/minigame_graph_node.h"
 
 namespace DI20 {
 
-class CGGameGraphLevelObject : public CGMiniGameLevelObject {
+class CGGameGraphLevelObject : public CGGraphGameLevelObject {
 public:
     class CGGraphNode : public CGGameGraphNodeBase {
     public:
@@ -45,10 +45,7 @@ public:
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool LoadSounds() override;
     // Every token on its own node and completion.
     void Skip() override;
 
@@ -67,17 +64,11 @@ public:
     int32_t GetHover() const { return m_nHover; }
     int32_t GetMoving() const { return m_nMoving; }
     float GetMoveTime() const { return m_fMoveTime; }
-    CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
-    CGBassSound* PeekCantMoveSound() const { return m_pCantMoveSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     CGString m_strTexFilename;
-    CGString m_strSndEffectFilename;
-    CGString m_strCantMoveSndEffectFilename;
     CGVec2 m_vTexTileSize{64.0f, 64.0f};
     CGVec2 m_vRealTileSize{64.0f, 64.0f};
     float m_fRadius = 50.0f;
@@ -96,8 +87,6 @@ protected:
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:
-    static bool IsNodes(const char16_t* name);
-    CGMatrix ObjectMatrix() const;
     int32_t CountMisplaced() const;
 
     int32_t m_nMisplaced = 0;
@@ -109,8 +98,6 @@ private:
     CGERTexture* m_pTexture = nullptr; // counted
     float m_fTexWidth = 0.0f;
     float m_fTexHeight = 0.0f;
-    CGBassSound* m_pMoveSound = nullptr;     // counted
-    CGBassSound* m_pCantMoveSound = nullptr; // counted
     float m_fMoveTime = 0.0f;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -399,12 +400,8 @@ bool CGGameHanoiTowerLevelObject::OnCommandString(const CGString& command) {
 
 bool CGGameHanoiTowerLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f + shake.x,
-                         m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, (m_rcGame.left + m_rcGame.right) / 2.0f,
+                   (m_rcGame.top + m_rcGame.bottom) / 2.0f);
     const float alpha = GetAlpha();
     for (int32_t t = kTowerStart; t <= kTowerTarget; ++t) {
         TRefArray<CRing>& rings = *Tower(t);
@@ -515,14 +512,13 @@ void CGGameHanoiTowerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
 
 bool CGGameHanoiTowerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    ForEachRing([&s](CRing& ring) {
-        s.WriteInt32(1);
-        WriteGameGeometry(s, ring.m_pNorm, u"ring geometry");
-        WriteGameGeometry(s, ring.m_pOver, u"ring geometry");
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& s) {
+        ForEachRing([&s](CRing& ring) {
+            s.WriteInt32(1);
+            WriteGameGeometry(s, ring.m_pNorm, u"ring geometry");
+            WriteGameGeometry(s, ring.m_pOver, u"ring geometry");
+        });
     });
-    return s.Ok();
 }
 
 bool CGGameHanoiTowerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,

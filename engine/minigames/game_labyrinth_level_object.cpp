@@ -3,6 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -246,9 +247,7 @@ void CGGameLabyrinthLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(m_nFinishRow);
     w.WriteInt32(m_nFinishCol);
     w.WriteBool8(m_blSolved);
-    w.WriteInt32(static_cast<int32_t>(m_arrCells.GetCount()));
-    for (uint32_t i = 0; i < m_arrCells.GetCount(); ++i)
-        w.WriteInt32(m_arrCells.GetAt(i));
+    WriteInt32List(w, m_arrCells);
 }
 
 void CGGameLabyrinthLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
@@ -271,11 +270,8 @@ void CGGameLabyrinthLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     m_nFinishRow = r.ReadInt32();
     m_nFinishCol = r.ReadInt32();
     m_blSolved = r.ReadBool8();
-    const int32_t count = r.ReadListCount(4);
     m_arrCells.ResetValues();
-    m_arrCells.Reserve(static_cast<uint32_t>(count));
-    for (int32_t i = 0; i < count && r.Ok(); ++i)
-        m_arrCells.Add(r.ReadInt32());
+    ReadInt32List(r, m_arrCells);
     if (r.Failed()) return;
     SetServices(renderer, sound);
     if (createResources) CreateResources();

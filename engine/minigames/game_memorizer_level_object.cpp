@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_sprite_slot.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -361,9 +362,9 @@ const CGMiniGameLevelObject::SRecordNames& CGGameMemorizerLevelObject::RecordNam
 }
 
 void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {
-    WriteGameParticleSystem(w, m_pPSTileDisappear.Get(), u"disappear particles");
-    WriteGameParticleSystem(w, m_pPSTileAppear.Get(), u"appear particles");
-    WriteGameParticleSystem(w, m_pPSOpenPair.Get(), u"open pair particles");
+    WriteGameParticles(w, m_pPSTileDisappear.Get(), u"disappear particles");
+    WriteGameParticles(w, m_pPSTileAppear.Get(), u"appear particles");
+    WriteGameParticles(w, m_pPSOpenPair.Get(), u"open pair particles");
     WriteGameAnimation(w, m_pAnimTileDisappear.Get(), u"disappear animation");
     WriteGameAnimation(w, m_pAnimTileAppear.Get(), u"appear animation");
     WriteGameAnimation(w, m_pAnimOpenPair.Get(), u"open pair animation");
@@ -518,36 +519,34 @@ void CGGameMemorizerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
 
 bool CGGameMemorizerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGameGeometry(w, m_pShirtGeometry, u"shirt geometry");
-    WriteGameGeometry(w, m_pOverGeometry, u"over geometry");
-    WriteEffects(w);
-    for (int32_t i = 0; i < GetTileCount() && w.Ok(); ++i) {
-        CGMemorizerTile* tile = PeekTile(i);
-        w.WriteInt32(1);
-        for (CGExpSimpleGeometryR* g : {tile->m_pGeom, tile->m_pOver, tile->m_pShirt})
-            WriteGameGeometry(w, g, u"tile geometry");
-    }
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) {
+        WriteGameGeometry(w, m_pShirtGeometry, u"shirt geometry");
+        WriteGameGeometry(w, m_pOverGeometry, u"over geometry");
+        WriteEffects(w);
+        for (int32_t i = 0; i < GetTileCount() && w.Ok(); ++i) {
+            CGMemorizerTile* tile = PeekTile(i);
+            w.WriteInt32(1);
+            for (CGExpSimpleGeometryR* g : {tile->m_pGeom, tile->m_pOver, tile->m_pShirt})
+                WriteGameGeometry(w, g, u"tile geometry");
+        }
+    });
 }
 
 bool CGGameMemorizerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                            CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    const bool build = flag != 0;
-    ReadGameGeometry(r, &m_pShirtGeometry, renderer, build, u"shirt geometry");
-    ReadGameGeometry(r, &m_pOverGeometry, renderer, build, u"over geometry");
-    ReadEffects(r, renderer, sound, build);
-    for (int32_t i = 0; i < GetTileCount() && r.Ok(); ++i) {
-        CGMemorizerTile* tile = PeekTile(i);
-        r.ReadInt32();
-        for (CGExpSimpleGeometryR** g : {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt})
-            ReadGameGeometry(r, g, renderer, build, u"tile geometry");
-    }
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& r) {
+        const bool build = flag != 0;
+        ReadGameGeometry(r, &m_pShirtGeometry, renderer, build, u"shirt geometry");
+        ReadGameGeometry(r, &m_pOverGeometry, renderer, build, u"over geometry");
+        ReadEffects(r, renderer, sound, build);
+        for (int32_t i = 0; i < GetTileCount() && r.Ok(); ++i) {
+            CGMemorizerTile* tile = PeekTile(i);
+            r.ReadInt32();
+            for (CGExpSimpleGeometryR** g : {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt})
+                ReadGameGeometry(r, g, renderer, build, u"tile geometry");
+        }
+    });
 }
 
 // ---- Properties ----

@@ -13,6 +13,7 @@
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_sprite_slot.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -574,19 +575,14 @@ void CGGameMouseHoleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
 
 bool CGGameMouseHoleLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteMedia(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) { WriteMedia(w); });
 }
 
 bool CGGameMouseHoleLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                            CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadMedia(r, renderer, sound, flag != 0);
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState,
+                           [&](CGRecordReader& r) { ReadMedia(r, renderer, sound, flag != 0); });
 }
 
 // ---- Properties ----

@@ -24,7 +24,8 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 } // namespace
 
-CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGButtonGameLevelObject(u"mg_move_blocks_") {
+CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
+    : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
     m_nCLSID = 10018;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
@@ -59,22 +60,14 @@ bool CGGameMoveBlocksLevelObject::LoadSounds() {
 
 // ---- The grid ----
 
-CGVec2 CGGameMoveBlocksLevelObject::CellCentre(int32_t row, int32_t column) const {
-    return Grid().CellCentre(row, column);
-}
-
 CGGameMoveBlocksLevelObject::SCell* CGGameMoveBlocksLevelObject::CellAt(int32_t row, int32_t column) {
     return Grid().At(m_arrCells, row, column);
 }
 
 void CGGameMoveBlocksLevelObject::ResetCells() {
     m_arrCells.clear();
-    const int64_t cells = static_cast<int64_t>(m_nRows) * m_nCols;
-    if (m_nRows < 0 || m_nCols < 0 || cells > kMaxCells) {
-        WriteLog(u"CGGameMoveBlocksLevelObject::ResetCells: grid of %d x %d cells refused", m_nRows, m_nCols);
-    } else {
-        m_arrCells.assign(static_cast<size_t>(cells), SCell{0, 0, 0});
-    }
+    const int64_t cells = AllowedCellCount(u"CGGameMoveBlocksLevelObject::ResetCells", u"grid");
+    if (cells >= 0) m_arrCells.assign(static_cast<size_t>(cells), SCell{0, 0, 0});
     BuildArrowButtons();
 }
 
@@ -239,7 +232,7 @@ bool CGGameMoveBlocksLevelObject::OnMouseLBtnDown(float x, float y, uint32_t fla
         for (CGButton* button : group)
             button->OnMouseLBtnDown(lx, ly, flags);
     int32_t row = 0, column = 0;
-    SCell* cell = m_blEditMode && Grid().CellUnder(lx, ly, row, column) ? CellAt(row, column) : nullptr;
+    SCell* cell = m_blEditMode && GridCellUnder(x, y, row, column) ? CellAt(row, column) : nullptr;
     if (cell)
         cell->nCurrent = cell->nCurrent == Cell_Empty    ? Cell_Static
                          : cell->nCurrent == Cell_Static ? Cell_Movable

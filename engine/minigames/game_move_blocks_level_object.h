@@ -12,8 +12,7 @@
 // saved game resumes where it was.
 #pragma once
 
-#include "engine/minigames/button_game_level_object.h"
-#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/grid_game_level_object.h"
 
 #include <vector>
 
@@ -23,7 +22,7 @@ class CGBassSound;
 class CGButton;
 class CGExpSimpleGeometryR;
 
-class CGGameMoveBlocksLevelObject : public CGButtonGameLevelObject {
+class CGGameMoveBlocksLevelObject : public CGGridGameLevelObject {
 public:
     enum ECell : int32_t {
         Cell_Empty = 0,
@@ -42,9 +41,6 @@ public:
         int32_t nInitial;
         int32_t nTarget;
     };
-    // The largest grid (rows x columns) made; a larger one has no cells.
-    static constexpr int64_t kMaxCells = 65536;
-
     CGGameMoveBlocksLevelObject();
 
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -88,15 +84,10 @@ public:
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
     CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
     const std::vector<CGButton*>& PeekArrows(int32_t group) const { return m_arrArrows[group]; }
-    // The centre of cell (row, column) relative to m_vPos (rows and columns may lie one outside).
-    CGVec2 CellCentre(int32_t row, int32_t column) const;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    int32_t m_nRows = 10;
-    int32_t m_nCols = 10;
-    CGVec2 m_vTileSize{50.0f, 50.0f};
     CGExpSimpleGeometryR* m_pGeomCellStatic = nullptr;  // counted
     CGExpSimpleGeometryR* m_pGeomCellMovable = nullptr; // counted
     CGString m_strSndMoveFilename;
@@ -111,7 +102,6 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
-    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x, m_vTileSize.y}; }
     // One pass of a push over the line's cells, front first: (ahead, behind) index pairs.
     bool PushLine(const std::vector<std::pair<int32_t, int32_t>>& pairs);
     void ReleaseArrows();

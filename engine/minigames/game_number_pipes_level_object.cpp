@@ -63,7 +63,8 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 // ---- The puzzle ----
 
-CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject() : CGArrayGameLevelObject(u"mg_numberpipes_") {
+CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
+    : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
     m_nCLSID = 10002;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
@@ -82,22 +83,6 @@ void CGGameNumberPipesLevelObject::ReleaseAll() {
     m_arrPuzzle.ReleaseAll();
     m_arrPipesGeometry.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
-}
-
-void CGGameNumberPipesLevelObject::CleanUp() {
-    ReleaseAll();
-    CGMiniGameLevelObject::CleanUp();
-}
-
-void CGGameNumberPipesLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGGameNumberPipesLevelObject::LoadSounds() {
-    const bool effect = LoadGameSound(m_pSound, m_strSndFilename);
-    const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
-    return effect && reset;
 }
 
 void CGGameNumberPipesLevelObject::ReloadFont() {
@@ -287,13 +272,6 @@ void CGGameNumberPipesLevelObject::SaveTrueState() {
     m_arrTrueState.Append(m_arrPuzzle);
 }
 
-bool CGGameNumberPipesLevelObject::OnCommandString(const CGString& command) {
-    if (CGMiniGameLevelObject::OnCommandString(command)) return true;
-    if (command.Compare(u"reset") != 0) return false;
-    Reset();
-    return true;
-}
-
 // ---- Frame ----
 
 bool CGGameNumberPipesLevelObject::HitTest(float x, float y, float* depth) {
@@ -340,11 +318,7 @@ CGExpSimpleGeometryR* CGGameNumberPipesLevelObject::Piece(int32_t role) {
 
 bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     const auto draw = [&](int32_t role, const CGVec3& at) {
         RenderGeometryAt(renderer, Piece(role), at, alpha);
@@ -529,20 +503,7 @@ std::vector<SMiniGameArray> CGGameNumberPipesLevelObject::EditArrays() {
             MiniGameArray(u"m_arrEnvGeometry", m_arrEnvGeometry)};
 }
 
-namespace {
-
 using CGNumPipes = CGGameNumberPipesLevelObject;
-
-// An int or float row that stores the value and lays the cells out again.
-template <auto M, class V>
-bool StoreAndLayout(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGNumPipes*>(self);
-    game->*M = *static_cast<const V*>(value);
-    game->Layout();
-    return true;
-}
-
-} // namespace
 
 constinit const CGParamRow CGGameNumberPipesLevelObject::s_paramRows[] = {
     ParamSection(u"Game Number Pipes Level Object"),
@@ -550,27 +511,22 @@ constinit const CGParamRow CGGameNumberPipesLevelObject::s_paramRows[] = {
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGNumPipes::m_rcGame>(),
     ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix")
         .Member<&CGNumPipes::m_dwNumColumns>()
-        .Set(&StoreAndLayout<&CGNumPipes::m_dwNumColumns, int32_t>),
+        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_dwNumColumns, &CGNumPipes::Layout>),
     ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix")
         .Member<&CGNumPipes::m_dwNumRows>()
-        .Set(&StoreAndLayout<&CGNumPipes::m_dwNumRows, int32_t>),
+        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_dwNumRows, &CGNumPipes::Layout>),
     ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
         .Member<&CGNumPipes::m_fMarginH>()
-        .Set(&StoreAndLayout<&CGNumPipes::m_fMarginH, float>),
+        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_fMarginH, &CGNumPipes::Layout>),
     ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
         .Member<&CGNumPipes::m_fMarginV>()
-        .Set(&StoreAndLayout<&CGNumPipes::m_fMarginV, float>),
+        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_fMarginV, &CGNumPipes::Layout>),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGNumPipes::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGNumPipes::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGNumPipes::m_blDrawRect>(),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
         .Member<&CGNumPipes::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGNumPipes*>(self);
-            game->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            game->ReloadFont();
-            return true;
-        }),
+        .Set(&minigame_rows::SetNameAndRun<&CGNumPipes::m_strFontName, &CGNumPipes::ReloadFont>),
     ParamRow(u"m_dwFontColorCorrect", EPT_COLOR, u"Font color correct")
         .Member<&CGNumPipes::m_dwFontColorCorrect>(),
     ParamRow(u"m_dwFontColorIncorrect", EPT_COLOR, u"Font color incorrect")

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/array_game_level_object.h"
 #include "engine/minigames/env_geometry.h"
+#include "engine/minigames/resettable_array_game_level_object.h"
 
 namespace DI20 {
 
@@ -49,7 +49,7 @@ protected:
     ~CGGameNumberPipesElement() override = default;
 };
 
-class CGGameNumberPipesLevelObject : public CGArrayGameLevelObject {
+class CGGameNumberPipesLevelObject : public CGResettableArrayGameLevelObject {
 public:
     using Element = CGGameNumberPipesElement;
     // The roles of the pipe-geometry entries.
@@ -74,8 +74,6 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void RefreshTexts() override { ReloadFont(); }
     void Start() override { Layout(); }
     int32_t OnTimeUpdate(int32_t, float) override { return 0; }
@@ -89,13 +87,12 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool LoadSounds() override;
     void Skip() override;
 
     // The cell size and every cell's centre; nothing while a count is 0 or less.
     void Layout();
     // Every segment removed, with the reset sound; nothing once solved.
-    void Reset();
+    void Reset() override;
     // The true state becomes the cells themselves (shared until the level is read back).
     void SaveTrueState();
     bool IsSolutionMet();
@@ -118,14 +115,10 @@ public:
     int32_t GetSelectedSide() const { return m_nSelectedSide; }
     bool IsSolved() const { return m_blSolved; }
     CGImgFontR* PeekFont() const { return m_pFont; }
-    CGBassSound* PeekSound() const { return m_pSound; }
-    CGBassSound* PeekResetSound() const { return m_pResetSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGString m_strSndResetFilename;
     int32_t m_dwNumColumns = 0;
     int32_t m_dwNumRows = 0;
     float m_fMarginH = 0.0f;
@@ -141,7 +134,7 @@ public:
 
 protected:
     ~CGGameNumberPipesLevelObject() override;
-    bool OnCommandString(const CGString& command) override;
+    void ReleaseAll() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -168,7 +161,6 @@ private:
     // The midpoint of a side of the cell at index i.
     CGVec3 SideMidpoint(const Element& cell, int32_t side) const;
     void FlipSide(Element& cell, int32_t side);
-    void ReleaseAll();
     CGExpSimpleGeometryR* Piece(int32_t role);
     void WriteCells(CGRecordWriter& w, TRefArray<Element>& cells);
     void ReadCells(CGRecordReader& r, TRefArray<Element>& cells);
@@ -178,9 +170,7 @@ private:
     EnvGeometryArray m_arrPipesGeometry;
     EnvGeometryArray m_arrEnvGeometry;
     bool m_blSolved = false;
-    CGImgFontR* m_pFont = nullptr;        // counted
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
+    CGImgFontR* m_pFont = nullptr; // counted
     int32_t m_nSelectedCell = -1;
     int32_t m_nSelectedSide = 0;
     CGVec3 m_vHighlight;

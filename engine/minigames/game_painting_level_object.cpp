@@ -8,10 +8,11 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_arrays.h"
-#include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -482,21 +483,20 @@ void CGGamePaintingLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
 
 bool CGGamePaintingLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pPSEffect);
-    for (uint32_t i = 0; i < m_arrElements.GetCount() && s.Ok(); ++i) {
-        s.WriteInt32(1);
-        WriteGameGeometry(s, m_arrElements.GetAt(i)->m_pGeometry, u"element geometry");
-    }
-    for (uint32_t i = 0; i < m_arrPaints.GetCount() && s.Ok(); ++i) {
-        CGPaintData* paint = m_arrPaints.GetAt(i);
-        s.WriteInt32(1);
-        for (CGExpSimpleGeometryR* g : {paint->m_pPaintNormalGeometry, paint->m_pPaintOverGeometry,
-                                        paint->m_pPaintSelectGeometry, paint->m_pCursorGeometry})
-            WriteGameGeometry(s, g, u"paint geometry");
-    }
-    return s.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& s) {
+        WriteGameEffect(s, m_pPSEffect);
+        for (uint32_t i = 0; i < m_arrElements.GetCount() && s.Ok(); ++i) {
+            s.WriteInt32(1);
+            WriteGameGeometry(s, m_arrElements.GetAt(i)->m_pGeometry, u"element geometry");
+        }
+        for (uint32_t i = 0; i < m_arrPaints.GetCount() && s.Ok(); ++i) {
+            CGPaintData* paint = m_arrPaints.GetAt(i);
+            s.WriteInt32(1);
+            for (CGExpSimpleGeometryR* g : {paint->m_pPaintNormalGeometry, paint->m_pPaintOverGeometry,
+                                            paint->m_pPaintSelectGeometry, paint->m_pCursorGeometry})
+                WriteGameGeometry(s, g, u"paint geometry");
+        }
+    });
 }
 
 bool CGGamePaintingLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,

@@ -147,11 +147,7 @@ bool CGGamePipeExtLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 
 bool CGGamePipeExtLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
         CGPipeElement* e = m_arrPuzzle.GetAt(i);
         if (!e->m_pGeometry) continue;

@@ -142,11 +142,7 @@ void CGGamePipeLevelObject::Skip() {
 
 bool CGGamePipeLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const float alpha = GetAlpha();
     for (SPiece& piece : m_arrPieces) {
         if (!piece.pGeometry) continue;

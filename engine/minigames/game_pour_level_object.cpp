@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_sprite_slot.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -508,29 +509,27 @@ void CGGamePourLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer*
 
 bool CGGamePourLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteMedia(w);
-    for (uint32_t i = 0; i < m_arrBottles.GetCount() && w.Ok(); ++i) {
-        w.WriteInt32(1);
-        for (CGExpSimpleGeometryR* g : m_arrBottles.GetAt(i)->m_pGeom)
-            WriteGameGeometry(w, g, u"bottle geometry");
-    }
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) {
+        WriteMedia(w);
+        for (uint32_t i = 0; i < m_arrBottles.GetCount() && w.Ok(); ++i) {
+            w.WriteInt32(1);
+            for (CGExpSimpleGeometryR* g : m_arrBottles.GetAt(i)->m_pGeom)
+                WriteGameGeometry(w, g, u"bottle geometry");
+        }
+    });
 }
 
 bool CGGamePourLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                       CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadMedia(r, renderer, sound, flag != 0);
-    for (uint32_t i = 0; i < m_arrBottles.GetCount() && r.Ok(); ++i) {
-        r.ReadInt32();
-        for (CGExpSimpleGeometryR*& g : m_arrBottles.GetAt(i)->m_pGeom)
-            ReadGameGeometry(r, &g, renderer, flag != 0, u"bottle geometry");
-    }
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& r) {
+        ReadMedia(r, renderer, sound, flag != 0);
+        for (uint32_t i = 0; i < m_arrBottles.GetCount() && r.Ok(); ++i) {
+            r.ReadInt32();
+            for (CGExpSimpleGeometryR*& g : m_arrBottles.GetAt(i)->m_pGeom)
+                ReadGameGeometry(r, &g, renderer, flag != 0, u"bottle geometry");
+        }
+    });
 }
 
 // ---- Properties ----

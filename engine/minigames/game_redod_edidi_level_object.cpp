@@ -8,6 +8,7 @@
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -494,19 +495,14 @@ void CGGameRedodEdidiLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
 
 bool CGGameRedodEdidiLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WritePalette(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& w) { WritePalette(w); });
 }
 
 bool CGGameRedodEdidiLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                             CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadPalette(r, renderer, flag != 0);
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState,
+                           [&](CGRecordReader& r) { ReadPalette(r, renderer, flag != 0); });
 }
 
 // ---- Properties ----

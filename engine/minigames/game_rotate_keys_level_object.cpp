@@ -270,35 +270,9 @@ void CKeyHole::PrecacheResources(CGERenderer* renderer) {
     BuildGeometries(Slots(), renderer);
 }
 
-namespace {
-bool IsLinks(const char16_t* name) {
-    return ParamNamesEqual(name, u"m_arrDependentHoles");
-}
-using LinkOps = SMiniGameArrayOps<CHoleRatio>;
-} // namespace
-
-int32_t CKeyHole::GetArrayElementType(const char16_t* name) {
-    return IsLinks(name) ? EPT_OBJECT : CEditParams::GetArrayElementType(name);
-}
 int32_t CKeyHole::GetArraySize(const char16_t* name) {
-    return IsLinks(name) ? static_cast<int32_t>(m_arrDependentHoles.GetCount()) : -1;
-}
-bool CKeyHole::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    return IsLinks(name) && LinkOps::Get(m_arrDependentHoles, index, value);
-}
-int32_t CKeyHole::AddArrayElement(const char16_t* name) {
-    return IsLinks(name) ? LinkOps::Add(m_arrDependentHoles) : -1;
-}
-bool CKeyHole::RemoveArrayElement(const char16_t* name, int32_t index) {
-    return IsLinks(name) && LinkOps::Remove(m_arrDependentHoles, index);
-}
-bool CKeyHole::ClearArray(const char16_t* name) {
-    if (!IsLinks(name)) return false;
-    m_arrDependentHoles.ReleaseItems();
-    return true;
-}
-bool CKeyHole::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    return IsLinks(name) && LinkOps::Swap(m_arrDependentHoles, i, j);
+    SMiniGameArray a;
+    return FindEditArray(name, a) ? a.pfnSize(a.pArray) : -1;
 }
 
 constinit const CGParamRow CKeyHole::s_paramRows[] = {

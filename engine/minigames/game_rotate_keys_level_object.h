@@ -86,18 +86,13 @@ public:
         GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomMouse}; }
     };
 
-    class CKeyHole : public CEditParams {
+    class CKeyHole : public TMiniGameArrayHost<CEditParams> {
     public:
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
-        int32_t GetArrayElementType(const char16_t* name) override;
+        // Other names than the link array have no size (-1).
         int32_t GetArraySize(const char16_t* name) override;
-        bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-        int32_t AddArrayElement(const char16_t* name) override;
-        bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-        bool ClearArray(const char16_t* name) override;
-        bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
         void CleanUp();
         void Draw(CGERenderer* renderer, bool over, float alpha);
@@ -129,6 +124,10 @@ public:
 
     protected:
         ~CKeyHole() override;
+        // "m_arrDependentHoles": every array call but insert and set.
+        std::vector<SMiniGameArray> EditArrays() override {
+            return {MiniGameAppendArray(u"m_arrDependentHoles", m_arrDependentHoles)};
+        }
 
     private:
         GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomKey}; }

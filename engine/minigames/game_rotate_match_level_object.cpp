@@ -12,6 +12,7 @@
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_grid.h"
 #include "engine/minigames/minigame_sprite_slot.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -644,21 +645,20 @@ void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
 
 bool CGGameRotateMatchLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGGeometryGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameAnimation(s, m_pAnimCursorLeft, u"cursor animation");
-    WriteGameAnimation(s, m_pAnimCursorRight, u"cursor animation");
-    return s.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& s) {
+        WriteGameAnimation(s, m_pAnimCursorLeft, u"cursor animation");
+        WriteGameAnimation(s, m_pAnimCursorRight, u"cursor animation");
+    });
 }
 
 bool CGGameRotateMatchLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                              CGSndManager* sound, int32_t flag) {
     if (!CGGeometryGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader s(*second, RecordNames().szLoadState);
-    ReadGameAnimation(s, &m_pAnimCursorLeft, renderer, sound, flag != 0, u"cursor animation");
-    if (s.Ok()) ReadGameAnimation(s, &m_pAnimCursorRight, renderer, sound, flag != 0, u"cursor animation");
-    return s.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState, [&](CGRecordReader& s) {
+        ReadGameAnimation(s, &m_pAnimCursorLeft, renderer, sound, flag != 0, u"cursor animation");
+        if (s.Ok())
+            ReadGameAnimation(s, &m_pAnimCursorRight, renderer, sound, flag != 0, u"cursor animation");
+    });
 }
 
 // ---- Properties ----

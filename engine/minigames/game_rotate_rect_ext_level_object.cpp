@@ -284,11 +284,7 @@ bool CGGameRotateRectExtLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 bool CGGameRotateRectExtLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushGameMatrix(renderer);
     for (CGButtonLevelObject* button : m_pButtons)
         if (button) button->Render(renderer);
     const bool turning = m_fTurnTimer > 0.0f;
@@ -455,21 +451,6 @@ bool CGGameRotateRectExtLevelObject::LoadState(CGFile* main, CGFile* second, CGE
 // ---- Properties ----
 
 namespace {
-template <int32_t CGGameRotateRectExtLevelObject::*M>
-bool SetGroup(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGGameRotateRectExtLevelObject*>(self);
-    game->*M = *static_cast<const int32_t*>(value);
-    game->ResetArrangement();
-    return true;
-}
-
-template <CGRect CGGameRotateRectExtLevelObject::*M>
-bool SetRect(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGGameRotateRectExtLevelObject*>(self);
-    game->*M = *static_cast<const CGRect*>(value);
-    game->LayoutSquares();
-    return true;
-}
 
 template <CGButtonLevelObject* CGGameRotateRectExtLevelObject::*M>
 void GetButton(CEditParams* self, void* out) {
@@ -482,10 +463,12 @@ constinit const CGParamRow CGGameRotateRectExtLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameRotateRectExtLevelObject::m_vPos>(),
     ParamRow(u"m_rcCenter", EPT_RECT, u"Center Rect")
         .Member<&CGGameRotateRectExtLevelObject::m_rcCenter>()
-        .Set(&SetRect<&CGGameRotateRectExtLevelObject::m_rcCenter>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_rcCenter,
+                                       &CGGameRotateRectExtLevelObject::LayoutSquares>),
     ParamRow(u"m_rcSmall", EPT_RECT, u"Small Rect")
         .Member<&CGGameRotateRectExtLevelObject::m_rcSmall>()
-        .Set(&SetRect<&CGGameRotateRectExtLevelObject::m_rcSmall>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_rcSmall,
+                                       &CGGameRotateRectExtLevelObject::LayoutSquares>),
     ParamRow(u"m_pCenterBtn", EPT_OBJECT, u"Center Btn")
         .Get(&GetButton<&CGGameRotateRectExtLevelObject::m_pCenterBtn>),
     ParamRow(u"m_pSmallBtn", EPT_OBJECT, u"Small Btn")
@@ -496,16 +479,20 @@ constinit const CGParamRow CGGameRotateRectExtLevelObject::s_paramRows[] = {
         .Member<&CGGameRotateRectExtLevelObject::m_nGenerateTurnCount>(),
     ParamRow(u"m_nLTGroupId", EPT_INT, u"LTGroupId")
         .Member<&CGGameRotateRectExtLevelObject::m_nLTGroupId>()
-        .Set(&SetGroup<&CGGameRotateRectExtLevelObject::m_nLTGroupId>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nLTGroupId,
+                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
     ParamRow(u"m_nRTGroupId", EPT_INT, u"RTGroupId")
         .Member<&CGGameRotateRectExtLevelObject::m_nRTGroupId>()
-        .Set(&SetGroup<&CGGameRotateRectExtLevelObject::m_nRTGroupId>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nRTGroupId,
+                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
     ParamRow(u"m_nRBGroupId", EPT_INT, u"RBGroupId")
         .Member<&CGGameRotateRectExtLevelObject::m_nRBGroupId>()
-        .Set(&SetGroup<&CGGameRotateRectExtLevelObject::m_nRBGroupId>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nRBGroupId,
+                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
     ParamRow(u"m_nLBGroupId", EPT_INT, u"LBGroupId")
         .Member<&CGGameRotateRectExtLevelObject::m_nLBGroupId>()
-        .Set(&SetGroup<&CGGameRotateRectExtLevelObject::m_nLBGroupId>),
+        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nLBGroupId,
+                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
     MiniGameCommandRow<&CGGameRotateRectExtLevelObject::Init>(u"m_btnInit", u"Init"),
     MiniGameCommandRow<&CGGameRotateRectExtLevelObject::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameRotateRectExt Level Object"),

@@ -295,11 +295,11 @@ void CGGameSimilarityLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     if (!state) {
         for (CGExpSimpleGeometryR** slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"tile geometry");
-        WriteGameParticleSystem(w, m_pPSTileDisappear.Get(), u"disappear particles");
-        WriteGameParticleSystem(w, m_pPSWrongSelect.Get(), u"wrong select particles");
+        WriteGameParticles(w, m_pPSTileDisappear.Get(), u"disappear particles");
+        WriteGameParticles(w, m_pPSWrongSelect.Get(), u"wrong select particles");
         w.WriteString(m_strSndCloseTilesFilename);
         w.WriteString(m_strSndOpenTilesFilename);
-        WriteGameParticleSystem(w, m_pPSSelectedTile.Get(), u"selected particles");
+        WriteGameParticles(w, m_pPSSelectedTile.Get(), u"selected particles");
         w.WriteString(m_strSndSelectTileFilename);
         WriteTileRunState(w);
     }

@@ -3,6 +3,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -48,9 +50,7 @@ void CGGameSimple15LevelObject::CleanUp() {
 }
 
 int32_t CGGameSimple15LevelObject::GetCellCount() const {
-    if (m_nRows <= 0 || m_nCols <= 0) return 0;
-    const int64_t n = static_cast<int64_t>(m_nRows) * m_nCols;
-    return n > kMaxCells ? 0 : static_cast<int32_t>(n);
+    return BoundedCellCount(m_nRows, m_nCols, kMaxCells);
 }
 
 // ---- Rules ----
@@ -257,9 +257,7 @@ void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(m_nTexCols);
     w.WriteFloat(m_fTileWidth);
     w.WriteFloat(m_fTileHeight);
-    w.WriteInt32(static_cast<int32_t>(m_arrCells.GetCount()));
-    for (uint32_t i = 0; i < m_arrCells.GetCount(); ++i)
-        w.WriteInt32(m_arrCells.GetAt(i));
+    WriteInt32List(w, m_arrCells);
     w.WriteInt32(m_nSelected);
     w.WriteInt32(m_nMisplaced);
     w.WriteFloat(m_fSlideTime);
@@ -291,11 +289,8 @@ void CGGameSimple15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     SetServices(renderer, sound);
     if (createResources) CreateResources();
     if (version >= 4) {
-        const int32_t count = r.ReadListCount(4);
         m_arrCells.ResetValues();
-        m_arrCells.Reserve(static_cast<uint32_t>(count));
-        for (int32_t i = 0; i < count && r.Ok(); ++i)
-            m_arrCells.Add(r.ReadInt32());
+        ReadInt32List(r, m_arrCells);
     }
     if (version >= 3) {
         m_nSelected = r.ReadInt32();

@@ -9,6 +9,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/index_list_text.h"
 #include "engine/minigames/lever_level_object.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 
@@ -340,9 +341,7 @@ void CGGameSoundLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteBool32(d != nullptr);
         if (d) d->Save(w);
     }
-    w.WriteInt32(static_cast<int32_t>(m_arrSndIndexes.GetCount()));
-    for (uint32_t i = 0; i < m_arrSndIndexes.GetCount(); ++i)
-        w.WriteInt32(m_arrSndIndexes.GetAt(i));
+    WriteInt32List(w, m_arrSndIndexes);
     w.WriteFloat(m_fDelayBeforeReplay);
     WriteEvents(w, m_arrOnErrorEvents);
     w.WriteInt32(m_blAutoReplay ? 1 : 0);
@@ -370,10 +369,7 @@ void CGGameSoundLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
         d->Load(r);
     }
     m_arrSndIndexes.ResetValues();
-    const int32_t length = r.ReadListCount(4);
-    if (length > 0) m_arrSndIndexes.Reserve(static_cast<uint32_t>(length));
-    for (int32_t i = 0; i < length && r.Ok(); ++i)
-        m_arrSndIndexes.Add(r.ReadInt32());
+    ReadInt32List(r, m_arrSndIndexes);
     if (version >= 2) {
         m_fDelayBeforeReplay = r.ReadFloat();
         ReadEvents(r, m_arrOnErrorEvents);

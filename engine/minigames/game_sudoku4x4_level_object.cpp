@@ -456,7 +456,7 @@ void CGGameSudoku4x4LevelObject::WriteGame(CGRecordWriter& w, bool state) {
             w.WriteInt32(value);
     w.WriteString(m_strDialogTilesTexFilename);
     // The state record keeps the particle effect after its fields.
-    if (!state) WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    if (!state) WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     w.WriteString(m_strTruthTileSndFilename);
     WriteRunState(w);
     w.WriteBool8(m_blEnableWrongColor);
@@ -500,7 +500,7 @@ bool CGGameSudoku4x4LevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter w(*main, RecordNames().szSaveState);
-    WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     return w.Ok();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -478,19 +479,15 @@ void CGGameSudokuLevelObject::ReadGame(CGRecordReader& r, bool state, CGERendere
 
 bool CGGameSudokuLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGeometries(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState,
+                            [&](CGRecordWriter& w) { WriteGeometries(w); });
 }
 
 bool CGGameSudokuLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                         CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGeometries(r, renderer, flag != 0);
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState,
+                           [&](CGRecordReader& r) { ReadGeometries(r, renderer, flag != 0); });
 }
 
 // ---- Properties ----

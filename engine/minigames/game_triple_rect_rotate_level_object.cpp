@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -379,32 +380,20 @@ void CGGameTripleRectRotateLevelObject::ReadGame(CGRecordReader& r, bool state, 
 
 bool CGGameTripleRectRotateLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, RecordNames().szSaveState);
-    WriteGeometries(w);
-    return w.Ok();
+    return WriteStateStream(second, RecordNames().szSaveState,
+                            [&](CGRecordWriter& w) { WriteGeometries(w); });
 }
 
 bool CGGameTripleRectRotateLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                                   CGSndManager* sound, int32_t flag) {
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, RecordNames().szLoadState);
-    ReadGeometries(r, renderer, flag != 0);
-    return r.Ok();
+    return ReadStateStream(second, RecordNames().szLoadState,
+                           [&](CGRecordReader& r) { ReadGeometries(r, renderer, flag != 0); });
 }
 
 // ---- Properties ----
 
-namespace {
-template <int32_t CGGameTripleRectRotateLevelObject::*M>
-bool SetGridCount(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGGameTripleRectRotateLevelObject*>(self);
-    game->*M = *static_cast<const int32_t*>(value);
-    game->RebuildCells();
-    return true;
-}
-} // namespace
+namespace {} // namespace
 
 constinit const CGParamRow CGGameTripleRectRotateLevelObject::s_paramRows[] = {
     ParamSection(u"GameTripleRectRotate Level Object"),
@@ -412,10 +401,12 @@ constinit const CGParamRow CGGameTripleRectRotateLevelObject::s_paramRows[] = {
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameTripleRectRotateLevelObject::m_rcGame>(),
     ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
         .Member<&CGGameTripleRectRotateLevelObject::m_nRows>()
-        .Set(&SetGridCount<&CGGameTripleRectRotateLevelObject::m_nRows>),
+        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nRows,
+                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
     ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
         .Member<&CGGameTripleRectRotateLevelObject::m_nCols>()
-        .Set(&SetGridCount<&CGGameTripleRectRotateLevelObject::m_nCols>),
+        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nCols,
+                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size")
         .Member<&CGGameTripleRectRotateLevelObject::m_vTileSize>(),
     ParamRow(u"m_fRotateTime", EPT_FLOAT, u"Rotate time")

@@ -26,7 +26,9 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 
 } // namespace
 
-CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject() : CGButtonGameLevelObject(u"mg_two_mazed_") {
+// The tile size is half a cell.
+CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
+    : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
     m_nCLSID = 10025;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x780000C7;
@@ -62,14 +64,6 @@ bool CGGameTwoMazedLevelObject::LoadSounds() {
 
 // ---- The grid ----
 
-CGVec2 CGGameTwoMazedLevelObject::CellCentre(int32_t row, int32_t column) const {
-    return Grid().CellCentre(row, column);
-}
-
-bool CGGameTwoMazedLevelObject::CellUnder(float x, float y, int32_t& row, int32_t& column) const {
-    return Grid().CellUnder(x - m_vPos.x, y - m_vPos.y, row, column);
-}
-
 CGGameTwoMazedLevelObject::SCell* CGGameTwoMazedLevelObject::CellAt(int32_t row, int32_t column) {
     return Grid().At(m_arrCells, row, column);
 }
@@ -86,11 +80,8 @@ bool CGGameTwoMazedLevelObject::FindCell(int32_t key, int32_t& row, int32_t& col
 
 void CGGameTwoMazedLevelObject::ResetCells() {
     m_arrCells.clear();
-    const int64_t cells = static_cast<int64_t>(m_nRows) * m_nCols;
-    if (m_nRows < 0 || m_nCols < 0 || cells > kMaxCells) {
-        WriteLog(u"CGGameTwoMazedLevelObject::ResetCells: maze of %d x %d cells refused", m_nRows, m_nCols);
-        return;
-    }
+    const int64_t cells = AllowedCellCount(u"CGGameTwoMazedLevelObject::ResetCells", u"maze");
+    if (cells < 0) return;
     m_arrCells.reserve(static_cast<size_t>(cells));
     for (int32_t r = 0; r < m_nRows; ++r) {
         for (int32_t c = 0; c < m_nCols; ++c) {
@@ -261,7 +252,7 @@ bool CGGameTwoMazedLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
     m_heroes[0].blHover = m_heroes[1].blHover = false;
     int32_t row = 0, column = 0;
-    if (CellUnder(x, y, row, column)) {
+    if (GridCellUnder(x, y, row, column)) {
         for (SHero& hero : m_heroes) {
             if (hero.nRow == row && hero.nCol == column) {
                 hero.blHover = true;
@@ -278,7 +269,7 @@ bool CGGameTwoMazedLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags
     if (m_blSolved) return true;
     if (m_blEditMode) {
         int32_t row = 0, column = 0;
-        SCell* cell = CellUnder(x, y, row, column) ? CellAt(row, column) : nullptr;
+        SCell* cell = GridCellUnder(x, y, row, column) ? CellAt(row, column) : nullptr;
         if (!cell) return true;
         if (cell->nKind >= Cell_Floor && cell->nKind <= Cell_Marked) {
             cell->nWork += 1;
@@ -297,7 +288,7 @@ bool CGGameTwoMazedLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags
 bool CGGameTwoMazedLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
     int32_t row = 0, column = 0;
-    if (!CellUnder(x, y, row, column)) return true;
+    if (!GridCellUnder(x, y, row, column)) return true;
     int32_t active = 0;
     for (int32_t i = 0; i < 2 && !active; ++i) {
         if (m_heroes[i].nRow != row || m_heroes[i].nCol != column) continue;

@@ -13,8 +13,7 @@
 // heroes and the solved flag, so a saved game resumes where it was.
 #pragma once
 
-#include "engine/minigames/button_game_level_object.h"
-#include "engine/minigames/minigame_grid.h"
+#include "engine/minigames/grid_game_level_object.h"
 
 #include <vector>
 
@@ -24,7 +23,7 @@ class CGBassSound;
 class CGButton;
 class CGExpSimpleGeometryR;
 
-class CGGameTwoMazedLevelObject : public CGButtonGameLevelObject {
+class CGGameTwoMazedLevelObject : public CGGridGameLevelObject {
 public:
     enum ECell : int32_t {
         Cell_Floor = 0,
@@ -48,8 +47,6 @@ public:
         bool blActive;
         bool blHover;
     };
-    static constexpr int64_t kMaxCells = 65536;
-
     CGGameTwoMazedLevelObject();
 
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -84,17 +81,11 @@ public:
     const SHero& PeekHero(int32_t id) const { return m_heroes[id == 2 ? 1 : 0]; }
     CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
     SCell* CellAt(int32_t row, int32_t column);
-    CGVec2 CellCentre(int32_t row, int32_t column) const;
-    // The cell under the level point; false off the grid.
-    bool CellUnder(float x, float y, int32_t& row, int32_t& column) const;
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    int32_t m_nRows = 10;
-    int32_t m_nCols = 10;
-    CGVec2 m_vTileSize{50.0f, 50.0f};
     float m_fSpeed = 6.0f;
     CGExpSimpleGeometryR* m_pGeomHero1Normal = nullptr; // counted
     CGExpSimpleGeometryR* m_pGeomHero1Over = nullptr;   // counted
@@ -114,8 +105,6 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
-    // The tile size is half a cell.
-    SGameGrid Grid() const { return SGameGrid{m_nRows, m_nCols, m_vTileSize.x * 2.0f, m_vTileSize.y * 2.0f}; }
     SHero* Hero(int32_t id);
     bool MoveHero(int32_t id, int32_t dr, int32_t dc);
     void ClearMarks();

@@ -5,9 +5,9 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/minigame_effect_records.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -215,44 +215,18 @@ void CGGameVectorCleaningLevelObject::AfterRead(bool done) {
     }
 }
 
-bool CGGameVectorCleaningLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter s(*second, RecordNames().szSaveState);
-    WriteGameEffect(s, m_pEffectPS);
+void CGGameVectorCleaningLevelObject::WriteStateObject(CGRecordWriter& s) {
     WriteGameGeometry(s, m_pGeom, u"geometry");
-    return s.Ok();
 }
 
-bool CGGameVectorCleaningLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
-                                                CGSndManager* sound, int32_t flag) {
-    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader s(*second, RecordNames().szLoadState);
-    m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
-    if (s.Ok()) ReadGameGeometry(s, &m_pGeom, renderer, flag != 0, u"geometry");
-    if (!s.Ok()) {
-        ReleaseResources();
-        return false;
-    }
-    AfterRead(m_blDone);
-    return true;
+void CGGameVectorCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) {
+    ReadGameGeometry(s, &m_pGeom, renderer, build, u"geometry");
 }
 
 // ---- Properties ----
 
 namespace {
-
 using Game = CGGameVectorCleaningLevelObject;
-
-template <auto M>
-bool SetAndLoadPen(CEditParams* self, const void* value) {
-    auto* game = static_cast<Game*>(self);
-    game->*M = *static_cast<const float*>(value);
-    game->LoadCursorTexture();
-    return true;
-}
-
 } // namespace
 
 constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
@@ -271,23 +245,14 @@ constinit const CGParamRow CGGameVectorCleaningLevelObject::s_paramRows[] = {
     GameGeometryRow<&Game::m_pGeom>(u"m_pGeom", u"Geometry"),
     ParamRow(u"m_fPSEffectDelay", EPT_FLOAT, u"PS Effect delay")
         .Member<&Game::m_fPSEffectDelay>()
-        .Set(&SetAndLoadPen<&Game::m_fPSEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fPSEffectDelay, &Game::LoadCursorTexture>),
     ParamRow(u"m_fSndEffectDelay", EPT_FLOAT, u"Sound Effect delay")
         .Member<&Game::m_fSndEffectDelay>()
-        .Set(&SetAndLoadPen<&Game::m_fSndEffectDelay>),
+        .Set(&minigame_rows::SetAndRun<&Game::m_fSndEffectDelay, &Game::LoadCursorTexture>),
     MiniGameSoundRow<&Game::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     ParamRow(u"m_fPenRadius", EPT_FLOAT, u"Pen radius").Member<&Game::m_fPenRadius>(),
     ParamRow(u"m_fPenAlphaValue", EPT_FLOAT, u"Pen alpha").Member<&Game::m_fPenAlphaValue>(),
-    ParamRow(u"m_pEffectPS", EPT_OBJECT, u"Effect PS")
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->m_pEffectPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<Game*>(self)->SetEffectPS(
-                static_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value)));
-            return true;
-        }),
+    WipeEffectRow(),
     MiniGameCommandRow<&Game::ResetGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Complete>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameCleaning Level Object"),

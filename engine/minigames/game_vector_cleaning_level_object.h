@@ -28,9 +28,6 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
     void Skip() override { Complete(); }
 
     // Countdowns, done, pen and share back to 0; the pen picture set up; the dirt whole again.
@@ -62,11 +59,15 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
+    // The geometry follows the burst system in the state record's second stream.
+    void WriteStateObject(CGRecordWriter& s) override;
+    void ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) override;
+    void ReleaseGameObjects() override { ReleaseResources(); }
+    // ShowSolved or ResetGame, by the done flag read.
+    void AfterRead(bool done) override;
 
 private:
     void ReleaseResources();
-    // ShowSolved or ResetGame, by the done flag read.
-    void AfterRead(bool done);
 
     CGExpSimpleGeometryR* m_pGeom = nullptr; // counted
 };

@@ -6,6 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/index_list_text.h"
 #include "engine/minigames/lever_level_object.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 
@@ -48,18 +49,13 @@ void WriteElements(CGRecordWriter& w, const TRefArray<T>& list) {
 
 void CGLeverInput::Save(CGRecordWriter& w) {
     w.WriteInt32(kInputVersion);
-    w.WriteInt32(static_cast<int32_t>(m_arrLightIndexes.GetCount()));
-    for (uint32_t i = 0; i < m_arrLightIndexes.GetCount(); ++i)
-        w.WriteInt32(m_arrLightIndexes.GetAt(i));
+    WriteInt32List(w, m_arrLightIndexes);
 }
 
 void CGLeverInput::Load(CGRecordReader& r) {
     r.ReadInt32(); // the version is not looked at
     Clear();
-    const int32_t count = r.ReadListCount(4);
-    if (count > 0) m_arrLightIndexes.Reserve(static_cast<uint32_t>(count));
-    for (int32_t i = 0; i < count && r.Ok(); ++i)
-        m_arrLightIndexes.Add(r.ReadInt32());
+    ReadInt32List(r, m_arrLightIndexes);
 }
 
 void CGLeverInput::SetLightIndexes(const CGString& text) {

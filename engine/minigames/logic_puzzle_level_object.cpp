@@ -349,7 +349,7 @@ void CGLogicPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(GetPieceCount());
         w.WriteString(m_strSndFilename);
     } else {
-        WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+        WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
         w.WriteString(m_strSndFilename);
         w.WriteInt32(static_cast<int32_t>(stored.size()));
         for (int32_t i : stored) {

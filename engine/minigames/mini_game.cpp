@@ -262,9 +262,7 @@ bool CGMiniGameLevelObject::GetParam(const char16_t* name, CEditParamValue& valu
 
 // ---- The editor's element arrays ----
 
-namespace {
-
-bool FindEditArray(std::vector<SMiniGameArray> arrays, const char16_t* name, SMiniGameArray& out) {
+bool FindMiniGameArray(const std::vector<SMiniGameArray>& arrays, const char16_t* name, SMiniGameArray& out) {
     for (const SMiniGameArray& a : arrays) {
         if (ParamNamesEqual(name, a.szName)) {
             out = a;
@@ -272,61 +270,6 @@ bool FindEditArray(std::vector<SMiniGameArray> arrays, const char16_t* name, SMi
         }
     }
     return false;
-}
-
-} // namespace
-
-int32_t CGMiniGameLevelObject::GetArrayElementType(const char16_t* name) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? EPT_OBJECT : CGLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGMiniGameLevelObject::GetArraySize(const char16_t* name) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? a.pfnSize(a.pArray) : CGLevelObject::GetArraySize(name);
-}
-
-bool CGMiniGameLevelObject::SetArrayElement(const char16_t* name, int32_t index,
-                                            const CEditParamValue& value) {
-    SMiniGameArray a;
-    if (!FindEditArray(EditArrays(), name, a)) return CGLevelObject::SetArrayElement(name, index, value);
-    return a.pfnSet && a.pfnSet(a.pArray, index, value);
-}
-
-bool CGMiniGameLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? a.pfnGet(a.pArray, index, value)
-                                                : CGLevelObject::GetArrayElement(name, index, value);
-}
-
-int32_t CGMiniGameLevelObject::AddArrayElement(const char16_t* name) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? a.pfnAdd(a.pArray) : CGLevelObject::AddArrayElement(name);
-}
-
-bool CGMiniGameLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
-    SMiniGameArray a;
-    if (!FindEditArray(EditArrays(), name, a)) return CGLevelObject::InsertArrayElement(name, index);
-    return a.pfnInsert && a.pfnInsert(a.pArray, index);
-}
-
-bool CGMiniGameLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? a.pfnRemove(a.pArray, index)
-                                                : CGLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGMiniGameLevelObject::ClearArray(const char16_t* name) {
-    SMiniGameArray a;
-    if (!FindEditArray(EditArrays(), name, a)) return CGLevelObject::ClearArray(name);
-    a.pfnClear(a.pArray);
-    return true;
-}
-
-bool CGMiniGameLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    SMiniGameArray a;
-    return FindEditArray(EditArrays(), name, a) ? a.pfnSwap(a.pArray, i, j)
-                                                : CGLevelObject::SwapArrayElements(name, i, j);
 }
 
 } // namespace DI20

@@ -76,6 +76,23 @@ bool SetIntAndRun(CEditParams* self, const void* value) {
     return true;
 }
 
+// Stores the value (of the member's type), then runs F.
+template <auto M, auto F>
+bool SetAndRun(CEditParams* self, const void* value) {
+    auto* game = static_cast<ClassOf<M>*>(self);
+    game->*M = *static_cast<const typename param_rows_detail::TMemberOf<decltype(M)>::Type*>(value);
+    (static_cast<ClassOf<F>*>(self)->*F)();
+    return true;
+}
+
+// Stores the text, then runs F.
+template <auto M, auto F>
+bool SetNameAndRun(CEditParams* self, const void* value) {
+    (static_cast<ClassOf<M>*>(self)->*M).Assign(*static_cast<const CGString*>(value));
+    (static_cast<ClassOf<F>*>(self)->*F)();
+    return true;
+}
+
 template <auto F>
 bool RunCommand(CEditParams* self, const void*) {
     (static_cast<ClassOf<F>*>(self)->*F)();
@@ -118,7 +135,7 @@ constexpr int32_t kMiniGameCmdDoSkip = 13;
 // The renderer's managed resource kind.
 constexpr int32_t kMiniGameManagedResources = 16;
 
-class CGMiniGameLevelObject : public CGLevelObject {
+class CGMiniGameLevelObject : public TMiniGameArrayHost<CGLevelObject> {
 public:
     const char16_t* GetID() override { return m_strID.GetText(); }
     void SetID(const char16_t* id) override;
@@ -135,16 +152,6 @@ public:
                    int32_t flag) override;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
-    // The editor's array calls, answered from EditArrays; other names go to the base.
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     void GetPos(CGVec3& out) override { out = m_vPos; }
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
@@ -206,8 +213,6 @@ protected:
     virtual void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                           bool createResources) = 0;
     virtual const SRecordNames& RecordNames() const = 0;
-    // The element arrays the editor edits by property name (none by default).
-    virtual std::vector<SMiniGameArray> EditArrays() { return {}; }
 
     // Writes the version word: 1 for a state record, else newest.
     static void WriteVersion(CGRecordWriter& w, bool state, int32_t newest);

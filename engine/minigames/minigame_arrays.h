@@ -7,6 +7,7 @@
 #include "engine/core/edit_params.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace DI20 {
 
@@ -75,8 +76,76 @@ SMiniGameArray MiniGameArray(const char16_t* name, TRefArray<T>& array) {
     };
 }
 
+// The same array without insertion: the editor's insert is refused.
+template <class T>
+SMiniGameArray MiniGameAppendArray(const char16_t* name, TRefArray<T>& array) {
+    SMiniGameArray a = MiniGameArray(name, array);
+    a.pfnInsert = nullptr;
+    return a;
+}
+
 // A list of render geometries (its own operations, Set included).
 SMiniGameArray MiniGameArray(const char16_t* name, CGGameGeometryList& list);
+
+// The array of that property name (exact comparison); false when none has it.
+bool FindMiniGameArray(const std::vector<SMiniGameArray>& arrays, const char16_t* name, SMiniGameArray& out);
+
+// The editor's array calls answered from the arrays the class names (EditArrays); other names go to
+// the base. The mini-game base and the elements holding arrays of their own share it.
+template <class Base>
+class TMiniGameArrayHost : public Base {
+public:
+    using Base::Base;
+
+    int32_t GetArrayElementType(const char16_t* name) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? EPT_OBJECT : Base::GetArrayElementType(name);
+    }
+    int32_t GetArraySize(const char16_t* name) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? a.pfnSize(a.pArray) : Base::GetArraySize(name);
+    }
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override {
+        SMiniGameArray a;
+        if (!FindEditArray(name, a)) return Base::SetArrayElement(name, index, value);
+        return a.pfnSet && a.pfnSet(a.pArray, index, value);
+    }
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? a.pfnGet(a.pArray, index, value)
+                                      : Base::GetArrayElement(name, index, value);
+    }
+    int32_t AddArrayElement(const char16_t* name) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? a.pfnAdd(a.pArray) : Base::AddArrayElement(name);
+    }
+    bool InsertArrayElement(const char16_t* name, int32_t index) override {
+        SMiniGameArray a;
+        if (!FindEditArray(name, a)) return Base::InsertArrayElement(name, index);
+        return a.pfnInsert && a.pfnInsert(a.pArray, index);
+    }
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? a.pfnRemove(a.pArray, index) : Base::RemoveArrayElement(name, index);
+    }
+    bool ClearArray(const char16_t* name) override {
+        SMiniGameArray a;
+        if (!FindEditArray(name, a)) return Base::ClearArray(name);
+        a.pfnClear(a.pArray);
+        return true;
+    }
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override {
+        SMiniGameArray a;
+        return FindEditArray(name, a) ? a.pfnSwap(a.pArray, i, j) : Base::SwapArrayElements(name, i, j);
+    }
+
+protected:
+    // The element arrays the editor edits by property name (none by default).
+    virtual std::vector<SMiniGameArray> EditArrays() { return {}; }
+    bool FindEditArray(const char16_t* name, SMiniGameArray& out) {
+        return FindMiniGameArray(EditArrays(), name, out);
+    }
+};
 
 // A range over a counted array's elements, for range-for loops: for (T& item : RefItems(array)).
 // The array must not change size during the loop.

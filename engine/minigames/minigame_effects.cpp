@@ -10,23 +10,11 @@
 
 namespace DI20 {
 
-void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const char16_t* step) {
-    w.WriteBool32(system != nullptr);
-    if (!system || !w.Ok()) return;
-    if (!w.GetFile() || !WriteParticleSystem(system, *w.GetFile())) w.Fail(step);
-}
-
 bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
                             int32_t materialFlag, const char16_t* step) {
     slot.Reset();
-    if (!r.ReadBool32() || !r.Ok()) return false;
-    CParticleSystem* system =
-        r.GetFile() ? ReadParticleSystem(*r.GetFile(), renderer, materialFlag) : nullptr;
-    if (!system) {
-        r.Fail(step);
-        return false;
-    }
-    system->Reset();
+    CParticleSystem* system = ReadParticleSystemField(r, renderer, materialFlag, true, step);
+    if (!system) return false;
     slot = TRefPtr<CParticleSystem>::Adopt(system);
     return true;
 }
@@ -36,7 +24,7 @@ bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter w(*second, method);
     for (CParticleSystem* system : systems)
-        WriteGameParticleSystem(w, system, u"particle effect");
+        WriteGameParticles(w, system, u"particle effect");
     return w.Ok() && WriteGeometryStream(second, method, geometries, u"geometry");
 }
 

@@ -1,6 +1,6 @@
 // What the mini-games with effects share: the particle-system and sprite-animation fields of their
-// records (a presence word, then the record), the one-shot copies they start where a piece lands,
-// an editor row holding a counted object of one class, and the group key of named geometries.
+// records (a presence word, then the record), the one-shot copies they start where a piece lands
+// and the group key of named geometries.
 #pragma once
 
 #include "engine/core/cg_math.h"
@@ -11,6 +11,7 @@
 #include "engine/effects/ps_instance_array.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -25,15 +26,8 @@ class CGRecordWriter;
 class CGFile;
 class CGSndManager;
 
-// The editor object class of a particle system.
-inline constexpr int32_t kParticleSystemObjectClass = 1;
-// The editor object class of a render geometry.
-inline constexpr int32_t kGeometryObjectClass = 768;
-
-// A presence word and, for a system, its record.
-void WriteGameParticleSystem(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
-// Reads a presence word and, when set, a particle system into slot (reset at once). A record that
-// does not read (an unknown type word, a cut) fails r with the step: records carry no lengths.
+// Reads a presence word and, when set, a particle system into slot (reset at once); see
+// ReadParticleSystemField (the field is written by WriteGameParticles).
 bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, CGERenderer* renderer,
                             int32_t materialFlag, const char16_t* step);
 
@@ -105,58 +99,5 @@ int32_t FindGeometryAt(const std::vector<CGExpSimpleGeometryR*>& geometries, con
 CGVec3 GeometryOrigin(CGExpSimpleGeometryR* geometry);
 // The centre of the geometry's own bounding rectangle at depth z; (0, 0, 0) without a geometry.
 CGVec3 GeometryCentre(CGExpSimpleGeometryR* geometry, float z);
-
-namespace minigame_rows {
-
-template <auto M>
-using MemberType = typename param_rows_detail::TMemberOf<decltype(M)>::Type;
-
-template <class T>
-CEditParams* PeekObject(T* p) {
-    return p;
-}
-template <class T>
-CEditParams* PeekObject(const TRefPtr<T>& p) {
-    return p.Get();
-}
-template <class T>
-void HoldObject(T*& slot, CEditParams* object) {
-    AssignRef(slot, static_cast<T*>(object));
-}
-template <class T>
-void HoldObject(TRefPtr<T>& slot, CEditParams* object) {
-    slot.Reset(static_cast<T*>(object));
-}
-template <class T>
-struct TPointee;
-template <class T>
-struct TPointee<T*> {
-    using Type = T;
-};
-template <class T>
-struct TPointee<TRefPtr<T>> {
-    using Type = T;
-};
-
-} // namespace minigame_rows
-
-// An object row over a counted member (raw or TRefPtr) of editor object class classId: a set
-// holds the value's object (null allowed; an object of another kind is refused).
-template <auto M, int32_t classId>
-constexpr CGParamRow MiniGameObjectRow(const char16_t* name, const char16_t* caption) {
-    using Game = minigame_rows::ClassOf<M>;
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(classId)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = minigame_rows::PeekObject(static_cast<Game*>(self)->*M);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            using Held = typename minigame_rows::TPointee<minigame_rows::MemberType<M>>::Type;
-            if (object && !dynamic_cast<Held*>(object)) return false;
-            minigame_rows::HoldObject(static_cast<Game*>(self)->*M, object);
-            return true;
-        });
-}
 
 } // namespace DI20

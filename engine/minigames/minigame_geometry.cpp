@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -146,20 +147,18 @@ bool ReadGameGeometryRecord(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGER
 
 bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
                          const char16_t* step) {
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, method);
-    for (CGExpSimpleGeometryR** slot : slots)
-        if (w.Ok()) WriteGameGeometry(w, *slot, step);
-    return w.Ok();
+    return WriteStateStream(second, method, [&](CGRecordWriter& w) {
+        for (CGExpSimpleGeometryR** slot : slots)
+            if (w.Ok()) WriteGameGeometry(w, *slot, step);
+    });
 }
 
 bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
                         CGERenderer* renderer, bool build, const char16_t* step) {
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, method);
-    for (CGExpSimpleGeometryR** slot : slots)
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
-    return r.Ok();
+    return ReadStateStream(second, method, [&](CGRecordReader& r) {
+        for (CGExpSimpleGeometryR** slot : slots)
+            if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
+    });
 }
 
 void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {

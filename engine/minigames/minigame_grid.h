@@ -47,6 +47,13 @@ struct SGameGrid {
     }
 };
 
+// The cell count of a rows x columns board: 0 without rows or columns and past maxCells.
+inline int32_t BoundedCellCount(int32_t rows, int32_t columns, int64_t maxCells) {
+    if (rows <= 0 || columns <= 0) return 0;
+    const int64_t n = static_cast<int64_t>(rows) * columns;
+    return n > maxCells ? 0 : static_cast<int32_t>(n);
+}
+
 // Reads the cell count of a grid's record (bytesPerCell each): an empty grid or rows x columns
 // cells; any other count fails the record with the step. 0 after a failure.
 inline int32_t ReadGridCellCount(CGRecordReader& r, uint32_t bytesPerCell, int32_t rows, int32_t columns,

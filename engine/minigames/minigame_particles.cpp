@@ -13,16 +13,23 @@ void WriteGameParticles(CGRecordWriter& w, CParticleSystem* system, const char16
     if (!w.GetFile() || !WriteParticleSystem(system, *w.GetFile())) w.Fail(step);
 }
 
+CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* renderer, int32_t materialFlag,
+                                         bool reset, const char16_t* step) {
+    if (!r.ReadBool32() || !r.Ok()) return nullptr;
+    CParticleSystem* system =
+        r.GetFile() ? ReadParticleSystem(*r.GetFile(), renderer, materialFlag) : nullptr;
+    if (!system) {
+        r.Fail(step);
+        return nullptr;
+    }
+    if (reset) system->Reset();
+    return system;
+}
+
 void ReadGameParticles(CGRecordReader& r, CParticleSystem** slot, CGERenderer* renderer, bool build,
                        const char16_t* step) {
     ReleaseRef(*slot);
-    if (!r.ReadBool32() || !r.Ok()) return;
-    *slot = r.GetFile() ? ReadParticleSystem(*r.GetFile(), renderer, build ? 1 : 0) : nullptr;
-    if (!*slot) {
-        r.Fail(step);
-        return;
-    }
-    (*slot)->Reset();
+    *slot = ReadParticleSystemField(r, renderer, build ? 1 : 0, true, step);
 }
 
 void ReleaseParticles(const GameParticleSlots& slots) {

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/ref_counter.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_object_row.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,10 +21,23 @@ using GameParticleSlots = std::vector<CParticleSystem**>;
 
 // Writes a presence word and, for a system, its record.
 void WriteGameParticles(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
+// Reads a presence word and, when set, a system's record: the system with one reference (reset
+// when asked), or null when absent. A record that does not read (an unknown type word, a cut)
+// fails r with the step: records carry no lengths, so nothing after it could be read.
+CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* renderer, int32_t materialFlag,
+                                         bool reset, const char16_t* step);
 // Reads a presence word and, when set, a system into *slot (the old one released) and resets it.
 // A record that does not read (an unknown type word, a cut) fails r with the step.
 void ReadGameParticles(CGRecordReader& r, CParticleSystem** slot, CGERenderer* renderer, bool build,
                        const char16_t* step);
+// The same field of the games that name no step: "particle system".
+inline void WriteGameEffect(CGRecordWriter& w, CParticleSystem* system) {
+    WriteGameParticles(w, system, u"particle system");
+}
+// The system read (one reference; reset when asked), or null when absent or unreadable.
+inline CParticleSystem* ReadGameEffect(CGRecordReader& r, CGERenderer* renderer, bool build, bool reset) {
+    return ReadParticleSystemField(r, renderer, build ? 1 : 0, reset, u"particle system");
+}
 
 void ReleaseParticles(const GameParticleSlots& slots);
 // The renderer's device events and the precache passed to every present system.
@@ -35,19 +49,7 @@ void BuildParticles(const GameParticleSlots& slots);
 // null, holding it with a reference (a set releases the old one); any other object is refused.
 template <auto M>
 constexpr CGParamRow MiniGameParticlesRow(const char16_t* name, const char16_t* caption) {
-    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* system = dynamic_cast<CParticleSystem*>(object);
-            if (object && !system) return false;
-            AssignRef(static_cast<Owner*>(self)->*M, system);
-            return true;
-        });
+    return MiniGameObjectRow<M, kParticleSystemObjectClass>(name, caption);
 }
 
 } // namespace DI20

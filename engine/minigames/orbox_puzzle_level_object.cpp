@@ -376,15 +376,7 @@ void CGOrboxPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
 
 // ---- Properties ----
 
-namespace {
-template <int32_t CGOrboxPuzzleLevelObject::*M>
-bool SetPointAndInit(CEditParams* self, const void* value) {
-    auto* game = static_cast<CGOrboxPuzzleLevelObject*>(self);
-    game->*M = *static_cast<const int32_t*>(value);
-    game->InitGame();
-    return true;
-}
-} // namespace
+namespace {} // namespace
 
 constinit const CGParamRow CGOrboxPuzzleLevelObject::s_paramRows[] = {
     ParamSection(u"Orbox Puzzle Level Object"),
@@ -402,10 +394,12 @@ constinit const CGParamRow CGOrboxPuzzleLevelObject::s_paramRows[] = {
         .Member<&CGOrboxPuzzleLevelObject::m_vColorArrowActive>(),
     ParamRow(u"m_nStartPointID", EPT_INT, u"Start point ID")
         .Member<&CGOrboxPuzzleLevelObject::m_nStartPointID>()
-        .Set(&SetPointAndInit<&CGOrboxPuzzleLevelObject::m_nStartPointID>),
+        .Set(&minigame_rows::SetAndRun<&CGOrboxPuzzleLevelObject::m_nStartPointID,
+                                       &CGOrboxPuzzleLevelObject::InitGame>),
     ParamRow(u"m_nEndPointID", EPT_INT, u"End point ID")
         .Member<&CGOrboxPuzzleLevelObject::m_nEndPointID>()
-        .Set(&SetPointAndInit<&CGOrboxPuzzleLevelObject::m_nEndPointID>),
+        .Set(&minigame_rows::SetAndRun<&CGOrboxPuzzleLevelObject::m_nEndPointID,
+                                       &CGOrboxPuzzleLevelObject::InitGame>),
     ParamRow(u"m_fSpeed", EPT_FLOAT, u"Speed").Member<&CGOrboxPuzzleLevelObject::m_fSpeed>(),
     CellMatrixDrawRectRow(),
     CellMatrixEditModeRow(),

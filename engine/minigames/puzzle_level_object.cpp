@@ -371,7 +371,7 @@ void CGPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteString(m_strSndFilename);
     w.WriteInt32(m_blRotate ? 1 : 0);
     w.WriteInt32(m_blRandomPos ? 1 : 0);
-    if (!state) WriteGameParticleSystem(w, m_pPSEffect.Get(), u"particle effect");
+    if (!state) WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
     if (state) {
         w.WriteInt32(m_nToPlace);
         w.WriteInt32(GetPieceCount());

@@ -1,8 +1,12 @@
 // The wiping games' pointer, strokes and pointer picture.
 #include "engine/minigames/wipe_game_level_object.h"
 
+#include "engine/core/cg_file.h"
+#include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_pen.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -76,6 +80,32 @@ int32_t CGWipeGameLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     if (handled) return handled;
     m_Effects.Update(dt);
     return 0;
+}
+
+bool CGWipeGameLevelObject::SaveState(CGFile* main, CGFile* second) {
+    if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
+    return WriteStateStream(second, RecordNames().szSaveState, [&](CGRecordWriter& s) {
+        WriteGameEffect(s, m_pEffectPS);
+        WriteStateObject(s);
+    });
+}
+
+bool CGWipeGameLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
+                                      CGSndManager* sound, int32_t flag) {
+    if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
+    if (second && second->IsOpen()) {
+        CGRecordReader s(*second, RecordNames().szLoadState);
+        m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
+        if (s.Ok()) ReadStateObject(s, renderer, flag != 0);
+        if (!s.Ok()) {
+            ReleaseGameObjects();
+            return false;
+        }
+    } else if (!AfterReadWithoutSecond()) {
+        return true;
+    }
+    AfterRead(m_blDone);
+    return true;
 }
 
 } // namespace DI20

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_wipe_effects.h"
 
 namespace DI20 {
@@ -22,6 +23,12 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool LoadSounds() override { return LoadGameSound(m_pSound, m_strSndFilename); }
+    // The state record's second stream (when given) holds the burst system, then the game's own
+    // object (each behind its presence word); one that does not read releases the game's objects
+    // and fails the load. A read record ends in AfterRead with the stored done flag.
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
 
     // One stroke at the level point; false once the goal is reached.
     virtual bool Wipe(float x, float y) = 0;
@@ -62,6 +69,16 @@ protected:
     // drawn with the alpha.
     void DrawPointerPicture(CGERenderer* renderer, float alpha);
 
+    // The game's own object of the state record's second stream, after the burst system.
+    virtual void WriteStateObject(CGRecordWriter& s) = 0;
+    virtual void ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) = 0;
+    // What the game holds released, after a record that did not read.
+    virtual void ReleaseGameObjects() = 0;
+    // The game shown as read: the done or the fresh puzzle.
+    virtual void AfterRead(bool done) = 0;
+    // Whether a state record without a second stream ends in AfterRead too.
+    virtual bool AfterReadWithoutSecond() const { return false; }
+
     bool m_blDone = false;
     bool m_blPointerShown = false;
     CGVec2 m_vMouse;
@@ -98,6 +115,10 @@ constexpr CGParamRow WipeCompleteRow() {
     return ParamRow(u"m_fCompleteValue", EPT_FLOAT, u"Complete %")
         .Get(&wipe_rows::GetPercent<&CGWipeGameLevelObject::m_fCompleteValue>)
         .Set(&wipe_rows::SetPercent<&CGWipeGameLevelObject::m_fCompleteValue, F>);
+}
+// The burst system: a particle system or none; an object of another kind is refused.
+constexpr CGParamRow WipeEffectRow() {
+    return MiniGameParticlesRow<&CGWipeGameLevelObject::m_pEffectPS>(u"m_pEffectPS", u"Effect PS");
 }
 constexpr CGParamRow WipeCurrentRow() {
     return ParamRow(u"m_fCurValue", EPT_FLOAT, u"Current %")

@@ -100,6 +100,23 @@ TEST_F(DependentRings, TheEdgeCasesOfTheTestAndTheDrag) {
     EXPECT_EQ(g->PeekRing(0)->m_fAngle, 0.0f);
 }
 
+TEST_F(DependentRings, ARingsDependencesAreOnlyAppendedAndOtherNamesHaveNoArray) {
+    CGGameDependentRingsLevelObject* g = MakeGame();
+    CGRingElement* ring = g->PeekRing(0);
+    CEditParamValue none;
+    none.m_nType = EPT_OBJECT;
+    none.SetObject(nullptr);
+    EXPECT_FALSE(ring->InsertArrayElement(u"m_arrDependences", 0));
+    EXPECT_FALSE(ring->SetArrayElement(u"m_arrDependences", 0, none));
+    EXPECT_EQ(ring->GetArraySize(u"m_arrDependences"), 1);
+    EXPECT_EQ(ring->GetArrayElementType(u"m_arrDependences"), EPT_OBJECT);
+    EXPECT_EQ(ring->GetArraySize(u"m_arrRings"), 0);
+    EXPECT_EQ(ring->AddArrayElement(u"m_arrRings"), -1);
+    EXPECT_FALSE(ring->ClearArray(u"m_arrRings"));
+    EXPECT_TRUE(ring->RemoveArrayElement(u"m_arrDependences", 0));
+    EXPECT_EQ(ring->GetArraySize(u"m_arrDependences"), 0);
+}
+
 TEST_F(DependentRings, ASavedLevelResumesAndRecordsRefuseCutsAndHostileCounts) {
     CGGameDependentRingsLevelObject* g = MakeGame();
     StartLevel();

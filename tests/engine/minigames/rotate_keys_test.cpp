@@ -422,6 +422,13 @@ TEST_F(RotateKeys, EditingModeSetsTheStartingLayout) {
     EXPECT_TRUE(g->PeekKey(0)->GetParam(u"m_pGeomNorm", geometry));
     EXPECT_EQ(geometry.m_nType, EPT_OBJECT);
     EXPECT_TRUE(hole->SwapArrayElements(u"m_arrDependentHoles", 0, 1));
+    // Links are only appended: inserting and writing an element are refused.
+    CEditParamValue none;
+    none.m_nType = EPT_OBJECT;
+    none.SetObject(nullptr);
+    EXPECT_FALSE(hole->InsertArrayElement(u"m_arrDependentHoles", 0));
+    EXPECT_FALSE(hole->SetArrayElement(u"m_arrDependentHoles", 0, none));
+    EXPECT_EQ(hole->GetLinkCount(), 2);
     EXPECT_TRUE(hole->ClearArray(u"m_arrDependentHoles"));
     EXPECT_EQ(hole->GetLinkCount(), 0);
 }

@@ -1,9 +1,16 @@
 // The small helpers the puzzles share: colour and vector blends, zeroed growth of pair arrays,
-// counted-member assignment and the sudoku cell's construction.
+// counted-member assignment, the sudoku cell's construction and the records' int32 lists.
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
+#include "engine/core/mem_file.h"
+#include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/minigame_value_lists.h"
 #include "engine/minigames/sudoku_cell.h"
+#include "platform/win/win_constants.h"
+
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +99,44 @@ TEST(SharedHelpers, ASudokuCellStartsEmpty) {
     EXPECT_EQ(cell.arrMarks.GetCount(), 0u);
     EXPECT_EQ(cell.arrMarks.GetCapacity(), 0u);
     EXPECT_EQ(cell.arrMarks.GetGrowStep(), 8);
+}
+
+TEST(SharedHelpers, AnInt32ListReadsBackWhatWasWrittenAndRefusesCutsAndOversizedCounts) {
+    TValueArray<int32_t> written;
+    for (int32_t v : {7, -1, 65536})
+        written.Add(v);
+    CGMemFile out(64, GENERIC_READ | GENERIC_WRITE);
+    CGRecordWriter w(out, u"test");
+    WriteInt32List(w, written);
+    ASSERT_TRUE(w.Ok());
+    const std::vector<uint8_t> whole(out.GetData(), out.GetData() + out.GetSize(false));
+    ASSERT_EQ(whole.size(), 16u);
+    std::vector<uint8_t> huge = whole;
+    const int32_t count = 1 << 30;
+    std::memcpy(huge.data(), &count, 4);
+    struct SCase {
+        const char* szName;
+        std::vector<uint8_t> bytes;
+        bool blOk;
+        uint32_t nRead;
+    };
+    const SCase cases[] = {
+        {"whole", whole, true, 3},
+        {"empty list", std::vector<uint8_t>(4, 0), true, 0},
+        {"cut in the values", std::vector<uint8_t>(whole.begin(), whole.end() - 2), false, 0},
+        {"count past the bytes left", huge, false, 0},
+    };
+    for (const SCase& c : cases) {
+        CGMemFile in(64, GENERIC_READ | GENERIC_WRITE);
+        in.Write(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        in.Seek(0, SEEK_ORIGIN_BEGIN);
+        CGRecordReader r(in, u"SharedHelpers::ReadInt32List");
+        TValueArray<int32_t> read;
+        ReadInt32List(r, read);
+        EXPECT_EQ(r.Ok(), c.blOk) << c.szName;
+        if (!c.blOk) continue;
+        ASSERT_EQ(read.GetCount(), c.nRead) << c.szName;
+        for (uint32_t i = 0; i < read.GetCount(); ++i)
+            EXPECT_EQ(read.GetAt(i), written.GetAt(i)) << c.szName;
+    }
 }

@@ -99,6 +99,30 @@ TEST_F(VectorCleaning, StrokesLowerTheDirtAndOnlyAReleaseAtTheGoalCompletes) {
     EXPECT_FALSE(g->OnMouseLBtnDown(kOrigin + 32.0f, kOrigin + 32.0f, 0));
 }
 
+TEST_F(VectorCleaning, TheBurstRowTakesAParticleSystemOrNoneAndRefusesAnotherObject) {
+    CGGameVectorCleaningLevelObject* g = MakeGame();
+    CParticleSystem* held = g->m_pEffectPS;
+    ASSERT_NE(held, nullptr);
+    CGExpSimpleGeometryR* mesh = GridMesh(Renderer());
+    CEditParamValue value;
+    value.m_nType = EPT_OBJECT;
+    value.SetObject(mesh);
+    EXPECT_FALSE(g->SetParam(u"m_pEffectPS", value));
+    EXPECT_EQ(g->m_pEffectPS, held);
+    ReleaseRef(mesh);
+    value.SetObject(nullptr);
+    EXPECT_TRUE(g->SetParam(u"m_pEffectPS", value));
+    EXPECT_EQ(g->m_pEffectPS, nullptr);
+    auto ps = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
+    value.SetObject(ps.Get());
+    EXPECT_TRUE(g->SetParam(u"m_pEffectPS", value));
+    EXPECT_EQ(g->m_pEffectPS, ps.Get());
+    EXPECT_TRUE(g->GetParam(u"m_pEffectPS", value));
+    CEditParams* read = value.GetObject();
+    EXPECT_EQ(read, ps.Get());
+    ReleaseRef(read);
+}
+
 TEST_F(VectorCleaning, ACompleteValueOfZeroCompletesOnTheFirstRelease) {
     CGGameVectorCleaningLevelObject* g = MakeGame(0.0f);
     Release(32.0f, 32.0f);
