@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kRecordVersion = 1;
 constexpr float kTurnTime = 0.5f;
-constexpr int32_t kMaxTurns = 1 << 20;
+constexpr int32_t kMaxTurns = 1 << 16;
 // The corner of place 0 of each square, as an index into the corners clockwise from the top left.
 constexpr int32_t kFirstCorner[4] = {2, 3, 0, 1};
 // The corners clockwise from the top left: -1 left or top, +1 right or bottom.

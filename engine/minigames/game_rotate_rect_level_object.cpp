@@ -19,7 +19,7 @@ constexpr int32_t kRecordVersion = 1;
 constexpr float kTurnTime = 0.5f;
 // Bounds that keep an editor's value from building an endless shuffle.
 constexpr int64_t kMaxTiles = 1 << 20;
-constexpr int32_t kMaxTurns = 1 << 20;
+constexpr int32_t kMaxTurns = 1 << 16;
 
 } // namespace
 

@@ -23,7 +23,7 @@ constexpr uint32_t kCellBytes = 20;
 constexpr int32_t kRing[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
 // Bounds that keep an editor's value from building an endless grid or shuffle.
 constexpr int64_t kMaxCells = 1 << 16;
-constexpr int32_t kMaxTurns = 1 << 20;
+constexpr int32_t kMaxTurns = 1 << 16;
 
 } // namespace
 
