@@ -75,26 +75,18 @@ void CGLogicVM::ClearHintHighlights(CGLevelFrame* frame) {
 bool CGLogicVM::AddTarget(const char16_t* id) {
     CGLevel* level = PeekLevel();
     if (!level || !id) return false;
-    if (CGTargetString* existing = level->FindTarget(id)) {
-        existing->Release();
-        return false;
-    }
-    auto* target = new CGTargetString();
+    if (TRefPtr<CGTargetString>::Adopt(level->FindTarget(id))) return false;
+    auto target = TRefPtr<CGTargetString>::Adopt(new CGTargetString());
     target->SetId(id);
     target->SetText(level->GetLocString(id));
-    const bool added = level->AddTarget(target, true);
-    target->Release();
-    return added;
+    return level->AddTarget(target.Get(), true);
 }
 
 bool CGLogicVM::DelTarget(const char16_t* id) {
     CGLevel* level = PeekLevel();
     if (!level || !id) return false;
-    CGTargetString* target = level->FindTarget(id);
-    if (!target) return false;
-    const bool removed = level->RemoveTarget(target);
-    target->Release();
-    return removed;
+    auto target = TRefPtr<CGTargetString>::Adopt(level->FindTarget(id));
+    return target && level->RemoveTarget(target.Get());
 }
 
 bool CGLogicVM::ApplyRuleEvent(CGEvent* event, CGLevelFrame* frame) {
@@ -133,14 +125,13 @@ bool CGLogicVM::ExecSysEventSetObjectPos(int32_t posSource, CGLevelFrame* frame,
             object->SetPos(m_fLastClickX, m_fLastClickY, pos.z);
             return true;
         case 4: {
-            CGLevelObject* anchor = frame ? frame->FindChild(objectId) : nullptr;
+            auto anchor = TRefPtr<CGLevelObject>::Adopt(frame ? frame->FindChild(objectId) : nullptr);
             CGRect rect{};
             if (anchor && anchor->GetBoundingRect(&rect, true)) {
                 object->SetPos((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f, pos.z);
-                anchor->Release();
                 return true;
             }
-            if (anchor) anchor->Release();
+            anchor.Reset();
             object->SetPos(pos.x, pos.y, pos.z);
             CGString path;
             FramePath(frame, path);
@@ -168,19 +159,16 @@ bool CGLogicVM::ExecSysEventSetObjectPos(int32_t posSource, CGLevelFrame* frame,
 
 bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
     if (!event) return false;
-    CGLevelFrame* target = nullptr;
+    TRefPtr<CGLevelFrame> target;
     CGString path;
     switch (event->GetFrameAddr()) {
         case EGEFA_Current:
         case EGEFA_System:
-            target = frame;
-            if (target) target->AddRef();
+            target.Reset(frame);
             break;
         case EGEFA_Parent:
-            target = frame ? frame->PeekParentFrame() : nullptr;
-            if (target) {
-                target->AddRef();
-            } else {
+            target.Reset(frame ? frame->PeekParentFrame() : nullptr);
+            if (!target) {
                 FramePath(frame, path);
                 VmLog(m_blDebugLog,
                       u"\t\tExecDeleteObjectEvent( <%s> ) FAILED: Parent frame of <%s> is not found...\n",
@@ -188,7 +176,8 @@ bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
             }
             break;
         case EGEFA_FramePath:
-            target = m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr;
+            target = TRefPtr<CGLevelFrame>::Adopt(
+                m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr);
             if (!target) {
                 VmLog(m_blDebugLog, u"\t\tExecDeleteObjectEvent( <%s> ) FAILED: Can't find frame <%s>...\n",
                       event->GetEventName().GetText(), event->GetFrameID().GetText());
@@ -196,18 +185,16 @@ bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
             break;
         case EGEFA_Inventory:
             target = m_pRootFrame;
-            if (target) target->AddRef();
             break;
         default:
             break;
     }
     if (!target) return false;
-    bool result = ExecDeleteObjectEventLOID(target, event, event->GetLOID().GetText());
+    bool result = ExecDeleteObjectEventLOID(target.Get(), event, event->GetLOID().GetText());
     for (int32_t i = 0; i < event->GetLOIDCount(); ++i) {
         if (const CGString* id = event->GetLOIDAt(i))
-            result = ExecDeleteObjectEventLOID(target, event, id->GetText()) || result;
+            result = ExecDeleteObjectEventLOID(target.Get(), event, id->GetText()) || result;
     }
-    target->Release();
     return result;
 }
 
@@ -215,15 +202,15 @@ bool CGLogicVM::ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, c
     if (!frame || !event) return false;
     CGString path;
     FramePath(frame, path);
-    CGLevelObject* o = frame->FindChild(id);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->FindChild(id));
     if (!o) {
         VmLog(m_blDebugLog,
               u"\t\tExecDeleteObjectEventLOID( <%s> ) FAILED: Object <%s> not found in frame <%s>...\n",
               event->GetEventName().GetText(), id ? id : u"", path.GetText());
         return false;
     }
-    const bool removed = frame->RemoveChild(o);
-    o->Release();
+    const bool removed = frame->RemoveChild(o.Get());
+    o.Reset();
     if (!removed) {
         VmLog(m_blDebugLog,
               u"\t\tExecDeleteObjectEventLOID( <%s> ) FAILED: Can't delete object <%s> from frame <%s>...\n",
@@ -239,8 +226,8 @@ bool CGLogicVM::ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, c
 
 bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
     if (!frame || !event) return false;
-    frame->AddRef();
-    event->AddRef();
+    const TRefPtr<CGLevelFrame> keepFrame(frame);
+    const TRefPtr<CGEvent> keepEvent(event);
     bool result = false;
     CGLevel* level = PeekLevel();
     const char16_t* name = event->GetEventName().GetText();
@@ -251,8 +238,8 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
             switch (e->m_nCmdID) {
                 case EGCEC_SetActiveFrame:
                     if (m_pRootFrame && level) {
-                        ClearHintHighlights(m_pRootFrame);
-                        ClearHintHighlights(m_pCurrentFrame);
+                        ClearHintHighlights(m_pRootFrame.Get());
+                        ClearHintHighlights(m_pCurrentFrame.Get());
                         const bool set = level->SetActiveFrame(e->GetFrameID().GetText());
                         CGLevelFrame* now = level->PeekActiveFrame();
                         if (set && !m_blAdvancedMode && now && (now->m_nFlags & EGFrameFlags_Locked))
@@ -304,7 +291,8 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
                 case EGCEC_SetCursorObjectFromInventory:
                 case EGCEC_SetCursorObjectFromActiveFrame: {
                     CGLevelFrame* source =
-                        e->m_nCmdID == EGCEC_SetCursorObjectFromInventory ? m_pRootFrame : m_pCurrentFrame;
+                        (e->m_nCmdID == EGCEC_SetCursorObjectFromInventory ? m_pRootFrame : m_pCurrentFrame)
+                            .Get();
                     if (source) {
                         // Held: the frame lets go of it on the way to the cursor.
                         TRefPtr<CGLevelObject> object =
@@ -445,7 +433,8 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
         }
         case EGLEID_SoundEvent: {
             auto* e = static_cast<CGSoundEvent*>(event);
-            CGSndManager* sound = m_pRootFrame ? m_pRootFrame->GetSoundManager() : nullptr;
+            auto sound =
+                TRefPtr<CGSndManager>::Adopt(m_pRootFrame ? m_pRootFrame->GetSoundManager() : nullptr);
             if (sound) {
                 const char16_t* id = e->m_strSoundID.GetText();
                 switch (e->m_nCmdID) {
@@ -476,7 +465,6 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
                     default:
                         break;
                 }
-                sound->Release();
             }
             event->SetProcessed(true);
             result = true;
@@ -514,9 +502,8 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
             if (level && frame->GetClassID() == 1024) {
                 auto* e = static_cast<CGLogicVarEvent*>(event);
                 auto apply = [&](const char16_t* id) {
-                    if (CGBasicLogicVariable* v = level->FindSystemVariable(id)) {
-                        ApplyVariableOp(v, e->m_nCmdID, e->m_blValue);
-                        v->Release();
+                    if (auto v = TRefPtr<CGBasicLogicVariable>::Adopt(level->FindSystemVariable(id))) {
+                        ApplyVariableOp(v.Get(), e->m_nCmdID, e->m_blValue);
                         event->SetProcessed(true);
                     }
                 };
@@ -563,8 +550,6 @@ bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
         default:
             break;
     }
-    event->Release();
-    frame->Release();
     return result;
 }
 
@@ -579,10 +564,10 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
     CGERenderer* renderer = EnterLevelDataFolder();
     if (!renderer) return false;
     const char16_t* name = event->GetEventName().GetText();
-    CGLevelObject* source =
-        m_pTemplatesFrame ? m_pTemplatesFrame->FindChild(event->m_strTemplateID.GetText()) : nullptr;
-    CGLevelObject* clone = source ? source->Clone() : nullptr;
-    if (source) source->Release();
+    auto source = TRefPtr<CGLevelObject>::Adopt(
+        m_pTemplatesFrame ? m_pTemplatesFrame->FindChild(event->m_strTemplateID.GetText()) : nullptr);
+    auto clone = TRefPtr<CGLevelObject>::Adopt(source ? source->Clone() : nullptr);
+    source.Reset();
     if (!clone) {
         VmLog(m_blDebugLog,
               u"\t\tExecSystemEvent( <%s>, EGLEID_CloneTemplateLOEvent ) FAILED: Can't clone template object "
@@ -592,9 +577,9 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
         return true;
     }
     clone->SetID(event->m_strCreatedLOID.GetText());
-    AddCreatedObject(frame, event, clone, u"CloneTemplateLOEvent", event->m_nPosSrc, event->m_vPos,
+    AddCreatedObject(frame, event, clone.Get(), u"CloneTemplateLOEvent", event->m_nPosSrc, event->m_vPos,
                      event->m_blSortFrameObjByZ);
-    clone->Release();
+    clone.Reset();
     event->SetProcessed(true);
     return true;
 }
@@ -603,8 +588,9 @@ bool CGLogicVM::ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event) {
     CGERenderer* renderer = EnterLevelDataFolder();
     if (!renderer) return false;
     const char16_t* name = event->GetEventName().GetText();
-    CParticleSystem* system = LoadParticleSystemFile(event->m_strEmitterFilename.GetText(), renderer);
-    CGPSLevelObject* object = CGPSLevelObject::CreateFromParticleSystem(system);
+    auto system = TRefPtr<CParticleSystem>::Adopt(
+        LoadParticleSystemFile(event->m_strEmitterFilename.GetText(), renderer));
+    auto object = TRefPtr<CGPSLevelObject>::Adopt(CGPSLevelObject::CreateFromParticleSystem(system.Get()));
     if (!object) {
         VmLog(m_blDebugLog,
               u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...", name,
@@ -613,12 +599,12 @@ bool CGLogicVM::ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event) {
         return true;
     }
     system->Reset();
-    system->Release();
+    system = nullptr;
     object->m_blPaused = event->m_blPaused;
     object->SetID(event->m_strCreatedLOID.GetText());
-    AddCreatedObject(frame, event, object, u"CreatePSLOEvent", event->m_nPosSrc, event->m_vPos,
+    AddCreatedObject(frame, event, object.Get(), u"CreatePSLOEvent", event->m_nPosSrc, event->m_vPos,
                      event->m_blSortFrameObjByZ);
-    object->Release();
+    object = nullptr;
     event->SetProcessed(true);
     return true;
 }
@@ -662,15 +648,12 @@ void CGLogicVM::AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObj
 bool CGLogicVM::ExecSubRoutine(CGSysCommandEvent* event) {
     if (!m_pCurrentFrame || !m_pRootFrame) return false;
     auto frameAt = [&](const CGString& path) {
-        CGLevelFrame* f = path.HasText() ? m_pRootFrame->FindFrameByPath(path.GetText()) : nullptr;
-        if (!f) {
-            f = m_pCurrentFrame;
-            f->AddRef();
-        }
-        return f;
+        auto f = TRefPtr<CGLevelFrame>::Adopt(path.HasText() ? m_pRootFrame->FindFrameByPath(path.GetText())
+                                                             : nullptr);
+        return f ? f : m_pCurrentFrame;
     };
-    CGLevelFrame* owner = frameAt(event->m_strSubRoutineFrame);
-    CGLevelFrame* caller = frameAt(event->m_strCallFrame);
+    const TRefPtr<CGLevelFrame> owner = frameAt(event->m_strSubRoutineFrame);
+    const TRefPtr<CGLevelFrame> caller = frameAt(event->m_strCallFrame);
     bool fired = false;
     CGLogicPredicate* p = owner->FindPredicate(event->m_strSubRoutineID.GetText());
     if (p && p->IsEnabled()) {
@@ -678,16 +661,14 @@ bool CGLogicVM::ExecSubRoutine(CGSysCommandEvent* event) {
         for (uint32_t k = 0; k < p->m_arrLeft.GetCount() && holds; ++k) {
             CGLetter* letter = p->m_arrLeft.GetAt(k);
             letter->Reset();
-            holds = letter->Resolve(caller, 0x05, true);
+            holds = letter->Resolve(caller.Get(), 0x05, true);
         }
         if (holds) {
-            fired = ExecPredicate(caller, p);
+            fired = ExecPredicate(caller.Get(), p);
         } else {
             p->ResetLetters();
         }
     }
-    caller->Release();
-    owner->Release();
     return fired;
 }
 
