@@ -270,6 +270,9 @@ protected:
     ~CGLogicVM() override;
 
 private:
+    // The events the system executes itself, one small handler each.
+    struct SSystemCommands;
+
     // The frame's child frames (recursively, in order), then the frame itself; results OR-ed.
     bool SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t depth);
     // Clones a template object into frame (or hands it to the addressed running handler).

@@ -305,10 +305,17 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
         const char16_t* logLine; // null: none checked
     };
     const Case cases[] = {
+        {EGCEC_DropDraggedObjectToInventory, true, u"info: EGCEC_DropDraggedObjectToInventory event..."},
+        {EGCEC_SendMouseLBtnDown, true, u"info: SendMouseLBtnDown"},
+        {EGCEC_CloseAllModalDialogs, true, u"info: CloseAllModalDialogs"},
+        {EGCEC_SetCursorObjectFromInventory, true, nullptr},
+        {EGCEC_SetCursorObjectFromActiveFrame, true, nullptr},
         {EGCEC_SetMouseCursor, true, u"CmdEvent, SetMouseCursor ) CursorID = <x>"},
+        {EGCEC_DeleteObject, false, nullptr},
         {EGCEC_LevelComplete, true, u"info: EGCEC_LevelComplete event"},
         {EGCEC_AddTarget, true, u"info: AddTarget( <x> )"},
         {EGCEC_DelTarget, true, u"info: DelTarget( <x> )"},
+        {EGCEC_DisableUILogic, true, u"info: DisableUILogic"},
         {EGCEC_EnableUILogic, true, u"info: EnableUILogic"},
         {EGCEC_DoSkip, true, u"info: DoSkip"},
         {EGCEC_DoHelp, true, u"info: DoHelp"},
