@@ -1,6 +1,7 @@
 // The production system of the logic VM: the automatic step, firing a rule, routing events to
 // frames, objects, the running handlers, the system and the client, and switching frames.
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
@@ -25,19 +26,6 @@ namespace DI20 {
 namespace {
 
 constexpr uint32_t kSilhouetteCategory = 3;
-
-// Counts one level of nesting for as long as it lives.
-class CNestingScope {
-public:
-    explicit CNestingScope(int32_t& depth) : m_depth(depth) { ++m_depth; }
-    ~CNestingScope() { --m_depth; }
-    CNestingScope(const CNestingScope&) = delete;
-    CNestingScope& operator=(const CNestingScope&) = delete;
-    bool Exceeded() const { return m_depth > kMaxLogicNesting; }
-
-private:
-    int32_t& m_depth;
-};
 
 void FramePath(IGLVCAPI* frame, CGString& out) {
     out.Empty();
@@ -237,8 +225,8 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGLogicVM::ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate) {
     if (!frame || !predicate || !predicate->IsEnabled()) return false;
-    CNestingScope scope(m_nNesting);
-    if (scope.Exceeded()) {
+    CNestingScope scope(m_nNesting, kMaxLogicNesting);
+    if (scope.TooDeep()) {
         WriteLog(u"CGLogicVM::ExecPredicate( <%s> ) refused: nesting deeper than %d...",
                  predicate->m_strName.GetText(), kMaxLogicNesting);
         return false;
@@ -371,8 +359,8 @@ bool CGLogicVM::SendEvent(CGEvent* event, IGLevelFrame* sender) {
         CGLevel* level = PeekLevel();
         return level && level->SendChanelDataToGUI(ce->GetChanelData(), ce->m_strChanelID.GetText());
     }
-    CNestingScope scope(m_nNesting);
-    if (scope.Exceeded()) {
+    CNestingScope scope(m_nNesting, kMaxLogicNesting);
+    if (scope.TooDeep()) {
         WriteLog(u"CGLogicVM::SendEvent( <%s> ) refused: nesting deeper than %d...",
                  event->GetEventName().GetText(), kMaxLogicNesting);
         return false;
