@@ -7,6 +7,7 @@
 #include "engine/scene/sys_handler.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace DI20 {
 
@@ -19,8 +20,8 @@ CGLogicVM::~CGLogicVM() {
 bool CGLogicVM::Init(CGLevelFrame* rootFrame, CGLevelFrame* templatesFrame) {
     if (m_pRootFrame) m_pRootFrame->SetLogicVM(nullptr);
     if (m_pTemplatesFrame) m_pTemplatesFrame->SetLogicVM(nullptr);
-    AssignRef(m_pRootFrame, rootFrame);
-    AssignRef(m_pTemplatesFrame, templatesFrame);
+    m_pRootFrame.Reset(rootFrame);
+    m_pTemplatesFrame.Reset(templatesFrame);
     const bool rootOk = rootFrame && rootFrame->SetLogicVM(this);
     const bool templatesOk = templatesFrame && templatesFrame->SetLogicVM(this);
     m_blUILogic = true;
@@ -36,22 +37,16 @@ bool CGLogicVM::Init(CGLevelFrame* rootFrame, CGLevelFrame* templatesFrame) {
 }
 
 void CGLogicVM::CleanUp() {
-    ReleaseRef(m_pMouseOverObject);
-    ReleaseRef(m_pCursorObject);
-    ReleaseRef(m_pCurrentFrame);
+    m_pMouseOverObject.Reset();
+    m_pCursorObject.Reset();
+    m_pCurrentFrame.Reset();
     // The frames hold the VM: unbinding them breaks that cycle.
-    CGLevelFrame* root = m_pRootFrame;
-    CGLevelFrame* templates = m_pTemplatesFrame;
-    m_pRootFrame = nullptr;
-    m_pTemplatesFrame = nullptr;
-    if (root) {
-        root->SetLogicVM(nullptr);
-        root->Release();
-    }
-    if (templates) {
-        templates->SetLogicVM(nullptr);
-        templates->Release();
-    }
+    TRefPtr<CGLevelFrame> root = std::move(m_pRootFrame);
+    TRefPtr<CGLevelFrame> templates = std::move(m_pTemplatesFrame);
+    if (root) root->SetLogicVM(nullptr);
+    root.Reset();
+    if (templates) templates->SetLogicVM(nullptr);
+    templates.Reset();
     m_pClientHandler = nullptr;
     m_nMouseEventStamp = 0;
     m_nMouseOverStamp = 0;
@@ -59,22 +54,19 @@ void CGLogicVM::CleanUp() {
 }
 
 CGLevelFrame* CGLogicVM::GetRootFrame() {
-    if (m_pRootFrame) m_pRootFrame->AddRef();
-    return m_pRootFrame;
+    return TRefPtr<CGLevelFrame>(m_pRootFrame).Detach();
 }
 
 CGLevelFrame* CGLogicVM::GetCurrentFrame() {
-    if (m_pCurrentFrame) m_pCurrentFrame->AddRef();
-    return m_pCurrentFrame;
+    return TRefPtr<CGLevelFrame>(m_pCurrentFrame).Detach();
 }
 
 CGLevelFrame* CGLogicVM::GetTemplatesFrame() {
-    if (m_pTemplatesFrame) m_pTemplatesFrame->AddRef();
-    return m_pTemplatesFrame;
+    return TRefPtr<CGLevelFrame>(m_pTemplatesFrame).Detach();
 }
 
 bool CGLogicVM::IsRootFrame(IGLevelFrame* frame) {
-    return frame && frame == static_cast<IGLevelFrame*>(m_pRootFrame);
+    return frame && frame == static_cast<IGLevelFrame*>(m_pRootFrame.Get());
 }
 
 void CGLogicVM::NotifyRootFrameListeners() {

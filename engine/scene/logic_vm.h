@@ -81,9 +81,9 @@ public:
     // Tells the root frame's listeners (code 0) that its content changed.
     void NotifyRootFrameListeners() override;
     // Borrowed pointers.
-    CGLevelFrame* PeekRootFrame() const { return m_pRootFrame; }
-    CGLevelFrame* PeekCurrentFrame() const { return m_pCurrentFrame; }
-    CGLevelFrame* PeekTemplatesFrame() const { return m_pTemplatesFrame; }
+    CGLevelFrame* PeekRootFrame() const { return m_pRootFrame.Get(); }
+    CGLevelFrame* PeekCurrentFrame() const { return m_pCurrentFrame.Get(); }
+    CGLevelFrame* PeekTemplatesFrame() const { return m_pTemplatesFrame.Get(); }
 
     void SetClientHandler(IUserHandler* handler) { m_pClientHandler = handler; }
     IUserHandler* GetClientHandler() const { return m_pClientHandler; }
@@ -112,8 +112,6 @@ public:
     bool ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate);
     bool SendEventToLetterObject(CGEvent* event, CGLevelObject* object);
     bool SendToFrame(CGLevelFrame* frame, CGEvent* event);
-    // The frame's child frames (recursively, in order), then the frame itself; results OR-ed.
-    bool SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t depth);
     bool SendEventToFrame(CGLevelFrame* frame, CGEvent* event);
     bool SendEventToFrameLOID(CGLevelFrame* frame, CGEvent* event, const char16_t* id);
     // Executes an event addressed to the system itself.
@@ -124,16 +122,6 @@ public:
     // 4 centre of a frame object, 5 keep); false for another source or a missing object.
     bool ExecSysEventSetObjectPos(int32_t posSource, CGLevelFrame* frame, CGLevelObject* object,
                                   const CGVec3& pos, const char16_t* objectId);
-    // Clones a template object into frame (or hands it to the addressed running handler).
-    bool ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event);
-    // The level's renderer (borrowed) with the data folder made current; null without one.
-    CGERenderer* EnterLevelDataFolder();
-    bool ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event);
-    // Adds an object made by an event: to the addressed system handler (on its flying object),
-    // dropped with a log line when the index names none; else placed by the position source and
-    // added to frame. Added objects are hidden and shown again so that they fade in.
-    void AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObject* object, const char16_t* kind,
-                          int32_t posSource, const CGVec3& vPos, bool sortByZ);
     // Starts the flight of a replace or auto-replace event (false when no replace object is found;
     // true, with a log line, when the flying or the replaced object is missing).
     bool ExecReplaceLOEvent(CGEvent* event);
@@ -143,8 +131,6 @@ public:
     bool ReportHOTestFind(CGLevelObject* replaced);
     // Starts the flight of an add-to-inventory or auto-add-to-inventory event into the inventory.
     bool ExecAddToInventoryEvent(CGEvent* event);
-    // Fires the named rule of a subroutine event when its left part holds from the call frame.
-    bool ExecSubRoutine(CGSysCommandEvent* event);
     // Hint-rule, rule-params and i-spy events on the rules of frame named by the event.
     bool ApplyRuleEvent(CGEvent* event, CGLevelFrame* frame);
     // Channel data addressed to the level: a "send to system" event packet is sent into the
@@ -213,7 +199,7 @@ public:
     CGLogicPredicate* FindDropPredicate(CGLevelObject* target, CGLevelObject* carried,
                                         CGLevelFrame** frameOut);
 
-    bool HasCursorObject() const { return m_pCursorObject != nullptr; }
+    bool HasCursorObject() const { return static_cast<bool>(m_pCursorObject); }
     // The carried object with a new reference, or null.
     CGLevelObject* GetCursorObject();
     // Picks object up on the cursor, taking it out of frame (null: none).
@@ -221,14 +207,6 @@ public:
     // Puts the carried object back to its place; false when nothing is carried.
     bool DetachCursorObject();
     bool PlaySetToCursorSound(CGLevelObject* object);
-    // Parks the carried object while a rule or a drop looks at it: put back to its place (the
-    // inventory's listeners not told) and marked parked. The object with a new reference, or null
-    // when nothing is carried.
-    CGLevelObject* ParkCursorObject();
-    // Ends a parking: when pickUp is set, the object is still visible, nothing else is carried and
-    // it is still marked parked, it goes back onto the cursor (listeners not told). Releases the
-    // object and clears the mark.
-    void EndCursorObjectParking(CGLevelObject* parked, bool pickUp);
 
     // ---- Hints ----
 
@@ -245,8 +223,6 @@ public:
     int32_t CollectHintPredicates(CGHintCandidateArray& out);
     // Sorted full paths of the discovered frames that hold hint objects; the count.
     int32_t GetHintFramePaths(CGStringArray& out, const char16_t* separator);
-    // The idle timers (one step of the automatic step; not in advanced mode).
-    void UpdateHintTimers(float dt);
     bool AutoHintCycle();
     bool GlintTick();
     bool GlintStep();
@@ -267,10 +243,64 @@ public:
     // Null for an index outside the list.
     CGSysHandler* PeekSysHandler(int32_t index) const;
 
+    // ---- State seen from outside ----
+
+    CGLevelObject* PeekMouseOverObject() const { return m_pMouseOverObject.Get(); }
+    CGLevelObject* PeekCursorObject() const { return m_pCursorObject.Get(); }
+    // Turns the scenario and drag logs on (nothing in the game does).
+    void SetDebugLog(bool on) { m_blDebugLog = on; }
+    float GetLastClickX() const { return m_fLastClickX; }
+    float GetLastClickY() const { return m_fLastClickY; }
+    void SetLastClickPos(float x, float y) {
+        m_fLastClickX = x;
+        m_fLastClickY = y;
+    }
+    int32_t GetHintState() const { return m_nHintState; }
+    void SetHintState(int32_t state) { m_nHintState = state; }
+    float GetHintTimer() const { return m_fHintTimer; }
+    void SetHintTimer(float seconds) { m_fHintTimer = seconds; }
+    int32_t GetHintCycle() const { return m_nHintCycle; }
+    bool IsAutoHintsOn() const { return m_blAutoHintsOn; }
+    float GetAutoHintPeriod() const { return m_fAutoHintPeriod; }
+    float GetGlintPeriod() const { return m_fGlintPeriod; }
+    // How deep sends and firings nest right now (0 outside them).
+    int32_t GetNestingDepth() const { return m_nNesting; }
+
+protected:
+    ~CGLogicVM() override;
+
+private:
+    // The events the system executes itself, one small handler each.
+    struct SSystemCommands;
+
+    // The frame's child frames (recursively, in order), then the frame itself; results OR-ed.
+    bool SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t depth);
+    // Clones a template object into frame (or hands it to the addressed running handler).
+    bool ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* event);
+    // The level's renderer (borrowed) with the data folder made current; null without one.
+    CGERenderer* EnterLevelDataFolder();
+    bool ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event);
+    // Adds an object made by an event: to the addressed system handler (on its flying object),
+    // dropped with a log line when the index names none; else placed by the position source and
+    // added to frame. Added objects are hidden and shown again so that they fade in.
+    void AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObject* object, const char16_t* kind,
+                          int32_t posSource, const CGVec3& vPos, bool sortByZ);
+    // Fires the named rule of a subroutine event when its left part holds from the call frame.
+    bool ExecSubRoutine(CGSysCommandEvent* event);
+    // Parks the carried object while a rule or a drop looks at it: put back to its place (the
+    // inventory's listeners not told) and marked parked. Null when nothing is carried.
+    TRefPtr<CGLevelObject> ParkCursorObject();
+    // Ends a parking: when pickUp is set, the object is still visible, nothing else is carried and
+    // it is still marked parked, it goes back onto the cursor (listeners not told). Lets go of the
+    // object and clears the mark.
+    void EndCursorObjectParking(TRefPtr<CGLevelObject> parked, bool pickUp);
+    // The idle timers (one step of the automatic step; not in advanced mode).
+    void UpdateHintTimers(float dt);
+
     // ---- State (the field table; used by the production system, hints and mouse logic) ----
     bool m_blInventoryInputFromGUI = false;
-    CGLevelFrame* m_pRootFrame = nullptr;      // counted
-    CGLevelFrame* m_pTemplatesFrame = nullptr; // counted
+    TRefPtr<CGLevelFrame> m_pRootFrame;
+    TRefPtr<CGLevelFrame> m_pTemplatesFrame;
     bool m_blUILogic = true;
     IUserHandler* m_pClientHandler = nullptr; // not owned
     bool m_blDebugLog = false;
@@ -282,9 +312,9 @@ public:
     bool m_blGUIManagerPresent = false;
     int32_t m_nMouseEventStamp = 0;
     int32_t m_nMouseOverStamp = 0;
-    CGLevelObject* m_pMouseOverObject = nullptr; // counted
-    CGLevelObject* m_pCursorObject = nullptr;    // counted
-    CGLevelFrame* m_pCurrentFrame = nullptr;     // counted
+    TRefPtr<CGLevelObject> m_pMouseOverObject;
+    TRefPtr<CGLevelObject> m_pCursorObject;
+    TRefPtr<CGLevelFrame> m_pCurrentFrame;
     bool m_blCursorObjectParked = false;
     bool m_blAdvancedMode = false;
     int32_t m_nHintState = 1;
@@ -301,9 +331,6 @@ public:
     // Depth of the tick's walk over the running handlers: while it walks, a save only finishes
     // handlers and the walk removes them.
     int32_t m_nHandlerWalk = 0;
-
-protected:
-    ~CGLogicVM() override;
 };
 
 } // namespace DI20

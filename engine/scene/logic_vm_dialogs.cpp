@@ -74,12 +74,9 @@ void KeepInside(CGLevelObject* object, const CGRect& screen) {
 bool ShowBalloon(CGLevelObject* tmpl, CGLevelFrame* frame, const SBalloonSetup& setup, bool& added) {
     auto* templateBalloon = dynamic_cast<IGBalloonDialog*>(tmpl);
     if (!templateBalloon) return false;
-    CGLevelObject* clone = tmpl->Clone();
-    auto* balloon = dynamic_cast<IGBalloonDialog*>(clone);
-    if (!balloon) {
-        if (clone) clone->Release();
-        return false;
-    }
+    auto clone = TRefPtr<CGLevelObject>::Adopt(tmpl->Clone());
+    auto* balloon = dynamic_cast<IGBalloonDialog*>(clone.Get());
+    if (!balloon) return false;
     if (setup.id && *setup.id) clone->SetID(setup.id);
     balloon->SetLocID(setup.text);
     balloon->SetText(setup.text);
@@ -95,10 +92,9 @@ bool ShowBalloon(CGLevelObject* tmpl, CGLevelFrame* frame, const SBalloonSetup& 
     // Hidden and shown again, so that its appearance runs.
     clone->ChangeFlags(0, EGLevObjFlags_Visible);
     clone->ChangeFlags(EGLevObjFlags_Visible, 0);
-    if (setup.screen) KeepInside(clone, *setup.screen);
+    if (setup.screen) KeepInside(clone.Get(), *setup.screen);
     frame->CloseModalDialogs();
-    added = frame->AddChild(clone);
-    clone->Release();
+    added = frame->AddChild(clone.Get());
     return true;
 }
 
@@ -150,26 +146,24 @@ bool CGLogicVM::ShowModalDialog(const char16_t* textId, const char16_t* template
         setup.byAppendix = posByAppendix;
         setup.onCloseVar = onCloseVar;
         setup.screen = &level->m_rcScreen;
-        if (!tmpl || !ShowBalloon(tmpl.Get(), m_pCurrentFrame, setup, result)) {
+        if (!tmpl || !ShowBalloon(tmpl.Get(), m_pCurrentFrame.Get(), setup, result)) {
             // No balloon: the text goes to the black message bar.
             TRefPtr<CGLevelObject> bar =
                 TRefPtr<CGLevelObject>::Adopt(FindSystemObject(kBlackBarClass, 0, templateName));
             auto* sender = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(bar.Get());
-            if (CGChanelDataEvent* event = sender ? sender->GetChanelData() : nullptr) {
+            if (auto event = TRefPtr<CGChanelDataEvent>::Adopt(sender ? sender->GetChanelData() : nullptr)) {
                 event->SetProcessed(false);
                 CGChanelData* packet = event->GetChanelData();
                 if (packet && packet->GetKind() == EGCDK_CmdString)
                     static_cast<CGCmdStringChanelData*>(packet)->m_strCmd.Assign(text);
-                result = SendEvent(event, m_pCurrentFrame);
-                event->Release();
+                result = SendEvent(event.Get(), m_pCurrentFrame.Get());
             }
         }
     }
 
     if (m_pRootFrame && voiceId.HasText()) {
-        CGSndManager* sound = m_pRootFrame->GetSoundManager();
+        auto sound = TRefPtr<CGSndManager>::Adopt(m_pRootFrame->GetSoundManager());
         result = sound && sound->PlayVoice(voiceId.GetText());
-        if (sound) sound->Release();
     }
     return result;
 }
@@ -186,7 +180,7 @@ bool CGLogicVM::ShowTextHintDialog(const char16_t* textId, float x, float y) {
     setup.text = text;
     setup.pos = CGVec3{x, y, 0.0f};
     bool added = false;
-    ShowBalloon(tmpl.Get(), m_pCurrentFrame, setup, added);
+    ShowBalloon(tmpl.Get(), m_pCurrentFrame.Get(), setup, added);
     return false;
 }
 

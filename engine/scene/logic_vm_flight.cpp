@@ -24,8 +24,10 @@ constexpr int32_t kReplaceClassId = EGLevObjCLSID_Replace;
 
 // The object of that id in the current frame, else in the root frame; a new reference or null.
 CGLevelObject* FindInCurrentThenRoot(CGLogicVM* vm, const char16_t* id) {
-    CGLevelObject* found = vm->m_pCurrentFrame ? vm->m_pCurrentFrame->FindChild(id) : nullptr;
-    if (!found && vm->m_pRootFrame) found = vm->m_pRootFrame->FindChild(id);
+    CGLevelFrame* current = vm->PeekCurrentFrame();
+    CGLevelFrame* root = vm->PeekRootFrame();
+    CGLevelObject* found = current ? current->FindChild(id) : nullptr;
+    if (!found && root) found = root->FindChild(id);
     return found;
 }
 
@@ -82,7 +84,7 @@ void StartFlight(CGLogicVM* vm, std::unique_ptr<CGReplaceHandler> handler, CGRep
     for (uint32_t i = 0; i < events.GetCount(); ++i) {
         CGEvent* event = events.GetAt(i);
         event->SetLVMHandlerIndex(index);
-        vm->SendEvent(event, vm->m_pCurrentFrame);
+        vm->SendEvent(event, vm->PeekCurrentFrame());
     }
 }
 

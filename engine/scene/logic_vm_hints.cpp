@@ -82,14 +82,13 @@ void InsertSortedUnique(CGStringArray& list, const CGString& path) {
 // Clones the template onto object at pos: attached when asked, faded in, its per-object events
 // run for object. The clone that nobody took is released here.
 void ShowHintClone(CGHintLevelObject* hintTemplate, CGLevelObject* object, const CGVec3& pos, bool attach) {
-    CGHintLevelObject* clone = hintTemplate->Clone();
+    auto clone = TRefPtr<CGHintLevelObject>::Adopt(hintTemplate->Clone());
     if (!clone) return;
     clone->SetPos(pos.x, pos.y, 0.0f);
-    if (attach) object->AttachObject(clone);
+    if (attach) object->AttachObject(clone.Get());
     clone->ChangeFlags(0, EGLevObjFlags_Visible);
     clone->ChangeFlags(EGLevObjFlags_Visible, 0);
     clone->RunObjectEvents(object);
-    clone->Release();
 }
 
 CGVec3 HintPosOf(const CGLevelObject& object) {
@@ -105,23 +104,22 @@ bool CGLogicVM::DoHint() {
     const char16_t* text = m_pRootFrame ? m_pRootFrame->GetCurrentTextHint() : nullptr;
     const bool hasText = text && *text;
     if (hasText) {
-        if (CGLevelObject* balloon = FindSystemObject(EGLevObjCLSID_BalonMsg, 0, u"blmsg_DefTextHint")) {
-            balloon->Release();
+        if (TRefPtr<CGLevelObject>::Adopt(
+                FindSystemObject(EGLevObjCLSID_BalonMsg, 0, u"blmsg_DefTextHint"))) {
             const bool shown = ShowTextHintDialog(text, 512.0f, 300.0f);
             VmLog(m_blDebugLog, u"\tDoHint() SHOW TEXT MODAL DIALOG <%s>...", text);
             return shown;
         }
     }
     if (!m_pClientHandler) return false;
-    auto* event = static_cast<CGCmdStringEvent*>(CGEvent::CreateEvent(EGLEID_CmdStringEvent));
+    auto event = TRefPtr<CGCmdStringEvent>::Adopt(
+        static_cast<CGCmdStringEvent*>(CGEvent::CreateEvent(EGLEID_CmdStringEvent)));
     if (!event) return false;
     event->m_strCmdID.Assign(u"SHOW_HINT_MSG");
     event->m_strSecondCmdID.Assign(hasText ? text : u"");
-    m_pClientHandler->HandleUserEvent(event);
+    m_pClientHandler->HandleUserEvent(event.Get());
     VmLog(m_blDebugLog, u"\tDoHint() CALL USER HANDLER WITH TEXT <%s>...", hasText ? text : u"");
-    const bool processed = event->IsProcessed();
-    event->Release();
-    return processed;
+    return event->IsProcessed();
 }
 
 uint32_t CGLogicVM::HintStep(bool automatic) {
@@ -151,18 +149,17 @@ bool CGLogicVM::DoHintInsideObject(bool automatic) {
     for (uint32_t i = objects.GetCount(); i-- > 0;) {
         CGLevelObject* object = objects.GetAt(i);
         if (!object->HasInsideHint()) continue;
-        CGHintLevelObject* hintTemplate = FindHintTemplate(m_pTemplatesFrame, 1, automatic);
+        TRefPtr<CGHintLevelObject> hintTemplate(FindHintTemplate(m_pTemplatesFrame.Get(), 1, automatic));
         if (!hintTemplate) {
             VmLog(m_blDebugLog,
                   u"DoHintInsideObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
             break;
         }
-        hintTemplate->AddRef();
         hintTemplate->RunCommonEvents();
         CGVec3 pos;
         object->GetInsideHintPos(pos);
-        ShowHintClone(hintTemplate, object, pos, true);
-        hintTemplate->Release();
+        ShowHintClone(hintTemplate.Get(), object, pos, true);
+        hintTemplate.Reset();
         if (m_pClientHandler) m_pClientHandler->OnInsideHint(object, automatic);
         shown = true;
         break;
@@ -178,10 +175,10 @@ uint32_t CGLogicVM::HighLightHintProduction(CGLogicPredicate* predicate, bool au
           automatic ? u"HighLightHintProduction( AUTO ): find predicate <%s>, HintObjectsCount = %d..."
                     : u"HighLightHintProduction(): find predicate <%s>, HintObjectsCount = %d...",
           predicate->m_strName.GetText(), n);
-    if (!HasHintObjectIn(*predicate, m_pCurrentFrame)) return 0;
+    if (!HasHintObjectIn(*predicate, m_pCurrentFrame.Get())) return 0;
     // Tried in this cycle, whether or not a template serves it.
     predicate->m_nHintStamp = 0;
-    CGHintLevelObject* hintTemplate = FindHintTemplate(m_pTemplatesFrame, n, automatic);
+    TRefPtr<CGHintLevelObject> hintTemplate(FindHintTemplate(m_pTemplatesFrame.Get(), n, automatic));
     if (!hintTemplate) {
         VmLog(m_blDebugLog,
               automatic
@@ -194,41 +191,38 @@ uint32_t CGLogicVM::HighLightHintProduction(CGLogicPredicate* predicate, bool au
     // The events may reset the rule's letters or take objects away: what to show is fixed first.
     TRefArray<CGLevelObject> objects;
     CollectHintObjects(*predicate, objects);
-    hintTemplate->AddRef();
     hintTemplate->RunCommonEvents();
     uint32_t result = 0;
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* object = objects.GetAt(i);
         if (!object->m_pFrame) continue;
-        const bool inRoot = m_pRootFrame && object->m_pFrame == m_pRootFrame;
+        const bool inRoot = m_pRootFrame && object->m_pFrame == m_pRootFrame.Get();
         const bool attach = !automatic || (!object->m_pAttachedObject && !inRoot);
-        ShowHintClone(hintTemplate, object, HintPosOf(*object), attach);
+        ShowHintClone(hintTemplate.Get(), object, HintPosOf(*object), attach);
         result |= 0x1;
         if (inRoot) {
             result |= 0x2;
             if (!automatic && m_pRootFrame) m_pRootFrame->NotifyListeners(kNotifyHintedItem, object);
         }
     }
-    hintTemplate->Release();
+    hintTemplate.Reset();
     objects.ReleaseAll();
     return result;
 }
 
 bool CGLogicVM::HighLightGlintObject(CGLevelObject* object) {
     if (!m_pCurrentFrame || !m_pTemplatesFrame || !object) return false;
-    CGHintLevelObject* hintTemplate = FindHintTemplate(m_pTemplatesFrame, 1, true);
+    CGHintLevelObject* hintTemplate = FindHintTemplate(m_pTemplatesFrame.Get(), 1, true);
     if (!hintTemplate) {
         VmLog(m_blDebugLog,
               u"HighLightGlintObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
         return false;
     }
     object->m_nGlintStamp = 0;
-    object->AddRef();
-    hintTemplate->AddRef();
+    const TRefPtr<CGLevelObject> keepObject(object);
+    const TRefPtr<CGHintLevelObject> keepTemplate(hintTemplate);
     hintTemplate->RunCommonEvents();
     if (object->m_pFrame) ShowHintClone(hintTemplate, object, HintPosOf(*object), true);
-    hintTemplate->Release();
-    object->Release();
     return true;
 }
 
@@ -238,16 +232,16 @@ int32_t CGLogicVM::CollectHintPredicates(CGHintCandidateArray& out) {
     out.Clear();
     if (!m_pCurrentFrame) return 0;
     CGFrameUpIterator up;
-    up.Init(m_pCurrentFrame);
+    up.Init(m_pCurrentFrame.Get());
     for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
+        const auto held = TRefPtr<CGLevelFrame>::Adopt(f);
         for (int32_t i = 0; i < f->GetPredicateCount(); ++i) {
             CGLogicPredicate* p = f->GetPredicate(i);
             if (!p->IsHintUsable(f)) continue;
             // Only a rule that shows something in the scene the player looks at.
-            if (HasHintObjectIn(*p, m_pCurrentFrame)) out.Add(p, f);
+            if (HasHintObjectIn(*p, m_pCurrentFrame.Get())) out.Add(p, f);
             p->ResetLetters();
         }
-        f->Release();
     }
     return static_cast<int32_t>(out.GetCount());
 }
@@ -257,15 +251,15 @@ int32_t CGLogicVM::GetHintFramePaths(CGStringArray& out, const char16_t* separat
     if (!m_pRootFrame) return 0;
     CGHintCandidateArray candidates;
     CGFrameTreeIterator tree;
-    tree.Init(m_pRootFrame);
+    tree.Init(m_pRootFrame.Get());
     for (CGLevelFrame* f = tree.Next(); f; f = tree.Next()) {
+        const auto held = TRefPtr<CGLevelFrame>::Adopt(f);
         for (int32_t i = 0; i < f->GetPredicateCount(); ++i) {
             CGLogicPredicate* p = f->GetPredicate(i);
             if (!p->IsHintUsable(f)) continue;
             candidates.Add(p, f);
             p->ResetLetters();
         }
-        f->Release();
     }
     CGString path;
     for (uint32_t i = candidates.GetCount(); i-- > 0;) {

@@ -16,6 +16,8 @@
 #include "engine/scene/logic_vm_log.h"
 #include "engine/scene/scene_clients.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -50,22 +52,16 @@ public:
         Add(current);
         if (root != current && !skipRoot) Add(root);
     }
-    ~CInputFrames() {
-        for (int32_t i = 0; i < m_nCount; ++i)
-            m_frames[i]->Release();
-    }
     CInputFrames(const CInputFrames&) = delete;
     CInputFrames& operator=(const CInputFrames&) = delete;
     int32_t Count() const { return m_nCount; }
-    CGLevelFrame* At(int32_t i) const { return m_frames[i]; }
+    CGLevelFrame* At(int32_t i) const { return m_frames[i].Get(); }
 
 private:
     void Add(CGLevelFrame* frame) {
-        if (!frame) return;
-        frame->AddRef();
-        m_frames[m_nCount++] = frame;
+        if (frame) m_frames[m_nCount++].Reset(frame);
     }
-    CGLevelFrame* m_frames[2] = {};
+    TRefPtr<CGLevelFrame> m_frames[2];
     int32_t m_nCount = 0;
 };
 
@@ -75,10 +71,8 @@ void SetCursorVariable(CGLevelFrame* root, CGLevelObject* object, bool value) {
     CGString name;
     name.Assign(kSetToCursorVarPrefix);
     name.Append(object->GetID());
-    if (CGBasicLogicVariable* v = root->FindLogicVariable(name.GetText())) {
+    if (auto v = TRefPtr<CGBasicLogicVariable>::Adopt(root->FindLogicVariable(name.GetText())))
         v->SetValue(value);
-        v->Release();
-    }
 }
 
 // Switches the root frame's listener notification off for as long as it lives.
@@ -255,12 +249,11 @@ bool CGLogicVM::MouseMoveInFrame(uint32_t mask, CGLevelFrame* frame, float x, fl
     m_fLastMouseX = x;
     m_fLastMouseY = y;
     if (!frame) return false;
-    frame->AddRef();
+    const TRefPtr<CGLevelFrame> keep(frame);
     bool result = false;
-    if (CGLevelObject* over = frame->PickChildAt(x, y, mask | kPickFlags)) {
+    if (auto over = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, mask | kPickFlags))) {
         result = over->OnMouseOver(x, y, mouseFlags);
-        SetMouseOverObject(over, mouseFlags, x, y);
-        over->Release();
+        SetMouseOverObject(over.Get(), mouseFlags, x, y);
     } else if (mask == 0) {
         SetMouseOverObject(nullptr, mouseFlags, x, y);
     }
@@ -272,7 +265,6 @@ bool CGLogicVM::MouseMoveInFrame(uint32_t mask, CGLevelFrame* frame, float x, fl
             frame->SetMouseCursorByName(m_pCursorObject ? kCursorDrag : kCursorDefault);
         }
     }
-    frame->Release();
     return result;
 }
 
@@ -304,10 +296,10 @@ uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x,
     m_fLastClickX = x;
     m_fLastClickY = y;
     if (!frame || !m_blUILogic) return 0;
-    frame->AddRef();
+    const TRefPtr<CGLevelFrame> keep(frame);
     // A carried object is hidden and disabled while the frame looks, so that it is never collected.
     TRefArray<CGLevelObject> hits;
-    CGLevelObject* carried = m_pCursorObject;
+    CGLevelObject* carried = m_pCursorObject.Get();
     const bool carriedAtStart = carried != nullptr;
     if (carried) {
         constexpr uint32_t kHidden = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
@@ -318,10 +310,7 @@ uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x,
     } else {
         frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
     }
-    if (hits.GetCount() == 0) {
-        frame->Release();
-        return 0;
-    }
+    if (hits.GetCount() == 0) return 0;
     uint32_t result = 0;
     // The list holds every object for its turn: click events and rules may delete it meanwhile.
     for (uint32_t i = 0; i < hits.GetCount(); ++i) {
@@ -339,7 +328,7 @@ uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x,
     }
     hits.ReleaseAll();
     // Wrong drop: nothing took the carried object on a scene frame.
-    if (carriedAtStart && !(result & EGClickResult_Acted) && frame != m_pRootFrame) {
+    if (carriedAtStart && !(result & EGClickResult_Acted) && frame != m_pRootFrame.Get()) {
         result |= EGClickResult_Dialog;
         const char16_t* message = m_pCursorObject ? m_pCursorObject->GetIncorrectDropMsgID() : nullptr;
         if (message && !*message) message = nullptr;
@@ -347,18 +336,15 @@ uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x,
         if (m_pCursorObject) DetachCursorObject();
     }
     if (result & EGClickResult_RestartsHints) m_fHintTimer = 0.0f;
-    frame->Release();
     return result;
 }
 
 bool CGLogicVM::LBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
     if (!frame || !m_blUILogic) return false;
-    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, kPickFlags));
     if (!o) return false;
-    VmLog(m_blDebugLog, u"Call [%s]->OnMouseLBtnUp( %d, %d )...", IdOf(o), Coord(x), Coord(y));
-    const bool result = o->OnMouseLBtnUp(x, y, mouseFlags);
-    o->Release();
-    return result;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseLBtnUp( %d, %d )...", IdOf(o.Get()), Coord(x), Coord(y));
+    return o->OnMouseLBtnUp(x, y, mouseFlags);
 }
 
 bool CGLogicVM::RBtnDownInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
@@ -367,32 +353,27 @@ bool CGLogicVM::RBtnDownInFrame(CGLevelFrame* frame, float x, float y, uint32_t 
     m_fLastMouseY = y;
     m_fLastClickX = x;
     m_fLastClickY = y;
-    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, kPickFlags));
     if (!o) return false;
-    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnDown( %d, %d )...", IdOf(o), Coord(x), Coord(y));
-    const bool result = o->OnMouseRBtnDown(x, y, mouseFlags);
-    o->Release();
-    return result;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnDown( %d, %d )...", IdOf(o.Get()), Coord(x), Coord(y));
+    return o->OnMouseRBtnDown(x, y, mouseFlags);
 }
 
 bool CGLogicVM::RBtnUpInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
     if (!frame || !m_blUILogic) return false;
-    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, kPickFlags));
     if (!o) return false;
-    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnUp( %d, %d )...", IdOf(o), Coord(x), Coord(y));
-    const bool result = o->OnMouseRBtnUp(x, y, mouseFlags);
-    o->Release();
-    return result;
+    VmLog(m_blDebugLog, u"Call [%s]->OnMouseRBtnUp( %d, %d )...", IdOf(o.Get()), Coord(x), Coord(y));
+    return o->OnMouseRBtnUp(x, y, mouseFlags);
 }
 
 bool CGLogicVM::MoveUnderGUIInFrame(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags) {
     m_fLastMouseX = x;
     m_fLastMouseY = y;
     if (!frame) return false;
-    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, kPickFlags));
     const bool result = o && o->OnMouseMoveUnderGUI(x, y, mouseFlags);
-    SetMouseOverObject(o, mouseFlags, x, y);
-    if (o) o->Release();
+    SetMouseOverObject(o.Get(), mouseFlags, x, y);
     return result;
 }
 
@@ -400,34 +381,27 @@ bool CGLogicVM::LBtnDownUnderGUIInFrame(CGLevelFrame* frame, float x, float y, u
     m_fLastMouseX = x;
     m_fLastMouseY = y;
     if (!frame) return false;
-    CGLevelObject* o = frame->PickChildAt(x, y, kPickFlags);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->PickChildAt(x, y, kPickFlags));
     const bool result = o && o->OnMouseLBtnDownUnderGUI(x, y, mouseFlags);
-    SetMouseOverObject(o, mouseFlags, x, y);
-    if (o) o->Release();
+    SetMouseOverObject(o.Get(), mouseFlags, x, y);
     return result;
 }
 
 void CGLogicVM::SetMouseOverObject(CGLevelObject* object, uint32_t mouseFlags, float x, float y) {
     if (object) {
-        if (object != m_pMouseOverObject) {
-            object->AddRef();
+        if (object != m_pMouseOverObject.Get()) {
             // Taken out of the field first: the leave call may reach the VM again.
-            CGLevelObject* old = m_pMouseOverObject;
-            m_pMouseOverObject = object;
-            if (old) {
-                old->OnMouseLeave(x, y, mouseFlags);
-                old->Release();
-            }
+            const TRefPtr<CGLevelObject> old =
+                std::exchange(m_pMouseOverObject, TRefPtr<CGLevelObject>(object));
+            if (old) old->OnMouseLeave(x, y, mouseFlags);
         }
         m_nMouseOverStamp = m_nMouseEventStamp;
         return;
     }
     // No frame confirmed the held object during this event: the mouse left it.
     if (m_pMouseOverObject && m_nMouseOverStamp != m_nMouseEventStamp) {
-        CGLevelObject* old = m_pMouseOverObject;
-        m_pMouseOverObject = nullptr;
+        const TRefPtr<CGLevelObject> old = std::move(m_pMouseOverObject);
         old->OnMouseLeave(x, y, mouseFlags);
-        old->Release();
     }
 }
 
@@ -436,7 +410,7 @@ void CGLogicVM::SetMouseOverObject(CGLevelObject* object, uint32_t mouseFlags, f
 uint32_t CGLogicVM::ClickObject(CGLevelObject* object, CGLevelFrame* frame, float x, float y,
                                 uint32_t mouseFlags) {
     if (!object) return 0;
-    object->AddRef();
+    const TRefPtr<CGLevelObject> keep(object);
     uint32_t r = 0;
     if (object->IsEnabled() && object->m_pArrOnClickEvents)
         object->m_pArrOnClickEvents->SendEvents(this, frame);
@@ -482,23 +456,22 @@ uint32_t CGLogicVM::ClickObject(CGLevelObject* object, CGLevelFrame* frame, floa
     // The click sound goes to the root frame's object of that id, whatever else happened.
     if (const char16_t* soundId = object->GetClickSoundID()) {
         r |= object->IsEnabled() ? EGClickResult_SoundEnabled : EGClickResult_SoundDisabled;
-        auto* sound = new CGSoundEvent();
+        auto sound = TRefPtr<CGSoundEvent>::Adopt(new CGSoundEvent());
         sound->m_nCmdID = GSound_Cmd_Play;
         sound->SetInventoryObjectAddress(soundId);
-        SendEvent(sound, nullptr);
-        sound->Release();
+        SendEvent(sound.Get(), nullptr);
     }
-    object->Release();
     return r;
 }
 
 uint32_t CGLogicVM::DropOnObject(CGLevelObject* target, CGLevelFrame* frame, float x, float y,
                                  uint32_t mouseFlags) {
     // A carried object is never the target of its own drop.
-    if (!target || !m_pCursorObject || target == m_pCursorObject) return 0;
-    target->AddRef();
+    if (!target || !m_pCursorObject || target == m_pCursorObject.Get()) return 0;
+    const TRefPtr<CGLevelObject> keep(target);
     // Parked: the object waits in its place while the target and the rules look at it.
-    CGLevelObject* carried = ParkCursorObject();
+    TRefPtr<CGLevelObject> parked = ParkCursorObject();
+    CGLevelObject* carried = parked.Get();
     uint32_t r = 0;
     if (target->IsEnabled()) {
         if (Has(target, EGLevObjFlags_WantDropObjects)) {
@@ -566,9 +539,9 @@ uint32_t CGLogicVM::DropOnObject(CGLevelObject* target, CGLevelFrame* frame, flo
         }
     }
     // Back onto the cursor: a MultiAction object always, any other when no rule used it up.
-    EndCursorObjectParking(carried, Has(carried, EGLevObjFlags_MultiAction) ||
-                                        !(r & (EGClickResult_ClickRule | EGClickResult_DragRule)));
-    target->Release();
+    const bool pickUp =
+        Has(carried, EGLevObjFlags_MultiAction) || !(r & (EGClickResult_ClickRule | EGClickResult_DragRule));
+    EndCursorObjectParking(std::move(parked), pickUp);
     return r;
 }
 
@@ -581,7 +554,7 @@ CGLogicPredicate* CGLogicVM::FindDropPredicate(CGLevelObject* target, CGLevelObj
     if (frameOut) *frameOut = nullptr;
     if (!target || !m_pCurrentFrame) return nullptr;
     CGFrameUpIterator up;
-    up.Init(m_pCurrentFrame);
+    up.Init(m_pCurrentFrame.Get());
     for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
         // A click binds the clicked object alone; a drop binds the carried object and the target.
         CGLogicPredicate* p = carried ? f->FindDropPredicate(carried, target) : f->FindClickPredicate(target);
@@ -598,31 +571,29 @@ CGLogicPredicate* CGLogicVM::FindDropPredicate(CGLevelObject* target, CGLevelObj
 // ---- The cursor object ----
 
 CGLevelObject* CGLogicVM::GetCursorObject() {
-    if (m_pCursorObject) m_pCursorObject->AddRef();
-    return m_pCursorObject;
+    return TRefPtr<CGLevelObject>(m_pCursorObject).Detach();
 }
 
 bool CGLogicVM::AttachCursorObject(CGLevelObject* object, CGLevelFrame* frame) {
-    if (object) object->AddRef();
+    TRefPtr<CGLevelObject> held(object);
     DetachCursorObject();
-    if (!object) return false;
+    if (!held) return false;
     VmLog(m_blDebugLog, u"Attach to mouse cursor object [%s]...", IdOf(object));
-    m_pCursorObject = object; // the reference taken above
+    m_pCursorObject = std::move(held);
     const bool initialPlace = object->m_nInventoryCategory == EGLevObjInventoryCategory_InitialPlaceItems ||
                               object->m_nInventoryCategory == EGLevObjInventoryCategory_CharacterItems;
     if (frame && !frame->RemoveChild(object) && initialPlace && m_pRootFrame) {
-        if (CGLevelFrame* home = m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText())) {
+        if (auto home = TRefPtr<CGLevelFrame>::Adopt(
+                m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText())))
             home->RemoveChild(object);
-            home->Release();
-        }
     }
     object->SetViewMode(EGLevObjViewMode_MouseCursor);
     CGVec3 pos;
     object->GetPos(pos);
     object->SetPos(m_fLastMouseX, m_fLastMouseY, pos.z);
-    SetCursorVariable(m_pRootFrame, object, true);
+    SetCursorVariable(m_pRootFrame.Get(), object, true);
     if (object->m_pArrOnSetToCursorEvents)
-        object->m_pArrOnSetToCursorEvents->SendEvents(this, m_pCurrentFrame);
+        object->m_pArrOnSetToCursorEvents->SendEvents(this, m_pCurrentFrame.Get());
     return true;
 }
 
@@ -630,20 +601,19 @@ bool CGLogicVM::DetachCursorObject() {
     m_blCursorObjectParked = false;
     if (!m_pCursorObject) return false;
     // Out of the field before anything else: the object's own events may attach or detach again.
-    CGLevelObject* object = m_pCursorObject;
-    m_pCursorObject = nullptr;
+    const TRefPtr<CGLevelObject> held = std::move(m_pCursorObject);
+    CGLevelObject* object = held.Get();
     VmLog(m_blDebugLog, u"Detach from mouse cursor object [%s]...", IdOf(object));
     const bool initialPlace = object->m_nInventoryCategory == EGLevObjInventoryCategory_InitialPlaceItems ||
                               object->m_nInventoryCategory == EGLevObjInventoryCategory_CharacterItems;
     if (initialPlace) {
         object->MoveToInitialPos();
         if (m_pRootFrame) {
-            if (CGLevelFrame* home =
-                    m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText())) {
+            if (auto home = TRefPtr<CGLevelFrame>::Adopt(
+                    m_pRootFrame->FindFrameByPath(object->m_strInitialPosFramePath.GetText()))) {
                 object->SetViewMode(EGLevObjViewMode_Frame);
                 home->AddChild(object);
                 home->SortObjects(false);
-                home->Release();
             } else {
                 object->SetViewMode(EGLevObjViewMode_Inventory);
                 m_pRootFrame->AddChild(object);
@@ -654,29 +624,27 @@ bool CGLogicVM::DetachCursorObject() {
         object->MoveToInitialPos();
         if (m_pRootFrame) m_pRootFrame->AddChild(object);
     }
-    SetCursorVariable(m_pRootFrame, object, false);
+    SetCursorVariable(m_pRootFrame.Get(), object, false);
     if (object->m_pArrOnDropFromCursorEvents)
-        object->m_pArrOnDropFromCursorEvents->SendEvents(this, m_pCurrentFrame);
-    object->Release();
+        object->m_pArrOnDropFromCursorEvents->SendEvents(this, m_pCurrentFrame.Get());
     return true;
 }
 
-CGLevelObject* CGLogicVM::ParkCursorObject() {
-    CGLevelObject* object = m_pCursorObject;
-    if (!object) return nullptr;
-    object->AddRef();
-    CSilentRoot silent(m_pRootFrame);
+TRefPtr<CGLevelObject> CGLogicVM::ParkCursorObject() {
+    TRefPtr<CGLevelObject> object = m_pCursorObject;
+    if (!object) return object;
+    CSilentRoot silent(m_pRootFrame.Get());
     DetachCursorObject();
     m_blCursorObjectParked = true;
     return object;
 }
 
-void CGLogicVM::EndCursorObjectParking(CGLevelObject* parked, bool pickUp) {
+void CGLogicVM::EndCursorObjectParking(TRefPtr<CGLevelObject> parked, bool pickUp) {
     if (pickUp && (parked->m_nFlags & EGLevObjFlags_Visible) && !m_pCursorObject && m_blCursorObjectParked) {
-        CSilentRoot silent(m_pRootFrame);
-        AttachCursorObject(parked, m_pRootFrame);
+        CSilentRoot silent(m_pRootFrame.Get());
+        AttachCursorObject(parked.Get(), m_pRootFrame.Get());
     }
-    parked->Release();
+    parked.Reset();
     m_blCursorObjectParked = false;
 }
 
@@ -684,12 +652,12 @@ bool CGLogicVM::PlaySetToCursorSound(CGLevelObject* object) {
     if (!object) return false;
     const char16_t* id = object->GetSetToCursorSoundID();
     if (!m_pRootFrame || !id || !*id) return true;
-    CGSndManager* sound = m_pRootFrame->GetSoundManager();
+    auto sound = TRefPtr<CGSndManager>::Adopt(m_pRootFrame->GetSoundManager());
     if (!sound) return true;
     CGString chosen;
     chosen.Assign(id);
     // A sound the alias table does not name may come in numbered variants: "<id>_count" of them.
-    if (CStrLocTable* aliases = sound->GetAliasTable()) {
+    if (auto aliases = TRefPtr<CStrLocTable>::Adopt(sound->GetAliasTable())) {
         if (!aliases->GetString(id)) {
             CGString countKey;
             countKey.Assign(id);
@@ -700,10 +668,8 @@ bool CGLogicVM::PlaySetToCursorSound(CGLevelObject* object) {
                 chosen.AppendInt(RandomValue() % n);
             }
         }
-        aliases->Release();
     }
     sound->PlayFx(chosen.GetText());
-    sound->Release();
     return true;
 }
 

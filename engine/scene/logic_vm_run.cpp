@@ -1,6 +1,7 @@
 // The production system of the logic VM: the automatic step, firing a rule, routing events to
 // frames, objects, the running handlers, the system and the client, and switching frames.
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
@@ -18,25 +19,13 @@
 #include "engine/scene/sys_handler.h"
 
 #include <string_view>
+#include <utility>
 
 namespace DI20 {
 
 namespace {
 
 constexpr uint32_t kSilhouetteCategory = 3;
-
-// Counts one level of nesting for as long as it lives.
-class CNestingScope {
-public:
-    explicit CNestingScope(int32_t& depth) : m_depth(depth) { ++m_depth; }
-    ~CNestingScope() { --m_depth; }
-    CNestingScope(const CNestingScope&) = delete;
-    CNestingScope& operator=(const CNestingScope&) = delete;
-    bool Exceeded() const { return m_depth > kMaxLogicNesting; }
-
-private:
-    int32_t& m_depth;
-};
 
 void FramePath(IGLVCAPI* frame, CGString& out) {
     out.Empty();
@@ -176,13 +165,14 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
     // A carried object belongs to no frame: the VM updates it.
     if (m_pCursorObject) m_pCursorObject->OnTimeUpdate(tickId, dt);
     bool fired = false;
-    CGLevelFrame* found = nullptr;
+    TRefPtr<CGLevelFrame> found;
     CGLogicPredicate* rule = nullptr;
     if (m_pCurrentFrame) {
         CGFrameUpIterator up;
-        up.Init(m_pCurrentFrame);
+        up.Init(m_pCurrentFrame.Get());
         // Each frame the walk hands out comes with a reference.
         for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
+            auto held = TRefPtr<CGLevelFrame>::Adopt(f);
             for (int32_t i = 0; i < f->GetPredicateCount() && !rule; ++i) {
                 CGLogicPredicate* p = f->GetPredicate(i);
                 if (!p->IsEnabled() || (p->m_nFlags & LPF_NoSearch)) continue;
@@ -194,13 +184,12 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
                 }
                 if (holds) {
                     rule = p;
-                    found = f;
+                    found = std::move(held);
                 } else {
                     p->ResetLetters();
                 }
             }
             if (rule) break;
-            f->Release();
         }
     }
     if (rule) {
@@ -208,10 +197,10 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
               rule->m_strName.GetText());
         // The carried object is put back while the rule runs, so the rule sees it in its place;
         // it returns to the cursor afterwards unless the rule used it up or picked up another.
-        CGLevelObject* parked = ParkCursorObject();
-        fired = ExecPredicate(found, rule);
-        found->Release();
-        if (parked) EndCursorObjectParking(parked, true);
+        TRefPtr<CGLevelObject> parked = ParkCursorObject();
+        fired = ExecPredicate(found.Get(), rule);
+        found.Reset();
+        if (parked) EndCursorObjectParking(std::move(parked), true);
     }
     if (!m_blAdvancedMode) UpdateHintTimers(dt);
     ++m_nHandlerWalk;
@@ -236,13 +225,13 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGLogicVM::ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate) {
     if (!frame || !predicate || !predicate->IsEnabled()) return false;
-    CNestingScope scope(m_nNesting);
-    if (scope.Exceeded()) {
+    CNestingScope scope(m_nNesting, kMaxLogicNesting);
+    if (scope.TooDeep()) {
         WriteLog(u"CGLogicVM::ExecPredicate( <%s> ) refused: nesting deeper than %d...",
                  predicate->m_strName.GetText(), kMaxLogicNesting);
         return false;
     }
-    frame->AddRef();
+    const TRefPtr<CGLevelFrame> keep(frame);
     VmLog(m_blDebugLog, u"ExecPredicate( <%s> ) started...", predicate->m_strName.GetText());
     LogIndent();
 
@@ -253,7 +242,6 @@ bool CGLogicVM::ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate) 
         predicate->ResetLetters();
         VmLog(m_blDebugLog, u"\tError: Cant resolve left-part letter <%s>...", letter->GetName());
         LogUnindent();
-        frame->Release();
         return false;
     }
     for (uint32_t k = 0; k < predicate->m_arrLeft.GetCount(); ++k) {
@@ -293,12 +281,10 @@ bool CGLogicVM::ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate) 
             VmLog(m_blDebugLog,
                   u"\tExec right: letter <%s> is not found, => add to frame as logic var <%s>...",
                   right->GetName(), frame->GetID());
-            CGBasicLogicVariable* v = CreateLogicVariable(0);
-            if (v) {
+            if (auto v = TRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(0))) {
                 v->SetName(right->GetName());
                 v->SetValue(true);
-                frame->AddLogicVariable(v);
-                v->Release();
+                frame->AddLogicVariable(v.Get());
             }
         } else {
             VmLog(m_blDebugLog,
@@ -341,7 +327,6 @@ bool CGLogicVM::ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* predicate) 
     if (predicate->m_nFlags & LPF_OneTime) predicate->m_nFlags &= ~LPF_Enable;
     LogUnindent();
     VmLog(m_blDebugLog, u"ExecPredicate( <%s> ) ended...\n", predicate->m_strName.GetText());
-    frame->Release();
     return true;
 }
 
@@ -349,21 +334,19 @@ bool CGLogicVM::SendEventToLetterObject(CGEvent* event, CGLevelObject* object) {
     if (!event || !object) return false;
     CGString saved;
     const bool swap = event->IsLOIDVariable();
-    event->AddRef();
-    object->AddRef();
+    const TRefPtr<CGEvent> keepEvent(event);
+    const TRefPtr<CGLevelObject> keepObject(object);
     if (swap) {
         saved.Assign(event->GetLOID());
         event->SetLOID(object->GetID());
     }
     bool result = true;
     if (event->GetFrameAddr() == EGEFA_System) {
-        result = ExecSystemEvent(m_pCurrentFrame, event);
+        result = ExecSystemEvent(m_pCurrentFrame.Get(), event);
     } else {
         object->HandleEvent(event);
     }
     if (swap) event->SetLOID(saved.GetText());
-    object->Release();
-    event->Release();
     return result;
 }
 
@@ -376,22 +359,22 @@ bool CGLogicVM::SendEvent(CGEvent* event, IGLevelFrame* sender) {
         CGLevel* level = PeekLevel();
         return level && level->SendChanelDataToGUI(ce->GetChanelData(), ce->m_strChanelID.GetText());
     }
-    CNestingScope scope(m_nNesting);
-    if (scope.Exceeded()) {
+    CNestingScope scope(m_nNesting, kMaxLogicNesting);
+    if (scope.TooDeep()) {
         WriteLog(u"CGLogicVM::SendEvent( <%s> ) refused: nesting deeper than %d...",
                  event->GetEventName().GetText(), kMaxLogicNesting);
         return false;
     }
-    event->AddRef();
+    const TRefPtr<CGEvent> keepEvent(event);
     // Frames are only ever this library's own.
     CGLevelFrame* frame = static_cast<CGLevelFrame*>(sender);
-    if (!frame) frame = m_pCurrentFrame;
-    if (frame) frame->AddRef();
+    if (!frame) frame = m_pCurrentFrame.Get();
+    const TRefPtr<CGLevelFrame> keepFrame(frame);
     bool result = false;
     CGString path;
     switch (event->GetFrameAddr()) {
         case EGEFA_AllTree:
-            result = SendToFrameTree(m_pRootFrame, event, 0);
+            result = SendToFrameTree(m_pRootFrame.Get(), event, 0);
             break;
         case EGEFA_Current:
             result = SendToFrame(frame, event);
@@ -408,11 +391,10 @@ bool CGLogicVM::SendEvent(CGEvent* event, IGLevelFrame* sender) {
             break;
         }
         case EGEFA_FramePath: {
-            CGLevelFrame* target =
-                m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr;
+            auto target = TRefPtr<CGLevelFrame>::Adopt(
+                m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr);
             if (target) {
-                result = SendToFrame(target, event);
-                target->Release();
+                result = SendToFrame(target.Get(), event);
             } else {
                 VmLog(m_blDebugLog, u"\t\tSendEvent( <%s> ) FAILED: Can't find frame <%s>...\n",
                       event->GetEventName().GetText(), event->GetFrameID().GetText());
@@ -426,7 +408,7 @@ bool CGLogicVM::SendEvent(CGEvent* event, IGLevelFrame* sender) {
             result = ExecSystemEvent(frame, event);
             break;
         case EGEFA_Inventory:
-            result = SendToFrame(m_pRootFrame, event);
+            result = SendToFrame(m_pRootFrame.Get(), event);
             break;
         case EGEFA_LVMHandler:
             if (CGSysHandler* h = PeekSysHandler(event->GetLVMHandlerIndex())) h->HandleEvent(event);
@@ -441,14 +423,12 @@ bool CGLogicVM::SendEvent(CGEvent* event, IGLevelFrame* sender) {
               event->GetEventName().GetText());
         if (m_pClientHandler) m_pClientHandler->HandleUserEvent(event);
     }
-    if (frame) frame->Release();
-    event->Release();
     return result;
 }
 
 bool CGLogicVM::SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t depth) {
     if (!frame || depth > kMaxFrameDepth) return false;
-    frame->AddRef();
+    const TRefPtr<CGLevelFrame> keep(frame);
     bool result = false;
     // Child frames first, each subtree before its own frame; a snapshot, as events may change the
     // tree.
@@ -458,7 +438,6 @@ bool CGLogicVM::SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t dep
     for (uint32_t i = 0; i < children.GetCount(); ++i)
         result = SendToFrameTree(children.GetAt(i), event, depth + 1) || result;
     result = SendToFrame(frame, event) || result;
-    frame->Release();
     return result;
 }
 
@@ -466,17 +445,15 @@ bool CGLogicVM::SendToFrame(CGLevelFrame* frame, CGEvent* event) {
     if (!frame || !event) return false;
     if (event->GetEventID() == EGLEID_AppearLOEvent) {
         // The flag part acts before the appearance itself.
-        if (CGLogicEvent* copy = CGLogicEvent::CreateFrom(event)) {
-            SendEventToFrame(frame, copy);
-            copy->Release();
-        }
+        if (auto copy = TRefPtr<CGLogicEvent>::Adopt(CGLogicEvent::CreateFrom(event)))
+            SendEventToFrame(frame, copy.Get());
     }
     return SendEventToFrame(frame, event);
 }
 
 bool CGLogicVM::SendEventToFrame(CGLevelFrame* frame, CGEvent* event) {
     if (!frame || !event) return false;
-    frame->AddRef();
+    const TRefPtr<CGLevelFrame> keep(frame);
     const int32_t mode = event->GetEventHandler();
     if (mode == EGEH_All || mode == EGEH_FirstHandler) {
         const bool first = mode == EGEH_FirstHandler;
@@ -512,13 +489,12 @@ bool CGLogicVM::SendEventToFrame(CGLevelFrame* frame, CGEvent* event) {
         frame->HandleEvent(event);
     }
     if (!event->IsProcessed()) frame->HandleEvent(event);
-    frame->Release();
     return true;
 }
 
 bool CGLogicVM::SendEventToFrameLOID(CGLevelFrame* frame, CGEvent* event, const char16_t* id) {
     if (!frame || !event) return false;
-    CGLevelObject* o = frame->FindObjectByPath(id);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->FindObjectByPath(id));
     CGString path;
     if (!o) {
         if (m_blDebugLog) {
@@ -531,22 +507,19 @@ bool CGLogicVM::SendEventToFrameLOID(CGLevelFrame* frame, CGEvent* event, const 
     if (o->IsEnabled() || event->IsAvailableForDisabledLO()) {
         o->HandleEvent(event);
     } else if (m_blDebugLog) {
-        IGLVCAPI* parent = o->GetParent();
-        FramePath(parent, path);
-        if (parent) parent->Release();
+        FramePath(TRefPtr<IGLVCAPI>::Adopt(o->GetParent()).Get(), path);
         VmLog(true, u"\t\tSendEventToFrameLOID( <%s>, ToLOID ) FAILED: Object <%s\\%s> is disabled...",
               event->GetEventName().GetText(), path.GetText(), o->GetID());
     }
-    o->Release();
     return true;
 }
 
 // ---- Frame switch ----
 
 void CGLogicVM::SetCurrentFrame(CGLevelFrame* frame) {
-    CGLevelFrame* old = m_pCurrentFrame;
-    if (old) old->AddRef();
-    if (frame) frame->AddRef();
+    const TRefPtr<CGLevelFrame> keepOld(m_pCurrentFrame);
+    CGLevelFrame* old = keepOld.Get();
+    const TRefPtr<CGLevelFrame> keepNew(frame);
     if (old && frame) {
         if (old->m_pOnCloseEvents) old->m_pOnCloseEvents->SendEvents(this, old);
         if (frame->m_pOnAciveEvents) frame->m_pOnAciveEvents->SendEvents(this, frame);
@@ -561,27 +534,25 @@ void CGLogicVM::SetCurrentFrame(CGLevelFrame* frame) {
             }
             if (frame->m_nFlags & EGFrameFlags_AlphaFadeIn) frame->StartFadeIn(frame->m_fFadeInAlphaSpeed);
         }
-        AssignRef(m_pCurrentFrame, frame);
+        m_pCurrentFrame.Reset(frame);
         if (frame) UpdateSilhouetteItems();
         if (m_pClientHandler) m_pClientHandler->OnCurrentFrameChanged(frame);
     }
-    if (frame) frame->Release();
-    if (old) old->Release();
 }
 
 void CGLogicVM::UpdateSilhouetteItems() {
     if (!m_pRootFrame || !m_pCurrentFrame) return;
     TRefArray<CGLevelObject> items;
-    SnapshotObjects(m_pRootFrame, items);
+    SnapshotObjects(m_pRootFrame.Get(), items);
     for (uint32_t i = 0; i < items.GetCount(); ++i) {
         CGLevelObject* item = items.GetAt(i);
         if (item->m_nInventoryCategory != static_cast<int32_t>(kSilhouetteCategory)) continue;
         const bool had = (item->m_nUserExecFlags & 0x1) != 0;
         item->m_nUserExecFlags &= ~0x1;
-        CGLevelObject* found = FindObjectForSilhouette(m_pCurrentFrame, item->GetID());
+        auto found =
+            TRefPtr<CGLevelObject>::Adopt(FindObjectForSilhouette(m_pCurrentFrame.Get(), item->GetID()));
         if (found) {
             if ((item->m_nFlags & EGLevObjFlags_Visible) && had) m_pRootFrame->NotifyListeners(3, item);
-            found->Release();
         } else {
             item->m_nUserExecFlags |= 0x1;
         }
@@ -591,7 +562,7 @@ void CGLogicVM::UpdateSilhouetteItems() {
 
 CGLevelObject* CGLogicVM::FindObjectForSilhouette(IGLevelFrame* frame, const char16_t* silhouetteId) {
     if (!silhouetteId || !*silhouetteId) return nullptr;
-    CGLevelFrame* f = frame ? static_cast<CGLevelFrame*>(frame) : m_pCurrentFrame;
+    CGLevelFrame* f = frame ? static_cast<CGLevelFrame*>(frame) : m_pCurrentFrame.Get();
     if (!f) return nullptr;
     // The silhouette id is cut at its last '_' in a copy.
     CGString key;
@@ -674,7 +645,7 @@ bool CGLogicVM::OnChanelData(const char16_t* address, CGChanelData* data) {
     for (uint32_t i = 0; i < packet->m_arrEvents.GetCount(); ++i)
         events.AppendRef(packet->m_arrEvents.GetAt(i));
     for (uint32_t i = 0; i < events.GetCount(); ++i)
-        SendEvent(events.GetAt(i), m_pCurrentFrame);
+        SendEvent(events.GetAt(i), m_pCurrentFrame.Get());
     events.ReleaseAll();
     return true;
 }

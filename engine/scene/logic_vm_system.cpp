@@ -26,6 +26,8 @@
 #include "engine/scene/sys_handler.h"
 #include "engine/scene/target_string.h"
 
+#include <cstddef>
+
 namespace DI20 {
 
 namespace {
@@ -75,26 +77,18 @@ void CGLogicVM::ClearHintHighlights(CGLevelFrame* frame) {
 bool CGLogicVM::AddTarget(const char16_t* id) {
     CGLevel* level = PeekLevel();
     if (!level || !id) return false;
-    if (CGTargetString* existing = level->FindTarget(id)) {
-        existing->Release();
-        return false;
-    }
-    auto* target = new CGTargetString();
+    if (TRefPtr<CGTargetString>::Adopt(level->FindTarget(id))) return false;
+    auto target = TRefPtr<CGTargetString>::Adopt(new CGTargetString());
     target->SetId(id);
     target->SetText(level->GetLocString(id));
-    const bool added = level->AddTarget(target, true);
-    target->Release();
-    return added;
+    return level->AddTarget(target.Get(), true);
 }
 
 bool CGLogicVM::DelTarget(const char16_t* id) {
     CGLevel* level = PeekLevel();
     if (!level || !id) return false;
-    CGTargetString* target = level->FindTarget(id);
-    if (!target) return false;
-    const bool removed = level->RemoveTarget(target);
-    target->Release();
-    return removed;
+    auto target = TRefPtr<CGTargetString>::Adopt(level->FindTarget(id));
+    return target && level->RemoveTarget(target.Get());
 }
 
 bool CGLogicVM::ApplyRuleEvent(CGEvent* event, CGLevelFrame* frame) {
@@ -133,14 +127,13 @@ bool CGLogicVM::ExecSysEventSetObjectPos(int32_t posSource, CGLevelFrame* frame,
             object->SetPos(m_fLastClickX, m_fLastClickY, pos.z);
             return true;
         case 4: {
-            CGLevelObject* anchor = frame ? frame->FindChild(objectId) : nullptr;
+            auto anchor = TRefPtr<CGLevelObject>::Adopt(frame ? frame->FindChild(objectId) : nullptr);
             CGRect rect{};
             if (anchor && anchor->GetBoundingRect(&rect, true)) {
                 object->SetPos((rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f, pos.z);
-                anchor->Release();
                 return true;
             }
-            if (anchor) anchor->Release();
+            anchor.Reset();
             object->SetPos(pos.x, pos.y, pos.z);
             CGString path;
             FramePath(frame, path);
@@ -168,19 +161,16 @@ bool CGLogicVM::ExecSysEventSetObjectPos(int32_t posSource, CGLevelFrame* frame,
 
 bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
     if (!event) return false;
-    CGLevelFrame* target = nullptr;
+    TRefPtr<CGLevelFrame> target;
     CGString path;
     switch (event->GetFrameAddr()) {
         case EGEFA_Current:
         case EGEFA_System:
-            target = frame;
-            if (target) target->AddRef();
+            target.Reset(frame);
             break;
         case EGEFA_Parent:
-            target = frame ? frame->PeekParentFrame() : nullptr;
-            if (target) {
-                target->AddRef();
-            } else {
+            target.Reset(frame ? frame->PeekParentFrame() : nullptr);
+            if (!target) {
                 FramePath(frame, path);
                 VmLog(m_blDebugLog,
                       u"\t\tExecDeleteObjectEvent( <%s> ) FAILED: Parent frame of <%s> is not found...\n",
@@ -188,7 +178,8 @@ bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
             }
             break;
         case EGEFA_FramePath:
-            target = m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr;
+            target = TRefPtr<CGLevelFrame>::Adopt(
+                m_pRootFrame ? m_pRootFrame->FindFrameByPath(event->GetFrameID().GetText()) : nullptr);
             if (!target) {
                 VmLog(m_blDebugLog, u"\t\tExecDeleteObjectEvent( <%s> ) FAILED: Can't find frame <%s>...\n",
                       event->GetEventName().GetText(), event->GetFrameID().GetText());
@@ -196,18 +187,16 @@ bool CGLogicVM::ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event) {
             break;
         case EGEFA_Inventory:
             target = m_pRootFrame;
-            if (target) target->AddRef();
             break;
         default:
             break;
     }
     if (!target) return false;
-    bool result = ExecDeleteObjectEventLOID(target, event, event->GetLOID().GetText());
+    bool result = ExecDeleteObjectEventLOID(target.Get(), event, event->GetLOID().GetText());
     for (int32_t i = 0; i < event->GetLOIDCount(); ++i) {
         if (const CGString* id = event->GetLOIDAt(i))
-            result = ExecDeleteObjectEventLOID(target, event, id->GetText()) || result;
+            result = ExecDeleteObjectEventLOID(target.Get(), event, id->GetText()) || result;
     }
-    target->Release();
     return result;
 }
 
@@ -215,15 +204,15 @@ bool CGLogicVM::ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, c
     if (!frame || !event) return false;
     CGString path;
     FramePath(frame, path);
-    CGLevelObject* o = frame->FindChild(id);
+    auto o = TRefPtr<CGLevelObject>::Adopt(frame->FindChild(id));
     if (!o) {
         VmLog(m_blDebugLog,
               u"\t\tExecDeleteObjectEventLOID( <%s> ) FAILED: Object <%s> not found in frame <%s>...\n",
               event->GetEventName().GetText(), id ? id : u"", path.GetText());
         return false;
     }
-    const bool removed = frame->RemoveChild(o);
-    o->Release();
+    const bool removed = frame->RemoveChild(o.Get());
+    o.Reset();
     if (!removed) {
         VmLog(m_blDebugLog,
               u"\t\tExecDeleteObjectEventLOID( <%s> ) FAILED: Can't delete object <%s> from frame <%s>...\n",
@@ -237,335 +226,404 @@ bool CGLogicVM::ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, c
     return true;
 }
 
+// The events the system executes itself: one small handler per command and per event kind, each
+// with its log line. A command marks its event processed unless its handler says otherwise.
+struct CGLogicVM::SSystemCommands {
+    struct SCall {
+        CGLogicVM& vm;
+        CGLevelFrame* frame;
+        CGEvent* event;
+        CGLevel* level; // the root frame's, taken once before the handler runs; may be null
+        const char16_t* name;
+        bool blProcessed = true;
+
+        CGCmdEvent* Cmd() const { return static_cast<CGCmdEvent*>(event); }
+        // A scenario log line whose first field is the event's name.
+        template <class... Args>
+        void Log(const char16_t* format, const Args&... args) const {
+            VmLog(vm.m_blDebugLog, format, name, args...);
+        }
+    };
+    using PFNHandler = bool (*)(SCall& call);
+    struct SEntry {
+        int32_t nId;
+        PFNHandler pfn;
+    };
+
+    template <std::size_t N>
+    static const SEntry* Find(const SEntry (&table)[N], int32_t id) {
+        for (const SEntry& entry : table) {
+            if (entry.nId == id) return &entry;
+        }
+        return nullptr;
+    }
+
+    // ---- Commands ----
+
+    static bool SetActiveFrame(SCall& c) {
+        CGLogicVM& vm = c.vm;
+        if (!vm.m_pRootFrame || !c.level) {
+            c.blProcessed = false;
+            return false;
+        }
+        vm.ClearHintHighlights(vm.m_pRootFrame.Get());
+        vm.ClearHintHighlights(vm.m_pCurrentFrame.Get());
+        const bool set = c.level->SetActiveFrame(c.Cmd()->GetFrameID().GetText());
+        CGLevelFrame* now = c.level->PeekActiveFrame();
+        if (set && !vm.m_blAdvancedMode && now && (now->m_nFlags & EGFrameFlags_Locked))
+            now->ShowLockObject();
+        if (vm.m_pRootFrame) vm.m_pRootFrame->NotifyListeners(2, nullptr);
+        if (set) {
+            c.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) succeded: Active frame = <%s>...",
+                  c.Cmd()->GetFrameID().GetText());
+        } else {
+            c.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) FAILED: Can't set active frame to "
+                  u"<%s>...",
+                  c.Cmd()->GetFrameID().GetText());
+        }
+        vm.UpdateMouseCursor(0, vm.m_fLastMouseX, vm.m_fLastMouseY);
+        return set;
+    }
+
+    static bool DropDraggedObjectToInventory(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: EGCEC_DropDraggedObjectToInventory event...");
+        return c.vm.DetachCursorObject();
+    }
+
+    static bool SendMouseLBtnDown(SCall& c) {
+        // Arguments that are not numbers press far outside the screen.
+        const float x = c.Cmd()->m_strArg1.ToFloat(nullptr, -1000.0f);
+        const float y = c.Cmd()->m_strArg2.ToFloat(nullptr, -1000.0f);
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown");
+        return c.vm.OnMouseLBtnDown(x, y, 0);
+    }
+
+    static bool DoHint(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: DoHint");
+        return c.vm.DoHint();
+    }
+
+    static bool CloseAllModalDialogs(SCall& c) {
+        if (c.vm.m_pCurrentFrame) c.vm.m_pCurrentFrame->CloseModalDialogs();
+        if (c.vm.m_pRootFrame) c.vm.m_pRootFrame->CloseModalDialogs();
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: CloseAllModalDialogs");
+        return true;
+    }
+
+    static bool SetCursorObjectFromFrame(SCall& c) {
+        CGLogicVM& vm = c.vm;
+        const bool fromInventory = c.Cmd()->m_nCmdID == EGCEC_SetCursorObjectFromInventory;
+        CGLevelFrame* source = (fromInventory ? vm.m_pRootFrame : vm.m_pCurrentFrame).Get();
+        if (!source) return false;
+        // Held: the frame lets go of it on the way to the cursor.
+        auto object = TRefPtr<CGLevelObject>::Adopt(source->FindChild(c.Cmd()->m_strArg1.GetText()));
+        return object && vm.AttachCursorObject(object.Get(), source);
+    }
+
+    static bool SetMouseCursor(SCall& c) {
+        if (c.vm.m_pRootFrame) c.vm.m_pRootFrame->SetMouseCursor(c.Cmd()->GetLOID().GetText());
+        c.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetMouseCursor ) CursorID = <%s>...",
+              c.Cmd()->GetLOID().GetText());
+        return true;
+    }
+
+    static bool DeleteObject(SCall& c) {
+        c.blProcessed = false;
+        return c.vm.ExecDeleteObjectEvent(c.frame, c.event);
+    }
+
+    static bool LevelComplete(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: EGCEC_LevelComplete event, redirected to client code "
+              u"part...");
+        if (c.vm.m_pClientHandler) c.vm.m_pClientHandler->HandleUserEvent(c.event);
+        return true;
+    }
+
+    static bool AddTarget(SCall& c) {
+        c.vm.AddTarget(c.Cmd()->GetLOID().GetText());
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: AddTarget( <%s> ) ", c.Cmd()->GetLOID().GetText());
+        return true;
+    }
+
+    static bool DelTarget(SCall& c) {
+        c.vm.DelTarget(c.Cmd()->GetLOID().GetText());
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: DelTarget( <%s> ) ", c.Cmd()->GetLOID().GetText());
+        return true;
+    }
+
+    static bool SetUILogic(SCall& c) {
+        const bool on = c.Cmd()->m_nCmdID == EGCEC_EnableUILogic;
+        c.vm.SetUILogic(on);
+        c.Log(on ? u"\t\tExecSystemEvent( <%s> ) info: EnableUILogic"
+                 : u"\t\tExecSystemEvent( <%s> ) info: DisableUILogic");
+        return true;
+    }
+
+    static bool DoSkip(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: DoSkip");
+        return c.vm.DoSkip();
+    }
+
+    static bool DoHelp(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: DoHelp");
+        return c.vm.DoHelp();
+    }
+
+    static bool DoBack(SCall& c) {
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: DoBack");
+        return c.vm.DoBack();
+    }
+
+    static bool SetTextHint(SCall& c) {
+        if (c.level) c.level->SetDefaultTextHint(c.Cmd()->m_strArg1.GetText());
+        return true;
+    }
+
+    static bool UpdateInventory(SCall& c) {
+        c.blProcessed = false;
+        c.vm.UpdateSilhouetteItems();
+        return true;
+    }
+
+    static bool SetAutoHints(SCall& c) {
+        CGLogicVM& vm = c.vm;
+        const bool on = c.Cmd()->m_nCmdID == EGCEC_AutoHintEnable;
+        vm.m_fHintTimer = 0.0f;
+        vm.m_blAutoHintsOn = on;
+        vm.m_blGlintToggle = true;
+        if (vm.m_pClientHandler) vm.m_pClientHandler->OnUILogicChanged(&vm);
+        c.Log(on ? u"\t\tExecSystemEvent( <%s> ) info: AutoHint Enabled"
+                 : u"\t\tExecSystemEvent( <%s> ) info: AutoHint Disabled");
+        return true;
+    }
+
+    static bool ArrangeInventoryObjects(SCall& c) {
+        c.blProcessed = false;
+        if (c.vm.m_pRootFrame) c.vm.m_pRootFrame->NotifyListeners(6, nullptr);
+        return true;
+    }
+
+    static bool ForceFirstAutoHintMode(SCall& c) {
+        c.vm.m_fHintTimer = 0.0f;
+        c.vm.m_nHintState = 1;
+        c.vm.m_blGlintToggle = true;
+        c.Log(u"\t\tExecSystemEvent( <%s> ) info: Forced FirstAutoHint Mode");
+        return true;
+    }
+
+    static bool DelTextHint(SCall& c) {
+        c.blProcessed = false;
+        return c.level && c.level->DeleteTextHint(c.Cmd()->m_strArg1.GetText());
+    }
+
+    static bool SetSysCmdExec(SCall& c) {
+        const bool on = c.Cmd()->m_nCmdID == EGCEC_EnableSysCmdExec;
+        if (c.level) c.level->EnableSysCommands(on);
+        if (c.vm.m_pClientHandler) c.vm.m_pClientHandler->OnUILogicChanged(&c.vm);
+        c.Log(on ? u"\t\tExecSystemEvent( <%s> ) info: EnableSysCmdExec"
+                 : u"\t\tExecSystemEvent( <%s> ) info: DisableSysCmdExec");
+        return true;
+    }
+
+    static bool MoveToTopTextHints(SCall& c) {
+        c.blProcessed = false;
+        if (!c.level) return false;
+        CGCmdEvent* e = c.Cmd();
+        c.level->MoveTextHintToTop(e->GetLOID());
+        CGStringArray ids;
+        for (int32_t i = 0; i < e->GetLOIDCount(); ++i) {
+            if (const CGString* id = e->GetLOIDAt(i)) {
+                auto* copy = new CGString();
+                copy->Assign(*id);
+                ids.AddPointer(copy);
+            }
+        }
+        const bool moved = c.level->MoveTextHintsToTop(ids);
+        ids.DeleteAll();
+        return moved;
+    }
+
+    // ---- Event kinds ----
+
+    static bool Command(SCall& c) {
+        static constexpr SEntry kCommands[] = {
+            {EGCEC_SetActiveFrame, &SetActiveFrame},
+            {EGCEC_DropDraggedObjectToInventory, &DropDraggedObjectToInventory},
+            {EGCEC_SendMouseLBtnDown, &SendMouseLBtnDown},
+            {EGCEC_DoHint, &DoHint},
+            {EGCEC_CloseAllModalDialogs, &CloseAllModalDialogs},
+            {EGCEC_SetCursorObjectFromInventory, &SetCursorObjectFromFrame},
+            {EGCEC_SetCursorObjectFromActiveFrame, &SetCursorObjectFromFrame},
+            {EGCEC_SetMouseCursor, &SetMouseCursor},
+            {EGCEC_DeleteObject, &DeleteObject},
+            {EGCEC_LevelComplete, &LevelComplete},
+            {EGCEC_AddTarget, &AddTarget},
+            {EGCEC_DelTarget, &DelTarget},
+            {EGCEC_DisableUILogic, &SetUILogic},
+            {EGCEC_EnableUILogic, &SetUILogic},
+            {EGCEC_DoSkip, &DoSkip},
+            {EGCEC_DoHelp, &DoHelp},
+            {EGCEC_DoBack, &DoBack},
+            {EGCEC_SetTextHint, &SetTextHint},
+            {EGCEC_UpdateInventory, &UpdateInventory},
+            {EGCEC_AutoHintDisable, &SetAutoHints},
+            {EGCEC_AutoHintEnable, &SetAutoHints},
+            {EGCEC_ArrangeInventoryObjects, &ArrangeInventoryObjects},
+            {EGCEC_ForceFirstAutoHintMode, &ForceFirstAutoHintMode},
+            {EGCEC_DelTextHint, &DelTextHint},
+            {EGCEC_DisableSysCmdExec, &SetSysCmdExec},
+            {EGCEC_EnableSysCmdExec, &SetSysCmdExec},
+            {EGCEC_MoveToTopTextHints, &MoveToTopTextHints},
+        };
+        // The frame commands act in the frame's own handler; the rest is not this VM's.
+        const SEntry* entry = Find(kCommands, c.Cmd()->m_nCmdID);
+        if (!entry) return false;
+        const bool result = entry->pfn(c);
+        if (c.blProcessed) c.event->SetProcessed(true);
+        return result;
+    }
+
+    static bool Sound(SCall& c) {
+        auto* e = static_cast<CGSoundEvent*>(c.event);
+        CGLevelFrame* root = c.vm.m_pRootFrame.Get();
+        if (auto sound = TRefPtr<CGSndManager>::Adopt(root ? root->GetSoundManager() : nullptr)) {
+            const char16_t* id = e->m_strSoundID.GetText();
+            switch (e->m_nCmdID) {
+                case GSound_Cmd_Play:
+                    sound->PlayFx(id);
+                    break;
+                case GSound_Cmd_Stop:
+                    sound->StopFx(id);
+                    break;
+                case GSound_Cmd_MusicListPlay:
+                    sound->PlayMusic(id);
+                    break;
+                case GSound_Cmd_MusicListStop:
+                    sound->StopMusic();
+                    break;
+                case GSound_Cmd_SetMusicVolume:
+                    sound->SetMusicFactor(e->m_fVolume);
+                    break;
+                case GSound_Cmd_PlayVoice:
+                    sound->PlayVoice(id);
+                    break;
+                case GSound_Cmd_DelayedPlayFX:
+                    sound->PlayFxDelayed(id, e->m_fDelay);
+                    break;
+                case GSound_Cmd_DelayedPlayVoice:
+                    sound->PlayVoiceDelayed(id, e->m_fDelay);
+                    break;
+                default:
+                    break;
+            }
+        }
+        c.event->SetProcessed(true);
+        return true;
+    }
+
+    static bool CreatePSLO(SCall& c) {
+        return c.vm.ExecCreatePSLO(c.frame, static_cast<CGCreatePSLOEvent*>(c.event));
+    }
+
+    static bool CloneTemplate(SCall& c) {
+        return c.vm.ExecCloneTemplate(c.frame, static_cast<CGCloneTemplateLOEvent*>(c.event));
+    }
+
+    static bool ShowDialog(SCall& c) {
+        auto* e = static_cast<CGShowDialogEvent*>(c.event);
+        // The dialog point comes from a stand-in placed like any created object.
+        auto point = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject());
+        c.vm.ExecSysEventSetObjectPos(e->m_nPosSrc, c.frame, point.Get(), e->m_vPos, e->GetLOID().GetText());
+        CGVec3 at;
+        point->GetPos(at);
+        const bool result =
+            c.vm.ShowModalDialog(e->m_strLocID.GetText(), e->m_strTemplateDlgName.GetText(), at,
+                                 e->m_strOnCloseVarName.GetText(), false, e->m_blPosByAppendix, nullptr);
+        c.event->SetProcessed(true);
+        return result;
+    }
+
+    static bool Replace(SCall& c) {
+        c.event->SetProcessed(true);
+        return c.vm.ExecReplaceLOEvent(c.event);
+    }
+
+    static bool AddToInventory(SCall& c) {
+        c.event->SetProcessed(true);
+        return c.vm.ExecAddToInventoryEvent(c.event);
+    }
+
+    static bool LogicVar(SCall& c) {
+        if (!c.level || c.frame->GetClassID() != 1024) return false;
+        auto* e = static_cast<CGLogicVarEvent*>(c.event);
+        auto apply = [&](const char16_t* id) {
+            if (auto v = TRefPtr<CGBasicLogicVariable>::Adopt(c.level->FindSystemVariable(id))) {
+                ApplyVariableOp(v.Get(), e->m_nCmdID, e->m_blValue);
+                c.event->SetProcessed(true);
+            }
+        };
+        apply(e->GetLOID().GetText());
+        for (int32_t i = 0; i < e->GetLOIDCount(); ++i) {
+            if (const CGString* id = e->GetLOIDAt(i)) apply(id->GetText());
+        }
+        return false;
+    }
+
+    static bool Rule(SCall& c) {
+        if (c.frame->GetClassID() != 1024) return false;
+        c.vm.ApplyRuleEvent(c.event, c.frame);
+        c.event->SetProcessed(true);
+        return true;
+    }
+
+    static bool SysCommand(SCall& c) {
+        auto* e = static_cast<CGSysCommandEvent*>(c.event);
+        CGSysCommand* cmd = e->GetSysCommand();
+        if (!c.vm.m_pRootFrame || !c.level) return false;
+        // A subroutine call holds no command (its operation drops it); the others need one.
+        if (e->m_nOpCode == CGSysCommandEvent::OpExecSubRoutine) return c.vm.ExecSubRoutine(e);
+        if (!cmd) return false;
+        switch (e->m_nOpCode) {
+            case CGSysCommandEvent::OpSetSysCommand:
+                return c.level->SetSysCommand(cmd);
+            case CGSysCommandEvent::OpAddSysCommandEvents:
+                return c.level->AddSysCommandEvents(cmd);
+            case CGSysCommandEvent::OpDeleteSysCommand:
+                return c.level->DeleteSysCommand(cmd->GetCmdID().GetText());
+            default:
+                return false;
+        }
+    }
+
+    static bool Execute(SCall& c) {
+        static constexpr SEntry kEventKinds[] = {
+            {EGLEID_CmdEvent, &Command},
+            {EGLEID_SoundEvent, &Sound},
+            {EGLEID_CreatePSLOEvent, &CreatePSLO},
+            {EGLEID_CloneTemplateLOEvent, &CloneTemplate},
+            {EGLEID_ShowDialogEvent, &ShowDialog},
+            {EGLEID_ReplaceLOEvent, &Replace},
+            {EGLEID_AutoReplaceLOEvent, &Replace},
+            {EGLEID_AddToInventoryEvent, &AddToInventory},
+            {EGLEID_AutoAddToInventoryEvent, &AddToInventory},
+            {EGLEID_LogicVarEvent, &LogicVar},
+            {EGLEID_SetHintRuleEvent, &Rule},
+            {EGLEID_RuleParamsEvent, &Rule},
+            {EGLEID_ISpyEvent, &Rule},
+            {EGLEID_SysCommandEvent, &SysCommand},
+        };
+        const SEntry* entry = Find(kEventKinds, c.event->GetEventID());
+        return entry && entry->pfn(c);
+    }
+};
+
 bool CGLogicVM::ExecSystemEvent(CGLevelFrame* frame, CGEvent* event) {
     if (!frame || !event) return false;
-    frame->AddRef();
-    event->AddRef();
-    bool result = false;
-    CGLevel* level = PeekLevel();
-    const char16_t* name = event->GetEventName().GetText();
-    switch (event->GetEventID()) {
-        case EGLEID_CmdEvent: {
-            auto* e = static_cast<CGCmdEvent*>(event);
-            bool processed = true;
-            switch (e->m_nCmdID) {
-                case EGCEC_SetActiveFrame:
-                    if (m_pRootFrame && level) {
-                        ClearHintHighlights(m_pRootFrame);
-                        ClearHintHighlights(m_pCurrentFrame);
-                        const bool set = level->SetActiveFrame(e->GetFrameID().GetText());
-                        CGLevelFrame* now = level->PeekActiveFrame();
-                        if (set && !m_blAdvancedMode && now && (now->m_nFlags & EGFrameFlags_Locked))
-                            now->ShowLockObject();
-                        if (m_pRootFrame) m_pRootFrame->NotifyListeners(2, nullptr);
-                        if (set) {
-                            VmLog(m_blDebugLog,
-                                  u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) succeded: Active "
-                                  u"frame = "
-                                  u"<%s>...",
-                                  name, e->GetFrameID().GetText());
-                        } else {
-                            VmLog(m_blDebugLog,
-                                  u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) FAILED: Can't set "
-                                  u"active "
-                                  u"frame to <%s>...",
-                                  name, e->GetFrameID().GetText());
-                        }
-                        result = set;
-                        UpdateMouseCursor(0, m_fLastMouseX, m_fLastMouseY);
-                    } else {
-                        processed = false;
-                    }
-                    break;
-                case EGCEC_DropDraggedObjectToInventory:
-                    VmLog(m_blDebugLog,
-                          u"\t\tExecSystemEvent( <%s> ) info: EGCEC_DropDraggedObjectToInventory event...",
-                          name);
-                    result = DetachCursorObject();
-                    break;
-                case EGCEC_SendMouseLBtnDown: {
-                    // Arguments that are not numbers press far outside the screen.
-                    const float x = e->m_strArg1.ToFloat(nullptr, -1000.0f);
-                    const float y = e->m_strArg2.ToFloat(nullptr, -1000.0f);
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown", name);
-                    result = OnMouseLBtnDown(x, y, 0);
-                    break;
-                }
-                case EGCEC_DoHint:
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DoHint", name);
-                    result = DoHint();
-                    break;
-                case EGCEC_CloseAllModalDialogs:
-                    if (m_pCurrentFrame) m_pCurrentFrame->CloseModalDialogs();
-                    if (m_pRootFrame) m_pRootFrame->CloseModalDialogs();
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: CloseAllModalDialogs", name);
-                    result = true;
-                    break;
-                case EGCEC_SetCursorObjectFromInventory:
-                case EGCEC_SetCursorObjectFromActiveFrame: {
-                    CGLevelFrame* source =
-                        e->m_nCmdID == EGCEC_SetCursorObjectFromInventory ? m_pRootFrame : m_pCurrentFrame;
-                    if (source) {
-                        // Held: the frame lets go of it on the way to the cursor.
-                        TRefPtr<CGLevelObject> object =
-                            TRefPtr<CGLevelObject>::Adopt(source->FindChild(e->m_strArg1.GetText()));
-                        if (object) result = AttachCursorObject(object.Get(), source);
-                    }
-                    break;
-                }
-                case EGCEC_SetMouseCursor:
-                    if (m_pRootFrame) m_pRootFrame->SetMouseCursor(e->GetLOID().GetText());
-                    VmLog(m_blDebugLog,
-                          u"\t\tExecSystemEvent( <%s>, CmdEvent, SetMouseCursor ) CursorID = <%s>...", name,
-                          e->GetLOID().GetText());
-                    result = true;
-                    break;
-                case EGCEC_DeleteObject:
-                    processed = false;
-                    result = ExecDeleteObjectEvent(frame, event);
-                    break;
-                case EGCEC_LevelComplete:
-                    VmLog(m_blDebugLog,
-                          u"\t\tExecSystemEvent( <%s> ) info: EGCEC_LevelComplete event, redirected to "
-                          u"client code "
-                          u"part...",
-                          name);
-                    if (m_pClientHandler) m_pClientHandler->HandleUserEvent(event);
-                    result = true;
-                    break;
-                case EGCEC_AddTarget:
-                    AddTarget(e->GetLOID().GetText());
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: AddTarget( <%s> ) ", name,
-                          e->GetLOID().GetText());
-                    result = true;
-                    break;
-                case EGCEC_DelTarget:
-                    DelTarget(e->GetLOID().GetText());
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DelTarget( <%s> ) ", name,
-                          e->GetLOID().GetText());
-                    result = true;
-                    break;
-                case EGCEC_DisableUILogic:
-                case EGCEC_EnableUILogic: {
-                    const bool on = e->m_nCmdID == EGCEC_EnableUILogic;
-                    SetUILogic(on);
-                    VmLog(m_blDebugLog,
-                          on ? u"\t\tExecSystemEvent( <%s> ) info: EnableUILogic"
-                             : u"\t\tExecSystemEvent( <%s> ) info: DisableUILogic",
-                          name);
-                    result = true;
-                    break;
-                }
-                case EGCEC_DoSkip:
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DoSkip", name);
-                    result = DoSkip();
-                    break;
-                case EGCEC_DoHelp:
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DoHelp", name);
-                    result = DoHelp();
-                    break;
-                case EGCEC_DoBack:
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: DoBack", name);
-                    result = DoBack();
-                    break;
-                case EGCEC_SetTextHint:
-                    if (level) level->SetDefaultTextHint(e->m_strArg1.GetText());
-                    result = true;
-                    break;
-                case EGCEC_UpdateInventory:
-                    processed = false;
-                    UpdateSilhouetteItems();
-                    result = true;
-                    break;
-                case EGCEC_AutoHintDisable:
-                case EGCEC_AutoHintEnable: {
-                    const bool on = e->m_nCmdID == EGCEC_AutoHintEnable;
-                    m_fHintTimer = 0.0f;
-                    m_blAutoHintsOn = on;
-                    m_blGlintToggle = true;
-                    if (m_pClientHandler) m_pClientHandler->OnUILogicChanged(this);
-                    VmLog(m_blDebugLog,
-                          on ? u"\t\tExecSystemEvent( <%s> ) info: AutoHint Enabled"
-                             : u"\t\tExecSystemEvent( <%s> ) info: AutoHint Disabled",
-                          name);
-                    result = true;
-                    break;
-                }
-                case EGCEC_ArrangeInventoryObjects:
-                    processed = false;
-                    if (m_pRootFrame) m_pRootFrame->NotifyListeners(6, nullptr);
-                    result = true;
-                    break;
-                case EGCEC_ForceFirstAutoHintMode:
-                    m_fHintTimer = 0.0f;
-                    m_nHintState = 1;
-                    m_blGlintToggle = true;
-                    VmLog(m_blDebugLog, u"\t\tExecSystemEvent( <%s> ) info: Forced FirstAutoHint Mode", name);
-                    result = true;
-                    break;
-                case EGCEC_DelTextHint:
-                    processed = false;
-                    result = level && level->DeleteTextHint(e->m_strArg1.GetText());
-                    break;
-                case EGCEC_DisableSysCmdExec:
-                case EGCEC_EnableSysCmdExec: {
-                    const bool on = e->m_nCmdID == EGCEC_EnableSysCmdExec;
-                    if (level) level->EnableSysCommands(on);
-                    if (m_pClientHandler) m_pClientHandler->OnUILogicChanged(this);
-                    VmLog(m_blDebugLog,
-                          on ? u"\t\tExecSystemEvent( <%s> ) info: EnableSysCmdExec"
-                             : u"\t\tExecSystemEvent( <%s> ) info: DisableSysCmdExec",
-                          name);
-                    result = true;
-                    break;
-                }
-                case EGCEC_MoveToTopTextHints:
-                    processed = false;
-                    if (level) {
-                        level->MoveTextHintToTop(e->GetLOID());
-                        CGStringArray ids;
-                        for (int32_t i = 0; i < e->GetLOIDCount(); ++i) {
-                            if (const CGString* id = e->GetLOIDAt(i)) {
-                                auto* copy = new CGString();
-                                copy->Assign(*id);
-                                ids.AddPointer(copy);
-                            }
-                        }
-                        result = level->MoveTextHintsToTop(ids);
-                        ids.DeleteAll();
-                    }
-                    break;
-                default:
-                    // The frame commands act in the frame's own handler; the rest is not this VM's.
-                    processed = false;
-                    break;
-            }
-            if (processed) event->SetProcessed(true);
-            break;
-        }
-        case EGLEID_SoundEvent: {
-            auto* e = static_cast<CGSoundEvent*>(event);
-            CGSndManager* sound = m_pRootFrame ? m_pRootFrame->GetSoundManager() : nullptr;
-            if (sound) {
-                const char16_t* id = e->m_strSoundID.GetText();
-                switch (e->m_nCmdID) {
-                    case GSound_Cmd_Play:
-                        sound->PlayFx(id);
-                        break;
-                    case GSound_Cmd_Stop:
-                        sound->StopFx(id);
-                        break;
-                    case GSound_Cmd_MusicListPlay:
-                        sound->PlayMusic(id);
-                        break;
-                    case GSound_Cmd_MusicListStop:
-                        sound->StopMusic();
-                        break;
-                    case GSound_Cmd_SetMusicVolume:
-                        sound->SetMusicFactor(e->m_fVolume);
-                        break;
-                    case GSound_Cmd_PlayVoice:
-                        sound->PlayVoice(id);
-                        break;
-                    case GSound_Cmd_DelayedPlayFX:
-                        sound->PlayFxDelayed(id, e->m_fDelay);
-                        break;
-                    case GSound_Cmd_DelayedPlayVoice:
-                        sound->PlayVoiceDelayed(id, e->m_fDelay);
-                        break;
-                    default:
-                        break;
-                }
-                sound->Release();
-            }
-            event->SetProcessed(true);
-            result = true;
-            break;
-        }
-        case EGLEID_CreatePSLOEvent:
-            result = ExecCreatePSLO(frame, static_cast<CGCreatePSLOEvent*>(event));
-            break;
-        case EGLEID_CloneTemplateLOEvent:
-            result = ExecCloneTemplate(frame, static_cast<CGCloneTemplateLOEvent*>(event));
-            break;
-        case EGLEID_ShowDialogEvent: {
-            auto* e = static_cast<CGShowDialogEvent*>(event);
-            // The dialog point comes from a stand-in placed like any created object.
-            auto point = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject());
-            ExecSysEventSetObjectPos(e->m_nPosSrc, frame, point.Get(), e->m_vPos, e->GetLOID().GetText());
-            CGVec3 at;
-            point->GetPos(at);
-            result = ShowModalDialog(e->m_strLocID.GetText(), e->m_strTemplateDlgName.GetText(), at,
-                                     e->m_strOnCloseVarName.GetText(), false, e->m_blPosByAppendix, nullptr);
-            event->SetProcessed(true);
-            break;
-        }
-        case EGLEID_ReplaceLOEvent:
-        case EGLEID_AutoReplaceLOEvent:
-            event->SetProcessed(true);
-            result = ExecReplaceLOEvent(event);
-            break;
-        case EGLEID_AddToInventoryEvent:
-        case EGLEID_AutoAddToInventoryEvent:
-            event->SetProcessed(true);
-            result = ExecAddToInventoryEvent(event);
-            break;
-        case EGLEID_LogicVarEvent:
-            if (level && frame->GetClassID() == 1024) {
-                auto* e = static_cast<CGLogicVarEvent*>(event);
-                auto apply = [&](const char16_t* id) {
-                    if (CGBasicLogicVariable* v = level->FindSystemVariable(id)) {
-                        ApplyVariableOp(v, e->m_nCmdID, e->m_blValue);
-                        v->Release();
-                        event->SetProcessed(true);
-                    }
-                };
-                apply(e->GetLOID().GetText());
-                for (int32_t i = 0; i < e->GetLOIDCount(); ++i) {
-                    if (const CGString* id = e->GetLOIDAt(i)) apply(id->GetText());
-                }
-            }
-            break;
-        case EGLEID_SetHintRuleEvent:
-        case EGLEID_RuleParamsEvent:
-        case EGLEID_ISpyEvent:
-            if (frame->GetClassID() == 1024) {
-                ApplyRuleEvent(event, frame);
-                event->SetProcessed(true);
-                result = true;
-            }
-            break;
-        case EGLEID_SysCommandEvent: {
-            auto* e = static_cast<CGSysCommandEvent*>(event);
-            CGSysCommand* cmd = e->GetSysCommand();
-            if (!m_pRootFrame || !level) break;
-            // A subroutine call holds no command (its operation drops it); the others need one.
-            if (e->m_nOpCode == CGSysCommandEvent::OpExecSubRoutine) {
-                result = ExecSubRoutine(e);
-                break;
-            }
-            if (!cmd) break;
-            switch (e->m_nOpCode) {
-                case CGSysCommandEvent::OpSetSysCommand:
-                    result = level->SetSysCommand(cmd);
-                    break;
-                case CGSysCommandEvent::OpAddSysCommandEvents:
-                    result = level->AddSysCommandEvents(cmd);
-                    break;
-                case CGSysCommandEvent::OpDeleteSysCommand:
-                    result = level->DeleteSysCommand(cmd->GetCmdID().GetText());
-                    break;
-                default:
-                    break;
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    event->Release();
-    frame->Release();
-    return result;
+    // Held while the handler runs: its effects may take both out of their owners.
+    const TRefPtr<CGLevelFrame> keepFrame(frame);
+    const TRefPtr<CGEvent> keepEvent(event);
+    SSystemCommands::SCall call{*this, frame, event, PeekLevel(), event->GetEventName().GetText()};
+    return SSystemCommands::Execute(call);
 }
 
 CGERenderer* CGLogicVM::EnterLevelDataFolder() {
@@ -579,10 +637,10 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
     CGERenderer* renderer = EnterLevelDataFolder();
     if (!renderer) return false;
     const char16_t* name = event->GetEventName().GetText();
-    CGLevelObject* source =
-        m_pTemplatesFrame ? m_pTemplatesFrame->FindChild(event->m_strTemplateID.GetText()) : nullptr;
-    CGLevelObject* clone = source ? source->Clone() : nullptr;
-    if (source) source->Release();
+    auto source = TRefPtr<CGLevelObject>::Adopt(
+        m_pTemplatesFrame ? m_pTemplatesFrame->FindChild(event->m_strTemplateID.GetText()) : nullptr);
+    auto clone = TRefPtr<CGLevelObject>::Adopt(source ? source->Clone() : nullptr);
+    source.Reset();
     if (!clone) {
         VmLog(m_blDebugLog,
               u"\t\tExecSystemEvent( <%s>, EGLEID_CloneTemplateLOEvent ) FAILED: Can't clone template object "
@@ -592,9 +650,9 @@ bool CGLogicVM::ExecCloneTemplate(CGLevelFrame* frame, CGCloneTemplateLOEvent* e
         return true;
     }
     clone->SetID(event->m_strCreatedLOID.GetText());
-    AddCreatedObject(frame, event, clone, u"CloneTemplateLOEvent", event->m_nPosSrc, event->m_vPos,
+    AddCreatedObject(frame, event, clone.Get(), u"CloneTemplateLOEvent", event->m_nPosSrc, event->m_vPos,
                      event->m_blSortFrameObjByZ);
-    clone->Release();
+    clone.Reset();
     event->SetProcessed(true);
     return true;
 }
@@ -603,8 +661,9 @@ bool CGLogicVM::ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event) {
     CGERenderer* renderer = EnterLevelDataFolder();
     if (!renderer) return false;
     const char16_t* name = event->GetEventName().GetText();
-    CParticleSystem* system = LoadParticleSystemFile(event->m_strEmitterFilename.GetText(), renderer);
-    CGPSLevelObject* object = CGPSLevelObject::CreateFromParticleSystem(system);
+    auto system = TRefPtr<CParticleSystem>::Adopt(
+        LoadParticleSystemFile(event->m_strEmitterFilename.GetText(), renderer));
+    auto object = TRefPtr<CGPSLevelObject>::Adopt(CGPSLevelObject::CreateFromParticleSystem(system.Get()));
     if (!object) {
         VmLog(m_blDebugLog,
               u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...", name,
@@ -613,12 +672,12 @@ bool CGLogicVM::ExecCreatePSLO(CGLevelFrame* frame, CGCreatePSLOEvent* event) {
         return true;
     }
     system->Reset();
-    system->Release();
+    system = nullptr;
     object->m_blPaused = event->m_blPaused;
     object->SetID(event->m_strCreatedLOID.GetText());
-    AddCreatedObject(frame, event, object, u"CreatePSLOEvent", event->m_nPosSrc, event->m_vPos,
+    AddCreatedObject(frame, event, object.Get(), u"CreatePSLOEvent", event->m_nPosSrc, event->m_vPos,
                      event->m_blSortFrameObjByZ);
-    object->Release();
+    object = nullptr;
     event->SetProcessed(true);
     return true;
 }
@@ -662,15 +721,12 @@ void CGLogicVM::AddCreatedObject(CGLevelFrame* frame, CGEvent* event, CGLevelObj
 bool CGLogicVM::ExecSubRoutine(CGSysCommandEvent* event) {
     if (!m_pCurrentFrame || !m_pRootFrame) return false;
     auto frameAt = [&](const CGString& path) {
-        CGLevelFrame* f = path.HasText() ? m_pRootFrame->FindFrameByPath(path.GetText()) : nullptr;
-        if (!f) {
-            f = m_pCurrentFrame;
-            f->AddRef();
-        }
-        return f;
+        auto f = TRefPtr<CGLevelFrame>::Adopt(path.HasText() ? m_pRootFrame->FindFrameByPath(path.GetText())
+                                                             : nullptr);
+        return f ? f : m_pCurrentFrame;
     };
-    CGLevelFrame* owner = frameAt(event->m_strSubRoutineFrame);
-    CGLevelFrame* caller = frameAt(event->m_strCallFrame);
+    const TRefPtr<CGLevelFrame> owner = frameAt(event->m_strSubRoutineFrame);
+    const TRefPtr<CGLevelFrame> caller = frameAt(event->m_strCallFrame);
     bool fired = false;
     CGLogicPredicate* p = owner->FindPredicate(event->m_strSubRoutineID.GetText());
     if (p && p->IsEnabled()) {
@@ -678,16 +734,14 @@ bool CGLogicVM::ExecSubRoutine(CGSysCommandEvent* event) {
         for (uint32_t k = 0; k < p->m_arrLeft.GetCount() && holds; ++k) {
             CGLetter* letter = p->m_arrLeft.GetAt(k);
             letter->Reset();
-            holds = letter->Resolve(caller, 0x05, true);
+            holds = letter->Resolve(caller.Get(), 0x05, true);
         }
         if (holds) {
-            fired = ExecPredicate(caller, p);
+            fired = ExecPredicate(caller.Get(), p);
         } else {
             p->ResetLetters();
         }
     }
-    caller->Release();
-    owner->Release();
     return fired;
 }
 

@@ -39,9 +39,9 @@ public:
     int32_t GetObjectCount() const { return static_cast<int32_t>(m_arrObjects.GetCount()); }
     CGLevelObject* PeekObject(int32_t i) const { return m_arrObjects.GetAt(static_cast<uint32_t>(i)); }
 
-    int32_t m_nType = 0;
-
 protected:
+    // The kind of handler (1: a replacement or flight), set by the derived class.
+    int32_t m_nType = 0;
     TRefArray<CGLevelObject> m_arrObjects;
 };
 

@@ -234,8 +234,8 @@ TEST_F(CLevelTest, DifficultySetsModeAndHintPeriods) {
         EXPECT_FLOAT_EQ(level->m_rcScreen.top, 60.0f);
         EXPECT_FLOAT_EQ(level->m_rcScreen.right, 1012.0f);
         EXPECT_FLOAT_EQ(level->m_rcScreen.bottom, 670.0f);
-        EXPECT_FLOAT_EQ(level->PeekLogicVM()->m_fAutoHintPeriod, c.hint);
-        EXPECT_FLOAT_EQ(level->PeekLogicVM()->m_fGlintPeriod, c.glint);
+        EXPECT_FLOAT_EQ(level->PeekLogicVM()->GetAutoHintPeriod(), c.hint);
+        EXPECT_FLOAT_EQ(level->PeekLogicVM()->GetGlintPeriod(), c.glint);
         EXPECT_EQ(level->GetSystemVariableValue(u"SysVar_AdvancedMode"), c.difficulty != 0);
         EXPECT_FALSE(logic.IsFadeActive());
     }

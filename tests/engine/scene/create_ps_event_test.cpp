@@ -75,7 +75,7 @@ TEST_F(CCreatePSTest, MakesAPausedObjectFromTheEmitterFile) {
     made->Release();
 
     // A missing file logs and creates nothing.
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     auto missing = Event(Utf8ToUtf16(m_folder + "/none.psf2"));
     missing->m_strCreatedLOID.Assign(u"smoke_2");
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), missing.Get()));

@@ -279,8 +279,7 @@ TEST_F(CDialogTest, DialogEventPlacesItsPointByEachSourceAndIsAlwaysProcessed) {
     AddBalloonTemplate(u"blmsg_default");
     AddRect(*cur, u"anchor", 0)->SetPos(300.0f, 200.0f, 0.0f);
     vm->SetMousePos(40.0f, 50.0f);
-    vm->m_fLastClickX = 60.0f;
-    vm->m_fLastClickY = 70.0f;
+    vm->SetLastClickPos(60.0f, 70.0f);
     struct Row {
         int32_t source;
         const char16_t* anchor;

@@ -265,7 +265,7 @@ TEST_F(CFlightTest, PrepareForSaveFinishesFlightsStartedByDrops) {
 TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
     level->m_pRenderer = m_renderer.Get();
     m_renderer->AddRef();
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     auto* tpl = new CGActiveRectLevelObject();
     tpl->SetID(u"spark");
     templates->AddChild(tpl);
@@ -304,7 +304,7 @@ TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
 TEST_F(CFlightTest, GuardsEndEveryFlightSoundly) {
     level->m_pRenderer = m_renderer.Get(); // the clone-template event needs one
     m_renderer->AddRef();
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     auto* spark = new CGActiveRectLevelObject();
     spark->SetID(u"spark");
     templates->AddChild(spark);

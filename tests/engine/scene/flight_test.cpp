@@ -452,7 +452,7 @@ TEST_F(CFlightTest, ReplaceParametersAreFoundByAddressAndId) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + 2));
-        vm->m_blDebugLog = c.debugLog;
+        vm->SetDebugLog(c.debugLog);
         AddRect(*cur, u"gem", 0.0f, 0.0f);
         AddRect(*cur, u"slot", 10.0f, 0.0f);
         AddRect(*root, u"gem_icon", 10.0f, 0.0f);

@@ -601,10 +601,10 @@ TEST_F(CSceneTest, LogicVMBindsAndUnbindsFrames) {
     auto templates = NewFrame(u"Templates");
     root->AddChildFrame(kid.Get());
     auto vm = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
-    EXPECT_EQ(vm->m_nHintState, 1);
+    EXPECT_EQ(vm->GetHintState(), 1);
     EXPECT_FALSE(vm->Init(root.Get(), nullptr));
     EXPECT_TRUE(vm->Init(root.Get(), templates.Get()));
-    EXPECT_EQ(vm->m_nHintState, 0);
+    EXPECT_EQ(vm->GetHintState(), 0);
     EXPECT_EQ(kid->PeekLogicVM(), vm.Get());
     EXPECT_EQ(templates->PeekLogicVM(), vm.Get());
     EXPECT_TRUE(vm->IsRootFrame(root.Get()));

@@ -209,7 +209,7 @@ TEST_F(CHintTest, InventoryItemsAreMarkedForThePlayerAndLeftUnattachedByAutomati
         a->DetachObject();
         item->DetachObject();
         busy->AttachObject(held.Get());
-        rule->m_nHintStamp = vm->m_nHintCycle;
+        rule->m_nHintStamp = vm->GetHintCycle();
         EXPECT_EQ(vm->HintStep(c.automatic), 0x3u) << c.automatic;
         EXPECT_EQ(AttachedID(a), c.onA) << c.automatic;
         EXPECT_EQ(AttachedID(item), c.onItem) << c.automatic;
@@ -449,7 +449,7 @@ TEST_F(CHintTest, IdleHintsAlternateGlintsAndHighlightsUntilEachShowedOnce) {
     EXPECT_EQ(ids[3], u"h2");
     // A new cycle glints first again.
     EXPECT_TRUE(ids[4] == u"g1" || ids[4] == u"g2");
-    EXPECT_EQ(vm->m_nHintCycle, 2);
+    EXPECT_EQ(vm->GetHintCycle(), 2);
 }
 
 TEST_F(CHintTest, IdleHintTimingByMode) {
@@ -472,7 +472,7 @@ TEST_F(CHintTest, IdleHintTimingByMode) {
     AddRec(*cur, u"g2", kGlint);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + 3));
-        vm->m_nHintState = 0;
+        vm->SetHintState(0);
         vm->SetAdvancedMode(c.advanced);
         vm->SendEvent(CmdEvent(c.autoHintsOff ? EGCEC_AutoHintDisable : EGCEC_AutoHintEnable).Get(),
                       cur.Get());

@@ -24,7 +24,7 @@ using scenetest::CSceneTest;
 using namespace vmtest;
 
 TEST_F(CVMTest, AutomaticRuleFiresOnceAndConsumesItsLeftPart) {
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     auto* rect = AddRect(*cur, u"rect", 0xC7);
     AddVar(*cur, u"done", false);
     AddRule(*cur, u"R", {u"rect"}, {u"done", u"fresh"});
@@ -296,7 +296,7 @@ TEST_F(CVMTest, FrameHandlesCounterLogicVariableAndParamsEvents) {
 }
 
 TEST_F(CVMTest, SystemCommandsRowByRow) {
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     CListener listener;
     root->AddListener(&listener);
     struct Case {
@@ -305,10 +305,17 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
         const char16_t* logLine; // null: none checked
     };
     const Case cases[] = {
+        {EGCEC_DropDraggedObjectToInventory, true, u"info: EGCEC_DropDraggedObjectToInventory event..."},
+        {EGCEC_SendMouseLBtnDown, true, u"info: SendMouseLBtnDown"},
+        {EGCEC_CloseAllModalDialogs, true, u"info: CloseAllModalDialogs"},
+        {EGCEC_SetCursorObjectFromInventory, true, nullptr},
+        {EGCEC_SetCursorObjectFromActiveFrame, true, nullptr},
         {EGCEC_SetMouseCursor, true, u"CmdEvent, SetMouseCursor ) CursorID = <x>"},
+        {EGCEC_DeleteObject, false, nullptr},
         {EGCEC_LevelComplete, true, u"info: EGCEC_LevelComplete event"},
         {EGCEC_AddTarget, true, u"info: AddTarget( <x> )"},
         {EGCEC_DelTarget, true, u"info: DelTarget( <x> )"},
+        {EGCEC_DisableUILogic, true, u"info: DisableUILogic"},
         {EGCEC_EnableUILogic, true, u"info: EnableUILogic"},
         {EGCEC_DoSkip, true, u"info: DoSkip"},
         {EGCEC_DoHelp, true, u"info: DoHelp"},
@@ -343,8 +350,8 @@ TEST_F(CVMTest, SystemCommandsRowByRow) {
         }
     }
     EXPECT_NE(std::find(listener.codes.begin(), listener.codes.end(), 6), listener.codes.end());
-    EXPECT_TRUE(vm->m_blAutoHintsOn);
-    EXPECT_EQ(vm->m_nHintState, 1);
+    EXPECT_TRUE(vm->IsAutoHintsOn());
+    EXPECT_EQ(vm->GetHintState(), 1);
 
     // SetActiveFrame to an unknown path is processed and the root listeners hear code 2.
     listener.codes.clear();
@@ -481,7 +488,7 @@ TEST_F(CVMTest, SubRoutineFiresFromTheCallFrameAndSelfCallsStop) {
     EXPECT_GT(client.fired.size(), 5u);
     EXPECT_LT(client.fired.size(), 40u);
     EXPECT_TRUE(LogHas(u"nesting deeper than 32"));
-    EXPECT_EQ(vm->m_nNesting, 0);
+    EXPECT_EQ(vm->GetNestingDepth(), 0);
 }
 
 TEST_F(CVMTest, ActivationThatSwitchesAgainLeavesAConsistentCurrentFrame) {
@@ -646,7 +653,9 @@ TEST_F(CVMTest, SystemCommandEventsSetAddAndSkip) {
     EXPECT_TRUE(skip->IsProcessed());
     EXPECT_EQ(a->received, 2);
     // Without UI logic the buttons do nothing.
-    vm->m_blUILogic = false;
+    vm->SetUILogic(false);
+    // Only the UI switch is off: the level itself would still run its commands.
+    level->EnableSysCommands(true);
     EXPECT_FALSE(vm->DoSkip());
     EXPECT_FALSE(level->ExecSkipCommand());
 }
@@ -691,7 +700,7 @@ TEST_F(CVMTest, CloneTemplateNeedsARendererAndPlacesTheClone) {
     made->Release();
 
     // A missing template is logged and the event still counts as processed.
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     auto missing = MakeEvent<CGCloneTemplateLOEvent>(EGLEID_CloneTemplateLOEvent, EGEFA_System);
     missing->m_strTemplateID.Assign(u"none");
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), missing.Get()));

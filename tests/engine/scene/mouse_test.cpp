@@ -137,8 +137,8 @@ TEST_F(CMouseTest, ClickFiresTheRuleOfAParentFrameAndClearsTheHighlights) {
     ASSERT_EQ(client.clicks, std::vector<uint32_t>{EGClickResult_ClickRule});
     EXPECT_EQ(client.fired, std::vector<std::u16string>{u"pull"});
     EXPECT_EQ(glow->m_nFlags & EGLevObjFlags_Visible, 0u);
-    EXPECT_EQ(vm->m_pMouseOverObject, lever);
-    EXPECT_EQ(vm->m_fLastClickX, 100.0f);
+    EXPECT_EQ(vm->PeekMouseOverObject(), lever);
+    EXPECT_EQ(vm->GetLastClickX(), 100.0f);
     // The rule used the lever up: a second press finds nothing there.
     EXPECT_EQ(lever->m_nFlags & EGLevObjFlags_Visible, 0u);
     EXPECT_EQ(Press(100, 100), 0u);
@@ -176,10 +176,10 @@ TEST_F(CMouseTest, ObjectsThatTakeThePressThemselves) {
         client.fired.clear();
         const int soundsBefore = snd->received;
 
-        vm->m_fHintTimer = 10.0f;
+        vm->SetHintTimer(10.0f);
         EXPECT_EQ(Press(x, 100), c.expected);
         // A press that did something restarts the idle-hint timer.
-        EXPECT_EQ(vm->m_fHintTimer, (c.expected & EGClickResult_RestartsHints) ? 0.0f : 10.0f);
+        EXPECT_EQ(vm->GetHintTimer(), (c.expected & EGClickResult_RestartsHints) ? 0.0f : 10.0f);
         EXPECT_TRUE(Called(top, u"down") == ((c.topFlags & kWantUI) != 0));
         EXPECT_EQ(client.fired.size(), c.ruleFires ? 1u : 0u);
         EXPECT_EQ(Called(below, u"down"), c.belowPressed);
@@ -213,7 +213,7 @@ TEST_F(CMouseTest, ClickSoundOfEnabledAndDisabledObjects) {
 }
 
 TEST_F(CMouseTest, ClickDialogShowsOnlyWhenNothingElseHappened) {
-    vm->m_blDebugLog = true;
+    vm->SetDebugLog(true);
     struct Case {
         uint32_t flags;
         uint32_t expected;
@@ -451,7 +451,9 @@ TEST_F(CMouseTest, NoWrongDropOnTheInventoryOrOnAnEmptySpot) {
 TEST_F(CMouseTest, WithUILogicOffOnlyMovesTrackTheMouse) {
     CUIRect* btn = AddUI(*cur, u"btn", kOn | kWantUI | kClick, 100, 100);
     AddRule(*cur, u"press_btn", {u"btn"}, {});
-    vm->m_blUILogic = false;
+    vm->SetUILogic(false);
+    // Only the logic is off: the renderer still shows the cursor the VM chooses.
+    m_renderer->m_blCursorSwitching = true;
 
     EXPECT_EQ(Press(100, 100), 0u);
     EXPECT_FALSE(vm->OnMouseLBtnUp(0, 100, 100));
@@ -462,11 +464,11 @@ TEST_F(CMouseTest, WithUILogicOffOnlyMovesTrackTheMouse) {
 
     EXPECT_TRUE(vm->OnMouseMove(0, 100, 100));
     EXPECT_EQ(btn->calls, std::vector<std::u16string>{u"over"});
-    EXPECT_EQ(vm->m_pMouseOverObject, btn);
+    EXPECT_EQ(vm->PeekMouseOverObject(), btn);
     EXPECT_EQ(Cursor(), u"default");
     vm->OnMouseMove(0, 300, 300);
     EXPECT_EQ(btn->calls.back(), u"leave");
-    EXPECT_EQ(vm->m_pMouseOverObject, nullptr);
+    EXPECT_EQ(vm->PeekMouseOverObject(), nullptr);
 
     Carry(u"item");
     EXPECT_TRUE(vm->OnMouseMove(0, 310, 300));
@@ -491,13 +493,13 @@ TEST_F(CMouseTest, CursorChoice) {
     EXPECT_EQ(Cursor(), u"default");
 
     // In advanced mode the object counts as choosing without being asked.
-    vm->m_blAdvancedMode = true;
+    vm->SetAdvancedMode(true);
     m_renderer->SetMouseCursor(nullptr);
     adv->calls.clear();
     EXPECT_TRUE(vm->UpdateMouseCursor(0, 300, 100));
     EXPECT_FALSE(Called(adv, u"cursor"));
     EXPECT_EQ(Cursor(), u"");
-    vm->m_blAdvancedMode = false;
+    vm->SetAdvancedMode(false);
 
     // Nothing is asked while an object is carried; the top layer answers for it.
     EXPECT_FALSE(vm->UpdateMouseCursorTopLayer(0, 100, 100));
@@ -543,7 +545,7 @@ TEST_F(CMouseTest, TopLayerAndUnderGUIReachTheirObjects) {
     EXPECT_TRUE(vm->OnMouseLBtnDownUnderGUI(0, 50, 50));
     EXPECT_EQ(scene->calls.back(), u"underDown");
     EXPECT_TRUE(Called(scene, u"underMove"));
-    EXPECT_EQ(vm->m_pMouseOverObject, scene);
+    EXPECT_EQ(vm->PeekMouseOverObject(), scene);
     EXPECT_FALSE(Called(hud, u"underMove"));
 }
 
@@ -560,16 +562,16 @@ TEST_F(CMouseTest, CommandsAttachPutBackAndPress) {
         EXPECT_TRUE(e->IsProcessed()) << code;
     };
     send(EGCEC_SetCursorObjectFromInventory, u"gem");
-    EXPECT_EQ(vm->m_pCursorObject, gem);
+    EXPECT_EQ(vm->PeekCursorObject(), gem);
     EXPECT_EQ(CountIn(*root, gem), 0);
     send(EGCEC_DropDraggedObjectToInventory, nullptr);
     EXPECT_FALSE(vm->HasCursorObject());
     EXPECT_EQ(CountIn(*root, gem), 1);
     send(EGCEC_SetCursorObjectFromActiveFrame, u"coin");
-    EXPECT_EQ(vm->m_pCursorObject, coin);
+    EXPECT_EQ(vm->PeekCursorObject(), coin);
     EXPECT_EQ(CountIn(*cur, coin), 0);
     send(EGCEC_SetCursorObjectFromInventory, u"nothing");
-    EXPECT_EQ(vm->m_pCursorObject, coin);
+    EXPECT_EQ(vm->PeekCursorObject(), coin);
     send(EGCEC_DropDraggedObjectToInventory, nullptr);
 
     CUIRect* target = AddUI(*cur, u"target", kOn | kWantUI, 40, 60);
@@ -588,8 +590,8 @@ TEST_F(CMouseTest, CommandsAttachPutBackAndPress) {
         target->calls.clear();
         client.clicks.clear();
         send(EGCEC_SendMouseLBtnDown, c.x, c.y);
-        EXPECT_EQ(vm->m_fLastClickX, c.lastX);
-        EXPECT_EQ(vm->m_fLastClickY, c.lastY);
+        EXPECT_EQ(vm->GetLastClickX(), c.lastX);
+        EXPECT_EQ(vm->GetLastClickY(), c.lastY);
         EXPECT_EQ(Called(target, u"down"), c.pressed);
         EXPECT_EQ(client.clicks.size(), 1u);
     }
@@ -656,7 +658,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
     EXPECT_EQ(client.fired, std::vector<std::u16string>{u"look"});
     // The rule saw the lamp in the inventory; then it went back onto the cursor.
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), u"lamp:0") != journal.end());
-    EXPECT_EQ(vm->m_pCursorObject, lamp);
+    EXPECT_EQ(vm->PeekCursorObject(), lamp);
     EXPECT_EQ(CountIn(*root, lamp), 0);
     EXPECT_EQ(lamp->m_nLastTickID, static_cast<int32_t>(level->m_nTickID));
 
@@ -668,7 +670,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
     take->m_strArg1.Assign(u"rope");
     swap->m_arrEvents.AppendRef(take.Get());
     Tick();
-    EXPECT_NE(vm->m_pCursorObject, lamp);
+    EXPECT_NE(vm->PeekCursorObject(), lamp);
     EXPECT_EQ(CountIn(*root, lamp), 1);
 
     vm->PrepareForSave();
@@ -679,7 +681,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
 TEST_F(CMouseTest, DebugTextHintLinesOnlyWithTheDebugSwitch) {
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug);
-        vm->m_blDebugLog = debug;
+        vm->SetDebugLog(debug);
         const char16_t* rule = debug ? u"open_on" : u"open_off";
         const char16_t* key = debug ? u"key_on" : u"key_off";
         const float x = debug ? 300.0f : 100.0f;
