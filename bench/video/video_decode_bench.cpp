@@ -149,6 +149,21 @@ SPlayed PlayOneClipPerWorker(TheoraVideoManager& manager, int mode) {
     return played;
 }
 
+// A manager that has played once, untimed, so that the timed plays find the frame memory in place,
+// as a game does once it has shown a clip of that size. The extra CPU of that first play (the frame
+// pools' first use, once per manager and frame layout; opening a clip is ClipCreation's) is the
+// "first_play_extra_ms" counter.
+struct SWarmKit {
+    TheoraVideoManager manager;
+    SPlayed first;
+
+    SWarmKit(int workers, int mode) : manager(workers), first(PlayOneClipPerWorker(manager, mode)) {}
+    // The first play's CPU beyond the mean of plays like it.
+    double FirstPlayExtraMs(const SPlayed& timed, int64_t plays) const {
+        return plays > 0 ? 1e3 * (first.cpuSeconds - timed.cpuSeconds / static_cast<double>(plays)) : 0.0;
+    }
+};
+
 double LoadAverage() {
     double load[1] = {0.0};
     return getloadavg(load, 1) == 1 ? load[0] : -1.0;
@@ -157,17 +172,18 @@ double LoadAverage() {
 // One clip per worker; frames per second of wall time, process CPU per frame, and how many cores the
 // kit kept busy on average (CPU / wall).
 void KitDecode(benchmark::State& state) {
-    TheoraVideoManager manager(static_cast<int>(state.range(0)));
     const int mode = static_cast<int>(state.range(1));
+    SWarmKit kit(static_cast<int>(state.range(0)), mode);
     SPlayed total;
     for (auto _ : state) {
-        const SPlayed played = PlayOneClipPerWorker(manager, mode);
+        const SPlayed played = PlayOneClipPerWorker(kit.manager, mode);
         total.Add(played);
         state.SetIterationTime(played.wallSeconds);
     }
     state.counters["frames/s"] = total.FramesPerSecond();
     state.counters["cpu_ms_per_frame"] = total.CpuMsPerFrame();
     state.counters["busy_cores"] = total.wallSeconds > 0 ? total.cpuSeconds / total.wallSeconds : 0.0;
+    state.counters["first_play_extra_ms"] = kit.FirstPlayExtraMs(total, state.iterations());
     state.counters["load1"] = LoadAverage();
 }
 
@@ -176,13 +192,13 @@ void KitDecode(benchmark::State& state) {
 // "cpu_ratio" is the four's CPU per frame over the one's, which workers fighting over a lock or a
 // shared structure would raise above 1 whatever the load.
 void KitScaling(benchmark::State& state) {
-    TheoraVideoManager one(1), four(4);
+    SWarmKit one(1, kTheoraOutputBGRX), four(4, kTheoraOutputBGRX);
     SPlayed playedOne, playedFour;
     bool fourFirst = false;
     for (auto _ : state) {
-        if (fourFirst) playedFour.Add(PlayOneClipPerWorker(four, kTheoraOutputBGRX));
-        playedOne.Add(PlayOneClipPerWorker(one, kTheoraOutputBGRX));
-        if (!fourFirst) playedFour.Add(PlayOneClipPerWorker(four, kTheoraOutputBGRX));
+        if (fourFirst) playedFour.Add(PlayOneClipPerWorker(four.manager, kTheoraOutputBGRX));
+        playedOne.Add(PlayOneClipPerWorker(one.manager, kTheoraOutputBGRX));
+        if (!fourFirst) playedFour.Add(PlayOneClipPerWorker(four.manager, kTheoraOutputBGRX));
         fourFirst = !fourFirst;
     }
     const double fpsOne = playedOne.FramesPerSecond(), fpsFour = playedFour.FramesPerSecond();
@@ -272,13 +288,13 @@ void KitCpuPerFrame(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     SPackets packets;
     std::vector<unsigned char> out;
-    TheoraVideoManager manager(1);
+    SWarmKit warm(1, mode);
     SPlayed kit;
     double alone = 0.0;
     bool floorFirst = false;
     for (auto _ : state) {
         if (floorFirst) alone += FloorSeconds(packets, mode, out);
-        kit.Add(PlayOneClipPerWorker(manager, mode));
+        kit.Add(PlayOneClipPerWorker(warm.manager, mode));
         if (!floorFirst) alone += FloorSeconds(packets, mode, out);
         floorFirst = !floorFirst;
     }
@@ -286,6 +302,7 @@ void KitCpuPerFrame(benchmark::State& state) {
     state.counters["ratio"] = alone > 0 ? kit.cpuSeconds / alone : 0.0;
     state.counters["kit_ms_per_frame"] = kit.CpuMsPerFrame();
     state.counters["floor_ms_per_frame"] = 1e3 * alone / (static_cast<double>(state.iterations()) * kFrames);
+    state.counters["first_play_extra_ms"] = warm.FirstPlayExtraMs(kit, state.iterations());
     state.counters["load1"] = LoadAverage();
 }
 
