@@ -210,20 +210,9 @@ public:
     static constexpr int32_t kHeadUnits = 4;
     static constexpr int32_t kSortUnits = 6;
 
-    CPairOrder(const char16_t* text, const STextPair* pairs, uint32_t count)
-        : m_pText(text), m_pPairs(pairs) {
-        // The units every key shares: the first key's, cut to where any other key differs or ends.
-        m_nShared = count > 0 ? pairs[0].nKeyLength : 0;
-        for (uint32_t i = 1; i < count && m_nShared > 0; ++i) {
-            const char16_t* first = text + pairs[0].nKey;
-            const char16_t* key = text + pairs[i].nKey;
-            const int32_t n = pairs[i].nKeyLength < m_nShared ? pairs[i].nKeyLength : m_nShared;
-            int32_t k = 0;
-            while (k < n && first[k] == key[k])
-                ++k;
-            m_nShared = k;
-        }
-    }
+    // shared: how many units every key starts with alike.
+    CPairOrder(const char16_t* text, const STextPair* pairs, int32_t shared)
+        : m_pText(text), m_pPairs(pairs), m_nShared(shared) {}
 
     SSortKey MakeKey(uint32_t i) const {
         const STextPair& p = m_pPairs[i];
@@ -485,12 +474,24 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
         return;
     }
     uint32_t count = 0;
+    int32_t shared = 0; // the units every key read so far starts with, measured while the key is at hand
     ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
-        if (count < bound) pairs[count++] = {key, keyLength, value, valueLength};
+        if (count >= bound) return;
+        if (count == 0) {
+            shared = keyLength;
+        } else {
+            const char16_t* first = text + pairs[0].nKey;
+            const int32_t n = keyLength < shared ? keyLength : shared;
+            int32_t k = 0;
+            while (k < n && first[k] == text[key + k])
+                ++k;
+            shared = k;
+        }
+        pairs[count++] = {key, keyLength, value, valueLength};
     });
     // One sort by key, then by place in the text; of equal keys the last one read wins, as it would
     // when storing the pairs one by one.
-    const CPairOrder order(text, pairs.get(), count);
+    const CPairOrder order(text, pairs.get(), shared);
     std::unique_ptr<SSortKey[]> keys(new (std::nothrow) SSortKey[count > 0 ? count : 1]);
     if (!keys) {
         for (uint32_t i = 0; i < count; ++i) {
