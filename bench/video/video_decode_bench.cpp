@@ -1,15 +1,21 @@
 // The video kit on a 1280 x 720 clip of moving patterns (120 frames): frames per second with 1, 2
 // and 4 workers each on a clip of its own, in both output modes, and 4 beside 1 as a ratio; CPU per shown
 // frame with one worker beside decoding plus conversion on one thread; the main thread's CPU to open a clip;
-// the decoder alone and with the conversion.
+// the decoder alone and with the conversion. The kit's figures are process CPU time (the workers' and the
+// main thread's) and wall time; the clips are created before the timed part, whose start lets the workers
+// read. Run pinned to the cores it may use (taskset) with
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// and read the median rows; "load1" is the machine's load average at the end of the benchmark.
 #include "bench/bench_ratio.h"
 #include "platform/video/theora_video_manager.h"
 #include "platform/video/ycbcr_convert.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -20,10 +26,27 @@ namespace {
 
 constexpr int kFrames = 120;
 
+// Opened by the timed part of a run: until then the workers' reads wait (asleep), so that no frame
+// is decoded while the clips are being created.
+class StartGate {
+public:
+    void Open() {
+        m_open.store(true);
+        m_open.notify_all();
+    }
+    void Wait() const { m_open.wait(false); }
+
+private:
+    std::atomic<bool> m_open{false};
+};
+
 class BytesSource : public TheoraDataSource {
 public:
-    explicit BytesSource(const std::vector<unsigned char>& bytes) : m_bytes(bytes) {}
+    explicit BytesSource(const std::vector<unsigned char>& bytes, const StartGate* gate = nullptr)
+        : m_bytes(bytes), m_pGate(gate) {}
     int read(void* dst, int n) override {
+        // The creating thread reads the headers; a worker waits for the gate.
+        if (m_pGate && std::this_thread::get_id() != m_creator) m_pGate->Wait();
         const size_t count = std::min(static_cast<size_t>(n), m_bytes.size() - m_pos);
         std::memcpy(dst, m_bytes.data() + m_pos, count);
         m_pos += count;
@@ -38,6 +61,8 @@ public:
 
 private:
     const std::vector<unsigned char>& m_bytes;
+    const StartGate* m_pGate;
+    const std::thread::id m_creator = std::this_thread::get_id();
     size_t m_pos = 0;
 };
 
@@ -69,7 +94,9 @@ const std::vector<unsigned char>& Clip720() {
 }
 
 // Plays every clip to its end: the timer moves one frame at a time once every clip has shown its
-// frame, so nothing is dropped; the main thread sleeps while it waits. Answers the frames shown.
+// frame, so nothing is dropped. While a frame is not ready the main thread sleeps a millisecond, as a
+// game looks at its clips once a drawn frame (but more often than any display); the queue of 16 frames
+// keeps the workers busy meanwhile. Answers the frames shown.
 int64_t PlayClips(TheoraVideoManager& manager, const std::vector<TheoraVideoClip*>& clips) {
     int64_t frames = 0;
     manager.update(0.5f / 30);
@@ -77,7 +104,7 @@ int64_t PlayClips(TheoraVideoManager& manager, const std::vector<TheoraVideoClip
         for (TheoraVideoClip* clip : clips) {
             TheoraVideoFrame* frame;
             while (!(frame = clip->getNextFrame()))
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             benchmark::DoNotOptimize(frame->getBuffer()[0]);
             clip->popFrame();
             ++frames;
@@ -87,49 +114,100 @@ int64_t PlayClips(TheoraVideoManager& manager, const std::vector<TheoraVideoClip
     return frames;
 }
 
-// Plays one clip per worker with that many workers, the clips created before the timed part;
-// answers the wall seconds and adds the frames shown.
-double PlayWithWorkers(int workers, int mode, int64_t& frames) {
-    TheoraVideoManager manager(workers);
-    std::vector<TheoraVideoClip*> clips;
-    for (int i = 0; i < workers; ++i)
-        clips.push_back(manager.createVideoClip(new BytesSource(Clip720()), mode));
-    const auto start = std::chrono::steady_clock::now();
-    frames += PlayClips(manager, clips);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One clip per worker; frames per second of wall time.
-void KitDecode(benchmark::State& state) {
-    const int workers = static_cast<int>(state.range(0));
-    const int mode = static_cast<int>(state.range(1));
+struct SPlayed {
     int64_t frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const double elapsed = PlayWithWorkers(workers, mode, frames);
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0; // the process's: the workers' and the main thread's
+
+    void Add(const SPlayed& other) {
+        frames += other.frames;
+        wallSeconds += other.wallSeconds;
+        cpuSeconds += other.cpuSeconds;
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames) / seconds);
-    state.counters["frames/s per worker"] =
-        benchmark::Counter(static_cast<double>(frames) / seconds / workers);
+    double FramesPerSecond() const {
+        return wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0.0;
+    }
+    double CpuMsPerFrame() const { return frames > 0 ? 1e3 * cpuSeconds / static_cast<double>(frames) : 0.0; }
+};
+
+// Plays one clip per worker of the manager (which lives across runs, as the game's does). The clips
+// are created and destroyed outside the timed part; the workers start decoding when it starts.
+SPlayed PlayOneClipPerWorker(TheoraVideoManager& manager, int mode) {
+    StartGate gate;
+    std::vector<TheoraVideoClip*> clips;
+    for (int i = 0; i < manager.getNumWorkerThreads(); ++i)
+        clips.push_back(manager.createVideoClip(new BytesSource(Clip720(), &gate), mode));
+    SPlayed played;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = bench::CpuSeconds(bench::EClock::Process);
+    gate.Open();
+    played.frames = PlayClips(manager, clips);
+    played.cpuSeconds = bench::CpuSeconds(bench::EClock::Process) - cpuStart;
+    played.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (TheoraVideoClip* clip : clips)
+        manager.destroyVideoClip(clip);
+    return played;
 }
 
-// Four workers on four clips beside one on one, in alternation; "ratio" is how many times the
-// frames per second of one worker the four give (wall time: it needs four idle cores).
+// A manager that has played once, untimed, so that the timed plays find the frame memory in place,
+// as a game does once it has shown a clip of that size. The extra CPU of that first play (the frame
+// pools' first use, once per manager and frame layout; opening a clip is ClipCreation's) is the
+// "first_play_extra_ms" counter.
+struct SWarmKit {
+    TheoraVideoManager manager;
+    SPlayed first;
+
+    SWarmKit(int workers, int mode) : manager(workers), first(PlayOneClipPerWorker(manager, mode)) {}
+    // The first play's CPU beyond the mean of plays like it.
+    double FirstPlayExtraMs(const SPlayed& timed, int64_t plays) const {
+        return plays > 0 ? 1e3 * (first.cpuSeconds - timed.cpuSeconds / static_cast<double>(plays)) : 0.0;
+    }
+};
+
+double LoadAverage() {
+    double load[1] = {0.0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// One clip per worker; frames per second of wall time, process CPU per frame, and how many cores the
+// kit kept busy on average (CPU / wall).
+void KitDecode(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(1));
+    SWarmKit kit(static_cast<int>(state.range(0)), mode);
+    SPlayed total;
+    for (auto _ : state) {
+        const SPlayed played = PlayOneClipPerWorker(kit.manager, mode);
+        total.Add(played);
+        state.SetIterationTime(played.wallSeconds);
+    }
+    state.counters["frames/s"] = total.FramesPerSecond();
+    state.counters["cpu_ms_per_frame"] = total.CpuMsPerFrame();
+    state.counters["busy_cores"] = total.wallSeconds > 0 ? total.cpuSeconds / total.wallSeconds : 0.0;
+    state.counters["first_play_extra_ms"] = kit.FirstPlayExtraMs(total, state.iterations());
+    state.counters["load1"] = LoadAverage();
+}
+
+// Four workers on four clips beside one on one, in alternation. "ratio" is how many times the frames
+// per second of one worker the four give (wall time: it needs four free cores, hence "load1");
+// "cpu_ratio" is the four's CPU per frame over the one's, which workers fighting over a lock or a
+// shared structure would raise above 1 whatever the load.
 void KitScaling(benchmark::State& state) {
-    int64_t framesOne = 0, framesFour = 0;
-    double secondsOne = 0.0, secondsFour = 0.0;
+    SWarmKit one(1, kTheoraOutputBGRX), four(4, kTheoraOutputBGRX);
+    SPlayed playedOne, playedFour;
     bool fourFirst = false;
     for (auto _ : state) {
-        if (fourFirst) secondsFour += PlayWithWorkers(4, kTheoraOutputBGRX, framesFour);
-        secondsOne += PlayWithWorkers(1, kTheoraOutputBGRX, framesOne);
-        if (!fourFirst) secondsFour += PlayWithWorkers(4, kTheoraOutputBGRX, framesFour);
+        if (fourFirst) playedFour.Add(PlayOneClipPerWorker(four.manager, kTheoraOutputBGRX));
+        playedOne.Add(PlayOneClipPerWorker(one.manager, kTheoraOutputBGRX));
+        if (!fourFirst) playedFour.Add(PlayOneClipPerWorker(four.manager, kTheoraOutputBGRX));
         fourFirst = !fourFirst;
     }
-    const double one = static_cast<double>(framesOne) / secondsOne;
-    const double four = static_cast<double>(framesFour) / secondsFour;
-    state.counters["ratio"] = one > 0 ? four / one : 0.0;
+    const double fpsOne = playedOne.FramesPerSecond(), fpsFour = playedFour.FramesPerSecond();
+    state.counters["ratio"] = fpsOne > 0 ? fpsFour / fpsOne : 0.0;
+    state.counters["cpu_ratio"] =
+        playedOne.CpuMsPerFrame() > 0 ? playedFour.CpuMsPerFrame() / playedOne.CpuMsPerFrame() : 0.0;
+    state.counters["frames/s_1"] = fpsOne;
+    state.counters["frames/s_4"] = fpsFour;
+    state.counters["load1"] = LoadAverage();
 }
 
 // The clip's packets and headers, read once.
@@ -196,25 +274,36 @@ struct SPackets {
     }
 };
 
+// Thread CPU of decoding and converting the clip's frames on this thread.
+double FloorSeconds(SPackets& packets, int mode, std::vector<unsigned char>& out) {
+    const double start = bench::CpuSeconds(bench::EClock::Thread);
+    packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out);
+    return bench::CpuSeconds(bench::EClock::Thread) - start;
+}
+
 // The kit with one worker, in process CPU time (the worker's and the main thread's), beside the
-// floor: the same frames decoded and converted on one thread. "ratio" is kit / floor per frame.
+// floor: the same frames decoded and converted on one thread, in alternation. "ratio" is kit / floor
+// per frame.
 void KitCpuPerFrame(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     SPackets packets;
     std::vector<unsigned char> out;
-    bench::CRatio subject(bench::EClock::Process);
-    bench::CRatio floor(bench::EClock::Thread);
+    SWarmKit warm(1, mode);
+    SPlayed kit;
+    double alone = 0.0;
+    bool floorFirst = false;
     for (auto _ : state) {
-        TheoraVideoManager manager(1);
-        std::vector<TheoraVideoClip*> clips{manager.createVideoClip(new BytesSource(Clip720()), mode)};
-        subject.Subject([&] { PlayClips(manager, clips); });
-        floor.Subject([&] { packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out); });
+        if (floorFirst) alone += FloorSeconds(packets, mode, out);
+        kit.Add(PlayOneClipPerWorker(warm.manager, mode));
+        if (!floorFirst) alone += FloorSeconds(packets, mode, out);
+        floorFirst = !floorFirst;
     }
     // Both time the same frames: the ratio of their totals is the ratio per frame.
-    const double kit = subject.SubjectSeconds(), alone = floor.SubjectSeconds();
-    state.counters["ratio"] = alone > 0 ? kit / alone : 0.0;
-    state.counters["kit_ms_per_frame"] = 1e3 * kit / (static_cast<double>(state.iterations()) * kFrames);
+    state.counters["ratio"] = alone > 0 ? kit.cpuSeconds / alone : 0.0;
+    state.counters["kit_ms_per_frame"] = kit.CpuMsPerFrame();
     state.counters["floor_ms_per_frame"] = 1e3 * alone / (static_cast<double>(state.iterations()) * kFrames);
+    state.counters["first_play_extra_ms"] = warm.FirstPlayExtraMs(kit, state.iterations());
+    state.counters["load1"] = LoadAverage();
 }
 
 // Main-thread CPU of opening a 1280 x 720 clip (headers, frame pool); ms per clip.

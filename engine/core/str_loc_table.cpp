@@ -11,8 +11,13 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace DI20 {
 
@@ -56,6 +61,62 @@ Units4 LoadUnits4(const char16_t* p) {
     return word;
 }
 
+#if defined(__SSE2__)
+// Eight units at a time: one 16-byte vector; a comparison mask holds two bits per unit.
+__m128i LoadUnits8(const char16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+uint32_t UnitMask(__m128i units, __m128i pattern) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, pattern)));
+}
+
+// The index of the first unit of text[from, end) equal to unit, or end.
+int32_t FindUnit(const char16_t* text, int32_t from, int32_t end, char16_t unit) {
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(unit));
+    for (; from + 8 <= end; from += 8) {
+        const uint32_t hits = UnitMask(LoadUnits8(text + from), pattern);
+        if (hits != 0) return from + std::countr_zero(hits) / 2;
+    }
+    while (from < end && text[from] != unit)
+        ++from;
+    return from;
+}
+
+// The sum of the eight 16-bit lanes.
+uint32_t SumLanes(__m128i lanes) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lanes, zero), _mm_unpackhi_epi16(lanes, zero));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+}
+
+// The units before the text's first NUL (at most length), and how many of them are "=".
+int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i equals = _mm_set1_epi16(u'=');
+    uint32_t count = 0;
+    __m128i lanes = zero; // "=" counts per lane, emptied before a lane could pass 65,535
+    int32_t words = 0;
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const __m128i units = LoadUnits8(text + i);
+        if (UnitMask(units, zero) != 0) break; // the NUL is found below
+        lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(units, equals));
+        if (++words == 65535) {
+            count += SumLanes(lanes);
+            lanes = zero;
+            words = 0;
+        }
+    }
+    count += SumLanes(lanes);
+    for (; i < length && text[i] != 0; ++i)
+        count += text[i] == u'=' ? 1u : 0u;
+    equalsCount = count;
+    return i;
+}
+#else
 // The high bit of each unit of word that is 0, exactly (no carry crosses a unit).
 Units4 ZeroUnits(Units4 word) {
     return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;
@@ -63,11 +124,6 @@ Units4 ZeroUnits(Units4 word) {
 
 Units4 Repeat(char16_t unit) {
     return 0x0001000100010001ull * unit;
-}
-
-// How many units ZeroUnits flagged: the flags moved to bit 0 of their units, summed into the top unit.
-uint32_t CountFlags(Units4 flags) {
-    return static_cast<uint32_t>(((flags >> 15) * 0x0001000100010001ull) >> 48);
 }
 
 // The index of the first unit of text[from, end) equal to unit, or end.
@@ -80,6 +136,11 @@ int32_t FindUnit(const char16_t* text, int32_t from, int32_t end, char16_t unit)
     while (from < end && text[from] != unit)
         ++from;
     return from;
+}
+
+// How many units ZeroUnits flagged: the flags moved to bit 0 of their units, summed into the top unit.
+uint32_t CountFlags(Units4 flags) {
+    return static_cast<uint32_t>(((flags >> 15) * 0x0001000100010001ull) >> 48);
 }
 
 // The units before the text's first NUL (at most length), and how many of them are "=".
@@ -104,6 +165,7 @@ int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount)
     equalsCount = count;
     return i;
 }
+#endif
 
 // Ordinal comparison of two unit runs without NULs: negative, 0 or positive. Equal runs of four
 // units are passed a word at a time.
@@ -123,67 +185,69 @@ int32_t CompareSpans(const char16_t* a, int32_t aLength, const char16_t* b, int3
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
-// A pair found in a text: unit offsets and lengths, and its place among the pairs.
+// A pair found in a text: unit offsets and lengths.
 struct STextPair {
     int32_t nKey;
     int32_t nKeyLength;
     int32_t nValue;
     int32_t nValueLength;
-    uint32_t nOrder;
-    // The eight key units after the prefix every key shares, four to a word, the first in the top
-    // bits and 0 past the key's end (keys hold no NUL): ordered as integers, they order as the
-    // units do.
-    uint64_t nWindow[2];
 };
 
-// Pairs in key order: the windows first, then the units after them; equal keys by place in the
+// What the sort moves for a pair: the six key units after the prefix every key shares, the first
+// four in nHead and the next two in nNext, each earlier unit in higher bits and 0 past the key's end
+// (keys hold no NUL), so that as integers they order as the units do; and the pair's index in text
+// order.
+struct SSortKey {
+    uint64_t nHead;
+    uint32_t nNext;
+    uint32_t nPair;
+};
+
+// Pairs in key order: the six units first, then the units after them; equal keys by place in the
 // text.
 class CPairOrder {
 public:
-    CPairOrder(const char16_t* text, const STextPair* pairs, uint32_t count) : m_pText(text) {
-        // The units every key shares: the first key's, cut to where any other key differs or ends.
-        m_nShared = count > 0 ? pairs[0].nKeyLength : 0;
-        for (uint32_t i = 1; i < count && m_nShared > 0; ++i) {
-            const char16_t* first = text + pairs[0].nKey;
-            const char16_t* key = text + pairs[i].nKey;
-            const int32_t n = pairs[i].nKeyLength < m_nShared ? pairs[i].nKeyLength : m_nShared;
-            int32_t k = 0;
-            while (k < n && first[k] == key[k])
-                ++k;
-            m_nShared = k;
-        }
+    static constexpr int32_t kHeadUnits = 4;
+    static constexpr int32_t kSortUnits = 6;
+
+    // shared: how many units every key starts with alike.
+    CPairOrder(const char16_t* text, const STextPair* pairs, int32_t shared)
+        : m_pText(text), m_pPairs(pairs), m_nShared(shared) {}
+
+    SSortKey MakeKey(uint32_t i) const {
+        const STextPair& p = m_pPairs[i];
+        const auto unit = [&](int32_t k) -> uint64_t {
+            const int32_t at = m_nShared + k;
+            return at < p.nKeyLength ? m_pText[p.nKey + at] : 0u;
+        };
+        uint64_t head = 0;
+        for (int32_t k = 0; k < kHeadUnits; ++k)
+            head = head << 16 | unit(k);
+        return {head, static_cast<uint32_t>(unit(kHeadUnits) << 16 | unit(kHeadUnits + 1)), i};
     }
 
-    void SetWindow(STextPair& p) const {
-        for (int32_t w = 0; w < 2; ++w) {
-            uint64_t window = 0;
-            for (int32_t k = 0; k < 4; ++k) {
-                const int32_t at = m_nShared + 4 * w + k;
-                window = window << 16 | (at < p.nKeyLength ? m_pText[p.nKey + at] : 0u);
-            }
-            p.nWindow[w] = window;
-        }
+    int32_t CompareKeys(const SSortKey& a, const SSortKey& b) const {
+        if (a.nHead != b.nHead) return a.nHead < b.nHead ? -1 : 1;
+        if (a.nNext != b.nNext) return a.nNext < b.nNext ? -1 : 1;
+        // Equal units: the keys agree up to skip, or both end at the same place inside it.
+        const STextPair& p = m_pPairs[a.nPair];
+        const STextPair& q = m_pPairs[b.nPair];
+        const int32_t skip = m_nShared + kSortUnits;
+        if (p.nKeyLength <= skip || q.nKeyLength <= skip)
+            return p.nKeyLength < q.nKeyLength ? -1 : (p.nKeyLength > q.nKeyLength ? 1 : 0);
+        return CompareSpans(m_pText + p.nKey + skip, p.nKeyLength - skip, m_pText + q.nKey + skip,
+                            q.nKeyLength - skip);
     }
 
-    int32_t CompareKeys(const STextPair& a, const STextPair& b) const {
-        if (a.nWindow[0] != b.nWindow[0]) return a.nWindow[0] < b.nWindow[0] ? -1 : 1;
-        if (a.nWindow[1] != b.nWindow[1]) return a.nWindow[1] < b.nWindow[1] ? -1 : 1;
-        // Equal windows: the keys agree up to skip, or both end at the same place inside it.
-        const int32_t skip = m_nShared + 8;
-        if (a.nKeyLength <= skip || b.nKeyLength <= skip)
-            return a.nKeyLength < b.nKeyLength ? -1 : (a.nKeyLength > b.nKeyLength ? 1 : 0);
-        return CompareSpans(m_pText + a.nKey + skip, a.nKeyLength - skip, m_pText + b.nKey + skip,
-                            b.nKeyLength - skip);
-    }
-
-    int32_t operator()(const STextPair& a, const STextPair& b) const {
+    int32_t operator()(const SSortKey& a, const SSortKey& b) const {
         const int32_t order = CompareKeys(a, b);
         if (order != 0) return order;
-        return a.nOrder < b.nOrder ? -1 : (a.nOrder > b.nOrder ? 1 : 0);
+        return a.nPair < b.nPair ? -1 : (a.nPair > b.nPair ? 1 : 0);
     }
 
 private:
     const char16_t* m_pText;
+    const STextPair* m_pPairs;
     int32_t m_nShared;
 };
 
@@ -256,7 +320,20 @@ CStrLocTable::~CStrLocTable() {
 }
 
 void CStrLocTable::Clear() {
+    if (m_pPairBlock) {
+        for (uint32_t i = 0; i < m_arrPairs.GetCount(); ++i) {
+            if (InPairBlock(m_arrPairs.GetAt(i))) m_arrPairs.Forget(i);
+        }
+    }
     m_arrPairs.DeleteAll();
+    m_pPairBlock.reset();
+    m_nPairBlock = 0;
+}
+
+bool CStrLocTable::InPairBlock(const CGStringPair* pair) const {
+    const std::less<const CGStringPair*> before;
+    return m_pPairBlock && !before(pair, m_pPairBlock.get()) &&
+           before(pair, m_pPairBlock.get() + m_nPairBlock);
 }
 
 int32_t CStrLocTable::FindIndex(const char16_t* key, int32_t keyLength, uint32_t* pInsertAt) const {
@@ -299,10 +376,10 @@ bool CStrLocTable::StoreUnits(const char16_t* key, int32_t keyLength, const char
     return true;
 }
 
-bool CStrLocTable::AppendUnits(const char16_t* key, int32_t keyLength, const char16_t* value,
-                               int32_t valueLength) {
-    auto* pair = new (std::nothrow) CGStringPair;
-    if (!pair) return false;
+bool CStrLocTable::AppendUnits(CGStringPair* pair, const char16_t* key, int32_t keyLength,
+                               const char16_t* value, int32_t valueLength) {
+    const bool own = pair == nullptr;
+    if (own && !(pair = new (std::nothrow) CGStringPair)) return false;
     // One allocation per text: the units go straight into a buffer of their length.
     const auto copyInto = [](CGString& target, const char16_t* units, int32_t n) {
         const int32_t step = target.GetGrowStep();
@@ -315,7 +392,11 @@ bool CStrLocTable::AppendUnits(const char16_t* key, int32_t keyLength, const cha
     };
     if (!copyInto(pair->strKey, key, keyLength) || !copyInto(pair->strValue, value, valueLength) ||
         !m_arrPairs.Append(pair)) {
-        delete pair;
+        if (own) {
+            delete pair;
+        } else {
+            DestroyStringPair(*pair);
+        }
         return false;
     }
     return true;
@@ -393,28 +474,56 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
         return;
     }
     uint32_t count = 0;
+    int32_t shared = 0; // the units every key read so far starts with, measured while the key is at hand
     ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
-        if (count < bound) {
-            pairs[count] = {key, keyLength, value, valueLength, count, {0, 0}};
-            ++count;
+        if (count >= bound) return;
+        if (count == 0) {
+            shared = keyLength;
+        } else {
+            const char16_t* first = text + pairs[0].nKey;
+            const int32_t n = keyLength < shared ? keyLength : shared;
+            int32_t k = 0;
+            while (k < n && first[k] == text[key + k])
+                ++k;
+            shared = k;
         }
+        pairs[count++] = {key, keyLength, value, valueLength};
     });
     // One sort by key, then by place in the text; of equal keys the last one read wins, as it would
     // when storing the pairs one by one.
-    const CPairOrder order(text, pairs.get(), count);
-    for (uint32_t i = 0; i < count; ++i)
-        order.SetWindow(pairs[i]);
-    QuickSortItems(pairs.get(), count, order);
-    const bool append = m_arrPairs.GetCount() == 0;
-    if (append) m_arrPairs.Reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const STextPair& p = pairs[i];
-        if (i + 1 < count && order.CompareKeys(p, pairs[i + 1]) == 0) continue;
-        if (append) {
-            AppendUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
-        } else {
+    const CPairOrder order(text, pairs.get(), shared);
+    std::unique_ptr<SSortKey[]> keys(new (std::nothrow) SSortKey[count > 0 ? count : 1]);
+    if (!keys) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const STextPair& p = pairs[i];
             StoreUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
         }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = order.MakeKey(i);
+    QuickSortItems(keys.get(), count, order);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + 1 < count && order.CompareKeys(keys[i], keys[i + 1]) == 0) continue;
+        keys[kept++] = keys[i];
+    }
+    if (m_arrPairs.GetCount() > 0) {
+        for (uint32_t i = 0; i < kept; ++i) {
+            const STextPair& p = pairs[keys[i].nPair];
+            StoreUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
+        }
+        return;
+    }
+    // Into the empty table: every record in one block (each on its own when there is no room for
+    // the block), appended in key order.
+    m_arrPairs.Reserve(kept);
+    m_pPairBlock.reset(new (std::nothrow) CGStringPair[kept]);
+    m_nPairBlock = m_pPairBlock ? kept : 0;
+    for (uint32_t i = 0; i < kept; ++i) {
+        const STextPair& p = pairs[keys[i].nPair];
+        AppendUnits(m_pPairBlock ? &m_pPairBlock[i] : nullptr, text + p.nKey, p.nKeyLength, text + p.nValue,
+                    p.nValueLength);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/ref_counter.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace DI20 {
 
@@ -97,7 +98,10 @@ private:
     int32_t FindIndex(const char16_t* key, int32_t keyLength, uint32_t* pInsertAt) const;
     bool StoreUnits(const char16_t* key, int32_t keyLength, const char16_t* value, int32_t valueLength);
     // Appends a pair whose key orders after every key held (both lengths above 0).
-    bool AppendUnits(const char16_t* key, int32_t keyLength, const char16_t* value, int32_t valueLength);
+    // pair: a record of the load's block, or null for a new one.
+    bool AppendUnits(CGStringPair* pair, const char16_t* key, int32_t keyLength, const char16_t* value,
+                     int32_t valueLength);
+    bool InPairBlock(const CGStringPair* pair) const;
     const CGStringPair* PairAt(uint32_t i) const { return m_arrPairs.GetAt(i); }
 
     class CPairArray : public TSortedObjectArray<CGStringPair> {
@@ -105,8 +109,14 @@ private:
         using TSortedObjectArray<CGStringPair>::TSortedObjectArray;
         bool InsertAtIndex(uint32_t i, CGStringPair* p) { return p ? InsertItem(i, &p) : false; }
         bool Append(CGStringPair* p) { return p ? AppendItem(&p) : false; }
+        // Empties slot i without deleting its record.
+        void Forget(uint32_t i) { SetPtrAt(i, nullptr); }
     };
     CPairArray m_arrPairs;
+    // The records of a load into the empty table, made in one allocation (the array holds them
+    // as it holds the others); Clear destroys them with the block.
+    std::unique_ptr<CGStringPair[]> m_pPairBlock;
+    uint32_t m_nPairBlock = 0;
 };
 
 } // namespace DI20

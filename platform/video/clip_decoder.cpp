@@ -190,6 +190,7 @@ bool ClipDecoder::newDecoder() {
     m_pDec = th_decode_alloc(&m_info, m_pSetup);
     m_bHavePicture = false;
     m_bPictureDelivered = false;
+    m_bUntouched = m_pDec != nullptr;
     return m_pDec != nullptr;
 }
 
@@ -203,7 +204,9 @@ void ClipDecoder::resetStreamAt(uint64_t offset) {
 
 bool ClipDecoder::rewind() {
     resetStreamAt(m_nFirstDataPage);
-    return newDecoder();
+    // A decoder that has seen nothing is as good as a new one (the first decoding of a clip rewinds
+    // the decoder its opening made).
+    return m_bUntouched || newDecoder();
 }
 
 bool ClipDecoder::nextPacket(ogg_packet& packet) {
@@ -268,6 +271,7 @@ bool ClipDecoder::seekToFrame(int64_t frame) {
         if (th_packet_iskeyframe(&packet) != 1) return rewind(); // the index does not match the stream
         ogg_int64_t granule = keyGranule << m_info.keyframe_granule_shift;
         th_decode_ctl(m_pDec, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
+        m_bUntouched = false;
         m_pending = packet;
         m_bPending = true;
         return true;
@@ -279,6 +283,7 @@ ClipDecoder::Result ClipDecoder::decodeFrame(int64_t discardBelow, th_ycbcr_buff
     ogg_packet packet;
     while (nextPacket(packet)) {
         ogg_int64_t granule = -1;
+        m_bUntouched = false;
         const int r = th_decode_packetin(m_pDec, &packet, &granule);
         if (r != 0 && r != TH_DUPFRAME) continue; // a damaged packet is skipped
         if (r == 0) {

@@ -33,7 +33,7 @@ public:
     double fps() const { return m_fFps; }
     double duration() const { return m_fDuration; }
 
-    // A new decoder positioned before the first frame.
+    // The decoder positioned before the first frame (a new one unless it has not decoded yet).
     bool rewind();
     // Positions the decoder so that the next decoded frames start at the keyframe at or before frame.
     bool seekToFrame(int64_t frame);
@@ -78,6 +78,7 @@ private:
     bool m_bPending = false;
     bool m_bHavePicture = false;      // the decoder holds a picture
     bool m_bPictureDelivered = false; // and it was answered by decodeFrame
+    bool m_bUntouched = false;        // the decoder has been given no packet or position yet
     bool m_bVorbis = false;
 };
 

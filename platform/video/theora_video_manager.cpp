@@ -12,6 +12,7 @@
 #include <new>
 #include <sys/mman.h>
 #include <system_error>
+#include <utility>
 
 namespace video_kit {
 namespace {
@@ -21,6 +22,10 @@ std::atomic<TheoraLogFunction> g_logFunction{nullptr};
 constexpr int kMinWorkers = 1;
 constexpr int kMaxWorkers = 16;
 constexpr int kMaxPrecached = 256;
+// Frame pools of destroyed clips kept for the next clips (as many as four clips played side by
+// side leave), and for how long.
+constexpr size_t kMaxSparePools = 4;
+constexpr double kSparePoolSeconds = 3.0;
 
 int RoundUpToPowerOfTwo(int v) {
     int p = 1;
@@ -35,7 +40,13 @@ FramePool::~FramePool() {
     if (m_pData) munmap(m_pData, m_nBytes);
 }
 
-bool FramePool::allocate(size_t bytes) {
+void FramePool::swap(FramePool& other) noexcept {
+    std::swap(m_pData, other.m_pData);
+    std::swap(m_nBytes, other.m_nBytes);
+    std::swap(m_shape, other.m_shape);
+}
+
+bool FramePool::allocate(size_t bytes, const PoolShape& shape) {
     if (bytes == 0) return false;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
@@ -44,6 +55,7 @@ bool FramePool::allocate(size_t bytes) {
 #endif
     m_pData = static_cast<unsigned char*>(p);
     m_nBytes = bytes;
+    m_shape = shape;
     return true;
 }
 
@@ -65,6 +77,7 @@ void TheoraVideoManager::setLogFunction(TheoraLogFunction fn) {
 
 TheoraVideoManager::TheoraVideoManager(int nWorkers) : m_pCore(std::make_unique<video_kit::Core>()) {
     m_pCore->threads.reserve(video_kit::kMaxWorkers);
+    m_pCore->sparePools.reserve(video_kit::kMaxSparePools);
     setNumWorkerThreads(nWorkers);
 }
 
@@ -152,8 +165,19 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* source, i
 
         const size_t frameBytes = static_cast<size_t>(impl->stride) * impl->bytesPerPixel * impl->height;
         // A decode writes every picture pixel of a slot before it is shown; the pool comes zeroed
-        // from the system, so the padding right of the picture (a power-of-two stride) is blank.
-        if (!impl->pixels.allocate(frameBytes * precached)) {
+        // from the system (or from a clip of the same shape), so the padding right of the picture
+        // (a power-of-two stride) is blank.
+        const video_kit::PoolShape shape{impl->width, impl->height, impl->stride, impl->bytesPerPixel,
+                                         precached};
+        auto spare = std::find_if(core.sparePools.begin(), core.sparePools.end(),
+                                  [&shape](const auto& s) { return s.pool.shape() == shape; });
+        if (spare != core.sparePools.end()) {
+            impl->pixels = std::move(spare->pool);
+            core.sparePools.erase(spare);
+        } else {
+            core.sparePools.clear();
+        }
+        if (!impl->pixels.data() && !impl->pixels.allocate(frameBytes * precached, shape)) {
             Log("createVideoClip: no memory for " + std::to_string(precached) + " frames of " +
                 std::to_string(frameBytes) + " bytes");
             return nullptr;
@@ -193,11 +217,17 @@ void TheoraVideoManager::destroyVideoClip(TheoraVideoClip* clip) {
         core.released.wait(lock, [clip] { return !clip->m_pImpl->held; });
         core.clips.erase(std::find(core.clips.begin(), core.clips.end(), clip));
     }
+    if (core.sparePools.size() == video_kit::kMaxSparePools) core.sparePools.erase(core.sparePools.begin());
+    core.sparePools.push_back({std::move(clip->m_pImpl->pixels), core.clock}); // within the capacity reserved
     delete clip;
 }
 
 void TheoraVideoManager::update(float dt) {
     video_kit::Core& core = *m_pCore;
+    if (dt > 0.0f) core.clock += dt;
+    while (!core.sparePools.empty() &&
+           core.clock - core.sparePools.front().freedAt > video_kit::kSparePoolSeconds)
+        core.sparePools.erase(core.sparePools.begin());
     std::lock_guard lock(core.mutex);
     for (TheoraVideoClip* clip : core.clips) {
         TheoraVideoClip::Impl& c = *clip->m_pImpl;

@@ -38,7 +38,9 @@ public:
     // clip owns the source; null (with a log line) leaves the source with the caller.
     TheoraVideoClip* createVideoClip(TheoraDataSource* source, int outputMode, int precached = 16,
                                      bool pow2Stride = false);
-    // Waits until no worker decodes the clip, then deletes it with its source.
+    // Waits until no worker decodes the clip, then deletes it with its source. Its frame memory is
+    // kept for the next clip of the same size, mode and queue length (the last four such pools, each
+    // for at most 3 s of update time; a clip of another layout frees them).
     void destroyVideoClip(TheoraVideoClip* clip);
     // Advances the timer of every playing clip by dt x its speed.
     void update(float dt);

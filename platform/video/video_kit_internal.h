@@ -25,27 +25,20 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace video_kit {
 
-struct Core {
-    std::mutex mutex;
-    std::atomic<uint32_t> wakeups{0}; // workers sleep on this count until there is work
-    std::condition_variable released; // the main thread waits here for a worker to let go of a clip
-    std::vector<TheoraVideoClip*> clips;
-    int targetWorkers = 0;            // a worker whose index reaches this leaves
-    std::vector<std::thread> threads; // main thread only
+// The frame layout a pool was made for.
+struct PoolShape {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int bytesPerPixel = 0;
+    int frames = 0;
+    bool operator==(const PoolShape&) const = default;
 };
-
-// Counts a wake-up and wakes every sleeping worker.
-inline void Wake(Core& core) {
-    core.wakeups.fetch_add(1);
-    core.wakeups.notify_all();
-}
-
-// Sends a line to the kit's log hook.
-void Log(const std::string& text);
 
 // A clip's frame pool: anonymous memory mapped whole, its pages neither cleared nor touched here
 // (the kernel hands them out zeroed as the workers first write them), in large pages where the
@@ -57,15 +50,52 @@ public:
     ~FramePool();
     FramePool(const FramePool&) = delete;
     FramePool& operator=(const FramePool&) = delete;
+    FramePool(FramePool&& other) noexcept { swap(other); }
+    FramePool& operator=(FramePool&& other) noexcept {
+        FramePool taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
 
     // False (the pool empty) when the memory cannot be had.
-    bool allocate(size_t bytes);
+    bool allocate(size_t bytes, const PoolShape& shape);
     unsigned char* data() const { return m_pData; }
+    const PoolShape& shape() const { return m_shape; }
+    void swap(FramePool& other) noexcept;
 
 private:
     unsigned char* m_pData = nullptr;
     size_t m_nBytes = 0;
+    PoolShape m_shape;
 };
+
+struct Core {
+    std::mutex mutex;
+    std::atomic<uint32_t> wakeups{0}; // workers sleep on this count until there is work
+    std::condition_variable released; // the main thread waits here for a worker to let go of a clip
+    std::vector<TheoraVideoClip*> clips;
+    int targetWorkers = 0;            // a worker whose index reaches this leaves
+    std::vector<std::thread> threads; // main thread only
+    // Main thread only: the frame pools of the last destroyed clips (oldest first), each handed to
+    // the next clip of its shape, whose decodes then find the pages in memory; every byte no frame
+    // writes (a power-of-two stride's padding) is still blank. A clip of another shape frees them
+    // before it allocates, and a pool not taken within a few seconds of playing time is freed.
+    struct SparePool {
+        FramePool pool;
+        double freedAt = 0.0; // on clock
+    };
+    std::vector<SparePool> sparePools;
+    double clock = 0.0; // the sum of the update steps
+};
+
+// Counts a wake-up and wakes every sleeping worker.
+inline void Wake(Core& core) {
+    core.wakeups.fetch_add(1);
+    core.wakeups.notify_all();
+}
+
+// Sends a line to the kit's log hook.
+void Log(const std::string& text);
 
 } // namespace video_kit
 

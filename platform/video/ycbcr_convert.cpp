@@ -140,6 +140,20 @@ inline __m128i ToBytes(__m128i lo, __m128i hi) {
     return _mm_packus_epi16(v, v);
 }
 
+// Four 4-byte pixels to their first three bytes each: twelve bytes packed from byte 0, then four
+// zero bytes.
+inline __m128i DropFourthBytes(__m128i pixels) {
+    // Within each 64-bit half: the first pixel's three bytes, the second's moved down beside them.
+    const __m128i halves =
+        _mm_or_si128(_mm_and_si128(pixels, _mm_set1_epi64x(0xFFFFFF)),
+                     _mm_and_si128(_mm_srli_epi64(pixels, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+    // The upper half's six bytes moved down from byte 8 to byte 6.
+    return _mm_or_si128(
+        _mm_and_si128(halves, _mm_set_epi64x(0, -1)),
+        _mm_and_si128(_mm_srli_si128(halves, 2),
+                      _mm_set_epi64x(0xFFFFFFFF, static_cast<long long>(0xFFFF000000000000ull))));
+}
+
 // Converts pixels x .. x+7 of the frame row (x even when chroma is shared) to blue, green, red
 // (and 255) bytes at out.
 template <int kBytes>
@@ -172,11 +186,9 @@ inline void ConvertEight(const unsigned char* rowY, const unsigned char* rowCb, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
     } else {
-        alignas(16) unsigned char bgra[32];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bgra), first);
-        _mm_store_si128(reinterpret_cast<__m128i*>(bgra + 16), second);
-        for (int k = 0; k < 8; ++k)
-            std::memcpy(out + 3 * k, bgra + 4 * k, 3);
+        const __m128i low = DropFourthBytes(first), high = DropFourthBytes(second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(low, _mm_slli_si128(high, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(high, 4));
     }
 }
 

@@ -222,6 +222,58 @@ TEST(StrLocTable, KeysSharingLongPrefixesKeepTheirOrder) {
     }
 }
 
+// More than 65,535 "=" in one column of eight-unit lines (so that every "=" is counted by the same
+// part of the scan): the text's every pair is read, as one-by-one stores read them.
+TEST(StrLocTable, ManyEqualsInOneColumnAreAllCounted) {
+    std::u16string text;
+    STable parsed, stored;
+    for (int i = 0; i < 70000; ++i) {
+        std::u16string key = u"k";
+        for (int v = 10000 + i % 9000; v > 0; v /= 10)
+            key += static_cast<char16_t>(u'0' + v % 10);
+        const std::u16string value(1, static_cast<char16_t>(u'a' + i % 26));
+        text += key.substr(0, 5) + u"=" + value + u"\n"; // eight units
+        stored->SetString(key.substr(0, 5).c_str(), value.c_str());
+    }
+    Parse(*parsed.p, text);
+    ASSERT_EQ(parsed->GetCount(), stored->GetCount());
+    EXPECT_EQ(WrittenBytes(*parsed.p), WrittenBytes(*stored.p));
+}
+
+// A table read whole, then changed pair by pair, cleared and read again: the same contents as
+// one-by-one stores at every step (the sanitizers check that every record is freed once, as it was
+// made).
+TEST(StrLocTable, ReadTableTakesLaterStoresClearsAndRereads) {
+    const std::u16string text = u"b=2\r\nd=4\r\na=1\r\nc=3\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::u16string, std::u16string>> stores;
+        bool clearFirst;
+    } cases[] = {
+        {"new keys among the read ones", {{u"bb", u"x"}, {u"0", u"y"}, {u"z", u"w"}}, false},
+        {"values replaced", {{u"a", u"9"}, {u"d", u"8"}}, false},
+        {"cleared, then stored", {{u"a", u"5"}}, true},
+    };
+    for (const auto& c : cases) {
+        STable parsed;
+        Parse(*parsed.p, text);
+        if (c.clearFirst) parsed->Clear();
+        for (const auto& [key, value] : c.stores)
+            parsed->SetString(key.c_str(), value.c_str());
+        Pairs want = c.clearFirst ? Pairs{} : Pairs{{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"d", u"4"}};
+        for (const auto& [key, value] : c.stores)
+            want[key] = value;
+        EXPECT_EQ(Contents(*parsed.p), want) << c.name;
+        // Read again into the cleared table, and merged into a full one.
+        parsed->Clear();
+        Parse(*parsed.p, text + u"e=5\r\n");
+        Parse(*parsed.p, u"a=6\r\n");
+        EXPECT_EQ(Contents(*parsed.p),
+                  (Pairs{{u"a", u"6"}, {u"b", u"2"}, {u"c", u"3"}, {u"d", u"4"}, {u"e", u"5"}}))
+            << c.name;
+    }
+}
+
 TEST(StrLocTable, TypedValues) {
     STable table;
     const struct {
