@@ -58,7 +58,7 @@ void InventoryLayout(benchmark::State& state) {
             });
         state.PauseTiming();
         for (int i = 0; i < kItems; ++i)
-            root->m_arrObjects.GetAt(static_cast<uint32_t>(i))->m_nDrawOrder = (i * 7919) % kItems;
+            root->PeekObjects().GetAt(static_cast<uint32_t>(i))->m_nDrawOrder = (i * 7919) % kItems;
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(sink);

@@ -99,7 +99,7 @@ void VMTick(benchmark::State& state) {
                     for (auto* f : chain.frames) {
                         for (const auto& n : names) {
                             for (int32_t i = 0; i < f->GetChildCount(); ++i) {
-                                DI20::CGLevelObject* o = f->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+                                DI20::CGLevelObject* o = f->PeekObjects().GetAt(static_cast<uint32_t>(i));
                                 if (DI20::LevelObjectIDEquals(o, n.c_str()) && (o->m_nFlags & 0x5) == 0x5) {
                                     ++found;
                                     break;

@@ -132,7 +132,7 @@ void CGUICharacterBox3::ArrangeItems() {
     std::vector<CGLevelObject*> picked;
     uint32_t sum = 0;
     for (int32_t i = 0; i < frame->GetChildCount(); ++i) {
-        CGLevelObject* object = frame->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+        CGLevelObject* object = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
         if (!IsDrawableObject(object) || object->m_nInventoryCategory != m_nInventoryCategory) continue;
         if (m_strObjectID.HasText() && m_strObjectID.Compare(object->GetID() ? object->GetID() : u"") != 0)
             continue;

@@ -386,7 +386,7 @@ void CGUIInventory3::ArrangeItems() {
     const int32_t count = frame->GetChildCount();
     picked.reserve(static_cast<size_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) {
-        CGLevelObject* object = frame->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+        CGLevelObject* object = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
         if (!IsDrawable(object) || !IsItemCategory(object)) continue;
         picked.push_back(object);
         sum += GUIObjectIDHash(object);

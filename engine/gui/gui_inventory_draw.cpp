@@ -289,7 +289,7 @@ bool CGUIInventory3::Render(CGERenderer* renderer) {
         }
         TRefArray<CGLevelObject> fixed;
         for (int32_t i = 0; i < frame->GetChildCount(); ++i) {
-            CGLevelObject* object = frame->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+            CGLevelObject* object = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
             if (object && object->m_nInventoryCategory == EGLevObjInventoryCategory_NoArrangeableItems &&
                 IsDrawable(object))
                 fixed.AppendRef(object);

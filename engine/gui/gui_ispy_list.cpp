@@ -181,7 +181,7 @@ bool CGUIISpyList3::Render(CGERenderer* renderer) {
     TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
     TRefArray<CGLevelObject> shown;
     for (int32_t i = 0; i < frame->GetChildCount(); ++i) {
-        CGLevelObject* object = frame->m_arrObjects.GetAt(static_cast<uint32_t>(i));
+        CGLevelObject* object = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
         if (IsDrawableObject(object) &&
             (IsTextString(object) || object->m_nInventoryCategory == EGLevObjInventoryCategory_TextItems))
             shown.AppendRef(object);

@@ -45,9 +45,8 @@ bool NameEquals(const CGString& own, const char16_t* name) {
     return own.Compare(name) == 0;
 }
 
-void SetEventArrayFlag(CGEventArray*& slot, bool on) {
-    ReleaseRef(slot);
-    if (on) slot = new CGEventArray();
+void SetEventArrayFlag(TRefPtr<CGEventArray>& slot, bool on) {
+    slot = on ? TRefPtr<CGEventArray>::Adopt(new CGEventArray()) : nullptr;
 }
 
 bool IsAncestorOrSelf(CGLevelFrame* candidate, CGLevelFrame* frame) {
@@ -90,7 +89,7 @@ constinit const CGParamRow CGLevelFrame::s_paramRows[] = {
         .Editor(u"CGString_FramePath"),
     ParamRow(u"bl_OnActiveEvents", EPT_BOOL, u"Enable OnActiveEvents")
         .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents != nullptr;
+            *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents);
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             SetEventArrayFlag(static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents,
@@ -100,11 +99,11 @@ constinit const CGParamRow CGLevelFrame::s_paramRows[] = {
     ParamRow(u"m_pOnAciveEvents", EPT_OBJECT, u"m_pOnAciveEvents")
         .ObjectClass(1075)
         .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents;
+            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents.Get();
         }),
     ParamRow(u"bl_OnCloseEvents", EPT_BOOL, u"Enable OnCloseEvents")
         .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents != nullptr;
+            *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents);
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             SetEventArrayFlag(static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents,
@@ -114,7 +113,7 @@ constinit const CGParamRow CGLevelFrame::s_paramRows[] = {
     ParamRow(u"m_pOnCloseEvents", EPT_OBJECT, u"m_pOnCloseEvents")
         .ObjectClass(1075)
         .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents;
+            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents.Get();
         }),
     ParamRow(u"m_strAmbientSndFrameID", EPT_STRING, u"Ambient Snd File")
         .Member<&CGLevelFrame::m_strAmbientSndFrameID>(),
@@ -130,12 +129,21 @@ constinit const CGParamTable CGLevelFrame::s_paramTable = ParamTable(s_paramRows
 CGLevelFrame::CGLevelFrame() = default;
 
 CGLevelFrame::~CGLevelFrame() {
-    ReleaseRef(m_pOnAciveEvents);
-    ReleaseRef(m_pOnCloseEvents);
-    ReleaseRef(m_pParent);
-    ReleaseRef(m_pLogicVM);
-    ReleaseRef(m_pLevel);
-    ReleaseRef(m_pAmbientSndPlayer);
+    // The links go first, in this order, before the lists.
+    m_pOnAciveEvents.Reset();
+    m_pOnCloseEvents.Reset();
+    m_pParent.Reset();
+    m_pLogicVM.Reset();
+    m_pLevel.Reset();
+    m_pAmbientSndPlayer.Reset();
+}
+
+void CGLevelFrame::SetOnActiveEvents(CGEventArray* events) {
+    m_pOnAciveEvents.Reset(events);
+}
+
+void CGLevelFrame::SetOnCloseEvents(CGEventArray* events) {
+    m_pOnCloseEvents.Reset(events);
 }
 
 // ---- Records ----
@@ -175,11 +183,10 @@ bool CGLevelFrame::ReadFrameDataFromFile(CGFile& file, CGERenderer* renderer, CG
         r.ReadString(m_strLockedDialogText);
     }
     if (version >= 6) {
-        for (CGEventArray** slot : {&m_pOnAciveEvents, &m_pOnCloseEvents}) {
+        for (TRefPtr<CGEventArray>* slot : {&m_pOnAciveEvents, &m_pOnCloseEvents}) {
             if (!r.ReadBool32()) continue;
             if (r.Failed()) break;
-            ReleaseRef(*slot);
-            *slot = new CGEventArray();
+            *slot = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
             if (!(*slot)->Load(file)) {
                 r.Fail(u"event array");
                 break;
@@ -191,8 +198,8 @@ bool CGLevelFrame::ReadFrameDataFromFile(CGFile& file, CGERenderer* renderer, CG
         r.ReadString(m_strAmbientSndFrameID);
         if (r.Ok() && m_strAmbientSndFrameID.HasText()) {
             if (sound) sound->EnterSoundFolder();
-            ReleaseRef(m_pAmbientSndPlayer);
-            m_pAmbientSndPlayer = LoadAmbientSndPlayer(m_strAmbientSndFrameID.GetText(), sound);
+            m_pAmbientSndPlayer = TRefPtr<CGAmbientSndPlayer>::Adopt(
+                LoadAmbientSndPlayer(m_strAmbientSndFrameID.GetText(), sound));
             if (renderer) renderer->EnterDataFolder();
         }
     }
@@ -293,7 +300,7 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
     w.WriteString(m_strLockedDialogId);
     w.WriteFloat(m_fLockDialogTimer);
     w.WriteString(m_strLockedDialogText);
-    for (CGEventArray* events : {m_pOnAciveEvents, m_pOnCloseEvents}) {
+    for (CGEventArray* events : {m_pOnAciveEvents.Get(), m_pOnCloseEvents.Get()}) {
         w.WriteBool32(events != nullptr);
         if (events && w.Ok() && !events->Save(file)) w.Fail(u"event array");
     }
@@ -303,14 +310,14 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
     w.WriteInt32(m_nFrameType);
     w.WriteBool32(m_blVisible);
     ++unitsDone;
-    if (w.Failed() || !ReportSave(m_pLevel, callback, data, unitsDone, totalUnits)) return false;
+    if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
     w.WriteUInt32(m_arrObjects.GetCount());
     for (uint32_t i = 0; i < m_arrObjects.GetCount() && w.Ok(); ++i) {
         if (!m_arrObjects.GetAt(i)->Save(file)) w.Fail(u"object");
     }
     ++unitsDone;
-    if (w.Failed() || !ReportSave(m_pLevel, callback, data, unitsDone, totalUnits)) return false;
+    if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
     w.WriteUInt32(m_arrVariables.GetCount());
     for (uint32_t i = 0; i < m_arrVariables.GetCount() && w.Ok(); ++i) {
@@ -321,7 +328,7 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
         if (!m_arrPredicates.GetAt(i)->Save(file)) w.Fail(u"predicate");
     }
     ++unitsDone;
-    if (w.Failed() || !ReportSave(m_pLevel, callback, data, unitsDone, totalUnits)) return false;
+    if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
     w.WriteUInt32(m_arrChildFrames.GetCount());
     if (w.Failed()) return false;
@@ -335,35 +342,32 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
 // ---- Tree and links ----
 
 void CGLevelFrame::SetParentFrame(CGLevelFrame* frame) {
-    AssignRef(m_pParent, frame);
+    m_pParent.Reset(frame);
 }
 
 IGLevel* CGLevelFrame::GetLevel() {
-    if (m_pLevel) m_pLevel->AddRef();
-    return m_pLevel;
+    return TRefPtr<CGLevel>(m_pLevel).Detach();
 }
 
 void CGLevelFrame::SetLevel(CGLevel* level) {
-    AssignRef(m_pLevel, level);
+    m_pLevel.Reset(level);
     for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
         m_arrChildFrames.GetAt(i)->SetLevel(level);
 }
 
 IGLogicVM* CGLevelFrame::GetLogicVM() {
-    if (m_pLogicVM) m_pLogicVM->AddRef();
-    return m_pLogicVM;
+    return TRefPtr<CGLogicVM>(m_pLogicVM).Detach();
 }
 
 bool CGLevelFrame::SetLogicVM(CGLogicVM* vm) {
-    AssignRef(m_pLogicVM, vm);
+    m_pLogicVM.Reset(vm);
     for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
         m_arrChildFrames.GetAt(i)->SetLogicVM(vm);
     return true;
 }
 
 CGLevelFrame* CGLevelFrame::GetParentFrame() {
-    if (m_pParent) m_pParent->AddRef();
-    return m_pParent;
+    return TRefPtr<CGLevelFrame>(m_pParent).Detach();
 }
 
 IGLVCAPI* CGLevelFrame::GetParent() {
@@ -418,7 +422,7 @@ void CGLevelFrame::MarkChildrenDiscovered(bool discovered) {
 }
 
 bool CGLevelFrame::IsUnderDiscoveredHub() {
-    for (CGLevelFrame* f = this; f; f = f->m_pParent) {
+    for (CGLevelFrame* f = this; f; f = f->PeekParentFrame()) {
         if (f->m_nFrameType == EGFrameType_Hub) return (f->m_nFlags & EGFrameFlags_Discovered) != 0;
     }
     return false;
@@ -439,14 +443,14 @@ bool CGLevelFrame::AddChildFrame(CGLevelFrame* frame) {
     if (!frame || IsAncestorOrSelf(frame, this)) return false;
     if (!m_arrChildFrames.AppendRef(frame)) return false;
     frame->SetParentFrame(this);
-    frame->SetLevel(m_pLevel);
+    frame->SetLevel(m_pLevel.Get());
     return true;
 }
 
 bool CGLevelFrame::RemoveChildFrameAt(int32_t index) {
     CGLevelFrame* f = m_arrChildFrames.GetAt(static_cast<uint32_t>(index));
     if (!f) return false;
-    if (f->m_pParent == this) ReleaseRef(f->m_pParent);
+    if (f->PeekParentFrame() == this) f->m_pParent.Reset();
     return m_arrChildFrames.RemoveRefAt(static_cast<uint32_t>(index));
 }
 
@@ -690,12 +694,12 @@ void CGLevelFrame::LoadIfDemanded() {
 }
 
 void CGLevelFrame::CleanUp(void (*callback)(void* data), void* data) {
-    ReleaseRef(m_pOnAciveEvents);
-    ReleaseRef(m_pOnCloseEvents);
-    ReleaseRef(m_pParent);
-    ReleaseRef(m_pLogicVM);
+    m_pOnAciveEvents.Reset();
+    m_pOnCloseEvents.Reset();
+    m_pParent.Reset();
+    m_pLogicVM.Reset();
     m_strAmbientSndFrameID.Empty();
-    ReleaseRef(m_pAmbientSndPlayer);
+    m_pAmbientSndPlayer.Reset();
     if (callback) callback(data);
     m_blVisible = false;
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
@@ -717,7 +721,7 @@ void CGLevelFrame::CleanUp(void (*callback)(void* data), void* data) {
     for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
         m_arrChildFrames.GetAt(i)->CleanUp(callback, data);
     m_arrChildFrames.ReleaseAll();
-    ReleaseRef(m_pLevel);
+    m_pLevel.Reset();
     m_arrListeners.FreeBuffer();
 }
 
@@ -860,7 +864,7 @@ bool CGLevelFrame::GetFullPath(CGString& out, char16_t separator) {
     // Names from the root down; the parent chain is bounded by the tree, which refuses cycles.
     CGLevelFrame* chain[kMaxFrameDepth * 4];
     int32_t n = 0;
-    for (CGLevelFrame* f = this; f && n < kMaxFrameDepth * 4; f = f->m_pParent)
+    for (CGLevelFrame* f = this; f && n < kMaxFrameDepth * 4; f = f->PeekParentFrame())
         chain[n++] = f;
     for (int32_t i = n - 1; i >= 0; --i) {
         out.Append(chain[i]->m_strName);
@@ -913,7 +917,7 @@ void CGFrameTreeIterator::Init(CGLevelFrame* start) {
     for (uint32_t i = 0; i < m_arrFrames.GetCount(); ++i) {
         CGLevelFrame* f = m_arrFrames.GetAt(i);
         for (int32_t c = 0; c < f->GetChildFrameCount(); ++c) {
-            m_arrFrames.AppendRef(f->m_arrChildFrames.GetAt(static_cast<uint32_t>(c)));
+            m_arrFrames.AppendRef(f->PeekChildFrames().GetAt(static_cast<uint32_t>(c)));
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/core/load_progress.h"
 #include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
+#include "engine/core/ref_counter.h"
 #include "engine/events/scene_api.h"
 #include "engine/objects/child_index.h"
 #include "engine/scene/logic_predicate.h"
@@ -83,14 +84,14 @@ public:
     // ---- Tree and links ----
 
     void SetParentFrame(CGLevelFrame* frame);
-    CGLevelFrame* PeekParentFrame() const { return m_pParent; }
+    CGLevelFrame* PeekParentFrame() const { return m_pParent.Get(); }
     // The level (new reference), or null.
     IGLevel* GetLevel() override;
-    CGLevel* PeekLevel() const { return m_pLevel; }
+    CGLevel* PeekLevel() const { return m_pLevel.Get(); }
     // This frame's and every child's level link.
     void SetLevel(CGLevel* level);
     IGLogicVM* GetLogicVM() override;
-    CGLogicVM* PeekLogicVM() const { return m_pLogicVM; }
+    CGLogicVM* PeekLogicVM() const { return m_pLogicVM.Get(); }
     // This frame's and every frame's below; true.
     bool SetLogicVM(CGLogicVM* vm);
     // The frame at the path with a new reference, or null.
@@ -249,40 +250,63 @@ public:
     // ---- Fields ----
 
     bool m_blVisible = true;
-    CGLogicVM* m_pLogicVM = nullptr;   // counted
-    CGLevelFrame* m_pParent = nullptr; // counted
-    CGLevel* m_pLevel = nullptr;       // counted
     CGString m_strAmbientSndFrameID;
-    CGAmbientSndPlayer* m_pAmbientSndPlayer = nullptr; // counted
-    TValueArray<IGCmdListener*> m_arrListeners;
-    bool m_blNotifyListeners = true;
     bool m_blOnDemandLoading = true;
-    bool m_blWaitingForLoading = true;
     bool m_blDrawWithParent = false;
     CGString m_strOnCloseSetActiveFramePath;
-    float m_fCloseTimer = -1.0f;
     uint32_t m_nFlags = 0;
-    int32_t m_nFadeState = 0;
-    float m_fAlpha = 1.0f;
     CGString m_strLockedDialogId;
     CGString m_strLockedDialogText;
-    float m_fLockDialogTimer = -1.0f;
     CGString m_strName;
     CGString m_strDescription;
     float m_fFadeInAlphaSpeed = 0.8f;
     float m_fFadeOutAlphaSpeed = 2.5f;
     int32_t m_nFrameType = EGFrameType_Hub;
-    TRefArray<CGLevelFrame> m_arrChildFrames;
-    TRefArray<CGLevelObject> m_arrObjects;
-    CGEventArray* m_pOnAciveEvents = nullptr; // counted
-    CGEventArray* m_pOnCloseEvents = nullptr; // counted
-    TObjectArray<CGLogicPredicate> m_arrPredicates;
-    TRefArray<CGBasicLogicVariable> m_arrVariables;
+
+    // ---- Run-time state and held lists (borrowed views) ----
+
+    const TRefArray<CGLevelObject>& PeekObjects() const { return m_arrObjects; }
+    const TRefArray<CGLevelFrame>& PeekChildFrames() const { return m_arrChildFrames; }
+    CGEventArray* PeekOnActiveEvents() const { return m_pOnAciveEvents.Get(); }
+    CGEventArray* PeekOnCloseEvents() const { return m_pOnCloseEvents.Get(); }
+    // Holds events (null allowed) with a new reference in place of the current array.
+    void SetOnActiveEvents(CGEventArray* events);
+    void SetOnCloseEvents(CGEventArray* events);
+    CGAmbientSndPlayer* PeekAmbientSndPlayer() const { return m_pAmbientSndPlayer.Get(); }
+    uint32_t GetListenerCount() const { return m_arrListeners.GetCount(); }
+    bool IsNotifyingListeners() const { return m_blNotifyListeners; }
+    bool IsWaitingForLoading() const { return m_blWaitingForLoading; }
+    // Seconds to the delayed close (-1: not running) and to the locked dialog (-1: not running).
+    float GetCloseTimer() const { return m_fCloseTimer; }
+    void SetCloseTimer(float seconds) { m_fCloseTimer = seconds; }
+    float GetLockDialogTimer() const { return m_fLockDialogTimer; }
+    void SetLockDialogTimer(float seconds) { m_fLockDialogTimer = seconds; }
+    // 0 none, 1 fading in, 2 fading out; the alpha is the current fade alpha.
+    int32_t GetFadeState() const { return m_nFadeState; }
+    float GetFadeAlpha() const { return m_fAlpha; }
 
 protected:
     ~CGLevelFrame() override;
 
 private:
+    TRefPtr<CGLogicVM> m_pLogicVM;
+    TRefPtr<CGLevelFrame> m_pParent;
+    TRefPtr<CGLevel> m_pLevel;
+    TRefPtr<CGAmbientSndPlayer> m_pAmbientSndPlayer;
+    TValueArray<IGCmdListener*> m_arrListeners;
+    bool m_blNotifyListeners = true;
+    bool m_blWaitingForLoading = true;
+    float m_fCloseTimer = -1.0f;
+    int32_t m_nFadeState = 0;
+    float m_fAlpha = 1.0f;
+    float m_fLockDialogTimer = -1.0f;
+    TRefArray<CGLevelFrame> m_arrChildFrames;
+    TRefArray<CGLevelObject> m_arrObjects;
+    TRefPtr<CGEventArray> m_pOnAciveEvents;
+    TRefPtr<CGEventArray> m_pOnCloseEvents;
+    TObjectArray<CGLogicPredicate> m_arrPredicates;
+    TRefArray<CGBasicLogicVariable> m_arrVariables;
+
     bool RenderObjects(CGERenderer* renderer, bool topLayer);
     CGBasicLogicVariable* FindVariableWithValue(const char16_t* name, uint32_t values);
     CGChildIndex m_idxObjects;                       // objects by ID, for the look-ups

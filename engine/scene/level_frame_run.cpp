@@ -29,7 +29,7 @@ constexpr int32_t kCounterVariableClass = 2;
 void CGLevelFrame::OnTimeUpdate(int32_t tickId, float dt, bool updateChildren, bool removeDead) {
     if (!m_blVisible || !m_pLevel) return;
     // Hold the frame: closing it may make the level let go of it.
-    AddRef();
+    TRefPtr<CGLevelFrame> keep(this);
     bool lockMessageGone = false;
     // A snapshot: updates may add or remove objects; an object no longer listed is skipped.
     TRefArray<CGLevelObject> objects;
@@ -87,7 +87,6 @@ void CGLevelFrame::OnTimeUpdate(int32_t tickId, float dt, bool updateChildren, b
     } else if (lockMessageGone) {
         Close();
     }
-    Release();
 }
 
 void CGLevelFrame::StartFadeIn(float speed) {
@@ -115,16 +114,12 @@ void CGLevelFrame::StartFadeOut(float speed) {
 void CGLevelFrame::Close() {
     m_fCloseTimer = -1.0f;
     if (!m_pLogicVM) return;
-    CGCmdEvent* e = CGCmdEvent::ConstructSetActiveFrame();
+    TRefPtr<CGLevelFrame> keep(this);
+    TRefPtr<CGCmdEvent> e = TRefPtr<CGCmdEvent>::Adopt(CGCmdEvent::ConstructSetActiveFrame());
     if (!e) return;
-    AddRef();
     e->SetFrameID(m_strOnCloseSetActiveFramePath.GetText());
-    CGLogicVM* vm = m_pLogicVM;
-    vm->AddRef();
-    vm->SendEvent(e, this);
-    vm->Release();
-    e->Release();
-    Release();
+    TRefPtr<CGLogicVM> vm(m_pLogicVM);
+    vm->SendEvent(e.Get(), this);
 }
 
 void CGLevelFrame::ShowLockObject() {
@@ -323,7 +318,7 @@ void CGLevelFrame::OnActivated() {
     m_nFlags |= EGFrameFlags_Discovered;
     MarkChildrenDiscovered(true);
     LoadIfDemanded();
-    if (m_pAmbientSndPlayer && m_pLevel) m_pLevel->SetAmbientSndPlayer(m_pAmbientSndPlayer);
+    if (m_pAmbientSndPlayer && m_pLevel) m_pLevel->SetAmbientSndPlayer(m_pAmbientSndPlayer.Get());
 }
 
 } // namespace DI20

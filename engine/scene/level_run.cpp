@@ -68,7 +68,7 @@ void CGLevel::OnTimeUpdate(float dt) {
         f->AddRef();
         updateOnce(f, true);
         const uint32_t at = static_cast<uint32_t>(i);
-        if (f->m_nFadeState == 0 && m_arrFadingFrames.GetAt(at) == f) m_arrFadingFrames.RemoveRefAt(at);
+        if (f->GetFadeState() == 0 && m_arrFadingFrames.GetAt(at) == f) m_arrFadingFrames.RemoveRefAt(at);
         f->Release();
     }
     Release();

@@ -31,8 +31,8 @@ constexpr float kFirstAutoHintFactor = 0.15f;
 // (borrowed), or null.
 CGHintLevelObject* FindHintTemplate(CGLevelFrame* templates, int32_t n, bool automatic) {
     if (!templates) return nullptr;
-    for (uint32_t i = 0; i < templates->m_arrObjects.GetCount(); ++i) {
-        CGLevelObject* o = templates->m_arrObjects.GetAt(i);
+    for (uint32_t i = 0; i < templates->PeekObjects().GetCount(); ++i) {
+        CGLevelObject* o = templates->PeekObjects().GetAt(i);
         if (o->GetCLSID() != EGLevObjCLSID_Hint) continue;
         auto* hint = dynamic_cast<CGHintLevelObject*>(o);
         if (hint && hint->m_nMinLettersCount <= n && n <= hint->m_nMaxLettersCount &&

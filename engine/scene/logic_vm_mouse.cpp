@@ -80,7 +80,7 @@ class CSilentRoot {
 public:
     explicit CSilentRoot(CGLevelFrame* root) : m_pRoot(root) {
         if (!m_pRoot) return;
-        m_blWas = m_pRoot->m_blNotifyListeners;
+        m_blWas = m_pRoot->IsNotifyingListeners();
         m_pRoot->SetNotifyListeners(false);
     }
     ~CSilentRoot() {

@@ -34,8 +34,8 @@ void FramePath(IGLVCAPI* frame, CGString& out) {
 
 // A referenced copy of a frame's object list: events may add or remove objects while it is walked.
 void SnapshotObjects(CGLevelFrame* frame, TRefArray<CGLevelObject>& out) {
-    for (uint32_t i = 0; i < frame->m_arrObjects.GetCount(); ++i)
-        out.AppendRef(frame->m_arrObjects.GetAt(i));
+    for (uint32_t i = 0; i < frame->PeekObjects().GetCount(); ++i)
+        out.AppendRef(frame->PeekObjects().GetAt(i));
 }
 
 // Takes the object's presence bits (AutoLogic, Visible, UILogicClick, UILogicDrag) off or on.
@@ -433,8 +433,8 @@ bool CGLogicVM::SendToFrameTree(CGLevelFrame* frame, CGEvent* event, int32_t dep
     // Child frames first, each subtree before its own frame; a snapshot, as events may change the
     // tree.
     TRefArray<CGLevelFrame> children;
-    for (uint32_t i = 0; i < frame->m_arrChildFrames.GetCount(); ++i)
-        children.AppendRef(frame->m_arrChildFrames.GetAt(i));
+    for (uint32_t i = 0; i < frame->PeekChildFrames().GetCount(); ++i)
+        children.AppendRef(frame->PeekChildFrames().GetAt(i));
     for (uint32_t i = 0; i < children.GetCount(); ++i)
         result = SendToFrameTree(children.GetAt(i), event, depth + 1) || result;
     result = SendToFrame(frame, event) || result;
@@ -521,8 +521,8 @@ void CGLogicVM::SetCurrentFrame(CGLevelFrame* frame) {
     CGLevelFrame* old = keepOld.Get();
     const TRefPtr<CGLevelFrame> keepNew(frame);
     if (old && frame) {
-        if (old->m_pOnCloseEvents) old->m_pOnCloseEvents->SendEvents(this, old);
-        if (frame->m_pOnAciveEvents) frame->m_pOnAciveEvents->SendEvents(this, frame);
+        if (old->PeekOnCloseEvents()) old->PeekOnCloseEvents()->SendEvents(this, old);
+        if (frame->PeekOnActiveEvents()) frame->PeekOnActiveEvents()->SendEvents(this, frame);
     }
     // The events may have switched to yet another frame: that switch stands.
     CGLevel* level = frame ? frame->PeekLevel() : PeekLevel();
@@ -581,8 +581,8 @@ CGLevelObject* CGLogicVM::FindObjectForSilhouette(IGLevelFrame* frame, const cha
         if (first < 0 || id.GetAt(first) != u'_') return false;
         return key.Compare(id.GetText() + first + 1) == 0;
     };
-    for (uint32_t i = 0; i < f->m_arrObjects.GetCount(); ++i) {
-        CGLevelObject* o = f->m_arrObjects.GetAt(i);
+    for (uint32_t i = 0; i < f->PeekObjects().GetCount(); ++i) {
+        CGLevelObject* o = f->PeekObjects().GetAt(i);
         if (matches(o)) {
             o->AddRef();
             return o;
@@ -626,8 +626,8 @@ CGLevelObject* CGLogicVM::FindSystemObject(int32_t classId, int32_t addrMode, co
         }
     }
     if (!id || !*id) return nullptr;
-    for (uint32_t i = 0; i < m_pTemplatesFrame->m_arrObjects.GetCount(); ++i) {
-        CGLevelObject* o = m_pTemplatesFrame->m_arrObjects.GetAt(i);
+    for (uint32_t i = 0; i < m_pTemplatesFrame->PeekObjects().GetCount(); ++i) {
+        CGLevelObject* o = m_pTemplatesFrame->PeekObjects().GetAt(i);
         const char16_t* oid = o->GetID();
         if (o->GetCLSID() == classId && oid && std::u16string_view(oid) == std::u16string_view(id)) {
             o->AddRef();

@@ -64,8 +64,8 @@ bool ApplyVariableOp(CGBasicLogicVariable* v, int32_t op, bool value) {
 void CGLogicVM::ClearHintHighlights(CGLevelFrame* frame) {
     if (!frame) return;
     TRefArray<CGLevelObject> objects;
-    for (uint32_t i = 0; i < frame->m_arrObjects.GetCount(); ++i)
-        objects.AppendRef(frame->m_arrObjects.GetAt(i));
+    for (uint32_t i = 0; i < frame->PeekObjects().GetCount(); ++i)
+        objects.AppendRef(frame->PeekObjects().GetAt(i));
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* o = objects.GetAt(i);
         if (o->GetCLSID() == 31) o->ChangeFlags(0, EGLevObjFlags_Visible);

@@ -341,7 +341,7 @@ TEST_F(SampleData, TheLevelLoadsOnSceneOneAndItsRectangleCompletesIt) {
     level->PeekActiveFrame()->GetFullPath(path, u'\\');
     EXPECT_EQ(path.Compare(u"root\\scene1\\"), 0);
     EXPECT_EQ(level->PeekActiveFrame()->m_nFlags & 0xFFu, 0x18u);
-    EXPECT_EQ(level->PeekActiveFrame()->m_arrObjects.GetCount(), 2u);
+    EXPECT_EQ(level->PeekActiveFrame()->PeekObjects().GetCount(), 2u);
 
     CClient client;
     level->SetClientHandler(&client);

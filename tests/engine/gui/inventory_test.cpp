@@ -280,7 +280,8 @@ TEST_F(CInventoryTest, SnapshotsRestoreTheSignatureSilently) {
     EXPECT_EQ(Received(), (Log{}));
     // Emptied in one step after a restore: no on-empty messages.
     root->SetNotifyListeners(false);
-    root->m_arrObjects.ReleaseAll();
+    while (root->GetChildCount() > 0)
+        root->RemoveChildAt(0);
     root->SetNotifyListeners(true);
     fresh->ArrangeItems();
     EXPECT_EQ(Received(), (Log{"fresh"}));
@@ -474,7 +475,7 @@ TEST_F(CInventoryTest, ListenersSurviveRemovalDuringANotification) {
     gone->SetLevelFrame(root.Get());
     gone->Release();
     root->NotifyListeners(0, nullptr);
-    EXPECT_EQ(root->m_arrListeners.GetCount(), 0u);
+    EXPECT_EQ(root->GetListenerCount(), 0u);
 }
 
 TEST_F(CInventoryTest, RecordsRoundTripAndRefuseBadBytes) {

@@ -46,8 +46,8 @@ protected:
     }
     // The balloon the current frame got last, or null.
     CBalloonRecorder* LastBalloon(CGLevelFrame& f) {
-        for (uint32_t i = f.m_arrObjects.GetCount(); i-- > 0;) {
-            if (auto* b = dynamic_cast<CBalloonRecorder*>(f.m_arrObjects.GetAt(i))) return b;
+        for (uint32_t i = f.PeekObjects().GetCount(); i-- > 0;) {
+            if (auto* b = dynamic_cast<CBalloonRecorder*>(f.PeekObjects().GetAt(i))) return b;
         }
         return nullptr;
     }
@@ -118,17 +118,17 @@ TEST_F(CDialogTest, TextAndVoiceAreChosenFromTheLevelStrings) {
                 ++seed;
         SeedRandom(seed);
         cur->CloseModalDialogs();
-        const uint32_t before = cur->m_arrObjects.GetCount();
+        const uint32_t before = cur->PeekObjects().GetCount();
 
         const bool result = vm->ShowModalDialog(row.id, nullptr, CGVec3{100.0f, 100.0f, 0.0f}, nullptr,
                                                 row.drag, false, nullptr);
         if (row.text) {
-            ASSERT_EQ(cur->m_arrObjects.GetCount(), before + 1);
+            ASSERT_EQ(cur->PeekObjects().GetCount(), before + 1);
             CBalloonRecorder* b = LastBalloon(*cur);
             EXPECT_EQ(std::u16string(b->m_strText.GetText()), row.text);
             EXPECT_EQ(std::u16string(b->m_strLocID.GetText()), row.text);
         } else {
-            EXPECT_EQ(cur->m_arrObjects.GetCount(), before);
+            EXPECT_EQ(cur->PeekObjects().GetCount(), before);
         }
         // The voice's result is the dialog's result.
         EXPECT_TRUE(result);
@@ -141,7 +141,7 @@ TEST_F(CDialogTest, WithoutLevelStringsOrIdNothingShowsAndTheResultIsFalse) {
     AddBalloonTemplate(u"blmsg_default");
     EXPECT_FALSE(vm->ShowModalDialog(nullptr, nullptr, CGVec3{}, nullptr, false, false, nullptr));
     EXPECT_FALSE(vm->ShowModalDialog(u"", nullptr, CGVec3{}, nullptr, true, false, nullptr));
-    EXPECT_EQ(cur->m_arrObjects.GetCount(), 0u);
+    EXPECT_EQ(cur->PeekObjects().GetCount(), 0u);
 }
 
 TEST_F(CDialogTest, BalloonIsDressedClosesTheOthersAndStaysOnScreen) {
@@ -232,7 +232,7 @@ TEST_F(CDialogTest, TextHintHasItsOwnBalloon) {
     SetText(u"hint_key", u"Look under the rug");
     // Without its template nothing shows.
     EXPECT_FALSE(vm->ShowTextHintDialog(u"hint_key", 512.0f, 300.0f));
-    EXPECT_EQ(cur->m_arrObjects.GetCount(), 0u);
+    EXPECT_EQ(cur->PeekObjects().GetCount(), 0u);
 
     CBalloonRecorder* tmpl = AddBalloonTemplate(u"blmsg_DefTextHint");
     tmpl->m_rcActiveRect = CGRect{0.0f, 0.0f, 900.0f, 50.0f, 0.0f};

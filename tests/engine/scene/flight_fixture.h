@@ -224,12 +224,12 @@ protected:
     // The ids of the frame's objects in order.
     static std::vector<std::u16string> Order(CGLevelFrame& f) {
         std::vector<std::u16string> ids;
-        for (uint32_t i = 0; i < f.m_arrObjects.GetCount(); ++i)
-            ids.push_back(f.m_arrObjects.GetAt(i)->GetID());
+        for (uint32_t i = 0; i < f.PeekObjects().GetCount(); ++i)
+            ids.push_back(f.PeekObjects().GetAt(i)->GetID());
         return ids;
     }
     static void Empty(CGLevelFrame& f) {
-        while (f.m_arrObjects.GetCount() > 0)
+        while (f.PeekObjects().GetCount() > 0)
             f.RemoveChildAt(0);
     }
     static bool Visible(CGLevelObject* o) { return (o->m_nFlags & EGLevObjFlags_Visible) != 0; }

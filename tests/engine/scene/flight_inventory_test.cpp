@@ -149,7 +149,7 @@ TEST_F(CFlightTest, SavingFinishesTheFlightFirst) {
     CGLevelObject* read = copy->PeekRootFrame()->FindChild(u"gem_icon");
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(Visible(read));
-    EXPECT_EQ(copy->PeekRootFrame()->m_arrObjects.GetCount(), 1u); // no placeholder was written
+    EXPECT_EQ(copy->PeekRootFrame()->PeekObjects().GetCount(), 1u); // no placeholder was written
     read->Release();
     // The templates came back as they were written, and no flight runs in the copy.
     CGLevelObject* replace = copy->PeekTemplatesFrame()->FindChild(u"replace_default");

@@ -484,13 +484,13 @@ TEST_F(CSceneTest, FramePropertiesAndDiscovery) {
     on.m_nType = EPT_BOOL;
     on.m_blValue = true;
     EXPECT_TRUE(zoom->SetParam(u"bl_OnActiveEvents", on));
-    EXPECT_NE(zoom->m_pOnAciveEvents, nullptr);
+    EXPECT_NE(zoom->PeekOnActiveEvents(), nullptr);
     CEditParamValue path;
     EXPECT_TRUE(zoom->GetParam(u"str_frame_path", path));
     EXPECT_EQ(std::u16string(path.m_strValue.GetText()), u"root\\zoom\\");
     on.m_blValue = false;
     EXPECT_TRUE(zoom->SetParam(u"bl_OnActiveEvents", on));
-    EXPECT_EQ(zoom->m_pOnAciveEvents, nullptr);
+    EXPECT_EQ(zoom->PeekOnActiveEvents(), nullptr);
     root->CleanUp(nullptr, nullptr);
 }
 
@@ -574,9 +574,9 @@ TEST_F(CSceneTest, FrameChildOperations) {
     // Device resources: an on-demand frame waits for loading again after a release.
     f->m_blOnDemandLoading = true;
     f->LoadIfDemanded();
-    EXPECT_FALSE(f->m_blWaitingForLoading);
+    EXPECT_FALSE(f->IsWaitingForLoading());
     f->OnReleaseResources(m_renderer.Get(), 17);
-    EXPECT_TRUE(f->m_blWaitingForLoading);
+    EXPECT_TRUE(f->IsWaitingForLoading());
     f->CleanUp(nullptr, nullptr);
 }
 
@@ -677,13 +677,14 @@ TEST_F(CSceneTest, EachFrameIsUpdatedAndDrawnOncePerTick) {
         if (c.which == ParentIsRoot) zoom->m_blDrawWithParent = true;
         if (c.which == ZoomReenteredWhileFading) {
             ASSERT_TRUE(level->m_arrFadingFrames.AppendRef(zoom.Get()));
-            zoom->m_nFadeState = 2;
-            zoom->m_fAlpha = 1.0f;
-            zoom->m_fFadeOutAlphaSpeed = 0.5f;
+            const uint32_t flags = zoom->m_nFlags;
+            zoom->m_nFlags |= EGFrameFlags_AlphaFadeOut;
+            zoom->StartFadeOut(0.5f); // fading out from alpha 1
+            zoom->m_nFlags = flags;
         }
-        watched->m_fCloseTimer = 1.0f;
+        watched->SetCloseTimer(1.0f);
         level->OnTimeUpdate(0.25f);
-        EXPECT_FLOAT_EQ(watched->m_fCloseTimer, 0.75f);
+        EXPECT_FLOAT_EQ(watched->GetCloseTimer(), 0.75f);
         level->Render(m_renderer.Get());
         level->RenderTopLayer(m_renderer.Get());
         EXPECT_EQ(counter->m_nDraws, 1);

@@ -62,8 +62,8 @@ TEST_F(HiddenObjectFlight, TheTestModeReportsEachFind) {
     level->SetSystemVariable(u"SysVar_HOTestMode", true, false);
     Find(u"shelf_apple_1");
     EXPECT_TRUE(TestLogHas(u"HO find object apple_i = Apple"));
-    ASSERT_GT(root->m_arrObjects.GetCount(), 0u);
-    CGLevelObject* report = root->m_arrObjects.GetAt(0);
+    ASSERT_GT(root->PeekObjects().GetCount(), 0u);
+    CGLevelObject* report = root->PeekObjects().GetAt(0);
     EXPECT_EQ(std::u16string(report->GetID()), u"sysstrcont_TestHO_");
     EXPECT_EQ(report->GetCLSID(), EGLevObjCLSID_Container);
     EXPECT_EQ(report->m_nInventoryCategory, EGLevObjInventoryCategory_TextItems);
@@ -81,7 +81,7 @@ TEST_F(HiddenObjectFlight, TheTestModeReportsEachFind) {
     RunFlights();
     // A second find reuses the container and its line.
     Find(u"shelf_apple_2");
-    EXPECT_EQ(root->m_arrObjects.GetAt(0), report);
+    EXPECT_EQ(root->PeekObjects().GetAt(0), report);
     ASSERT_EQ(report->GetChildCount(), 1);
     TRefPtr<CGLevelObject> again = TRefPtr<CGLevelObject>::Adopt(report->GetChild(0));
     EXPECT_EQ(again.Get(), child.Get());

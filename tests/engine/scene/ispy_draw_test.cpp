@@ -74,8 +74,8 @@ protected:
     std::vector<CGTextStringLevelObject*> Entries(int32_t* containers = nullptr) {
         std::vector<CGTextStringLevelObject*> out;
         int32_t found = 0;
-        for (uint32_t i = 0; i < root->m_arrObjects.GetCount(); ++i) {
-            CGLevelObject* o = root->m_arrObjects.GetAt(i);
+        for (uint32_t i = 0; i < root->PeekObjects().GetCount(); ++i) {
+            CGLevelObject* o = root->PeekObjects().GetAt(i);
             if (!LevelObjectIDEquals(o, u"list")) continue;
             ++found;
             for (int32_t c = 0; c < o->GetChildCount(); ++c) {
@@ -144,7 +144,7 @@ TEST_F(ISpyDraw, TestModeNegativeCountsAndMissingPieces) {
     EXPECT_TRUE(Members().empty());
     Draw(5, u"ispy_n");
     EXPECT_TRUE(Members().empty());
-    EXPECT_EQ(root->m_arrObjects.GetCount(), 2u); // the number and the list only
+    EXPECT_EQ(root->PeekObjects().GetCount(), 2u); // the number and the list only
 }
 
 TEST_F(ISpyDraw, ALevelReadFromAFileLaysItsTextStringsOut) {

@@ -104,11 +104,11 @@ TRefPtr<CGLevel> BuildLevel(IGUIManager3* gui) {
     AddPredicate(*root);
     auto a = NewFrame(u"a");
     a->m_nFlags = EGFrameFlags_Locked | EGFrameFlags_AlphaFadeIn;
-    a->m_fCloseTimer = 1.5f;
-    a->m_fLockDialogTimer = 0.5f;
+    a->SetCloseTimer(1.5f);
+    a->SetLockDialogTimer(0.5f);
     a->m_strLockedDialogText.Assign(u"locked_text");
-    a->m_pOnAciveEvents = NewEvents(2);
-    a->m_pOnCloseEvents = NewEvents(0);
+    a->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(NewEvents(2)).Get());
+    a->SetOnCloseEvents(TRefPtr<CGEventArray>::Adopt(NewEvents(0)).Get());
     a->m_blOnDemandLoading = false;
     AddContainer(*a, u"box", u"inner");
     AddRect(*a, u"door", 0x45);
@@ -201,9 +201,9 @@ TEST_F(CSceneTest, CodeBuiltLevelRoundTripsByteIdentically) {
     auto a = TRefPtr<CGLevelFrame>::Adopt(back->FindFrame(u"root\\a"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->m_nFlags & EGFrameFlags_Locked, EGFrameFlags_Locked);
-    EXPECT_EQ(a->m_fCloseTimer, 1.5f);
-    ASSERT_TRUE(a->m_pOnAciveEvents);
-    EXPECT_EQ(a->m_pOnAciveEvents->GetCount(), 2);
+    EXPECT_EQ(a->GetCloseTimer(), 1.5f);
+    ASSERT_TRUE(a->PeekOnActiveEvents());
+    EXPECT_EQ(a->PeekOnActiveEvents()->GetCount(), 2);
     EXPECT_EQ(a->GetLogicVariableCount(), 3);
     EXPECT_TRUE(a->FindPredicate(u"rule"));
     EXPECT_EQ(back->PeekTemplatesFrame()->GetChildCount(), 2);

@@ -58,7 +58,7 @@ TEST_P(CLevelRenderTest, ReadEntersTheDataFolder) {
     auto* active = level->GetActiveFrame();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->GetChildCount(), 1);
-    EXPECT_FALSE(active->m_blWaitingForLoading);
+    EXPECT_FALSE(active->IsWaitingForLoading());
     auto* r = active->GetRenderer();
     EXPECT_EQ(r, renderer);
     if (r) r->Release();

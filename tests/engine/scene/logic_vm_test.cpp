@@ -149,34 +149,34 @@ TEST_F(CVMTest, AppearEventSendsItsLogicCopyFirst) {
 }
 
 TEST_F(CVMTest, FrameSwitchRunsCloseThenActiveEventsAndFades) {
-    cur->m_pOnCloseEvents = new CGEventArray();
-    other->m_pOnAciveEvents = new CGEventArray();
+    cur->SetOnCloseEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray()).Get());
+    other->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray()).Get());
     AddRec(*cur, u"closer");
     AddRec(*other, u"opener");
     auto close = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
     auto open = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
-    cur->m_pOnCloseEvents->Append(close.Get());
-    other->m_pOnAciveEvents->Append(open.Get());
+    cur->PeekOnCloseEvents()->Append(close.Get());
+    other->PeekOnActiveEvents()->Append(open.Get());
     cur->m_blDrawWithParent = true;
     cur->m_nFlags |= EGFrameFlags_AlphaFadeOut;
     other->m_nFlags |= EGFrameFlags_AlphaFadeIn;
     for (CGLevelFrame* f : {cur.Get(), other.Get()})
-        static_cast<CRecObject*>(f->m_arrObjects.GetAt(0))->markProcessed = true;
+        static_cast<CRecObject*>(f->PeekObjects().GetAt(0))->markProcessed = true;
     ASSERT_TRUE(level->SetActiveFrame(u"root\\other"));
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"closer:1", u"opener:1"}));
     EXPECT_EQ(client.frames, std::vector<std::u16string>{u"other"});
     EXPECT_EQ(vm->PeekCurrentFrame(), other.Get());
     ASSERT_EQ(level->m_arrFadingFrames.GetCount(), 1u);
-    EXPECT_EQ(cur->m_nFadeState, 2);
-    EXPECT_EQ(other->m_nFadeState, 1);
+    EXPECT_EQ(cur->GetFadeState(), 2);
+    EXPECT_EQ(other->GetFadeState(), 1);
     Tick(0.2f);
-    EXPECT_NEAR(cur->m_fAlpha, 0.5f, 1e-4);
+    EXPECT_NEAR(cur->GetFadeAlpha(), 0.5f, 1e-4);
     Tick(0.2f);
     EXPECT_EQ(level->m_arrFadingFrames.GetCount(), 0u);
     for (int i = 0; i < 9; ++i)
         Tick(0.1f);
-    EXPECT_NEAR(other->m_fAlpha, 1.0f, 1e-4);
-    EXPECT_EQ(other->m_nFadeState, 0);
+    EXPECT_NEAR(other->GetFadeAlpha(), 1.0f, 1e-4);
+    EXPECT_EQ(other->GetFadeState(), 0);
 }
 
 TEST_F(CVMTest, SilhouetteItemsFollowTheCurrentFrame) {
@@ -204,7 +204,7 @@ TEST_F(CVMTest, CloseFrameAndTimers) {
     for (const Case& c : cases) {
         ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
         cur->m_strOnCloseSetActiveFramePath.Assign(u"root\\other");
-        cur->m_fCloseTimer = c.storedTimer;
+        cur->SetCloseTimer(c.storedTimer);
         auto e = CmdEvent(EGCEC_CloseFrame, EGEFA_Current);
         e->SetEventHandler(EGEH_Frame);
         e->m_fFloatArg = c.arg;
@@ -217,11 +217,11 @@ TEST_F(CVMTest, CloseFrameAndTimers) {
             ++ticks;
         }
         EXPECT_EQ(level->PeekActiveFrame() == cur.Get() ? -1 : ticks, c.ticksUntilClosed) << c.arg;
-        cur->m_fCloseTimer = -1.0f;
+        cur->SetCloseTimer(-1.0f);
     }
     // A stored timer of 0 closes at the next update.
     ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
-    cur->m_fCloseTimer = 0.0f;
+    cur->SetCloseTimer(0.0f);
     Tick();
     EXPECT_EQ(level->PeekActiveFrame(), other.Get());
 }
@@ -239,7 +239,7 @@ TEST_F(CVMTest, LockFrameShowsTheLockObjectAndADeadLockMessageCloses) {
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);
     EXPECT_EQ(lock->m_nFlags, 0x206u);
-    EXPECT_NEAR(other->m_fLockDialogTimer, 1.25f, 1e-5);
+    EXPECT_NEAR(other->GetLockDialogTimer(), 1.25f, 1e-5);
 
     auto* msg = AddRec(*other, u"__blmsg_lock", 0x6);
     msg->m_nCLSID = 29;
@@ -492,14 +492,14 @@ TEST_F(CVMTest, SubRoutineFiresFromTheCallFrameAndSelfCallsStop) {
 }
 
 TEST_F(CVMTest, ActivationThatSwitchesAgainLeavesAConsistentCurrentFrame) {
-    other->m_pOnAciveEvents = new CGEventArray();
+    other->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray()).Get());
     auto back = CmdEvent(EGCEC_SetActiveFrame);
     back->SetFrameID(u"root\\cur");
-    other->m_pOnAciveEvents->Append(back.Get());
-    cur->m_pOnAciveEvents = new CGEventArray();
+    other->PeekOnActiveEvents()->Append(back.Get());
+    cur->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray()).Get());
     auto forth = CmdEvent(EGCEC_SetActiveFrame);
     forth->SetFrameID(u"root\\other");
-    cur->m_pOnAciveEvents->Append(forth.Get());
+    cur->PeekOnActiveEvents()->Append(forth.Get());
     level->SetActiveFrame(u"root\\other");
     EXPECT_EQ(vm->PeekCurrentFrame(), level->PeekActiveFrame());
     EXPECT_TRUE(LogHas(u"nesting deeper than 32"));
@@ -590,10 +590,10 @@ TEST_F(CVMTest, SavedMidScenarioFiresTheSameNextRules) {
 TEST_F(CVMTest, SwitchFromNoFrameSendsNoEvents) {
     level->SetActiveFrameObject(nullptr);
     EXPECT_EQ(vm->PeekCurrentFrame(), nullptr);
-    other->m_pOnAciveEvents = new CGEventArray();
+    other->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray()).Get());
     AddRec(*other, u"opener");
     auto open = MakeEvent<CGLogicEvent>(EGLEID_LogicEvent, EGEFA_Current, EGEH_All);
-    other->m_pOnAciveEvents->Append(open.Get());
+    other->PeekOnActiveEvents()->Append(open.Get());
     ASSERT_TRUE(level->SetActiveFrame(u"root\\other"));
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(client.frames, (std::vector<std::u16string>{u"-", u"other"}));
@@ -665,7 +665,7 @@ TEST_F(CVMTest, RunningCloseTimerKeepsTheFrameWhenTheLockMessageDies) {
     msg->m_nCLSID = 29;
     msg->alive = false;
     cur->m_strOnCloseSetActiveFramePath.Assign(u"root\\other");
-    cur->m_fCloseTimer = 5.0f;
+    cur->SetCloseTimer(5.0f);
     Tick();
     EXPECT_EQ(level->PeekActiveFrame(), cur.Get());
     EXPECT_EQ(cur->IndexOfChild(msg), -1);

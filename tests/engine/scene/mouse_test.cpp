@@ -105,10 +105,14 @@ protected:
         if (!slot) slot = new CGEventArray();
         slot->Append(event);
     }
+    static void RemoveAllObjects(CGLevelFrame& f) {
+        while (f.GetChildCount() > 0)
+            f.RemoveChildAt(0);
+    }
     static int32_t CountIn(CGLevelFrame& f, CGLevelObject* o) {
         int32_t n = 0;
-        for (uint32_t i = 0; i < f.m_arrObjects.GetCount(); ++i)
-            n += f.m_arrObjects.GetAt(i) == o ? 1 : 0;
+        for (uint32_t i = 0; i < f.PeekObjects().GetCount(); ++i)
+            n += f.PeekObjects().GetAt(i) == o ? 1 : 0;
         return n;
     }
     static bool Called(CUIRect* o, const char16_t* what) {
@@ -282,16 +286,17 @@ TEST_F(CMouseTest, GlintGoesOffAfterAClickOrADragThatActed) {
 // ---- Picking up and putting back ----
 
 TEST_F(CMouseTest, PickedUpObjectFollowsTheMouseAndARightPressPutsItBack) {
+    // Each round ends with the flag cleared by the put-back, as a new one would be.
+    CGBasicLogicVariable* flag = AddVar(*root, u"OnSetObjToCursor_key", false);
     for (int32_t category : {EGLevObjInventoryCategory_Default, EGLevObjInventoryCategory_InitialPlaceItems,
                              EGLevObjInventoryCategory_CharacterItems}) {
         SCOPED_TRACE(category);
         for (CGLevelFrame* f : {root.Get(), cur.Get()})
-            f->m_arrObjects.ReleaseAll();
+            RemoveAllObjects(*f);
         CUIRect* near = AddUI(*cur, u"near", kOn, 500, 500, 1.0f);
         CUIRect* far = AddUI(*cur, u"far", kOn, 600, 500, 3.0f);
         CUIRect* key = AddUI(*cur, u"key", kOn | kDrag, 200, 200, 2.0f);
         key->SetInventoryCategory(category);
-        CGBasicLogicVariable* flag = AddVar(*root, u"OnSetObjToCursor_key", false);
         CRecObject* onSet = AddRec(*root, u"onset");
         CRecObject* onDrop = AddRec(*root, u"ondrop");
         onSet->markProcessed = onDrop->markProcessed = true;
@@ -328,13 +333,12 @@ TEST_F(CMouseTest, PickedUpObjectFollowsTheMouseAndARightPressPutsItBack) {
             EXPECT_EQ(key->GetViewMode(), EGLevObjViewMode_Frame);
             EXPECT_EQ(pos.x, 200.0f);
             EXPECT_EQ(pos.y, 200.0f);
-            ASSERT_EQ(cur->m_arrObjects.GetCount(), 3u);
+            ASSERT_EQ(cur->PeekObjects().GetCount(), 3u);
             // Sorted back to front.
-            EXPECT_EQ(cur->m_arrObjects.GetAt(0), far);
-            EXPECT_EQ(cur->m_arrObjects.GetAt(1), key);
-            EXPECT_EQ(cur->m_arrObjects.GetAt(2), near);
+            EXPECT_EQ(cur->PeekObjects().GetAt(0), far);
+            EXPECT_EQ(cur->PeekObjects().GetAt(1), key);
+            EXPECT_EQ(cur->PeekObjects().GetAt(2), near);
         }
-        root->m_arrVariables.ReleaseAll();
     }
 }
 
@@ -615,7 +619,7 @@ TEST_F(CMouseTest, DropEventsSeeTheObjectOffTheCursor) {
     // The item's own drop events put it back or pick it up again while it is being put back.
     for (int32_t code : {EGCEC_DropDraggedObjectToInventory, EGCEC_SetCursorObjectFromInventory}) {
         SCOPED_TRACE(code);
-        root->m_arrObjects.ReleaseAll();
+        RemoveAllObjects(*root);
         CUIRect* item = AddUI(*root, u"item", kOn, 900, 700);
         auto e = CmdEvent(code);
         e->m_strArg1.Assign(u"item");
@@ -642,7 +646,7 @@ TEST_F(CMouseTest, AClickedObjectDeletedByItsOwnClickEvents) {
     AddEvent(doomed->m_pArrOnClickEvents, del.Get());
 
     EXPECT_EQ(Press(100, 100), EGClickResult_LBtnDown | EGClickResult_SoundEnabled);
-    EXPECT_EQ(cur->m_arrObjects.GetCount(), 0u);
+    EXPECT_EQ(cur->PeekObjects().GetCount(), 0u);
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), u"doomed.down") != journal.end());
     EXPECT_EQ(snd->received, 1);
 }
