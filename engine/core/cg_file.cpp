@@ -1,7 +1,6 @@
 #include "engine/core/cg_file.h"
 
 #include "engine/core/byte_buffer.h"
-#include "engine/core/scramble.h"
 #include "engine/core/utf_convert.h"
 
 #include <cstring>
@@ -64,10 +63,6 @@ uint32_t CGFile::GetBytesLeft() {
     const uint32_t size = GetSize(false);
     const uint32_t pos = Tell();
     return pos < size ? size - pos : 0;
-}
-
-void CGFile::ApplyScramble(void* data, uint32_t n) const {
-    if (m_blScrambled && data && n > 0) ScrambleBytes(data, n);
 }
 
 } // namespace DI20

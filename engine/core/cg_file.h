@@ -2,9 +2,9 @@
 // memory streams implement it; sizes and positions are 32-bit byte counts. Records are
 // little-endian and go field by field (see record_io.h for the typed reader and writer).
 //
-// Scrambled mode: a stream opened for reading looks for the scramble header and undoes the byte
-// transform on every read; with the mode set before creation it writes the header and scrambles
-// every write. The streams reach the scramble layer through scramble.h only.
+// A stream stores bytes as they come. Scrambled files are read and written through the scramble
+// layer (scramble_layer.h), a stream over another stream; the disk and memory files are such
+// layers over their plain streams.
 #pragma once
 
 #include <bit>
@@ -37,7 +37,6 @@ public:
     virtual bool CreateA(const char* name, uint32_t access);
     virtual bool Open(const char16_t* name, uint32_t access, bool useSearchFolders) = 0;
     virtual bool Create(const char16_t* name, uint32_t access) = 0;
-    virtual bool WriteScrambleHeader() = 0;
     // Reads up to n bytes at the position; answers the count read (short at the end).
     virtual uint32_t Read(void* buffer, uint32_t n) = 0;
     // Write of the buffer's data and size in one call.
@@ -58,13 +57,11 @@ public:
     // bytes (a terminator for UTF-16 text). False when not open, for empty content, or when fewer
     // than n bytes came.
     virtual bool ReadAll(CGByteBuffer& buffer);
-    // The content size; withoutHeader subtracts the scramble header of a scrambled stream.
+    // The content size; withoutHeader subtracts the scramble header of a scrambled stream (a plain
+    // stream has none).
     virtual uint32_t GetSize(bool withoutHeader) = 0;
-    virtual bool IsScrambled() const { return m_blScrambled; }
-    // Set before Create to write a scrambled stream.
-    virtual void SetScrambled(bool scrambled) { m_blScrambled = scrambled; }
-    // Looks for the scramble header at the position (sets the scrambled flag from it).
-    virtual bool DetectScrambleHeader() = 0;
+    // Whether what is read passes through the scramble transform: never for a plain stream.
+    virtual bool IsScrambled() const { return false; }
 
     // True while the stream is open; callers test it after every open and before reading.
     bool IsOpen() const { return m_blOpen; }
@@ -74,11 +71,10 @@ public:
     uint32_t GetBytesLeft();
 
 protected:
-    // Applies the scramble transform in place when the stream is in scrambled mode.
-    void ApplyScramble(void* data, uint32_t n) const;
+    // Sets another stream's open flag (a layer over it opens it for reading).
+    static void SetOpenFlag(CGFile& file, bool open) { file.m_blOpen = open; }
 
     bool m_blOpen = false;
-    bool m_blScrambled = false;
     bool m_blFoundInSearchFolder = false;
 };
 

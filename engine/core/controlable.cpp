@@ -37,13 +37,10 @@ const char16_t* EntryName(const CGControlledLink& link) {
 
 // ---- Entries ----
 
-CGControlledLink::~CGControlledLink() {
-    ReleaseRef(m_pObject);
-}
+CGControlledLink::~CGControlledLink() = default;
 
 CGControlable* CGControlledLink::GetObject() const {
-    if (m_pObject) m_pObject->AddRef();
-    return m_pObject;
+    return m_pObject.NewRef();
 }
 
 // ---- CGControlable ----
@@ -161,7 +158,7 @@ bool CGControlable::BindParam(CGControlable* target, const char16_t* name) {
     const int32_t type = target->GetParamType(name);
     if (!CanControlParamType(type)) return false;
     auto* entry = new CGControllerBinding;
-    AssignRef(entry->m_pObject, target);
+    entry->m_pObject.Reset(target);
     entry->m_strTargetID.Assign(target->GetControlID());
     entry->m_strParamName.Assign(name);
     entry->m_nParamType = type;
@@ -209,7 +206,7 @@ bool CGControlable::UnbindTarget(CGControlable* target) {
 bool CGControlable::AddController(CGControlable* controller, const char16_t* name) {
     if (!controller || !name) return false;
     auto* entry = new CGControlledLink;
-    AssignRef(entry->m_pObject, controller);
+    entry->m_pObject.Reset(controller);
     entry->m_strParamName.Assign(name);
     if (!m_arrControllers.AddPointer(entry)) {
         delete entry;

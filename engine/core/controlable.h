@@ -46,7 +46,7 @@ public:
     // The held object with a new reference for the caller, or null.
     CGControlable* GetObject() const;
 
-    CGControlable* m_pObject = nullptr; // the controller (a bound parameter's target in the subclass)
+    TRefPtr<CGControlable> m_pObject; // the controller (a bound parameter's target in the subclass)
     CGString m_strParamName;
 };
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/byte_buffer.h"
 #include "engine/core/folders.h"
-#include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
 #include "platform/win/files.h"
@@ -14,18 +13,13 @@
 
 namespace DI20 {
 
-CGByteBuffer& GetScrambledWriteScratch() {
-    static CGByteBuffer s_buffer;
-    return s_buffer;
-}
+CGPlainDiskFile::CGPlainDiskFile(uint32_t shareMode) : m_dwShareMode(shareMode) {}
 
-CGDiskFile::CGDiskFile(uint32_t shareMode) : m_dwShareMode(shareMode) {}
-
-CGDiskFile::~CGDiskFile() {
+CGPlainDiskFile::~CGPlainDiskFile() {
     Close();
 }
 
-void CGDiskFile::Close() {
+void CGPlainDiskFile::Close() {
     if (m_hFile == INVALID_HANDLE_VALUE) return;
     if (m_pPending) {
         plat::AbandonReplace(m_hFile, *m_pPending);
@@ -36,7 +30,6 @@ void CGDiskFile::Close() {
     m_hFile = INVALID_HANDLE_VALUE;
     m_blShortWrite = false;
     m_blOpen = false;
-    m_blScrambled = false;
 }
 
 namespace {
@@ -70,7 +63,7 @@ const std::vector<std::string>& ResolvedSearchFolders() {
 
 } // namespace
 
-bool CGDiskFile::OpenA(const char* name, uint32_t access, bool useSearchFolders) {
+bool CGPlainDiskFile::OpenA(const char* name, uint32_t access, bool useSearchFolders) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -79,7 +72,7 @@ bool CGDiskFile::OpenA(const char* name, uint32_t access, bool useSearchFolders)
     return OpenUtf8(name, access, useSearchFolders);
 }
 
-bool CGDiskFile::Open(const char16_t* name, uint32_t access, bool useSearchFolders) {
+bool CGPlainDiskFile::Open(const char16_t* name, uint32_t access, bool useSearchFolders) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -88,7 +81,7 @@ bool CGDiskFile::Open(const char16_t* name, uint32_t access, bool useSearchFolde
     return OpenUtf8(Utf16ToUtf8(name), access, useSearchFolders);
 }
 
-bool CGDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool useSearchFolders) {
+bool CGPlainDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool useSearchFolders) {
     Close();
     m_blFoundInSearchFolder = false;
     int fd = INVALID_HANDLE_VALUE;
@@ -108,11 +101,10 @@ bool CGDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool useSear
     if (fd == INVALID_HANDLE_VALUE) fd = plat::OpenFile(name.c_str(), access);
     m_hFile = fd;
     m_blOpen = fd != INVALID_HANDLE_VALUE;
-    if (m_blOpen) DetectScrambleHeader();
     return m_blOpen;
 }
 
-bool CGDiskFile::CreateA(const char* name, uint32_t access) {
+bool CGPlainDiskFile::CreateA(const char* name, uint32_t access) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -121,7 +113,7 @@ bool CGDiskFile::CreateA(const char* name, uint32_t access) {
     return CreateUtf8(name, access, false);
 }
 
-bool CGDiskFile::Create(const char16_t* name, uint32_t access) {
+bool CGPlainDiskFile::Create(const char16_t* name, uint32_t access) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -130,7 +122,7 @@ bool CGDiskFile::Create(const char16_t* name, uint32_t access) {
     return CreateUtf8(Utf16ToUtf8(name), access, false);
 }
 
-bool CGDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
+bool CGPlainDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -139,7 +131,7 @@ bool CGDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
     return CreateUtf8(Utf16ToUtf8(name), access, true);
 }
 
-bool CGDiskFile::CreateReplacingA(const char* name, uint32_t access) {
+bool CGPlainDiskFile::CreateReplacingA(const char* name, uint32_t access) {
     if (!name) {
         Close();
         m_blFoundInSearchFolder = false;
@@ -148,7 +140,7 @@ bool CGDiskFile::CreateReplacingA(const char* name, uint32_t access) {
     return CreateUtf8(name, access, true);
 }
 
-bool CGDiskFile::CreateUtf8(const std::string& name, uint32_t access, bool replacing) {
+bool CGPlainDiskFile::CreateUtf8(const std::string& name, uint32_t access, bool replacing) {
     Close();
     m_blFoundInSearchFolder = false;
     if (replacing) {
@@ -159,15 +151,10 @@ bool CGDiskFile::CreateUtf8(const std::string& name, uint32_t access, bool repla
         m_hFile = plat::CreateFile(name.c_str(), access);
     }
     m_blOpen = m_hFile != INVALID_HANDLE_VALUE;
-    if (m_blOpen && m_blScrambled && !WriteScrambleHeader()) {
-        // A scrambled file without its header could never be read back.
-        Close();
-        return false;
-    }
     return m_blOpen;
 }
 
-bool CGDiskFile::CommitReplace() {
+bool CGPlainDiskFile::CommitReplace() {
     if (m_hFile == INVALID_HANDLE_VALUE || !m_pPending) {
         Close();
         return false;
@@ -177,66 +164,35 @@ bool CGDiskFile::CommitReplace() {
     m_hFile = INVALID_HANDLE_VALUE;
     m_blShortWrite = false;
     m_blOpen = false;
-    m_blScrambled = false;
     return committed;
 }
 
-bool CGDiskFile::WriteScrambleHeader() {
-    if (m_hFile == INVALID_HANDLE_VALUE) return false;
-    const bool scrambled = m_blScrambled;
-    m_blScrambled = false;
-    const bool written = WriteScrambleHeaderTo(*this);
-    m_blScrambled = scrambled;
-    if (!written) m_blShortWrite = true;
-    return written;
-}
-
-uint32_t CGDiskFile::Read(void* buffer, uint32_t n) {
+uint32_t CGPlainDiskFile::Read(void* buffer, uint32_t n) {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;
         return 0;
     }
-    const uint32_t got = plat::ReadFile(m_hFile, buffer, n);
-    // Only the bytes that came are unscrambled: the rest of the caller's buffer stays as it was.
-    ApplyScramble(buffer, got);
-    return got;
+    return plat::ReadFile(m_hFile, buffer, n);
 }
 
-uint32_t CGDiskFile::Write(const void* data, uint32_t n) {
+uint32_t CGPlainDiskFile::Write(const void* data, uint32_t n) {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;
         return 0;
     }
     if (!data || n == 0) return 0;
-    uint32_t written = 0;
-    if (m_blScrambled) {
-        CGByteBuffer& scratch = GetScrambledWriteScratch();
-        // The scratch grows to the whole write first: a copy cut to its old capacity would lose
-        // the rest of the bytes.
-        if (scratch.GetCapacity() < n && !scratch.Allocate(n)) {
-            m_blShortWrite = true;
-            return 0;
-        }
-        if (scratch.Assign(data, n) != n) {
-            m_blShortWrite = true;
-            return 0;
-        }
-        ScrambleBytes(scratch.GetData(), n);
-        written = plat::WriteFile(m_hFile, scratch.GetData(), n);
-    } else {
-        written = plat::WriteFile(m_hFile, data, n);
-    }
+    const uint32_t written = plat::WriteFile(m_hFile, data, n);
     if (written != n) m_blShortWrite = true;
     return written;
 }
 
-uint32_t CGDiskFile::Tell() {
+uint32_t CGPlainDiskFile::Tell() {
     if (m_hFile == INVALID_HANDLE_VALUE) return 0;
     const int64_t pos = plat::TellFile(m_hFile);
     return pos < 0 ? 0 : static_cast<uint32_t>(pos);
 }
 
-uint32_t CGDiskFile::Seek(int32_t offset, int32_t origin) {
+uint32_t CGPlainDiskFile::Seek(int32_t offset, int32_t origin) {
     if (m_hFile == INVALID_HANDLE_VALUE) return 0;
     int platOrigin = FILE_BEGIN;
     if (origin == SEEK_ORIGIN_CURRENT) {
@@ -250,7 +206,7 @@ uint32_t CGDiskFile::Seek(int32_t offset, int32_t origin) {
     return pos < 0 ? INVALID_SET_FILE_POINTER : static_cast<uint32_t>(pos);
 }
 
-bool CGDiskFile::Truncate() {
+bool CGPlainDiskFile::Truncate() {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;
         return false;
@@ -258,7 +214,7 @@ bool CGDiskFile::Truncate() {
     return plat::TruncateFile(m_hFile);
 }
 
-bool CGDiskFile::ReadAll(CGByteBuffer& buffer) {
+bool CGPlainDiskFile::ReadAll(CGByteBuffer& buffer) {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;
         return false;
@@ -266,37 +222,79 @@ bool CGDiskFile::ReadAll(CGByteBuffer& buffer) {
     return CGFile::ReadAll(buffer);
 }
 
-uint32_t CGDiskFile::GetSize(bool withoutHeader) {
+uint32_t CGPlainDiskFile::GetSize(bool) {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;
         return 0;
     }
     const int64_t size = plat::GetFileSize(m_hFile);
     if (size < 0) return 0;
-    const uint32_t size32 = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-    if (withoutHeader && m_blScrambled) {
-        const uint32_t header = GetScrambleHeaderSize();
-        return size32 > header ? size32 - header : 0;
-    }
-    return size32;
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
-bool CGDiskFile::DetectScrambleHeader() {
-    if (m_hFile == INVALID_HANDLE_VALUE) {
-        m_blOpen = false;
-        return false;
-    }
-    m_blOpen = true;
-    m_blScrambled = false;
-    m_blScrambled = CheckScrambleHeader(*this);
-    return true;
-}
-
-bool CGDiskFile::AttachHandle(int handle) {
+bool CGPlainDiskFile::AttachHandle(int handle) {
     Close();
     if (handle != INVALID_HANDLE_VALUE) m_hFile = plat::DupFile(handle);
     m_blOpen = m_hFile != INVALID_HANDLE_VALUE;
     return m_blOpen;
+}
+
+CGDiskFile::CGDiskFile(uint32_t shareMode) : detail::SDiskFileStream(shareMode), CGScrambleLayer(m_plain) {}
+
+CGDiskFile::~CGDiskFile() {
+    Close();
+}
+
+void CGDiskFile::Close() {
+    if (m_plain.GetHandle() == INVALID_HANDLE_VALUE) return;
+    CGScrambleLayer::Close();
+}
+
+bool CGDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
+    Close();
+    return CreateReplacingThen(m_plain.CreateReplacing(name, access));
+}
+
+bool CGDiskFile::CreateReplacingA(const char* name, uint32_t access) {
+    Close();
+    return CreateReplacingThen(m_plain.CreateReplacingA(name, access));
+}
+
+bool CGDiskFile::CreateReplacingThen(bool created) {
+    FollowInner();
+    if (created && IsScrambled() && !WriteScrambleHeader()) {
+        Close();
+        return false;
+    }
+    return IsOpen();
+}
+
+bool CGDiskFile::CommitReplace() {
+    const bool committed = m_plain.CommitReplace();
+    SetScrambled(false);
+    FollowInner();
+    return committed;
+}
+
+bool CGDiskFile::WriteScrambleHeader() {
+    if (m_plain.GetHandle() == INVALID_HANDLE_VALUE) return false;
+    const bool written = CGScrambleLayer::WriteScrambleHeader();
+    if (!written) m_plain.MarkShortWrite();
+    return written;
+}
+
+uint32_t CGDiskFile::Write(const void* data, uint32_t n) {
+    const uint32_t written = CGScrambleLayer::Write(data, n);
+    if (written != n && data && n > 0 && m_plain.GetHandle() != INVALID_HANDLE_VALUE)
+        m_plain.MarkShortWrite();
+    return written;
+}
+
+bool CGDiskFile::AttachHandle(int handle) {
+    Close();
+    m_plain.AttachHandle(handle);
+    FollowInner();
+    return IsOpen();
 }
 
 bool OpenDataFile(CGDiskFile& file, const char16_t* name) {

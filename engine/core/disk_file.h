@@ -1,6 +1,7 @@
 // DI20::CGDiskFile: the stream over a file on disk. Names are engine names: backslashes or slashes,
 // matched case-insensitively where the name as written does not exist, relative to the current
-// folder (folders.h). Narrow names (OpenA, CreateA) are UTF-8.
+// folder (folders.h). Narrow names (OpenA, CreateA) are UTF-8. The disk file is the scramble layer
+// (scramble_layer.h) over a plain disk stream (CGPlainDiskFile), which holds the handle.
 //
 // Reading: Open finds the file (trying the search folders first when asked), looks for the
 // scramble header and, when it is there, sets the scrambled flag and leaves the position after it;
@@ -26,6 +27,7 @@
 #pragma once
 
 #include "engine/core/cg_file.h"
+#include "engine/core/scramble_layer.h"
 
 #include <memory>
 #include <string>
@@ -38,32 +40,33 @@ namespace DI20 {
 
 class CGByteBuffer;
 
-class CGDiskFile : public CGFile {
+// The plain stream over a file on disk: bytes are read and written as they are stored. The disk
+// file below is the scramble layer over one; use this class directly only where a file must be
+// seen raw.
+class CGPlainDiskFile : public CGFile {
 public:
     // A closed file. The share mode is kept and passed to every open; on this system it has no
     // effect.
-    explicit CGDiskFile(uint32_t shareMode);
+    explicit CGPlainDiskFile(uint32_t shareMode);
     // Closes the file (a pending replacement is abandoned).
-    ~CGDiskFile() override;
+    ~CGPlainDiskFile() override;
 
-    // Closes the handle and clears the open and scrambled flags; a closed file is left as it is
-    // (so a scrambled flag set before Create survives). A replacement that was not committed is
+    // Closes the handle and clears the open flag. A replacement that was not committed is
     // abandoned: its temporary is removed and the target keeps its old content.
     void Close() override;
 
     // Opens an existing file for reading (GENERIC_READ) or reading and writing. With search
     // folders, each search folder (resolved against the folder current at the call; a missing one
     // is skipped) is tried in turn and the found flag set on a hit; afterwards the remembered base
-    // folder is made current again; without a hit the name opens in the current folder. A
-    // successful open looks for the scramble header. Answers the open flag. Folders, drive names
-    // ("C:\x") and names that resolve to nothing fail with the found flag clear.
+    // folder is made current again; without a hit the name opens in the current folder. Answers
+    // the open flag. Folders, drive names ("C:\x") and names that resolve to nothing fail with
+    // the found flag clear.
     bool OpenA(const char* name, uint32_t access, bool useSearchFolders) override;
     bool Open(const char16_t* name, uint32_t access, bool useSearchFolders) override;
 
     // Creates the file in the current folder, or empties it when it exists (an existing case
-    // variant of the name is rewritten, never doubled). The found flag is cleared. With the
-    // scrambled flag set beforehand the header is written at once; when that write fails the file
-    // is closed and false answered. Answers the open flag.
+    // variant of the name is rewritten, never doubled). The found flag is cleared. Answers the
+    // open flag.
     bool CreateA(const char* name, uint32_t access) override;
     bool Create(const char16_t* name, uint32_t access) override;
 
@@ -73,22 +76,19 @@ public:
     bool CreateReplacingA(const char* name, uint32_t access);
     // Ends a replacement begun by CreateReplacing: flushes the temporary and renames it over the
     // target. False, with the target exactly as it was and no temporary left, when any write
-    // (the header included) came out short, when a step fails, or when no replacement is
-    // pending. The file is closed in every case.
+    // came out short (or was marked so), when a step fails, or when no replacement is pending.
+    // The file is closed in every case.
     bool CommitReplace();
     // True while a replacement begun by CreateReplacing is pending.
     bool IsReplacing() const { return m_pPending != nullptr; }
+    // Marks the pending replacement as holding a short write, so it is never committed.
+    void MarkShortWrite() { m_blShortWrite = true; }
 
-    // Writes the scramble header at the position (unscrambled); true when all of it was written.
-    bool WriteScrambleHeader() override;
-    // Reads up to n bytes; in scrambled mode the bytes read are unscrambled, the key starting at
-    // its first byte. Answers the bytes read.
+    // Reads up to n bytes; answers the bytes read.
     uint32_t Read(void* buffer, uint32_t n) override;
-    // Writes n bytes; in scrambled mode a scrambled copy is made in the process-wide scratch
-    // buffer (grown to n first) and written. Answers the bytes written; 0 when the scratch cannot
-    // grow.
+    // Writes n bytes; answers the bytes written.
     uint32_t Write(const void* data, uint32_t n) override;
-    // The position (header included); 0 without a handle or on failure.
+    // The position; 0 without a handle or on failure.
     uint32_t Tell() override;
     // Moves the position; answers the new position, 0xFFFFFFFF on failure (position kept), 0
     // without a handle.
@@ -98,17 +98,14 @@ public:
     // The content from the position into buffer, four zero bytes after it. False without a handle,
     // for empty content, for content above INT32_MAX - 4 bytes, or when fewer bytes came.
     bool ReadAll(CGByteBuffer& buffer) override;
-    // The file's size; withoutHeader subtracts the scramble header of a scrambled file. A file of
-    // 4 GiB or more answers 0xFFFFFFFF. 0 and the open flag cleared without a handle.
+    // The file's size (a plain file has no header to subtract). A file of 4 GiB or more answers
+    // 0xFFFFFFFF. 0 and the open flag cleared without a handle.
     uint32_t GetSize(bool withoutHeader) override;
-    // Looks for the scramble header at the position and sets the scrambled flag from it (position
-    // after the header when found, back where it was otherwise). False without a handle.
-    bool DetectScrambleHeader() override;
 
     // Closes, then holds a duplicate (close-on-exec) of the given descriptor, sharing its position;
     // -1 leaves the file closed. Answers the open flag. The copy stays usable after the original
     // is closed.
-    virtual bool AttachHandle(int handle);
+    bool AttachHandle(int handle);
 
     // The descriptor, -1 while closed.
     int GetHandle() const { return m_hFile; }
@@ -126,9 +123,61 @@ private:
     bool m_blShortWrite = false;
 };
 
-// The process-wide scratch buffer that scrambled disk writes copy into (grown to each write's
-// size, never shrunk; freed by ShutdownDataFiles). Main thread only.
-CGByteBuffer& GetScrambledWriteScratch();
+namespace detail {
+// Holds the plain stream, so it is built before the layer over it.
+struct SDiskFileStream {
+    explicit SDiskFileStream(uint32_t shareMode) : m_plain(shareMode) {}
+    CGPlainDiskFile m_plain;
+};
+} // namespace detail
+
+class CGDiskFile : private detail::SDiskFileStream, public CGScrambleLayer {
+public:
+    // A closed file. The share mode is kept and passed to every open; on this system it has no
+    // effect.
+    explicit CGDiskFile(uint32_t shareMode);
+    // Closes the file (a pending replacement is abandoned).
+    ~CGDiskFile() override;
+
+    // Closes the handle and clears the open and scrambled flags; a closed file is left as it is
+    // (so a scrambled flag set before Create survives). A replacement that was not committed is
+    // abandoned: its temporary is removed and the target keeps its old content.
+    void Close() override;
+
+    // Open and Create (and their narrow forms) are those of the plain file (CGPlainDiskFile)
+    // through the layer: a successful open looks for the scramble header; with the scrambled flag
+    // set beforehand a create writes the header at once, and when that write fails the file is
+    // closed and false answered.
+
+    // As Create, but the bytes go to a temporary file in the target's folder; the target changes
+    // only through CommitReplace. Answers the open flag.
+    bool CreateReplacing(const char16_t* name, uint32_t access);
+    bool CreateReplacingA(const char* name, uint32_t access);
+    // Ends a replacement begun by CreateReplacing: flushes the temporary and renames it over the
+    // target. False, with the target exactly as it was and no temporary left, when any write
+    // (the header included) came out short, when a step fails, or when no replacement is
+    // pending. The file is closed in every case.
+    bool CommitReplace();
+    // True while a replacement begun by CreateReplacing is pending.
+    bool IsReplacing() const { return m_plain.IsReplacing(); }
+
+    // Writes the scramble header at the position (unscrambled); true when all of it was written.
+    bool WriteScrambleHeader() override;
+    // Writes n bytes (scrambled through the scratch buffer in scrambled mode); a short write marks
+    // a pending replacement so it is never committed.
+    uint32_t Write(const void* data, uint32_t n) override;
+
+    // Closes, then holds a duplicate (close-on-exec) of the given descriptor, sharing its position;
+    // -1 leaves the file closed. Answers the open flag.
+    bool AttachHandle(int handle);
+
+    // The descriptor, -1 while closed.
+    int GetHandle() const { return m_plain.GetHandle(); }
+    uint32_t GetShareMode() const { return m_plain.GetShareMode(); }
+
+private:
+    bool CreateReplacingThen(bool created);
+};
 
 // Opens a data file for reading the way every loader does: through the search folders under the
 // name as given, then, when that fails, under its shipped name (".png" ships as ".a", ...). Answers

@@ -6,18 +6,15 @@ namespace DI20 {
 
 // ---- CEditParamValue ----
 
-CEditParamValue::~CEditParamValue() {
-    ReleaseRef(m_pObject);
-}
+CEditParamValue::~CEditParamValue() = default;
 
 void CEditParamValue::SetObject(CEditParams* obj) {
     m_nType = EPT_OBJECT;
-    AssignRef(m_pObject, obj);
+    m_pObject.Reset(obj);
 }
 
 CEditParams* CEditParamValue::GetObject() const {
-    if (m_pObject) m_pObject->AddRef();
-    return m_pObject;
+    return m_pObject.NewRef();
 }
 
 void CEditParamValue::SetString(const char16_t* text) {

@@ -123,7 +123,7 @@ public:
     CGStringArray* m_pStringList = nullptr; // type 18, not owned
 
 private:
-    CEditParams* m_pObject = nullptr; // types 11, 22
+    TRefPtr<CEditParams> m_pObject; // types 11, 22
 };
 
 struct CGParamTable;

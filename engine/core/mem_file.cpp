@@ -1,6 +1,5 @@
 #include "engine/core/mem_file.h"
 
-#include "engine/core/scramble.h"
 #include "platform/win/win_constants.h"
 
 #include <cstring>
@@ -14,51 +13,51 @@ constexpr uint64_t kMaxMemFileSize = INT32_MAX;
 
 } // namespace
 
-CGMemFile::CGMemFile(uint32_t growStep, uint32_t access) : m_dwAccess(access), m_nGrowStep(growStep) {
+CGPlainMemFile::CGPlainMemFile(uint32_t growStep, uint32_t access)
+    : m_dwAccess(access), m_nGrowStep(growStep) {
     m_blOpen = true;
 }
 
-CGMemFile::~CGMemFile() {
+CGPlainMemFile::~CGPlainMemFile() {
     delete[] m_pData;
 }
 
-bool CGMemFile::IsReadable() const {
+bool CGPlainMemFile::IsReadable() const {
     return (m_dwAccess & GENERIC_READ) != 0;
 }
-bool CGMemFile::IsWritable() const {
+bool CGPlainMemFile::IsWritable() const {
     return (m_dwAccess & GENERIC_WRITE) != 0;
 }
 
-void CGMemFile::Close() {
+void CGPlainMemFile::Close() {
     delete[] m_pData;
     m_pData = nullptr;
     m_dwAccess = 0;
     m_nSize = m_nCapacity = m_nPosition = 0;
     m_blOpen = false;
-    m_blScrambled = false;
 }
 
-bool CGMemFile::OpenA(const char*, uint32_t, bool) {
+bool CGPlainMemFile::OpenA(const char*, uint32_t, bool) {
     Close();
     return false;
 }
 
-bool CGMemFile::CreateA(const char*, uint32_t) {
+bool CGPlainMemFile::CreateA(const char*, uint32_t) {
     Close();
     return false;
 }
 
-bool CGMemFile::Open(const char16_t*, uint32_t, bool) {
+bool CGPlainMemFile::Open(const char16_t*, uint32_t, bool) {
     Close();
     return false;
 }
 
-bool CGMemFile::Create(const char16_t*, uint32_t) {
+bool CGPlainMemFile::Create(const char16_t*, uint32_t) {
     Close();
     return false;
 }
 
-bool CGMemFile::ReserveBlock(uint64_t n) {
+bool CGPlainMemFile::ReserveBlock(uint64_t n) {
     if (m_pData && n <= m_nCapacity) return true;
     if (n > kMaxMemFileSize) n = kMaxMemFileSize;
     auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(n)]();
@@ -70,39 +69,27 @@ bool CGMemFile::ReserveBlock(uint64_t n) {
     return true;
 }
 
-bool CGMemFile::WriteScrambleHeader() {
-    if (!IsWritable()) return false;
-    const bool scrambled = m_blScrambled;
-    m_blScrambled = false;
-    const bool written = WriteScrambleHeaderTo(*this);
-    m_blScrambled = scrambled;
-    return written;
-}
-
-uint32_t CGMemFile::Read(void* buffer, uint32_t n) {
+uint32_t CGPlainMemFile::Read(void* buffer, uint32_t n) {
     if (!buffer || !m_pData || m_nCapacity == 0 || !IsReadable() || m_nPosition >= m_nSize) return 0;
     const uint32_t left = m_nSize - m_nPosition;
     const uint32_t count = n < left ? n : left;
     std::memcpy(buffer, m_pData + m_nPosition, count);
     m_nPosition += count;
-    ApplyScramble(buffer, count);
     return count;
 }
 
-uint32_t CGMemFile::Write(const void* data, uint32_t n) {
+uint32_t CGPlainMemFile::Write(const void* data, uint32_t n) {
     if (!data || n == 0 || !IsWritable()) return 0;
     const uint64_t end = static_cast<uint64_t>(m_nPosition) + n;
     if (end > kMaxMemFileSize) return 0;
     if ((end > m_nCapacity || !m_pData) && !ReserveBlock(end + m_nGrowStep)) return 0;
-    uint8_t* dest = m_pData + m_nPosition;
-    std::memcpy(dest, data, n);
-    ApplyScramble(dest, n);
+    std::memcpy(m_pData + m_nPosition, data, n);
     m_nPosition = static_cast<uint32_t>(end);
     if (m_nSize < m_nPosition) m_nSize = m_nPosition;
     return n;
 }
 
-uint32_t CGMemFile::Seek(int32_t offset, int32_t origin) {
+uint32_t CGPlainMemFile::Seek(int32_t offset, int32_t origin) {
     int64_t base = 0;
     if (origin == SEEK_ORIGIN_CURRENT) {
         base = m_nPosition;
@@ -125,41 +112,30 @@ uint32_t CGMemFile::Seek(int32_t offset, int32_t origin) {
     return t;
 }
 
-bool CGMemFile::Truncate() {
+bool CGPlainMemFile::Truncate() {
     if (!m_pData || m_nPosition > m_nCapacity) return false;
     m_nSize = m_nPosition;
     return true;
 }
 
-bool CGMemFile::ReadAll(CGByteBuffer& buffer) {
+bool CGPlainMemFile::ReadAll(CGByteBuffer& buffer) {
     if (!m_blOpen) return false;
     return CGFile::ReadAll(buffer);
 }
 
-uint32_t CGMemFile::GetSize(bool withoutHeader) {
+uint32_t CGPlainMemFile::GetSize(bool) {
     if (!m_pData) {
         m_blOpen = false;
         return 0;
     }
-    if (withoutHeader && m_blScrambled) {
-        const uint32_t header = GetScrambleHeaderSize();
-        return m_nSize > header ? m_nSize - header : 0;
-    }
     return m_nSize;
 }
 
-bool CGMemFile::DetectScrambleHeader() {
-    if (!m_pData || m_nCapacity == 0 || !IsReadable()) {
-        m_blOpen = false;
-        return false;
-    }
-    m_blOpen = true;
-    m_blScrambled = false;
-    m_blScrambled = CheckScrambleHeader(*this);
-    return true;
+bool CGPlainMemFile::HasReadableBlock() const {
+    return m_pData && m_nCapacity > 0 && IsReadable();
 }
 
-bool CGMemFile::LoadFromFile(CGFile& source) {
+bool CGPlainMemFile::LoadFromFile(CGFile& source) {
     if (!source.IsOpen() || !IsReadable()) return false;
     const uint32_t n = source.GetSize(true);
     if (n > kMaxMemFileSize - 4) return false;
@@ -169,7 +145,7 @@ bool CGMemFile::LoadFromFile(CGFile& source) {
     } else {
         auto* block = new (std::nothrow) uint8_t[need]();
         if (!block) return false;
-        delete[] m_pData; // a close that keeps the access and the scrambled flag
+        delete[] m_pData; // a close that keeps the access
         m_pData = block;
         m_nCapacity = need;
         m_nSize = m_nPosition = 0;
@@ -182,6 +158,32 @@ bool CGMemFile::LoadFromFile(CGFile& source) {
     source.Seek(static_cast<int32_t>(start), SEEK_ORIGIN_BEGIN);
     m_blOpen = true;
     return got == n;
+}
+
+CGMemFile::CGMemFile(uint32_t growStep, uint32_t access)
+    : detail::SMemFileStream(growStep, access), CGScrambleLayer(m_plain) {
+    FollowInner();
+}
+
+bool CGMemFile::WriteScrambleHeader() {
+    if (!m_plain.IsWritable()) return false;
+    return CGScrambleLayer::WriteScrambleHeader();
+}
+
+bool CGMemFile::DetectScrambleHeader() {
+    if (!m_plain.HasReadableBlock()) {
+        SetOpenFlag(m_plain, false);
+        FollowInner();
+        return false;
+    }
+    SetOpenFlag(m_plain, true);
+    return CGScrambleLayer::DetectScrambleHeader();
+}
+
+bool CGMemFile::LoadFromFile(CGFile& source) {
+    const bool loaded = m_plain.LoadFromFile(source);
+    FollowInner();
+    return loaded;
 }
 
 } // namespace DI20

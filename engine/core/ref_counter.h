@@ -3,6 +3,9 @@
 // Ownership rule: a new object starts with one reference, held by its creator. Whoever stores a
 // pointer to a counted object adds a reference and releases it when the pointer is dropped or
 // overwritten; a getter that hands out an object adds a reference for the caller, who releases it.
+// Naming: Get... hands out a new reference (the caller releases it, or adopts it into a TRefPtr);
+// Peek... lends the pointer (no reference changes hands). An object holds what it keeps in TRefPtr
+// members, and a long function what it must keep alive in TRefPtr locals.
 // Counts are plain integers: counted objects belong to the main thread.
 #pragma once
 
@@ -98,7 +101,15 @@ public:
     }
 
     T* Get() const { return m_p; }
+    // Reads as the pointer it holds, borrowed (no reference changes hands), so a member holder is
+    // passed on, compared and returned by a Peek accessor like a plain pointer.
+    operator T*() const { return m_p; }
     T* operator->() const { return m_p; }
+    // A new reference for the caller (what a Get accessor answers), or null.
+    T* NewRef() const {
+        if (m_p) m_p->AddRef();
+        return m_p;
+    }
     T& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int32_t kBookProgressVersion = 1;
 
-CStrLocTable* NewTable() {
-    return new (std::nothrow) CStrLocTable;
+TRefPtr<CStrLocTable> NewTable() {
+    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
 }
 
 // Makes a new object and stores it in a reference array, which then holds the only reference;
@@ -133,9 +133,7 @@ bool CBookProgress::ReadFromProfileBuffer() {
 
 CGBookChapterPageText::CGBookChapterPageText() : m_pAttributes(NewTable()) {}
 
-CGBookChapterPageText::~CGBookChapterPageText() {
-    ReleaseRef(m_pAttributes);
-}
+CGBookChapterPageText::~CGBookChapterPageText() = default;
 
 CGBookChapterPage::CGBookChapterPage() : m_pAttributes(NewTable()) {
     m_arrTexts.SetGrowStep(8);
@@ -143,7 +141,6 @@ CGBookChapterPage::CGBookChapterPage() : m_pAttributes(NewTable()) {
 
 CGBookChapterPage::~CGBookChapterPage() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 void CGBookChapterPage::CleanUp() {
@@ -156,7 +153,6 @@ CGBookChapter::CGBookChapter() : m_pAttributes(NewTable()) {
 
 CGBookChapter::~CGBookChapter() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 void CGBookChapter::CleanUp() {
@@ -174,7 +170,6 @@ CGBook::CGBook() : m_pAttributes(NewTable()) {
 
 CGBook::~CGBook() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 bool CGBook::Load() {

@@ -84,7 +84,7 @@ protected:
 
 private:
     CGString m_strText;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
 };
 
 class CGBookChapterPage : public CRefCounter {
@@ -104,7 +104,7 @@ protected:
 
 private:
     TRefArray<CGBookChapterPageText> m_arrTexts;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
     int32_t m_nPageNumber = 0;
 };
 
@@ -122,7 +122,7 @@ protected:
 
 private:
     TRefArray<CGBookChapterPage> m_arrPages;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
 };
 
 class CGBook : public CRefCounter {
@@ -176,7 +176,7 @@ private:
 
     CBookProgress m_progress;
     TRefArray<CGBookChapter> m_arrChapters;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
 };
 
 } // namespace DI20

@@ -15,8 +15,8 @@ namespace {
 // A heading or list item's text starts this many units after the start of its "<h2" / "<li".
 constexpr int32_t kItemTextOffset = 4;
 
-CStrLocTable* NewTable() {
-    return new (std::nothrow) CStrLocTable;
+TRefPtr<CStrLocTable> NewTable() {
+    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
 }
 
 // Appends a new object to a reference array, which then holds the only reference; null when it
@@ -54,7 +54,6 @@ CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewTable()) {
 
 CGSGChapterPageTextList::~CGSGChapterPageTextList() {
     m_arrTexts.DeleteAll();
-    ReleaseRef(m_pAttributes);
 }
 
 const char16_t* CGSGChapterPageTextList::GetText(uint32_t i) const {
@@ -75,9 +74,7 @@ bool CGSGChapterPageTextList::AddText(const CGString& text) {
 
 CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewTable()) {}
 
-CGSGChapterPageImage::~CGSGChapterPageImage() {
-    ReleaseRef(m_pAttributes);
-}
+CGSGChapterPageImage::~CGSGChapterPageImage() = default;
 
 CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewTable()) {
     m_arrImages.SetGrowStep(8);
@@ -85,16 +82,16 @@ CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewTable()) {
 
 CGSGChapterPage::~CGSGChapterPage() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 CGSGChapterPageTextList* CGSGChapterPage::GetOrCreateTextList() {
-    if (!m_pTextList) m_pTextList = new (std::nothrow) CGSGChapterPageTextList;
+    if (!m_pTextList)
+        m_pTextList = TRefPtr<CGSGChapterPageTextList>::Adopt(new (std::nothrow) CGSGChapterPageTextList);
     return m_pTextList;
 }
 
 void CGSGChapterPage::CleanUp() {
-    ReleaseRef(m_pTextList);
+    m_pTextList.Reset();
     m_arrImages.ReleaseAll();
 }
 
@@ -104,7 +101,6 @@ CGSGChapter::CGSGChapter() : m_pAttributes(NewTable()) {
 
 CGSGChapter::~CGSGChapter() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 void CGSGChapter::CleanUp() {
@@ -122,7 +118,6 @@ CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewTable()) {
 
 CGStrategyGuideXML::~CGStrategyGuideXML() {
     CleanUp();
-    ReleaseRef(m_pAttributes);
 }
 
 bool CGStrategyGuideXML::Load() {

@@ -49,7 +49,7 @@ protected:
     ~CGSGChapterPageTextList() override;
 
 private:
-    CStrLocTable* m_pAttributes; // not filled by the reader
+    TRefPtr<CStrLocTable> m_pAttributes; // not filled by the reader
     CGStringArray m_arrTexts;
 };
 
@@ -63,7 +63,7 @@ protected:
     ~CGSGChapterPageImage() override;
 
 private:
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
 };
 
 class CGSGChapterPage : public CRefCounter {
@@ -86,8 +86,8 @@ protected:
     ~CGSGChapterPage() override;
 
 private:
-    CGSGChapterPageTextList* m_pTextList = nullptr;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CGSGChapterPageTextList> m_pTextList;
+    TRefPtr<CStrLocTable> m_pAttributes;
     TRefArray<CGSGChapterPageImage> m_arrImages;
     int32_t m_nPageNumber = 0;
 };
@@ -110,7 +110,7 @@ protected:
 private:
     CGString m_strTitle;
     TRefArray<CGSGChapterPage> m_arrPages;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
 };
 
 class CGStrategyGuideXML : public CRefCounter {
@@ -170,7 +170,7 @@ private:
 
     CGSGPosition m_position;
     TRefArray<CGSGChapter> m_arrChapters;
-    CStrLocTable* m_pAttributes;
+    TRefPtr<CStrLocTable> m_pAttributes;
     CGString m_strTitle;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/effects/effect_container.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
@@ -382,21 +383,9 @@ bool CGEffectContainer::Save(CGFile& file) {
     return !m_pArrSndPalette || m_pArrSndPalette->Save(file);
 }
 
-namespace {
-// Counts the container records being read; the count drops when the scope ends.
-class CContainerDepth {
-public:
-    CContainerDepth() { ++g_nContainerLoadDepth; }
-    ~CContainerDepth() { --g_nContainerLoadDepth; }
-    CContainerDepth(const CContainerDepth&) = delete;
-    CContainerDepth& operator=(const CContainerDepth&) = delete;
-    bool TooDeep() const { return g_nContainerLoadDepth > kMaxContainerDepth; }
-};
-} // namespace
-
 bool CGEffectContainer::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sndManager,
                              bool createResources) {
-    CContainerDepth depth;
+    const CNestingScope depth(g_nContainerLoadDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         WriteLog(u"CGEffectContainer::Load: containers nested deeper than %d", kMaxContainerDepth);
         return false;

@@ -8,6 +8,7 @@
 #include "engine/events/ui_message.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -38,12 +39,18 @@ int32_t GetChanelDataKindID(int32_t index) {
     return index >= 0 && index < kChanelDataKindCount ? index + 1 : -1;
 }
 
-bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId) {
-    CGChanelData* packet = CreateChanelData(classId);
+bool ReplaceWithNewChanelData(TRefPtr<CGChanelData>& slot, int32_t classId) {
+    TRefPtr<CGChanelData> packet = TRefPtr<CGChanelData>::Adopt(CreateChanelData(classId));
     if (!packet) return false;
-    ReleaseRef(slot);
-    slot = packet;
+    slot = std::move(packet);
     return true;
+}
+
+bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId) {
+    TRefPtr<CGChanelData> held = TRefPtr<CGChanelData>::Adopt(slot);
+    const bool replaced = ReplaceWithNewChanelData(held, classId);
+    slot = held.Detach();
+    return replaced;
 }
 
 CGChanelData* CreateChanelData(int32_t kind) {
@@ -231,12 +238,12 @@ int32_t CGLVMEventChanelData::AddArrayElementOfKind(const char16_t* name, int32_
 // ---- Kind 2: GUI button ----
 
 CGGUIButtonChanelData::~CGGUIButtonChanelData() {
-    ReleaseRef(m_pReturnChanelData);
+    m_pReturnChanelData.Reset();
 }
 
 void CGGUIButtonChanelData::SetReturnChanelData(CGChanelData* packet) {
     if (packet == this) return;
-    AssignRef(m_pReturnChanelData, packet);
+    m_pReturnChanelData.Reset(packet);
 }
 
 bool CGGUIButtonChanelData::CopyFrom(CGChanelData* source) {
@@ -247,13 +254,13 @@ bool CGGUIButtonChanelData::CopyFrom(CGChanelData* source) {
     m_nCmdFlags = s->m_nCmdFlags;
     m_blVisible = s->m_blVisible;
     CGChanelData* clone = s->m_pReturnChanelData ? s->m_pReturnChanelData->Clone() : nullptr;
-    ReleaseRef(m_pReturnChanelData);
-    m_pReturnChanelData = clone;
+    m_pReturnChanelData.Reset();
+    m_pReturnChanelData = TRefPtr<CGChanelData>::Adopt(clone);
     return true;
 }
 
 void CGGUIButtonChanelData::Clear() {
-    ReleaseRef(m_pReturnChanelData);
+    m_pReturnChanelData.Reset();
 }
 
 bool CGGUIButtonChanelData::SaveKind(CGFile& file) {
@@ -282,9 +289,9 @@ bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
         m_nCmdFlags = flags;
         m_blVisible = visible;
     }
-    ReleaseRef(m_pReturnChanelData);
+    m_pReturnChanelData.Reset();
     if (!present) return true;
-    m_pReturnChanelData = ReadChanelData(file, depth + 1);
+    m_pReturnChanelData = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file, depth + 1));
     return m_pReturnChanelData != nullptr;
 }
 
@@ -313,7 +320,7 @@ constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {
     ParamRow(u"m_blVisible", EPT_BOOL, u"Visible").Member<&CGGUIButtonChanelData::m_blVisible>(),
     ParamRow(u"cmd_del_chanel", EPT_COMMAND, u"Del Return Canel Data")
         .Set([](CEditParams* self, const void*) {
-            ReleaseRef(static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData);
+            static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData.Reset();
             return true;
         }),
     ParamRow(u"m_pReturnChanelData", EPT_OBJECT, u"Return Chanel Data")
@@ -381,10 +388,11 @@ constinit const CGParamTable CGCmdStringChanelData::s_paramTable =
 // ---- Kind 4: GUI messages ----
 
 CGGUIMsgChanelData::CGGUIMsgChanelData()
-    : CGChanelData(EGCDK_GUIMessage), m_parrGUIMsg(new (std::nothrow) CGUIMessageArray) {}
+    : CGChanelData(EGCDK_GUIMessage),
+      m_parrGUIMsg(TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray)) {}
 
 CGGUIMsgChanelData::~CGGUIMsgChanelData() {
-    ReleaseRef(m_parrGUIMsg);
+    m_parrGUIMsg.Reset();
 }
 
 bool CGGUIMsgChanelData::CopyFrom(CGChanelData* source) {
@@ -392,7 +400,7 @@ bool CGGUIMsgChanelData::CopyFrom(CGChanelData* source) {
     if (source == this) return true;
     if (source->GetKind() != m_nKind) return false;
     const CGGUIMsgChanelData* s = static_cast<const CGGUIMsgChanelData*>(source);
-    if (!m_parrGUIMsg) m_parrGUIMsg = new (std::nothrow) CGUIMessageArray;
+    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     if (!m_parrGUIMsg) return false;
     if (s->m_parrGUIMsg) return m_parrGUIMsg->CopyFrom(s->m_parrGUIMsg);
     m_parrGUIMsg->Clear();
@@ -401,7 +409,7 @@ bool CGGUIMsgChanelData::CopyFrom(CGChanelData* source) {
 
 void CGGUIMsgChanelData::Clear() {
     if (m_parrGUIMsg) m_parrGUIMsg->Clear();
-    ReleaseRef(m_parrGUIMsg);
+    m_parrGUIMsg.Reset();
     CGChanelData::Clear();
 }
 
@@ -422,7 +430,7 @@ bool CGGUIMsgChanelData::LoadKind(CGFile& file, int32_t) {
         if (!r.Ok()) return false;
     }
     if (!present) return true;
-    if (!m_parrGUIMsg) m_parrGUIMsg = new (std::nothrow) CGUIMessageArray;
+    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     return m_parrGUIMsg && m_parrGUIMsg->Load(file);
 }
 

@@ -98,6 +98,8 @@ inline constexpr int32_t kChanelDataKindCount = 4;
 int32_t GetChanelDataKindID(int32_t index);
 // A packet property set to a new packet of kind classId: the old one released; false (slot kept)
 // for an unknown kind.
+bool ReplaceWithNewChanelData(TRefPtr<CGChanelData>& slot, int32_t classId);
+// The same for a holder that keeps its packet in a plain counted slot.
 bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId);
 
 class CGLVMEventChanelData : public CGChanelData {
@@ -158,7 +160,7 @@ protected:
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
 
-    CGChanelData* m_pReturnChanelData = nullptr;
+    TRefPtr<CGChanelData> m_pReturnChanelData;
 };
 
 class CGCmdStringChanelData : public CGChanelData {
@@ -201,7 +203,7 @@ protected:
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
 
-    CGUIMessageArray* m_parrGUIMsg = nullptr;
+    TRefPtr<CGUIMessageArray> m_parrGUIMsg;
 };
 
 } // namespace DI20

@@ -187,7 +187,8 @@ constinit const CGParamTable CGColorEvent::s_paramTable = ParamTable(s_paramRows
 // ---- System-command event ----
 
 CGSysCommandEvent::CGSysCommandEvent()
-    : CGEvent(EGLEID_SysCommandEvent), m_pSysCmd(new (std::nothrow) CGSysCommand) {
+    : CGEvent(EGLEID_SysCommandEvent),
+      m_pSysCmd(TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand)) {
     m_strEventName.Assign(u"syscmd_event_");
     m_nFrameAddr = EGEFA_System;
     m_nEventHandler = EGEH_System;
@@ -199,7 +200,7 @@ CGSysCommandEvent::~CGSysCommandEvent() {
 
 void CGSysCommandEvent::DropSysCommand() {
     if (m_pSysCmd) m_pSysCmd->CleanUp();
-    ReleaseRef(m_pSysCmd);
+    m_pSysCmd.Reset();
 }
 
 void CGSysCommandEvent::SetOpCode(int32_t opCode) {
@@ -207,7 +208,7 @@ void CGSysCommandEvent::SetOpCode(int32_t opCode) {
     if (opCode == OpExecSubRoutine) {
         DropSysCommand();
     } else if (!m_pSysCmd) {
-        m_pSysCmd = new (std::nothrow) CGSysCommand;
+        m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand);
     }
 }
 
@@ -217,7 +218,7 @@ void CGSysCommandEvent::CopyFrom(CGEvent* source) {
     const CGSysCommandEvent* s = static_cast<const CGSysCommandEvent*>(source);
     DropSysCommand();
     m_nOpCode = s->m_nOpCode;
-    if (s->m_pSysCmd) m_pSysCmd = s->m_pSysCmd->Clone();
+    if (s->m_pSysCmd) m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(s->m_pSysCmd->Clone());
     m_strSubRoutineFrame.Assign(s->m_strSubRoutineFrame);
     m_strSubRoutineID.Assign(s->m_strSubRoutineID);
     m_strCallFrame.Assign(s->m_strCallFrame);
@@ -252,7 +253,7 @@ bool CGSysCommandEvent::LoadKind(CGFile& file, int32_t depth) {
         if (!r.Ok()) return false;
     }
     if (present) {
-        if (!m_pSysCmd) m_pSysCmd = new (std::nothrow) CGSysCommand;
+        if (!m_pSysCmd) m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand);
         // The command is one level below the event.
         if (!m_pSysCmd || !m_pSysCmd->LoadAtDepth(file, depth + 1)) return false;
     }

@@ -111,7 +111,7 @@ protected:
     bool LoadKind(CGFile& file, int32_t depth) override;
     void DropSysCommand();
 
-    CGSysCommand* m_pSysCmd = nullptr;
+    TRefPtr<CGSysCommand> m_pSysCmd;
 };
 
 // Frame flags the frame-params event switches (m_nFlags / m_nFlagsOff).

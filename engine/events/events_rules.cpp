@@ -137,7 +137,7 @@ CGChanelDataEvent::CGChanelDataEvent() : CGEvent(EGLEID_ChanelDataEvent) {
 }
 
 CGChanelDataEvent::~CGChanelDataEvent() {
-    ReleaseRef(m_pChanelData);
+    m_pChanelData.Reset();
 }
 
 bool CGChanelDataEvent::IsChanelDataEvent(CGEvent* event) {
@@ -145,7 +145,7 @@ bool CGChanelDataEvent::IsChanelDataEvent(CGEvent* event) {
 }
 
 void CGChanelDataEvent::SetChanelData(CGChanelData* packet) {
-    AssignRef(m_pChanelData, packet);
+    m_pChanelData.Reset(packet);
 }
 
 void CGChanelDataEvent::CopyFrom(CGEvent* source) {
@@ -153,8 +153,8 @@ void CGChanelDataEvent::CopyFrom(CGEvent* source) {
     if (!source || source == this || source->GetEventID() != GetEventID()) return;
     const CGChanelDataEvent* s = static_cast<const CGChanelDataEvent*>(source);
     m_strChanelID.Assign(s->m_strChanelID);
-    ReleaseRef(m_pChanelData);
-    if (s->m_pChanelData) m_pChanelData = s->m_pChanelData->Clone();
+    m_pChanelData.Reset();
+    if (s->m_pChanelData) m_pChanelData = TRefPtr<CGChanelData>::Adopt(s->m_pChanelData->Clone());
 }
 
 bool CGChanelDataEvent::SaveKind(CGFile& file) {
@@ -177,10 +177,10 @@ bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
         present = r.ReadBool32();
         if (!r.Ok()) return false;
     }
-    ReleaseRef(m_pChanelData);
+    m_pChanelData.Reset();
     if (!present) return true;
     // The packet is one level below the event; an unknown kind fails the event.
-    m_pChanelData = ReadChanelData(file, depth + 1);
+    m_pChanelData = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file, depth + 1));
     return m_pChanelData != nullptr;
 }
 

@@ -88,7 +88,7 @@ protected:
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
 
-    CGChanelData* m_pChanelData = nullptr;
+    TRefPtr<CGChanelData> m_pChanelData;
 };
 
 class CGTargetListEvent : public CGEvent {

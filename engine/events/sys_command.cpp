@@ -15,17 +15,17 @@ constexpr const char16_t* kFlagNames[] = {u"OneTime", u"Disabled"};
 constexpr uint32_t kFlagValues[] = {EGSCF_OneTime, EGSCF_Disabled};
 } // namespace
 
-CGSysCommand::CGSysCommand() : m_pEventsArray(new (std::nothrow) CGEventArray) {
+CGSysCommand::CGSysCommand() : m_pEventsArray(TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray)) {
     m_strCmdID.Assign(u"SysCmd_");
 }
 
 CGSysCommand::~CGSysCommand() {
-    ReleaseRef(m_pEventsArray);
+    m_pEventsArray.Reset();
 }
 
 void CGSysCommand::CleanUp() {
     if (m_pEventsArray) m_pEventsArray->Clear();
-    ReleaseRef(m_pEventsArray);
+    m_pEventsArray.Reset();
     m_strCmdID.Empty();
     m_nCmdFlags = 0;
 }
@@ -35,7 +35,7 @@ bool CGSysCommand::CopyFrom(CGSysCommand* source) {
     if (source == this) return true;
     m_nCmdFlags = source->m_nCmdFlags;
     m_strCmdID.Assign(source->m_strCmdID);
-    if (!m_pEventsArray) m_pEventsArray = new (std::nothrow) CGEventArray;
+    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray);
     if (!m_pEventsArray) return false;
     if (source->m_pEventsArray) {
         m_pEventsArray->CopyFrom(source->m_pEventsArray);
@@ -79,7 +79,7 @@ bool CGSysCommand::LoadAtDepth(CGFile& file, int32_t depth) {
         m_nCmdFlags = flags;
     }
     if (!present) return true;
-    if (!m_pEventsArray) m_pEventsArray = new (std::nothrow) CGEventArray;
+    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray);
     return m_pEventsArray && m_pEventsArray->LoadAtDepth(file, depth + 1);
 }
 

@@ -40,12 +40,8 @@ public:
     // Sends every event of the array through the VM with frame as sender; false without an array,
     // else whether any send succeeded. The array is held meanwhile: an event may delete the command.
     bool Execute(IGLogicVM* vm, IGLevelFrame* frame) {
-        CGEventArray* events = m_pEventsArray;
-        if (!events) return false;
-        events->AddRef();
-        const bool result = events->SendEvents(vm, frame);
-        events->Release();
-        return result;
+        const TRefPtr<CGEventArray> events(m_pEventsArray);
+        return events && events->SendEvents(vm, frame);
     }
     const CGString& GetCmdID() const { return m_strCmdID; }
     void SetCmdID(const char16_t* id) { m_strCmdID.Assign(id); }
@@ -64,7 +60,7 @@ protected:
 
     uint32_t m_nCmdFlags = 0;
     CGString m_strCmdID;
-    CGEventArray* m_pEventsArray = nullptr;
+    TRefPtr<CGEventArray> m_pEventsArray;
 };
 
 } // namespace DI20

@@ -1,11 +1,11 @@
 #include "engine/gui/gui_cmd_sender.h"
 
 #include "engine/core/core_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_manager.h"
-#include "engine/gui/gui_nesting.h"
 #include "engine/gui/gui_record_parts.h"
 
 #include <new>
@@ -122,14 +122,15 @@ void CGUICmdSender3::CopyOnToOff() {
 
 bool CGUICmdSender3::SendList(CGUIMessageArray* messages, const char16_t* method) {
     if (!messages) return false;
-    if (m_nSendDepth >= kGUIMaxSendNesting) {
+    // The scope lives inside the reference that keeps this sender (and its counter) alive.
+    TRefPtr<CGUICmdSender3> keep(this);
+    const CNestingScope depth(m_nSendDepth, kGUIMaxSendNesting);
+    if (depth.TooDeep()) {
         LogTooDeep(method, m_strID);
         return false;
     }
-    TRefPtr<CGUICmdSender3> keep(this);
     TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
     TRefPtr<CGUIMessageArray> held(messages);
-    CGUINestingScope depth(m_nSendDepth);
     return SendAll(held.Get(), this);
 }
 
@@ -246,14 +247,14 @@ void CGUIMsgProxy3::CopyFrom(const CGUIControl3* other) {
 
 template <class F>
 bool CGUIMsgProxy3::ForEachReceiver(const char16_t* method, F&& fn) {
-    if (m_nForwardDepth >= kGUIMaxSendNesting) {
+    TRefPtr<CGUIMsgProxy3> keep(this);
+    const CNestingScope depth(m_nForwardDepth, kGUIMaxSendNesting);
+    if (depth.TooDeep()) {
         LogTooDeep(method, m_strID);
         return false;
     }
-    TRefPtr<CGUIMsgProxy3> keep(this);
     TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
     if (!manager) return false;
-    CGUINestingScope depth(m_nForwardDepth);
     // The paths are copied first: a receiver may change or clear this proxy.
     std::vector<std::u16string> paths;
     paths.emplace_back(m_strRecieverID.GetText());

@@ -2,12 +2,12 @@
 // of one child record and the tooltip template files.
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_container.h"
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
-#include "engine/gui/gui_nesting.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
 
@@ -272,12 +272,12 @@ CGUIReadingFileScope::~CGUIReadingFileScope() {
 }
 
 CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* sound, CGUIControl3* parent) {
-    if (g_nReadDepth >= kMaxRecordNesting) {
+    const CNestingScope depth(g_nReadDepth, kMaxRecordNesting);
+    if (depth.TooDeep()) {
         WriteLog(u"ReadGUIControl: \"%s\": control records nested deeper than %d", g_szReadingFile,
                  kMaxRecordNesting);
         return nullptr;
     }
-    CGUINestingScope depth(g_nReadDepth);
     CGRecordReader r(file, u"ReadGUIControl");
     const int32_t classId = r.ReadInt32();
     if (!r.Ok()) return nullptr;

@@ -1,8 +1,8 @@
 #include "engine/gui/gui_data_block.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/record_io.h"
-#include "engine/gui/gui_nesting.h"
 
 #include <new>
 
@@ -85,11 +85,11 @@ CGUIControlDataBlock* CreateGUIDataBlock(int32_t kind) {
 }
 
 CGUIControlDataBlock* ReadGUIDataBlock(CGFile& file) {
-    if (g_nBlockDepth >= kMaxBlockNesting) {
+    const CNestingScope depth(g_nBlockDepth, kMaxBlockNesting);
+    if (depth.TooDeep()) {
         WriteLog(u"ReadGUIDataBlock: data blocks nested deeper than %d", kMaxBlockNesting);
         return nullptr;
     }
-    CGUINestingScope depth(g_nBlockDepth);
     CGRecordReader r(file, u"ReadGUIDataBlock");
     const int32_t kind = r.ReadInt32();
     if (!r.Ok()) return nullptr;

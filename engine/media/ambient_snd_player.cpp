@@ -219,8 +219,7 @@ const SAmbientEntry* CGAmbientSndPlayer::GetEntry(int32_t i) const {
 }
 
 void CGAmbientSndPlayer::BuildPalette() {
-    if (!m_pSndPalette) m_pSndPalette = new (std::nothrow) CGSoundPalette;
-    if (!m_pSndPalette) return;
+    if (!EnsurePalette()) return;
     m_pSndPalette->CleanUp();
     for (uint32_t i = 0; i < m_arrEntries.GetCount(); ++i) {
         const SAmbientEntry* entry = m_arrEntries.GetAt(i);

@@ -43,7 +43,7 @@ float LengthOf(DWORD handle) {
 } // namespace
 
 CGBassSound::CGBassSound(CGSndManager* manager, int32_t group) : m_nGroup(group) {
-    AssignRef(m_pManager, manager);
+    m_pManager.Reset(manager);
 }
 
 CGBassSound::~CGBassSound() {
@@ -346,11 +346,11 @@ void CGBassSound::Free() {
     m_nCompletedPlays.store(0);
     m_blLocalised = false;
     m_nGroup = 0;
-    ReleaseRef(m_pManager);
+    m_pManager.Reset();
 }
 
 void CGBassSound::Bind(CGSndManager* manager, int32_t group, uint32_t options) {
-    AssignRef(m_pManager, manager);
+    m_pManager.Reset(manager);
     m_nGroup = group;
     m_dwOptions = options;
 }

@@ -158,7 +158,7 @@ private:
     float m_fSlideStart = 0.0f;
     float m_fSlideTarget = 1.0f;
     float m_fSlideTime = 0.0f;
-    CGSndManager* m_pManager = nullptr;
+    TRefPtr<CGSndManager> m_pManager;
     CGByteBuffer m_bufFile;
     bool m_blLocalised = false;
     int32_t m_nGroup = 0;

@@ -127,8 +127,7 @@ const SMusicItem* CGMusicListPlayer::GetItem(int32_t i) const {
 }
 
 void CGMusicListPlayer::BuildPalette() {
-    if (!m_pSndPalette) m_pSndPalette = new (std::nothrow) CGSoundPalette;
-    if (!m_pSndPalette) return;
+    if (!EnsurePalette()) return;
     m_pSndPalette->CleanUp();
     for (uint32_t i = 0; i < m_arrItems.GetCount(); ++i) {
         SMusicItem* item = m_arrItems.GetAt(i);

@@ -5,6 +5,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/fx_snd_player.h"
+#include "engine/media/music_list_player.h"
 #include "engine/media/sound_cache.h"
 
 #include "platform/audio/sound_library.h"
@@ -26,7 +27,8 @@ void WriteSoundLibraryLine(const char* line) {
 } // namespace
 
 CGSndManager::CGSndManager()
-    : m_pSoundCache(new (std::nothrow) CSoundCache), m_pFxPlayer(new (std::nothrow) CGFXSndPlayer) {
+    : m_pSoundCache(new (std::nothrow) CSoundCache),
+      m_pFxPlayer(TRefPtr<CGFXSndPlayer>::Adopt(new (std::nothrow) CGFXSndPlayer)) {
     // The manager owns its effect player: the player's link back is not counted.
     if (m_pFxPlayer) m_pFxPlayer->BindOwner(this);
 }
@@ -55,15 +57,14 @@ void CGSndManager::EnterSoundFolder() {
 }
 
 bool CGSndManager::LoadAliasTable() {
-    if (!m_pAliasTable) m_pAliasTable = new (std::nothrow) CStrLocTable;
+    if (!m_pAliasTable) m_pAliasTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
     if (!m_pAliasTable) return false;
     m_pAliasTable->LoadFile(u"audio.loc", false);
     return true;
 }
 
 CStrLocTable* CGSndManager::GetAliasTable() const {
-    if (m_pAliasTable) m_pAliasTable->AddRef();
-    return m_pAliasTable;
+    return m_pAliasTable.NewRef();
 }
 
 CGBassSound* CGSndManager::GetSound(const char16_t* name, uint32_t options, int32_t group) {
@@ -159,7 +160,7 @@ void CGSndManager::CleanUp() {
     if (m_pSoundCache) m_pSoundCache->CleanUp();
     if (m_pAliasTable) {
         m_pAliasTable->Clear();
-        ReleaseRef(m_pAliasTable);
+        m_pAliasTable.Reset();
     }
     CleanUpPlayers();
     BASS_Free();

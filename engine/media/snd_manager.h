@@ -135,11 +135,11 @@ private:
     float m_fAmbientFactor = 1.0f;
     float m_fMusicFactor = 1.0f;
     CSoundCache* m_pSoundCache = nullptr;
-    CStrLocTable* m_pAliasTable = nullptr;
+    TRefPtr<CStrLocTable> m_pAliasTable;
     CGString m_strSoundFolder;
-    CGFXSndPlayer* m_pFxPlayer = nullptr;
-    CGMusicListPlayer* m_pCurMusicList = nullptr;
-    CGMusicListPlayer* m_pPrevMusicList = nullptr;
+    TRefPtr<CGFXSndPlayer> m_pFxPlayer;
+    TRefPtr<CGMusicListPlayer> m_pCurMusicList;
+    TRefPtr<CGMusicListPlayer> m_pPrevMusicList;
 };
 
 } // namespace DI20

@@ -4,16 +4,18 @@
 #include "engine/media/music_list_player.h"
 #include "engine/media/snd_manager.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
 
 // Stops, cleans up and releases a music list slot.
-void DropMusicList(CGMusicListPlayer*& list) {
+void DropMusicList(TRefPtr<CGMusicListPlayer>& list) {
     if (!list) return;
     list->Stop();
     list->CleanUp();
-    ReleaseRef(list);
+    list.Reset();
 }
 
 } // namespace
@@ -29,7 +31,7 @@ void CGSndManager::PauseAll() {
     if (m_pPrevMusicList) {
         m_pPrevMusicList->Pause();
         m_pPrevMusicList->CleanUp();
-        ReleaseRef(m_pPrevMusicList);
+        m_pPrevMusicList.Reset();
     }
 }
 
@@ -68,12 +70,11 @@ bool CGSndManager::PlayMusic(const char16_t* listFile) {
     if (m_pCurMusicList && m_pCurMusicList->IsSameList(listFile)) return false;
     DropMusicList(m_pPrevMusicList);
     if (m_pCurMusicList) {
-        m_pPrevMusicList = m_pCurMusicList;
-        m_pCurMusicList = nullptr;
+        m_pPrevMusicList = std::move(m_pCurMusicList);
         m_pPrevMusicList->Stop();
     }
     EnterSoundFolder();
-    m_pCurMusicList = CGMusicListPlayer::LoadFromFile(listFile, this);
+    m_pCurMusicList = TRefPtr<CGMusicListPlayer>::Adopt(CGMusicListPlayer::LoadFromFile(listFile, this));
     if (!m_pCurMusicList) return false;
     m_pCurMusicList->Start();
     return true;
@@ -104,7 +105,7 @@ void CGSndManager::CleanUpPlayers() {
 void CGSndManager::ReleasePlayers() {
     if (m_pFxPlayer) {
         m_pFxPlayer->CleanUp();
-        ReleaseRef(m_pFxPlayer);
+        m_pFxPlayer.Reset();
     }
     DropMusicList(m_pCurMusicList);
     DropMusicList(m_pPrevMusicList);

@@ -9,12 +9,13 @@
 
 namespace DI20 {
 
-CGSndPlayerBase::CGSndPlayerBase() : m_pSndPalette(new (std::nothrow) CGSoundPalette) {}
+CGSndPlayerBase::CGSndPlayerBase()
+    : m_pSndPalette(TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette)) {}
 
 CGSndPlayerBase::~CGSndPlayerBase() {
     if (m_pSndPalette) {
         m_pSndPalette->CleanUp();
-        ReleaseRef(m_pSndPalette);
+        m_pSndPalette.Reset();
     }
     DropManager();
 }
@@ -83,10 +84,14 @@ void CGSndPlayerBase::CheckPalette(CGRecordReader& reader, CGFile& file, bool& o
     scratch->Release();
 }
 
+bool CGSndPlayerBase::EnsurePalette() {
+    if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
+    return m_pSndPalette != nullptr;
+}
+
 void CGSndPlayerBase::LoadCheckedPalette(CGFile& file, CGSndManager* manager, uint32_t palettePos,
                                          uint32_t endPos) {
-    if (!m_pSndPalette) m_pSndPalette = new (std::nothrow) CGSoundPalette;
-    if (!m_pSndPalette) return;
+    if (!EnsurePalette()) return;
     file.Seek(static_cast<int32_t>(palettePos), SEEK_ORIGIN_BEGIN);
     m_pSndPalette->Load(file, manager);
     file.Seek(static_cast<int32_t>(endPos), SEEK_ORIGIN_BEGIN);

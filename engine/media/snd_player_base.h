@@ -60,9 +60,11 @@ protected:
     // Loads the palette record at palettePos for real, bound to manager, and puts the stream back
     // at endPos.
     void LoadCheckedPalette(CGFile& file, CGSndManager* manager, uint32_t palettePos, uint32_t endPos);
+    // Makes an empty palette when there is none; false when none could be made.
+    bool EnsurePalette();
 
     CGSndManager* m_pManager = nullptr;
-    CGSoundPalette* m_pSndPalette = nullptr;
+    TRefPtr<CGSoundPalette> m_pSndPalette;
     bool m_blActive = true;
 
 private:

@@ -152,7 +152,7 @@ void CGSoundCPI::ModifySndFlags(uint32_t setBits, uint32_t clearBits) {
 }
 
 void CGSoundCPI::SetManager(CGSndManager* manager) {
-    AssignRef(m_pManager, manager);
+    m_pManager.Reset(manager);
 }
 
 float CGSoundCPI::GetDuration() const {
@@ -162,13 +162,14 @@ float CGSoundCPI::GetDuration() const {
 void CGSoundCPI::ReleaseSound() {
     if (!m_pSound) return;
     m_pSound->StopNow();
-    ReleaseRef(m_pSound);
+    m_pSound.Reset();
 }
 
 void CGSoundCPI::Reload() {
     ReleaseSound();
     if (!m_pManager || !m_strFilename.HasText()) return;
-    m_pSound = m_pManager->GetSound(m_strFilename.GetText(), GetBassOptions(m_dwSndFlags), m_dwSndType);
+    m_pSound = TRefPtr<CGBassSound>::Adopt(
+        m_pManager->GetSound(m_strFilename.GetText(), GetBassOptions(m_dwSndFlags), m_dwSndType));
     if (!m_pSound) return;
     m_pSound->SetFadeInTime(m_fFadeInTime);
     m_pSound->SetFadeOutTime(m_fFadeOutTime);
@@ -221,7 +222,7 @@ void CGSoundCPI::SetFadeTimes(float fadeIn, float fadeOut) {
 
 void CGSoundCPI::CleanUp() {
     ReleaseSound();
-    ReleaseRef(m_pManager);
+    m_pManager.Reset();
     m_blWasPlaying = false;
     m_dwSndFlags = 0;
     m_dwSndType = SndType_FX;

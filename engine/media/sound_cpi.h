@@ -136,8 +136,8 @@ protected:
 private:
     void ReleaseSound();
 
-    CGSndManager* m_pManager = nullptr;
-    CGBassSound* m_pSound = nullptr;
+    TRefPtr<CGSndManager> m_pManager;
+    TRefPtr<CGBassSound> m_pSound;
     CGString m_strID;
     CGString m_strFilename;
     uint32_t m_dwSndFlags = 0;

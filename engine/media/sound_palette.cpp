@@ -48,15 +48,16 @@ constinit const CGParamRow CGSoundPalette::s_paramRows[] = {
 };
 constinit const CGParamTable CGSoundPalette::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-CGSoundPalette::CGSoundPalette() : m_arraySounds(CompareSoundIds), m_pProbe(new CGSoundCPI) {}
+CGSoundPalette::CGSoundPalette()
+    : m_arraySounds(CompareSoundIds), m_pProbe(TRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI)) {}
 
 CGSoundPalette::~CGSoundPalette() {
     CleanUp();
-    ReleaseRef(m_pProbe);
+    m_pProbe.Reset();
 }
 
 void CGSoundPalette::SetManager(CGSndManager* manager) {
-    AssignRef(m_pManager, manager);
+    m_pManager.Reset(manager);
 }
 
 CGSoundCPI* CGSoundPalette::GetAt(int32_t i) const {
@@ -129,7 +130,7 @@ void CGSoundPalette::ResumeAll() {
 }
 
 void CGSoundPalette::CleanUp() {
-    ReleaseRef(m_pManager);
+    m_pManager.Reset();
     m_arraySounds.ReleaseAll();
 }
 

@@ -96,9 +96,9 @@ private:
     // The description with this identifier (borrowed), or null.
     CGSoundCPI* Lookup(const char16_t* id);
 
-    CGSndManager* m_pManager = nullptr;
+    TRefPtr<CGSndManager> m_pManager;
     TSortedRefArray<CGSoundCPI> m_arraySounds;
-    CGSoundCPI* m_pProbe = nullptr;
+    TRefPtr<CGSoundCPI> m_pProbe;
 };
 
 // Sound commands.

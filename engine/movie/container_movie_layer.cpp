@@ -1,6 +1,7 @@
 #include "engine/movie/container_movie_layer.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/record_io.h"
 #include "engine/movie/movie_chunk.h"
 #include "engine/render/renderer.h"
@@ -213,14 +214,11 @@ bool CGContainerMovieLayer::Save(CGFile& file) {
 
 bool CGContainerMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer,
                                  CGSndManager* sound) {
-    if (g_nReadDepth >= kMaxContainerNesting) {
+    const CNestingScope depth(g_nReadDepth, kMaxContainerNesting);
+    if (depth.TooDeep()) {
         WriteLog(u"CGContainerMovieLayer::Load: containers nested deeper than %d\n", kMaxContainerNesting);
         return false;
     }
-    struct SDepth {
-        SDepth() { ++g_nReadDepth; }
-        ~SDepth() { --g_nReadDepth; }
-    } depth;
     if (!CGMovieLayer::Load(file, chunk, renderer, sound)) return false;
     CGRecordReader r(file, u"CGContainerMovieLayer::Load");
     r.ReadInt32(); // version, not checked

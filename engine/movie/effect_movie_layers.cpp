@@ -216,8 +216,8 @@ bool CGPSMovieLayer::GetBoundingRect(CGRect& out) {
 
 bool CGPSMovieLayer::CreateResources(CGERenderer*) {
     if (!m_pPS) return false;
-    m_pPS->OnRecreateResources(17);
-    m_pPS->OnRecreateResources(16);
+    m_pPS->OnRecreateResources(nEDXRT_Pure);
+    m_pPS->OnRecreateResources(nEDXRT_Managed);
     m_pPS->Reset();
     return true;
 }
@@ -398,8 +398,8 @@ bool CGAnimMovieLayer::GetBoundingRect(CGRect& out) {
 bool CGAnimMovieLayer::CreateResources(CGERenderer* renderer) {
     if (!m_pAnimation) return false;
     SpriteAnimationCreateResources(m_pAnimation, renderer);
-    SpriteAnimationOnRecreateResources(m_pAnimation, renderer, 17);
-    SpriteAnimationOnRecreateResources(m_pAnimation, renderer, 16);
+    SpriteAnimationOnRecreateResources(m_pAnimation, renderer, nEDXRT_Pure);
+    SpriteAnimationOnRecreateResources(m_pAnimation, renderer, nEDXRT_Managed);
     m_pAnimation->Rewind();
     return true;
 }

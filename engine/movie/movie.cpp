@@ -313,8 +313,8 @@ bool CGMovie::SetCurrentChunk(int32_t index) {
     if (index >= GetChunkCount()) return false;
     const TRefPtr<CGMovie> self(this);
     if (CGMovieChunk* old = CurrentChunk(); old && m_pRenderer) {
-        old->OnFreeResources(m_pRenderer, 16);
-        old->OnFreeResources(m_pRenderer, 17);
+        old->OnFreeResources(m_pRenderer, nEDXRT_Managed);
+        old->OnFreeResources(m_pRenderer, nEDXRT_Pure);
         m_pRenderer->FreeUnusedResources();
     }
     m_nCurrentChunk = index;

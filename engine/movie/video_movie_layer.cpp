@@ -112,12 +112,12 @@ bool CGVideoMovieLayer::ReopenVideo() {
 }
 
 void CGVideoMovieLayer::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (kind != 17 || m_pTexture || !renderer || !LiveClip()) return;
+    if (kind != nEDXRT_Pure || m_pTexture || !renderer || !LiveClip()) return;
     MakeDisplayTexture(renderer);
 }
 
 void CGVideoMovieLayer::OnFreeResources(CGERenderer*, int32_t kind) {
-    if (kind == 17) ReleaseRef(m_pTexture);
+    if (kind == nEDXRT_Pure) ReleaseRef(m_pTexture);
 }
 
 void CGVideoMovieLayer::Update(float) {

@@ -1,7 +1,9 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/crc32.h"
 #include "engine/core/disk_file.h"
+#include "engine/core/mem_file.h"
 #include "engine/core/scramble.h"
+#include "engine/core/scramble_layer.h"
 #include "engine/core/shipped_names.h"
 #include "file_tree.h"
 #include "platform/win/win_constants.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,71 @@ TEST_F(ScrambleTest, TheKeyRestartsWithEveryCall) {
     ASSERT_EQ(f.Read(halves.data(), 100), 100u);
     ASSERT_EQ(f.Read(halves.data() + 100, 100), 100u);
     EXPECT_NE(halves, plain);
+}
+
+// A layer over a plain stream stores exactly the bytes the disk file stores for the same calls, and
+// reads them back piece by piece, from the start or after a seek to a piece.
+TEST_F(ScrambleTest, ALayerOverAPlainStreamStoresWhatTheDiskFileStores) {
+    const std::vector<uint32_t> pieceTables[] = {{200}, {7, 13, 180}, {1, 132, 67}, {133, 66, 1}};
+    const Bytes plain = Pattern(200, 5);
+    int table = 0;
+    for (const std::vector<uint32_t>& pieces : pieceTables) {
+        SCOPED_TRACE(table);
+        const std::string name = "pieces" + std::to_string(table++) + ".bin";
+        {
+            CGDiskFile disk(0);
+            disk.SetScrambled(true);
+            ASSERT_TRUE(disk.CreateA(name.c_str(), GENERIC_WRITE));
+            uint32_t at = 0;
+            for (uint32_t n : pieces) {
+                ASSERT_EQ(disk.Write(plain.data() + at, n), n);
+                at += n;
+            }
+        }
+        CGPlainMemFile store(4096, GENERIC_READ | GENERIC_WRITE);
+        {
+            CGScrambleLayer out(store);
+            out.SetScrambled(true);
+            ASSERT_TRUE(out.WriteScrambleHeader());
+            uint32_t at = 0;
+            for (uint32_t n : pieces) {
+                ASSERT_EQ(out.Write(plain.data() + at, n), n);
+                at += n;
+            }
+            EXPECT_EQ(out.GetSize(true), 200u);
+            EXPECT_EQ(out.GetSize(false), 336u);
+        }
+        ASSERT_EQ(Bytes(store.GetData(), store.GetData() + store.GetSize(false)), ReadBytes(name));
+
+        ASSERT_EQ(store.Seek(0, SEEK_ORIGIN_BEGIN), 0u);
+        CGScrambleLayer in(store);
+        ASSERT_TRUE(in.DetectScrambleHeader());
+        ASSERT_TRUE(in.IsScrambled());
+        Bytes back(200);
+        uint32_t at = 0;
+        for (uint32_t n : pieces) {
+            ASSERT_EQ(in.Read(back.data() + at, n), n);
+            at += n;
+        }
+        EXPECT_EQ(back, plain);
+
+        // The last piece alone, after a seek to it.
+        const uint32_t last = pieces.back();
+        ASSERT_EQ(in.Seek(static_cast<int32_t>(336 - last), SEEK_ORIGIN_BEGIN), 336 - last);
+        Bytes tail(last);
+        ASSERT_EQ(in.Read(tail.data(), last), last);
+        EXPECT_EQ(tail, Bytes(plain.end() - last, plain.end()));
+    }
+    // A plain stream seen through the layer is not scrambled and passes bytes unchanged.
+    CGPlainMemFile raw(64, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_EQ(raw.Write(plain.data(), 200), 200u);
+    raw.Seek(0, SEEK_ORIGIN_BEGIN);
+    CGScrambleLayer through(raw);
+    ASSERT_TRUE(through.DetectScrambleHeader());
+    EXPECT_FALSE(through.IsScrambled());
+    CGByteBuffer all;
+    ASSERT_TRUE(through.ReadAll(all));
+    EXPECT_EQ(Bytes(all.GetData(), all.GetData() + all.GetSize()), plain);
 }
 
 TEST(Scramble, ZeroKeyBytesUseTheSubstituteByte) {
