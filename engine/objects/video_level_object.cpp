@@ -8,6 +8,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/img32.h"
+#include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -21,7 +22,6 @@ namespace {
 constexpr int32_t kVideoVersion = 2;
 constexpr int32_t kVideoStateVersion = 1;
 constexpr uint32_t kVideoFlags = EGLevObjFlags_WantTU | EGLevObjFlags_Enable | EGLevObjFlags_Visible;
-constexpr int32_t kPureResources = 17;
 constexpr float kDegToRad = 0.01745329238474369f;
 constexpr float kRadToDeg = 57.295780181884766f;
 constexpr CGRect kDefaultOutput{-128.0f, -200.0f, 128.0f, 200.0f, 0.0f};
@@ -299,19 +299,19 @@ bool CGVideoLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 void CGVideoLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     (void)renderer;
-    if (kind != kPureResources || m_pTexture || !m_info.pClip) return;
+    if (kind != nEDXRT_Pure || m_pTexture || !m_info.pClip) return;
     if (!IsVideoClipRegistered(m_info.pClip) || !m_info.pClip->isPaused()) CreateTextures();
 }
 
 void CGVideoLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     (void)renderer;
-    if (kind == kPureResources) ReleaseTextures();
+    if (kind == nEDXRT_Pure) ReleaseTextures();
 }
 
 void CGVideoLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     (void)sound;
     if (m_info.pClip)
-        OnRecreateResources(renderer, kPureResources);
+        OnRecreateResources(renderer, nEDXRT_Pure);
     else
         OpenVideo(false);
 }
