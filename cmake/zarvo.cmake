@@ -17,8 +17,11 @@ endfunction()
 # keep the address sanitizer and the undefined-behaviour checks but leave out the null, alignment
 # and dynamic-type checks on their own code: those three double the compile time of a test file
 # at -O0, and every pointer a test hands to a library is checked again inside the library.
+# Their debug information is line tables only (-g1): the sanitizers' reports still name function,
+# file and line, and a test file compiles in about a quarter less time (debug the libraries, which
+# keep full -g, or rebuild a suite with -g to step through a test's locals).
 function(zarvo_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=null,alignment,vptr>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1 -fno-sanitize=null,alignment,vptr>)
 endfunction()
 
 # The sanitizer settings of every test run (cmake/asan_options, read here for CTest and by
@@ -46,7 +49,7 @@ function(zarvo_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
   target_precompile_headers(${T_NAME} REUSE_FROM test_support)
   zarvo_test_flags(${T_NAME})
   zarvo_quiet_string_warnings(${T_NAME})
