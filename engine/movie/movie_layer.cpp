@@ -137,10 +137,7 @@ constinit const CGParamTable CGMovieLayer::s_paramTable = ParamTable(s_paramRows
 
 CGMovieLayer::CGMovieLayer(int32_t layerType) : m_nLayerType(layerType) {}
 
-CGMovieLayer::~CGMovieLayer() {
-    m_pParentLayer = nullptr;
-    m_pChunk = nullptr;
-}
+CGMovieLayer::~CGMovieLayer() = default;
 
 CEditParams* CGMovieLayer::QueryInterface(int32_t) {
     return nullptr;
