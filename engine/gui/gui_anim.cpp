@@ -68,12 +68,10 @@ CGUIAnim3::CGUIAnim3() {
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU;
 }
 
-CGUIAnim3::~CGUIAnim3() {
-    ReleaseRef(m_pAnim);
-}
+CGUIAnim3::~CGUIAnim3() = default;
 
 void CGUIAnim3::Clear() {
-    ReleaseRef(m_pAnim);
+    m_pAnim = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -89,8 +87,8 @@ void CGUIAnim3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != kAnimClass) return;
     const auto* src = dynamic_cast<const CGUIAnim3*>(other);
     if (!src) return;
-    ReleaseRef(m_pAnim);
-    if (src->m_pAnim) m_pAnim = CloneSpriteAnimation(src->m_pAnim);
+    m_pAnim = nullptr;
+    if (src->m_pAnim) m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(src->m_pAnim));
     m_dwColor = src->m_dwColor;
     m_blPlayLooping = src->m_blPlayLooping;
     m_blDrawFiltered = src->m_blDrawFiltered;
@@ -99,7 +97,7 @@ void CGUIAnim3::CopyFrom(const CGUIControl3* other) {
 }
 
 void CGUIAnim3::SetAnimation(CGSpriteAnimation* animation) {
-    AssignRef(m_pAnim, animation);
+    m_pAnim.Reset(animation);
     m_blCycleEndRaised = false;
 }
 
@@ -228,12 +226,12 @@ bool CGUIAnim3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
     const int32_t version = r.ReadVersion(kAnimVersion);
     const bool present = r.ReadBool32();
     if (!r.Ok()) return false;
-    ReleaseRef(m_pAnim);
+    m_pAnim = nullptr;
     m_blCycleEndRaised = false;
     if (present) {
-        m_pAnim = new (std::nothrow) CGSpriteAnimation;
+        m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation);
         if (!m_pAnim || !LoadSpriteAnimation(m_pAnim, file, renderer, sound, true)) {
-            ReleaseRef(m_pAnim);
+            m_pAnim = nullptr;
             r.Fail(u"animation");
             return false;
         }

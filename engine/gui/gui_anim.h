@@ -60,7 +60,7 @@ private:
     // Rewinds the animation and arms the end-of-cycle message again.
     void Rewind();
 
-    CGSpriteAnimation* m_pAnim = nullptr; // counted
+    TRefPtr<CGSpriteAnimation> m_pAnim;
     // The end-of-cycle flag as the last update left it: the message goes out when it rises.
     bool m_blCycleEndRaised = false;
 };

@@ -73,7 +73,7 @@ CGUIBalonContainer3::CGUIBalonContainer3() {
     m_strID.Assign(u"blcont_");
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     RecalcContainerRect();
 }
 
@@ -85,7 +85,7 @@ void CGUIBalonContainer3::Clear() {
     m_frame.ResetSettings();
     m_vPos = CGVec3{};
     if (m_pOnCmdMsgArray) m_pOnCmdMsgArray->Clear();
-    ReleaseRef(m_pOnCmdMsgArray);
+    m_pOnCmdMsgArray = nullptr;
     CGUIContainer3::Clear();
 }
 

@@ -55,7 +55,7 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    CGUIMessageArray* m_pOnCmdMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
 };
 
 } // namespace DI20

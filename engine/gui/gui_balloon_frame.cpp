@@ -75,20 +75,22 @@ float ClampGUIAppendixPos(float value) {
     return value < 1.0f ? value : 1.0f;
 }
 
+CGUIBalloonFrame::CGUIBalloonFrame() = default;
+
 CGUIBalloonFrame::~CGUIBalloonFrame() {
     ReleaseTexture();
 }
 
 void CGUIBalloonFrame::ReleaseTexture() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 void CGUIBalloonFrame::ReloadTexture(CGERenderer* renderer) {
     ReleaseTexture();
     if (!renderer) return;
     renderer->EnterDataFolder();
-    m_pTexture =
-        renderer->LoadTexture(D3DFMT_A8R8G8B8, m_strTexName.GetText(), nullptr, true, 1, 1, D3DPOOL_MANAGED);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(
+        renderer->LoadTexture(D3DFMT_A8R8G8B8, m_strTexName.GetText(), nullptr, true, 1, 1, D3DPOOL_MANAGED));
     if (!m_pTexture) return;
     D3DSURFACE_DESC desc{};
     if (m_pTexture->GetLevelDesc(&desc)) {
@@ -132,7 +134,7 @@ void CGUIBalloonFrame::CopyFrameFrom(const CGUIBalloonFrame& other) {
     m_nCenterDX = other.m_nCenterDX;
     m_nCenterDY = other.m_nCenterDY;
     m_fDelayComplete = other.m_fDelayComplete;
-    AssignRef(m_pTexture, other.m_pTexture);
+    m_pTexture.Reset(other.m_pTexture);
     m_fTexWidth = other.m_fTexWidth;
     m_fTexHeight = other.m_fTexHeight;
 }

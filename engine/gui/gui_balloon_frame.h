@@ -43,7 +43,7 @@ inline constexpr int64_t kGUIMaxBalloonPieces = 65536;
 
 class CGUIBalloonFrame {
 public:
-    CGUIBalloonFrame() = default;
+    CGUIBalloonFrame();
     ~CGUIBalloonFrame();
     CGUIBalloonFrame(const CGUIBalloonFrame&) = delete;
     CGUIBalloonFrame& operator=(const CGUIBalloonFrame&) = delete;
@@ -97,7 +97,7 @@ public:
     float m_fDelayComplete = 0.0f;
 
 private:
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     float m_fTexWidth = 1.0f;
     float m_fTexHeight = 1.0f;
 };

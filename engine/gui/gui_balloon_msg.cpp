@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -103,14 +104,13 @@ CGUIBalonMsg3::~CGUIBalonMsg3() {
 
 void CGUIBalonMsg3::DropChild() {
     if (!m_pChild) return;
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(m_pChild);
-    m_pChild = nullptr;
+    TRefPtr<CGUIControl3> child = std::move(m_pChild);
     child->Clear();
 }
 
 void CGUIBalonMsg3::Clear() {
     m_frame.ResetSettings();
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     DropChild();
     m_vPos = CGVec3{};
     m_fBalonAlpha = 1.0f;
@@ -132,7 +132,7 @@ void CGUIBalonMsg3::CopyFrom(const CGUIControl3* other) {
     const auto* b = dynamic_cast<const CGUIBalonMsg3*>(other);
     if (!b) return;
     m_fBalonAlpha = b->m_fBalonAlpha;
-    AssignRef(m_pFont, b->m_pFont);
+    m_pFont.Reset(b->m_pFont);
     if (b->m_pChild) {
         TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(b->m_pChild->Clone());
         if (child) AddChild(child.Get());
@@ -173,9 +173,9 @@ void CGUIBalonMsg3::RefreshText() {
 }
 
 void CGUIBalonMsg3::UpdateFont() {
-    CGImgFontR* font = GetFont(m_strFontName.GetText());
-    ReleaseRef(m_pFont);
-    m_pFont = font;
+    auto font = TRefPtr<CGImgFontR>::Adopt(GetFont(m_strFontName.GetText()));
+    m_pFont = nullptr;
+    m_pFont = std::move(font);
 }
 
 void CGUIBalonMsg3::Layout(const char16_t* text) {
@@ -261,19 +261,16 @@ void CGUIBalonMsg3::KeepInsideScreen() {
 
 CGUIControl3* CGUIBalonMsg3::GetChild(int32_t index) const {
     if (index != 0 || !m_pChild) return nullptr;
-    m_pChild->AddRef();
-    return m_pChild;
+    return m_pChild.NewRef();
 }
 
 bool CGUIBalonMsg3::AddChild(CGUIControl3* control) {
     if (m_pChild) {
-        TRefPtr<CGUIControl3> old = TRefPtr<CGUIControl3>::Adopt(m_pChild);
-        m_pChild = nullptr;
+        TRefPtr<CGUIControl3> old = std::move(m_pChild);
         old->SetParent(nullptr);
     }
     if (!control || control == this) return false;
-    control->AddRef();
-    m_pChild = control;
+    m_pChild.Reset(control);
     control->SetParent(this);
     RefreshText();
     return true;
@@ -286,8 +283,7 @@ bool CGUIBalonMsg3::InsertChild(int32_t index, CGUIControl3* control) {
 
 bool CGUIBalonMsg3::RemoveChildAt(int32_t index) {
     if (index != 0 || !m_pChild) return false;
-    TRefPtr<CGUIControl3> old = TRefPtr<CGUIControl3>::Adopt(m_pChild);
-    m_pChild = nullptr;
+    TRefPtr<CGUIControl3> old = std::move(m_pChild);
     old->SetParent(nullptr);
     RefreshText();
     return true;
@@ -303,8 +299,7 @@ int32_t CGUIBalonMsg3::IndexOfChild(const CGUIControl3* control) const {
 
 CGUIControl3* CGUIBalonMsg3::FindChild(const char16_t* name) {
     if (!m_pChild || !name || m_pChild->GetID().Compare(name) != 0) return nullptr;
-    m_pChild->AddRef();
-    return m_pChild;
+    return m_pChild.NewRef();
 }
 
 // ---- Drawing, hits and input ----
@@ -432,13 +427,12 @@ bool CGUIBalonMsg3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* soun
     m_fIconMargin = r.ReadFloat();
     m_frame.m_blFullScreenRect = r.ReadBool8();
     if (r.ReadBool32() && r.Ok()) {
-        CGUIControl3* child = ReadGUIControl(file, renderer, sound, this);
+        const auto child = TRefPtr<CGUIControl3>::Adopt(ReadGUIControl(file, renderer, sound, this));
         if (!child) {
             r.Fail(u"child control");
             return false;
         }
         AddChild(child);
-        child->Release();
     }
     m_frame.ReadTiles(r);
     if (version >= 2) {

@@ -86,10 +86,10 @@ private:
     void Layout(const char16_t* text);
     void DropChild();
 
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGTextBlock m_textBlock;
     CGString m_strText;
-    CGUIControl3* m_pChild = nullptr; // counted, parent is the balloon
+    TRefPtr<CGUIControl3> m_pChild; // parent is the balloon
     CGRect m_rcFrame{};
     CGRect m_rcText{};
 };

@@ -42,7 +42,7 @@ const CGParamTable* CGUIBaseInventory3::GetParamTable() {
 }
 
 CGUIBaseInventory3::CGUIBaseInventory3() {
-    m_pOnEmptyMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnEmptyMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIBaseInventory3::~CGUIBaseInventory3() {
@@ -51,7 +51,7 @@ CGUIBaseInventory3::~CGUIBaseInventory3() {
 
 void CGUIBaseInventory3::Clear() {
     ++m_nPanelClears;
-    ReleaseRef(m_pOnEmptyMsgArray);
+    m_pOnEmptyMsgArray = nullptr;
     DropLevelFrame();
     // The parent link and the tooltip balloon are counted: a panel that fails to load is cleared
     // and released by its reader, and would otherwise keep its window alive.
@@ -61,12 +61,11 @@ void CGUIBaseInventory3::Clear() {
 void CGUIBaseInventory3::DropLevelFrame() {
     if (!m_pLevelFrame) return;
     m_pLevelFrame->RemoveListener(this);
-    ReleaseRef(m_pLevelFrame);
+    m_pLevelFrame = nullptr;
 }
 
 CGLevelFrame* CGUIBaseInventory3::GetLevelFrame() {
-    if (m_pLevelFrame) m_pLevelFrame->AddRef();
-    return m_pLevelFrame;
+    return m_pLevelFrame.NewRef();
 }
 
 CGLevel* CGUIBaseInventory3::PeekFrameLevel() const {
@@ -80,8 +79,7 @@ void CGUIBaseInventory3::SetLevelFrame(CGLevelFrame* frame) {
     }
     DropLevelFrame();
     if (!frame) return;
-    frame->AddRef();
-    m_pLevelFrame = frame;
+    m_pLevelFrame.Reset(frame);
     frame->AddListener(this);
 }
 
@@ -177,7 +175,7 @@ void CGUIBaseInventory3::CopyFrom(const CGUIControl3* other) {
     if (!b) return;
     if (b->m_pLevelFrame != m_pLevelFrame) {
         DropLevelFrame();
-        AssignRef(m_pLevelFrame, b->m_pLevelFrame);
+        m_pLevelFrame.Reset(b->m_pLevelFrame);
     }
     CopyGUIMessageArray(m_pOnEmptyMsgArray, b->m_pOnEmptyMsgArray);
 }

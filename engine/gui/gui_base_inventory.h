@@ -77,9 +77,9 @@ protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGLevelFrame* m_pLevelFrame = nullptr; // counted
+    TRefPtr<CGLevelFrame> m_pLevelFrame;
     bool m_blOnEmptyPending = false;
-    CGUIMessageArray* m_pOnEmptyMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnEmptyMsgArray;
     uint32_t m_dwSignature = 0;
     // Bumped by Clear: a pass that posts stops when the panel was cleared meanwhile.
     uint32_t m_nPanelClears = 0;

@@ -52,9 +52,9 @@ constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
 
 // ---- Data block ----
 
-CGUIButtonDataBlock::~CGUIButtonDataBlock() {
-    ReleaseRef(m_pChanelCmd);
-}
+CGUIButtonDataBlock::CGUIButtonDataBlock(int32_t kind) : CGUIControlDataBlock(kind) {}
+
+CGUIButtonDataBlock::~CGUIButtonDataBlock() = default;
 
 bool CGUIButtonDataBlock::Save(CGFile& file) {
     if (!CGUIControlDataBlock::Save(file)) return false;
@@ -197,9 +197,9 @@ CGUIButton3::CGUIButton3() {
     m_strID.Append(u"btn_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnMouseOverCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnMouseLeaveCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIButton3::~CGUIButton3() {
@@ -207,12 +207,12 @@ CGUIButton3::~CGUIButton3() {
 }
 
 void CGUIButton3::Clear() {
-    ReleaseRef(m_pOnCmdMsgArray);
-    ReleaseRef(m_pOnMouseOverCmdMsgArray);
-    ReleaseRef(m_pOnMouseLeaveCmdMsgArray);
-    ReleaseRef(m_pChanelCmd);
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
-        ReleaseRef(geometry);
+    m_pOnCmdMsgArray = nullptr;
+    m_pOnMouseOverCmdMsgArray = nullptr;
+    m_pOnMouseLeaveCmdMsgArray = nullptr;
+    m_pChanelCmd = nullptr;
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
+        geometry = nullptr;
     EnableText(false);
     m_strLevelSysCmdID.Empty();
     m_strUserCmdID.Empty();
@@ -255,11 +255,10 @@ void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     m_fFadeRemaining = b->m_fFadeRemaining;
     m_blCommandToOnLBtnDown = b->m_blCommandToOnLBtnDown;
     for (int i = 0; i < 4; ++i)
-        AssignRef(m_arrGeometry[i], b->m_arrGeometry[i]);
+        m_arrGeometry[i].Reset(b->m_arrGeometry[i]);
     CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
-    CGChanelData* packet = b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr;
+    const auto packet = TRefPtr<CGChanelData>::Adopt(b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr);
     SetChanelCmd(packet);
-    ReleaseRef(packet);
     CopyGUIMessageArray(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
     CopyGUIMessageArray(m_pOnMouseOverCmdMsgArray, b->m_pOnMouseOverCmdMsgArray);
     CopyGUIMessageArray(m_pOnMouseLeaveCmdMsgArray, b->m_pOnMouseLeaveCmdMsgArray);
@@ -275,7 +274,7 @@ void CGUIButton3::SetBlinkMode(bool on, float speed) {
 }
 
 void CGUIButton3::SetChanelCmd(CGChanelData* packet) {
-    AssignRef(m_pChanelCmd, packet);
+    m_pChanelCmd.Reset(packet);
 }
 
 int32_t CGUIButton3::GetStateGeometryIndex(int32_t stateFlags) {
@@ -289,7 +288,7 @@ int32_t CGUIButton3::GetStateGeometryIndex(int32_t stateFlags) {
 bool CGUIButton3::SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geometry) {
     const int32_t index = GetStateGeometryIndex(stateFlags);
     if (index < 0) return false;
-    AssignRef(m_arrGeometry[index], geometry);
+    m_arrGeometry[index].Reset(geometry);
     return geometry != nullptr;
 }
 
@@ -687,7 +686,7 @@ bool CGUIButton3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
         r.ReadString(m_strChanelID);
         ReadGUIChanelData(r, file, m_pChanelCmd);
     }
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
         if (r.Ok()) ReadGUIGeometry(r, file, renderer, geometry);
     if (r.Ok()) ReadGUILabel(r, file, renderer, sound, m_pStaticText, this);
     if (version >= 4 && r.Ok()) ReadGUIMessageArray(r, file, m_pOnCmdMsgArray);
@@ -721,7 +720,7 @@ CGUIControlDataBlock* CGUIButton3::CreateDataBlock() {
 
 bool CGUIButton3::StoreDataBlock(CGUIControlDataBlock* block) {
     if (!CGUIControl3::StoreDataBlock(block) || block->GetKind() != GUI_BLOCK_BUTTON) return false;
-    AssignRef(static_cast<CGUIButtonDataBlock*>(block)->m_pChanelCmd, m_pChanelCmd);
+    static_cast<CGUIButtonDataBlock*>(block)->m_pChanelCmd = m_pChanelCmd;
     return true;
 }
 

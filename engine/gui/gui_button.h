@@ -20,12 +20,12 @@ class CGUIStaticText3;
 // The fill button's kind 1 writes version 2 and one reserved byte after the packet.
 class CGUIButtonDataBlock : public CGUIControlDataBlock {
 public:
-    explicit CGUIButtonDataBlock(int32_t kind = GUI_BLOCK_BUTTON) : CGUIControlDataBlock(kind) {}
+    explicit CGUIButtonDataBlock(int32_t kind = GUI_BLOCK_BUTTON);
     ~CGUIButtonDataBlock() override;
     bool Save(CGFile& file) override;
     bool Load(CGFile& file) override;
 
-    CGChanelData* m_pChanelCmd = nullptr; // counted
+    TRefPtr<CGChanelData> m_pChanelCmd;
 };
 
 // Mouse-over command states.
@@ -58,7 +58,7 @@ public:
     // Holds the geometry in the slot of the state; false for no slot or a null geometry.
     bool SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geometry);
     CGExpSimpleGeometryR* PeekGeometry(int32_t index) const {
-        return index >= 0 && index < 4 ? m_arrGeometry[index] : nullptr;
+        return index >= 0 && index < 4 ? m_arrGeometry[index].Get() : nullptr;
     }
     // 3 (disable), 0 (normal), 1 (over), 2 (press) or -1.
     static int32_t GetStateGeometryIndex(int32_t stateFlags);
@@ -142,14 +142,14 @@ private:
 
     bool m_blPressed = false;
     // Normal, over, press, disable; counted.
-    CGExpSimpleGeometryR* m_arrGeometry[4] = {};
-    CGUIStaticText3* m_pStaticText = nullptr; // counted, parent is the button
+    TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[4];
+    TRefPtr<CGUIStaticText3> m_pStaticText; // parent is the button
     float m_fBlinkValue = 1.0f;
     float m_fFadeRemaining = 0.0f;
-    CGChanelData* m_pChanelCmd = nullptr;                   // counted
-    CGUIMessageArray* m_pOnCmdMsgArray = nullptr;           // counted
-    CGUIMessageArray* m_pOnMouseOverCmdMsgArray = nullptr;  // counted
-    CGUIMessageArray* m_pOnMouseLeaveCmdMsgArray = nullptr; // counted
+    TRefPtr<CGChanelData> m_pChanelCmd;
+    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnMouseOverCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnMouseLeaveCmdMsgArray;
     float m_fMouseOverTimer = 0.0f;
     int32_t m_nMouseOverState = GUI_MOUSEOVER_IDLE;
 };

@@ -69,8 +69,8 @@ CGUICharacterBox3::CGUICharacterBox3() {
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
-    for (CGUIMessageArray*& slot : m_arrArrays)
-        slot = new (std::nothrow) CGUIMessageArray;
+    for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUICharacterBox3::~CGUICharacterBox3() {
@@ -78,14 +78,14 @@ CGUICharacterBox3::~CGUICharacterBox3() {
 }
 
 void CGUICharacterBox3::Clear() {
-    for (CGUIMessageArray*& slot : m_arrArrays)
-        ReleaseRef(slot);
+    for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
+        slot = nullptr;
     m_arrItems.ReleaseItems();
     CGUIBaseInventory3::Clear();
 }
 
 CGUIMessageArray* CGUICharacterBox3::PeekArray(int32_t index) const {
-    return index >= 0 && index < 3 ? m_arrArrays[index] : nullptr;
+    return index >= 0 && index < 3 ? m_arrArrays[index].Get() : nullptr;
 }
 
 CGLevelObject* CGUICharacterBox3::PeekItem(int32_t index) const {
@@ -275,7 +275,7 @@ bool CGUICharacterBox3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* 
     m_rcArea = r.ReadRect();
     m_nInventoryCategory = r.ReadInt32();
     m_blExecEventsOnlyVisible = r.ReadBool8();
-    for (CGUIMessageArray*& array : m_arrArrays)
+    for (TRefPtr<CGUIMessageArray>& array : m_arrArrays)
         if (r.Ok()) ReadGUIMessageArray(r, file, array);
     if (version >= 2) r.ReadString(m_strObjectID);
     return r.Ok();

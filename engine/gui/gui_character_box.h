@@ -61,7 +61,7 @@ private:
     int32_t Forward(bool (CGLevelFrame::*call)(float, float, uint32_t), float x, float y, uint32_t keys);
 
     TRefArray<CGLevelObject> m_arrItems;
-    CGUIMessageArray* m_arrArrays[3] = {}; // counted
+    TRefPtr<CGUIMessageArray> m_arrArrays[3];
 };
 
 // Sorts objects by inventory order key with the engine's quicksort.

@@ -90,8 +90,8 @@ CGUICheckBox3::CGUICheckBox3() {
     m_strID.Append(u"chkbox_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCheckMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnUncheckMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnUncheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUICheckBox3::~CGUICheckBox3() {
@@ -99,12 +99,12 @@ CGUICheckBox3::~CGUICheckBox3() {
 }
 
 void CGUICheckBox3::Clear() {
-    ReleaseRef(m_pOnCheckMsgArray);
-    ReleaseRef(m_pOnUncheckMsgArray);
+    m_pOnCheckMsgArray = nullptr;
+    m_pOnUncheckMsgArray = nullptr;
     m_strUserCmdID.Empty();
     EnableText(false);
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
-        ReleaseRef(geometry);
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
+        geometry = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -129,13 +129,13 @@ void CGUICheckBox3::CopyFrom(const CGUIControl3* other) {
     m_strUserCmdID.Assign(c->m_strUserCmdID);
     CloneGUILabel(m_pStaticText, this, c->m_pStaticText);
     for (int i = 0; i < 3; ++i)
-        AssignRef(m_arrGeometry[i], c->m_arrGeometry[i]);
+        m_arrGeometry[i].Reset(c->m_arrGeometry[i]);
     CopyGUIMessageArray(m_pOnCheckMsgArray, c->m_pOnCheckMsgArray);
     CopyGUIMessageArray(m_pOnUncheckMsgArray, c->m_pOnUncheckMsgArray);
 }
 
 void CGUICheckBox3::SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry) {
-    if (slot >= 0 && slot < 3) AssignRef(m_arrGeometry[slot], geometry);
+    if (slot >= 0 && slot < 3) m_arrGeometry[slot].Reset(geometry);
 }
 
 void CGUICheckBox3::EnableText(bool enable) {
@@ -318,7 +318,7 @@ bool CGUICheckBox3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* soun
     m_rcActiveArea = r.ReadRect();
     m_nSysCmdID = r.ReadInt32();
     r.ReadString(m_strUserCmdID);
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
         if (r.Ok()) ReadGUIGeometry(r, file, renderer, geometry);
     if (r.Ok()) ReadGUILabel(r, file, renderer, sound, m_pStaticText, this);
     if (version >= 2 && r.Ok()) ReadGUIMessageArray(r, file, m_pOnCheckMsgArray);

@@ -34,7 +34,7 @@ public:
     // Holds the geometry in the slot (counted); null removes it.
     void SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry);
     CGExpSimpleGeometryR* PeekGeometry(int32_t slot) const {
-        return slot >= 0 && slot < 3 ? m_arrGeometry[slot] : nullptr;
+        return slot >= 0 && slot < 3 ? m_arrGeometry[slot].Get() : nullptr;
     }
     void EnableText(bool enable);
     CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
@@ -77,11 +77,11 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    CGUIStaticText3* m_pStaticText = nullptr; // counted, parent is the box
+    TRefPtr<CGUIStaticText3> m_pStaticText; // parent is the box
     // Check mark, normal box, over box; counted.
-    CGExpSimpleGeometryR* m_arrGeometry[3] = {};
-    CGUIMessageArray* m_pOnCheckMsgArray = nullptr;   // counted
-    CGUIMessageArray* m_pOnUncheckMsgArray = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[3];
+    TRefPtr<CGUIMessageArray> m_pOnCheckMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnUncheckMsgArray;
 };
 
 } // namespace DI20

@@ -85,8 +85,8 @@ CGUICmdSender3::CGUICmdSender3() {
     m_strID.Append(u"cmd_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_vPos.z = -10000.0f;
-    m_pOnCmdOnMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnCmdOffMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdOnMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdOffMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUICmdSender3::~CGUICmdSender3() {
@@ -96,8 +96,8 @@ CGUICmdSender3::~CGUICmdSender3() {
 void CGUICmdSender3::Clear() {
     if (m_pOnCmdOnMsgArray) m_pOnCmdOnMsgArray->Clear();
     if (m_pOnCmdOffMsgArray) m_pOnCmdOffMsgArray->Clear();
-    ReleaseRef(m_pOnCmdOnMsgArray);
-    ReleaseRef(m_pOnCmdOffMsgArray);
+    m_pOnCmdOnMsgArray = nullptr;
+    m_pOnCmdOffMsgArray = nullptr;
     CGUIControl3::Clear();
 }
 

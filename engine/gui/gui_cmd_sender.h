@@ -51,8 +51,8 @@ protected:
 private:
     bool SendList(CGUIMessageArray* messages, const char16_t* method);
 
-    CGUIMessageArray* m_pOnCmdOnMsgArray = nullptr;  // counted
-    CGUIMessageArray* m_pOnCmdOffMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnCmdOnMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnCmdOffMsgArray;
     int32_t m_nSendDepth = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/render/renderer.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -74,8 +75,8 @@ CGUIContainer3::~CGUIContainer3() {
 }
 
 void CGUIContainer3::Clear() {
-    ReleaseRef(m_pMouseChild);
-    ReleaseRef(m_pFocusChild);
+    m_pMouseChild = nullptr;
+    m_pFocusChild = nullptr;
     // The list is emptied first, so that a child's clearing meets a consistent container.
     CSnapshot children = SnapshotChildren();
     m_arrChildren.ReleaseAll();
@@ -129,8 +130,8 @@ bool CGUIContainer3::RemoveChildAt(int32_t index) {
     TRefPtr<CGUIControl3> child(m_arrChildren.GetAt(static_cast<uint32_t>(index)));
     if (child->PeekParent() == this) child->SetParent(nullptr);
     m_arrChildren.RemoveRefAt(static_cast<uint32_t>(index));
-    if (m_pMouseChild == child.Get()) ReleaseRef(m_pMouseChild);
-    if (m_pFocusChild == child.Get()) ReleaseRef(m_pFocusChild);
+    if (m_pMouseChild == child.Get()) m_pMouseChild = nullptr;
+    if (m_pFocusChild == child.Get()) m_pFocusChild = nullptr;
     if (m_blChildChangeNotify) OnChildrenChanged();
     RecalcContainerRect();
     return true;
@@ -161,10 +162,7 @@ CGUIControl3* CGUIContainer3::FindChild(const char16_t* name) {
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGUIControl3* child = m_arrChildren.GetAt(i);
         const CGString& id = child->GetID();
-        if (id.GetBuffer() && id.Compare(name) == 0) {
-            child->AddRef();
-            return child;
-        }
+        if (id.GetBuffer() && id.Compare(name) == 0) return m_arrChildren.GetRefAt(i);
     }
     return nullptr;
 }
@@ -243,8 +241,7 @@ CGUIControl3* CGUIContainer3::ChildUnderPoint(float x, float y, bool visibleOnly
             best = child;
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGUIControl3>(best).Detach();
 }
 
 CGUIControl3* CGUIContainer3::FindChildEx(float x, float y) {
@@ -379,11 +376,10 @@ bool CGUIContainer3::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
 
 void CGUIContainer3::HandOverFocus(CGUIControl3* child) {
     if (!child || child == m_pFocusChild || !child->WantsKeyboardFocus()) return;
-    TRefPtr<CGUIControl3> old = TRefPtr<CGUIControl3>::Adopt(m_pFocusChild);
-    m_pFocusChild = nullptr;
+    TRefPtr<CGUIControl3> old = std::move(m_pFocusChild);
     if (old) old->KillKeyboardFocus();
     TRefPtr<CGUIControl3> next(child);
-    AssignRef(m_pFocusChild, child);
+    m_pFocusChild.Reset(child);
     next->SetKeyboardFocus();
 }
 
@@ -431,9 +427,8 @@ void CGUIContainer3::KillKeyboardFocus() {
 
 void CGUIContainer3::TrackMouseChild(CGUIControl3* child, uint32_t keys) {
     if (child == m_pMouseChild) return;
-    TRefPtr<CGUIControl3> old = TRefPtr<CGUIControl3>::Adopt(m_pMouseChild);
-    m_pMouseChild = nullptr;
-    AssignRef(m_pMouseChild, child);
+    TRefPtr<CGUIControl3> old = std::move(m_pMouseChild);
+    m_pMouseChild.Reset(child);
     if (old) old->OnMouseLeave(keys);
 }
 

@@ -111,8 +111,8 @@ protected:
     static const CGParamTable s_paramTable;
 
     TRefArray<CGUIControl3> m_arrChildren;
-    CGUIControl3* m_pMouseChild = nullptr; // counted
-    CGUIControl3* m_pFocusChild = nullptr; // counted
+    TRefPtr<CGUIControl3> m_pMouseChild;
+    TRefPtr<CGUIControl3> m_pFocusChild;
     CGRect m_rcContainerRect;
     bool m_blChildChangeNotify = true;
 };

@@ -225,8 +225,7 @@ CGUIControl3::~CGUIControl3() {
 void CGUIControl3::Clear() {
     ++m_nClearCount;
     if (m_pSysToolTipBalon) {
-        TRefPtr<CGUIControl3> balloon = TRefPtr<CGUIControl3>::Adopt(m_pSysToolTipBalon);
-        m_pSysToolTipBalon = nullptr;
+        TRefPtr<CGUIControl3> balloon = std::move(m_pSysToolTipBalon);
         balloon->Clear();
     }
     SetParent(nullptr);
@@ -254,12 +253,11 @@ int32_t CGUIControl3::ModifyMsgEventFlags(int32_t clear, int32_t set) {
 }
 
 void CGUIControl3::SetParent(CGUIControl3* parent) {
-    AssignRef(m_pParent, parent);
+    m_pParent.Reset(parent);
 }
 
 CGUIControl3* CGUIControl3::GetParent() const {
-    if (m_pParent) m_pParent->AddRef();
-    return m_pParent;
+    return m_pParent.NewRef();
 }
 
 CGUIManager3* CGUIControl3::GetManager() {
@@ -468,8 +466,7 @@ bool CGUIControl3::EnableTooltip(bool enable) {
     if (!enable) {
         m_blSysToolTipEnable = false;
         if (m_pSysToolTipBalon) {
-            TRefPtr<CGUIControl3> balloon = TRefPtr<CGUIControl3>::Adopt(m_pSysToolTipBalon);
-            m_pSysToolTipBalon = nullptr;
+            TRefPtr<CGUIControl3> balloon = std::move(m_pSysToolTipBalon);
             balloon->Clear();
         }
         return true;
@@ -477,7 +474,7 @@ bool CGUIControl3::EnableTooltip(bool enable) {
     // The timer runs with the flag even while no balloon class is registered.
     m_blSysToolTipEnable = true;
     if (m_pSysToolTipBalon) return true;
-    m_pSysToolTipBalon = CreateGUIControl(kTooltipBalloonClass);
+    m_pSysToolTipBalon = TRefPtr<CGUIControl3>::Adopt(CreateGUIControl(kTooltipBalloonClass));
     if (!m_pSysToolTipBalon) return false;
     m_pSysToolTipBalon->SetParent(this);
     return true;
@@ -749,7 +746,7 @@ void CGUIControl3::CopyFrom(const CGUIControl3* other) {
     m_blToolTipTimerRunning = other->m_blToolTipTimerRunning;
     if (other->m_pSysToolTipBalon) {
         if (!m_pSysToolTipBalon) {
-            m_pSysToolTipBalon = CreateGUIControl(kTooltipBalloonClass);
+            m_pSysToolTipBalon = TRefPtr<CGUIControl3>::Adopt(CreateGUIControl(kTooltipBalloonClass));
             if (m_pSysToolTipBalon) m_pSysToolTipBalon->SetParent(this);
         }
         if (m_pSysToolTipBalon) m_pSysToolTipBalon->CopyFrom(other->m_pSysToolTipBalon);

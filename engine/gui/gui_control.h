@@ -400,7 +400,7 @@ protected:
 
     int32_t m_nCLSID = 0;
     CGString m_strID;
-    CGUIControl3* m_pParent = nullptr; // counted
+    TRefPtr<CGUIControl3> m_pParent;
     CGUICtrlHandler3* m_pHandler = nullptr;
     int32_t m_nHandlerFlags = 0;
     CGUIMessageQueue* m_pMsgQueue = nullptr;
@@ -434,7 +434,7 @@ protected:
     float m_fSysToolTipDelay = 0.75f;
     CGVec2 m_vSysToolTipPlacement{0.0f, 32.0f};
     bool m_blToolTipTimerRunning = false;
-    CGUIControl3* m_pSysToolTipBalon = nullptr; // counted, class 16
+    TRefPtr<CGUIControl3> m_pSysToolTipBalon; // class 16
 
 private:
     // Starts an animation: saved flags, state, the factor at its start, the speed, WantTU and flags.

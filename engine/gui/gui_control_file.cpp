@@ -85,7 +85,7 @@ bool CGUIControl3::ReadTooltipFields(CGFile& file, CGERenderer* renderer, CGSndM
     if (!r.Ok()) return false;
     if (!balloon) return true;
     if (!m_pSysToolTipBalon) {
-        m_pSysToolTipBalon = CreateGUIControl(kBalloonClass);
+        m_pSysToolTipBalon = TRefPtr<CGUIControl3>::Adopt(CreateGUIControl(kBalloonClass));
         if (!m_pSysToolTipBalon) {
             WriteLog(u"%s: the tooltip balloon (GUI class id %d) is not available", method, kBalloonClass);
             return false;
@@ -281,15 +281,14 @@ CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* 
     CGRecordReader r(file, u"ReadGUIControl");
     const int32_t classId = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGUIControl3* control = CreateGUIControl(classId);
+    auto control = TRefPtr<CGUIControl3>::Adopt(CreateGUIControl(classId));
     if (!control) {
         WriteLog(u"ReadGUIControl: \"%s\": GUI class id %d cannot be read", g_szReadingFile, classId);
         return nullptr;
     }
     control->SetParent(parent);
-    if (control->Load(file, renderer, sound)) return control;
+    if (control->Load(file, renderer, sound)) return control.Detach();
     control->Clear();
-    control->Release();
     return nullptr;
 }
 

@@ -62,7 +62,7 @@ CGUIEditString3::~CGUIEditString3() {
 }
 
 void CGUIEditString3::Clear() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -79,7 +79,7 @@ void CGUIEditString3::CopyFrom(const CGUIControl3* other) {
     const auto* b = dynamic_cast<const CGUIEditString3*>(other);
     if (!b) return;
     m_strFontName.Assign(b->m_strFontName);
-    AssignRef(m_pFont, b->m_pFont);
+    m_pFont.Reset(b->m_pFont);
     m_strText.Assign(b->m_strText);
     m_nMaxChars = b->m_nMaxChars;
     m_blFocus = b->m_blFocus;

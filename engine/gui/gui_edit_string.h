@@ -54,7 +54,7 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGString m_strText;
     bool m_blFocus = true;
 };

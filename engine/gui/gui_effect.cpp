@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -70,7 +71,7 @@ bool CGUIEffect3::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     DropEffect();
     TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
     if (!manager) return false;
-    m_pEffect = CreateEffect(classId);
+    m_pEffect = TRefPtr<CGEffect>::Adopt(CreateEffect(classId));
     if (!m_pEffect) return false;
     m_pEffect->SetContexts(manager->PeekRenderer(), manager->PeekSoundManager());
     m_pEffect->SetExternalHandler(this);
@@ -81,18 +82,17 @@ CGUIEffect3::CGUIEffect3() {
     m_nCLSID = kEffectClass;
     m_strID.Assign(u"effect_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU;
-    m_pOnCompleteCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIEffect3::~CGUIEffect3() {
     DropEffect();
-    ReleaseRef(m_pOnCompleteCmdMsgArray);
+    m_pOnCompleteCmdMsgArray = nullptr;
 }
 
 void CGUIEffect3::DropEffect() {
     if (!m_pEffect) return;
-    TRefPtr<CGEffect> effect = TRefPtr<CGEffect>::Adopt(m_pEffect);
-    m_pEffect = nullptr;
+    TRefPtr<CGEffect> effect = std::move(m_pEffect);
     if (effect->PeekExternalHandler() == this) effect->SetExternalHandler(nullptr);
     effect->Clear();
 }
@@ -100,14 +100,14 @@ void CGUIEffect3::DropEffect() {
 void CGUIEffect3::SetEffect(CGEffect* effect) {
     if (effect == m_pEffect) return;
     DropEffect();
-    AssignRef(m_pEffect, effect);
+    m_pEffect.Reset(effect);
     if (m_pEffect) m_pEffect->SetExternalHandler(this);
 }
 
 void CGUIEffect3::Clear() {
     DropEffect();
     if (m_pOnCompleteCmdMsgArray) m_pOnCompleteCmdMsgArray->Clear();
-    ReleaseRef(m_pOnCompleteCmdMsgArray);
+    m_pOnCompleteCmdMsgArray = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -125,7 +125,7 @@ void CGUIEffect3::CopyFrom(const CGUIControl3* other) {
     if (!src) return;
     DropEffect();
     // The copy hosts its own effect, so that it posts its own completion.
-    if (src->m_pEffect) m_pEffect = src->m_pEffect->Clone();
+    if (src->m_pEffect) m_pEffect = TRefPtr<CGEffect>::Adopt(src->m_pEffect->Clone());
     if (m_pEffect) m_pEffect->SetExternalHandler(this);
     CopyGUIMessageArray(m_pOnCompleteCmdMsgArray, src->m_pOnCompleteCmdMsgArray);
 }
@@ -238,15 +238,15 @@ bool CGUIEffect3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
     if (!r.Ok()) return false;
     DropEffect();
     if (present) {
-        CGEffect* effect = ReadEffect(file, renderer, sound, true);
+        const auto effect = TRefPtr<CGEffect>::Adopt(ReadEffect(file, renderer, sound, true));
         if (!effect) {
             r.Fail(u"effect");
             return false;
         }
         SetEffect(effect);
-        effect->Release();
     }
-    if (!m_pOnCompleteCmdMsgArray) m_pOnCompleteCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    if (!m_pOnCompleteCmdMsgArray)
+        m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     if (!m_pOnCompleteCmdMsgArray) return false;
     m_pOnCompleteCmdMsgArray->Clear();
     if (!m_pOnCompleteCmdMsgArray->Load(file)) r.Fail(u"message array");

@@ -56,8 +56,8 @@ private:
     // The effect's world bounds under the local matrix; false without them.
     bool GetLocalBounds(CGRect& out);
 
-    CGEffect* m_pEffect = nullptr;                        // counted
-    CGUIMessageArray* m_pOnCompleteCmdMsgArray = nullptr; // counted
+    TRefPtr<CGEffect> m_pEffect;
+    TRefPtr<CGUIMessageArray> m_pOnCompleteCmdMsgArray;
 };
 
 } // namespace DI20

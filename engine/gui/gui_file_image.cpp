@@ -55,7 +55,7 @@ CGUIFileImage3::CGUIFileImage3() {
     m_strID.Assign(u"file_img_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIFileImage3::~CGUIFileImage3() {
@@ -63,8 +63,8 @@ CGUIFileImage3::~CGUIFileImage3() {
 }
 
 void CGUIFileImage3::Clear() {
-    ReleaseRef(m_pOnCmdMsgArray);
-    ReleaseRef(m_pTexture);
+    m_pOnCmdMsgArray = nullptr;
+    m_pTexture = nullptr;
     m_rcImgRect = CGRect{-32, -32, 32, 32, 0};
     CGUIControl3::Clear();
 }
@@ -81,7 +81,7 @@ void CGUIFileImage3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 29) return;
     const auto* b = dynamic_cast<const CGUIFileImage3*>(other);
     if (!b) return;
-    AssignRef(m_pTexture, b->m_pTexture);
+    m_pTexture.Reset(b->m_pTexture);
     m_strTexFilename.Assign(b->m_strTexFilename);
     m_vExtent = b->m_vExtent;
     m_rcImgRect = b->m_rcImgRect;
@@ -113,7 +113,7 @@ void CGUIFileImage3::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
 
 int32_t CGUIFileImage3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     const int32_t answer = CGUIControl3::OnFreeResources(renderer, kind);
-    if (kind == nEDXRT_Managed) ReleaseRef(m_pTexture);
+    if (kind == nEDXRT_Managed) m_pTexture = nullptr;
     return answer;
 }
 

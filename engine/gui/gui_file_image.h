@@ -59,9 +59,9 @@ private:
         return (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
     }
 
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vExtent{0.0f, 0.0f};
-    CGUIMessageArray* m_pOnCmdMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
     bool m_blPressed = false;
 };
 

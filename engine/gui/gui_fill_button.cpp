@@ -188,8 +188,8 @@ CGUIFillButton3::CGUIFillButton3() {
     m_strID.Append(u"fillbtn_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnFillCompleteMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIFillButton3::~CGUIFillButton3() {
@@ -197,10 +197,10 @@ CGUIFillButton3::~CGUIFillButton3() {
 }
 
 void CGUIFillButton3::Clear() {
-    ReleaseRef(m_pOnCmdMsgArray);
-    ReleaseRef(m_pOnFillCompleteMsgArray);
-    ReleaseRef(m_pChanelCmd);
-    ReleaseRef(m_pTexture);
+    m_pOnCmdMsgArray = nullptr;
+    m_pOnFillCompleteMsgArray = nullptr;
+    m_pChanelCmd = nullptr;
+    m_pTexture = nullptr;
     EnableText(false);
     m_rcButtonRect = CGRect{-32, -32, 32, 32, 0};
     m_nFillMode = GUI_FILL_BOTTOM_TO_TOP;
@@ -244,11 +244,10 @@ void CGUIFillButton3::CopyFrom(const CGUIControl3* other) {
     m_fMinFillPercent = b->m_fMinFillPercent;
     m_fMaxFillPercent = b->m_fMaxFillPercent;
     m_blFreezed = b->m_blFreezed;
-    AssignRef(m_pTexture, b->m_pTexture);
+    m_pTexture.Reset(b->m_pTexture);
     CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
-    CGChanelData* packet = b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr;
+    const auto packet = TRefPtr<CGChanelData>::Adopt(b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr);
     SetChanelCmd(packet);
-    ReleaseRef(packet);
     CopyGUIMessageArray(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
     CopyGUIMessageArray(m_pOnFillCompleteMsgArray, b->m_pOnFillCompleteMsgArray);
 }
@@ -258,7 +257,7 @@ void CGUIFillButton3::EnableText(bool enable) {
 }
 
 void CGUIFillButton3::SetChanelCmd(CGChanelData* packet) {
-    AssignRef(m_pChanelCmd, packet);
+    m_pChanelCmd.Reset(packet);
 }
 
 bool CGUIFillButton3::SetText(const char16_t* text) {
@@ -555,7 +554,7 @@ void CGUIFillButton3::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
 int32_t CGUIFillButton3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     const int32_t answer = CGUIControl3::OnFreeResources(renderer, kind);
     FreeGUIParts(m_pStaticText, nullptr, 0, renderer, kind);
-    if (kind == nEDXRT_Managed) ReleaseRef(m_pTexture);
+    if (kind == nEDXRT_Managed) m_pTexture = nullptr;
     return answer;
 }
 
@@ -644,7 +643,7 @@ CGUIControlDataBlock* CGUIFillButton3::CreateDataBlock() {
 
 bool CGUIFillButton3::StoreDataBlock(CGUIControlDataBlock* block) {
     if (!CGUIControl3::StoreDataBlock(block) || block->GetKind() != GUI_BLOCK_FILL_BUTTON) return false;
-    AssignRef(static_cast<CGUIFillButtonDataBlock*>(block)->m_pChanelCmd, m_pChanelCmd);
+    static_cast<CGUIFillButtonDataBlock*>(block)->m_pChanelCmd = m_pChanelCmd;
     return true;
 }
 

@@ -129,14 +129,14 @@ private:
 
     bool m_blPressed = false;
     bool m_blUsed = false;
-    CGUIStaticText3* m_pStaticText = nullptr; // counted, parent is the button
-    CGERTexture* m_pTexture = nullptr;        // counted
+    TRefPtr<CGUIStaticText3> m_pStaticText; // parent is the button
+    TRefPtr<CGERTexture> m_pTexture;
     float m_fTexU = 1.0f;
     float m_fTexV = 1.0f;
     float m_fElapsed = 0.0f;
-    CGChanelData* m_pChanelCmd = nullptr;                  // counted
-    CGUIMessageArray* m_pOnCmdMsgArray = nullptr;          // counted
-    CGUIMessageArray* m_pOnFillCompleteMsgArray = nullptr; // counted
+    TRefPtr<CGChanelData> m_pChanelCmd;
+    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnFillCompleteMsgArray;
 };
 
 } // namespace DI20

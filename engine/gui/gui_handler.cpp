@@ -16,17 +16,14 @@ bool CGUICtrlHandler3::Attach(CGUIControl3* control) {
     // A control has one handler: the previous one lets go first.
     if (CGUICtrlHandler3* old = control->PeekHandler(); old && old != this) old->Detach();
     control->SetHandler(this);
-    control->AddRef();
-    m_pControl = control;
+    m_pControl.Reset(control);
     return true;
 }
 
 void CGUICtrlHandler3::Detach() {
-    CGUIControl3* control = m_pControl;
-    if (!control) return;
-    m_pControl = nullptr;
+    if (!m_pControl) return;
+    const TRefPtr<CGUIControl3> control = std::move(m_pControl);
     if (control->PeekHandler() == this) control->SetHandler(nullptr);
-    control->Release();
 }
 
 bool CGUICtrlHandler3::PostMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd,
@@ -40,8 +37,7 @@ CGUIWndHandler3::~CGUIWndHandler3() {
 
 CGUIWnd3* CGUIWndHandler3::GetWnd() const {
     if (!m_pControl || m_pControl->GetCLSID() != 2) return nullptr;
-    m_pControl->AddRef();
-    return static_cast<CGUIWnd3*>(m_pControl);
+    return static_cast<CGUIWnd3*>(m_pControl.NewRef());
 }
 
 void CGUIWndHandler3::CloseWnd() {

@@ -57,7 +57,7 @@ public:
     CGUIControl3* PeekControl() const { return m_pControl; }
 
 protected:
-    CGUIControl3* m_pControl = nullptr; // counted
+    TRefPtr<CGUIControl3> m_pControl;
 };
 
 // The handler of a top-level window and the base of the game's screens: show and hide animations

@@ -53,9 +53,9 @@ float AnchorOffset(int32_t anchor, float half, float sign) {
     return 0.0f;
 }
 
-void DropArray(CGUIMessageArray*& slot) {
+void DropArray(TRefPtr<CGUIMessageArray>& slot) {
     if (slot) slot->Clear();
-    ReleaseRef(slot);
+    slot = nullptr;
 }
 
 } // namespace
@@ -139,10 +139,10 @@ CGUIHidePanel3::CGUIHidePanel3() {
     m_nCLSID = 10;
     m_strID.Assign(u"hidepanel_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
-    m_pOnPreShowCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnPreHideCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnShowCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnHideCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnPreShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnPreHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIHidePanel3::~CGUIHidePanel3() {

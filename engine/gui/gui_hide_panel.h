@@ -133,10 +133,10 @@ private:
     CGVec3 BlendPosition(bool withOffsets) const;
 
     int32_t m_nUIMask = GUI_HIDEPANEL_LBTN_ACTIVATE | GUI_HIDEPANEL_LBTN_INVERT;
-    CGUIMessageArray* m_pOnPreShowCmdMsgArray = nullptr; // counted
-    CGUIMessageArray* m_pOnPreHideCmdMsgArray = nullptr; // counted
-    CGUIMessageArray* m_pOnShowCmdMsgArray = nullptr;    // counted
-    CGUIMessageArray* m_pOnHideCmdMsgArray = nullptr;    // counted
+    TRefPtr<CGUIMessageArray> m_pOnPreShowCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnPreHideCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnShowCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnHideCmdMsgArray;
     float m_fProgress = 1.0f;
     int32_t m_nShowState = GUI_HIDEPANEL_SHOWN;
     float m_fCountdown = -1.0f;

@@ -141,7 +141,7 @@ CGUIInteractiveMap3::CGUIInteractiveMap3() {
     m_strID.Assign(u"imap_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIInteractiveMap3::~CGUIInteractiveMap3() {
@@ -150,7 +150,7 @@ CGUIInteractiveMap3::~CGUIInteractiveMap3() {
 
 void CGUIInteractiveMap3::Clear() {
     if (m_pOnCmdMsgArray) m_pOnCmdMsgArray->Clear();
-    ReleaseRef(m_pOnCmdMsgArray);
+    m_pOnCmdMsgArray = nullptr;
     for (int32_t slot = 0; slot < 3; ++slot)
         SetIcon(slot, nullptr);
     SetAnimation(nullptr);
@@ -181,8 +181,9 @@ void CGUIInteractiveMap3::CopyFrom(const CGUIControl3* other) {
     m_arrGeom.Append(src->m_arrGeom);
     for (int32_t slot = 0; slot < 3; ++slot)
         SetIcon(slot, src->PeekIcon(slot));
-    ReleaseRef(m_pAnimCurPlace);
-    if (src->m_pAnimCurPlace) m_pAnimCurPlace = CloneSpriteAnimation(src->m_pAnimCurPlace);
+    m_pAnimCurPlace = nullptr;
+    if (src->m_pAnimCurPlace)
+        m_pAnimCurPlace = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(src->m_pAnimCurPlace));
 }
 
 bool CGUIInteractiveMap3::AddLocation(CGExpSimpleGeometryR* geometry) {
@@ -190,23 +191,26 @@ bool CGUIInteractiveMap3::AddLocation(CGExpSimpleGeometryR* geometry) {
 }
 
 void CGUIInteractiveMap3::SetIcon(int32_t slot, CGExpSimpleGeometryR* geometry) {
-    CGExpSimpleGeometryR** target = slot == 0   ? &m_pGeomTarget
-                                    : slot == 1 ? &m_pGeomUnknown
-                                    : slot == 2 ? &m_pGeomDisable
-                                                : nullptr;
+    TRefPtr<CGExpSimpleGeometryR>* target = slot == 0   ? &m_pGeomTarget
+                                            : slot == 1 ? &m_pGeomUnknown
+                                            : slot == 2 ? &m_pGeomDisable
+                                                        : nullptr;
     if (!target || *target == geometry) return;
     // Released, not cleared: copies of the map hold the same icons.
-    AssignRef(*target, geometry);
+    target->Reset(geometry);
 }
 
 CGExpSimpleGeometryR* CGUIInteractiveMap3::PeekIcon(int32_t slot) const {
-    return slot == 0 ? m_pGeomTarget : slot == 1 ? m_pGeomUnknown : slot == 2 ? m_pGeomDisable : nullptr;
+    return slot == 0   ? m_pGeomTarget.Get()
+           : slot == 1 ? m_pGeomUnknown.Get()
+           : slot == 2 ? m_pGeomDisable.Get()
+                       : nullptr;
 }
 
 void CGUIInteractiveMap3::SetAnimation(CGSpriteAnimation* animation) {
     if (animation == m_pAnimCurPlace) return;
     if (m_pAnimCurPlace && !animation) ClearSpriteAnimation(m_pAnimCurPlace);
-    AssignRef(m_pAnimCurPlace, animation);
+    m_pAnimCurPlace.Reset(animation);
 }
 
 // ---- States from the level ----
@@ -238,17 +242,15 @@ bool CGUIInteractiveMap3::UpdateFromLevel(CGLevel* level, char16_t separator, bo
     CGStringArray hints;
     level->GetHintFramePaths(hints, sepText);
     CGString active;
-    if (CGLevelFrame* frame = level->GetActiveFrame()) {
+    if (const auto frame = TRefPtr<CGLevelFrame>::Adopt(level->GetActiveFrame())) {
         if (frame->GetFullPath(active, separator) && active.GetLength() > 0)
             active.Truncate(active.GetLength() - 1);
-        frame->Release();
     }
     const FrameLookup lookup = [level](const char16_t* path, uint32_t& flags, bool& objective) {
-        CGLevelFrame* frame = level->FindFrame(path);
+        const auto frame = TRefPtr<CGLevelFrame>::Adopt(level->FindFrame(path));
         if (!frame) return false;
         flags = frame->m_nFlags;
         objective = frame->HasObjective();
-        frame->Release();
         return true;
     };
     UpdateFromPaths(active, hints, lookup, separator, markObjectives, allDiscovered);
@@ -626,13 +628,13 @@ bool CGUIInteractiveMap3::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     m_rcActiveArea = r.ReadRect();
     m_blCommandToOnLBtnDown = r.ReadBool8();
     if (!ReadGUIMessageArray(r, file, m_pOnCmdMsgArray)) return false;
-    if (!m_pOnCmdMsgArray) m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    if (!m_pOnCmdMsgArray)
+        m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     const int32_t count = r.ReadListCount(kGeometryMinBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        CGExpGeometry* data = ReadExpGeometry(&file);
+        const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
         TRefPtr<CGExpSimpleGeometryR> geometry =
             TRefPtr<CGExpSimpleGeometryR>::Adopt(data ? CreateRenderGeometry(data, renderer, true) : nullptr);
-        if (data) data->Release();
         if (!geometry || !m_arrGeom.AppendRef(geometry.Get())) r.Fail(u"location");
     }
     if (!r.Ok()) return false;

@@ -114,12 +114,12 @@ private:
     const char16_t* LocationName(int32_t index) const;
     void DrawIcon(CGERenderer* renderer, CGExpSimpleGeometryR* icon, float x, float y, float alpha);
 
-    CGUIMessageArray* m_pOnCmdMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
     TRefArray<CGExpSimpleGeometryR> m_arrGeom;
-    CGExpSimpleGeometryR* m_pGeomTarget = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomUnknown = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomDisable = nullptr; // counted
-    CGSpriteAnimation* m_pAnimCurPlace = nullptr;   // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomTarget;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomUnknown;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomDisable;
+    TRefPtr<CGSpriteAnimation> m_pAnimCurPlace;
     std::vector<int32_t> m_arrStates;
     int32_t m_nCurPlace = -1;
     int32_t m_nHovered = -1;

@@ -176,8 +176,8 @@ CGUIInventory3::CGUIInventory3() {
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
-    for (CGUIMessageArray*& slot : m_arrArrays)
-        slot = new (std::nothrow) CGUIMessageArray;
+    for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIInventory3::~CGUIInventory3() {
@@ -185,12 +185,12 @@ CGUIInventory3::~CGUIInventory3() {
 }
 
 void CGUIInventory3::Clear() {
-    for (CGUIMessageArray*& slot : m_arrArrays)
-        ReleaseRef(slot);
-    ReleaseRef(m_pToolTipFont);
-    ReleaseRef(m_pItemBackGeometry);
-    ReleaseRef(m_pItemSilBackGeometry);
-    ReleaseRef(m_pItemLockGeometry);
+    for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
+        slot = nullptr;
+    m_pToolTipFont = nullptr;
+    m_pItemBackGeometry = nullptr;
+    m_pItemSilBackGeometry = nullptr;
+    m_pItemLockGeometry = nullptr;
     EnablePSRect(false);
     if (m_pLevelFrame) SetLevelSwitches(PeekFrameLevel(), false);
     m_arrItems.ReleaseItems();
@@ -210,10 +210,10 @@ void CGUIInventory3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 18) return;
     const auto* b = dynamic_cast<const CGUIInventory3*>(other);
     if (!b) return;
-    AssignRef(m_pToolTipFont, b->m_pToolTipFont);
-    AssignRef(m_pItemBackGeometry, b->m_pItemBackGeometry);
-    AssignRef(m_pItemSilBackGeometry, b->m_pItemSilBackGeometry);
-    AssignRef(m_pItemLockGeometry, b->m_pItemLockGeometry);
+    m_pToolTipFont.Reset(b->m_pToolTipFont);
+    m_pItemBackGeometry.Reset(b->m_pItemBackGeometry);
+    m_pItemSilBackGeometry.Reset(b->m_pItemSilBackGeometry);
+    m_pItemLockGeometry.Reset(b->m_pItemLockGeometry);
     m_rcArea = b->m_rcArea;
     m_nInventoryCategory = b->m_nInventoryCategory;
     m_nMarginH = b->m_nMarginH;
@@ -242,16 +242,15 @@ void CGUIInventory3::CopyFrom(const CGUIControl3* other) {
     m_nRows = b->m_nRows;
     m_nColumns = b->m_nColumns;
     m_nToolTipPlacement = b->m_nToolTipPlacement;
-    CGUIControl3* area = b->m_pPSRect ? b->m_pPSRect->Clone() : nullptr;
+    const auto area = TRefPtr<CGUIControl3>::Adopt(b->m_pPSRect ? b->m_pPSRect->Clone() : nullptr);
     SetPSRect(area);
-    ReleaseRef(area);
     m_blExecEventsOnlyVisible = b->m_blExecEventsOnlyVisible;
     for (int32_t i = 0; i < kArrayCount; ++i)
         CopyGUIMessageArray(m_arrArrays[i], b->m_arrArrays[i]);
 }
 
 CGUIMessageArray* CGUIInventory3::PeekArray(int32_t index) const {
-    return index >= 0 && index < kArrayCount ? m_arrArrays[index] : nullptr;
+    return index >= 0 && index < kArrayCount ? m_arrArrays[index].Get() : nullptr;
 }
 
 CGLevelObject* CGUIInventory3::PeekItem(int32_t index) const {
@@ -259,47 +258,43 @@ CGLevelObject* CGUIInventory3::PeekItem(int32_t index) const {
 }
 
 void CGUIInventory3::SetItemBackGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pItemBackGeometry, geometry);
+    m_pItemBackGeometry.Reset(geometry);
 }
 
 void CGUIInventory3::SetItemSilBackGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pItemSilBackGeometry, geometry);
+    m_pItemSilBackGeometry.Reset(geometry);
 }
 
 void CGUIInventory3::SetItemLockGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pItemLockGeometry, geometry);
+    m_pItemLockGeometry.Reset(geometry);
 }
 
 void CGUIInventory3::EnablePSRect(bool enable) {
     if (enable) {
         if (m_pPSRect) return;
-        m_pPSRect = CreateGUIControl(kPSRectClassId);
+        m_pPSRect = TRefPtr<CGUIControl3>::Adopt(CreateGUIControl(kPSRectClassId));
         if (m_pPSRect) m_pPSRect->SetParent(this);
         return;
     }
     if (!m_pPSRect) return;
-    CGUIControl3* area = m_pPSRect;
-    m_pPSRect = nullptr;
+    const TRefPtr<CGUIControl3> area = std::move(m_pPSRect);
     area->Clear();
-    area->Release();
 }
 
 void CGUIInventory3::SetPSRect(CGUIControl3* area) {
     if (area == m_pPSRect) return;
-    if (area) {
-        area->AddRef();
-        area->SetParent(this);
-    }
+    TRefPtr<CGUIControl3> held(area);
+    if (area) area->SetParent(this);
     EnablePSRect(false);
-    m_pPSRect = area;
+    m_pPSRect = std::move(held);
 }
 
 void CGUIInventory3::UpdateToolTipFont() {
     if (!m_strToolTipFontName.HasText()) return;
-    CGImgFontR* font = GetFont(m_strToolTipFontName.GetText());
+    auto font = TRefPtr<CGImgFontR>::Adopt(GetFont(m_strToolTipFontName.GetText()));
     if (!font) return;
-    ReleaseRef(m_pToolTipFont);
-    m_pToolTipFont = font;
+    m_pToolTipFont = nullptr;
+    m_pToolTipFont = std::move(font);
 }
 
 void CGUIInventory3::OnLocTableChanged() {
@@ -308,13 +303,15 @@ void CGUIInventory3::OnLocTableChanged() {
 }
 
 void CGUIInventory3::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGExpSimpleGeometryR* const parts[3] = {m_pItemBackGeometry, m_pItemSilBackGeometry, m_pItemLockGeometry};
+    const TRefPtr<CGExpSimpleGeometryR> parts[3] = {m_pItemBackGeometry, m_pItemSilBackGeometry,
+                                                    m_pItemLockGeometry};
     RecreateGUIParts(nullptr, parts, 3, renderer, kind);
     CGUIControl3::OnRecreateResources(renderer, kind);
 }
 
 int32_t CGUIInventory3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGExpSimpleGeometryR* const parts[3] = {m_pItemBackGeometry, m_pItemSilBackGeometry, m_pItemLockGeometry};
+    const TRefPtr<CGExpSimpleGeometryR> parts[3] = {m_pItemBackGeometry, m_pItemSilBackGeometry,
+                                                    m_pItemLockGeometry};
     FreeGUIParts(nullptr, parts, 3, renderer, kind);
     return CGUIControl3::OnFreeResources(renderer, kind);
 }
@@ -632,14 +629,13 @@ bool CGUIInventory3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sou
     }
     if (version >= 4) m_blUseLock = r.ReadBool8();
     if (version >= 5 && r.ReadBool32() && r.Ok()) {
-        CGUIControl3* area = ReadGUIControl(file, renderer, sound, this);
+        auto area = TRefPtr<CGUIControl3>::Adopt(ReadGUIControl(file, renderer, sound, this));
         if (area && area->GetCLSID() != kPSRectClassId) {
             area->Clear();
-            ReleaseRef(area);
+            area = nullptr;
         }
         if (!area) r.Fail(u"particle area");
         SetPSRect(area);
-        ReleaseRef(area);
     }
     if (version >= 6 && r.Ok()) ReadGUIMessageArray(r, file, m_arrArrays[kArrChange]);
     if (version >= 7 && r.Ok()) ReadGUIGeometry(r, file, renderer, m_pItemSilBackGeometry);

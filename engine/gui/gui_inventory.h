@@ -173,16 +173,16 @@ private:
     int32_t m_nColumns = 0;
     int32_t m_nScrollOffset = 0;
     int32_t m_nReserved = 0;
-    CGExpSimpleGeometryR* m_pItemBackGeometry = nullptr;    // counted
-    CGExpSimpleGeometryR* m_pItemSilBackGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pItemLockGeometry = nullptr;    // counted
-    CGUIControl3* m_pPSRect = nullptr;                      // counted, class 8
-    CGUIMessageArray* m_arrArrays[7] = {};                  // counted
-    CGImgFontR* m_pToolTipFont = nullptr;                   // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pItemBackGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pItemSilBackGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pItemLockGeometry;
+    TRefPtr<CGUIControl3> m_pPSRect; // class 8
+    TRefPtr<CGUIMessageArray> m_arrArrays[7];
+    TRefPtr<CGImgFontR> m_pToolTipFont;
     CGString m_strToolTipText;
     CGVec2 m_vToolTipPos{};
     int32_t m_nToolTipKind = 0;
-    CGLevelObject* m_pHovered = nullptr; // counted
+    TRefPtr<CGLevelObject> m_pHovered;
     float m_fToolTipTimer = 1.0f;
 };
 

@@ -39,7 +39,7 @@ int32_t ClampCells(int32_t n) {
 } // namespace
 
 CGUIPSRect3* CGUIInventory3::PeekPSArea() const {
-    return dynamic_cast<CGUIPSRect3*>(m_pPSRect);
+    return dynamic_cast<CGUIPSRect3*>(m_pPSRect.Get());
 }
 
 CGPSInstanceArray* CGUIInventory3::PeekRunningSystems() const {
@@ -106,11 +106,10 @@ void CGUIInventory3::SpawnItemParticles(CGLevelObject* object) {
     for (int32_t k = 0; k < static_cast<int32_t>(templates.GetCount()); ++k) {
         CGUIPS3* entry = templates.GetAt(static_cast<uint32_t>(k));
         CParticleSystem* source = entry ? entry->PeekSystem() : nullptr;
-        CParticleSystem* system = source ? source->Clone() : nullptr;
+        const auto system = TRefPtr<CParticleSystem>::Adopt(source ? source->Clone() : nullptr);
         if (!system) continue;
         const std::u16string name = ParticleName(id, k);
         running->Add(system, pos, name.c_str(), false);
-        system->Release();
     }
 }
 
@@ -132,7 +131,7 @@ void CGUIInventory3::Update(float seconds) {
 // ---- Tooltip ----
 
 void CGUIInventory3::ForgetHover() {
-    ReleaseRef(m_pHovered);
+    m_pHovered = nullptr;
 }
 
 void CGUIInventory3::UpdateToolTip(float x, float y) {
@@ -146,7 +145,7 @@ void CGUIInventory3::UpdateToolTip(float x, float y) {
         return;
     }
     if (object.Get() != m_pHovered) {
-        AssignRef(m_pHovered, object.Get());
+        m_pHovered.Reset(object.Get());
         m_fToolTipTimer = m_fToolTipDelay;
         m_nToolTipKind = object->m_nInventoryCategory;
     }

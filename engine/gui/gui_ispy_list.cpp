@@ -69,7 +69,7 @@ CGUIISpyList3::CGUIISpyList3() {
     m_strID.Append(u"ispylist_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnChangeCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUIISpyList3::~CGUIISpyList3() {
@@ -78,7 +78,7 @@ CGUIISpyList3::~CGUIISpyList3() {
 
 void CGUIISpyList3::Clear() {
     CGUIBaseInventory3::Clear();
-    ReleaseRef(m_pOnChangeCmdMsgArray);
+    m_pOnChangeCmdMsgArray = nullptr;
 }
 
 CGUIControl3* CGUIISpyList3::Clone() {

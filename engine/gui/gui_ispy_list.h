@@ -67,7 +67,7 @@ private:
     // Lays out the entries of a node (the frame or a container), depth-bounded.
     void ArrangeNode(IGLVCAPI* node, SCursor& cursor, int32_t depth);
 
-    CGUIMessageArray* m_pOnChangeCmdMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnChangeCmdMsgArray;
 };
 
 } // namespace DI20

@@ -64,12 +64,12 @@ CGUILevel3::CGUILevel3() {
 
 CGUILevel3::~CGUILevel3() {
     if (m_pLevel) m_pLevel->CleanUp();
-    ReleaseRef(m_pLevel);
+    m_pLevel = nullptr;
 }
 
 void CGUILevel3::Clear() {
     if (m_pLevel) m_pLevel->CleanUp();
-    ReleaseRef(m_pLevel);
+    m_pLevel = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -89,19 +89,19 @@ void CGUILevel3::CopyFrom(const CGUIControl3* other) {
     m_rcArea = src->m_rcArea;
     m_strFileName.Assign(src->m_strFileName);
     m_fForcedTime = src->m_fForcedTime;
-    AssignRef(m_pLevel, src->m_pLevel);
+    m_pLevel.Reset(src->m_pLevel);
 }
 
 CGLevel* CGUILevel3::GetLevel() const {
-    if (m_pLevel) m_pLevel->AddRef();
-    return m_pLevel;
+    return m_pLevel.NewRef();
 }
 
 bool CGUILevel3::LoadLevel() {
     TRefPtr<CGUIManager3> manager = TRefPtr<CGUIManager3>::Adopt(GetManager());
     CGERenderer* renderer = manager ? manager->PeekRenderer() : nullptr;
     CGSndManager* sound = manager ? manager->PeekSoundManager() : nullptr;
-    CGLevel* level = CGLevel::CreateFromFile(m_strFileName.GetText(), manager.Get(), renderer, sound);
+    auto level = TRefPtr<CGLevel>::Adopt(
+        CGLevel::CreateFromFile(m_strFileName.GetText(), manager.Get(), renderer, sound));
     if (!level) return false;
     level->m_strName.Assign(m_strFileName);
     if (!std::isfinite(m_fForcedTime)) {
@@ -114,8 +114,8 @@ bool CGUILevel3::LoadLevel() {
     for (int32_t i = 0; i < steps; ++i)
         level->OnTimeUpdate(kForcedStep);
     if (m_pLevel) m_pLevel->CleanUp();
-    ReleaseRef(m_pLevel);
-    m_pLevel = level;
+    m_pLevel = nullptr;
+    m_pLevel = std::move(level);
     return true;
 }
 

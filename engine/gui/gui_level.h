@@ -61,7 +61,7 @@ private:
     template <class Send>
     int32_t PassMouse(int32_t code, Send send);
 
-    CGLevel* m_pLevel = nullptr; // counted
+    TRefPtr<CGLevel> m_pLevel;
 };
 
 // Steps of 0.04 s that the forced-time run makes for the time: a 32-bit accumulator grows by 0.04

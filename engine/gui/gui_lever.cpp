@@ -65,7 +65,7 @@ const CGParamTable* CGUILeverState::GetParamTable() {
 }
 
 CGUILeverState::CGUILeverState() {
-    m_pOnCmdMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUILeverState::~CGUILeverState() {
@@ -73,27 +73,27 @@ CGUILeverState::~CGUILeverState() {
 }
 
 void CGUILeverState::Clear() {
-    ReleaseRef(m_pNormGeometry);
-    ReleaseRef(m_pOverGeometry);
+    m_pNormGeometry = nullptr;
+    m_pOverGeometry = nullptr;
     if (m_pOnCmdMsgArray) m_pOnCmdMsgArray->Clear();
-    ReleaseRef(m_pOnCmdMsgArray);
+    m_pOnCmdMsgArray = nullptr;
 }
 
 void CGUILeverState::SetNormGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pNormGeometry, geometry);
+    m_pNormGeometry.Reset(geometry);
 }
 
 void CGUILeverState::SetOverGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pOverGeometry, geometry);
+    m_pOverGeometry.Reset(geometry);
 }
 
 void CGUILeverState::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGExpSimpleGeometryR* const geometries[2] = {m_pNormGeometry, m_pOverGeometry};
+    const TRefPtr<CGExpSimpleGeometryR> geometries[2] = {m_pNormGeometry, m_pOverGeometry};
     RecreateGUIParts(nullptr, geometries, 2, renderer, kind);
 }
 
 void CGUILeverState::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGExpSimpleGeometryR* const geometries[2] = {m_pNormGeometry, m_pOverGeometry};
+    const TRefPtr<CGExpSimpleGeometryR> geometries[2] = {m_pNormGeometry, m_pOverGeometry};
     FreeGUIParts(nullptr, geometries, 2, renderer, kind);
 }
 
@@ -218,11 +218,9 @@ CGUILever3::CGUILeverState* CGUILever3::PeekState(int32_t index) const {
 }
 
 CGUILever3::CGUILeverState* CGUILever3::AddState() {
-    auto* state = new (std::nothrow) CGUILeverState;
-    if (!state) return nullptr;
-    const bool added = m_arrStates.AppendRef(state);
-    state->Release();
-    return added ? state : nullptr;
+    const auto state = TRefPtr<CGUILeverState>::Adopt(new (std::nothrow) CGUILeverState);
+    if (!state || !m_arrStates.AppendRef(state)) return nullptr;
+    return state;
 }
 
 // ---- Clicks ----

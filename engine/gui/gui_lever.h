@@ -42,9 +42,9 @@ public:
 
     private:
         friend class CGUILever3;
-        CGExpSimpleGeometryR* m_pNormGeometry = nullptr; // counted
-        CGExpSimpleGeometryR* m_pOverGeometry = nullptr; // counted
-        CGUIMessageArray* m_pOnCmdMsgArray = nullptr;    // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pNormGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
+        TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
     };
 
     CGUILever3();

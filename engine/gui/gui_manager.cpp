@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -78,27 +79,27 @@ CGUIManager3::~CGUIManager3() {
 
 bool CGUIManager3::Bind(CGERenderer* renderer, CGSndManager* sound, const char16_t* dataFolder) {
     CleanUp();
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
     m_strDataFolder.Assign(dataFolder);
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);
     ApplyRendererLayout(renderer);
-    m_pStrTable = new (std::nothrow) CStrLocTable;
+    m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
     return true;
 }
 
 void CGUIManager3::CleanUp() {
     SetLevel(nullptr);
-    ReleaseRef(m_pActiveWnd);
-    ReleaseRef(m_pKeyboardWnd);
-    ReleaseRef(m_pSndManager);
+    m_pActiveWnd = nullptr;
+    m_pKeyboardWnd = nullptr;
+    m_pSndManager = nullptr;
     for (auto& wnd : SnapshotWindows())
         wnd->Clear();
     m_arrWindows.ReleaseAll();
     m_arrFonts.ReleaseAll();
-    ReleaseRef(m_pStrTable);
+    m_pStrTable = nullptr;
     m_strDataFolder.Empty();
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
 }
 
 void CGUIManager3::ApplyRendererLayout(CGERenderer* renderer) {
@@ -125,7 +126,7 @@ void CGUIManager3::SetLevel(CGLevel* level) {
     if (m_pLevel == level) return;
     // Unhooked first: the level holds this manager.
     if (m_pLevel) m_pLevel->SetGUIManager(nullptr);
-    AssignRef(m_pLevel, level);
+    m_pLevel.Reset(level);
     if (m_pLevel) m_pLevel->SetGUIManager(this);
 }
 
@@ -172,7 +173,7 @@ CGUIWnd3* CGUIManager3::OpenWnd(const char16_t* fileName, int32_t flags) {
 }
 
 CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
-    auto* wnd = new (std::nothrow) CGUIWnd3;
+    auto wnd = TRefPtr<CGUIWnd3>::Adopt(new (std::nothrow) CGUIWnd3);
     if (!wnd) return nullptr;
     wnd->SetManager(this);
     CGRecordReader r(file, u"CGUIManager3::ReadWnd");
@@ -181,7 +182,6 @@ CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
         if (r.Ok() && classId != kWindowClass)
             WriteLog(u"CGUIManager3::ReadWnd: the root class id %d is no window", classId);
         wnd->Clear();
-        wnd->Release();
         return nullptr;
     }
     wnd->OnLoaded(false);
@@ -192,9 +192,7 @@ CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
         // A window equal to a listed one would never be drawn, updated or closed.
         WriteLog(u"CGUIManager3::ReadWnd: a window like \"%s\" is open already", listed->GetID());
         wnd->Clear();
-        wnd->Release();
-        listed->AddRef();
-        return listed;
+        return m_arrWindows.GetRefAt(i);
     }
     uint32_t at = 0;
     while (at < m_arrWindows.GetCount() && CompareGUIWindows(m_arrWindows.GetAt(at), wnd) < 0)
@@ -207,18 +205,17 @@ CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
         wnd->SetPos(CGVec3{centred.x, centred.y, 0.0f});
     }
     if (flags & (GUI_WND_MODAL | GUI_WND_TOPMOST)) ActivateWnd(wnd);
-    return wnd;
+    return wnd.Detach();
 }
 
 bool CGUIManager3::FocusWnd(CGUIWnd3* wnd) {
     if (!wnd) return false;
     TRefPtr<CGUIWnd3> keep(wnd);
-    TRefPtr<CGUIWnd3> old = TRefPtr<CGUIWnd3>::Adopt(m_pActiveWnd);
-    m_pActiveWnd = nullptr;
+    TRefPtr<CGUIWnd3> old = std::move(m_pActiveWnd);
     if (old) old->OnDeactivate();
     wnd->OnActivate();
-    AssignRef(m_pActiveWnd, wnd);
-    AssignRef(m_pKeyboardWnd, wnd);
+    m_pActiveWnd.Reset(wnd);
+    m_pKeyboardWnd.Reset(wnd);
     return true;
 }
 
@@ -247,8 +244,8 @@ bool CGUIManager3::CloseWnd(CGUIWnd3* wnd) {
     TRefPtr<CGUIWnd3> keep(wnd);
     const bool wasActive = wnd == m_pActiveWnd;
     if (wasActive) {
-        ReleaseRef(m_pActiveWnd);
-        ReleaseRef(m_pKeyboardWnd);
+        m_pActiveWnd = nullptr;
+        m_pKeyboardWnd = nullptr;
     }
     wnd->Clear();
     for (uint32_t i = 0; i < m_arrWindows.GetCount(); ++i) {
@@ -267,10 +264,7 @@ CGUIWnd3* CGUIManager3::FindWnd(const char16_t* id) {
     if (!id) return nullptr;
     for (uint32_t i = 0; i < m_arrWindows.GetCount(); ++i) {
         CGUIWnd3* wnd = m_arrWindows.GetAt(i);
-        if (wnd->GetID().GetBuffer() && wnd->GetID().Compare(id) == 0) {
-            wnd->AddRef();
-            return wnd;
-        }
+        if (wnd->GetID().GetBuffer() && wnd->GetID().Compare(id) == 0) return m_arrWindows.GetRefAt(i);
     }
     return nullptr;
 }
@@ -290,8 +284,7 @@ CGUIWnd3* CGUIManager3::WndAt(float x, float y) {
             best = wnd.Get();
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGUIWnd3>(best).Detach();
 }
 
 CGUIControl3* CGUIManager3::FindControl(const char16_t* path, const char16_t* name) {
@@ -434,7 +427,7 @@ void CGUIManager3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
 bool CGUIManager3::LoadLocTable(const char16_t* fileName, bool merge) {
     if (!fileName) return false;
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);
-    if (!m_pStrTable) m_pStrTable = new (std::nothrow) CStrLocTable;
+    if (!m_pStrTable) m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
     if (!m_pStrTable || !m_pStrTable->LoadFile(fileName, merge)) return false;
     TRefPtr<CGUIManager3> keep(this);
     for (auto& wnd : SnapshotWindows()) {
@@ -461,10 +454,8 @@ CGImgFontR* CGUIManager3::GetFont(const char16_t* alias) {
     if (!fileName) return nullptr;
     for (uint32_t i = 0; i < m_arrFonts.GetCount(); ++i) {
         CGImgFontR* font = m_arrFonts.GetAt(i);
-        if (font->GetName().GetBuffer() && font->GetName().Compare(fileName) == 0) {
-            font->AddRef();
-            return font;
-        }
+        if (font->GetName().GetBuffer() && font->GetName().Compare(fileName) == 0)
+            return m_arrFonts.GetRefAt(i);
     }
     if (!m_pRenderer) return nullptr;
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);

@@ -160,20 +160,20 @@ protected:
                        int32_t (CGUIControl3::*wndCall)(float, float, uint32_t),
                        bool (CGLevel::*levelCall)(float, float, uint32_t));
 
-    CGSndManager* m_pSndManager = nullptr; // counted
-    CGERenderer* m_pRenderer = nullptr;    // counted
-    CStrLocTable* m_pStrTable = nullptr;   // counted
-    TRefArray<CGUIWnd3> m_arrWindows;      // in comparator order, index 0 in front
+    TRefPtr<CGSndManager> m_pSndManager;
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CStrLocTable> m_pStrTable;
+    TRefArray<CGUIWnd3> m_arrWindows; // in comparator order, index 0 in front
     TRefArray<CGImgFontR> m_arrFonts;
     CGString m_strDataFolder;
     bool m_blScreenAlignment = false;
     CGRect m_rcScreen;
-    CGUIWnd3* m_pActiveWnd = nullptr;   // counted
-    CGUIWnd3* m_pKeyboardWnd = nullptr; // counted
+    TRefPtr<CGUIWnd3> m_pActiveWnd;
+    TRefPtr<CGUIWnd3> m_pKeyboardWnd;
     int32_t m_nFlags = 127;
     CGMatrix m_matView = kIdentityMatrix;
     CGMatrix m_matViewInverse = kIdentityMatrix;
-    CGLevel* m_pLevel = nullptr; // counted
+    TRefPtr<CGLevel> m_pLevel;
 };
 
 // The window order: SystemTopmost first, then Topmost, then smaller z (differences below 1/10000,

@@ -9,6 +9,8 @@
 #include "engine/scene/level.h"
 #include "engine/scene/logic_vm.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -24,8 +26,7 @@ bool IsModal(const CGUIWnd3* wnd) {
 } // namespace
 
 void CGUIManager3::DeactivateActiveWnd() {
-    TRefPtr<CGUIWnd3> old = TRefPtr<CGUIWnd3>::Adopt(m_pActiveWnd);
-    m_pActiveWnd = nullptr;
+    TRefPtr<CGUIWnd3> old = std::move(m_pActiveWnd);
     if (old) old->OnDeactivate();
 }
 

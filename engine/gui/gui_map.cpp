@@ -68,8 +68,8 @@ CGUIMap3::CGUIMap3() {
     m_strID.Assign(u"map_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pContainerBack = MakeContainer(u"Back");
-    m_pContainerLocations = MakeContainer(u"Locations");
+    m_pContainerBack = TRefPtr<CGUIContainer3>::Adopt(MakeContainer(u"Back"));
+    m_pContainerLocations = TRefPtr<CGUIContainer3>::Adopt(MakeContainer(u"Locations"));
 }
 
 CGUIMap3::~CGUIMap3() {
@@ -85,12 +85,10 @@ CGUIContainer3* CGUIMap3::MakeContainer(const char16_t* id) {
 }
 
 void CGUIMap3::Clear() {
-    for (CGUIContainer3** slot : {&m_pContainerBack, &m_pContainerLocations}) {
+    for (TRefPtr<CGUIContainer3>* slot : {&m_pContainerBack, &m_pContainerLocations}) {
         if (!*slot) continue;
-        CGUIContainer3* container = *slot;
-        *slot = nullptr;
+        const TRefPtr<CGUIContainer3> container = std::move(*slot);
         container->Clear();
-        container->Release();
     }
     // The map's own links (parent, balloon) go too: a window is torn down by Clear.
     CGUIControl3::Clear();
@@ -216,9 +214,10 @@ void CGUIMap3::OnMouseLeave(uint32_t keys) {
 // ---- The two children ----
 
 CGUIControl3* CGUIMap3::GetChild(int32_t index) const {
-    CGUIControl3* child = index == 0 ? m_pContainerBack : index == 1 ? m_pContainerLocations : nullptr;
-    if (child) child->AddRef();
-    return child;
+    CGUIControl3* child = index == 0   ? m_pContainerBack.Get()
+                          : index == 1 ? m_pContainerLocations.Get()
+                                       : nullptr;
+    return TRefPtr<CGUIControl3>(child).Detach();
 }
 
 int32_t CGUIMap3::IndexOfChild(const CGUIControl3* control) const {
@@ -299,23 +298,17 @@ bool CGUIMap3::Save(CGFile& file) {
 }
 
 bool CGUIMap3::ReadContainer(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
-                             CGUIContainer3*& slot) {
+                             TRefPtr<CGUIContainer3>& slot) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    CGUIControl3* read = ReadGUIControl(file, renderer, sound, this);
-    auto* container = dynamic_cast<CGUIContainer3*>(read);
+    const auto read = TRefPtr<CGUIControl3>::Adopt(ReadGUIControl(file, renderer, sound, this));
+    auto* container = dynamic_cast<CGUIContainer3*>(read.Get());
     if (!container) {
-        if (read) {
-            read->Clear();
-            read->Release();
-        }
+        if (read) read->Clear();
         r.Fail(u"container record");
         return false;
     }
-    if (slot) {
-        slot->Clear();
-        slot->Release();
-    }
-    slot = container;
+    if (slot) slot->Clear();
+    slot.Reset(container);
     return true;
 }
 

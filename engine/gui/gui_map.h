@@ -67,13 +67,13 @@ private:
     CGUIContainer3* MakeContainer(const char16_t* id);
     // Reads a presence word and a whole container record into the slot.
     bool ReadContainer(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
-                       CGUIContainer3*& slot);
+                       TRefPtr<CGUIContainer3>& slot);
     // The Locations container's handler at the mapped point, when the common code has bit 0.
     template <class Send>
     int32_t PassToLocations(int32_t code, float x, float y, Send send);
 
-    CGUIContainer3* m_pContainerBack = nullptr;      // counted
-    CGUIContainer3* m_pContainerLocations = nullptr; // counted
+    TRefPtr<CGUIContainer3> m_pContainerBack;
+    TRefPtr<CGUIContainer3> m_pContainerLocations;
 };
 
 } // namespace DI20

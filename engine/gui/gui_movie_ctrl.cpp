@@ -55,7 +55,7 @@ CGUIMovie3::~CGUIMovie3() {
 
 void CGUIMovie3::Clear() {
     if (m_pMovie) m_pMovie->Clear();
-    ReleaseRef(m_pMovie);
+    m_pMovie = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -77,7 +77,7 @@ void CGUIMovie3::CopyFrom(const CGUIControl3* other) {
     m_rcDrawn = b->m_rcDrawn;
     m_fAspect = b->m_fAspect;
     m_blEndReported = b->m_blEndReported;
-    AssignRef(m_pMovie, b->m_pMovie);
+    m_pMovie.Reset(b->m_pMovie);
 }
 
 void CGUIMovie3::SetArea(const CGRect& area) {
@@ -96,9 +96,9 @@ bool CGUIMovie3::LoadMovie(const char16_t* name, LoadProgressCallback progress, 
     const TRefPtr<CGUIMovie3> keep(this);
     renderer->EnterDataFolder();
     if (m_pMovie) m_pMovie->Clear();
-    ReleaseRef(m_pMovie);
-    m_pMovie =
-        LoadMovieFile(name, renderer, manager->PeekSoundManager(), manager.Get(), progress, progressData);
+    m_pMovie = nullptr;
+    m_pMovie = TRefPtr<CGMovie>::Adopt(
+        LoadMovieFile(name, renderer, manager->PeekSoundManager(), manager.Get(), progress, progressData));
     if (!m_pMovie) return false;
     m_blEndReported = false;
     m_pMovie->Play();

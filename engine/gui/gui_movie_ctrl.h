@@ -90,7 +90,7 @@ private:
     void OnMovieEnd();
 
     CGRect m_rcDrawn{};
-    CGMovie* m_pMovie = nullptr; // one reference held
+    TRefPtr<CGMovie> m_pMovie;
     bool m_blEndReported = false;
 };
 

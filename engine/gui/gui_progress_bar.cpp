@@ -147,7 +147,7 @@ CGUIProgressBar3::~CGUIProgressBar3() {
 }
 
 void CGUIProgressBar3::Clear() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -163,7 +163,7 @@ void CGUIProgressBar3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 27) return;
     const auto* b = dynamic_cast<const CGUIProgressBar3*>(other);
     if (!b) return;
-    AssignRef(m_pTexture, b->m_pTexture);
+    m_pTexture.Reset(b->m_pTexture);
     m_strTexFilename.Assign(b->m_strTexFilename);
     m_nFillMode = b->m_nFillMode;
     m_rcBarRect = b->m_rcBarRect;
@@ -229,7 +229,7 @@ void CGUIProgressBar3::OnRecreateResources(CGERenderer* renderer, int32_t kind) 
 
 int32_t CGUIProgressBar3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     const int32_t answer = CGUIControl3::OnFreeResources(renderer, kind);
-    if (kind == nEDXRT_Managed) ReleaseRef(m_pTexture);
+    if (kind == nEDXRT_Managed) m_pTexture = nullptr;
     return answer;
 }
 

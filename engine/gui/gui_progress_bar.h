@@ -69,8 +69,8 @@ protected:
 private:
     void LoadTextureFile(CGERenderer* renderer);
 
-    CGERTexture* m_pTexture = nullptr; // counted
-    float m_arrTexCoords[4] = {};      // u left, v top, u right, v bottom
+    TRefPtr<CGERTexture> m_pTexture;
+    float m_arrTexCoords[4] = {}; // u left, v top, u right, v bottom
     float m_fCurFillPercent = 0.0f;
 };
 

@@ -53,12 +53,10 @@ const CGParamTable* CGUIPS3::GetParamTable() {
     return &s_paramTable;
 }
 
-CGUIPS3::~CGUIPS3() {
-    ReleaseRef(m_pPS);
-}
+CGUIPS3::~CGUIPS3() = default;
 
 void CGUIPS3::SetSystem(CParticleSystem* system) {
-    AssignRef(m_pPS, system);
+    m_pPS.Reset(system);
 }
 
 bool CGUIPS3::Save(CGFile& file) {
@@ -76,9 +74,9 @@ bool CGUIPS3::Load(CGFile& file, CGERenderer* renderer) {
     const int32_t version = r.ReadVersion(kTemplateVersion);
     const bool present = r.ReadBool32();
     if (!r.Ok()) return false;
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     if (present) {
-        m_pPS = ReadParticleSystem(file, renderer, 1);
+        m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, renderer, 1));
         if (!m_pPS) {
             r.Fail(u"particle system");
             return false;

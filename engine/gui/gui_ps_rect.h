@@ -38,7 +38,7 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    CParticleSystem* m_pPS = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPS;
 };
 
 class CGUIPSRect3 : public CGUIControl3 {

@@ -86,8 +86,8 @@ CGUIRangeCtrl3::~CGUIRangeCtrl3() {
 
 void CGUIRangeCtrl3::Clear() {
     m_fPos = 0.0f;
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
-        ReleaseRef(geometry);
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
+        geometry = nullptr;
     EnableText(false);
     CGUIControl3::Clear();
 }
@@ -108,11 +108,11 @@ void CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other) {
     m_fPos = b->m_fPos;
     CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
     for (int i = 0; i < 3; ++i)
-        AssignRef(m_arrGeometry[i], b->m_arrGeometry[i]);
+        m_arrGeometry[i].Reset(b->m_arrGeometry[i]);
 }
 
 void CGUIRangeCtrl3::SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry) {
-    if (slot >= 0 && slot < 3) AssignRef(m_arrGeometry[slot], geometry);
+    if (slot >= 0 && slot < 3) m_arrGeometry[slot].Reset(geometry);
 }
 
 void CGUIRangeCtrl3::EnableText(bool enable) {
@@ -293,7 +293,7 @@ bool CGUIRangeCtrl3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sou
     CGRecordReader r(file, u"CGUIRangeCtrl3::Load");
     r.ReadInt32(); // version
     m_rcSliderArea = r.ReadRect();
-    for (CGExpSimpleGeometryR*& geometry : m_arrGeometry)
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
         if (r.Ok()) ReadGUIGeometry(r, file, renderer, geometry);
     if (r.Ok()) ReadGUILabel(r, file, renderer, sound, m_pStaticText, this);
     return r.Ok();

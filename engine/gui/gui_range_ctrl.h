@@ -27,7 +27,7 @@ public:
     // Holds the geometry in the slot (counted); null removes it.
     void SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry);
     CGExpSimpleGeometryR* PeekGeometry(int32_t slot) const {
-        return slot >= 0 && slot < 3 ? m_arrGeometry[slot] : nullptr;
+        return slot >= 0 && slot < 3 ? m_arrGeometry[slot].Get() : nullptr;
     }
     void EnableText(bool enable);
     CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
@@ -70,8 +70,8 @@ private:
         m_nCtrlStateFlags = (m_nCtrlStateFlags & ~GUI_STATE_MOUSE_OVER) | GUI_STATE_NORMAL;
     }
 
-    CGUIStaticText3* m_pStaticText = nullptr;    // counted, parent is the slider
-    CGExpSimpleGeometryR* m_arrGeometry[3] = {}; // knob, normal, over; counted
+    TRefPtr<CGUIStaticText3> m_pStaticText;         // parent is the slider
+    TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[3]; // knob, normal, over
 };
 
 } // namespace DI20

@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -20,21 +21,20 @@ bool WriteGUIGeometry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geo
     return w.Ok();
 }
 
-bool ReadGUIGeometry(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGExpSimpleGeometryR*& slot) {
+bool ReadGUIGeometry(CGRecordReader& r, CGFile& file, CGERenderer* renderer,
+                     TRefPtr<CGExpSimpleGeometryR>& slot) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    CGExpGeometry* data = ReadExpGeometry(&file);
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
     if (!data) {
         r.Fail(u"geometry");
         return false;
     }
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
-    data->Release();
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, true));
     if (!geometry) {
         r.Fail(u"geometry class");
         return false;
     }
-    ReleaseRef(slot);
-    slot = geometry;
+    slot = std::move(geometry);
     return true;
 }
 
@@ -44,9 +44,9 @@ bool WriteGUIMessageArray(CGRecordWriter& w, CGFile& file, const CGUIMessageArra
     return w.Ok();
 }
 
-bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, CGUIMessageArray*& slot) {
+bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, TRefPtr<CGUIMessageArray>& slot) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    if (!slot) slot = new (std::nothrow) CGUIMessageArray;
+    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     if (!slot) {
         r.Fail(u"out of memory");
         return false;
@@ -65,15 +65,14 @@ bool WriteGUIChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet) {
     return w.Ok();
 }
 
-bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, CGChanelData*& slot) {
+bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, TRefPtr<CGChanelData>& slot) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    CGChanelData* packet = ReadChanelData(file);
+    auto packet = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file));
     if (!packet) {
         r.Fail(u"channel data");
         return false;
     }
-    ReleaseRef(slot);
-    slot = packet;
+    slot = std::move(packet);
     return true;
 }
 
@@ -81,44 +80,42 @@ constinit const int32_t g_nGUISysCommandValues[34] = {0,  1,  2,  3,  4,  5,  6,
                                                       12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                                                       24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
 
-void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+void RecreateGUIParts(CGUIStaticText3* label, const TRefPtr<CGExpSimpleGeometryR>* geometries, int32_t count,
                       CGERenderer* renderer, int32_t kind) {
     if (label) label->OnRecreateResources(renderer, kind);
     for (int32_t i = 0; i < count; ++i)
         if (geometries[i]) geometries[i]->OnCreateResources(renderer, kind);
 }
 
-void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+void FreeGUIParts(CGUIStaticText3* label, const TRefPtr<CGExpSimpleGeometryR>* geometries, int32_t count,
                   CGERenderer* renderer, int32_t kind) {
     if (label) label->OnFreeResources(renderer, kind);
     for (int32_t i = 0; i < count; ++i)
         if (geometries[i]) geometries[i]->OnReleaseResources(renderer, kind);
 }
 
-void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from) {
+void CopyGUIMessageArray(TRefPtr<CGUIMessageArray>& slot, const CGUIMessageArray* from) {
     if (!from) return;
-    if (!slot) slot = new (std::nothrow) CGUIMessageArray;
+    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     if (slot) slot->CopyFrom(from);
 }
 
-void EnableGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, bool enable) {
+void EnableGUILabel(TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner, bool enable) {
     if (enable) {
         if (slot) return;
-        slot = new (std::nothrow) CGUIStaticText3;
+        slot = TRefPtr<CGUIStaticText3>::Adopt(new (std::nothrow) CGUIStaticText3);
         if (slot) slot->SetParent(owner);
         return;
     }
     if (!slot) return;
-    CGUIStaticText3* label = slot;
-    slot = nullptr;
+    const TRefPtr<CGUIStaticText3> label = std::move(slot);
     label->Clear();
-    label->Release();
 }
 
-void CloneGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, CGUIStaticText3* from) {
+void CloneGUILabel(TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner, CGUIStaticText3* from) {
     EnableGUILabel(slot, owner, false);
     if (!from) return;
-    slot = static_cast<CGUIStaticText3*>(from->Clone());
+    slot = TRefPtr<CGUIStaticText3>::Adopt(static_cast<CGUIStaticText3*>(from->Clone()));
     if (slot) slot->SetParent(owner);
 }
 
@@ -129,7 +126,7 @@ bool WriteGUILabel(CGRecordWriter& w, CGFile& file, CGUIStaticText3* label) {
 }
 
 bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
-                  CGUIStaticText3*& slot, CGUIControl3* owner) {
+                  TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
     EnableGUILabel(slot, owner, true);
     r.ReadInt32(); // the label's class id
@@ -167,9 +164,10 @@ bool RunGUICommand(CGUIControl3* control, int32_t sysCmd, const CGString& userCm
     return true;
 }
 
-void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot) {
-    ReleaseRef(slot);
-    slot = MaterialLoadTexture(renderer, file.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, TRefPtr<CGERTexture>& slot) {
+    slot = nullptr;
+    slot = TRefPtr<CGERTexture>::Adopt(
+        MaterialLoadTexture(renderer, file.GetText(), u"", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
 }
 
 const char16_t* const g_szGUITextFlagNames[14] = {

@@ -2,6 +2,8 @@
 // array, a channel-data packet or a text label, and the label and array slots themselves.
 #pragma once
 
+#include "engine/core/ref_counter.h"
+
 #include <cstdint>
 
 namespace DI20 {
@@ -23,28 +25,29 @@ class CGUIStaticText3;
 bool WriteGUIGeometry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry);
 // Presence word, then (when non-zero) a geometry record built for the renderer into the slot,
 // which holds it (the old one released). A bad record fails the reader.
-bool ReadGUIGeometry(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGExpSimpleGeometryR*& slot);
+bool ReadGUIGeometry(CGRecordReader& r, CGFile& file, CGERenderer* renderer,
+                     TRefPtr<CGExpSimpleGeometryR>& slot);
 
 // Presence word 1 and the array, or 0 for none.
 bool WriteGUIMessageArray(CGRecordWriter& w, CGFile& file, const CGUIMessageArray* messages);
 // Presence word, then (when non-zero) the array's record replacing its contents; the array is made
 // when missing. A bad record fails the reader.
-bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, CGUIMessageArray*& slot);
+bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, TRefPtr<CGUIMessageArray>& slot);
 
 // Presence word, then the packet record (kind first).
 bool WriteGUIChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet);
 // Presence word, then (when non-zero) a packet held in the slot (the old one released). A bad or
 // unknown packet fails the reader.
-bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, CGChanelData*& slot);
+bool ReadGUIChanelData(CGRecordReader& r, CGFile& file, TRefPtr<CGChanelData>& slot);
 
 // The system-command values 0-33, for the enumeration rows of command properties.
 extern const int32_t g_nGUISysCommandValues[34];
 
 // Device events passed on to a control's label and geometries (null entries skipped): recreation
 // to the label first, freeing after the control's own answer.
-void RecreateGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+void RecreateGUIParts(CGUIStaticText3* label, const TRefPtr<CGExpSimpleGeometryR>* geometries, int32_t count,
                       CGERenderer* renderer, int32_t kind);
-void FreeGUIParts(CGUIStaticText3* label, CGExpSimpleGeometryR* const* geometries, int32_t count,
+void FreeGUIParts(CGUIStaticText3* label, const TRefPtr<CGExpSimpleGeometryR>* geometries, int32_t count,
                   CGERenderer* renderer, int32_t kind);
 
 // A control's command: the command message from the control, the array, then the packet handed
@@ -62,20 +65,20 @@ inline constexpr char16_t kGUIPictureFilter[] =
     u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0";
 // The slot holds the picture file as a shared 32-bit ARGB texture from the data folder (the old
 // one released), or null for no renderer, no name or a failed load.
-void LoadGUIPicture(CGERenderer* renderer, const CGString& file, CGERTexture*& slot);
+void LoadGUIPicture(CGERenderer* renderer, const CGString& file, TRefPtr<CGERTexture>& slot);
 
 // Copies the array's contents into the slot, making it when missing; nothing for null.
-void CopyGUIMessageArray(CGUIMessageArray*& slot, const CGUIMessageArray* from);
+void CopyGUIMessageArray(TRefPtr<CGUIMessageArray>& slot, const CGUIMessageArray* from);
 
 // Makes a label whose parent is the owner when the slot is empty (enable), or clears and drops it.
-void EnableGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, bool enable);
+void EnableGUILabel(TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner, bool enable);
 // The slot holds a clone of the label (parent the owner), or nothing for null.
-void CloneGUILabel(CGUIStaticText3*& slot, CGUIControl3* owner, CGUIStaticText3* from);
+void CloneGUILabel(TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner, CGUIStaticText3* from);
 // Presence word, then the label's whole control record.
 bool WriteGUILabel(CGRecordWriter& w, CGFile& file, CGUIStaticText3* label);
 // Presence word, then (when non-zero) the label's record: its class id is read and ignored (always
 // a text label). A bad record fails the reader.
 bool ReadGUILabel(CGRecordReader& r, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
-                  CGUIStaticText3*& slot, CGUIControl3* owner);
+                  TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner);
 
 } // namespace DI20

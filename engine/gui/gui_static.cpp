@@ -53,11 +53,11 @@ CGUIStatic3::~CGUIStatic3() {
 }
 
 void CGUIStatic3::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
 }
 
 void CGUIStatic3::Clear() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
     CGUIControl3::Clear();
 }
 

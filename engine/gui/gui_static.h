@@ -41,7 +41,7 @@ protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
 };
 
 class CGUIRect3 : public CGUIControl3 {

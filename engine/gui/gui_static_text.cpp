@@ -107,7 +107,7 @@ CGUIStaticText3::~CGUIStaticText3() {
 
 void CGUIStaticText3::Clear() {
     m_textBlock.ClearLines();
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -147,7 +147,7 @@ bool CGUIStaticText3::SetLocText(const char16_t* textOrId) {
 }
 
 bool CGUIStaticText3::SetFont(CGImgFontR* font) {
-    AssignRef(m_pFont, font);
+    m_pFont.Reset(font);
     return font != nullptr;
 }
 

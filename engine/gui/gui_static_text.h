@@ -78,7 +78,7 @@ protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGTextBlock m_textBlock;
     CGRect m_rcTextArea{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
     CGString m_strText; // the shown text

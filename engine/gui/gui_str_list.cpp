@@ -149,21 +149,21 @@ CGUIStrList3::~CGUIStrList3() {
     CGUIStrList3::Clear();
 }
 
-void CGUIStrList3::UpdateFont(CGUIControl3* owner, const CGString& alias, CGImgFontR*& slot) {
+void CGUIStrList3::UpdateFont(CGUIControl3* owner, const CGString& alias, TRefPtr<CGImgFontR>& slot) {
     if (!owner) return;
     TRefPtr<CGImgFontR> font = TRefPtr<CGImgFontR>::Adopt(owner->GetFont(alias.GetText()));
-    if (font) AssignRef(slot, font.Get());
+    if (font) slot = std::move(font);
 }
 
 void CGUIStrList3::SetFont(CGImgFontR* font) {
-    AssignRef(m_pFont, font);
+    m_pFont.Reset(font);
 }
 
 void CGUIStrList3::Clear() {
     m_strTestString.Assign(u"");
     m_arrStrings.DeleteAll();
     m_arrValues.FreeBuffer();
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -361,7 +361,7 @@ void CGUIStrList3::CopyFrom(const CGUIControl3* other) {
     const auto* l = dynamic_cast<const CGUIStrList3*>(other);
     if (!l) return;
     m_strFontName.Assign(l->m_strFontName);
-    AssignRef(m_pFont, l->m_pFont);
+    m_pFont.Reset(l->m_pFont);
     m_nMaxStrCount = l->m_nMaxStrCount;
     m_nBorderLinesCount = l->m_nBorderLinesCount;
     m_dwSelBorderColors_0 = l->m_dwSelBorderColors_0;
@@ -478,13 +478,13 @@ CGUIMultiStrList3::~CGUIMultiStrList3() {
 }
 
 void CGUIMultiStrList3::SetFont(CGImgFontR* font) {
-    AssignRef(m_pFont, font);
+    m_pFont.Reset(font);
 }
 
 void CGUIMultiStrList3::Clear() {
     m_strTestString.Assign(u"");
     m_arrEntries.DeleteAll();
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     CGUIControl3::Clear();
 }
 
@@ -569,7 +569,7 @@ void CGUIMultiStrList3::CopyFrom(const CGUIControl3* other) {
     const auto* l = dynamic_cast<const CGUIMultiStrList3*>(other);
     if (!l) return;
     m_strFontName.Assign(l->m_strFontName);
-    AssignRef(m_pFont, l->m_pFont);
+    m_pFont.Reset(l->m_pFont);
     m_nMaxStrCount = l->m_nMaxStrCount;
     m_rcListArea = l->m_rcListArea;
     m_dwFontColor = l->m_dwFontColor;

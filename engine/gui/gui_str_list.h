@@ -27,7 +27,7 @@ public:
 
     // The font of the alias through the owner's manager replaces the slot's; the old one stays when
     // none is found. Shared by the lists and the edit field.
-    static void UpdateFont(CGUIControl3* owner, const CGString& alias, CGImgFontR*& slot);
+    static void UpdateFont(CGUIControl3* owner, const CGString& alias, TRefPtr<CGImgFontR>& slot);
     void UpdateFont() { UpdateFont(this, m_strFontName, m_pFont); }
     // Holds the font (the old one released).
     void SetFont(CGImgFontR* font);
@@ -99,7 +99,7 @@ protected:
 private:
     void DrawRow(CGERenderer* renderer, int32_t row, float alpha);
 
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGStringArray m_arrStrings;
     TValueArray<int32_t> m_arrValues;
     int32_t m_nSelected = 0;
@@ -153,7 +153,7 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     TObjectArray<CGTextBlock> m_arrEntries;
 };
 

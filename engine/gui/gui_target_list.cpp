@@ -109,22 +109,22 @@ CGUITargetList3::CGUITargetList3() {
     m_strID.Append(u"targetlist_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnChangeCmdMsgArray = new (std::nothrow) CGUIMessageArray;
-    m_pOnRecalcLayoutMsgArray = new (std::nothrow) CGUIMessageArray;
+    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnRecalcLayoutMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
 CGUITargetList3::~CGUITargetList3() {
-    ReleaseRef(m_pOnChangeCmdMsgArray);
-    ReleaseRef(m_pOnRecalcLayoutMsgArray);
-    ReleaseRef(m_pLevel);
-    ReleaseRef(m_pFont);
+    m_pOnChangeCmdMsgArray = nullptr;
+    m_pOnRecalcLayoutMsgArray = nullptr;
+    m_pLevel = nullptr;
+    m_pFont = nullptr;
 }
 
 void CGUITargetList3::Clear() {
-    ReleaseRef(m_pOnChangeCmdMsgArray);
-    ReleaseRef(m_pOnRecalcLayoutMsgArray);
-    ReleaseRef(m_pLevel);
-    ReleaseRef(m_pFont);
+    m_pOnChangeCmdMsgArray = nullptr;
+    m_pOnRecalcLayoutMsgArray = nullptr;
+    m_pLevel = nullptr;
+    m_pFont = nullptr;
     m_arrEntries.clear();
     CGUIControl3::Clear();
 }
@@ -141,8 +141,8 @@ void CGUITargetList3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 19) return;
     const auto* b = dynamic_cast<const CGUITargetList3*>(other);
     if (!b) return;
-    AssignRef(m_pLevel, b->m_pLevel);
-    AssignRef(m_pFont, b->m_pFont);
+    m_pLevel.Reset(b->m_pLevel);
+    m_pFont.Reset(b->m_pFont);
     m_rcArea = b->m_rcArea;
     m_strFontName.Assign(b->m_strFontName);
     m_dwFontColor = b->m_dwFontColor;
@@ -176,7 +176,7 @@ int32_t CGUITargetList3::LinesOf(const CGUITargetListEntry& entry) const {
 // ---- Level ----
 
 void CGUITargetList3::SetLevel(CGLevel* level) {
-    AssignRef(m_pLevel, level);
+    m_pLevel.Reset(level);
     if (!level) return;
     m_arrEntries.clear();
     const int32_t count = level->GetTargetCount();
@@ -193,8 +193,7 @@ void CGUITargetList3::SetLevel(CGLevel* level) {
 }
 
 CGLevel* CGUITargetList3::GetLevel() {
-    if (m_pLevel) m_pLevel->AddRef();
-    return m_pLevel;
+    return m_pLevel.NewRef();
 }
 
 void CGUITargetList3::SetLevelFrame(CGLevelFrame* frame) {
@@ -422,10 +421,10 @@ bool CGUITargetList3::HitTest(float x, float y, float* depth, bool visibleOnly) 
 
 void CGUITargetList3::FetchFont() {
     if (!m_strFontName.HasText()) return;
-    CGImgFontR* font = GetFont(m_strFontName.GetText());
+    auto font = TRefPtr<CGImgFontR>::Adopt(GetFont(m_strFontName.GetText()));
     if (!font) return;
-    ReleaseRef(m_pFont);
-    m_pFont = font;
+    m_pFont = nullptr;
+    m_pFont = std::move(font);
 }
 
 void CGUITargetList3::OnLocTableChanged() {

@@ -124,12 +124,12 @@ private:
     // Posts the array while the list and its manager are held; false when the list was cleared.
     bool PostHeld(CGUIMessageArray* messages);
 
-    CGLevel* m_pLevel = nullptr;   // counted
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGLevel> m_pLevel;
+    TRefPtr<CGImgFontR> m_pFont;
     float m_fTextWidth = 0.0f;
     std::vector<std::unique_ptr<CGUITargetListEntry>> m_arrEntries;
-    CGUIMessageArray* m_pOnChangeCmdMsgArray = nullptr;    // counted
-    CGUIMessageArray* m_pOnRecalcLayoutMsgArray = nullptr; // counted
+    TRefPtr<CGUIMessageArray> m_pOnChangeCmdMsgArray;
+    TRefPtr<CGUIMessageArray> m_pOnRecalcLayoutMsgArray;
 };
 
 } // namespace DI20

@@ -7,6 +7,7 @@
 #include "engine/media/sound_palette.h"
 
 #include <new>
+#include <utility>
 
 namespace DI20 {
 
@@ -53,17 +54,16 @@ CGUIWnd3::~CGUIWnd3() {
 }
 
 void CGUIWnd3::SetManager(CGUIManager3* manager) {
-    AssignRef(m_pManager, manager);
+    m_pManager.Reset(manager);
 }
 
 bool CGUIWnd3::EnableSoundPalette(bool enable) {
     if (enable) {
-        if (!m_pSndPalette) m_pSndPalette = new (std::nothrow) CGSoundPalette;
+        if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
         return m_pSndPalette != nullptr;
     }
     if (m_pSndPalette) {
-        TRefPtr<CGSoundPalette> palette = TRefPtr<CGSoundPalette>::Adopt(m_pSndPalette);
-        m_pSndPalette = nullptr;
+        TRefPtr<CGSoundPalette> palette = std::move(m_pSndPalette);
         palette->CleanUp();
     }
     return true;
@@ -71,7 +71,7 @@ bool CGUIWnd3::EnableSoundPalette(bool enable) {
 
 void CGUIWnd3::Clear() {
     EnableSoundPalette(false);
-    ReleaseRef(m_pManager);
+    m_pManager = nullptr;
     m_nGUIWndFlags = 0;
     CGUIContainer3::Clear();
 }
@@ -102,8 +102,7 @@ bool CGUIWnd3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
 }
 
 CGUIManager3* CGUIWnd3::GetManager() {
-    if (m_pManager) m_pManager->AddRef();
-    return m_pManager;
+    return m_pManager.NewRef();
 }
 
 CGImgFontR* CGUIWnd3::GetFont(const char16_t* alias) {

@@ -55,8 +55,8 @@ protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGSoundPalette* m_pSndPalette = nullptr; // counted
-    CGUIManager3* m_pManager = nullptr;      // counted
+    TRefPtr<CGSoundPalette> m_pSndPalette;
+    TRefPtr<CGUIManager3> m_pManager;
     int32_t m_nGUIWndFlags = 0;
 };
 

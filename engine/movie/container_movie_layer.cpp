@@ -90,10 +90,8 @@ CGMovieLayer* CGContainerMovieLayer::Clone() {
     auto* copy = new CGContainerMovieLayer();
     CopyCloneInto(*copy);
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        CGMovieLayer* child = m_arrChildren.GetAt(i)->Clone();
-        if (!child) continue;
-        copy->AddChild(child);
-        child->Release();
+        const auto child = TRefPtr<CGMovieLayer>::Adopt(m_arrChildren.GetAt(i)->Clone());
+        if (child) copy->AddChild(child);
     }
     return copy;
 }
@@ -227,10 +225,9 @@ bool CGContainerMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer*
     if (!r.Ok() || !m_arrChildren.Reserve(m_arrChildren.GetCount() + static_cast<uint32_t>(count)))
         return false;
     for (int32_t i = 0; i < count; ++i) {
-        CGMovieLayer* child = ReadMovieLayer(file, chunk, renderer, sound);
+        const auto child = TRefPtr<CGMovieLayer>::Adopt(ReadMovieLayer(file, chunk, renderer, sound));
         if (!child) return false;
         AddChild(child);
-        child->Release();
     }
     return true;
 }

@@ -96,14 +96,12 @@ constinit const CGParamRow CGPSMovieLayer::s_paramRows[] = {
 constinit const CGParamTable CGPSMovieLayer::s_paramTable =
     ParamTable(s_paramRows, &CGMovieLayer::s_paramTable);
 
-CGPSMovieLayer::~CGPSMovieLayer() {
-    ReleaseRef(m_pPS);
-}
+CGPSMovieLayer::CGPSMovieLayer() : CGEffectMovieLayer(MLT_PARTICLES) {}
+
+CGPSMovieLayer::~CGPSMovieLayer() = default;
 
 void CGPSMovieLayer::SetParticleSystem(CParticleSystem* system) {
-    if (system) system->AddRef();
-    ReleaseRef(m_pPS);
-    m_pPS = system;
+    m_pPS.Reset(system);
 }
 
 int32_t CGPSMovieLayer::GetObjectKindCount(const char16_t* name) {
@@ -124,15 +122,15 @@ const char16_t* CGPSMovieLayer::GetObjectKindName(const char16_t* name, int32_t 
 
 bool CGPSMovieLayer::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kSystemParam)) return CGEffectMovieLayer::CreateObjectOfKind(name, classId);
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     const TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(GetRenderer());
-    if (renderer) m_pPS = CreateParticleSystem(classId, renderer.Get());
+    if (renderer) m_pPS = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(classId, renderer.Get()));
     return m_pPS != nullptr;
 }
 
 void CGPSMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     CGEffectMovieLayer::Clear();
 }
 
@@ -142,7 +140,7 @@ CGMovieLayer* CGPSMovieLayer::Clone() {
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_blPaused = m_blPaused;
     copy->m_blMoveEmitterPos = m_blMoveEmitterPos;
-    if (m_pPS) copy->m_pPS = m_pPS->Clone();
+    if (m_pPS) copy->m_pPS = TRefPtr<CParticleSystem>::Adopt(m_pPS->Clone());
     return copy;
 }
 
@@ -254,9 +252,9 @@ bool CGPSMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* render
         present = r.ReadUInt32();
         if (!r.Ok()) return false;
     }
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     if (present == 0) return true;
-    m_pPS = ReadParticleSystem(file, renderer, 1);
+    m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, renderer, 1));
     if (!m_pPS) {
         WriteLog(u"CGPSMovieLayer::Load: the particle system of '%s' could not be read\n", m_strID.GetText());
         return false;
@@ -290,14 +288,12 @@ constinit const CGParamRow CGAnimMovieLayer::s_paramRows[] = {
 constinit const CGParamTable CGAnimMovieLayer::s_paramTable =
     ParamTable(s_paramRows, &CGMovieLayer::s_paramTable);
 
-CGAnimMovieLayer::~CGAnimMovieLayer() {
-    ReleaseRef(m_pAnimation);
-}
+CGAnimMovieLayer::CGAnimMovieLayer() : CGEffectMovieLayer(MLT_ANIMATION) {}
+
+CGAnimMovieLayer::~CGAnimMovieLayer() = default;
 
 void CGAnimMovieLayer::SetAnimation(CGSpriteAnimation* animation) {
-    if (animation) animation->AddRef();
-    ReleaseRef(m_pAnimation);
-    m_pAnimation = animation;
+    m_pAnimation.Reset(animation);
 }
 
 void CGAnimMovieLayer::SetDrawFiltered(bool filtered) {
@@ -322,7 +318,7 @@ bool CGAnimMovieLayer::GetParam(const char16_t* name, CEditParamValue& value) {
 
 void CGAnimMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
-    ReleaseRef(m_pAnimation);
+    m_pAnimation = nullptr;
     CGEffectMovieLayer::Clear();
 }
 
@@ -331,7 +327,8 @@ CGMovieLayer* CGAnimMovieLayer::Clone() {
     CopyCloneInto(*copy);
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_blDrawFiltered = m_blDrawFiltered;
-    if (m_pAnimation) copy->m_pAnimation = CloneSpriteAnimation(m_pAnimation);
+    if (m_pAnimation)
+        copy->m_pAnimation = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pAnimation));
     return copy;
 }
 
@@ -438,7 +435,7 @@ bool CGAnimMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* rend
         present = r.ReadUInt32();
         if (!r.Ok()) return false;
     }
-    ReleaseRef(m_pAnimation);
+    m_pAnimation = nullptr;
     if (present != 0) {
         auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
         if (!LoadSpriteAnimation(animation.Get(), file, renderer, sound, false)) {

@@ -51,7 +51,7 @@ private:
 
 class CGPSMovieLayer : public CGEffectMovieLayer {
 public:
-    CGPSMovieLayer() : CGEffectMovieLayer(MLT_PARTICLES) {}
+    CGPSMovieLayer();
 
     int32_t GetClassID() override { return 525; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -99,13 +99,13 @@ protected:
     bool RunCommand(int32_t command) override;
 
 private:
-    CParticleSystem* m_pPS = nullptr; // one reference held
+    TRefPtr<CParticleSystem> m_pPS;
     bool m_blPaused = false;
 };
 
 class CGAnimMovieLayer : public CGEffectMovieLayer {
 public:
-    CGAnimMovieLayer() : CGEffectMovieLayer(MLT_ANIMATION) {}
+    CGAnimMovieLayer();
 
     int32_t GetClassID() override { return 527; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -147,7 +147,7 @@ protected:
     bool RunCommand(int32_t command) override;
 
 private:
-    CGSpriteAnimation* m_pAnimation = nullptr; // one reference held
+    TRefPtr<CGSpriteAnimation> m_pAnimation;
 };
 
 // Registers layer types 3 and 4.

@@ -36,13 +36,6 @@ bool IsSizeParam(const char16_t* name) {
     return ParamNamesEqual(name, u"m_ivViewportWidth") || ParamNamesEqual(name, u"m_ivViewportHeight");
 }
 
-// A held service with a new reference for the caller, or null.
-template <class T>
-T* HandOut(T* held) {
-    if (held) held->AddRef();
-    return held;
-}
-
 } // namespace
 
 uint32_t SndFlagsToOptions(uint32_t flags) {
@@ -127,7 +120,7 @@ void CGMovie::Clear() {
     m_nCurrentChunk = -1;
     m_nSkipCounter = 0;
     if (m_pSoundtrack) m_pSoundtrack->StopNow();
-    ReleaseRef(m_pSoundtrack);
+    m_pSoundtrack = nullptr;
     m_dwSndType = 2;
     m_dwSndFlags = 0;
     TRefArray<CGMovieChunk> chunks;
@@ -138,11 +131,11 @@ void CGMovie::Clear() {
     for (uint32_t i = 0; i < chunks.GetCount(); ++i)
         chunks.GetAt(i)->Clear();
     chunks.ReleaseAll();
-    ReleaseRef(m_pLocTable);
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pResourceHost);
-    ReleaseRef(m_pGUIManager);
+    m_pLocTable = nullptr;
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
+    m_pResourceHost = nullptr;
+    m_pGUIManager = nullptr;
 }
 
 void CGMovie::ResetViewportSize() {
@@ -167,35 +160,35 @@ bool CGMovie::AddChunk(CGMovieChunk* chunk) {
 // ---- Services ----
 
 void CGMovie::SetResourceHost(CGResourceHost* host) {
-    AssignRef(m_pResourceHost, host);
+    m_pResourceHost.Reset(host);
 }
 
 void CGMovie::SetGUIManager(CGResourceHost* manager) {
-    AssignRef(m_pGUIManager, manager);
+    m_pGUIManager.Reset(manager);
 }
 
 void CGMovie::SetRenderer(CGERenderer* renderer) {
-    AssignRef(m_pRenderer, renderer);
+    m_pRenderer.Reset(renderer);
 }
 
 void CGMovie::SetSoundManager(CGSndManager* sound) {
-    AssignRef(m_pSndManager, sound);
+    m_pSndManager.Reset(sound);
 }
 
 CGResourceHost* CGMovie::GetResourceHost() {
-    return HandOut(m_pResourceHost);
+    return m_pResourceHost.NewRef();
 }
 
 CGResourceHost* CGMovie::GetGUIManager() {
-    return HandOut(m_pGUIManager);
+    return m_pGUIManager.NewRef();
 }
 
 CGERenderer* CGMovie::GetRenderer() {
-    return HandOut(m_pRenderer);
+    return m_pRenderer.NewRef();
 }
 
 CGSndManager* CGMovie::GetSoundManager() {
-    return HandOut(m_pSndManager);
+    return m_pSndManager.NewRef();
 }
 
 CGImgFontR* CGMovie::GetFont(const char16_t* alias) {
@@ -205,7 +198,7 @@ CGImgFontR* CGMovie::GetFont(const char16_t* alias) {
 }
 
 bool CGMovie::LoadLocTable(const char16_t* fileName, bool merge) {
-    if (!m_pLocTable) m_pLocTable = new CStrLocTable();
+    if (!m_pLocTable) m_pLocTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
     if (fileName) m_pLocTable->LoadFile(fileName, merge);
     return true;
 }
@@ -216,7 +209,7 @@ const char16_t* CGMovie::GetLocString(const char16_t* key) {
         if (const char16_t* own = m_pLocTable->GetString(key)) return own;
     }
     // A host answers the key itself when it has no text for it.
-    for (CGResourceHost* host : {m_pResourceHost, m_pGUIManager}) {
+    for (CGResourceHost* host : {m_pResourceHost.Get(), m_pGUIManager.Get()}) {
         if (!host) continue;
         const char16_t* text = host->GetLocString(key);
         if (text && text != key) return text;
@@ -226,12 +219,13 @@ const char16_t* CGMovie::GetLocString(const char16_t* key) {
 
 // ---- Soundtrack ----
 
-void RecreateMovieSound(CGBassSound*& sound, CGSndManager* manager, const CGString& name, uint32_t options,
-                        uint32_t type) {
+void RecreateMovieSound(TRefPtr<CGBassSound>& sound, CGSndManager* manager, const CGString& name,
+                        uint32_t options, uint32_t type) {
     if (sound) sound->StopNow();
-    ReleaseRef(sound);
+    sound = nullptr;
     if (manager && name.HasText())
-        sound = manager->GetSound(name.GetText(), options, static_cast<int32_t>(type));
+        sound = TRefPtr<CGBassSound>::Adopt(
+            manager->GetSound(name.GetText(), options, static_cast<int32_t>(type)));
 }
 
 void PlayMovieSound(CGBassSound* sound, uint32_t flags) {
@@ -549,13 +543,12 @@ CGMovie* LoadMovieFile(const char16_t* fileName, CGERenderer* renderer, CGSndMan
         const char16_t* shipped = GetShippedFileName(fileName);
         if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return nullptr;
     }
-    auto* movie = new CGMovie();
+    auto movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
     const bool loaded = movie->Load(file, renderer, sound, guiManager, progress, progressData, nullptr);
     file.Close();
-    if (loaded) return movie;
+    if (loaded) return movie.Detach();
     WriteLog(u"LoadMovieFile: '%s' could not be read\n", fileName);
     movie->Clear();
-    movie->Release();
     return nullptr;
 }
 

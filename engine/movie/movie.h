@@ -61,8 +61,8 @@ inline constexpr int32_t kMovieSndTypeValues[] = {1, 2, 3, 4};
 // The sound of a soundtrack or sound layer: the held one (if any) stopped at once and released,
 // then the manager's sound of the name with the options (null without a manager, a name, or when
 // the manager cannot load it).
-void RecreateMovieSound(CGBassSound*& sound, CGSndManager* manager, const CGString& name, uint32_t options,
-                        uint32_t type);
+void RecreateMovieSound(TRefPtr<CGBassSound>& sound, CGSndManager* manager, const CGString& name,
+                        uint32_t options, uint32_t type);
 // Plays a soundtrack or sound layer's sound: a running fade-out is cut first; a playing sound
 // goes on unless the flags hold "PlayMulti", which starts it over.
 void PlayMovieSound(CGBassSound* sound, uint32_t flags);
@@ -164,12 +164,12 @@ private:
     CGMovieChunk* CurrentChunk() const;
 
     TRefArray<CGMovieChunk> m_arrChunks;
-    CStrLocTable* m_pLocTable = nullptr;
-    CGResourceHost* m_pResourceHost = nullptr;
-    CGResourceHost* m_pGUIManager = nullptr;
-    CGERenderer* m_pRenderer = nullptr;
-    CGSndManager* m_pSndManager = nullptr;
-    CGBassSound* m_pSoundtrack = nullptr;
+    TRefPtr<CStrLocTable> m_pLocTable;
+    TRefPtr<CGResourceHost> m_pResourceHost;
+    TRefPtr<CGResourceHost> m_pGUIManager;
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
+    TRefPtr<CGBassSound> m_pSoundtrack;
     bool m_blPlaying = false;
     bool m_blFadeOutArmed = false;
     int32_t m_nSkipCounter = 0;

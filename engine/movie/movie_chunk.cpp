@@ -169,7 +169,7 @@ CGMovieChunk::CGMovieChunk() {
     m_arrLayers.SetGrowStep(8);
     m_arrParamControllers.SetGrowStep(8);
     m_arrTimeMarkers.SetGrowStep(16);
-    m_pMovieViewport = new CGMovieViewport();
+    m_pMovieViewport = TRefPtr<CGMovieViewport>::Adopt(new CGMovieViewport());
 }
 
 CGMovieChunk::~CGMovieChunk() {
@@ -356,7 +356,7 @@ void CGMovieChunk::Clear() {
         layers.GetAt(i)->Clear();
     layers.ReleaseAll();
     if (m_pMovieViewport) m_pMovieViewport->ClearControlLinks();
-    ReleaseRef(m_pMovieViewport);
+    m_pMovieViewport = nullptr;
     ClearControlLinks();
     m_pMovie = nullptr;
     m_fLength = 0.0f;
@@ -384,13 +384,11 @@ bool CGMovieChunk::CreateResources(CGERenderer* renderer) {
 }
 
 CGMovie* CGMovieChunk::GetMovie() {
-    if (m_pMovie) m_pMovie->AddRef();
-    return m_pMovie;
+    return TRefPtr<CGMovie>(m_pMovie).Detach();
 }
 
 CGMovieViewport* CGMovieChunk::GetViewport() {
-    if (m_pMovieViewport) m_pMovieViewport->AddRef();
-    return m_pMovieViewport;
+    return m_pMovieViewport.NewRef();
 }
 
 // ---- Time ----
@@ -525,23 +523,14 @@ CGControlable* CGMovieChunk::FindByPath(const char16_t* path) {
         return this;
     }
     for (uint32_t i = 0; i < m_arrLayers.GetCount(); ++i) {
-        CGMovieLayer* layer = m_arrLayers.GetAt(i);
-        if (ParamNamesEqual(layer->GetControlID(), path)) {
-            layer->AddRef();
-            return layer;
-        }
+        if (ParamNamesEqual(m_arrLayers.GetAt(i)->GetControlID(), path)) return m_arrLayers.GetRefAt(i);
     }
     for (uint32_t i = 0; i < m_arrParamControllers.GetCount(); ++i) {
-        CGMovieParamController* c = m_arrParamControllers.GetAt(i);
-        if (ParamNamesEqual(c->GetControlID(), path)) {
-            c->AddRef();
-            return c;
-        }
+        if (ParamNamesEqual(m_arrParamControllers.GetAt(i)->GetControlID(), path))
+            return m_arrParamControllers.GetRefAt(i);
     }
-    if (m_pMovieViewport && ParamNamesEqual(m_pMovieViewport->GetControlID(), path)) {
-        m_pMovieViewport->AddRef();
-        return m_pMovieViewport;
-    }
+    if (m_pMovieViewport && ParamNamesEqual(m_pMovieViewport->GetControlID(), path))
+        return m_pMovieViewport.NewRef();
     const char16_t* slash = nullptr;
     for (const char16_t* p = path; *p; ++p) {
         if (*p == u'\\') {
@@ -563,22 +552,14 @@ CGControlable* CGMovieChunk::FindByPath(const char16_t* path) {
 
 CGMovieLayer* CGMovieChunk::FindLayer(const char16_t* id) {
     for (uint32_t i = 0; id && i < m_arrLayers.GetCount(); ++i) {
-        CGMovieLayer* layer = m_arrLayers.GetAt(i);
-        if (ParamNamesEqual(layer->GetControlID(), id)) {
-            layer->AddRef();
-            return layer;
-        }
+        if (ParamNamesEqual(m_arrLayers.GetAt(i)->GetControlID(), id)) return m_arrLayers.GetRefAt(i);
     }
     return nullptr;
 }
 
 CGMovieLayer* CGMovieChunk::GetSubtitlesLayer() {
     for (uint32_t i = 0; i < m_arrLayers.GetCount(); ++i) {
-        CGMovieLayer* layer = m_arrLayers.GetAt(i);
-        if (layer->GetLayerType() == MLT_SUBTITLES) {
-            layer->AddRef();
-            return layer;
-        }
+        if (m_arrLayers.GetAt(i)->GetLayerType() == MLT_SUBTITLES) return m_arrLayers.GetRefAt(i);
     }
     return nullptr;
 }
@@ -679,11 +660,10 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
     const bool hasViewport = r.ReadUInt32() != 0;
     if (!r.Ok()) return false;
     if (hasViewport) {
-        auto* viewport = new CGMovieViewport();
+        auto viewport = TRefPtr<CGMovieViewport>::Adopt(new CGMovieViewport());
         const bool read = viewport->Load(file);
         if (m_pMovieViewport) m_pMovieViewport->ClearControlLinks();
-        ReleaseRef(m_pMovieViewport);
-        m_pMovieViewport = viewport;
+        m_pMovieViewport = std::move(viewport);
         if (!read) return false;
     }
     if (!Progress(file, progress, progressData)) return false;
@@ -692,13 +672,12 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
     if (!r.Ok() || !m_arrLayers.Reserve(m_arrLayers.GetCount() + static_cast<uint32_t>(layerCount)))
         return false;
     for (int32_t i = 0; i < layerCount; ++i) {
-        CGMovieLayer* layer = ReadMovieLayer(file, this, renderer, sound);
+        const auto layer = TRefPtr<CGMovieLayer>::Adopt(ReadMovieLayer(file, this, renderer, sound));
         if (!layer) {
             WriteLog(u"CGMovieChunk::Load: layer %d of %d could not be read\n", i, layerCount);
             return false;
         }
         AddChild(layer);
-        layer->Release();
         if (!Progress(file, progress, progressData)) return false;
     }
 
@@ -707,13 +686,12 @@ bool CGMovieChunk::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound
                                                   static_cast<uint32_t>(controllerCount)))
         return false;
     for (int32_t i = 0; i < controllerCount; ++i) {
-        CGMovieParamController* controller = ReadMovieController(file);
+        const auto controller = TRefPtr<CGMovieParamController>::Adopt(ReadMovieController(file));
         if (!controller) {
             WriteLog(u"CGMovieChunk::Load: controller %d of %d could not be read\n", i, controllerCount);
             return false;
         }
         m_arrParamControllers.AppendRef(controller);
-        controller->Release();
         if (!Progress(file, progress, progressData)) return false;
     }
 

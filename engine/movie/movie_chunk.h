@@ -201,8 +201,8 @@ private:
         float fDelay = 0.0f;
     };
 
-    CGMovie* m_pMovie = nullptr;                 // not held
-    CGMovieViewport* m_pMovieViewport = nullptr; // held
+    CGMovie* m_pMovie = nullptr; // not held
+    TRefPtr<CGMovieViewport> m_pMovieViewport;
     TRefArray<CGMovieLayer> m_arrLayers;
     TRefArray<CGMovieParamController> m_arrParamControllers;
     std::map<std::pair<CGControlable*, std::u16string>, SStartEntry> m_mapStart;

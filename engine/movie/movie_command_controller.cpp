@@ -58,11 +58,10 @@ void CGMoviePSAnimController::RecomputeActionTime() {
 }
 
 void CGMoviePSAnimController::AddKey(float keyTime, int32_t command) {
-    auto* key = new CGMPSAnimKey();
+    const auto key = TRefPtr<CGMPSAnimKey>::Adopt(new CGMPSAnimKey());
     key->m_fKeyTime = keyTime;
     key->m_nCmd = command;
     m_arrPoints.AppendRef(key);
-    key->Release();
     RecomputeActionTime();
 }
 
@@ -174,11 +173,10 @@ bool CGMoviePSAnimController::Load(CGFile& file) {
         const float time = r.ReadFloat();
         const int32_t command = r.ReadInt32();
         if (!r.Ok()) break;
-        auto* key = new CGMPSAnimKey();
+        const auto key = TRefPtr<CGMPSAnimKey>::Adopt(new CGMPSAnimKey());
         key->m_fKeyTime = time;
         key->m_nCmd = command;
         m_arrPoints.AppendRef(key);
-        key->Release();
     }
     RecomputeActionTime();
     return r.Ok();

@@ -73,7 +73,7 @@ CGMovieParamController* ReadMovieController(CGFile& file) {
     CGRecordReader r(file, u"ReadMovieController");
     const int32_t kind = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGMovieParamController* controller = CreateMovieController(kind);
+    auto controller = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(kind));
     if (!controller) {
         WriteLog(u"ReadMovieController: unknown controller kind %d\n", kind);
         return nullptr;
@@ -81,10 +81,9 @@ CGMovieParamController* ReadMovieController(CGFile& file) {
     if (!controller->Load(file)) {
         WriteLog(u"ReadMovieController: the record of a controller of kind %d could not be read\n", kind);
         controller->Clear();
-        controller->Release();
         return nullptr;
     }
-    return controller;
+    return controller.Detach();
 }
 
 // ---- Rows ----

@@ -80,8 +80,7 @@ CGMovieLayer* PickLayerAt(const TRefArray<CGMovieLayer>& layers, float x, float 
             depth = z;
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGMovieLayer>(best).Detach();
 }
 
 int32_t IndexOfLayer(const TRefArray<CGMovieLayer>& layers, const CGMovieLayer* layer) {
@@ -94,7 +93,7 @@ CGMovieLayer* ReadMovieLayer(CGFile& file, CGMovieChunk* chunk, CGERenderer* ren
     CGRecordReader r(file, u"ReadMovieLayer");
     const int32_t type = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGMovieLayer* layer = CreateMovieLayer(type);
+    auto layer = TRefPtr<CGMovieLayer>::Adopt(CreateMovieLayer(type));
     if (!layer) {
         WriteLog(u"ReadMovieLayer: unknown layer type %d\n", type);
         return nullptr;
@@ -102,10 +101,9 @@ CGMovieLayer* ReadMovieLayer(CGFile& file, CGMovieChunk* chunk, CGERenderer* ren
     if (!layer->Load(file, chunk, renderer, sound)) {
         WriteLog(u"ReadMovieLayer: the record of a layer of type %d could not be read\n", type);
         layer->Clear();
-        layer->Release();
         return nullptr;
     }
-    return layer;
+    return layer.Detach();
 }
 
 // ---- Rows ----
@@ -139,10 +137,7 @@ constinit const CGParamTable CGMovieLayer::s_paramTable = ParamTable(s_paramRows
 
 CGMovieLayer::CGMovieLayer(int32_t layerType) : m_nLayerType(layerType) {}
 
-CGMovieLayer::~CGMovieLayer() {
-    ReleaseRef(m_pParentLayer);
-    ReleaseRef(m_pChunk);
-}
+CGMovieLayer::~CGMovieLayer() = default;
 
 CEditParams* CGMovieLayer::QueryInterface(int32_t) {
     return nullptr;
@@ -164,8 +159,7 @@ const char16_t* CGMovieLayer::GetControlID() {
 IGMovieLayerCAPI* CGMovieLayer::GetParent() {
     IGMovieLayerCAPI* node = m_pParentLayer;
     if (!node) node = m_pChunk;
-    if (node) node->AddRef();
-    return node;
+    return TRefPtr<IGMovieLayerCAPI>(node).Detach();
 }
 
 void CGMovieLayer::GetParentTransform(CGMatrix& out) {
@@ -179,37 +173,32 @@ void CGMovieLayer::GetParentTransform(CGMatrix& out) {
 
 void CGMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
-    ReleaseRef(m_pParentLayer);
-    ReleaseRef(m_pChunk);
+    m_pParentLayer = nullptr;
+    m_pChunk = nullptr;
     TRefArray<CGControlable> drivers;
     drivers.Reserve(static_cast<uint32_t>(GetControllerCount()));
-    for (int32_t i = 0; i < GetControllerCount(); ++i) {
-        CGControlable* controller = GetController(i, nullptr);
-        drivers.AppendRef(controller);
-        if (controller) controller->Release();
-    }
+    for (int32_t i = 0; i < GetControllerCount(); ++i)
+        drivers.AppendRef(TRefPtr<CGControlable>::Adopt(GetController(i, nullptr)));
     for (uint32_t i = 0; i < drivers.GetCount(); ++i)
         drivers.GetAt(i)->UnbindTarget(this);
 }
 
 bool CGMovieLayer::SetChunk(CGMovieChunk* chunk) {
-    AssignRef(m_pChunk, chunk);
+    m_pChunk.Reset(chunk);
     return chunk != nullptr;
 }
 
 CGMovieChunk* CGMovieLayer::GetChunk() {
-    if (m_pChunk) m_pChunk->AddRef();
-    return m_pChunk;
+    return m_pChunk.NewRef();
 }
 
 bool CGMovieLayer::SetParentLayer(CGMovieLayer* parent) {
-    AssignRef(m_pParentLayer, parent);
+    m_pParentLayer.Reset(parent);
     return parent != nullptr;
 }
 
 CGMovieLayer* CGMovieLayer::GetParentLayer() {
-    if (m_pParentLayer) m_pParentLayer->AddRef();
-    return m_pParentLayer;
+    return m_pParentLayer.NewRef();
 }
 
 void CGMovieLayer::GetWorldPos(CGVec3& out) {
@@ -325,8 +314,8 @@ float CGMovieLayer::GetViewportScale(const CGRect& target) {
 void CGMovieLayer::CopyFrom(CGMovieLayer& other) {
     m_blViewportSpace = other.m_blViewportSpace;
     m_strID.Assign(other.m_strID);
-    AssignRef(m_pParentLayer, other.m_pParentLayer);
-    AssignRef(m_pChunk, other.m_pChunk);
+    m_pParentLayer = other.m_pParentLayer;
+    m_pChunk = other.m_pChunk;
     m_vStaticPos = other.m_vStaticPos;
 }
 

@@ -171,9 +171,9 @@ protected:
     CGString m_strID;
 
 private:
-    CGMovieChunk* m_pChunk = nullptr;       // one reference held
-    CGMovieLayer* m_pParentLayer = nullptr; // one reference held
-    CGString m_strFullID;                   // GetControlID's text
+    TRefPtr<CGMovieChunk> m_pChunk;
+    TRefPtr<CGMovieLayer> m_pParentLayer;
+    CGString m_strFullID; // GetControlID's text
 };
 
 // ---- Layer lists (the chunk's and a container's children) ----

@@ -326,16 +326,13 @@ constinit const CGParamRow CGMovieViewportController::CGMVPSplineKey::s_paramRow
 constinit const CGParamTable CGMovieViewportController::CGMVPSplineKey::s_paramTable =
     ParamTable(s_paramRows, nullptr);
 
-CGMovieViewportController::CGMVPSplineKey::CGMVPSplineKey() {
-    m_pVP = new CGMovieViewport();
-}
+CGMovieViewportController::CGMVPSplineKey::CGMVPSplineKey()
+    : m_pVP(TRefPtr<CGMovieViewport>::Adopt(new CGMovieViewport())) {}
 
-CGMovieViewportController::CGMVPSplineKey::~CGMVPSplineKey() {
-    ReleaseRef(m_pVP);
-}
+CGMovieViewportController::CGMVPSplineKey::~CGMVPSplineKey() = default;
 
 void CGMovieViewportController::CGMVPSplineKey::ClearKey() {
-    ReleaseRef(m_pVP);
+    m_pVP = nullptr;
 }
 
 const char16_t* CGMovieViewportController::CGMVPSplineKey::GetDisplayText() {
@@ -363,17 +360,15 @@ constinit const CGParamRow CGMovieViewportController::s_paramRows[] = {
 constinit const CGParamTable CGMovieViewportController::s_paramTable =
     ParamTable(s_paramRows, &CGMovieParamController::s_paramTable);
 
-CGMovieViewportController::CGMovieViewportController() : CGMovieKeyTrackController(MCK_VIEWPORT) {
-    m_pCurrent = new CGMovieViewport();
-}
+CGMovieViewportController::CGMovieViewportController()
+    : CGMovieKeyTrackController(MCK_VIEWPORT),
+      m_pCurrent(TRefPtr<CGMovieViewport>::Adopt(new CGMovieViewport())) {}
 
-CGMovieViewportController::~CGMovieViewportController() {
-    ReleaseRef(m_pCurrent);
-}
+CGMovieViewportController::~CGMovieViewportController() = default;
 
 void CGMovieViewportController::Clear() {
     CGMovieKeyTrackController::Clear();
-    ReleaseRef(m_pCurrent);
+    m_pCurrent = nullptr;
 }
 
 void CGMovieViewportController::CopyKey(CGMovieTrackKey& dst, CGMovieTrackKey& src) {
@@ -411,7 +406,7 @@ bool CGMovieViewportController::UpdateControl(int32_t updateId, float timeStep) 
         const int32_t n = KeysPerSegment();
         for (int32_t i = 0; i < n; ++i) {
             auto* key = static_cast<CGMVPSplineKey*>(PeekKey(m_nWindowIndex + i));
-            k[i] = key ? key->m_pVP : nullptr;
+            k[i] = key ? key->m_pVP.Get() : nullptr;
             if (!k[i]) return true;
         }
         auto scalar = [&](float CGMovieViewport::*field) {
@@ -577,11 +572,10 @@ bool CGMovieFloatSplineController::SetParam(const char16_t* name, const CEditPar
 void CGMovieFloatSplineController::AddTextTemplate() {
     const float keys[4][2] = {{0.25f, 0.0f}, {5.5f, 1.0f}, {0.25f, 1.0f}, {0.0f, 0.0f}};
     for (const auto& [time, value] : keys) {
-        auto* key = new CGMFSplineKey();
+        const auto key = TRefPtr<CGMFSplineKey>::Adopt(new CGMFSplineKey());
         key->m_fKeyTime = time;
         key->m_fValue = value;
         m_arrPoints.AppendRef(key);
-        key->Release();
     }
     m_nWindowIndex = 0;
     RecomputeKeyTimes();

@@ -113,7 +113,7 @@ public:
         const CGParamTable* GetParamTable() override { return &s_paramTable; }
         void ClearKey() override;
 
-        CGMovieViewport* m_pVP = nullptr; // owned
+        TRefPtr<CGMovieViewport> m_pVP;
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -144,7 +144,7 @@ protected:
     uint32_t KeyRecordBytes() const override { return 36; }
 
 private:
-    CGMovieViewport* m_pCurrent = nullptr; // owned
+    TRefPtr<CGMovieViewport> m_pCurrent;
 };
 
 class CGMovieVectorSplineController : public CGMovieKeyTrackController {

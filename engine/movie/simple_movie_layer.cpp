@@ -41,19 +41,17 @@ constinit const CGParamRow CGSimpleMovieLayer::s_paramRows[] = {
 constinit const CGParamTable CGSimpleMovieLayer::s_paramTable =
     ParamTable(s_paramRows, &CGMovieLayer::s_paramTable);
 
-CGSimpleMovieLayer::~CGSimpleMovieLayer() {
-    ReleaseRef(m_pGeometry);
-}
+CGSimpleMovieLayer::CGSimpleMovieLayer() : CGLeafMovieLayer(MLT_SIMPLE) {}
+
+CGSimpleMovieLayer::~CGSimpleMovieLayer() = default;
 
 void CGSimpleMovieLayer::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    if (geometry) geometry->AddRef();
-    ReleaseRef(m_pGeometry);
-    m_pGeometry = geometry;
+    m_pGeometry.Reset(geometry);
 }
 
 void CGSimpleMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
     CGLeafMovieLayer::Clear();
 }
 
@@ -157,15 +155,12 @@ bool CGSimpleMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* re
         if (!r.Ok()) return false;
     }
     if (present == 0) return true;
-    CGExpGeometry* data = ReadExpGeometry(&file);
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
     if (!data) {
         WriteLog(u"CGSimpleMovieLayer::Load: the geometry of '%s' could not be read\n", m_strID.GetText());
         return false;
     }
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, true);
-    data->Release();
-    SetGeometry(geometry);
-    ReleaseRef(geometry);
+    SetGeometry(TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, true)));
     return true;
 }
 

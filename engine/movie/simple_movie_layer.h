@@ -15,7 +15,7 @@ class CGExpSimpleGeometryR;
 
 class CGSimpleMovieLayer : public CGLeafMovieLayer {
 public:
-    CGSimpleMovieLayer() : CGLeafMovieLayer(MLT_SIMPLE) {}
+    CGSimpleMovieLayer();
 
     int32_t GetClassID() override { return 520; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -60,7 +60,7 @@ private:
     bool DrawGeometry(CGERenderer* renderer, float alpha);
     bool CanDraw(CGERenderer* renderer, float& alpha);
 
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // one reference held
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
 };
 
 // Registers layer type 0.

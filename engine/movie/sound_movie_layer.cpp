@@ -46,9 +46,10 @@ constinit const CGParamRow CGSndMovieLayer::s_paramRows[] = {
 constinit const CGParamTable CGSndMovieLayer::s_paramTable =
     ParamTable(s_paramRows, &CGMovieLayer::s_paramTable);
 
+CGSndMovieLayer::CGSndMovieLayer() : CGMovieLayer(MLT_SOUND) {}
+
 CGSndMovieLayer::~CGSndMovieLayer() {
     if (m_pSound) m_pSound->StopNow();
-    ReleaseRef(m_pSound);
 }
 
 bool CGSndMovieLayer::SetParam(const char16_t* name, const CEditParamValue& value) {
@@ -117,7 +118,7 @@ void CGSndMovieLayer::SetPosition(float seconds) {
 void CGSndMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
     if (m_pSound) m_pSound->StopNow();
-    ReleaseRef(m_pSound);
+    m_pSound = nullptr;
     m_dwSndType = 2;
     m_dwSndFlags = 0;
     m_dwSndPlay = SLP_NONE;
@@ -128,7 +129,6 @@ CGMovieLayer* CGSndMovieLayer::Clone() {
     auto* copy = new CGSndMovieLayer();
     copy->CopyFrom(*this);
     copy->m_strID.Append(u"_clone");
-    if (m_pSound) m_pSound->AddRef();
     copy->m_pSound = m_pSound;
     copy->m_strFilename.Assign(m_strFilename);
     copy->m_dwSndFlags = m_dwSndFlags;

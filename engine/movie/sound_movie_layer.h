@@ -24,7 +24,7 @@ enum ESndLayerPlay : int32_t {
 
 class CGSndMovieLayer : public CGMovieLayer {
 public:
-    CGSndMovieLayer() : CGMovieLayer(MLT_SOUND) {}
+    CGSndMovieLayer();
 
     int32_t GetClassID() override { return 524; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
@@ -72,7 +72,7 @@ private:
     // Runs the play command of the value.
     void RunPlayCommand(int32_t value);
 
-    CGBassSound* m_pSound = nullptr; // one reference held
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 // Registers layer type 2.

@@ -42,19 +42,14 @@ constinit const CGParamRow CGTextStyle::s_paramRows[] = {
 };
 constinit const CGParamTable CGTextStyle::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-CGTextStyle::~CGTextStyle() {
-    ReleaseRef(m_pFont);
-}
+CGTextStyle::~CGTextStyle() = default;
 
 void CGTextStyle::Clear() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
 }
 
 void CGTextStyle::TakeFont(CGImgFontR* font) {
-    if (!font) return;
-    font->AddRef();
-    ReleaseRef(m_pFont);
-    m_pFont = font;
+    if (font) m_pFont.Reset(font);
 }
 
 bool CGTextStyle::Save(CGFile& file) {
@@ -164,20 +159,18 @@ CGSubtitlesMovieLayer::CGSubtitlesMovieLayer() : CGLeafMovieLayer(MLT_SUBTITLES)
 }
 
 CGSubtitlesMovieLayer::~CGSubtitlesMovieLayer() {
-    ReleaseRef(m_pShadePlaneGeom);
+    m_pShadePlaneGeom = nullptr;
     m_arrSubtitles.ReleaseAll();
     m_arrTextStyles.ReleaseAll();
 }
 
 void CGSubtitlesMovieLayer::SetShadePlane(CGExpSimpleGeometryR* geometry) {
-    if (geometry) geometry->AddRef();
-    ReleaseRef(m_pShadePlaneGeom);
-    m_pShadePlaneGeom = geometry;
+    m_pShadePlaneGeom.Reset(geometry);
 }
 
 void CGSubtitlesMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
-    ReleaseRef(m_pShadePlaneGeom);
+    m_pShadePlaneGeom = nullptr;
     m_textBlock.Clear();
     m_arrSubtitles.ReleaseAll();
     for (uint32_t i = 0; i < m_arrTextStyles.GetCount(); ++i)
@@ -218,9 +211,7 @@ void CGSubtitlesMovieLayer::RefreshFonts() {
     for (uint32_t i = 0; i < m_arrTextStyles.GetCount(); ++i) {
         CGTextStyle* style = m_arrTextStyles.GetAt(i);
         if (!style) continue;
-        CGImgFontR* font = GetFont(style->m_strFontName.GetText());
-        style->TakeFont(font);
-        ReleaseRef(font);
+        style->TakeFont(TRefPtr<CGImgFontR>::Adopt(GetFont(style->m_strFontName.GetText())));
     }
 }
 
@@ -589,16 +580,13 @@ bool CGSubtitlesMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer*
         if (!r.Ok()) return false;
     }
     if (present) {
-        CGExpGeometry* data = ReadExpGeometry(&file);
+        const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
         if (!data) {
             WriteLog(u"CGSubtitlesMovieLayer::Load: the shade plane of '%s' could not be read\n",
                      m_strID.GetText());
             return false;
         }
-        CGExpSimpleGeometryR* plane = CreateRenderGeometry(data, renderer, false);
-        data->Release();
-        SetShadePlane(plane);
-        ReleaseRef(plane);
+        SetShadePlane(TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, false)));
     }
     return ReadPresentEntries(file, m_arrSubtitles) && ReadPresentEntries(file, m_arrTextStyles);
 }

@@ -43,7 +43,7 @@ protected:
     ~CGTextStyle() override;
 
 private:
-    CGImgFontR* m_pFont = nullptr; // one reference held
+    TRefPtr<CGImgFontR> m_pFont;
 };
 
 class CGSubtitlesMovieLayer : public CGLeafMovieLayer {
@@ -166,7 +166,7 @@ private:
     void LayOut(const CGSubtitle& subtitle);
     void Draw(CGERenderer* renderer, float alpha);
 
-    CGExpSimpleGeometryR* m_pShadePlaneGeom = nullptr; // one reference held
+    TRefPtr<CGExpSimpleGeometryR> m_pShadePlaneGeom;
     TRefArray<CGSubtitle> m_arrSubtitles;
     TRefArray<CGTextStyle> m_arrTextStyles;
     CGTextBlock m_textBlock;

@@ -59,9 +59,7 @@ CGTextMovieLayer::CGTextMovieLayer() : CGLeafMovieLayer(MLT_TEXT) {
     m_arrStrIDList.SetGrowStep(8);
 }
 
-CGTextMovieLayer::~CGTextMovieLayer() {
-    ReleaseRef(m_pFont);
-}
+CGTextMovieLayer::~CGTextMovieLayer() = default;
 
 void CGTextMovieLayer::Clear() {
     const TRefPtr<CGMovieLayer> self(this);
@@ -73,7 +71,7 @@ void CGTextMovieLayer::Clear() {
     m_fContentAlpha = 1.0f;
     m_arrStrIDList.Clear();
     m_textBlock.ClearLines();
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     m_blDrawRect = false;
     m_blViewportSpace = true;
     CGLeafMovieLayer::Clear();
@@ -82,7 +80,6 @@ void CGTextMovieLayer::Clear() {
 CGMovieLayer* CGTextMovieLayer::Clone() {
     auto* copy = new CGTextMovieLayer();
     CopyCloneInto(*copy);
-    if (m_pFont) m_pFont->AddRef();
     copy->m_pFont = m_pFont;
     copy->m_strFontName.Assign(m_strFontName);
     copy->m_rcTextArea = m_rcTextArea;
@@ -93,8 +90,8 @@ CGMovieLayer* CGTextMovieLayer::Clone() {
 }
 
 CGImgFontR* CGTextMovieLayer::RefreshFont() {
-    ReleaseRef(m_pFont);
-    m_pFont = GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(GetFont(m_strFontName.GetText()));
     return m_pFont;
 }
 

@@ -62,7 +62,7 @@ private:
     // Matrices set: the frame and the lines.
     void DrawText(CGERenderer* renderer);
 
-    CGImgFontR* m_pFont = nullptr; // one reference held
+    TRefPtr<CGImgFontR> m_pFont;
     CGTextBlock m_textBlock;
     float m_fContentAlpha = 1.0f;
 };

@@ -69,8 +69,8 @@ TheoraVideoClip* CGVideoMovieLayer::LiveClip() const {
 void CGVideoMovieLayer::ReleaseVideo() {
     m_fUMax = 0.0f;
     m_fVMax = 0.0f;
-    ReleaseRef(m_pSysTexture);
-    ReleaseRef(m_pTexture);
+    m_pSysTexture = nullptr;
+    m_pTexture = nullptr;
     TheoraVideoManager* manager = GetVideoManager();
     if (TheoraVideoClip* clip = LiveClip(); clip && manager) {
         const int32_t index = FindVideoClip(clip);
@@ -81,8 +81,8 @@ void CGVideoMovieLayer::ReleaseVideo() {
 }
 
 void CGVideoMovieLayer::MakeDisplayTexture(CGERenderer* renderer) {
-    m_pTexture = renderer->CreateDynamicTexture(m_ClipInfo.nWidth, m_ClipInfo.nHeight, D3DFMT_A8R8G8B8,
-                                                D3DPOOL_DEFAULT);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(renderer->CreateDynamicTexture(
+        m_ClipInfo.nWidth, m_ClipInfo.nHeight, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT));
     if (!m_pTexture) return;
     D3DSURFACE_DESC desc = {};
     if (m_pTexture->GetLevelDesc(&desc) && desc.Width > 0 && desc.Height > 0) {
@@ -100,8 +100,8 @@ bool CGVideoMovieLayer::CreateResources(CGERenderer* renderer) {
     if (!OpenVideoClip(m_strVideoFile.GetText(), false, m_ClipInfo) || !m_ClipInfo.pClip) return false;
     // A new clip runs from its start.
     PlayVideoClip(m_ClipInfo.pClip);
-    m_pSysTexture = renderer->CreateDynamicTexture(m_ClipInfo.nWidth, m_ClipInfo.nHeight, D3DFMT_A8R8G8B8,
-                                                   D3DPOOL_SYSTEMMEM);
+    m_pSysTexture = TRefPtr<CGERTexture>::Adopt(renderer->CreateDynamicTexture(
+        m_ClipInfo.nWidth, m_ClipInfo.nHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM));
     MakeDisplayTexture(renderer);
     return true;
 }
@@ -117,7 +117,7 @@ void CGVideoMovieLayer::OnRecreateResources(CGERenderer* renderer, int32_t kind)
 }
 
 void CGVideoMovieLayer::OnFreeResources(CGERenderer*, int32_t kind) {
-    if (kind == nEDXRT_Pure) ReleaseRef(m_pTexture);
+    if (kind == nEDXRT_Pure) m_pTexture = nullptr;
 }
 
 void CGVideoMovieLayer::Update(float) {

@@ -90,8 +90,8 @@ private:
     TheoraVideoClip* LiveClip() const;
 
     CGVideoClipInfo m_ClipInfo;
-    CGERTexture* m_pSysTexture = nullptr; // one reference held
-    CGERTexture* m_pTexture = nullptr;    // one reference held
+    TRefPtr<CGERTexture> m_pSysTexture;
+    TRefPtr<CGERTexture> m_pTexture;
     float m_fUMax = 0.0f;
     float m_fVMax = 0.0f;
 };
