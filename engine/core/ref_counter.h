@@ -89,6 +89,10 @@ public:
         r.m_p = p;
         return r;
     }
+    // A holder owns its reference already: adopting it would release that reference twice (move
+    // the holder, or take NewRef() for a second one).
+    template <class U>
+    static TRefPtr Adopt(const TRefPtr<U>&) = delete;
 
     // Holds p with a new reference (null allowed), releasing what was held.
     void Reset(T* p = nullptr) { AssignRef(m_p, p); }
