@@ -101,15 +101,12 @@ void CGActiveMeshLevelObject::WriteGeometry(CGRecordWriter& w, CGFile& file) {
 void CGActiveMeshLevelObject::ReadGeometry(CGRecordReader& r, CGERenderer* renderer, int32_t flag) {
     if (!r.ReadBool32() || !r.Ok()) return;
     // Records carry no lengths: a geometry that does not read leaves the rest unreadable.
-    CGExpGeometry* data = ReadExpGeometry(r.GetFile());
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r.GetFile()));
     if (!data) {
         r.Fail(u"geometry record");
         return;
     }
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, flag != 0);
-    data->Release();
-    SetGeometry(geometry);
-    ReleaseRef(geometry);
+    SetGeometry(TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, flag != 0)));
 }
 
 bool CGActiveMeshLevelObject::Save(CGFile& file) {

@@ -22,9 +22,7 @@ CGSendMsgToBlackBarLevelObject::CGSendMsgToBlackBarLevelObject() {
     m_nInventoryCategory = EGLevObjInventoryCategory_NoArrangeableItems;
     m_strID.Assign(u"SendToBlackBar_default");
     m_pChanelData = new CGChanelDataEvent;
-    CGChanelData* packet = CreateChanelData(EGCDK_CmdString);
-    m_pChanelData->SetChanelData(packet);
-    ReleaseRef(packet);
+    m_pChanelData->SetChanelData(TRefPtr<CGChanelData>::Adopt(CreateChanelData(EGCDK_CmdString)));
 }
 
 CGSendMsgToBlackBarLevelObject::~CGSendMsgToBlackBarLevelObject() {

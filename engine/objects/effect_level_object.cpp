@@ -270,12 +270,11 @@ bool CGEffectLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     m_fAngleZ = r.ReadFloat();
     if (r.ReadBool32() && r.Ok()) {
         // An effect that does not read (an unknown type among them) leaves the rest unreadable.
-        CGEffect* effect = ReadEffect(file, renderer, sound, flag != 0);
+        const auto effect = TRefPtr<CGEffect>::Adopt(ReadEffect(file, renderer, sound, flag != 0));
         if (!effect) {
             r.Fail(u"effect record");
         } else {
             SetEffect(effect);
-            effect->Release();
             SetServices(renderer, sound);
         }
     }
@@ -300,10 +299,9 @@ const char16_t* CGEffectLevelObject::GetObjectKindName(const char16_t* name, int
 bool CGEffectLevelObject::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kEffectName)) return false;
     DropEffect();
-    CGEffect* effect = CreateEffect(classId);
+    const auto effect = TRefPtr<CGEffect>::Adopt(CreateEffect(classId));
     if (!effect) return false;
     SetEffect(effect);
-    effect->Release();
     return true;
 }
 

@@ -13,10 +13,10 @@ void BuildObjectVarName(CGLevelObject* object, const char16_t* suffix, CGString&
 
 bool SetOwnFrameVariable(CGLevelObject* object, const CGString& name, bool value) {
     if (!object->PeekFrame() || !name.HasText()) return false;
-    IGLogicVariable* variable = object->PeekFrame()->FindLogicVariable(name.GetText());
+    const auto variable =
+        TRefPtr<IGLogicVariable>::Adopt(object->PeekFrame()->FindLogicVariable(name.GetText()));
     if (!variable) return false;
     variable->SetValue(value);
-    variable->Release();
     return true;
 }
 

@@ -123,13 +123,12 @@ void CGLevelFrame::Close() {
 }
 
 void CGLevelFrame::ShowLockObject() {
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId))) {
         lock->m_nAvailableFlags |= kLockObjectBits;
         const uint32_t before = lock->m_nFlags;
         lock->m_nFlags = (lock->m_nFlags & lock->m_nAvailableFlags) | kLockObjectBits;
         const uint32_t on = lock->m_nFlags & ~before;
         if (on) lock->OnFlagsChanged(on, 0);
-        lock->Release();
     }
     m_fLockDialogTimer = 1.0f / m_fFadeInAlphaSpeed;
 }
@@ -137,10 +136,7 @@ void CGLevelFrame::ShowLockObject() {
 void CGLevelFrame::ShowLockDialog() {
     if (!m_pLogicVM) return;
     CGVec3 pos{300.0f, 300.0f, 0.0f};
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
-        lock->GetPos(pos);
-        lock->Release();
-    }
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId))) lock->GetPos(pos);
     m_pLogicVM->ShowModalDialog(m_strLockedDialogText.GetText(), m_strLockedDialogId.GetText(), pos, nullptr,
                                 false, false, kLockMessageId);
 }
@@ -159,10 +155,8 @@ void CGLevelFrame::CloseModalDialogs() {
 }
 
 void CGLevelFrame::HideLockObject() {
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId)))
         lock->ChangeFlags(0, kLockObjectBits);
-        lock->Release();
-    }
 }
 
 void CGLevelFrame::SetLockDiscover() {
@@ -213,10 +207,10 @@ bool CGLevelFrame::HandleEvent(CGEvent* event) {
         }
         case EGLEID_CounterEvent: {
             auto* e = static_cast<CGCounterEvent*>(event);
-            CGBasicLogicVariable* v = FindLogicVariable(e->GetLOID().GetText());
+            const auto v = TRefPtr<CGBasicLogicVariable>::Adopt(FindLogicVariable(e->GetLOID().GetText()));
             if (!v) return false;
             if (v->GetFileClassID() == kCounterVariableClass) {
-                auto* counter = static_cast<CGRefCounterLogicVariable*>(v);
+                auto* counter = static_cast<CGRefCounterLogicVariable*>(v.Get());
                 if (e->m_nOpCode == CGCounterEvent::OpAdd) {
                     counter->SetCounter(AddWrap32(counter->GetCounter(), e->m_nValue));
                 } else if (e->m_nOpCode == CGCounterEvent::OpSet) {
@@ -224,7 +218,6 @@ bool CGLevelFrame::HandleEvent(CGEvent* event) {
                 }
                 event->SetProcessed(true);
             }
-            v->Release();
             return true;
         }
         case EGLEID_LogicVarEvent: {

@@ -555,11 +555,10 @@ CGLogicPredicate* CGLogicVM::FindDropPredicate(CGLevelObject* target, CGLevelObj
     if (!target || !m_pCurrentFrame) return nullptr;
     CGFrameUpIterator up;
     up.Init(m_pCurrentFrame.Get());
-    for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
+    for (auto f = TRefPtr<CGLevelFrame>::Adopt(up.Next()); f; f = TRefPtr<CGLevelFrame>::Adopt(up.Next())) {
         // A click binds the clicked object alone; a drop binds the carried object and the target.
         CGLogicPredicate* p = carried ? f->FindDropPredicate(carried, target) : f->FindClickPredicate(target);
         // The tree holds the frame: the pointer handed out stays valid.
-        f->Release();
         if (p) {
             if (frameOut) *frameOut = f;
             return p;

@@ -209,11 +209,9 @@ void CGReplaceHandler::DoDone(IGLogicVM* vm) {
     if (m_pReplacedLO && vm && m_pReplacedLO->GetCLSID() == EGLevObjCLSID_Counter &&
         m_pReplacedLO->m_nInventoryCategory == EGLevObjInventoryCategory_SilhouetteItems) {
         TRefPtr<IGLevelFrame> frame = TRefPtr<IGLevelFrame>::Adopt(vm->GetCurrentFrame());
-        CGLevelObject* found = vm->FindObjectForSilhouette(frame.Get(), m_pReplacedLO->GetID());
-        if (found)
-            found->Release();
-        else
-            m_pReplacedLO->m_nUserExecFlags |= 0x1;
+        const auto found =
+            TRefPtr<CGLevelObject>::Adopt(vm->FindObjectForSilhouette(frame.Get(), m_pReplacedLO->GetID()));
+        if (!found) m_pReplacedLO->m_nUserExecFlags |= 0x1;
     }
     if (m_pFlyLO) {
         TRefPtr<CGLevelObject> fly(m_pFlyLO);
