@@ -33,17 +33,15 @@ CGActiveMeshLevelObject::CGActiveMeshLevelObject() {
     m_nAvailableFlags |= kActiveMeshFlags;
 }
 
-CGActiveMeshLevelObject::~CGActiveMeshLevelObject() {
-    ReleaseRef(m_pGeom);
-}
+CGActiveMeshLevelObject::~CGActiveMeshLevelObject() = default;
 
 void CGActiveMeshLevelObject::CleanUp() {
-    ReleaseRef(m_pGeom);
+    m_pGeom = nullptr;
     CGLevelObject::CleanUp();
 }
 
 void CGActiveMeshLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeom, geometry);
+    m_pGeom.Reset(geometry);
     if (!m_pGeom) return;
     if (TVFGR* faces = m_pGeom->PeekTVFGR()) faces->SetMaterial(nullptr);
 }
@@ -85,7 +83,7 @@ CGActiveMeshLevelObject* CGActiveMeshLevelObject::Clone() {
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     clone->m_vPos = m_vPos;
-    AssignRef(clone->m_pGeom, m_pGeom);
+    clone->m_pGeom = m_pGeom;
     clone->m_blEnableDrawing = m_blEnableDrawing;
     clone->CopyFrom(this);
     return clone;
