@@ -33,17 +33,15 @@ CGActiveMeshLevelObject::CGActiveMeshLevelObject() {
     m_nAvailableFlags |= kActiveMeshFlags;
 }
 
-CGActiveMeshLevelObject::~CGActiveMeshLevelObject() {
-    ReleaseRef(m_pGeom);
-}
+CGActiveMeshLevelObject::~CGActiveMeshLevelObject() = default;
 
 void CGActiveMeshLevelObject::CleanUp() {
-    ReleaseRef(m_pGeom);
+    m_pGeom = nullptr;
     CGLevelObject::CleanUp();
 }
 
 void CGActiveMeshLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeom, geometry);
+    m_pGeom.Reset(geometry);
     if (!m_pGeom) return;
     if (TVFGR* faces = m_pGeom->PeekTVFGR()) faces->SetMaterial(nullptr);
 }
@@ -85,7 +83,7 @@ CGActiveMeshLevelObject* CGActiveMeshLevelObject::Clone() {
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     clone->m_vPos = m_vPos;
-    AssignRef(clone->m_pGeom, m_pGeom);
+    clone->m_pGeom = m_pGeom;
     clone->m_blEnableDrawing = m_blEnableDrawing;
     clone->CopyFrom(this);
     return clone;
@@ -101,15 +99,12 @@ void CGActiveMeshLevelObject::WriteGeometry(CGRecordWriter& w, CGFile& file) {
 void CGActiveMeshLevelObject::ReadGeometry(CGRecordReader& r, CGERenderer* renderer, int32_t flag) {
     if (!r.ReadBool32() || !r.Ok()) return;
     // Records carry no lengths: a geometry that does not read leaves the rest unreadable.
-    CGExpGeometry* data = ReadExpGeometry(r.GetFile());
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r.GetFile()));
     if (!data) {
         r.Fail(u"geometry record");
         return;
     }
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, flag != 0);
-    data->Release();
-    SetGeometry(geometry);
-    ReleaseRef(geometry);
+    SetGeometry(TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, flag != 0)));
 }
 
 bool CGActiveMeshLevelObject::Save(CGFile& file) {

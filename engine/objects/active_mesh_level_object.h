@@ -62,7 +62,7 @@ private:
     void ReadGeometry(CGRecordReader& r, CGERenderer* renderer, int32_t flag);
     void WriteGeometry(CGRecordWriter& w, CGFile& file);
 
-    CGExpSimpleGeometryR* m_pGeom = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeom;
 };
 
 } // namespace DI20

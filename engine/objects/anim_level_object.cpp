@@ -30,12 +30,10 @@ CGAnimLevelObject::CGAnimLevelObject() {
     SetID(u"anim_");
 }
 
-CGAnimLevelObject::~CGAnimLevelObject() {
-    ReleaseRef(m_pAnim);
-}
+CGAnimLevelObject::~CGAnimLevelObject() = default;
 
 void CGAnimLevelObject::SetAnimation(CGSpriteAnimation* animation) {
-    AssignRef(m_pAnim, animation);
+    m_pAnim.Reset(animation);
     NoteNameChange(); // the ID is the animation's
 }
 
@@ -59,7 +57,7 @@ void CGAnimLevelObject::BuildWorldMatrix(CGMatrix& out) {
 
 void CGAnimLevelObject::CleanUp() {
     if (m_pAnim) ClearSpriteAnimation(m_pAnim);
-    ReleaseRef(m_pAnim);
+    m_pAnim = nullptr;
     m_vPos = CGVec3{};
     m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
     m_fAngleZ = 0.0f;
@@ -260,7 +258,7 @@ CGAnimLevelObject* CGAnimLevelObject::Clone() {
     clone->m_fTimeFactor = m_fTimeFactor;
     clone->m_nOnResetForcedAnimFrame = m_nOnResetForcedAnimFrame;
     if (m_pAnim) {
-        clone->m_pAnim = CloneSpriteAnimation(m_pAnim);
+        clone->m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pAnim));
         if (clone->m_pAnim) clone->m_pAnim->Rewind();
     }
     CGString id;
@@ -323,9 +321,9 @@ bool CGAnimLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* 
     ReadFields(r, version);
     const bool present = r.ReadInt32() != 0;
     if (!r.Ok()) return false;
-    ReleaseRef(m_pAnim);
+    m_pAnim = nullptr;
     if (!present) return true;
-    m_pAnim = new CGSpriteAnimation;
+    m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     if (!LoadSpriteAnimation(m_pAnim, file, renderer, sound, flag != 0)) {
         r.Fail(u"animation");
         return false;
@@ -363,9 +361,9 @@ bool CGAnimLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
         if (!s.Ok()) r.Fail(u"second stream");
     }
     if (!r.Ok()) return false;
-    ReleaseRef(m_pAnim);
+    m_pAnim = nullptr;
     if (!present) return true;
-    m_pAnim = new CGSpriteAnimation;
+    m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     if (!LoadSpriteAnimationSplit(main, m_pAnim, data, renderer, sound, flag != 0)) {
         r.Fail(u"animation");
         return false;

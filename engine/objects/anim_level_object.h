@@ -87,7 +87,7 @@ private:
     void WriteFields(CGRecordWriter& w);
     void ReadFields(CGRecordReader& r, int32_t version);
 
-    CGSpriteAnimation* m_pAnim = nullptr; // counted
+    TRefPtr<CGSpriteAnimation> m_pAnim;
 };
 
 } // namespace DI20

@@ -31,15 +31,14 @@ void CGAppearEffectLevelObject::CleanUp() {
 }
 
 bool CGAppearEffectLevelObject::RunEvents(CGLevelObject* target, bool appear) {
-    IGLogicVM* vm = GetLogicVM();
+    const auto vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
     if (!vm) return false;
     // Taken before the first send: a receiver may change this object's lists.
     TRefArray<CGEvent> events;
     const TRefArray<CGEvent>& list = appear ? m_arrOnAppearEvents : m_arrOnDisappearEvents;
     for (uint32_t i = 0; i < list.GetCount(); ++i)
         events.AppendRef(list.GetAt(i));
-    IGLevelFrame* frame = target ? target->m_pFrame : nullptr;
-    if (frame) frame->AddRef();
+    const TRefPtr<IGLevelFrame> frame(target ? target->PeekFrame() : nullptr);
     for (uint32_t i = 0; i < events.GetCount(); ++i) {
         CGEvent* event = events.GetAt(i);
         if (!target) {
@@ -49,17 +48,14 @@ bool CGAppearEffectLevelObject::RunEvents(CGLevelObject* target, bool appear) {
         CGEventAddress address;
         event->GetAddress(address);
         if (address.blLOIDVariable && address.strLOID.Compare(u"var_appear_obj") == 0) {
-            CGEvent* clone = event->Clone();
+            const auto clone = TRefPtr<CGEvent>::Adopt(event->Clone());
             if (!clone) continue;
             clone->SetLOID(target->GetID());
             vm->SendEvent(clone, frame);
-            clone->Release();
         } else {
             vm->SendEvent(event, frame);
         }
     }
-    ReleaseRef(frame);
-    vm->Release();
     return true;
 }
 

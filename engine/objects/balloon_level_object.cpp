@@ -93,18 +93,15 @@ bool CGBalonMsgLevelObject::Close() {
     OnFlagsChanged(0, EGLevObjFlags_Visible);
     if (m_strOnCloseVarName.GetLength() == 0 || !m_pFrame) return true;
     // The own frame first, then each parent frame in turn.
-    IGLevelFrame* frame = m_pFrame;
-    frame->AddRef();
+    TRefPtr<IGLevelFrame> frame(m_pFrame);
     while (frame) {
-        if (IGLogicVariable* variable = frame->FindLogicVariable(m_strOnCloseVarName.GetText())) {
+        const auto variable =
+            TRefPtr<IGLogicVariable>::Adopt(frame->FindLogicVariable(m_strOnCloseVarName.GetText()));
+        if (variable) {
             variable->SetValue(true);
-            variable->Release();
-            frame->Release();
             break;
         }
-        IGLevelFrame* parent = frame->GetParentFrame();
-        frame->Release();
-        frame = parent;
+        frame = TRefPtr<IGLevelFrame>::Adopt(frame->GetParentFrame());
     }
     return true;
 }
@@ -332,7 +329,8 @@ bool CGBalonMsgLevelObject::Render(CGERenderer* renderer) {
         const float alpha = GetAlpha() * m_fAlpha;
         SPaintTarget target;
         target.pRenderer = renderer;
-        target.pBuffer = renderer->GetDynamicVB();
+        const auto buffer = TRefPtr<CGERDynamicVB>::Adopt(renderer->GetDynamicVB());
+        target.pBuffer = buffer;
         const int64_t capacity =
             target.pBuffer ? static_cast<int64_t>(target.pBuffer->m_nCapacity / kQuadBytes) - 2 : 0;
         // A tile size of 0 or less would never cover a piece; a buffer without room paints nothing.
@@ -348,7 +346,7 @@ bool CGBalonMsgLevelObject::Render(CGERenderer* renderer) {
                 if (target.pVertices) FlushQuads(renderer, target.pBuffer, target.nQuads);
             }
         }
-        ReleaseRef(target.pBuffer);
+        target.pBuffer = nullptr;
         if (m_pIcon && m_pIcon->IsDrawable()) m_pIcon->Render(renderer);
         if (m_pFont)
             m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams),

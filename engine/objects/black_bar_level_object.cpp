@@ -21,19 +21,14 @@ CGSendMsgToBlackBarLevelObject::CGSendMsgToBlackBarLevelObject() {
     m_nAvailableFlags = EGLevObjFlags_Enable;
     m_nInventoryCategory = EGLevObjInventoryCategory_NoArrangeableItems;
     m_strID.Assign(u"SendToBlackBar_default");
-    m_pChanelData = new CGChanelDataEvent;
-    CGChanelData* packet = CreateChanelData(EGCDK_CmdString);
-    m_pChanelData->SetChanelData(packet);
-    ReleaseRef(packet);
+    m_pChanelData = TRefPtr<CGChanelDataEvent>::Adopt(new CGChanelDataEvent);
+    m_pChanelData->SetChanelData(TRefPtr<CGChanelData>::Adopt(CreateChanelData(EGCDK_CmdString)));
 }
 
-CGSendMsgToBlackBarLevelObject::~CGSendMsgToBlackBarLevelObject() {
-    ReleaseRef(m_pChanelData);
-}
+CGSendMsgToBlackBarLevelObject::~CGSendMsgToBlackBarLevelObject() = default;
 
 CGChanelDataEvent* CGSendMsgToBlackBarLevelObject::GetChanelData() {
-    if (m_pChanelData) m_pChanelData->AddRef();
-    return m_pChanelData;
+    return m_pChanelData.NewRef();
 }
 
 // ---- Records ----
@@ -59,7 +54,7 @@ void CGSendMsgToBlackBarLevelObject::LoadOwnFields(CGRecordReader& r, CGFile& fi
     }
     if (!r.Ok()) return;
     // A record without packet leaves the event without one, as stored.
-    if (!m_pChanelData) m_pChanelData = new CGChanelDataEvent;
+    if (!m_pChanelData) m_pChanelData = TRefPtr<CGChanelDataEvent>::Adopt(new CGChanelDataEvent);
     if (!m_pChanelData->Load(file)) r.Fail(u"event record");
 }
 

@@ -53,7 +53,7 @@ protected:
     void SaveOwnFields(CGRecordWriter& w, CGFile& file);
     void LoadOwnFields(CGRecordReader& r, CGFile& file);
 
-    CGChanelDataEvent* m_pChanelData = nullptr; // counted
+    TRefPtr<CGChanelDataEvent> m_pChanelData;
 };
 
 } // namespace DI20

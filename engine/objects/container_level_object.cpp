@@ -48,7 +48,7 @@ CGLevelObject* CGContainerLevelObject::GetChild(int32_t index) {
 
 bool CGContainerLevelObject::AddChild(CGLevelObject* child) {
     if (!child) return false;
-    child->SetFrame(m_pFrame);
+    child->SetFrame(m_pFrame.Get());
     child->SetParent(this);
     if (!m_arrChildren.AppendRef(child)) {
         child->SetParent(nullptr);
@@ -144,14 +144,12 @@ void CGContainerLevelObject::CleanUp() {
     m_vPos = CGVec3{};
     while (m_arrChildren.GetCount() > 0) {
         const uint32_t last = m_arrChildren.GetCount() - 1;
-        CGLevelObject* child = m_arrChildren.GetAt(last);
+        // The array's reference is taken over.
+        const auto child = TRefPtr<CGLevelObject>::Adopt(m_arrChildren.GetAt(last));
         m_arrChildren.EraseAt(last);
-        if (child) {
-            // A child it owns is cleaned up too: children hold their parent, their frame and their
-            // own children, and those links would otherwise keep the tree alive.
-            if (child->m_pParent == this) child->CleanUp();
-            child->Release();
-        }
+        // A child it owns is cleaned up too: children hold their parent, their frame and their own
+        // children, and those links would otherwise keep the tree alive.
+        if (child && child->PeekParent() == this) child->CleanUp();
     }
     CGLevelObject::CleanUp();
 }
@@ -198,10 +196,8 @@ void CGContainerLevelObject::CopyFromTemplate(CGContainerLevelObject* source) {
     m_vPos = source->m_vPos;
     for (uint32_t i = 0; i < source->m_arrChildren.GetCount(); ++i) {
         CGLevelObject* child = source->m_arrChildren.GetAt(i);
-        CGLevelObject* copy = child ? child->Clone() : nullptr;
-        if (!copy) continue;
-        m_arrChildren.AppendRef(copy);
-        copy->Release();
+        const auto copy = TRefPtr<CGLevelObject>::Adopt(child ? child->Clone() : nullptr);
+        if (copy) m_arrChildren.AppendRef(copy);
     }
     m_blRemoveIfDeadChilds = source->m_blRemoveIfDeadChilds;
     CGLevelObject::CopyFrom(source);
@@ -283,7 +279,7 @@ int32_t CGContainerLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
         CGLevelObject* child = children.GetAt(i);
         if ((child->m_nFlags & EGLevObjFlags_UpdateMask) || child->m_fVibroTime > 0.0f ||
-            child->m_pAttachedObject)
+            child->PeekAttachedObject())
             child->OnTimeUpdate(tickId, dt);
     }
     return 0;
@@ -374,8 +370,7 @@ CGLevelObject* CGContainerLevelObject::PickChildAt(float x, float y, uint32_t re
             bestDepth = childDepth;
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGLevelObject>(best).Detach();
 }
 
 bool CGContainerLevelObject::GetBoundingRect(CGRect* out, bool world) {
@@ -463,14 +458,13 @@ bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMana
     // Every child record holds at least its class id.
     const int32_t count = r.ReadCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        CGLevelObject* child = ReadObjectFromFile(file, renderer, sound, flag);
+        const auto child = TRefPtr<CGLevelObject>::Adopt(ReadObjectFromFile(file, renderer, sound, flag));
         if (!child) {
             // Records carry no length: what follows cannot be read.
             r.Fail(u"child record");
             break;
         }
         if (!AddChild(child)) r.Fail(u"child list");
-        child->Release();
     }
     return r.Ok();
 }
@@ -520,13 +514,13 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
         if (!s.Ok()) r.Fail(u"second stream");
     }
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        CGLevelObject* child = ReadObjectStateFromFile(main, second, renderer, sound, flag);
+        const auto child =
+            TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));
         if (!child) {
             r.Fail(u"child record");
             break;
         }
         if (!AddChild(child)) r.Fail(u"child list");
-        child->Release();
     }
     return r.Ok();
 }

@@ -172,11 +172,10 @@ CGLevelObject* CGCounterLevelObject::GetChild(int32_t index) {
 }
 
 bool CGCounterLevelObject::AddChild(CGLevelObject* child) {
-    if (child) child->AddRef(); // it may be held only by the child being replaced
+    const TRefPtr<CGLevelObject> keep(child); // it may be held only by the child being replaced
     RemoveChildAt(0);
     if (!child) return false;
     TakeChild(child);
-    child->Release();
     Refresh();
     return true;
 }
@@ -258,11 +257,8 @@ CGCounterLevelObject* CGCounterLevelObject::Clone() {
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     if (m_pChild) {
-        CGLevelObject* child = m_pChild->Clone();
-        if (child) {
-            clone->TakeChild(child);
-            child->Release();
-        }
+        const auto child = TRefPtr<CGLevelObject>::Adopt(m_pChild->Clone());
+        if (child) clone->TakeChild(child);
     }
     AssignRef(clone->m_pFont, m_pFont);
     clone->m_strFontName.Assign(m_strFontName);
@@ -371,11 +367,10 @@ bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManage
     m_vPos = r.ReadVec3();
     const bool hasChild = r.ReadBool32();
     if (hasChild && r.Ok()) {
-        CGLevelObject* child = ReadObjectFromFile(file, renderer, sound, flag);
+        const auto child = TRefPtr<CGLevelObject>::Adopt(ReadObjectFromFile(file, renderer, sound, flag));
         if (child) {
             DropChild(false);
             TakeChild(child);
-            child->Release();
         } else {
             // Records carry no length: what follows cannot be read.
             r.Fail(u"child record");
@@ -468,11 +463,11 @@ bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* 
         if (!s.Ok()) r.Fail(u"second stream");
     }
     if (hasChild && r.Ok()) {
-        CGLevelObject* child = ReadObjectStateFromFile(main, second, renderer, sound, flag);
+        const auto child =
+            TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));
         if (child) {
             DropChild(false);
             TakeChild(child);
-            child->Release();
         } else {
             r.Fail(u"child state");
         }

@@ -105,9 +105,7 @@ CGDialogPlayerLevelObject::CGDialogPlayerLevelObject()
     m_nFlags = kDialogFlags;
     m_nAvailableFlags = kDialogFlags | EGLevObjFlags_AutoLogic;
     m_nInventoryCategory = EGLevObjInventoryCategory_NoArrangeableItems;
-    auto* packet = new CGCmdStringChanelData;
-    m_pChanelDataEvent->SetChanelData(packet);
-    packet->Release();
+    m_pChanelDataEvent->SetChanelData(TRefPtr<CGChanelData>::Adopt(new CGCmdStringChanelData));
 }
 
 CGDialogPlayerLevelObject::~CGDialogPlayerLevelObject() {
@@ -373,12 +371,11 @@ void CGDialogPlayerLevelObject::ReadFields(CGRecordReader& r, CGFile& file, CGSn
     m_arrStrings.ReleaseAll();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* string = new CGDlgString;
+        const auto string = TRefPtr<CGDlgString>::Adopt(new CGDlgString);
         if (!string->Load(file))
             r.Fail(u"dialog string");
         else
             m_arrStrings.AppendRef(string);
-        string->Release();
     }
     if (r.ReadBool32() && r.Ok()) {
         // Only a channel-data event may stand here: another kind's record would be misread.
@@ -457,9 +454,7 @@ bool CGDialogPlayerLevelObject::GetArrayElement(const char16_t* name, int32_t in
 
 int32_t CGDialogPlayerLevelObject::AddArrayElement(const char16_t* name) {
     if (!ParamNamesEqual(name, kStringsName)) return -1;
-    auto* string = new CGDlgString;
-    const bool added = AddString(string);
-    string->Release();
+    const bool added = AddString(TRefPtr<CGDlgString>::Adopt(new CGDlgString));
     return added ? 1 : -1;
 }
 

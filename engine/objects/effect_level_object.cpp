@@ -11,6 +11,8 @@
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -32,8 +34,8 @@ CGEffectLevelObject::CGEffectLevelObject() {
 
 CGEffectLevelObject::~CGEffectLevelObject() {
     DropEffect();
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
 }
 
 void CGEffectLevelObject::DropEffect() {
@@ -41,13 +43,13 @@ void CGEffectLevelObject::DropEffect() {
     // The effect holds this object without a reference: unbind before letting it go.
     CGEffect::SetExtVarCallback(m_pEffect, nullptr, nullptr);
     m_pEffect->Clear();
-    ReleaseRef(m_pEffect);
+    m_pEffect = nullptr;
 }
 
 void CGEffectLevelObject::SetEffect(CGEffect* effect) {
-    if (effect) effect->AddRef();
+    TRefPtr<CGEffect> held(effect); // it may be the effect being dropped
     DropEffect();
-    m_pEffect = effect;
+    m_pEffect = std::move(held);
     if (!m_pEffect) return;
     CGEffect::SetExtVarCallback(m_pEffect, &CGEffectLevelObject::OnExtVarChanged, this);
     m_pEffect->SetExternalHandler(this);
@@ -55,8 +57,8 @@ void CGEffectLevelObject::SetEffect(CGEffect* effect) {
 
 void CGEffectLevelObject::CleanUp() {
     DropEffect();
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
     m_vPos = CGVec3{};
     m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
     m_fAngleZ = 0.0f;
@@ -66,8 +68,8 @@ void CGEffectLevelObject::CleanUp() {
 
 void CGEffectLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
     if (!m_pEffect) return;
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
     m_pEffect->SetContexts(renderer, sound);
 }
 
@@ -234,13 +236,13 @@ void CGEffectLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager*
 
 CGEffectLevelObject* CGEffectLevelObject::Clone() {
     auto* clone = new CGEffectLevelObject;
-    AssignRef(clone->m_pRenderer, m_pRenderer);
-    AssignRef(clone->m_pSndManager, m_pSndManager);
+    clone->m_pRenderer = m_pRenderer;
+    clone->m_pSndManager = m_pSndManager;
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     clone->CopyFrom(this);
     // The copy stays unbound: the cloning events place the clone and bind what they need.
-    if (m_pEffect) clone->m_pEffect = m_pEffect->Clone();
+    if (m_pEffect) clone->m_pEffect = TRefPtr<CGEffect>::Adopt(m_pEffect->Clone());
     return clone;
 }
 
@@ -270,12 +272,11 @@ bool CGEffectLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     m_fAngleZ = r.ReadFloat();
     if (r.ReadBool32() && r.Ok()) {
         // An effect that does not read (an unknown type among them) leaves the rest unreadable.
-        CGEffect* effect = ReadEffect(file, renderer, sound, flag != 0);
+        const auto effect = TRefPtr<CGEffect>::Adopt(ReadEffect(file, renderer, sound, flag != 0));
         if (!effect) {
             r.Fail(u"effect record");
         } else {
             SetEffect(effect);
-            effect->Release();
             SetServices(renderer, sound);
         }
     }
@@ -300,10 +301,9 @@ const char16_t* CGEffectLevelObject::GetObjectKindName(const char16_t* name, int
 bool CGEffectLevelObject::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kEffectName)) return false;
     DropEffect();
-    CGEffect* effect = CreateEffect(classId);
+    const auto effect = TRefPtr<CGEffect>::Adopt(CreateEffect(classId));
     if (!effect) return false;
     SetEffect(effect);
-    effect->Release();
     return true;
 }
 

@@ -87,9 +87,9 @@ private:
     // Resets the effect (running its "OnReset" handler).
     void SetPaused(bool paused);
 
-    CGEffect* m_pEffect = nullptr;         // counted
-    CGERenderer* m_pRenderer = nullptr;    // counted
-    CGSndManager* m_pSndManager = nullptr; // counted
+    TRefPtr<CGEffect> m_pEffect;
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
 };
 
 } // namespace DI20

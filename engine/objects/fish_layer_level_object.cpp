@@ -39,9 +39,7 @@ int32_t CompareFishByDepth(const void* a, const void* b) {
 
 // ---- CGFishData ----
 
-CGFishLayerLevelObject::CGFishData::~CGFishData() {
-    ReleaseRef(m_pObject);
-}
+CGFishLayerLevelObject::CGFishData::~CGFishData() = default;
 
 void CGFishLayerLevelObject::CGFishData::Launch(const CGRect& area, float minSpeed, float maxSpeed,
                                                 float minAccel, float maxAccel, float scale) {
@@ -144,7 +142,7 @@ void CGFishLayerLevelObject::Init() {
     ClearLists();
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         auto* fish = new CGFishData;
-        fish->m_pObject = GetChild(i); // the reference the record holds
+        fish->m_pObject = TRefPtr<CGLevelObject>::Adopt(GetChild(i));
         if (!m_arrFreeFish.Add(fish)) delete fish;
     }
     Launch(m_nTargetFishCount);

@@ -33,7 +33,7 @@ public:
         // The point lies in the object's world bounding rect; depth gets its GetRealZ.
         bool HitTest(float x, float y, float* depth);
 
-        CGLevelObject* m_pObject = nullptr; // counted
+        TRefPtr<CGLevelObject> m_pObject;
         CGVec3 m_vDir;
         float m_fCurSpeed = 0.0f;
         float m_fCurAccel = 0.0f;

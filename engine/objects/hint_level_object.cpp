@@ -38,13 +38,12 @@ void ReadEventList(CGRecordReader& r, TRefArray<CGEvent>& list) {
     CGFile* file = r.GetFile();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        CGEvent* event = file ? CGEvent::ReadEventFromFile(*file, 1) : nullptr;
+        const auto event = TRefPtr<CGEvent>::Adopt(file ? CGEvent::ReadEventFromFile(*file, 1) : nullptr);
         if (!event) {
             r.Fail(u"event record");
             break;
         }
         if (!list.AppendRef(event)) r.Fail(u"event list");
-        event->Release();
     }
 }
 
@@ -151,10 +150,9 @@ CGHintLevelObject* CGHintLevelObject::Clone() {
     TRefArray<CGEvent>* to[] = {&clone->m_arrOnActivateEvents, &clone->m_arrOnActivateEventsCommon};
     for (int k = 0; k < 2; ++k) {
         for (uint32_t i = 0; i < from[k]->GetCount(); ++i) {
-            CGEvent* copy = from[k]->GetAt(i) ? from[k]->GetAt(i)->Clone() : nullptr;
-            if (!copy) continue;
-            to[k]->AppendRef(copy);
-            copy->Release();
+            const auto copy =
+                TRefPtr<CGEvent>::Adopt(from[k]->GetAt(i) ? from[k]->GetAt(i)->Clone() : nullptr);
+            if (copy) to[k]->AppendRef(copy);
         }
     }
     return clone;

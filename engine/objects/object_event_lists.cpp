@@ -23,23 +23,20 @@ void Read(CGRecordReader& r, CGFile& file, TRefArray<CGEvent>& events) {
     const int32_t count = r.ReadCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        CGEvent* event = CGEvent::ReadEventFromFile(file, 1);
+        const auto event = TRefPtr<CGEvent>::Adopt(CGEvent::ReadEventFromFile(file, 1));
         if (!event) {
             r.Fail(u"event record");
             break;
         }
         if (!events.AppendRef(event)) r.Fail(u"event list");
-        event->Release();
     }
 }
 
 void AppendClones(TRefArray<CGEvent>& target, const TRefArray<CGEvent>& source) {
     for (uint32_t i = 0; i < source.GetCount(); ++i) {
         CGEvent* event = source.GetAt(i);
-        CGEvent* clone = event ? event->Clone() : nullptr;
-        if (!clone) continue;
-        target.AppendRef(clone);
-        clone->Release();
+        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
+        if (clone) target.AppendRef(clone);
     }
 }
 

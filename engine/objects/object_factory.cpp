@@ -163,15 +163,14 @@ CGLevelObject* CGLevelObject::ReadObjectFromFile(CGFile& file, CGERenderer* rend
     CGRecordReader r(file, u"CGLevelObject::ReadObjectFromFile");
     const int32_t classId = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGLevelObject* object = CreateObject(classId);
+    auto object = TRefPtr<CGLevelObject>::Adopt(CreateObject(classId));
     if (!object) return nullptr;
     if (!object->Load(file, renderer, sound, flag)) {
         CoreLogFailure(u"CGLevelObject::ReadObjectFromFile", u"object record refused");
         object->CleanUp();
-        object->Release();
         return nullptr;
     }
-    return object;
+    return object.Detach();
 }
 
 CGLevelObject* CGLevelObject::ReadObjectStateFromFile(CGFile* main, CGFile* second, CGERenderer* renderer,
@@ -180,15 +179,14 @@ CGLevelObject* CGLevelObject::ReadObjectStateFromFile(CGFile* main, CGFile* seco
     CGRecordReader r(*main, u"CGLevelObject::ReadObjectStateFromFile");
     const int32_t classId = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGLevelObject* object = CreateObject(classId);
+    auto object = TRefPtr<CGLevelObject>::Adopt(CreateObject(classId));
     if (!object) return nullptr;
     if (!object->LoadState(main, second, renderer, sound, flag)) {
         CoreLogFailure(u"CGLevelObject::ReadObjectStateFromFile", u"object state record refused");
         object->CleanUp();
-        object->Release();
         return nullptr;
     }
-    return object;
+    return object.Detach();
 }
 
 void RegisterBaseObjectClasses() {

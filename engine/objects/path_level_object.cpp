@@ -156,7 +156,7 @@ CGPathLevelObject::CGPathEventHandler* CGPathLevelObject::GetHandler(int32_t ind
 }
 
 void CGPathLevelObject::Adopt(CGLevelObject* object) {
-    if (m_pFrame) object->SetFrame(m_pFrame);
+    if (m_pFrame) object->SetFrame(m_pFrame.Get());
     object->SetParent(this);
 }
 
@@ -220,7 +220,7 @@ int32_t CGPathLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
             }
         }
         if ((object->m_nFlags & EGLevObjFlags_UpdateMask) || object->m_fVibroTime > 0.0f ||
-            object->m_pAttachedObject)
+            object->PeekAttachedObject())
             object->OnTimeUpdate(tickId, dt);
     }
     FireMarkers();
@@ -297,11 +297,9 @@ CGLevelObject* CGPathLevelObject::GetChild(int32_t index) {
 bool CGPathLevelObject::AddChild(CGLevelObject* child) {
     if (!child) return false;
     Adopt(child);
-    auto* record = new CGPathControlledObjectData;
+    const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
     record->SetObject(child);
-    const bool added = m_arrObjects.AppendRef(record);
-    record->Release();
-    return added;
+    return m_arrObjects.AppendRef(record);
 }
 
 bool CGPathLevelObject::RemoveChildAt(int32_t index) {
@@ -309,8 +307,8 @@ bool CGPathLevelObject::RemoveChildAt(int32_t index) {
     if (!record) return false;
     if (CGLevelObject* object = record->m_pLO) {
         TRefPtr<CGLevelObject> hold(object);
-        ReleaseRef(object->m_pParent);
-        ReleaseRef(object->m_pFrame);
+        object->SetParent(nullptr);
+        object->CGLevelObject::SetFrame(nullptr);
         object->CleanUp();
     }
     return m_arrObjects.RemoveRefAt(static_cast<uint32_t>(index));
@@ -368,8 +366,7 @@ CGLevelObject* CGPathLevelObject::FindChildWithFlagsExcept(const char16_t* name,
         CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO;
         if (!object || !LevelObjectIDEquals(object, name)) continue;
         if ((object->m_nFlags & required) != required || (object->m_nFlags & excluded)) continue;
-        object->AddRef();
-        return object;
+        return TRefPtr<CGLevelObject>(object).Detach();
     }
     return nullptr;
 }
@@ -397,8 +394,7 @@ CGLevelObject* CGPathLevelObject::PickChildAt(float x, float y, uint32_t require
             bestDepth = depth;
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGLevelObject>(best).Detach();
 }
 
 bool CGPathLevelObject::GetFullPath(CGString& out, char16_t separator) {
@@ -516,12 +512,11 @@ void CGPathLevelObject::CopyFrom(CGLevelObject* source) {
     AssignRef(m_pVelocity, other->m_pVelocity);
     for (uint32_t i = 0; i < other->m_arrObjects.GetCount(); ++i) {
         CGPathControlledObjectData* from = other->m_arrObjects.GetAt(i);
-        auto* record = new CGPathControlledObjectData;
+        const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
         if (from->m_pLO) {
-            if (CGLevelObject* copy = from->m_pLO->Clone()) {
+            if (const auto copy = TRefPtr<CGLevelObject>::Adopt(from->m_pLO->Clone())) {
                 Adopt(copy);
                 record->SetObject(copy);
-                copy->Release();
             }
         }
         record->m_fStartLength = from->m_fStartLength;
@@ -529,7 +524,6 @@ void CGPathLevelObject::CopyFrom(CGLevelObject* source) {
         record->m_fTimeFactor = from->m_fTimeFactor;
         record->m_fElapsed = from->m_fElapsed;
         m_arrObjects.AppendRef(record);
-        record->Release();
     }
 }
 
@@ -583,16 +577,14 @@ bool CGPathLevelObject::ReadHead(CGRecordReader& r, CGFile& file) {
     m_blCorrectVelocityByPath = r.ReadBool8();
     m_fVelocityFactor = r.ReadFloat();
     if (r.ReadBool32() && r.Ok()) {
-        CGBaseScalarFunction* velocity = ReadScalarFunction(file);
+        const auto velocity = TRefPtr<CGBaseScalarFunction>::Adopt(ReadScalarFunction(file));
         if (!velocity) r.Fail(u"velocity function");
         SetVelocity(velocity);
-        ReleaseRef(velocity);
     }
     if (r.ReadBool32() && r.Ok()) {
-        CGBaseVectorFunction* path = ReadVectorFunction(file);
+        const auto path = TRefPtr<CGBaseVectorFunction>::Adopt(ReadVectorFunction(file));
         if (!path) r.Fail(u"path function");
         SetPathFunction(path);
-        ReleaseRef(path);
     }
     return r.Ok();
 }
@@ -601,12 +593,11 @@ bool CGPathLevelObject::ReadHandlers(CGRecordReader& r, CGFile& file) {
     const int32_t count = r.ReadListCount(kMinHandlerRecordBytes);
     m_arrHandlers.ReleaseAll();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* handler = new CGPathEventHandler;
+        const auto handler = TRefPtr<CGPathEventHandler>::Adopt(new CGPathEventHandler);
         if (!handler->Load(file))
             r.Fail(u"event handler");
         else
             m_arrHandlers.AppendRef(handler);
-        handler->Release();
     }
     return r.Ok();
 }
@@ -780,17 +771,15 @@ const char16_t* CGPathLevelObject::GetObjectKindName(const char16_t* name, int32
 
 bool CGPathLevelObject::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (ParamNamesEqual(name, kPathName)) {
-        CGBaseVectorFunction* path = CreateVectorFunction(classId);
+        const auto path = TRefPtr<CGBaseVectorFunction>::Adopt(CreateVectorFunction(classId));
         if (!path) return false;
         SetPathFunction(path);
-        path->Release();
         return true;
     }
     if (ParamNamesEqual(name, kVelocityName)) {
-        CGBaseScalarFunction* velocity = CreateScalarFunction(classId);
+        const auto velocity = TRefPtr<CGBaseScalarFunction>::Adopt(CreateScalarFunction(classId));
         if (!velocity) return false;
         SetVelocity(velocity);
-        velocity->Release();
         return true;
     }
     return CGLevelObject::CreateObjectOfKind(name, classId);
@@ -821,9 +810,7 @@ bool CGPathLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEd
 
 int32_t CGPathLevelObject::AddArrayElement(const char16_t* name) {
     if (!ParamNamesEqual(name, kHandlersName)) return CGLevelObject::AddArrayElement(name);
-    auto* handler = new CGPathEventHandler;
-    const bool added = m_arrHandlers.AppendRef(handler);
-    handler->Release();
+    const bool added = m_arrHandlers.AppendRef(TRefPtr<CGPathEventHandler>::Adopt(new CGPathEventHandler));
     return added ? static_cast<int32_t>(m_arrHandlers.GetCount()) - 1 : -1;
 }
 

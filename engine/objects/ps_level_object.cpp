@@ -11,6 +11,8 @@
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -32,8 +34,8 @@ CGPSLevelObject::CGPSLevelObject() {
 }
 
 CGPSLevelObject::~CGPSLevelObject() {
-    ReleaseRef(m_pPS);
-    ReleaseRef(m_pRenderer);
+    m_pPS = nullptr;
+    m_pRenderer = nullptr;
 }
 
 CGPSLevelObject* CGPSLevelObject::CreateFromParticleSystem(CParticleSystem* system) {
@@ -45,7 +47,7 @@ CGPSLevelObject* CGPSLevelObject::CreateFromParticleSystem(CParticleSystem* syst
 }
 
 void CGPSLevelObject::SetSystem(CParticleSystem* system) {
-    AssignRef(m_pPS, system);
+    m_pPS.Reset(system);
 }
 
 void CGPSLevelObject::BuildWorldMatrix(CGMatrix& out) {
@@ -54,8 +56,8 @@ void CGPSLevelObject::BuildWorldMatrix(CGMatrix& out) {
 }
 
 void CGPSLevelObject::CleanUp() {
-    ReleaseRef(m_pPS);
-    ReleaseRef(m_pRenderer);
+    m_pPS = nullptr;
+    m_pRenderer = nullptr;
     m_vPos = CGVec3{};
     m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
     m_fAngleZ = 0.0f;
@@ -67,7 +69,7 @@ void CGPSLevelObject::CleanUp() {
 
 void CGPSLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::SetServices(renderer, sound);
-    AssignRef(m_pRenderer, renderer);
+    m_pRenderer.Reset(renderer);
 }
 
 void CGPSLevelObject::SetPos(float x, float y, float z) {
@@ -249,8 +251,8 @@ CGPSLevelObject* CGPSLevelObject::Clone() {
     auto* clone = new CGPSLevelObject;
     clone->m_strID.Assign(GetID());
     clone->m_strID.Append(u"_clone");
-    AssignRef(clone->m_pRenderer, m_pRenderer);
-    if (m_pPS) clone->m_pPS = m_pPS->Clone();
+    clone->m_pRenderer = m_pRenderer;
+    if (m_pPS) clone->m_pPS = TRefPtr<CParticleSystem>::Adopt(m_pPS->Clone());
     clone->m_vPos = m_vPos;
     clone->m_vScale = m_vScale;
     clone->m_fAngleZ = m_fAngleZ;
@@ -305,9 +307,9 @@ bool CGPSLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* so
     ReadFields(r, version);
     const bool present = r.ReadInt32() != 0;
     if (!r.Ok()) return false;
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     if (!present) return true;
-    m_pPS = ReadParticleSystem(file, renderer, flag);
+    m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, renderer, flag));
     if (!m_pPS) r.Fail(u"particle system");
     return r.Ok();
 }
@@ -343,9 +345,9 @@ bool CGPSLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* rende
         if (!s.Ok()) r.Fail(u"second stream");
     }
     if (!r.Ok()) return false;
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     if (!present) return true;
-    m_pPS = ReadParticleSystemSplit(main, data, renderer, flag);
+    m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(main, data, renderer, flag));
     if (!m_pPS) r.Fail(u"particle system");
     return r.Ok();
 }
@@ -377,10 +379,9 @@ const char16_t* CGPSLevelObject::GetObjectKindName(const char16_t* name, int32_t
 bool CGPSLevelObject::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, u"m_pPS")) return CGLevelObject::CreateObjectOfKind(name, classId);
     if (!m_pRenderer) return false;
-    CParticleSystem* system = CreateParticleSystem(classId, m_pRenderer);
+    auto system = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(classId, m_pRenderer));
     if (!system) return false;
-    ReleaseRef(m_pPS);
-    m_pPS = system;
+    m_pPS = std::move(system);
     return true;
 }
 

@@ -94,8 +94,8 @@ private:
     void ReadFields(CGRecordReader& r, int32_t version);
     void ResetAndPlay();
 
-    CGERenderer* m_pRenderer = nullptr; // counted
-    CParticleSystem* m_pPS = nullptr;   // counted
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CParticleSystem> m_pPS;
 };
 
 } // namespace DI20

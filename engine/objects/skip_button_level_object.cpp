@@ -49,8 +49,8 @@ CGSkipButtonLevelObject::~CGSkipButtonLevelObject() {
 }
 
 void CGSkipButtonLevelObject::ReleaseMembers() {
-    ReleaseRef(m_pTexture);
-    ReleaseRef(m_pRenderer);
+    m_pTexture = nullptr;
+    m_pRenderer = nullptr;
     m_arrEvents.ReleaseAll();
 }
 
@@ -65,13 +65,13 @@ TRefArray<CGEvent>* CGSkipButtonLevelObject::FindEventList(const char16_t* name)
 }
 
 bool CGSkipButtonLevelObject::LoadTexture() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
     m_fTexScaleU = 1.0f;
     m_fTexScaleV = 1.0f;
     if (!m_pRenderer || m_strTexFilename.GetLength() == 0) return false;
     m_pRenderer->EnterDataFolder();
-    m_pTexture = m_pRenderer->LoadTexture(D3DFMT_A8R8G8B8, m_strTexFilename.GetText(), nullptr, true, 1, 1,
-                                          D3DPOOL_MANAGED);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(m_pRenderer->LoadTexture(
+        D3DFMT_A8R8G8B8, m_strTexFilename.GetText(), nullptr, true, 1, 1, D3DPOOL_MANAGED));
     if (!m_pTexture) return false;
     const CGVec2 scale = m_pTexture->GetUVScale();
     m_fTexScaleU = scale.x;
@@ -81,7 +81,7 @@ bool CGSkipButtonLevelObject::LoadTexture() {
 
 void CGSkipButtonLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::SetServices(renderer, sound);
-    AssignRef(m_pRenderer, renderer);
+    m_pRenderer.Reset(renderer);
 }
 
 // ---- Events and input ----
@@ -246,7 +246,7 @@ void CGSkipButtonLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t
 
 void CGSkipButtonLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     (void)renderer;
-    if (kind == kTextureResourceKind) ReleaseRef(m_pTexture);
+    if (kind == kTextureResourceKind) m_pTexture = nullptr;
 }
 
 void CGSkipButtonLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
@@ -271,8 +271,8 @@ CGSkipButtonLevelObject* CGSkipButtonLevelObject::Clone() {
     clone->m_fMaxFillPercent = m_fMaxFillPercent;
     clone->m_fTexScaleU = m_fTexScaleU;
     clone->m_fTexScaleV = m_fTexScaleV;
-    AssignRef(clone->m_pRenderer, m_pRenderer);
-    AssignRef(clone->m_pTexture, m_pTexture);
+    clone->m_pRenderer = m_pRenderer;
+    clone->m_pTexture = m_pTexture;
     object_event_lists::AppendClones(clone->m_arrEvents, m_arrEvents);
     clone->CopyFrom(this);
     return clone;

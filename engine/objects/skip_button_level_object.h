@@ -109,8 +109,8 @@ private:
     void WriteFields(CGRecordWriter& w, CGFile& file);
     void ReadFields(CGRecordReader& r, CGFile& file, int32_t version);
 
-    CGERenderer* m_pRenderer = nullptr; // counted
-    CGERTexture* m_pTexture = nullptr;  // counted
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGERTexture> m_pTexture;
 };
 
 } // namespace DI20

@@ -30,17 +30,17 @@ CGSndLevelObject::CGSndLevelObject() {
 
 CGSndLevelObject::~CGSndLevelObject() {
     ReleaseSound();
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
 }
 
 void CGSndLevelObject::ReleaseSound() {
     if (m_pSound) m_pSound->StopNow();
-    ReleaseRef(m_pSound);
+    m_pSound = nullptr;
 }
 
 void CGSndLevelObject::CleanUp() {
     ReleaseSound();
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_vPos = CGVec3{};
     m_dwSndFlags = 0;
     m_blWasPlaying = false;
@@ -57,14 +57,14 @@ uint32_t CGSndLevelObject::ConvertSndFlags(uint32_t flags) {
 
 void CGSndLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::SetServices(renderer, sound);
-    AssignRef(m_pSndManager, sound);
+    m_pSndManager.Reset(sound);
 }
 
 void CGSndLevelObject::Reload() {
     ReleaseSound();
     if (!m_pSndManager || m_strFilename.GetLength() == 0) return;
-    m_pSound = m_pSndManager->GetSound(m_strFilename.GetText(), ConvertSndFlags(m_dwSndFlags),
-                                       static_cast<int32_t>(m_dwSndType));
+    m_pSound = TRefPtr<CGBassSound>::Adopt(m_pSndManager->GetSound(
+        m_strFilename.GetText(), ConvertSndFlags(m_dwSndFlags), static_cast<int32_t>(m_dwSndType)));
 }
 
 void CGSndLevelObject::Play() {
@@ -127,7 +127,7 @@ bool CGSndLevelObject::ReadFields(CGRecordReader& r, bool withPlayingWord) {
 }
 
 void CGSndLevelObject::StartAfterLoad(CGSndManager* sound, bool wasPlaying) {
-    AssignRef(m_pSndManager, sound);
+    m_pSndManager.Reset(sound);
     Reload();
     if ((m_dwSndFlags & SND_FLAG_AUTOPLAY) || wasPlaying) Play();
 }

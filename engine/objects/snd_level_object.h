@@ -81,9 +81,9 @@ private:
     // Takes the manager, reloads and plays when due.
     void StartAfterLoad(CGSndManager* sound, bool wasPlaying);
 
-    CGSndManager* m_pSndManager = nullptr; // counted
+    TRefPtr<CGSndManager> m_pSndManager;
     bool m_blWasPlaying = false;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

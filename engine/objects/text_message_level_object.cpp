@@ -117,14 +117,13 @@ CGLevelObject* CGTxtMsgLevelObject::GetChild(int32_t index) {
 }
 
 bool CGTxtMsgLevelObject::AddChild(CGLevelObject* child) {
-    if (child) child->AddRef(); // it may be held only by the icon being replaced
+    const TRefPtr<CGLevelObject> keep(child); // it may be held only by the icon being replaced
     DropIcon(false);
     if (!child) {
         RebuildText();
         return false;
     }
     TakeIcon(child);
-    child->Release();
     RebuildText();
     return true;
 }
@@ -185,7 +184,7 @@ int32_t CGTxtMsgLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t done = CGLevelObject::OnTimeUpdate(tickId, dt);
     if (done != 0) return done;
     if (m_pIcon && ((m_pIcon->m_nFlags & EGLevObjFlags_UpdateMask) || m_pIcon->m_fVibroTime > 0.0f ||
-                    m_pIcon->m_pAttachedObject))
+                    m_pIcon->PeekAttachedObject()))
         m_pIcon->OnTimeUpdate(tickId, dt);
     if (m_fDelayLeft >= 0.0f) {
         m_fDelayLeft -= dt;
@@ -344,26 +343,25 @@ int32_t CGTxtMsgLevelObject::ReadMessageRecord(CGRecordReader& r, CGFile& file, 
 void CGTxtMsgLevelObject::ReadIconRecord(CGRecordReader& r, CGFile& file, CGERenderer* renderer,
                                          CGSndManager* sound, int32_t flag) {
     if (!r.Ok()) return;
-    CGLevelObject* icon = ReadObjectFromFile(file, renderer, sound, flag);
+    const auto icon = TRefPtr<CGLevelObject>::Adopt(ReadObjectFromFile(file, renderer, sound, flag));
     if (!icon) {
         // Records carry no length: what follows cannot be read.
         r.Fail(u"icon record");
         return;
     }
     AddChild(icon);
-    icon->Release();
 }
 
 void CGTxtMsgLevelObject::ReadIconState(CGRecordReader& r, CGFile* main, CGFile* second,
                                         CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     if (!r.Ok()) return;
-    CGLevelObject* icon = ReadObjectStateFromFile(main, second, renderer, sound, flag);
+    const auto icon =
+        TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));
     if (!icon) {
         r.Fail(u"icon state");
         return;
     }
     AddChild(icon);
-    icon->Release();
 }
 
 bool CGTxtMsgLevelObject::SaveState(CGFile* main, CGFile* second) {

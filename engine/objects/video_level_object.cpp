@@ -38,8 +38,8 @@ CGVideoLevelObject::CGVideoLevelObject() {
 
 CGVideoLevelObject::~CGVideoLevelObject() {
     CloseVideo();
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
     ReleaseVideoManager();
 }
 
@@ -54,14 +54,14 @@ void CGVideoLevelObject::CleanUp() {
     m_rcFrameRGB = CGIntRect{};
     m_nFlags |= EGLevObjFlags_Visible;
     CloseVideo();
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
     CGLevelObject::CleanUp();
 }
 
 void CGVideoLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
 }
 
 // ---- The clip ----
@@ -96,8 +96,10 @@ bool CGVideoLevelObject::CreateTextures() {
         h /= 2;
     else if (m_blSeparateAlpha)
         w /= 2;
-    m_pStaging = m_pRenderer->CreateDynamicTexture(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
-    m_pTexture = m_pRenderer->CreateDynamicTexture(w, h, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    m_pStaging = TRefPtr<CGERTexture>::Adopt(
+        m_pRenderer->CreateDynamicTexture(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM));
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(
+        m_pRenderer->CreateDynamicTexture(w, h, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT));
     if (m_pTexture) {
         UpdateTexCoords();
         m_pRenderer->FillTexture(m_pTexture, 0);
@@ -107,8 +109,8 @@ bool CGVideoLevelObject::CreateTextures() {
 
 void CGVideoLevelObject::ReleaseTextures() {
     m_fUMin = m_fVMin = m_fUMax = m_fVMax = 0.0f;
-    ReleaseRef(m_pStaging);
-    ReleaseRef(m_pTexture);
+    m_pStaging = nullptr;
+    m_pTexture = nullptr;
 }
 
 bool CGVideoLevelObject::OpenVideo(bool createTextures) {

@@ -107,11 +107,11 @@ private:
     // Opens the video and plays it unless paused.
     void Reopen(bool createTextures, bool paused);
 
-    CGERenderer* m_pRenderer = nullptr;    // counted
-    CGSndManager* m_pSndManager = nullptr; // counted
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
     CGVideoClipInfo m_info;
-    CGERTexture* m_pStaging = nullptr; // counted, system memory
-    CGERTexture* m_pTexture = nullptr; // counted, default pool
+    TRefPtr<CGERTexture> m_pStaging; // system memory
+    TRefPtr<CGERTexture> m_pTexture; // default pool
     float m_fUMin = 0.0f;
     float m_fVMin = 0.0f;
     float m_fUMax = 0.0f;

@@ -16,24 +16,23 @@ bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
     for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame()) {
         for (int32_t i = 0; i < count; ++i) {
             const char16_t* name = GetCandidate(i);
-            CGLevelObject* object = m_blNot ? frame->FindChildWithFlagsExcept(name, rest, logic)
-                                            : frame->FindChildWithFlags(name, flags);
+            const auto object =
+                TRefPtr<CGLevelObject>::Adopt(m_blNot ? frame->FindChildWithFlagsExcept(name, rest, logic)
+                                                      : frame->FindChildWithFlags(name, flags));
             if (object) {
                 SetObject(object);
-                object->Release();
                 return true;
             }
-            CGBasicLogicVariable* variable = nullptr;
+            TRefPtr<CGBasicLogicVariable> variable;
             if (!byValue) {
-                variable = frame->FindLogicVariable(name);
+                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindLogicVariable(name));
             } else if (m_blNot) {
-                variable = frame->FindFalseLogicVariable(name);
+                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindFalseLogicVariable(name));
             } else {
-                variable = frame->FindTrueLogicVariable(name);
+                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindTrueLogicVariable(name));
             }
             if (variable) {
                 SetVariable(variable);
-                variable->Release();
                 return true;
             }
         }
@@ -41,15 +40,12 @@ bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
     CGLevel* level = start->PeekLevel();
     if (!level) return false;
     for (int32_t i = 0; i < count; ++i) {
-        CGBasicLogicVariable* variable = level->FindSystemVariable(GetCandidate(i));
-        if (!variable) continue;
-        const bool fits = !byValue || variable->GetValue() != m_blNot;
-        if (fits) {
+        const auto variable =
+            TRefPtr<CGBasicLogicVariable>::Adopt(level->FindSystemVariable(GetCandidate(i)));
+        if (variable && (!byValue || variable->GetValue() != m_blNot)) {
             SetVariable(variable);
-            variable->Release();
             return true;
         }
-        variable->Release();
     }
     return false;
 }

@@ -74,12 +74,9 @@ CGLevel* CGLevel::CreateFromFile(const char16_t* fileName, IGUIManager3* gui, CG
         const char16_t* shipped = GetShippedFileName(fileName);
         if (!shipped || !file.Open(shipped, GENERIC_READ, true)) return nullptr;
     }
-    CGLevel* level = new CGLevel();
-    if (!level->LoadFromFile(gui, file, renderer, sound, nullptr, nullptr, nullptr)) {
-        level->Release();
-        return nullptr;
-    }
-    return level;
+    auto level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+    if (!level->LoadFromFile(gui, file, renderer, sound, nullptr, nullptr, nullptr)) return nullptr;
+    return level.Detach();
 }
 
 bool CGLevel::LoadFromFile(IGUIManager3* gui, CGFile& file, CGERenderer* renderer, CGSndManager* sound,
@@ -119,9 +116,8 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
     if (r.Failed() || !Progress(file, callback, data)) return false;
 
     if (r.ReadBool32()) {
-        CGLevelFrame* root = new CGLevelFrame();
+        const auto root = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
         SetRootFrame(root);
-        root->Release();
         if (!root->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
             return false;
     }
@@ -129,9 +125,8 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
 
     if (version >= 2) {
         if (r.ReadBool32()) {
-            CGLevelFrame* templates = new CGLevelFrame();
+            const auto templates = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
             SetTemplatesFrame(templates);
-            templates->Release();
             if (!templates->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
                 return false;
         }
@@ -143,23 +138,18 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
         if (r.Failed()) return false;
         m_arrTargets.Reserve(m_arrTargets.GetCount() + static_cast<uint32_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            CGTargetString* target = new CGTargetString();
-            if (!target->Load(file)) {
-                target->Release();
-                return false;
-            }
+            const auto target = TRefPtr<CGTargetString>::Adopt(new CGTargetString());
+            if (!target->Load(file)) return false;
             target->SetText(GetLocString(target->GetId().GetText()));
             m_arrTargets.AppendRef(target);
-            target->Release();
         }
         if (!Progress(file, callback, data)) return false;
     }
 
     if (!m_pTemplatesFrame) {
-        CGLevelFrame* templates = new CGLevelFrame();
+        const auto templates = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
         templates->m_strName.Assign(u"Templates");
         SetTemplatesFrame(templates);
-        templates->Release();
     }
 
     CGString activePath;
@@ -171,11 +161,9 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
         if (r.Failed()) return false;
         m_arrSysCommands.Reserve(m_arrSysCommands.GetCount() + static_cast<uint32_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            CGSysCommand* command = new CGSysCommand();
-            const bool ok = command->Load(file);
-            if (ok) m_arrSysCommands.AppendRef(command);
-            command->Release();
-            if (!ok) return false;
+            const auto command = TRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
+            if (!command->Load(file)) return false;
+            m_arrSysCommands.AppendRef(command);
         }
         if (!Progress(file, callback, data)) return false;
     }
@@ -193,10 +181,9 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
     if (version == 9 && r.ReadBool32()) {
         if (r.Failed()) return false;
         // An effect player of old saved games: read past and dropped.
-        CGFXSndPlayer* fx = new CGFXSndPlayer();
+        const auto fx = TRefPtr<CGFXSndPlayer>::Adopt(new CGFXSndPlayer());
         const bool ok = fx->Load(file, m_pSndManager);
         fx->CleanUp();
-        fx->Release();
         if (!ok) return false;
     }
     if (version >= 11) {
@@ -344,10 +331,9 @@ CGLevelFrame* CGLevel::GetTemplatesFrame() {
 
 bool CGLevel::SetActiveFrame(const char16_t* path) {
     if (!path || !m_pRootFrame) return false;
-    CGLevelFrame* frame = m_pRootFrame->FindFrameByPath(path);
+    const auto frame = TRefPtr<CGLevelFrame>::Adopt(m_pRootFrame->FindFrameByPath(path));
     if (!frame) return false;
     SetActiveFrameObject(frame);
-    frame->Release();
     return true;
 }
 
@@ -355,10 +341,8 @@ void CGLevel::SetActiveFrameObject(CGLevelFrame* frame) {
     if (frame) frame->OnActivated();
     AssignRef(m_pActiveFrame, frame);
     if (m_pLogicVM) {
-        CGLogicVM* vm = m_pLogicVM;
-        vm->AddRef();
+        const TRefPtr<CGLogicVM> vm(m_pLogicVM);
         vm->SetCurrentFrame(frame);
-        vm->Release();
     }
 }
 
@@ -497,9 +481,9 @@ void CGLevel::SetAmbientSndPlayer(CGAmbientSndPlayer* player) {
 
 bool CGLevel::SetSystemVariable(const char16_t* name, bool value, bool lock) {
     if (!name || !name[0]) return false;
-    CGBasicLogicVariable* v = FindSystemVariable(name);
+    auto v = TRefPtr<CGBasicLogicVariable>::Adopt(FindSystemVariable(name));
     if (!v) {
-        v = new CGLogicVariable();
+        v = TRefPtr<CGBasicLogicVariable>::Adopt(new CGLogicVariable());
         v->SetName(name);
         m_arrSysVariables.AppendRef(v);
     }
@@ -510,7 +494,6 @@ bool CGLevel::SetSystemVariable(const char16_t* name, bool value, bool lock) {
     } else {
         v->SetValue(value);
     }
-    v->Release();
     return true;
 }
 
@@ -522,11 +505,8 @@ CGBasicLogicVariable* CGLevel::FindSystemVariable(const char16_t* name) {
 }
 
 bool CGLevel::GetSystemVariableValue(const char16_t* name) {
-    CGBasicLogicVariable* v = FindSystemVariable(name);
-    if (!v) return false;
-    const bool value = v->GetValue();
-    v->Release();
-    return value;
+    const auto v = TRefPtr<CGBasicLogicVariable>::Adopt(FindSystemVariable(name));
+    return v && v->GetValue();
 }
 
 void CGLevel::InitSystemVariables() {
@@ -538,10 +518,9 @@ void CGLevel::InitSystemVariables() {
 
 bool CGLevel::SetRootLogicVariable(const char16_t* name, bool value) {
     if (!m_pRootFrame) return false;
-    CGBasicLogicVariable* v = m_pRootFrame->FindLogicVariable(name);
+    const auto v = TRefPtr<CGBasicLogicVariable>::Adopt(m_pRootFrame->FindLogicVariable(name));
     if (!v) return false;
     v->SetValue(value);
-    v->Release();
     return true;
 }
 
@@ -557,7 +536,7 @@ CGSysCommand* CGLevel::FindSysCommand(const char16_t* id) {
 bool CGLevel::SetSysCommand(CGSysCommand* command) {
     if (!command) return false;
     DeleteSysCommand(command->GetCmdID().GetText());
-    CGSysCommand* clone = command->Clone();
+    const auto clone = TRefPtr<CGSysCommand>::Adopt(command->Clone());
     if (!clone) return false;
     m_arrSysCommands.AppendRef(clone);
     if (m_pGUIManager) {
@@ -567,21 +546,16 @@ bool CGLevel::SetSysCommand(CGSysCommand* command) {
             m_pGUIManager->OnSysCommandEnabled(clone->GetCmdID().GetText());
         }
     }
-    clone->Release();
     return true;
 }
 
 bool CGLevel::AddSysCommandEvents(CGSysCommand* command) {
     if (!command) return false;
-    CGSysCommand* existing = FindSysCommand(command->GetCmdID().GetText());
+    const auto existing = TRefPtr<CGSysCommand>::Adopt(FindSysCommand(command->GetCmdID().GetText()));
     if (!existing) return SetSysCommand(command);
-    bool ok = false;
-    if (existing->GetEventsArray() && command->GetEventsArray()) {
-        existing->GetEventsArray()->AppendClones(command->GetEventsArray());
-        ok = true;
-    }
-    existing->Release();
-    return ok;
+    if (!existing->GetEventsArray() || !command->GetEventsArray()) return false;
+    existing->GetEventsArray()->AppendClones(command->GetEventsArray());
+    return true;
 }
 
 bool CGLevel::DeleteSysCommand(const char16_t* id) {
@@ -608,12 +582,8 @@ bool CGLevel::BroadcastSysCommandStates() {
         }
     }
     for (const char16_t* id : {kSysCmdBtnHelp, kSysCmdBtnSkip, kSysCmdBtnBack}) {
-        CGSysCommand* c = FindSysCommand(id);
-        if (c) {
-            c->Release();
-        } else {
-            m_pGUIManager->OnSysCommandDisabled(id);
-        }
+        const auto c = TRefPtr<CGSysCommand>::Adopt(FindSysCommand(id));
+        if (!c) m_pGUIManager->OnSysCommandDisabled(id);
     }
     return true;
 }

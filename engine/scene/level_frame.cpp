@@ -219,7 +219,8 @@ bool CGLevelFrame::ReadFrameDataFromFile(CGFile& file, CGERenderer* renderer, CG
     if (r.Failed()) return false;
     m_arrObjects.Reserve(m_arrObjects.GetCount() + static_cast<uint32_t>(objectCount));
     for (int32_t i = 0; i < objectCount; ++i) {
-        CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, renderer, sound, 0);
+        const auto object =
+            TRefPtr<CGLevelObject>::Adopt(CGLevelObject::ReadObjectFromFile(file, renderer, sound, 0));
         if (!object) {
             WriteLog(u"CGLevelFrame::ReadFrameDataFromFile(%s): object %d could not be read\n",
                      m_strName.GetText(), i);
@@ -227,21 +228,19 @@ bool CGLevelFrame::ReadFrameDataFromFile(CGFile& file, CGERenderer* renderer, CG
         }
         AddChild(object);
         object->RefreshTexts();
-        object->Release();
     }
 
     const int32_t variableCount = ReadListCount(r, kMinVariableBytes);
     if (r.Failed()) return false;
     m_arrVariables.Reserve(m_arrVariables.GetCount() + static_cast<uint32_t>(variableCount));
     for (int32_t i = 0; i < variableCount; ++i) {
-        CGBasicLogicVariable* variable = ReadLogicVariable(file);
+        const auto variable = TRefPtr<CGBasicLogicVariable>::Adopt(ReadLogicVariable(file));
         if (!variable) {
             WriteLog(u"CGLevelFrame::ReadFrameDataFromFile(%s): variable %d could not be read\n",
                      m_strName.GetText(), i);
             return false;
         }
         m_arrVariables.AppendRef(variable);
-        variable->Release();
     }
 
     const int32_t predicateCount = ReadListCount(r, kMinPredicateBytes);
@@ -265,9 +264,8 @@ bool CGLevelFrame::ReadFrameDataFromFile(CGFile& file, CGERenderer* renderer, CG
     if (r.Failed()) return false;
     m_arrChildFrames.Reserve(m_arrChildFrames.GetCount() + static_cast<uint32_t>(childCount));
     for (int32_t i = 0; i < childCount; ++i) {
-        CGLevelFrame* child = new CGLevelFrame();
+        const auto child = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
         AddChildFrame(child);
-        child->Release();
         if (!child->ReadFrameDataFromFile(file, renderer, sound, level, callback, data, depth + 1))
             return false;
     }
@@ -472,7 +470,7 @@ bool CGLevelFrame::SwapChildFrames(int32_t i, int32_t j) {
 }
 
 bool CGLevelFrame::ApplyLogicVariableOp(const char16_t* name, int32_t op, bool value) {
-    CGBasicLogicVariable* v = FindLogicVariable(name);
+    const auto v = TRefPtr<CGBasicLogicVariable>::Adopt(FindLogicVariable(name));
     if (!v) return false;
     switch (op) {
         case LVOP_Set:
@@ -493,7 +491,6 @@ bool CGLevelFrame::ApplyLogicVariableOp(const char16_t* name, int32_t op, bool v
         default:
             break;
     }
-    v->Release();
     return true;
 }
 
@@ -584,9 +581,7 @@ void CGLevelFrame::NotifyListeners(int32_t code, void* argument) {
 // ---- Passed to the level ----
 
 CGERenderer* CGLevelFrame::GetRenderer() {
-    CGERenderer* r = m_pLevel ? m_pLevel->PeekRenderer() : nullptr;
-    if (r) r->AddRef();
-    return r;
+    return m_pLevel ? TRefPtr<CGERenderer>(m_pLevel->PeekRenderer()).Detach() : nullptr;
 }
 
 CGSndManager* CGLevelFrame::GetSoundManager() {
@@ -829,8 +824,7 @@ CGLevelObject* CGLevelFrame::PickChildAt(float x, float y, uint32_t required) {
             bestDepth = depth;
         }
     }
-    if (best) best->AddRef();
-    return best;
+    return TRefPtr<CGLevelObject>(best).Detach();
 }
 
 namespace {
@@ -884,13 +878,11 @@ int32_t CountVisibleObjectsOfCategory(IGLVCAPI* node, int32_t category) {
     int32_t n = 0;
     const int32_t count = node->GetChildCount();
     for (int32_t i = 0; i < count; ++i) {
-        CGLevelObject* o = node->GetChild(i);
-        if (!o) continue;
-        if (o->IsDrawable() && o->m_nInventoryCategory == category &&
+        const auto o = TRefPtr<CGLevelObject>::Adopt(node->GetChild(i));
+        if (o && o->IsDrawable() && o->m_nInventoryCategory == category &&
             !(category == 0 && o->GetCLSID() == EGLevObjCLSID_TextString)) {
             ++n;
         }
-        o->Release();
     }
     return n;
 }

@@ -38,7 +38,7 @@ void CGLevelFrame::OnTimeUpdate(int32_t tickId, float dt, bool updateChildren, b
     for (int32_t i = static_cast<int32_t>(objects.GetCount()) - 1; i >= 0; --i) {
         CGLevelObject* o = objects.GetAt(static_cast<uint32_t>(i));
         if (IndexOfChild(o) < 0) continue;
-        if ((o->m_nFlags & EGLevObjFlags_UpdateMask) || o->m_fVibroTime > 0.0f || o->m_pAttachedObject)
+        if ((o->m_nFlags & EGLevObjFlags_UpdateMask) || o->m_fVibroTime > 0.0f || o->PeekAttachedObject())
             o->OnTimeUpdate(tickId, dt);
         if (removeDead && !o->IsAlive() && m_pLevel && m_pLevel->IsLogicActive()) {
             const char16_t* id = o->GetID();
@@ -123,13 +123,12 @@ void CGLevelFrame::Close() {
 }
 
 void CGLevelFrame::ShowLockObject() {
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId))) {
         lock->m_nAvailableFlags |= kLockObjectBits;
         const uint32_t before = lock->m_nFlags;
         lock->m_nFlags = (lock->m_nFlags & lock->m_nAvailableFlags) | kLockObjectBits;
         const uint32_t on = lock->m_nFlags & ~before;
         if (on) lock->OnFlagsChanged(on, 0);
-        lock->Release();
     }
     m_fLockDialogTimer = 1.0f / m_fFadeInAlphaSpeed;
 }
@@ -137,10 +136,7 @@ void CGLevelFrame::ShowLockObject() {
 void CGLevelFrame::ShowLockDialog() {
     if (!m_pLogicVM) return;
     CGVec3 pos{300.0f, 300.0f, 0.0f};
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
-        lock->GetPos(pos);
-        lock->Release();
-    }
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId))) lock->GetPos(pos);
     m_pLogicVM->ShowModalDialog(m_strLockedDialogText.GetText(), m_strLockedDialogId.GetText(), pos, nullptr,
                                 false, false, kLockMessageId);
 }
@@ -159,10 +155,8 @@ void CGLevelFrame::CloseModalDialogs() {
 }
 
 void CGLevelFrame::HideLockObject() {
-    if (CGLevelObject* lock = FindChild(kLockObjectId)) {
+    if (const auto lock = TRefPtr<CGLevelObject>::Adopt(FindChild(kLockObjectId)))
         lock->ChangeFlags(0, kLockObjectBits);
-        lock->Release();
-    }
 }
 
 void CGLevelFrame::SetLockDiscover() {
@@ -213,10 +207,10 @@ bool CGLevelFrame::HandleEvent(CGEvent* event) {
         }
         case EGLEID_CounterEvent: {
             auto* e = static_cast<CGCounterEvent*>(event);
-            CGBasicLogicVariable* v = FindLogicVariable(e->GetLOID().GetText());
+            const auto v = TRefPtr<CGBasicLogicVariable>::Adopt(FindLogicVariable(e->GetLOID().GetText()));
             if (!v) return false;
             if (v->GetFileClassID() == kCounterVariableClass) {
-                auto* counter = static_cast<CGRefCounterLogicVariable*>(v);
+                auto* counter = static_cast<CGRefCounterLogicVariable*>(v.Get());
                 if (e->m_nOpCode == CGCounterEvent::OpAdd) {
                     counter->SetCounter(AddWrap32(counter->GetCounter(), e->m_nValue));
                 } else if (e->m_nOpCode == CGCounterEvent::OpSet) {
@@ -224,7 +218,6 @@ bool CGLevelFrame::HandleEvent(CGEvent* event) {
                 }
                 event->SetProcessed(true);
             }
-            v->Release();
             return true;
         }
         case EGLEID_LogicVarEvent: {
@@ -301,7 +294,7 @@ bool CGLevelFrame::RenderObjects(CGERenderer* renderer, bool topLayer) {
         objects.GetAt(i)->Render(renderer);
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* o = objects.GetAt(i);
-        if (o->m_pAttachedObject) o->RenderAttached(renderer);
+        if (o->PeekAttachedObject()) o->RenderAttached(renderer);
     }
     return true;
 }

@@ -27,7 +27,7 @@ int32_t IndexOfFrame(const TRefArray<CGLevelFrame>& frames, const CGLevelFrame* 
 } // namespace
 
 void CGLevel::OnTimeUpdate(float dt) {
-    AddRef();
+    const TRefPtr<CGLevel> keep(this);
     ++m_nTickID;
     const int32_t tick = static_cast<int32_t>(m_nTickID);
     if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Update(dt);
@@ -42,36 +42,27 @@ void CGLevel::OnTimeUpdate(float dt) {
     auto updateOnce = [&](CGLevelFrame* frame, bool removeDead) {
         if (std::find(updated.begin(), updated.end(), frame) != updated.end()) return;
         updated.push_back(frame);
-        frame->AddRef();
+        const TRefPtr<CGLevelFrame> keepFrame(frame);
         frame->OnTimeUpdate(tick, dt, false, removeDead);
-        frame->Release();
     };
     // Held for the whole step: the frame may close itself and the level switch away from it.
-    CGLevelFrame* active = m_pActiveFrame;
-    if (active) {
-        active->AddRef();
+    if (const TRefPtr<CGLevelFrame> active{m_pActiveFrame}) {
         updateOnce(active, active != m_pTemplatesFrame);
         CGLevelFrame* parent = active->PeekParentFrame();
         if (active->m_blDrawWithParent && parent) updateOnce(parent, parent != m_pTemplatesFrame);
-        active->Release();
     }
     if (CGLevelFrame* root = m_pRootFrame) updateOnce(root, true);
     if (m_blLogicActive && m_pLogicVM) {
-        CGLogicVM* vm = m_pLogicVM;
-        vm->AddRef();
+        const TRefPtr<CGLogicVM> vm(m_pLogicVM);
         vm->OnTimeUpdate(tick, dt);
-        vm->Release();
     }
     for (int32_t i = static_cast<int32_t>(m_arrFadingFrames.GetCount()) - 1; i >= 0; --i) {
-        CGLevelFrame* f = m_arrFadingFrames.GetAt(static_cast<uint32_t>(i));
+        const TRefPtr<CGLevelFrame> f(m_arrFadingFrames.GetAt(static_cast<uint32_t>(i)));
         if (!f) continue;
-        f->AddRef();
         updateOnce(f, true);
         const uint32_t at = static_cast<uint32_t>(i);
         if (f->GetFadeState() == 0 && m_arrFadingFrames.GetAt(at) == f) m_arrFadingFrames.RemoveRefAt(at);
-        f->Release();
     }
-    Release();
 }
 
 // Each frame is drawn once per tick, in the first place that names it: the active frame, then the
@@ -102,7 +93,7 @@ bool CGLevel::RenderTopLayer(CGERenderer* renderer) {
 
 bool CGLevel::ExecSysCommand(const char16_t* id) {
     if (!m_pLogicVM || !m_blLogicActive || !m_blSysCommandsEnabled) return false;
-    CGSysCommand* cmd = FindSysCommand(id);
+    const auto cmd = TRefPtr<CGSysCommand>::Adopt(FindSysCommand(id));
     if (!cmd) return false;
     bool result = false;
     if (!(cmd->GetCmdFlags() & kSysCmdFlagDisabled)) {
@@ -113,7 +104,6 @@ bool CGLevel::ExecSysCommand(const char16_t* id) {
         // The command is held: its own events may replace or delete it.
         result = cmd->Execute(m_pLogicVM, m_pRootFrame);
     }
-    cmd->Release();
     return result;
 }
 

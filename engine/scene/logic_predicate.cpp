@@ -468,13 +468,12 @@ bool CGLogicPredicate::Load(CGFile& file) {
     if (r.Failed()) return false;
     m_arrEvents.Reserve(static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        CGEvent* event = CGEvent::ReadEventFromFile(file);
+        const auto event = TRefPtr<CGEvent>::Adopt(CGEvent::ReadEventFromFile(file));
         if (!event) {
             WriteLog(u"CGLogicPredicate::Load(%s): bad event %d\n", m_strName.GetText(), i);
             return false;
         }
         m_arrEvents.AppendRef(event);
-        event->Release();
     }
     return true;
 }
@@ -488,9 +487,8 @@ bool CGLogicPredicate::Save(CGFile& file) {
     WriteLetters(file, w, m_arrRight);
     w.WriteInt32(static_cast<int32_t>(m_arrEvents.GetCount()));
     for (uint32_t i = 0; i < m_arrEvents.GetCount() && w.Ok(); ++i) {
-        CGEvent* event = m_arrEvents.GetRefAt(i);
+        const TRefPtr<CGEvent> event(m_arrEvents.GetAt(i));
         if (!event->Save(file)) w.Fail(u"event");
-        event->Release();
     }
     return w.Ok();
 }

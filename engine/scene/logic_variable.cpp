@@ -304,10 +304,7 @@ bool CGRefCounterLogicVariable::Xor(bool value) {
 }
 
 bool CGRefCounterLogicVariable::AddInterval(int32_t nMin, int32_t nMax) {
-    CInterval* in = new CInterval(nMin, nMax);
-    const bool ok = m_arrTrueIntervals.AppendRef(in);
-    in->Release();
-    return ok;
+    return m_arrTrueIntervals.AppendRef(TRefPtr<CInterval>::Adopt(new CInterval(nMin, nMax)));
 }
 
 void CGRefCounterLogicVariable::LogState(const char16_t* logFileName) {
@@ -401,16 +398,13 @@ CGBasicLogicVariable* ReadLogicVariable(CGFile& file) {
     CGRecordReader r(file, u"ReadLogicVariable");
     const int32_t classId = r.ReadInt32();
     if (r.Failed()) return nullptr;
-    CGBasicLogicVariable* v = CreateLogicVariable(classId);
+    auto v = TRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(classId));
     if (!v) {
         WriteLog(u"ReadLogicVariable: unknown variable class id %d\n", classId);
         return nullptr;
     }
-    if (!v->Load(file)) {
-        v->Release();
-        return nullptr;
-    }
-    return v;
+    if (!v->Load(file)) return nullptr;
+    return v.Detach();
 }
 
 } // namespace DI20

@@ -36,43 +36,42 @@ CGReplaceHandler::~CGReplaceHandler() {
 }
 
 void CGReplaceHandler::Clear() {
-    ReleaseRef(m_pReplacedLO);
-    ReleaseRef(m_pFlyLO);
-    ReleaseRef(m_pFlyLOParent);
-    ReleaseRef(m_pNewLO);
-    ReleaseRef(m_pReplaceLO);
+    m_pReplacedLO = nullptr;
+    m_pFlyLO = nullptr;
+    m_pFlyLOParent = nullptr;
+    m_pNewLO = nullptr;
+    m_pReplaceLO = nullptr;
     CGSysHandler::Clear();
 }
 
 void CGReplaceHandler::SetReplacedLO(CGLevelObject* object) {
-    AssignRef(m_pReplacedLO, object);
+    m_pReplacedLO.Reset(object);
 }
 
 void CGReplaceHandler::SetReplacedObject(CGLevelObject* object) {
     // Held while the old one is let go: it may be the same object.
     TRefPtr<CGLevelObject> keep(object);
-    ReleaseRef(m_pFlyLO);
-    ReleaseRef(m_pFlyLOParent);
+    m_pFlyLO = nullptr;
+    m_pFlyLOParent = nullptr;
     if (!object) return;
     m_nFlyLOSavedFlags = static_cast<int32_t>(object->m_nFlags);
     const uint32_t cleared = object->m_nFlags & kInteractionMask & object->m_nAvailableFlags;
     object->m_nFlags &= ~cleared;
     object->OnFlagsChanged(0, cleared);
-    AssignRef(m_pFlyLO, object);
-    m_pFlyLOParent = object->GetParent();
+    m_pFlyLO.Reset(object);
+    m_pFlyLOParent = TRefPtr<IGLVCAPI>::Adopt(object->GetParent());
 }
 
 void CGReplaceHandler::SetNewLO(CGLevelObject* object) {
-    AssignRef(m_pNewLO, object);
+    m_pNewLO.Reset(object);
 }
 
 void CGReplaceHandler::SetReplaceLO(CGReplaceLevelObject* object) {
-    AssignRef(m_pReplaceLO, object);
+    m_pReplaceLO.Reset(object);
 }
 
 CGLevelObject* CGReplaceHandler::GetFlyLO() {
-    if (m_pFlyLO) m_pFlyLO->AddRef();
-    return m_pFlyLO;
+    return m_pFlyLO.NewRef();
 }
 
 void CGReplaceHandler::SendPhaseEvents(IGLogicVM* vm, int32_t mode, TRefArray<CGEvent>& own,
@@ -201,7 +200,7 @@ void CGReplaceHandler::DoDrop(IGLogicVM* vm, int32_t index) {
         TRefPtr<IGLVCAPI> parent = TRefPtr<IGLVCAPI>::Adopt(replaced->GetParent());
         if (parent) parent->RemoveChild(replaced.Get());
         replaced->CleanUp();
-        ReleaseRef(m_pReplacedLO);
+        m_pReplacedLO = nullptr;
     }
 }
 
@@ -209,11 +208,9 @@ void CGReplaceHandler::DoDone(IGLogicVM* vm) {
     if (m_pReplacedLO && vm && m_pReplacedLO->GetCLSID() == EGLevObjCLSID_Counter &&
         m_pReplacedLO->m_nInventoryCategory == EGLevObjInventoryCategory_SilhouetteItems) {
         TRefPtr<IGLevelFrame> frame = TRefPtr<IGLevelFrame>::Adopt(vm->GetCurrentFrame());
-        CGLevelObject* found = vm->FindObjectForSilhouette(frame.Get(), m_pReplacedLO->GetID());
-        if (found)
-            found->Release();
-        else
-            m_pReplacedLO->m_nUserExecFlags |= 0x1;
+        const auto found =
+            TRefPtr<CGLevelObject>::Adopt(vm->FindObjectForSilhouette(frame.Get(), m_pReplacedLO->GetID()));
+        if (!found) m_pReplacedLO->m_nUserExecFlags |= 0x1;
     }
     if (m_pFlyLO) {
         TRefPtr<CGLevelObject> fly(m_pFlyLO);

@@ -84,11 +84,11 @@ private:
     void DoDrop(IGLogicVM* vm, int32_t index);
     void DoDone(IGLogicVM* vm);
 
-    CGLevelObject* m_pReplacedLO = nullptr;       // counted
-    CGLevelObject* m_pFlyLO = nullptr;            // counted
-    CGLevelObject* m_pNewLO = nullptr;            // counted
-    IGLVCAPI* m_pFlyLOParent = nullptr;           // counted
-    CGReplaceLevelObject* m_pReplaceLO = nullptr; // counted
+    TRefPtr<CGLevelObject> m_pReplacedLO;
+    TRefPtr<CGLevelObject> m_pFlyLO;
+    TRefPtr<CGLevelObject> m_pNewLO;
+    TRefPtr<IGLVCAPI> m_pFlyLOParent;
+    TRefPtr<CGReplaceLevelObject> m_pReplaceLO;
     int32_t m_nState = State_Created;
 };
 

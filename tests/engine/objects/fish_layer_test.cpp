@@ -61,7 +61,7 @@ protected:
     void TearDown() override { Destroy(m_pLayer); }
 
     CTestFish* Fish(int32_t active) {
-        return static_cast<CTestFish*>(m_pLayer->GetActiveFish(active)->m_pObject);
+        return static_cast<CTestFish*>(m_pLayer->GetActiveFish(active)->m_pObject.Get());
     }
     void Command(const char16_t* text) {
         auto* event = new CGCmdStringEvent;
