@@ -72,10 +72,7 @@ bool CLangXmlParser::ParseText(const char16_t* text, int32_t length) {
 CLang* CLangXmlParser::GetDefaultLanguage() const {
     for (uint32_t i = 0; i < m_arrLanguages.GetCount(); ++i) {
         CLang* lang = m_arrLanguages.GetAt(i);
-        if (lang && lang->m_blDefault) {
-            lang->AddRef();
-            return lang;
-        }
+        if (lang && lang->m_blDefault) return m_arrLanguages.GetRefAt(i);
     }
     return nullptr;
 }
