@@ -47,10 +47,11 @@ const std::vector<uint8_t>& LevelBytes() {
             for (int o = 0; o < kObjectsPerFrame; ++o) {
                 auto* rect = new DI20::CGActiveRectLevelObject();
                 rect->SetID(Name("obj_", o).c_str());
-                rect->m_pArrOnClickEvents = new DI20::CGEventArray();
+                rect->SetOnClickEvents(
+                    DI20::TRefPtr<DI20::CGEventArray>::Adopt(new DI20::CGEventArray).Get());
                 for (int e = 0; e < 2; ++e) {
                     DI20::CGEvent* event = DI20::CGEvent::CreateEvent(DI20::EGLEID_CmdEvent);
-                    rect->m_pArrOnClickEvents->Append(event);
+                    rect->PeekOnClickEvents()->Append(event);
                     event->Release();
                 }
                 frame->AddChild(rect);

@@ -191,7 +191,7 @@ bool CGUICharacterBox3::Render(CGERenderer* renderer) {
         TRefPtr<CGLevelObject> item(m_arrItems.GetAt(i));
         if (!IsDrawableObject(item.Get())) continue;
         item->Render(renderer);
-        if (item->m_pAttachedObject) item->RenderAttached(renderer);
+        if (item->PeekAttachedObject()) item->RenderAttached(renderer);
     }
     if (pushed) renderer->PopWorldMatrix();
     return true;

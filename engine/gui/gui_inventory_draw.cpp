@@ -277,7 +277,7 @@ bool CGUIInventory3::Render(CGERenderer* renderer) {
                     renderer->SetWorldMatrix(kIdentityMatrix);
                 }
                 item->Render(renderer);
-                if (item->m_pAttachedObject) item->RenderAttached(renderer);
+                if (item->PeekAttachedObject()) item->RenderAttached(renderer);
                 if (m_pItemLockGeometry && m_blUseLock && (item->m_nUserExecFlags & 1)) {
                     renderer->SetWorldMatrix(Translation(pos.x, pos.y, pos.z));
                     m_pItemLockGeometry->Render(renderer);

@@ -114,7 +114,7 @@ bool CGFourNumbersPuzzleLevelObject::LoadSounds() {
 }
 
 void CGFourNumbersPuzzleLevelObject::ReloadFont() {
-    ReloadGameFont(m_pFrame, m_pFont, m_strFontName);
+    ReloadGameFont(m_pFrame.Get(), m_pFont, m_strFontName);
 }
 
 // ---- The matrix ----

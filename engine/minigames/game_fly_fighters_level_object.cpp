@@ -434,7 +434,7 @@ void CGGameFlyFightersLevelObject::SetAppearPS(CParticleSystem* system) {
 }
 
 void CGGameFlyFightersLevelObject::SendEvents(CGEventArray* events) {
-    SendThrough(m_pFrame, events);
+    SendThrough(m_pFrame.Get(), events);
 }
 
 CGMatrix CGGameFlyFightersLevelObject::GetSizeMatrix(const CGFly& fly) const {
@@ -560,7 +560,7 @@ int32_t CGGameFlyFightersLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     if (handled || !(m_nFlags & EGLevObjFlags_Visible)) return handled;
     m_arrAppear.Update(dt);
     if (m_blEditMode) {
-        if (m_pFlyTemplate && m_pFlyTemplate->Update(dt, m_boxWaitArea, m_boxArea, false, m_pFrame))
+        if (m_pFlyTemplate && m_pFlyTemplate->Update(dt, m_boxWaitArea, m_boxArea, false, m_pFrame.Get()))
             Arm(*m_pFlyTemplate);
         return 0;
     }
@@ -569,7 +569,7 @@ int32_t CGGameFlyFightersLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     flies.Append(m_arrFlies);
     for (uint32_t i = 0; i < flies.GetCount(); ++i) {
         CGFly* fly = flies.GetAt(i);
-        if (fly->m_blVisible && fly->Update(dt, m_boxWaitArea, m_boxArea, m_blFinished, m_pFrame))
+        if (fly->m_blVisible && fly->Update(dt, m_boxWaitArea, m_boxArea, m_blFinished, m_pFrame.Get()))
             kicked = true;
     }
     if (kicked && m_pOnFlyKickEvents && !m_blFinished) {

@@ -60,7 +60,7 @@ std::vector<CGExpSimpleGeometryR**> CGGameJpnMtrxBWLevelObject::GeometrySlots() 
 }
 
 void CGGameJpnMtrxBWLevelObject::ReloadFont() {
-    ReloadGameFont(m_pFrame, m_pFont, m_strFontName);
+    ReloadGameFont(m_pFrame.Get(), m_pFont, m_strFontName);
 }
 
 bool CGGameJpnMtrxBWLevelObject::ReloadSound() {

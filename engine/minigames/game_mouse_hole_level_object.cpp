@@ -241,7 +241,7 @@ bool CGGameMouseHoleLevelObject::CheckCheeseEaten() {
     if (m_pOnLoseEvents && m_pOnLoseEvents->GetCount() > 0 && m_pFrame) {
         TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
         TRefPtr<CGEventArray> events(m_pOnLoseEvents);
-        if (vm) events->SendEvents(vm.Get(), m_pFrame);
+        if (vm) events->SendEvents(vm.Get(), m_pFrame.Get());
     }
     return true;
 }

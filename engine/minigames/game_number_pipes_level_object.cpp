@@ -86,7 +86,7 @@ void CGGameNumberPipesLevelObject::ReleaseAll() {
 }
 
 void CGGameNumberPipesLevelObject::ReloadFont() {
-    ReloadGameFont(m_pFrame, m_pFont, m_strFontName);
+    ReloadGameFont(m_pFrame.Get(), m_pFont, m_strFontName);
 }
 
 // ---- Cells and sides ----

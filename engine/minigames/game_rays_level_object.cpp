@@ -314,7 +314,7 @@ bool CGGameRaysLevelObject::AllBallsLit() const {
 void CGGameRaysLevelObject::SendIncorrectEvents() {
     if (!m_pOnIncorrectEvents || !m_pFrame) return;
     TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(m_pFrame->GetLogicVM());
-    if (vm) m_pOnIncorrectEvents->SendEvents(vm.Get(), m_pFrame);
+    if (vm) m_pOnIncorrectEvents->SendEvents(vm.Get(), m_pFrame.Get());
 }
 
 void CGGameRaysLevelObject::CheckFinished() {

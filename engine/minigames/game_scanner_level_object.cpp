@@ -240,7 +240,7 @@ void CGGameScannerLevelObject::EndingCheck() {
 
 void CGGameScannerLevelObject::SendEvents(CGEventArray* events) {
     TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
-    if (events && vm && m_pFrame) events->SendEvents(vm.Get(), m_pFrame);
+    if (events && vm && m_pFrame) events->SendEvents(vm.Get(), m_pFrame.Get());
 }
 
 void CGGameScannerLevelObject::AddEffect(CParticleSystem* system, const CGVec3& pos, const char16_t* name) {

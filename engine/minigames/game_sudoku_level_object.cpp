@@ -206,7 +206,7 @@ bool CGGameSudokuLevelObject::CheckBoard() {
     TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(GetLogicVM());
     if (!vm) return false;
     TRefPtr<CGEventArray> events(m_pOnCheckEventsFAIL);
-    events->SendEvents(vm.Get(), m_pFrame);
+    events->SendEvents(vm.Get(), m_pFrame.Get());
     return false;
 }
 

@@ -66,10 +66,10 @@ int32_t ReadCommandNumber(const CGString& command) {
 }
 
 bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events) {
-    if (!sender || !sender->m_pFrame) return false;
+    if (!sender || !sender->PeekFrame()) return false;
     TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(sender->GetLogicVM());
     if (!vm) return false;
-    if (events) events->SendEvents(vm.Get(), sender->m_pFrame);
+    if (events) events->SendEvents(vm.Get(), sender->PeekFrame());
     return true;
 }
 

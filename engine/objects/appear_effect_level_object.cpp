@@ -38,7 +38,7 @@ bool CGAppearEffectLevelObject::RunEvents(CGLevelObject* target, bool appear) {
     const TRefArray<CGEvent>& list = appear ? m_arrOnAppearEvents : m_arrOnDisappearEvents;
     for (uint32_t i = 0; i < list.GetCount(); ++i)
         events.AppendRef(list.GetAt(i));
-    IGLevelFrame* frame = target ? target->m_pFrame : nullptr;
+    IGLevelFrame* frame = target ? target->PeekFrame() : nullptr;
     if (frame) frame->AddRef();
     for (uint32_t i = 0; i < events.GetCount(); ++i) {
         CGEvent* event = events.GetAt(i);

@@ -93,7 +93,7 @@ bool CGBalonMsgLevelObject::Close() {
     OnFlagsChanged(0, EGLevObjFlags_Visible);
     if (m_strOnCloseVarName.GetLength() == 0 || !m_pFrame) return true;
     // The own frame first, then each parent frame in turn.
-    IGLevelFrame* frame = m_pFrame;
+    IGLevelFrame* frame = m_pFrame.Get();
     frame->AddRef();
     while (frame) {
         if (IGLogicVariable* variable = frame->FindLogicVariable(m_strOnCloseVarName.GetText())) {

@@ -48,7 +48,7 @@ CGLevelObject* CGContainerLevelObject::GetChild(int32_t index) {
 
 bool CGContainerLevelObject::AddChild(CGLevelObject* child) {
     if (!child) return false;
-    child->SetFrame(m_pFrame);
+    child->SetFrame(m_pFrame.Get());
     child->SetParent(this);
     if (!m_arrChildren.AppendRef(child)) {
         child->SetParent(nullptr);
@@ -149,7 +149,7 @@ void CGContainerLevelObject::CleanUp() {
         if (child) {
             // A child it owns is cleaned up too: children hold their parent, their frame and their
             // own children, and those links would otherwise keep the tree alive.
-            if (child->m_pParent == this) child->CleanUp();
+            if (child->PeekParent() == this) child->CleanUp();
             child->Release();
         }
     }
@@ -283,7 +283,7 @@ int32_t CGContainerLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
         CGLevelObject* child = children.GetAt(i);
         if ((child->m_nFlags & EGLevObjFlags_UpdateMask) || child->m_fVibroTime > 0.0f ||
-            child->m_pAttachedObject)
+            child->PeekAttachedObject())
             child->OnTimeUpdate(tickId, dt);
     }
     return 0;

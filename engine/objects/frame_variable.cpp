@@ -12,8 +12,8 @@ void BuildObjectVarName(CGLevelObject* object, const char16_t* suffix, CGString&
 }
 
 bool SetOwnFrameVariable(CGLevelObject* object, const CGString& name, bool value) {
-    if (!object->m_pFrame || !name.HasText()) return false;
-    IGLogicVariable* variable = object->m_pFrame->FindLogicVariable(name.GetText());
+    if (!object->PeekFrame() || !name.HasText()) return false;
+    IGLogicVariable* variable = object->PeekFrame()->FindLogicVariable(name.GetText());
     if (!variable) return false;
     variable->SetValue(value);
     variable->Release();

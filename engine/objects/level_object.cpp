@@ -122,12 +122,12 @@ void CGLevelObject::CleanUpBase() {
     if (m_pArrOnClickEvents) m_pArrOnClickEvents->Clear();
     if (m_pArrOnSetToCursorEvents) m_pArrOnSetToCursorEvents->Clear();
     if (m_pArrOnDropFromCursorEvents) m_pArrOnDropFromCursorEvents->Clear();
-    ReleaseRef(m_pArrOnClickEvents);
-    ReleaseRef(m_pArrOnSetToCursorEvents);
-    ReleaseRef(m_pArrOnDropFromCursorEvents);
-    ReleaseRef(m_pParent);
-    ReleaseRef(m_pFrame);
-    ReleaseRef(m_pAttachedObject);
+    m_pArrOnClickEvents.Reset();
+    m_pArrOnSetToCursorEvents.Reset();
+    m_pArrOnDropFromCursorEvents.Reset();
+    m_pParent.Reset();
+    m_pFrame.Reset();
+    m_pAttachedObject.Reset();
     m_strInitialPosFramePath.Empty();
     m_vDragPosDelta = CGVec3{};
     m_vInitialPos = CGVec3{-10000.0f, -10000.0f, 0.0f};
@@ -203,12 +203,12 @@ bool CGLevelObject::IsVisibleInGameMode() {
 // ---- Links ----
 
 bool CGLevelObject::SetParent(CGLevelObject* parent) {
-    AssignRef(m_pParent, parent);
+    m_pParent.Reset(parent);
     return parent != nullptr;
 }
 
 bool CGLevelObject::SetFrame(IGLevelFrame* frame) {
-    AssignRef(m_pFrame, frame);
+    m_pFrame.Reset(frame);
     return frame != nullptr;
 }
 
@@ -217,21 +217,33 @@ IGLogicVM* CGLevelObject::GetLogicVM() {
 }
 
 IGLVCAPI* CGLevelObject::GetParent() {
-    IGLVCAPI* parent = m_pParent ? static_cast<IGLVCAPI*>(m_pParent) : static_cast<IGLVCAPI*>(m_pFrame);
-    if (parent) parent->AddRef();
-    return parent;
+    IGLVCAPI* parent =
+        m_pParent ? static_cast<IGLVCAPI*>(m_pParent.Get()) : static_cast<IGLVCAPI*>(m_pFrame.Get());
+    return TRefPtr<IGLVCAPI>(parent).Detach();
 }
 
 void CGLevelObject::AttachObject(CGLevelObject* object) {
     DetachObject();
     if (!object) return;
-    object->SetFrame(m_pFrame);
+    object->SetFrame(m_pFrame.Get());
     object->SetParent(this);
-    AssignRef(m_pAttachedObject, object);
+    m_pAttachedObject.Reset(object);
+}
+
+void CGLevelObject::SetOnClickEvents(CGEventArray* events) {
+    m_pArrOnClickEvents.Reset(events);
+}
+
+void CGLevelObject::SetOnSetToCursorEvents(CGEventArray* events) {
+    m_pArrOnSetToCursorEvents.Reset(events);
+}
+
+void CGLevelObject::SetOnDropFromCursorEvents(CGEventArray* events) {
+    m_pArrOnDropFromCursorEvents.Reset(events);
 }
 
 void CGLevelObject::DetachObject() {
-    ReleaseRef(m_pAttachedObject);
+    m_pAttachedObject.Reset();
 }
 
 void CGLevelObject::SetInventoryCategory(int32_t category) {
@@ -498,7 +510,7 @@ int32_t CGLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
         // Held for the call: the attached object's update may detach it.
         TRefPtr<CGLevelObject> attached(m_pAttachedObject);
         attached->OnTimeUpdate(tickId, dt);
-        if (!attached->IsAlive() && m_pAttachedObject == attached.Get()) ReleaseRef(m_pAttachedObject);
+        if (!attached->IsAlive() && m_pAttachedObject.Get() == attached.Get()) m_pAttachedObject.Reset();
     }
     return 0;
 }
@@ -522,7 +534,7 @@ bool CGLevelObject::HandleEvent(CGEvent* event) {
                     TRefPtr<CGLevelObject> effect = TRefPtr<CGLevelObject>::Adopt(
                         vm->FindSystemObject(EGLevObjCLSID_AppearEffect, 0, u"appear_default"));
                     if (effect && effect->GetCLSID() == EGLevObjCLSID_AppearEffect) {
-                        if (vm->IsRootFrame(m_pFrame)) vm->NotifyRootFrameListeners();
+                        if (vm->IsRootFrame(m_pFrame.Get())) vm->NotifyRootFrameListeners();
                         static_cast<CGAppearEffectLevelObject*>(effect.Get())
                             ->RunEvents(this, static_cast<CGAppearLOEvent*>(event)->m_blAppear);
                     }
@@ -613,7 +625,7 @@ bool CGLevelObject::ExecEvents(CGEventArray* events) {
         TRefPtr<CGEvent> event(events->GetAt(i));
         if (!event) continue;
         if (event->GetEventHandler() == EGEH_CurrentObject) event->SetLOID(GetID());
-        vm->SendEvent(event.Get(), m_pFrame);
+        vm->SendEvent(event.Get(), m_pFrame.Get());
     }
     return true;
 }
@@ -667,17 +679,16 @@ void CGLevelObject::CopyFrom(CGLevelObject* source) {
     m_strInitialPosFramePath.Assign(source->m_strInitialPosFramePath);
     m_nVisibilityMode = source->m_nVisibilityMode;
 
-    CGEventArray* CGLevelObject::*const arrays[] = {&CGLevelObject::m_pArrOnClickEvents,
-                                                    &CGLevelObject::m_pArrOnSetToCursorEvents,
-                                                    &CGLevelObject::m_pArrOnDropFromCursorEvents};
-    for (CGEventArray* CGLevelObject::*member : arrays) {
-        CGEventArray* from = source->*member;
+    TRefPtr<CGEventArray> CGLevelObject::*const arrays[] = {&CGLevelObject::m_pArrOnClickEvents,
+                                                            &CGLevelObject::m_pArrOnSetToCursorEvents,
+                                                            &CGLevelObject::m_pArrOnDropFromCursorEvents};
+    for (TRefPtr<CGEventArray> CGLevelObject::*member : arrays) {
+        CGEventArray* from = (source->*member).Get();
         if (!from) continue;
-        CGEventArray* copy = CGEventArray::CreateCopy(from);
+        TRefPtr<CGEventArray> copy = TRefPtr<CGEventArray>::Adopt(CGEventArray::CreateCopy(from));
         if (!copy) continue;
         if (this->*member) (this->*member)->Clear();
-        ReleaseRef(this->*member);
-        this->*member = copy;
+        this->*member = std::move(copy);
     }
 }
 
@@ -699,7 +710,7 @@ bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos,
 }
 
 void TakeOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, CGLevelObject* child) {
-    if (owner->m_pFrame) child->SetFrame(owner->m_pFrame);
+    if (owner->PeekFrame()) child->SetFrame(owner->PeekFrame());
     child->SetParent(owner);
     child->AddRef();
     slot = child;
@@ -709,7 +720,7 @@ void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp) {
     CGLevelObject* child = slot;
     if (!child) return;
     slot = nullptr;
-    if (child->m_pParent == owner) {
+    if (child->PeekParent() == owner) {
         // The child holds its parent and frame (and its own children hold it): the links go, or
         // the objects keep each other alive.
         if (cleanUp) {

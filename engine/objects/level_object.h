@@ -24,6 +24,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
+#include "engine/core/ref_counter.h"
 #include "engine/events/scene_api.h"
 
 #include <cstdint>
@@ -324,9 +325,6 @@ public:
     // ---- Fields (read and written by frames, the VM, handlers and events) ----
 
     int32_t m_nCLSID = EGLevObjCLSID_GLevelObject;
-    IGLevelFrame* m_pFrame = nullptr;           // counted
-    CGLevelObject* m_pParent = nullptr;         // counted
-    CGLevelObject* m_pAttachedObject = nullptr; // counted
     uint32_t m_nFlags = 0;
     uint32_t m_nAvailableFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
     int32_t m_nUserExecFlags = 0;
@@ -354,23 +352,38 @@ public:
     int32_t m_nInventoryCategory = EGLevObjInventoryCategory_Default;
     CGVec3 m_vHintPos;
     bool m_blHintPosEnable = false;
-    int32_t m_nLastTickID = -1;
     CGVec3 m_vDragPosDelta;
     CGVec3 m_vInitialPos{-10000.0f, -10000.0f, 0.0f};
     CGString m_strInitialPosFramePath;
     int32_t m_nVisibilityMode = EGLevObjVisibilityMode_All;
     float m_fAlphaFactor = 1.0f;
     int32_t m_nDrawOrder = -1;
-    CGEventArray* m_pArrOnClickEvents = nullptr;          // owned
-    CGEventArray* m_pArrOnSetToCursorEvents = nullptr;    // owned
-    CGEventArray* m_pArrOnDropFromCursorEvents = nullptr; // owned
     int32_t m_nGlintStamp = -1;
-    int32_t m_nStateBlockPos = -1;
 
     // Class id 0 with the defaults above and one reference.
     CGLevelObject();
 
+    // ---- Links and event lists (borrowed) ----
+
+    IGLevelFrame* PeekFrame() const { return m_pFrame.Get(); }
+    CGLevelObject* PeekParent() const { return m_pParent.Get(); }
+    CGLevelObject* PeekAttachedObject() const { return m_pAttachedObject.Get(); }
+    // Each list may be absent (null); the editor's switches create and drop them.
+    CGEventArray* PeekOnClickEvents() const { return m_pArrOnClickEvents.Get(); }
+    CGEventArray* PeekOnSetToCursorEvents() const { return m_pArrOnSetToCursorEvents.Get(); }
+    CGEventArray* PeekOnDropFromCursorEvents() const { return m_pArrOnDropFromCursorEvents.Get(); }
+    // Hold events (null allowed) with a new reference in place of the current list.
+    void SetOnClickEvents(CGEventArray* events);
+    void SetOnSetToCursorEvents(CGEventArray* events);
+    void SetOnDropFromCursorEvents(CGEventArray* events);
+    // Tick id of the last update (-1 before the first).
+    int32_t GetLastTickID() const { return m_nLastTickID; }
+
 protected:
+    TRefPtr<IGLevelFrame> m_pFrame;
+    TRefPtr<CGLevelObject> m_pParent;
+    TRefPtr<CGLevelObject> m_pAttachedObject;
+
     // Runs the base's own clean-up (not an override) for whatever is still held.
     ~CGLevelObject() override;
 
@@ -381,7 +394,15 @@ protected:
     void LoadCommonFields(CGRecordReader& r, int32_t version);
 
 private:
+    TRefPtr<CGEventArray> m_pArrOnClickEvents;          // owned
+    TRefPtr<CGEventArray> m_pArrOnSetToCursorEvents;    // owned
+    TRefPtr<CGEventArray> m_pArrOnDropFromCursorEvents; // owned
+    int32_t m_nLastTickID = -1;
+    int32_t m_nStateBlockPos = -1;
+
     void CleanUpBase();
+    // The event list a switch or object property names, or null for other names.
+    TRefPtr<CGEventArray>* EventListSlot(const char16_t* name, bool* isSwitch);
 };
 
 // Depth comparators over object pointers: the sign of (GetZ(a) - GetZ(b)) x 100000 (GetRealZ and x

@@ -24,12 +24,14 @@ bool NameIs(const char16_t* name, const char16_t* what) {
     return ParamNamesEqual(name, what);
 }
 
+} // namespace
+
 // The event array a switch or object row names, or null for other names.
-CGEventArray** ArraySlot(CGLevelObject* object, const char16_t* name, bool* isSwitch) {
+TRefPtr<CGEventArray>* CGLevelObject::EventListSlot(const char16_t* name, bool* isSwitch) {
     struct SEntry {
         const char16_t* switchName;
         const char16_t* objectName;
-        CGEventArray* CGLevelObject::*member;
+        TRefPtr<CGEventArray> CGLevelObject::*member;
     };
     static constexpr SEntry kEntries[] = {
         {u"bool_m_pArrOnClickEvents", u"m_pArrOnClickEvents", &CGLevelObject::m_pArrOnClickEvents},
@@ -41,20 +43,22 @@ CGEventArray** ArraySlot(CGLevelObject* object, const char16_t* name, bool* isSw
     for (const SEntry& e : kEntries) {
         if (NameIs(name, e.switchName) || NameIs(name, e.objectName)) {
             if (isSwitch) *isSwitch = NameIs(name, e.switchName);
-            return &(object->*e.member);
+            return &(this->*e.member);
         }
     }
     return nullptr;
 }
 
-template <CGEventArray* CGLevelObject::*M>
+namespace {
+
+template <TRefPtr<CGEventArray> CGLevelObject::*M>
 void GetSwitch(CEditParams* self, void* out) {
-    *static_cast<bool*>(out) = (Self(self)->*M) != nullptr;
+    *static_cast<bool*>(out) = static_cast<bool>(Self(self)->*M);
 }
 
-template <CGEventArray* CGLevelObject::*M>
+template <TRefPtr<CGEventArray> CGLevelObject::*M>
 void GetArrayObject(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = Self(self)->*M;
+    *static_cast<CEditParams**>(out) = (Self(self)->*M).Get();
 }
 
 } // namespace
@@ -182,14 +186,14 @@ bool CGLevelObject::SetParam(const char16_t* name, const CEditParamValue& value)
         return true;
     }
     bool isSwitch = false;
-    if (CGEventArray** slot = ArraySlot(this, name, &isSwitch)) {
+    if (TRefPtr<CGEventArray>* slot = EventListSlot(name, &isSwitch)) {
         // The switches create or drop the array and still answer false; the array rows are read only.
         if (isSwitch && type == EPT_BOOL) {
             if (value.m_blValue && !*slot) {
-                *slot = new CGEventArray;
+                *slot = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
             } else if (!value.m_blValue && *slot) {
                 (*slot)->Clear();
-                ReleaseRef(*slot);
+                slot->Reset();
             }
         }
         return false;

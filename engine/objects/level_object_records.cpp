@@ -22,14 +22,14 @@ void WriteEventArray(CGRecordWriter& w, CGFile& file, CGEventArray* events) {
 
 // Presence word, then the array when present: created when the object holds none; an absent
 // array leaves the object's unchanged.
-void ReadEventArray(CGRecordReader& r, CGEventArray*& events) {
+void ReadEventArray(CGRecordReader& r, TRefPtr<CGEventArray>& events) {
     if (!r.ReadBool32() || !r.Ok()) return;
     CGFile* file = r.GetFile();
     if (!file) {
         r.Fail(u"event array without a stream");
         return;
     }
-    if (!events) events = new CGEventArray;
+    if (!events) events = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
     if (!events->LoadAtDepth(*file, 1)) r.Fail(u"event array");
 }
 
@@ -60,10 +60,10 @@ void CGLevelObject::SaveCommonFields(CGRecordWriter& w, CGFile& file) {
     w.WriteInt32(m_nUserExecFlags);
     w.WriteVec3(m_vInitialPos);
     w.WriteString(m_strInitialPosFramePath);
-    if (w.Ok()) WriteEventArray(w, file, m_pArrOnSetToCursorEvents);
-    if (w.Ok()) WriteEventArray(w, file, m_pArrOnDropFromCursorEvents);
+    if (w.Ok()) WriteEventArray(w, file, m_pArrOnSetToCursorEvents.Get());
+    if (w.Ok()) WriteEventArray(w, file, m_pArrOnDropFromCursorEvents.Get());
     w.WriteVec3(m_vDragPosDelta);
-    if (w.Ok()) WriteEventArray(w, file, m_pArrOnClickEvents);
+    if (w.Ok()) WriteEventArray(w, file, m_pArrOnClickEvents.Get());
     w.WriteString(m_strOnIncorrectDropMsg);
     w.WriteString(m_strOnSetToCursorSndID);
     w.WriteInt32(m_nVisibilityMode);

@@ -156,7 +156,7 @@ CGPathLevelObject::CGPathEventHandler* CGPathLevelObject::GetHandler(int32_t ind
 }
 
 void CGPathLevelObject::Adopt(CGLevelObject* object) {
-    if (m_pFrame) object->SetFrame(m_pFrame);
+    if (m_pFrame) object->SetFrame(m_pFrame.Get());
     object->SetParent(this);
 }
 
@@ -220,7 +220,7 @@ int32_t CGPathLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
             }
         }
         if ((object->m_nFlags & EGLevObjFlags_UpdateMask) || object->m_fVibroTime > 0.0f ||
-            object->m_pAttachedObject)
+            object->PeekAttachedObject())
             object->OnTimeUpdate(tickId, dt);
     }
     FireMarkers();
@@ -309,8 +309,8 @@ bool CGPathLevelObject::RemoveChildAt(int32_t index) {
     if (!record) return false;
     if (CGLevelObject* object = record->m_pLO) {
         TRefPtr<CGLevelObject> hold(object);
-        ReleaseRef(object->m_pParent);
-        ReleaseRef(object->m_pFrame);
+        object->SetParent(nullptr);
+        object->CGLevelObject::SetFrame(nullptr);
         object->CleanUp();
     }
     return m_arrObjects.RemoveRefAt(static_cast<uint32_t>(index));

@@ -14,11 +14,11 @@ namespace DI20 {
 namespace scene_control {
 
 bool SendEventList(CGLevelObject* sender, const TRefArray<CGEvent>& list) {
-    if (!sender || !sender->m_pFrame) return false;
+    if (!sender || !sender->PeekFrame()) return false;
     TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(sender->GetLogicVM());
     if (!vm) return false;
     TRefPtr<CGLevelObject> holdSender(sender);
-    TRefPtr<IGLevelFrame> frame(sender->m_pFrame);
+    TRefPtr<IGLevelFrame> frame(sender->PeekFrame());
     TRefArray<CGEvent> snapshot;
     for (uint32_t i = 0; i < list.GetCount(); ++i)
         if (list.GetAt(i)) snapshot.AppendRef(list.GetAt(i));

@@ -185,7 +185,7 @@ int32_t CGTxtMsgLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t done = CGLevelObject::OnTimeUpdate(tickId, dt);
     if (done != 0) return done;
     if (m_pIcon && ((m_pIcon->m_nFlags & EGLevObjFlags_UpdateMask) || m_pIcon->m_fVibroTime > 0.0f ||
-                    m_pIcon->m_pAttachedObject))
+                    m_pIcon->PeekAttachedObject()))
         m_pIcon->OnTimeUpdate(tickId, dt);
     if (m_fDelayLeft >= 0.0f) {
         m_fDelayLeft -= dt;

@@ -38,7 +38,7 @@ void CGLevelFrame::OnTimeUpdate(int32_t tickId, float dt, bool updateChildren, b
     for (int32_t i = static_cast<int32_t>(objects.GetCount()) - 1; i >= 0; --i) {
         CGLevelObject* o = objects.GetAt(static_cast<uint32_t>(i));
         if (IndexOfChild(o) < 0) continue;
-        if ((o->m_nFlags & EGLevObjFlags_UpdateMask) || o->m_fVibroTime > 0.0f || o->m_pAttachedObject)
+        if ((o->m_nFlags & EGLevObjFlags_UpdateMask) || o->m_fVibroTime > 0.0f || o->PeekAttachedObject())
             o->OnTimeUpdate(tickId, dt);
         if (removeDead && !o->IsAlive() && m_pLevel && m_pLevel->IsLogicActive()) {
             const char16_t* id = o->GetID();
@@ -301,7 +301,7 @@ bool CGLevelFrame::RenderObjects(CGERenderer* renderer, bool topLayer) {
         objects.GetAt(i)->Render(renderer);
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* o = objects.GetAt(i);
-        if (o->m_pAttachedObject) o->RenderAttached(renderer);
+        if (o->PeekAttachedObject()) o->RenderAttached(renderer);
     }
     return true;
 }

@@ -53,7 +53,7 @@ void CollectHintObjects(const CGLogicPredicate& predicate, TRefArray<CGLevelObje
 bool HasHintObjectIn(const CGLogicPredicate& predicate, const CGLevelFrame* frame) {
     for (uint32_t i = 0; i < predicate.m_arrLeft.GetCount(); ++i) {
         const CGLetter* letter = predicate.m_arrLeft.GetAt(i);
-        if (letter->IsHint() && letter->IsObject() && letter->GetObject()->m_pFrame == frame) return true;
+        if (letter->IsHint() && letter->IsObject() && letter->GetObject()->PeekFrame() == frame) return true;
     }
     return false;
 }
@@ -195,10 +195,10 @@ uint32_t CGLogicVM::HighLightHintProduction(CGLogicPredicate* predicate, bool au
     uint32_t result = 0;
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* object = objects.GetAt(i);
-        if (!object->m_pFrame) continue;
-        const bool inRoot = m_pRootFrame && object->m_pFrame == m_pRootFrame.Get();
-        const bool attach = !automatic || (!object->m_pAttachedObject && !inRoot);
-        ShowHintClone(hintTemplate.Get(), object, HintPosOf(*object), attach);
+        if (!object->PeekFrame()) continue;
+        const bool inRoot = m_pRootFrame && object->PeekFrame() == m_pRootFrame;
+        const bool attach = !automatic || (!object->PeekAttachedObject() && !inRoot);
+        ShowHintClone(hintTemplate, object, HintPosOf(*object), attach);
         result |= 0x1;
         if (inRoot) {
             result |= 0x2;
@@ -222,7 +222,7 @@ bool CGLogicVM::HighLightGlintObject(CGLevelObject* object) {
     const TRefPtr<CGLevelObject> keepObject(object);
     const TRefPtr<CGHintLevelObject> keepTemplate(hintTemplate);
     hintTemplate->RunCommonEvents();
-    if (object->m_pFrame) ShowHintClone(hintTemplate, object, HintPosOf(*object), true);
+    if (object->PeekFrame()) ShowHintClone(hintTemplate, object, HintPosOf(*object), true);
     return true;
 }
 
@@ -271,7 +271,7 @@ int32_t CGLogicVM::GetHintFramePaths(CGStringArray& out, const char16_t* separat
         p->ResetLetters();
         for (uint32_t k = 0; k < objects.GetCount(); ++k) {
             // Objects live only in this library's frames.
-            auto* frame = static_cast<CGLevelFrame*>(objects.GetAt(k)->m_pFrame);
+            auto* frame = static_cast<CGLevelFrame*>(objects.GetAt(k)->PeekFrame());
             if (!frame || !(frame->m_nFlags & EGFrameFlags_Discovered) ||
                 (frame->m_nFlags & EGFrameFlags_LockDiscover))
                 continue;

@@ -412,8 +412,8 @@ uint32_t CGLogicVM::ClickObject(CGLevelObject* object, CGLevelFrame* frame, floa
     if (!object) return 0;
     const TRefPtr<CGLevelObject> keep(object);
     uint32_t r = 0;
-    if (object->IsEnabled() && object->m_pArrOnClickEvents)
-        object->m_pArrOnClickEvents->SendEvents(this, frame);
+    if (object->IsEnabled() && object->PeekOnClickEvents())
+        object->PeekOnClickEvents()->SendEvents(this, frame);
 
     bool consumed = false;
     if (object->IsEnabled() && Has(object, EGLevObjFlags_WantUI)) {
@@ -591,9 +591,9 @@ bool CGLogicVM::AttachCursorObject(CGLevelObject* object, CGLevelFrame* frame) {
     CGVec3 pos;
     object->GetPos(pos);
     object->SetPos(m_fLastMouseX, m_fLastMouseY, pos.z);
-    SetCursorVariable(m_pRootFrame.Get(), object, true);
-    if (object->m_pArrOnSetToCursorEvents)
-        object->m_pArrOnSetToCursorEvents->SendEvents(this, m_pCurrentFrame.Get());
+    SetCursorVariable(m_pRootFrame, object, true);
+    if (object->PeekOnSetToCursorEvents())
+        object->PeekOnSetToCursorEvents()->SendEvents(this, m_pCurrentFrame);
     return true;
 }
 
@@ -624,9 +624,9 @@ bool CGLogicVM::DetachCursorObject() {
         object->MoveToInitialPos();
         if (m_pRootFrame) m_pRootFrame->AddChild(object);
     }
-    SetCursorVariable(m_pRootFrame.Get(), object, false);
-    if (object->m_pArrOnDropFromCursorEvents)
-        object->m_pArrOnDropFromCursorEvents->SendEvents(this, m_pCurrentFrame.Get());
+    SetCursorVariable(m_pRootFrame, object, false);
+    if (object->PeekOnDropFromCursorEvents())
+        object->PeekOnDropFromCursorEvents()->SendEvents(this, m_pCurrentFrame);
     return true;
 }
 

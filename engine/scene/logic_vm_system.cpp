@@ -69,7 +69,7 @@ void CGLogicVM::ClearHintHighlights(CGLevelFrame* frame) {
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
         CGLevelObject* o = objects.GetAt(i);
         if (o->GetCLSID() == 31) o->ChangeFlags(0, EGLevObjFlags_Visible);
-        if (o->m_pAttachedObject) o->DetachObject();
+        if (o->PeekAttachedObject()) o->DetachObject();
     }
     objects.ReleaseAll();
 }

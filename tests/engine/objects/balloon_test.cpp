@@ -468,7 +468,7 @@ TEST_F(Balloon, ClonesAndRecords) {
     EXPECT_EQ(std::u16string(clone->GetOnCloseVarName()), u"v");
     EXPECT_EQ(clone->m_fDelayLeft, -1.0f);
     ASSERT_NE(clone->m_pIcon, nullptr);
-    EXPECT_EQ(clone->m_pIcon->m_pParent, nullptr);
+    EXPECT_EQ(clone->m_pIcon->PeekParent(), nullptr);
     Destroy(clone);
 
     const std::vector<uint8_t> bytes = SaveBytes(balloon);

@@ -86,7 +86,7 @@ TEST(Container, ChildListOperations) {
     CGContainerLevelObject* box = new CGContainerLevelObject;
     CGActiveRectLevelObject* a = AddRect(box, u"a", 0, 0, 0);
     CGActiveRectLevelObject* b = AddRect(box, u"b", 0, 0, 0);
-    EXPECT_EQ(a->m_pParent, box);
+    EXPECT_EQ(a->PeekParent(), box);
     EXPECT_EQ(box->IndexOfChild(b), 1);
     EXPECT_FALSE(box->AddChild(nullptr));
     EXPECT_FALSE(box->InsertChild(0, a));
@@ -94,7 +94,7 @@ TEST(Container, ChildListOperations) {
     EXPECT_EQ(box->GetChild(5), nullptr);
     b->AddRef();
     EXPECT_TRUE(box->RemoveChild(b));
-    EXPECT_EQ(b->m_pParent, nullptr);
+    EXPECT_EQ(b->PeekParent(), nullptr);
     EXPECT_FALSE(box->RemoveChild(b));
     EXPECT_FALSE(box->RemoveChildAt(3));
     b->Release();
@@ -103,7 +103,7 @@ TEST(Container, ChildListOperations) {
     // Frames reach every child.
     CTestFrame* frame = new CTestFrame;
     frame->AddChild(box);
-    EXPECT_EQ(a->m_pFrame, frame);
+    EXPECT_EQ(a->PeekFrame(), frame);
     box->Release();
     frame->Clear();
     frame->Release();
@@ -180,8 +180,8 @@ TEST(Container, CloneKeepsUnitScaleAndMarksTheID) {
     ASSERT_EQ(clone->GetChildCount(), 1);
     CGLevelObject* child = clone->GetChild(0);
     EXPECT_EQ(std::u16string(child->GetID()), u"r_clone");
-    EXPECT_EQ(child->m_pParent, nullptr); // until SetFrame or a re-add
-    EXPECT_EQ(child->m_pFrame, nullptr);
+    EXPECT_EQ(child->PeekParent(), nullptr); // until SetFrame or a re-add
+    EXPECT_EQ(child->PeekFrame(), nullptr);
     child->Release();
     Destroy(clone);
     Destroy(box);

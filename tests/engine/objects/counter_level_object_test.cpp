@@ -231,12 +231,12 @@ TEST_F(Counter, HoldsOneChild) {
     CGActiveRectLevelObject* first = new CGActiveRectLevelObject;
     CGActiveRectLevelObject* second = new CGActiveRectLevelObject;
     EXPECT_TRUE(counter->AddChild(first));
-    EXPECT_EQ(first->m_pParent, counter);
-    EXPECT_EQ(first->m_pFrame, frame);
+    EXPECT_EQ(first->PeekParent(), counter);
+    EXPECT_EQ(first->PeekFrame(), frame);
     EXPECT_TRUE(counter->AddChild(second));
     EXPECT_EQ(counter->GetChildCount(), 1);
-    EXPECT_EQ(first->m_pParent, nullptr);
-    EXPECT_EQ(first->m_pFrame, nullptr);
+    EXPECT_EQ(first->PeekParent(), nullptr);
+    EXPECT_EQ(first->PeekFrame(), nullptr);
     EXPECT_EQ(counter->IndexOfChild(second), 0);
     EXPECT_EQ(counter->IndexOfChild(first), -1);
     EXPECT_FALSE(counter->RemoveChild(first));
@@ -264,7 +264,7 @@ TEST_F(Counter, HoldsOneChild) {
 
     EXPECT_TRUE(counter->RemoveChild(second));
     EXPECT_EQ(counter->GetChildCount(), 0);
-    EXPECT_EQ(second->m_pParent, nullptr);
+    EXPECT_EQ(second->PeekParent(), nullptr);
     first->Release();
     second->Release();
     frame->Clear();
@@ -306,7 +306,7 @@ TEST_F(Counter, RecordsRoundTrip) {
     EXPECT_EQ(std::u16string(copy->GetID()), u"counter_keys");
     ASSERT_NE(copy->m_pChild, nullptr);
     EXPECT_EQ(std::u16string(copy->m_pChild->GetID()), u"icon");
-    EXPECT_EQ(copy->m_pChild->m_pParent, copy);
+    EXPECT_EQ(copy->m_pChild->PeekParent(), copy);
     EXPECT_EQ(copy->m_nTotal, 300);
     EXPECT_EQ(copy->GetValue(), 12);
     EXPECT_TRUE(copy->m_blTotalForwardCounter);
@@ -478,7 +478,7 @@ TEST_F(Counter, PropertiesAndClone) {
     EXPECT_EQ(std::u16string(clone->GetID()), u"counter_keys_clone");
     ASSERT_NE(clone->m_pChild, nullptr);
     EXPECT_NE(clone->m_pChild, counter->m_pChild);
-    EXPECT_EQ(clone->m_pChild->m_pParent, clone);
+    EXPECT_EQ(clone->m_pChild->PeekParent(), clone);
     EXPECT_EQ(Text(clone), u"(20!");
     EXPECT_EQ(clone->m_nTotal, 300);
     EXPECT_FLOAT_EQ(clone->m_vPos.x, 0.0f); // position and alpha keep their defaults

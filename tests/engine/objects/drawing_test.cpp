@@ -82,7 +82,7 @@ TEST(Drawing, ContainerMultipliesItsRowVectorMatrix) {
     CGActiveRectLevelObject* rect = new CGActiveRectLevelObject;
     rect->SetPos(3, 4, 0);
     rect->AttachObject(attached);
-    EXPECT_EQ(attached->m_pParent, rect);
+    EXPECT_EQ(attached->PeekParent(), rect);
     renderer->SetWorldMatrix(kIdentityMatrix);
     rect->RenderAttached(renderer);
     ASSERT_EQ(attached->m_drawn.size(), 1u);

@@ -313,12 +313,12 @@ TEST_F(CHintTest, LifeFollowsTheChildrenAndDeadClonesAreDropped) {
     target->AttachObject(clone);
     clone->Release();
     target->OnTimeUpdate(1, 0.1f);
-    ASSERT_EQ(target->m_pAttachedObject, clone);
+    ASSERT_EQ(target->PeekAttachedObject(), clone);
     CGLevelObject* cloneChild = clone->GetChild(0);
     static_cast<CLifeObject*>(cloneChild)->m_blAlive = false;
     cloneChild->Release();
     target->OnTimeUpdate(2, 0.1f);
-    EXPECT_EQ(target->m_pAttachedObject, nullptr);
+    EXPECT_EQ(target->PeekAttachedObject(), nullptr);
     Destroy(target);
     Destroy(hint);
 }

@@ -281,18 +281,18 @@ TEST(LevelObjectEvents, OutputNamesCategoryAndCopy) {
     EXPECT_FLOAT_EQ(rect->m_vPos.x, 7.0f);
 
     // CopyFrom clones the source's event arrays and keeps its own where the source has none.
-    rect->m_pArrOnClickEvents = new CGEventArray;
+    rect->SetOnClickEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray).Get());
     CGEvent* event = CGEvent::CreateEvent(EGLEID_LogicEvent);
-    rect->m_pArrOnClickEvents->Append(event);
+    rect->PeekOnClickEvents()->Append(event);
     event->Release();
     CGActiveRectLevelObject* copy = new CGActiveRectLevelObject;
-    copy->m_pArrOnDropFromCursorEvents = new CGEventArray;
+    copy->SetOnDropFromCursorEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray).Get());
     copy->m_nUserExecFlags = 3;
     copy->CopyFrom(rect);
-    ASSERT_NE(copy->m_pArrOnClickEvents, nullptr);
-    ASSERT_EQ(copy->m_pArrOnClickEvents->GetCount(), 1);
-    EXPECT_NE(copy->m_pArrOnClickEvents->GetAt(0), rect->m_pArrOnClickEvents->GetAt(0));
-    EXPECT_NE(copy->m_pArrOnDropFromCursorEvents, nullptr);
+    ASSERT_NE(copy->PeekOnClickEvents(), nullptr);
+    ASSERT_EQ(copy->PeekOnClickEvents()->GetCount(), 1);
+    EXPECT_NE(copy->PeekOnClickEvents()->GetAt(0), rect->PeekOnClickEvents()->GetAt(0));
+    EXPECT_NE(copy->PeekOnDropFromCursorEvents(), nullptr);
     EXPECT_EQ(copy->m_nUserExecFlags, 3);
     EXPECT_EQ(copy->m_nInventoryCategory, EGLevObjInventoryCategory_InitialPlaceItems);
     EXPECT_EQ(copy->m_strInitialPosFramePath.Compare(u"scene\\"), 0);

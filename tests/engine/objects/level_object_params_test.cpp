@@ -81,18 +81,18 @@ TEST(LevelObjectParams, EdgeCases) {
              v.m_nType = EPT_BOOL;
              v.m_blValue = true;
              EXPECT_FALSE(o->SetParam(u"bool_m_pArrOnClickEvents", v));
-             ASSERT_NE(o->m_pArrOnClickEvents, nullptr);
+             ASSERT_NE(o->PeekOnClickEvents(), nullptr);
              CEditParamValue r;
              ASSERT_TRUE(o->GetParam(u"bool_m_pArrOnClickEvents", r));
              EXPECT_TRUE(r.m_blValue);
              CEditParamValue arr;
              ASSERT_TRUE(o->GetParam(u"m_pArrOnClickEvents", arr));
              CEditParams* held = arr.GetObject();
-             EXPECT_EQ(held, o->m_pArrOnClickEvents);
+             EXPECT_EQ(held, o->PeekOnClickEvents());
              if (held) held->Release();
              v.m_blValue = false;
              EXPECT_FALSE(o->SetParam(u"bool_m_pArrOnClickEvents", v));
-             EXPECT_EQ(o->m_pArrOnClickEvents, nullptr);
+             EXPECT_EQ(o->PeekOnClickEvents(), nullptr);
          }},
         {"captions and names",
          [](CNoticeSpy* o) {

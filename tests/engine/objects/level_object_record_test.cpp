@@ -47,9 +47,9 @@ CGContainerLevelObject* MakeTree() {
     a->SetID(u"a");
     a->SetPos(10, 20, 1);
     a->m_blEnableDrawing = false;
-    a->m_pArrOnClickEvents = new CGEventArray;
+    a->SetOnClickEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray).Get());
     CGEvent* event = CGEvent::CreateEvent(EGLEID_LogicEvent);
-    a->m_pArrOnClickEvents->Append(event);
+    a->PeekOnClickEvents()->Append(event);
     event->Release();
     CGActiveRectLevelObject* b = new CGActiveRectLevelObject;
     b->SetID(u"b");
@@ -152,7 +152,7 @@ TEST_F(LevelObjectRecord, OldFlagWordsAreRewritten) {
 TEST_F(LevelObjectRecord, PresenceWords) {
     CGLevelObject* object = new CGLevelObject;
     std::vector<uint8_t> absent = SaveBytes(object);
-    object->m_pArrOnClickEvents = new CGEventArray;
+    object->SetOnClickEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray).Get());
     std::vector<uint8_t> present = SaveBytes(object);
     object->Release();
     // The click presence word sits after the drag delta; an empty array follows it when present.
@@ -163,12 +163,12 @@ TEST_F(LevelObjectRecord, PresenceWords) {
 
     CGLevelObject* read = ReadBytes(present);
     ASSERT_NE(read, nullptr);
-    EXPECT_NE(read->m_pArrOnClickEvents, nullptr);
-    EXPECT_EQ(read->m_pArrOnSetToCursorEvents, nullptr);
+    EXPECT_NE(read->PeekOnClickEvents(), nullptr);
+    EXPECT_EQ(read->PeekOnSetToCursorEvents(), nullptr);
     read->Release();
     read = ReadBytes(absent);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->m_pArrOnClickEvents, nullptr);
+    EXPECT_EQ(read->PeekOnClickEvents(), nullptr);
     read->Release();
 }
 
@@ -199,9 +199,9 @@ TEST_F(LevelObjectRecord, TreeRoundTripIsByteIdentical) {
     EXPECT_TRUE(box->m_blRemoveIfDeadChilds);
     CGLevelObject* a = box->FindChild(u"a");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->m_pParent, read);
+    EXPECT_EQ(a->PeekParent(), read);
     EXPECT_FALSE(static_cast<CGActiveRectLevelObject*>(a)->m_blEnableDrawing);
-    EXPECT_EQ(a->m_pArrOnClickEvents->GetCount(), 1);
+    EXPECT_EQ(a->PeekOnClickEvents()->GetCount(), 1);
     a->Release();
     Destroy(read);
     Destroy(root);
@@ -299,9 +299,9 @@ TEST_F(LevelObjectRecord, UnregisteredChildFailsTheContainer) {
 TEST_F(LevelObjectRecord, TruncatedContainerFailsAtEveryByte) {
     CGContainerLevelObject* box = new CGContainerLevelObject;
     CGActiveRectLevelObject* rect = new CGActiveRectLevelObject;
-    rect->m_pArrOnClickEvents = new CGEventArray;
+    rect->SetOnClickEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray).Get());
     CGEvent* event = CGEvent::CreateEvent(EGLEID_MoveEvent);
-    rect->m_pArrOnClickEvents->Append(event);
+    rect->PeekOnClickEvents()->Append(event);
     event->Release();
     box->AddChild(rect);
     rect->Release();

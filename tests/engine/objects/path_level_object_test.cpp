@@ -249,7 +249,7 @@ TEST_F(PathTest, RecordsRoundTripAndRefuseBadInput) {
     auto* path = static_cast<CGPathLevelObject*>(copy);
     ASSERT_EQ(path->GetChildCount(), 1);
     EXPECT_EQ(path->GetHandlerCount(), 1);
-    EXPECT_EQ(path->GetRecord(0)->m_pLO->m_pParent, copy);
+    EXPECT_EQ(path->GetRecord(0)->m_pLO->PeekParent(), copy);
     Destroy(copy);
     ExpectEveryCutRefused(m_pPath);
 

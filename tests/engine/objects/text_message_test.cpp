@@ -95,7 +95,7 @@ TEST_F(TextMessage, LaysOutTheTextBesideTheIcon) {
     icon->GetLocalPos(pos);
     EXPECT_EQ(pos.x, message->m_rcFrame.left + 10.0f + 20.0f);
     EXPECT_EQ(pos.y, 0.0f);
-    EXPECT_EQ(icon->m_pParent, message);
+    EXPECT_EQ(icon->PeekParent(), message);
     // The icon's place: one child, held with a reference; index 1 is nothing.
     EXPECT_EQ(message->GetChildCount(), 1);
     EXPECT_FALSE(message->RemoveChildAt(1));
@@ -186,7 +186,7 @@ TEST_F(TextMessage, ClonesAndRecords) {
     EXPECT_EQ(clone->m_rcText.left, message->m_rcText.left);
     ASSERT_NE(clone->m_pIcon, nullptr);
     EXPECT_NE(clone->m_pIcon, message->m_pIcon);
-    EXPECT_EQ(clone->m_pIcon->m_pParent, nullptr);
+    EXPECT_EQ(clone->m_pIcon->PeekParent(), nullptr);
     Destroy(clone);
 
     const std::vector<uint8_t> bytes = SaveBytes(message);

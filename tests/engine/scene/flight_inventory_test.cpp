@@ -109,7 +109,7 @@ TEST_F(CFlightTest, InventoryFlightsUsePlaceholderOrVisibleIcon) {
         // The clone belonged to no frame; at the end it is let go.
         EXPECT_EQ(flying->m_nFlags & EGLevObjFlags_DrawnByHandler, 0u);
         if (c.clone) {
-            EXPECT_EQ(flying->m_pFrame, nullptr);
+            EXPECT_EQ(flying->PeekFrame(), nullptr);
             EXPECT_EQ(flying->GetRefCount(), 1);
         }
         EXPECT_TRUE(Visible(icon));

@@ -545,7 +545,7 @@ TEST_F(CSceneTest, FrameChildOperations) {
     c->m_nFlags = 0x6;
     EXPECT_TRUE(f->InsertChild(1, c));
     EXPECT_EQ(c->m_nDrawOrder, 99);
-    EXPECT_EQ(c->m_pFrame, static_cast<IGLevelFrame*>(f.Get()));
+    EXPECT_EQ(c->PeekFrame(), static_cast<IGLevelFrame*>(f.Get()));
     EXPECT_TRUE(f->SwapChildren(0, 2));
     EXPECT_EQ(a->m_nDrawOrder, 700);
     EXPECT_EQ(b->m_nDrawOrder, 500);
@@ -565,7 +565,7 @@ TEST_F(CSceneTest, FrameChildOperations) {
     list.ReleaseAll();
 
     EXPECT_TRUE(f->RemoveChild(c));
-    EXPECT_EQ(c->m_pFrame, nullptr);
+    EXPECT_EQ(c->PeekFrame(), nullptr);
     EXPECT_FALSE(f->RemoveChild(c));
     EXPECT_FALSE(f->RemoveChildAt(5));
     c->Release();

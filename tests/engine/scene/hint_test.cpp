@@ -89,7 +89,7 @@ protected:
     }
 
     static std::u16string AttachedID(CGLevelObject* o) {
-        return o->m_pAttachedObject ? std::u16string(o->m_pAttachedObject->GetID()) : u"";
+        return o->PeekAttachedObject() ? std::u16string(o->PeekAttachedObject()->GetID()) : u"";
     }
 
     // The highlights the journal noted ("<object>:0"), taken out of it.
@@ -151,17 +151,17 @@ TEST_F(CHintTest, PlayerHintClonesTheFirstSuitableTemplateOntoEachHintObject) {
     EXPECT_TRUE(vm->DoHint());
     EXPECT_EQ(AttachedID(a), u"chosen_clone");
     EXPECT_EQ(AttachedID(b), u"chosen_clone");
-    EXPECT_EQ(c->m_pAttachedObject, nullptr);
+    EXPECT_EQ(c->PeekAttachedObject(), nullptr);
     CGVec3 pos;
-    a->m_pAttachedObject->GetPos(pos);
+    a->PeekAttachedObject()->GetPos(pos);
     EXPECT_EQ(pos.x, 10.0f);
     EXPECT_EQ(pos.y, 20.0f);
     EXPECT_EQ(pos.z, 0.0f);
-    b->m_pAttachedObject->GetPos(pos);
+    b->PeekAttachedObject()->GetPos(pos);
     EXPECT_EQ(pos.x, 0.0f);
     EXPECT_EQ(pos.y, 0.0f);
     // Shown again from nothing: the fade-in starts anew.
-    CGLevelObject* clone = a->m_pAttachedObject;
+    CGLevelObject* clone = a->PeekAttachedObject();
     EXPECT_NE(clone->m_nFlags & EGLevObjFlags_Visible, 0u);
     EXPECT_NE(clone->m_nFlags & EGLevObjFlags_AlphaFadeIn, 0u);
     EXPECT_EQ(clone->m_fFadeAlpha, clone->m_fMinAlphaValue);
@@ -238,7 +238,7 @@ TEST_F(CHintTest, OnlyUsableRulesShowingSomethingInTheCurrentFrameAreCandidates)
     EXPECT_EQ(vm->CollectHintPredicates(candidates), 0);
     EXPECT_FALSE(AnyLetterResolved(*parentOnly));
     EXPECT_FALSE(vm->DoHint());
-    EXPECT_EQ(a->m_pAttachedObject, nullptr);
+    EXPECT_EQ(a->PeekAttachedObject(), nullptr);
     EXPECT_EQ(client.events, std::vector<int32_t>{EGLEID_CmdStringEvent});
 
     CGLogicPredicate* good = AddHintRule(*cur, u"good", {u"*a", u"*item"});
@@ -272,8 +272,8 @@ TEST_F(CHintTest, WithoutASuitableTemplateNothingShowsAndTheRuleIsStampedTried) 
         rule->m_nHintStamp = -1;
         EXPECT_EQ(vm->HintStep(false), 0u) << std::string(c.name, c.name + 4);
         EXPECT_EQ(rule->m_nHintStamp, 0);
-        EXPECT_EQ(a->m_pAttachedObject, nullptr);
-        EXPECT_EQ(b->m_pAttachedObject, nullptr);
+        EXPECT_EQ(a->PeekAttachedObject(), nullptr);
+        EXPECT_EQ(b->PeekAttachedObject(), nullptr);
         EXPECT_FALSE(AnyLetterResolved(*rule));
     }
     // A glint needs an automatic template serving one object: minimum 2 never does.
@@ -310,13 +310,13 @@ TEST_F(CHintTest, AnObjectWithAHintInsideGetsTheCloneAtItsOwnPoint) {
     EXPECT_EQ(vm->HintStep(false), 3u);
     EXPECT_EQ(AttachedID(game), u"player_clone");
     CGVec3 pos;
-    game->m_pAttachedObject->GetPos(pos);
+    game->PeekAttachedObject()->GetPos(pos);
     EXPECT_EQ(pos.x, 300.0f);
     EXPECT_EQ(pos.y, 400.0f);
     EXPECT_EQ(pos.z, 0.0f);
-    EXPECT_EQ(quiet->m_pAttachedObject, nullptr);
-    EXPECT_EQ(unflagged->m_pAttachedObject, nullptr);
-    EXPECT_EQ(a->m_pAttachedObject, nullptr);
+    EXPECT_EQ(quiet->PeekAttachedObject(), nullptr);
+    EXPECT_EQ(unflagged->PeekAttachedObject(), nullptr);
+    EXPECT_EQ(a->PeekAttachedObject(), nullptr);
     EXPECT_EQ(client.insideHints, std::vector<std::u16string>{u"game:player"});
     EXPECT_TRUE(vm->DoHintInsideObject(true));
     EXPECT_EQ(AttachedID(game), u"auto_clone");

@@ -101,9 +101,17 @@ protected:
         EXPECT_TRUE(vm->AttachCursorObject(item, root.Get()));
         return item;
     }
-    static void AddEvent(CGEventArray*& slot, CGEvent* event) {
-        if (!slot) slot = new CGEventArray();
-        slot->Append(event);
+    // Appends event to the object's list (the property name), made through the editor's switch.
+    static void AddEvent(CGLevelObject* o, const char16_t* list, CGEvent* event) {
+        CEditParamValue on;
+        on.m_nType = EPT_BOOL;
+        on.m_blValue = true;
+        o->SetParam((u"bool_" + std::u16string(list)).c_str(), on);
+        CEditParamValue held;
+        ASSERT_TRUE(o->GetParam(list, held));
+        TRefPtr<CEditParams> events = TRefPtr<CEditParams>::Adopt(held.GetObject());
+        ASSERT_TRUE(events);
+        static_cast<CGEventArray*>(events.Get())->Append(event);
     }
     static void RemoveAllObjects(CGLevelFrame& f) {
         while (f.GetChildCount() > 0)
@@ -300,8 +308,8 @@ TEST_F(CMouseTest, PickedUpObjectFollowsTheMouseAndARightPressPutsItBack) {
         CRecObject* onSet = AddRec(*root, u"onset");
         CRecObject* onDrop = AddRec(*root, u"ondrop");
         onSet->markProcessed = onDrop->markProcessed = true;
-        AddEvent(key->m_pArrOnSetToCursorEvents, ToRootObject(u"onset").Get());
-        AddEvent(key->m_pArrOnDropFromCursorEvents, ToRootObject(u"ondrop").Get());
+        AddEvent(key, u"m_pArrOnSetToCursorEvents", ToRootObject(u"onset").Get());
+        AddEvent(key, u"m_pArrOnDropFromCursorEvents", ToRootObject(u"ondrop").Get());
 
         EXPECT_EQ(Press(200, 200), EGClickResult_Attached);
         EXPECT_EQ(cur->IndexOfChild(key), -1);
@@ -606,7 +614,7 @@ TEST_F(CMouseTest, APressThatPressesItselfAgainEndsAtTheNestingGuard) {
     auto again = CmdEvent(EGCEC_SendMouseLBtnDown);
     again->m_strArg1.Assign(u"100");
     again->m_strArg2.Assign(u"100");
-    AddEvent(echo->m_pArrOnClickEvents, again.Get());
+    AddEvent(echo, u"m_pArrOnClickEvents", again.Get());
     Press(100, 100);
     EXPECT_GT(client.clicks.size(), 1u);
     EXPECT_LE(client.clicks.size(), static_cast<size_t>(kMaxLogicNesting) + 1);
@@ -623,14 +631,14 @@ TEST_F(CMouseTest, DropEventsSeeTheObjectOffTheCursor) {
         CUIRect* item = AddUI(*root, u"item", kOn, 900, 700);
         auto e = CmdEvent(code);
         e->m_strArg1.Assign(u"item");
-        AddEvent(item->m_pArrOnDropFromCursorEvents, e.Get());
+        AddEvent(item, u"m_pArrOnDropFromCursorEvents", e.Get());
         ASSERT_TRUE(vm->AttachCursorObject(item, root.Get()));
         EXPECT_TRUE(vm->DetachCursorObject());
         const bool again = code == EGCEC_SetCursorObjectFromInventory;
         EXPECT_EQ(vm->HasCursorObject(), again);
         EXPECT_EQ(CountIn(*root, item), again ? 0 : 1);
         if (again) {
-            item->m_pArrOnDropFromCursorEvents->Clear();
+            item->PeekOnDropFromCursorEvents()->Clear();
             vm->DetachCursorObject();
         }
     }
@@ -643,7 +651,7 @@ TEST_F(CMouseTest, AClickedObjectDeletedByItsOwnClickEvents) {
     doomed->m_strEnableSound.Assign(u"snd_click");
     auto del = CmdEvent(EGCEC_DeleteObject);
     del->SetLOID(u"doomed");
-    AddEvent(doomed->m_pArrOnClickEvents, del.Get());
+    AddEvent(doomed, u"m_pArrOnClickEvents", del.Get());
 
     EXPECT_EQ(Press(100, 100), EGClickResult_LBtnDown | EGClickResult_SoundEnabled);
     EXPECT_EQ(cur->PeekObjects().GetCount(), 0u);
@@ -664,7 +672,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), u"lamp:0") != journal.end());
     EXPECT_EQ(vm->PeekCursorObject(), lamp);
     EXPECT_EQ(CountIn(*root, lamp), 0);
-    EXPECT_EQ(lamp->m_nLastTickID, static_cast<int32_t>(level->m_nTickID));
+    EXPECT_EQ(lamp->GetLastTickID(), static_cast<int32_t>(level->m_nTickID));
 
     // A rule that picks up another object leaves the lamp in the inventory.
     AddUI(*root, u"rope", kOn, 900, 600);

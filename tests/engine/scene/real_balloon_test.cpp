@@ -66,7 +66,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     vm->OnMouseLBtnDown(150.0f, 150.0f, 0);
     CGBalonMsgLevelObject* b = Balloon(*cur, u"blmsg_default_clone");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->m_pFrame, static_cast<IGLevelFrame*>(cur.Get()));
+    EXPECT_EQ(b->PeekFrame(), static_cast<IGLevelFrame*>(cur.Get()));
     // It shows the level's string for the enabled door, "door_e".
     EXPECT_EQ(std::u16string(b->m_strLocID.GetText()), u"The door is shut");
     EXPECT_EQ(std::u16string(b->GetOnCloseVarName()), u"door_read");
