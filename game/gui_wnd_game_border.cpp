@@ -11,6 +11,7 @@
 #include "engine/scene/logic_vm.h"
 #include "game/game_screens.h"
 #include "game/main_logic.h"
+#include "game/screen_lookup.h"
 #include "game/user_profile.h"
 
 using namespace DI20;
@@ -43,11 +44,7 @@ void SetLevelLogic(bool on) {
 } // namespace
 
 CGUIControl3* CGUIWndGameBorder::PeekPath(const char16_t* path) const {
-    CGUIWnd3* wnd = PeekWnd();
-    if (wnd == nullptr) return nullptr;
-    CGUIControl3* control = wnd->FindByPath(path, nullptr);
-    if (control != nullptr) control->Release(); // the window keeps it
-    return control;
+    return PeekControlPath(PeekWnd(), path);
 }
 
 int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) {

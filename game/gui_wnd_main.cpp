@@ -52,13 +52,13 @@ void CGUIWndMain::UpdateTexts() {
     CGUIWnd3* wnd = PeekWnd();
     if (wnd == nullptr) return;
     wnd->SetChildText(u"stext_version", kVersionText);
-    CGUIControl3* welcome = wnd->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr);
-    if (auto* text = dynamic_cast<CGUIStaticText3*>(welcome)) {
+    const auto welcome = TRefPtr<CGUIControl3>::Adopt(
+        wnd->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr));
+    if (auto* text = dynamic_cast<CGUIStaticText3*>(welcome.Get())) {
         CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
         text->SetLocText(profile != nullptr ? profile->m_strName.GetText()
                                             : wnd->GetLocString(u"WELCOME_GUEST"));
     }
-    if (welcome != nullptr) welcome->Release();
 }
 
 void CGUIWndMain::CloseWnd() {

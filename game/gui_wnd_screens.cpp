@@ -119,19 +119,16 @@ int32_t CGUIWndLoading::Show(CGUIManager3* manager) {
     if (g_pMainLogic != nullptr) g_pMainLogic->EnterDataFolder();
     if (!manager->LoadWnd(kScreenLoadingFlags, u"wnd_loading.wnd", this)) return 0;
     CGUIControl3* wnd = PeekControl();
-    if (auto* bar = dynamic_cast<CGUIProgressBar3*>(wnd->FindChild(u"progress_bar"))) {
-        bar->SetCurFillPercent(0.0f);
-        bar->Release();
-    }
+    const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
+    if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child.Get())) bar->SetCurFillPercent(0.0f);
     wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
     return 0;
 }
 
 int32_t CGUIWndLoading::OnProgress(float progress) {
     if (CGUIControl3* wnd = PeekControl()) {
-        CGUIControl3* child = wnd->FindChild(u"progress_bar");
-        if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child)) bar->SetCurFillPercent(progress);
-        if (child != nullptr) child->Release();
+        const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
+        if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child.Get())) bar->SetCurFillPercent(progress);
     }
     if (PumpMessages() < 0) return -1;
     if (progress >= m_fNextRender) {

@@ -28,7 +28,7 @@ CGUIWndStoryBook::~CGUIWndStoryBook() {
 void CGUIWndStoryBook::ReleaseBook() {
     if (m_pBook == nullptr) return;
     m_pBook->CleanUp();
-    ReleaseRef(m_pBook);
+    m_pBook = nullptr;
 }
 
 void CGUIWndStoryBook::CloseWnd() {
@@ -46,7 +46,7 @@ int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
     }
     ReleaseBook();
     g_pMainLogic->EnterDataFolder();
-    m_pBook = new CGBook();
+    m_pBook = TRefPtr<CGBook>::Adopt(new CGBook());
     // A missing or unreadable book stays empty: the window opens on no page.
     if (!m_pBook->Load()) WriteLog(u"CGUIWndStoryBook::Show(): story.xml did not load; the book is empty");
     m_blClosing = false;

@@ -33,5 +33,5 @@ private:
     void ReleaseBook();
     void StartClosing();
 
-    DI20::CGBook* m_pBook = nullptr; // counted
+    DI20::TRefPtr<DI20::CGBook> m_pBook;
 };

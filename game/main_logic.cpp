@@ -9,6 +9,7 @@
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/core/strategy_guide.h"
 #include "engine/core/utf_convert.h"
 #include "engine/effects/effect_event.h"
 #include "engine/gui/gui_factory.h"
@@ -59,12 +60,6 @@ bool IsPlainFolderName(const char16_t* name) {
            text.find(u"..") == std::u16string_view::npos;
 }
 
-template <class T>
-void ReleaseAndNull(T*& p) {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-}
-
 } // namespace
 
 void SetLogoMovieLoader(LogoMovieLoader loader) {
@@ -85,13 +80,9 @@ void CAntiClickeffect::SetEffect(DI20::CGEffect* effect) {
     if (m_pEffect != nullptr) {
         m_pEffect->SetExternalHandler(nullptr);
         m_pEffect->Clear();
-        m_pEffect->Release();
     }
-    m_pEffect = effect;
-    if (m_pEffect != nullptr) {
-        m_pEffect->AddRef();
-        m_pEffect->SetExternalHandler(this);
-    }
+    m_pEffect.Reset(effect);
+    if (m_pEffect != nullptr) m_pEffect->SetExternalHandler(this);
 }
 
 void CAntiClickeffect::OnEffectEvent(DI20::CGEffect* effect, DI20::CGEffectEvent* event) {
@@ -126,29 +117,29 @@ CMainLogic::CMainLogic() {
 
 CMainLogic::~CMainLogic() {
     m_antiClick.SetEffect(nullptr);
-    ReleaseAndNull(m_pLogoTexture);
-    ReleaseAndNull(m_pLogoMovie);
+    m_pLogoTexture = nullptr;
+    m_pLogoMovie = nullptr;
     if (m_pLevel != nullptr) {
         m_pLevel->CleanUp();
-        ReleaseAndNull(m_pLevel);
+        m_pLevel = nullptr;
     }
     if (m_pProfile != nullptr) {
         m_pProfile->FreeLists();
         delete m_pProfile;
         m_pProfile = nullptr;
     }
-    ReleaseAndNull(m_pScenario);
+    m_pScenario = nullptr;
     ReleaseGuideDocument();
-    ReleaseAndNull(m_pFade);
-    ReleaseAndNull(m_pSettings);
-    ReleaseAndNull(m_pAchievementFrames);
+    m_pFade = nullptr;
+    m_pSettings = nullptr;
+    m_pAchievementFrames = nullptr;
     if (m_pGUIManager != nullptr) m_pGUIManager->CleanUp();
-    ReleaseAndNull(m_pGUIManager);
-    ReleaseAndNull(m_pRenderer);
+    m_pGUIManager = nullptr;
+    m_pRenderer = nullptr;
     if (m_pSndManager != nullptr) m_pSndManager->CleanUp();
-    ReleaseAndNull(m_pSndManager);
+    m_pSndManager = nullptr;
     if (m_pLanguages != nullptr) m_pLanguages->CleanUp();
-    ReleaseAndNull(m_pLanguages);
+    m_pLanguages = nullptr;
     SetProfileFolderUsable(true);
     if (!m_blUserFolderUsable) DI20::SetLogEnabled(true);
     if (g_pMainLogic == this) g_pMainLogic = nullptr;
@@ -202,18 +193,19 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     }
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): settings");
-    m_pSettings = new (std::nothrow) DI20::CStrLocTable;
+    m_pSettings = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
     if (m_pSettings != nullptr && EnterUserFolder()) m_pSettings->LoadFile(u"settings.cfg", false);
     if (m_pSettings != nullptr) m_dTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): languages");
     EnterProgramFolder();
-    m_pLanguages = new (std::nothrow) DI20::CLangXmlParser;
+    m_pLanguages = DI20::TRefPtr<DI20::CLangXmlParser>::Adopt(new (std::nothrow) DI20::CLangXmlParser);
     if (m_pLanguages != nullptr) m_pLanguages->Load();
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): renderer");
     DI20::InstallRendererVideoHook();
-    m_pRenderer = DI20::GERender_CreateGERenderer(this, instance, window);
+    m_pRenderer =
+        DI20::TRefPtr<DI20::CGERenderer>::Adopt(DI20::GERender_CreateGERenderer(this, instance, window));
     if (m_pRenderer == nullptr) {
         DI20::WriteLog(u"GERender_CreateGERenderer() failed!");
         return false;
@@ -225,7 +217,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     SetCursor(u"default");
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): sound");
-    m_pSndManager = new (std::nothrow) DI20::CGSndManager;
+    m_pSndManager = DI20::TRefPtr<DI20::CGSndManager>::Adopt(new (std::nothrow) DI20::CGSndManager);
     if (m_pSndManager == nullptr || !m_pSndManager->Initialize(m_strAudioFolder.c_str(), window)) {
         DI20::WriteLog(u"CMainLogic::StartupInit(): no sound; the game goes on silent");
         m_blNoSound = true;
@@ -244,7 +236,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): GUI");
     EnterDataFolder();
-    m_pGUIManager = new (std::nothrow) DI20::CGUIManager3;
+    m_pGUIManager = DI20::TRefPtr<DI20::CGUIManager3>::Adopt(new (std::nothrow) DI20::CGUIManager3);
     if (m_pGUIManager != nullptr) {
         m_pGUIManager->EnableAutoAlignment(true);
         m_pGUIManager->Bind(m_pRenderer, m_pSndManager, m_strDataFolder.c_str());
@@ -270,14 +262,14 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     }
     DI20::SeedRandom(plat::GetTickCount());
 
-    m_pFade = new (std::nothrow) DI20::CGERFadePostEffect;
+    m_pFade = DI20::TRefPtr<DI20::CGERFadePostEffect>::Adopt(new (std::nothrow) DI20::CGERFadePostEffect);
     m_blFadeActive = false;
     if (m_pFade != nullptr) m_pFade->SetRenderer(m_pRenderer);
 
     SetProfileFolder(m_blUserFolderUsable ? m_strUserFolder.c_str() : nullptr);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): achievement frames");
-    m_pAchievementFrames = new (std::nothrow) DI20::CStrLocTable;
+    m_pAchievementFrames = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
     EnterDataFolder();
     if (m_pAchievementFrames != nullptr) m_pAchievementFrames->LoadFile(u"Achievements.loc", false);
 
@@ -376,7 +368,7 @@ bool CMainLogic::OnGameStart() {
         m_antiClick.SetEffect(effect.Get());
         SetCursor(u"default");
     }
-    m_pScenario = new (std::nothrow) DI20::CStrLocTable;
+    m_pScenario = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
     EnterDataFolder();
     if (m_pScenario != nullptr && !m_pScenario->LoadFile(u"script.map", false))
         DI20::WriteLog(u"CMainLogic::OnGameStart(): no scenario (script.map)");
@@ -400,7 +392,7 @@ void CMainLogic::OnGameExit() {
         const double levelStart = GetTimeSeconds();
         if (m_pGUIManager != nullptr) m_pGUIManager->SetLevel(nullptr);
         m_pLevel->CleanUp();
-        ReleaseAndNull(m_pLevel);
+        m_pLevel = nullptr;
         DI20::WriteLog(u"\n OnGameExit(): Level CleanUp() time = %f\n\n", GetTimeSeconds() - levelStart);
     }
     if (m_pProfile != nullptr) {
@@ -411,7 +403,7 @@ void CMainLogic::OnGameExit() {
     }
     PumpMessagesNoAccel();
     if (m_pScenario != nullptr) m_pScenario->Clear();
-    ReleaseAndNull(m_pScenario);
+    m_pScenario = nullptr;
     PumpMessagesNoAccel();
     m_nGameState = GS_None;
     DI20::WriteLog(u"\n\t\tOnGameExit(): time = %f\n", GetTimeSeconds() - start);
@@ -424,30 +416,30 @@ void CMainLogic::ExitCleanUp() {
     m_antiClick.SetEffect(nullptr);
     ReleaseGuideDocument();
     if (m_pFade != nullptr) m_pFade->ReleaseRenderer();
-    ReleaseAndNull(m_pFade);
+    m_pFade = nullptr;
     m_blFadeActive = false;
     if (m_pSettings != nullptr) {
         SaveSettings();
         m_pSettings->Clear();
     }
-    ReleaseAndNull(m_pSettings);
+    m_pSettings = nullptr;
     if (m_pAchievementFrames != nullptr) m_pAchievementFrames->Clear();
-    ReleaseAndNull(m_pAchievementFrames);
+    m_pAchievementFrames = nullptr;
     if (m_pGUIManager != nullptr) m_pGUIManager->CleanUp();
-    ReleaseAndNull(m_pGUIManager);
+    m_pGUIManager = nullptr;
     PumpMessagesNoAccel();
     if (m_pRenderer != nullptr) {
         const double renderStart = GetTimeSeconds();
         m_pRenderer->CleanUp();
-        ReleaseAndNull(m_pRenderer);
+        m_pRenderer = nullptr;
         DI20::WriteLog(u"\t\t\tExitCleanUp(): render_time = %f\n", GetTimeSeconds() - renderStart);
     }
     PumpMessagesNoAccel();
     if (m_pSndManager != nullptr) m_pSndManager->CleanUp();
-    ReleaseAndNull(m_pSndManager);
+    m_pSndManager = nullptr;
     PumpMessagesNoAccel();
     if (m_pLanguages != nullptr) m_pLanguages->CleanUp();
-    ReleaseAndNull(m_pLanguages);
+    m_pLanguages = nullptr;
     m_nGameState = GS_None;
     DI20::ShutdownDataFiles();
     plat::SetGfxLogSink(nullptr, nullptr);

@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/ref_counter.h"
 #include "engine/effects/effect.h"
 #include "engine/render/render_callback.h"
 #include "engine/scene/scene_clients.h"
@@ -87,7 +88,7 @@ public:
     bool m_blEnded = false;
 
 private:
-    DI20::CGEffect* m_pEffect = nullptr; // counted
+    DI20::TRefPtr<DI20::CGEffect> m_pEffect;
 };
 
 // Loads the logo movie (file, renderer, sound manager, GUI manager as the resource host); a new
@@ -294,19 +295,19 @@ private:
 
     // Services and tables.
     HINSTANCE m_hInstance = nullptr;
-    DI20::CGERenderer* m_pRenderer = nullptr;
-    DI20::CGUIManager3* m_pGUIManager = nullptr;
-    DI20::CGSndManager* m_pSndManager = nullptr;
-    DI20::CGERFadePostEffect* m_pFade = nullptr;
-    DI20::CStrLocTable* m_pSettings = nullptr;
-    DI20::CStrLocTable* m_pAchievementFrames = nullptr;
-    DI20::CStrLocTable* m_pScenario = nullptr;
-    DI20::CLangXmlParser* m_pLanguages = nullptr;
-    DI20::CGStrategyGuideXML* m_pGuide = nullptr;
+    DI20::TRefPtr<DI20::CGERenderer> m_pRenderer;
+    DI20::TRefPtr<DI20::CGUIManager3> m_pGUIManager;
+    DI20::TRefPtr<DI20::CGSndManager> m_pSndManager;
+    DI20::TRefPtr<DI20::CGERFadePostEffect> m_pFade;
+    DI20::TRefPtr<DI20::CStrLocTable> m_pSettings;
+    DI20::TRefPtr<DI20::CStrLocTable> m_pAchievementFrames;
+    DI20::TRefPtr<DI20::CStrLocTable> m_pScenario;
+    DI20::TRefPtr<DI20::CLangXmlParser> m_pLanguages;
+    DI20::TRefPtr<DI20::CGStrategyGuideXML> m_pGuide;
     CUserProfile* m_pProfile = nullptr;
-    DI20::CGLevel* m_pLevel = nullptr;
-    DI20::CGMovie* m_pLogoMovie = nullptr;
-    DI20::CGERTexture* m_pLogoTexture = nullptr;
+    DI20::TRefPtr<DI20::CGLevel> m_pLevel;
+    DI20::TRefPtr<DI20::CGMovie> m_pLogoMovie;
+    DI20::TRefPtr<DI20::CGERTexture> m_pLogoTexture;
     std::unique_ptr<CNoGameScreens> m_pNoScreens;
     IGameScreens* m_pScreens = nullptr;
     CAntiClickeffect m_antiClick;

@@ -451,7 +451,7 @@ bool CMainLogic::SetGuidePosition(const DI20::CGSGPosition& position) {
 DI20::CGStrategyGuideXML* CMainLogic::GetGuideDocument() {
     if (m_pGuide == nullptr) {
         EnterDataFolder();
-        m_pGuide = new DI20::CGStrategyGuideXML();
+        m_pGuide = DI20::TRefPtr<DI20::CGStrategyGuideXML>::Adopt(new DI20::CGStrategyGuideXML());
         if (!m_pGuide->Load())
             DI20::WriteLog(u"CMainLogic::GetGuideDocument(): guide.xml did not load; the guide is empty");
     }
@@ -461,5 +461,5 @@ DI20::CGStrategyGuideXML* CMainLogic::GetGuideDocument() {
 void CMainLogic::ReleaseGuideDocument() {
     if (m_pGuide == nullptr) return;
     m_pGuide->CleanUp();
-    DI20::ReleaseRef(m_pGuide);
+    m_pGuide = nullptr;
 }

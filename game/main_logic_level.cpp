@@ -279,7 +279,6 @@ void CMainLogic::ReleaseLevel(bool withProgress) {
         m_pLevel->CleanUp(PumpCleanUp, nullptr);
     else
         m_pLevel->CleanUp();
-    m_pLevel->Release();
     m_pLevel = nullptr;
     m_blBusy = false;
 }
@@ -300,7 +299,7 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
 
     m_blLevelLoading = true;
     const double start = GetTimeSeconds();
-    m_pLevel = new (std::nothrow) DI20::CGLevel;
+    m_pLevel = DI20::TRefPtr<DI20::CGLevel>::Adopt(new (std::nothrow) DI20::CGLevel);
     DI20::CGMemFile memory(kMemFileGrowStep, GENERIC_READ | GENERIC_WRITE);
     const bool ok = m_pLevel != nullptr && memory.LoadFromFile(file) &&
                     m_pLevel->LoadFromFile(m_pGUIManager, memory, m_pRenderer, m_pSndManager, this,

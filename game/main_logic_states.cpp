@@ -129,8 +129,8 @@ void CMainLogic::CleanCurGameState() {
 void CMainLogic::LoadLogoTexture(const char16_t* png, const char16_t* jpg) {
     EnterProgramFolder();
     for (const char16_t* name : {png, jpg}) {
-        m_pLogoTexture =
-            m_pRenderer->LoadTexture(D3DFMT_A8R8G8B8, name, nullptr, false, 1, 1, D3DPOOL_MANAGED);
+        m_pLogoTexture = DI20::TRefPtr<DI20::CGERTexture>::Adopt(
+            m_pRenderer->LoadTexture(D3DFMT_A8R8G8B8, name, nullptr, false, 1, 1, D3DPOOL_MANAGED));
         if (m_pLogoTexture != nullptr) break;
     }
     if (m_pLogoTexture != nullptr) {
@@ -141,21 +141,20 @@ void CMainLogic::LoadLogoTexture(const char16_t* png, const char16_t* jpg) {
 }
 
 void CMainLogic::ReleaseLogoTexture() {
-    if (m_pLogoTexture != nullptr) m_pLogoTexture->Release();
     m_pLogoTexture = nullptr;
 }
 
 void CMainLogic::ReleaseLogoMovie() {
     if (m_pLogoMovie == nullptr) return;
     m_pLogoMovie->Clear();
-    m_pLogoMovie->Release();
     m_pLogoMovie = nullptr;
 }
 
 void CMainLogic::LoadAndPlayLogoMovie() {
     EnterDataFolder();
     ReleaseLogoMovie();
-    m_pLogoMovie = GetLogoMovieLoader()(u"Lotho_logo_Zarvo_2.vs", m_pRenderer, m_pSndManager, m_pGUIManager);
+    m_pLogoMovie = DI20::TRefPtr<DI20::CGMovie>::Adopt(
+        GetLogoMovieLoader()(u"Lotho_logo_Zarvo_2.vs", m_pRenderer, m_pSndManager, m_pGUIManager));
     if (m_pLogoMovie == nullptr) return;
     m_pLogoMovie->m_blFullScreen = true;
     m_nLogoMovieStartDelay = 2;

@@ -14,20 +14,9 @@ constexpr uint32_t kMinLinkRecordBytes = 16;
 // Holds an object for the length of a call that may release the object's last other reference.
 // An object already being destroyed (count 0 or below: a clean-up reached from a destructor) is not
 // held, so the hold cannot destroy it a second time.
-class CHoldRef {
-public:
-    explicit CHoldRef(CRefCounter* p) : m_p(p && p->GetRefCount() > 0 ? p : nullptr) {
-        if (m_p) m_p->AddRef();
-    }
-    ~CHoldRef() {
-        if (m_p) m_p->Release();
-    }
-    CHoldRef(const CHoldRef&) = delete;
-    CHoldRef& operator=(const CHoldRef&) = delete;
-
-private:
-    CRefCounter* m_p;
-};
+TRefPtr<CRefCounter> HoldRef(CRefCounter* p) {
+    return TRefPtr<CRefCounter>(p && p->GetRefCount() > 0 ? p : nullptr);
+}
 
 const char16_t* EntryName(const CGControlledLink& link) {
     return link.m_strParamName.GetText();
@@ -71,7 +60,7 @@ void CGControlable::DropAllLinks() {
 }
 
 void CGControlable::ClearControlLinks() {
-    const CHoldRef self(this);
+    const auto self = HoldRef(this);
     DropAllLinks();
 }
 
@@ -177,7 +166,7 @@ bool CGControlable::BindParam(CGControlable* target, const char16_t* name) {
 
 bool CGControlable::UnbindParam(CGControlable* target, const char16_t* name) {
     if (!target || !name) return false;
-    const CHoldRef self(this);
+    const auto self = HoldRef(this);
     for (uint32_t i = m_arrBoundParams.GetCount(); i-- > 0;) {
         if (i >= m_arrBoundParams.GetCount()) continue; // the target's removal changed the list
         CGControllerBinding* entry = m_arrBoundParams.GetAt(i);
@@ -191,7 +180,7 @@ bool CGControlable::UnbindParam(CGControlable* target, const char16_t* name) {
 
 bool CGControlable::UnbindTarget(CGControlable* target) {
     if (!target) return false;
-    const CHoldRef self(this);
+    const auto self = HoldRef(this);
     for (uint32_t i = m_arrBoundParams.GetCount(); i-- > 0;) {
         if (i >= m_arrBoundParams.GetCount()) continue;
         CGControllerBinding* entry = m_arrBoundParams.GetAt(i);
@@ -217,7 +206,7 @@ bool CGControlable::AddController(CGControlable* controller, const char16_t* nam
 
 bool CGControlable::RemoveController(CGControlable* controller, const char16_t* name) {
     if (!controller || !name) return false;
-    const CHoldRef self(this);
+    const auto self = HoldRef(this);
     for (uint32_t i = m_arrControllers.GetCount(); i-- > 0;) {
         if (i >= m_arrControllers.GetCount()) continue;
         CGControlledLink* entry = m_arrControllers.GetAt(i);
@@ -287,7 +276,7 @@ void CGControlable::WriteBoundParams(const CEditParamValue& value) {
         }
         // The setter or SetParam may change this list: nothing of the entry is used during or after
         // the call.
-        const CHoldRef hold(target);
+        const auto hold = HoldRef(target);
         if (entry->m_pfnSetter) {
             CallParamSetter(entry->m_pfnSetter, target->GetObjectPtr(), entry->m_nParamType, value);
         } else {

@@ -252,21 +252,12 @@ void CGDiskFile::Close() {
 
 bool CGDiskFile::CreateReplacing(const char16_t* name, uint32_t access) {
     Close();
-    return CreateReplacingThen(m_plain.CreateReplacing(name, access));
+    return CreateThen(m_plain.CreateReplacing(name, access));
 }
 
 bool CGDiskFile::CreateReplacingA(const char* name, uint32_t access) {
     Close();
-    return CreateReplacingThen(m_plain.CreateReplacingA(name, access));
-}
-
-bool CGDiskFile::CreateReplacingThen(bool created) {
-    FollowInner();
-    if (created && IsScrambled() && !WriteScrambleHeader()) {
-        Close();
-        return false;
-    }
-    return IsOpen();
+    return CreateThen(m_plain.CreateReplacingA(name, access));
 }
 
 bool CGDiskFile::CommitReplace() {

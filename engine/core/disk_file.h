@@ -174,9 +174,6 @@ public:
     // The descriptor, -1 while closed.
     int GetHandle() const { return m_plain.GetHandle(); }
     uint32_t GetShareMode() const { return m_plain.GetShareMode(); }
-
-private:
-    bool CreateReplacingThen(bool created);
 };
 
 // Opens a data file for reading the way every loader does: through the search folders under the

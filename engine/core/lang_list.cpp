@@ -20,7 +20,7 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
     if (listStart < 0) return true;
     const int32_t listEnd = xml.Find(u"</LANGUAGES>", listStart + kListTagLength);
     if (listEnd < 0 || listEnd <= listStart + kListTagLength) return true;
-    CStrLocTable* table = new (std::nothrow) CStrLocTable;
+    const auto table = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
     if (!table) return false;
     // The list tag's own attributes are read past and not used.
     int32_t pos = xml.ScanAttributes(listStart + kListTagLength, listEnd, table);
@@ -33,7 +33,7 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
         int32_t tagEnd = shortEnd.Find(nameEnd);
         if (tagEnd < 0) tagEnd = longEnd.Find(nameEnd);
         if (tagEnd < 0) break;
-        CLang* lang = new (std::nothrow) CLang;
+        const auto lang = TRefPtr<CLang>::Adopt(new (std::nothrow) CLang);
         if (!lang) break;
         languages.AppendRef(lang);
         table->Clear();
@@ -41,9 +41,7 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
         if (const char16_t* title = table->GetString(u"title")) lang->m_strTitle.Assign(title);
         if (const char16_t* folder = table->GetString(u"folder")) lang->m_strFolder.Assign(folder);
         lang->m_blDefault = table->GetInt(u"default", 0) != 0;
-        lang->Release(); // the list holds its own reference
     }
-    table->Release();
     return true;
 }
 
@@ -74,10 +72,7 @@ bool CLangXmlParser::ParseText(const char16_t* text, int32_t length) {
 CLang* CLangXmlParser::GetDefaultLanguage() const {
     for (uint32_t i = 0; i < m_arrLanguages.GetCount(); ++i) {
         CLang* lang = m_arrLanguages.GetAt(i);
-        if (lang && lang->m_blDefault) {
-            lang->AddRef();
-            return lang;
-        }
+        if (lang && lang->m_blDefault) return m_arrLanguages.GetRefAt(i);
     }
     return nullptr;
 }

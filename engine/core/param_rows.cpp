@@ -218,20 +218,22 @@ class CPayloadIn {
 public:
     CPayloadIn(const CEditParamValue& value, int32_t type) {
         if (IsObjectType(type)) {
-            m_pObject = value.GetObject();
-            m_pPayload = &m_pObject;
+            m_pObject = TRefPtr<CEditParams>::Adopt(value.GetObject());
+            m_pSlot = m_pObject;
+            m_pPayload = &m_pSlot;
         } else {
             m_pPayload = PayloadField(const_cast<CEditParamValue&>(value), type);
         }
     }
-    ~CPayloadIn() { ReleaseRef(m_pObject); }
     CPayloadIn(const CPayloadIn&) = delete;
     CPayloadIn& operator=(const CPayloadIn&) = delete;
 
     const void* Get() const { return m_pPayload; }
 
 private:
-    CEditParams* m_pObject = nullptr;
+    TRefPtr<CEditParams> m_pObject;
+    // The borrowed slot the payload points at.
+    CEditParams* m_pSlot = nullptr;
     const void* m_pPayload = nullptr;
 };
 

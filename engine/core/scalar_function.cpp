@@ -665,16 +665,13 @@ CGBaseScalarFunction* ReadScalarFunction(CGFile& file) {
     CGRecordReader r(file, u"ReadScalarFunction");
     const int32_t type = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGBaseScalarFunction* function = CreateScalarFunction(type);
+    auto function = TRefPtr<CGBaseScalarFunction>::Adopt(CreateScalarFunction(type));
     if (!function) {
         r.Fail(u"unknown type word");
         return nullptr;
     }
-    if (!function->Load(file)) {
-        function->Release();
-        return nullptr;
-    }
-    return function;
+    if (!function->Load(file)) return nullptr;
+    return function.Detach();
 }
 
 int32_t ScalarFunctionKindID(int32_t kindIndex) {

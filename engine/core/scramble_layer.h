@@ -60,10 +60,11 @@ protected:
     // Copies the wrapped stream's open and found flags.
     void FollowInner();
     CGFile& GetInner() const { return m_rInner; }
-
-private:
+    // Ends a create once the wrapped stream answered it: follows its flags and, in scrambled mode,
+    // writes the header; when that fails the stream is closed. Answers the open flag.
     bool CreateThen(bool created);
 
+private:
     CGFile& m_rInner;
     bool m_blScrambled = false;
 };

@@ -25,11 +25,8 @@ TRefPtr<CStrLocTable> NewTable() {
 // null when it could not be made or stored.
 template <class T>
 T* AppendNew(TRefArray<T>& array) {
-    T* item = new (std::nothrow) T;
-    if (!item) return nullptr;
-    const bool stored = array.AppendRef(item);
-    item->Release();
-    return stored ? item : nullptr;
+    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
+    return item && array.AppendRef(item) ? item.Get() : nullptr;
 }
 
 } // namespace
@@ -209,22 +206,17 @@ bool CGBook::Read(const CGXmlText& xml) {
             if (pageStart < 0) break;
             const int32_t pageEnd = xml.Find(u"</PAGE>", pageStart + 5);
             if (pageEnd < 0) break;
-            CGBookChapterPage* page = new (std::nothrow) CGBookChapterPage;
-            if (!page) break;
-            const bool stored = chapter->AddPage(page);
-            page->Release();
-            if (!stored) break;
+            const auto page = TRefPtr<CGBookChapterPage>::Adopt(new (std::nothrow) CGBookChapterPage);
+            if (!page || !chapter->AddPage(page)) break;
             int32_t textPos = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
             for (;;) {
                 const int32_t textStart = xml.Find(u"<TEXT", textPos, pageEnd);
                 if (textStart < 0) break;
                 const int32_t textEnd = xml.Find(u"</TEXT>", textStart + 5);
                 if (textEnd < 0) break;
-                CGBookChapterPageText* text = new (std::nothrow) CGBookChapterPageText;
-                if (!text) break;
-                const bool added = page->AddText(text);
-                text->Release();
-                if (!added) break;
+                const auto text =
+                    TRefPtr<CGBookChapterPageText>::Adopt(new (std::nothrow) CGBookChapterPageText);
+                if (!text || !page->AddText(text)) break;
                 // The content runs from the unit after the tag's ">" to "</TEXT>", as it stands.
                 const int32_t contentStart =
                     xml.ScanAttributes(textStart + 5, textEnd, text->GetAttributes());

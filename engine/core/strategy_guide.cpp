@@ -23,11 +23,8 @@ TRefPtr<CStrLocTable> NewTable() {
 // could not be made or stored.
 template <class T>
 T* AppendNew(TRefArray<T>& array) {
-    T* item = new (std::nothrow) T;
-    if (!item) return nullptr;
-    const bool stored = array.AppendRef(item);
-    item->Release();
-    return stored ? item : nullptr;
+    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
+    return item && array.AppendRef(item) ? item.Get() : nullptr;
 }
 
 // The text of an item whose opening tag starts at start, up to the next closing tag (searched after
@@ -216,11 +213,8 @@ void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
 
 void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart,
                                   int32_t pageEnd, CGXmlNextFind (&imageEnds)[2]) {
-    CGSGChapterPage* page = new (std::nothrow) CGSGChapterPage;
-    if (!page) return;
-    const bool stored = chapter->AddPage(page);
-    page->Release();
-    if (!stored) return;
+    const auto page = TRefPtr<CGSGChapterPage>::Adopt(new (std::nothrow) CGSGChapterPage);
+    if (!page || !chapter->AddPage(page)) return;
     const int32_t bodyStart = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
     // Images: each ends at the next "</img>", else at the next "/>".
     int32_t pos = bodyStart;
@@ -230,11 +224,10 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
         int32_t imageEnd = imageEnds[0].Find(image + 4);
         if (imageEnd < 0) imageEnd = imageEnds[1].Find(image + 4);
         if (imageEnd < 0) break;
-        CGSGChapterPageImage* record = new (std::nothrow) CGSGChapterPageImage;
+        const auto record = TRefPtr<CGSGChapterPageImage>::Adopt(new (std::nothrow) CGSGChapterPageImage);
         if (!record) break;
         page->AddImage(record);
         pos = xml.ScanAttributes(image + 4, imageEnd, record->GetAttributes());
-        record->Release();
     }
     // The text list: the first "<ul" inside the page.
     const int32_t list = xml.Find(u"<ul", bodyStart, pageEnd);

@@ -106,10 +106,8 @@ bool CGBaseVectorFunction::GetArrayElement(const char16_t* name, int32_t index, 
 
 int32_t CGBaseVectorFunction::AddArrayElement(const char16_t* name) {
     if (!ParamNamesEqual(name, kMarkersName)) return CEditParams::AddArrayElement(name);
-    auto* marker = new CGVFMarker;
-    const bool inserted = m_arrMarkers.Insert(marker);
-    marker->Release();
-    return inserted ? 1 : 0;
+    const auto marker = TRefPtr<CGVFMarker>::Adopt(new CGVFMarker);
+    return m_arrMarkers.Insert(marker) ? 1 : 0;
 }
 
 bool CGBaseVectorFunction::RemoveArrayElement(const char16_t* name, int32_t index) {
@@ -188,12 +186,11 @@ bool CGBaseVectorFunction::Load(CGFile& file) {
     const int32_t count = r.ReadListCount(kMinMarkerRecordBytes);
     TSortedRefArray<CGVFMarker> markers(CompareMarkers);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* marker = new CGVFMarker;
+        const auto marker = TRefPtr<CGVFMarker>::Adopt(new CGVFMarker);
         r.ReadInt32(); // version, not checked
         r.ReadString(marker->m_strMarkerID);
         marker->m_fLength = r.ReadFloat();
         if (r.Ok() && !markers.Insert(marker)) r.Fail(u"no memory for the markers");
-        marker->Release();
     }
     LoadOwnPart(r); // takes its part only when the whole record was read
     if (!r.Ok()) return false;
@@ -339,16 +336,14 @@ bool CGSplineVectorFunction::GetArrayElement(const char16_t* name, int32_t index
 int32_t CGSplineVectorFunction::AddArrayElement(const char16_t* name) {
     if (!ParamNamesEqual(name, kPointsName)) return CGBaseVectorFunction::AddArrayElement(name);
     const uint32_t n = m_arrPoints.GetCount();
-    auto* key = new CGVFVSplineKey;
+    const auto key = TRefPtr<CGVFVSplineKey>::Adopt(new CGVFVSplineKey);
     if (n >= 2) {
         const CGVFVSplineKey* last = m_arrPoints.GetAt(n - 1);
         key->m_vPos = last->m_vPos;
         key->m_vPos.x += 100.0f;
         key->m_vNormal = last->m_vNormal;
     }
-    const bool added = m_arrPoints.AppendRef(key);
-    key->Release();
-    if (!added) return -1;
+    if (!m_arrPoints.AppendRef(key)) return -1;
     ComputeLength();
     return static_cast<int32_t>(n);
 }
@@ -356,10 +351,8 @@ int32_t CGSplineVectorFunction::AddArrayElement(const char16_t* name) {
 bool CGSplineVectorFunction::InsertArrayElement(const char16_t* name, int32_t index) {
     if (!ParamNamesEqual(name, kPointsName)) return CGBaseVectorFunction::InsertArrayElement(name, index);
     if (index < 0) return false;
-    auto* key = new CGVFVSplineKey;
-    const bool inserted = m_arrPoints.InsertAt(static_cast<uint32_t>(index), key);
-    key->Release();
-    if (!inserted) return false;
+    const auto key = TRefPtr<CGVFVSplineKey>::Adopt(new CGVFVSplineKey);
+    if (!m_arrPoints.InsertAt(static_cast<uint32_t>(index), key)) return false;
     ComputeLength();
     return true;
 }
@@ -560,12 +553,11 @@ void CGSplineVectorFunction::LoadOwnPart(CGRecordReader& r) {
     TRefArray<CGVFVSplineKey> keys;
     if (r.Ok() && !keys.Reserve(static_cast<uint32_t>(count))) r.Fail(u"no memory for the keys");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* key = new CGVFVSplineKey;
+        const auto key = TRefPtr<CGVFVSplineKey>::Adopt(new CGVFVSplineKey);
         r.ReadInt32(); // version, not checked
         key->m_vPos = r.ReadVec3();
         key->m_vNormal = r.ReadVec3();
         keys.AppendRef(key);
-        key->Release();
     }
     if (!r.Ok()) return;
     if (!m_arrPoints.Reserve(keys.GetCount())) {
@@ -596,16 +588,13 @@ CGBaseVectorFunction* ReadVectorFunction(CGFile& file) {
     CGRecordReader r(file, u"ReadVectorFunction");
     const int32_t type = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGBaseVectorFunction* function = CreateVectorFunction(type);
+    auto function = TRefPtr<CGBaseVectorFunction>::Adopt(CreateVectorFunction(type));
     if (!function) {
         r.Fail(u"unknown type word");
         return nullptr;
     }
-    if (!function->Load(file)) {
-        function->Release();
-        return nullptr;
-    }
-    return function;
+    if (!function->Load(file)) return nullptr;
+    return function.Detach();
 }
 
 const char16_t* VectorFunctionTypeName(int32_t type) {

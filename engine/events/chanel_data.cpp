@@ -74,16 +74,13 @@ CGChanelData* ReadChanelData(CGFile& file, int32_t depth) {
     CGRecordReader r(file, kMethod);
     const int32_t kind = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGChanelData* packet = CreateChanelData(kind);
+    auto packet = TRefPtr<CGChanelData>::Adopt(CreateChanelData(kind));
     if (!packet) {
         r.Fail(u"unknown packet kind");
         return nullptr;
     }
-    if (!packet->LoadAtDepth(file, depth)) {
-        packet->Release();
-        return nullptr;
-    }
-    return packet;
+    if (!packet->LoadAtDepth(file, depth)) return nullptr;
+    return packet.Detach();
 }
 
 // ---- Base ----
@@ -237,9 +234,7 @@ int32_t CGLVMEventChanelData::AddArrayElementOfKind(const char16_t* name, int32_
 
 // ---- Kind 2: GUI button ----
 
-CGGUIButtonChanelData::~CGGUIButtonChanelData() {
-    m_pReturnChanelData.Reset();
-}
+CGGUIButtonChanelData::~CGGUIButtonChanelData() = default;
 
 void CGGUIButtonChanelData::SetReturnChanelData(CGChanelData* packet) {
     if (packet == this) return;
@@ -391,9 +386,7 @@ CGGUIMsgChanelData::CGGUIMsgChanelData()
     : CGChanelData(EGCDK_GUIMessage),
       m_parrGUIMsg(TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray)) {}
 
-CGGUIMsgChanelData::~CGGUIMsgChanelData() {
-    m_parrGUIMsg.Reset();
-}
+CGGUIMsgChanelData::~CGGUIMsgChanelData() = default;
 
 bool CGGUIMsgChanelData::CopyFrom(CGChanelData* source) {
     if (!CGChanelData::CopyFrom(source)) return false;

@@ -101,12 +101,9 @@ CGEvent* CGEvent::CreateEvent(int32_t typeId) {
             break;
     }
     if (!IsEventType(typeId)) return nullptr;
-    CGEvent* event = CreateMoreEventKind(typeId);
-    if (event && event->GetEventID() != typeId) {
-        event->Release();
-        return nullptr;
-    }
-    return event;
+    auto event = TRefPtr<CGEvent>::Adopt(CreateMoreEventKind(typeId));
+    if (event && event->GetEventID() != typeId) return nullptr;
+    return event.Detach();
 }
 
 CGEvent* CGEvent::ReadEventFromFile(CGFile& file, int32_t depth) {
@@ -119,16 +116,13 @@ CGEvent* CGEvent::ReadEventFromFile(CGFile& file, int32_t depth) {
         r.Fail(u"unknown event type id");
         return nullptr;
     }
-    CGEvent* event = CreateEvent(typeId);
+    auto event = TRefPtr<CGEvent>::Adopt(CreateEvent(typeId));
     if (!event) {
         r.Fail(u"event kind not available");
         return nullptr;
     }
-    if (!event->LoadAtDepth(file, depth)) {
-        event->Release();
-        return nullptr;
-    }
-    return event;
+    if (!event->LoadAtDepth(file, depth)) return nullptr;
+    return event.Detach();
 }
 
 // ---- The event ----

@@ -64,11 +64,8 @@ const char16_t* GetKindName(int32_t index) {
 }
 
 int32_t AddElementOfKind(TRefArray<CGEvent>& events, int32_t typeId) {
-    CGEvent* event = CGEvent::CreateEvent(typeId);
-    if (!event) return -1;
-    const bool added = events.AppendRef(event);
-    event->Release();
-    return added ? GetSize(events) - 1 : -1;
+    const auto event = TRefPtr<CGEvent>::Adopt(CGEvent::CreateEvent(typeId));
+    return event && events.AppendRef(event) ? GetSize(events) - 1 : -1;
 }
 
 bool SaveEvents(const TRefArray<CGEvent>& events, CGFile& file, const char16_t* method) {
@@ -88,13 +85,12 @@ bool LoadEvents(TRefArray<CGEvent>& events, CGFile& file, int32_t depth, const c
     CGRecordReader r(file, method);
     const int32_t n = r.ReadCount(kMinEventRecordBytes);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        CGEvent* event = CGEvent::ReadEventFromFile(file, depth + 1);
+        const auto event = TRefPtr<CGEvent>::Adopt(CGEvent::ReadEventFromFile(file, depth + 1));
         if (!event) {
             r.Fail(u"event record");
             break;
         }
         if (!events.AppendRef(event)) r.Fail(u"out of memory");
-        event->Release();
     }
     return r.Ok();
 }
@@ -139,10 +135,8 @@ void CGEventArray::AppendClones(CGEventArray* source) {
     const uint32_t n = source->m_arrEvents.GetCount();
     for (uint32_t i = 0; i < n; ++i) {
         CGEvent* event = source->m_arrEvents.GetAt(i);
-        CGEvent* clone = event ? event->Clone() : nullptr;
-        if (!clone) continue;
-        m_arrEvents.AppendRef(clone);
-        clone->Release();
+        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
+        if (clone) m_arrEvents.AppendRef(clone);
     }
 }
 

@@ -98,10 +98,8 @@ void CGColorEvent::CopyFrom(CGEvent* source) {
     const uint32_t n = s->m_arrColors.GetCount();
     for (uint32_t i = 0; i < n; ++i) {
         CGColorEventElement* element = s->m_arrColors.GetAt(i);
-        CGColorEventElement* clone = element ? element->Clone() : nullptr;
-        if (!clone) continue;
-        m_arrColors.AppendRef(clone);
-        clone->Release();
+        const auto clone = TRefPtr<CGColorEventElement>::Adopt(element ? element->Clone() : nullptr);
+        if (clone) m_arrColors.AppendRef(clone);
     }
 }
 
@@ -123,13 +121,12 @@ bool CGColorEvent::LoadKind(CGFile& file, int32_t) {
     r.ReadInt32(); // version, any value
     const int32_t n = r.ReadCount(kMinElementBytes);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        CGColorEventElement* element = new (std::nothrow) CGColorEventElement;
+        const auto element = TRefPtr<CGColorEventElement>::Adopt(new (std::nothrow) CGColorEventElement);
         if (!element) {
             r.Fail(u"out of memory");
             break;
         }
         if (!element->Load(file) || !m_arrColors.AppendRef(element)) r.Fail(u"colour element");
-        element->Release();
     }
     return r.Ok();
 }
@@ -153,11 +150,8 @@ bool CGColorEvent::GetArrayElement(const char16_t* name, int32_t index, CEditPar
 
 int32_t CGColorEvent::AddArrayElement(const char16_t* name) {
     if (!IsColors(name)) return CGEvent::AddArrayElement(name);
-    CGColorEventElement* element = new (std::nothrow) CGColorEventElement;
-    if (!element) return -1;
-    const bool added = m_arrColors.AppendRef(element);
-    element->Release();
-    return added ? GetColorCount() - 1 : -1;
+    const auto element = TRefPtr<CGColorEventElement>::Adopt(new (std::nothrow) CGColorEventElement);
+    return element && m_arrColors.AppendRef(element) ? GetColorCount() - 1 : -1;
 }
 
 bool CGColorEvent::RemoveArrayElement(const char16_t* name, int32_t index) {

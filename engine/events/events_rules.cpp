@@ -136,9 +136,7 @@ CGChanelDataEvent::CGChanelDataEvent() : CGEvent(EGLEID_ChanelDataEvent) {
     m_nEventHandler = EGEH_System;
 }
 
-CGChanelDataEvent::~CGChanelDataEvent() {
-    m_pChanelData.Reset();
-}
+CGChanelDataEvent::~CGChanelDataEvent() = default;
 
 bool CGChanelDataEvent::IsChanelDataEvent(CGEvent* event) {
     return event && event->GetEventID() == EGLEID_ChanelDataEvent;

@@ -27,10 +27,8 @@ void CloneEventsInto(TRefArray<CGEvent>& dest, const TRefArray<CGEvent>& source)
     const uint32_t n = source.GetCount();
     for (uint32_t i = 0; i < n; ++i) {
         CGEvent* event = source.GetAt(i);
-        CGEvent* clone = event ? event->Clone() : nullptr;
-        if (!clone) continue;
-        dest.AppendRef(clone);
-        clone->Release();
+        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
+        if (clone) dest.AppendRef(clone);
     }
 }
 

@@ -19,9 +19,7 @@ CGSysCommand::CGSysCommand() : m_pEventsArray(TRefPtr<CGEventArray>::Adopt(new (
     m_strCmdID.Assign(u"SysCmd_");
 }
 
-CGSysCommand::~CGSysCommand() {
-    m_pEventsArray.Reset();
-}
+CGSysCommand::~CGSysCommand() = default;
 
 void CGSysCommand::CleanUp() {
     if (m_pEventsArray) m_pEventsArray->Clear();

@@ -158,11 +158,8 @@ bool CGUIMessageArray::GetArrayElement(const char16_t* name, int32_t index, CEdi
 
 int32_t CGUIMessageArray::AddArrayElement(const char16_t* name) {
     if (!IsMessagesName(name)) return CEditParams::AddArrayElement(name);
-    CGUIMessage3CPI* m = new (std::nothrow) CGUIMessage3CPI;
-    if (!m) return -1;
-    const bool added = AppendMessage(m);
-    m->Release();
-    return added ? GetMessageCount() - 1 : -1;
+    const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
+    return AppendMessage(m) ? GetMessageCount() - 1 : -1;
 }
 
 bool CGUIMessageArray::RemoveArrayElement(const char16_t* name, int32_t index) {
@@ -218,11 +215,10 @@ bool CGUIMessageArray::CopyFrom(const CGUIMessageArray* other) {
     Clear();
     if (!other) return false;
     for (uint32_t i = 0; i < other->m_arrMessages.GetCount(); ++i) {
-        CGUIMessage3CPI* copy = new (std::nothrow) CGUIMessage3CPI;
+        const auto copy = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
         if (!copy) return false;
         copy->CopyFrom(other->m_arrMessages.GetAt(i));
         m_arrMessages.AppendRef(copy);
-        copy->Release();
     }
     return true;
 }
@@ -249,7 +245,7 @@ bool CGUIMessageArray::Load(CGFile& file) {
     // A message is at least three numbers and two string counts.
     const int32_t n = r.ReadCount(20);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        CGUIMessage3CPI* m = new (std::nothrow) CGUIMessage3CPI;
+        const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
         if (!m) {
             r.Fail(u"out of memory");
             break;
@@ -260,7 +256,6 @@ bool CGUIMessageArray::Load(CGFile& file) {
         r.ReadString(m->m_msg.m_strCtrlID);
         r.ReadString(m->m_msg.m_strUserCmdID);
         if (r.Ok()) m_arrMessages.AppendRef(m);
-        m->Release();
     }
     return r.Ok();
 }

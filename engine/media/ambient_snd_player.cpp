@@ -224,11 +224,10 @@ void CGAmbientSndPlayer::BuildPalette() {
     for (uint32_t i = 0; i < m_arrEntries.GetCount(); ++i) {
         const SAmbientEntry* entry = m_arrEntries.GetAt(i);
         if (!entry) continue;
-        CGSoundCPI* description = CreateSoundCPI(m_pManager, entry->strSndID.GetText(),
-                                                 entry->strFile.GetText(), SndType_FX, SND_FLAG_STATIC);
+        const auto description = TRefPtr<CGSoundCPI>::Adopt(CreateSoundCPI(
+            m_pManager, entry->strSndID.GetText(), entry->strFile.GetText(), SndType_FX, SND_FLAG_STATIC));
         if (!description) continue;
         m_pSndPalette->Add(description);
-        description->Release();
     }
 }
 
@@ -252,7 +251,8 @@ void CGAmbientSndPlayer::StartEntry(SAmbientEntry& entry) {
     entry.fVolume = DrawAmbientValue(entry.volumeRanges);
     entry.fPan = DrawAmbientValue(entry.panRanges);
     if (std::fabs(entry.fPan - kAmbientNoValue) < 0.00001f) entry.fPan = 0.0f;
-    CGSoundCPI* description = m_pSndPalette ? m_pSndPalette->FindById(entry.strSndID.GetText()) : nullptr;
+    const auto description = TRefPtr<CGSoundCPI>::Adopt(
+        m_pSndPalette ? m_pSndPalette->FindById(entry.strSndID.GetText()) : nullptr);
     if (!description) return;
     // The sound clamps the volume to 0..1: an entry without volume values plays at 0.
     description->SetVolume(entry.fVolume);
@@ -269,7 +269,6 @@ void CGAmbientSndPlayer::StartEntry(SAmbientEntry& entry) {
     entry.nState = AmbientState_Playing;
     entry.fTimer = 0.0f;
     description->Play();
-    description->Release();
 }
 
 void CGAmbientSndPlayer::Update(float dt) {
@@ -283,8 +282,8 @@ void CGAmbientSndPlayer::Update(float dt) {
                 if (entry->fDelay <= entry->fTimer) StartEntry(*entry);
                 break;
             case AmbientState_Playing: {
-                CGSoundCPI* description =
-                    m_pSndPalette ? m_pSndPalette->FindById(entry->strSndID.GetText()) : nullptr;
+                const auto description = TRefPtr<CGSoundCPI>::Adopt(
+                    m_pSndPalette ? m_pSndPalette->FindById(entry->strSndID.GetText()) : nullptr);
                 if (!description) break;
                 const CGBassSound* sound = description->GetSound();
                 if (!description->IsPlaying()) {
@@ -298,7 +297,6 @@ void CGAmbientSndPlayer::Update(float dt) {
                     entry->nState = AmbientState_Pause;
                     entry->fTimer = 0.0f;
                 }
-                description->Release();
                 break;
             }
             case AmbientState_Pause:
@@ -519,13 +517,9 @@ CGAmbientSndPlayer* LoadAmbientSndPlayer(const char16_t* fileName, CGSndManager*
     if (!fileName || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
     if (!OpenDataFile(file, fileName)) return nullptr;
-    auto* player = new (std::nothrow) CGAmbientSndPlayer;
-    if (!player) return nullptr;
-    if (!player->LoadText(file, manager)) {
-        player->Release();
-        return nullptr;
-    }
-    return player;
+    auto player = TRefPtr<CGAmbientSndPlayer>::Adopt(new (std::nothrow) CGAmbientSndPlayer);
+    if (!player || !player->LoadText(file, manager)) return nullptr;
+    return player.Detach();
 }
 
 } // namespace DI20

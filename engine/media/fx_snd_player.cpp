@@ -36,14 +36,13 @@ CGFXSndPlayer::~CGFXSndPlayer() {
 
 bool CGFXSndPlayer::PlayNow(const char16_t* id, int32_t group) {
     if (!m_pSndPalette || !id) return false;
-    CGSoundCPI* description = m_pSndPalette->FindById(id);
+    auto description = TRefPtr<CGSoundCPI>::Adopt(m_pSndPalette->FindById(id));
     if (!description) {
-        description = CreateSoundCPI(m_pManager, id, id, group, kFxFlags);
+        description = TRefPtr<CGSoundCPI>::Adopt(CreateSoundCPI(m_pManager, id, id, group, kFxFlags));
         if (!description) return false;
         m_pSndPalette->Add(description);
     }
     description->Play();
-    description->Release();
     return true;
 }
 

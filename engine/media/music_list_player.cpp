@@ -108,14 +108,10 @@ CGMusicListPlayer* CGMusicListPlayer::LoadFromFile(const char16_t* listFile, CGS
     if (!listFile || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
     if (!OpenDataFile(file, listFile)) return nullptr;
-    auto* player = new (std::nothrow) CGMusicListPlayer;
-    if (!player) return nullptr;
-    if (!player->LoadXML(file, manager)) {
-        player->Release();
-        return nullptr;
-    }
+    auto player = TRefPtr<CGMusicListPlayer>::Adopt(new (std::nothrow) CGMusicListPlayer);
+    if (!player || !player->LoadXML(file, manager)) return nullptr;
     player->m_strListName.Assign(listFile);
-    return player;
+    return player.Detach();
 }
 
 bool CGMusicListPlayer::IsSameList(const char16_t* name) const {
@@ -137,11 +133,10 @@ void CGMusicListPlayer::BuildPalette() {
         item->strSndID.Append(u"_id");
         // Delays, jumps and tracks without a file get no description.
         if (!item->strFile.HasText()) continue;
-        CGSoundCPI* description =
-            CreateSoundCPI(m_pManager, item->strSndID.GetText(), item->strFile.GetText(), SndType_Music, 0);
+        const auto description = TRefPtr<CGSoundCPI>::Adopt(
+            CreateSoundCPI(m_pManager, item->strSndID.GetText(), item->strFile.GetText(), SndType_Music, 0));
         if (!description) continue;
         m_pSndPalette->Add(description);
-        description->Release();
     }
 }
 
@@ -169,7 +164,8 @@ void CGMusicListPlayer::StartItem(int32_t index) {
         if (item->nKind == MusicItem_Track) {
             m_fTimeInItem = 0.0f;
             if (!m_pSndPalette) return;
-            CGSoundCPI* description = m_pSndPalette->FindById(item->strSndID.GetText());
+            const auto description =
+                TRefPtr<CGSoundCPI>::Adopt(m_pSndPalette->FindById(item->strSndID.GetText()));
             if (!description) return;
             description->SetVolume(item->fVolume);
             description->SetPan(item->fPan);
@@ -184,7 +180,6 @@ void CGMusicListPlayer::StartItem(int32_t index) {
             if (CGBassSound* sound = description->GetSound()) sound->SetLoop(looped);
             // The sound's completed plays start again from 0 when it plays from the start.
             description->Play();
-            description->Release();
             return;
         }
         int32_t target = -1;
@@ -220,7 +215,7 @@ void CGMusicListPlayer::StartItem(int32_t index) {
 void CGMusicListPlayer::StopItem(int32_t index) {
     SMusicItem* item = ItemAt(index);
     if (!item || !m_pSndPalette) return;
-    CGSoundCPI* description = m_pSndPalette->FindById(item->strSndID.GetText());
+    const auto description = TRefPtr<CGSoundCPI>::Adopt(m_pSndPalette->FindById(item->strSndID.GetText()));
     if (!description) return;
     if (item->fFade > 0.0f) {
         description->EnableFades();
@@ -230,7 +225,6 @@ void CGMusicListPlayer::StopItem(int32_t index) {
     if (CGBassSound* sound = description->GetSound()) sound->SetLoop(false);
     // The completed plays start again from 0 when the sound stops or plays anew.
     description->Stop();
-    description->Release();
 }
 
 void CGMusicListPlayer::Next() {
@@ -249,14 +243,14 @@ void CGMusicListPlayer::Update(float dt) {
         return;
     }
     if (item->nKind != MusicItem_Track) return;
-    CGSoundCPI* description = m_pSndPalette ? m_pSndPalette->FindById(item->strSndID.GetText()) : nullptr;
+    const auto description = TRefPtr<CGSoundCPI>::Adopt(
+        m_pSndPalette ? m_pSndPalette->FindById(item->strSndID.GetText()) : nullptr);
     // A track without a description (no file) counts as a track that does not play.
     bool moveOn = true;
     if (description && description->IsPlaying()) {
         const CGBassSound* sound = description->GetSound();
         moveOn = item->nLoop > 0 && sound && sound->GetCompletedPlays() >= item->nLoop;
     }
-    if (description) description->Release();
     if (moveOn) Next();
 }
 
@@ -339,7 +333,7 @@ void CGMusicListPlayer::ReadBlock(const CGXmlText& xml) {
     // A block without its closer ends at the text end.
     if (blockEnd < 0) blockEnd = xml.GetLength();
     int32_t pos = xml.ScanAttributes(blockStart + 12, blockEnd, nullptr);
-    auto* table = new (std::nothrow) CStrLocTable;
+    const auto table = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
     if (!table) return;
     for (;;) {
         const int32_t itemStart = xml.Find(kItemOpen, pos, blockEnd);
@@ -359,7 +353,6 @@ void CGMusicListPlayer::ReadBlock(const CGXmlText& xml) {
         }
         pos = itemEnd > itemStart ? itemEnd : itemStart + 5;
     }
-    table->Release();
 }
 
 bool CGMusicListPlayer::SaveXML(CGFile& file) {

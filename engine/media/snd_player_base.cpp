@@ -74,14 +74,13 @@ void CGSndPlayerBase::CheckPalette(CGRecordReader& reader, CGFile& file, bool& o
     outPresent = reader.ReadBool32();
     outPalettePos = file.Tell();
     if (!outPresent || !reader.Ok()) return;
-    auto* scratch = new (std::nothrow) CGSoundPalette;
+    const auto scratch = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
     if (!scratch) {
         reader.Fail(u"palette");
         return;
     }
     if (!scratch->Load(file, nullptr)) reader.Fail(u"palette");
     scratch->CleanUp();
-    scratch->Release();
 }
 
 bool CGSndPlayerBase::EnsurePalette() {

@@ -48,8 +48,7 @@ CGBassSound* CSoundCache::GetSound(const char16_t* fileName, uint32_t options, i
     key.strFileName.Assign(fileName);
 
     if (SSoundCacheEntry* entry = m_arrEntries.Find(&key)) {
-        CGBassSound* sound = entry->pSound;
-        sound->AddRef();
+        auto sound = entry->pSound; // the caller's reference
         if (!sound->HasSound() && !sound->GetManager() && manager) {
             // A holder freed the shared sound: it is made whole again for everyone who holds it.
             sound->Bind(manager, group, options);
@@ -60,10 +59,11 @@ CGBassSound* CSoundCache::GetSound(const char16_t* fileName, uint32_t options, i
             // is replaced.
             sound->AcquireChannel();
         }
-        return sound;
+        return sound.Detach();
     }
 
-    CGBassSound* sound = manager ? manager->CreateSound(fileName, options, group) : nullptr;
+    auto sound =
+        TRefPtr<CGBassSound>::Adopt(manager ? manager->CreateSound(fileName, options, group) : nullptr);
     if (!sound) return nullptr;
     auto* entry = new (std::nothrow) SSoundCacheEntry;
     if (entry) {
@@ -74,13 +74,9 @@ CGBassSound* CSoundCache::GetSound(const char16_t* fileName, uint32_t options, i
             entry = nullptr;
         }
     }
-    if (!entry || m_arrEntries.InsertPointer(entry) < 0) {
-        // Not cached: the caller gets the only reference.
-        delete entry;
-        return sound;
-    }
-    sound->AddRef(); // the caller's; the cache keeps the one the sound was made with
-    return sound;
+    // Not cached, the caller gets the only reference; cached, the entry holds one beside it.
+    if (!entry || m_arrEntries.InsertPointer(entry) < 0) delete entry;
+    return sound.Detach();
 }
 
 bool CSoundCache::ApplyGroupVolume(int32_t group, float volume) {
@@ -106,10 +102,10 @@ int32_t CSoundCache::ReloadSound() {
 void CSoundCache::CleanUp() {
     for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
         SSoundCacheEntry* entry = m_arrEntries.GetAt(i);
-        CGBassSound* sound = entry->pSound;
-        entry->pSound = nullptr;
+        CGBassSound* sound = entry->pSound.Detach();
         if (sound) {
             sound->StopNow();
+            // Released by hand: the references other holders keep are logged.
             const int32_t left = sound->Release();
             if (left > 0)
                 WriteLog(u"CSoundCache::CleanUp() FREE sound = %s, n_refs = %d", entry->strFileName, left);

@@ -19,7 +19,7 @@ class CGSndManager;
 struct SSoundCacheEntry {
     CGString strFileName;
     uint32_t dwOptions = 0;
-    CGBassSound* pSound = nullptr;
+    TRefPtr<CGBassSound> pSound;
 };
 
 class CSoundCache {

@@ -147,7 +147,7 @@ bool CGSoundPalette::Save(CGFile& file) {
 
 bool CGSoundPalette::Load(CGFile& file, CGSndManager* manager) {
     struct SRead {
-        CGSoundCPI* pDescription;
+        TRefPtr<CGSoundCPI> pDescription;
         bool blPlayDue;
     };
     std::vector<SRead> read;
@@ -161,17 +161,12 @@ bool CGSoundPalette::Load(CGFile& file, CGSndManager* manager) {
         ok = r.Ok();
         if (ok) read.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count && ok; ++i) {
-            SRead entry{new CGSoundCPI, false};
-            read.push_back(entry);
+            read.push_back(SRead{TRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI), false});
             ok = read.back().pDescription->ReadRecord(file, read.back().blPlayDue, u"CGSoundPalette::Load");
         }
     }
-    if (!ok) {
-        // Nothing read by this call stays; the palette keeps what it held.
-        for (SRead& entry : read)
-            entry.pDescription->Release();
-        return false;
-    }
+    // Nothing read by this call stays; the palette keeps what it held.
+    if (!ok) return false;
     SetManager(manager);
     // Insert first: a description whose identifier is already present is dropped before it ever
     // gets a sound, so it cannot start one that nothing could stop.
@@ -184,7 +179,7 @@ bool CGSoundPalette::Load(CGFile& file, CGSndManager* manager) {
             Add(description);
             if (entry.blPlayDue) due.push_back(description);
         }
-        description->Release();
+        entry.pDescription = nullptr;
     }
     for (CGSoundCPI* description : due)
         description->Play();
@@ -210,14 +205,12 @@ bool CGSoundPalette::GetArrayElement(const char16_t* name, int32_t index, CEditP
 
 int32_t CGSoundPalette::AddArrayElement(const char16_t* name) {
     if (!IsArrayName(name, u"m_arraySounds")) return CEditParams::AddArrayElement(name);
-    CGSoundCPI* description = new CGSoundCPI;
+    auto description = TRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI);
     description->SetManager(m_pManager);
     const int32_t index = m_arraySounds.InsertPointer(description);
-    if (index < 0 || GetAt(index) != description) {
-        description->Release();
-        return -1;
-    }
-    return index; // the array took the creation reference
+    if (index < 0 || GetAt(index) != description) return -1;
+    description.Detach(); // the array took the creation reference
+    return index;
 }
 
 bool CGSoundPalette::RemoveArrayElement(const char16_t* name, int32_t index) {
@@ -314,7 +307,7 @@ bool CGSndCmdArray::Save(CGFile& file) {
 }
 
 bool CGSndCmdArray::Load(CGFile& file) {
-    std::vector<CGSndCmd*> read;
+    std::vector<TRefPtr<CGSndCmd>> read;
     bool ok = false;
     {
         CGRecordReader r(file, u"CGSndCmdArray::Load");
@@ -325,7 +318,7 @@ bool CGSndCmdArray::Load(CGFile& file) {
         ok = r.Ok();
         if (ok) read.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count && ok; ++i) {
-            read.push_back(new CGSndCmd);
+            read.push_back(TRefPtr<CGSndCmd>::Adopt(new CGSndCmd));
             ok = read.back()->Load(file);
         }
     }
@@ -334,8 +327,6 @@ bool CGSndCmdArray::Load(CGFile& file) {
         for (size_t i = 0; ok && i < read.size(); ++i)
             m_arrCmd.AppendRef(read[i]);
     }
-    for (CGSndCmd* cmd : read)
-        cmd->Release();
     return ok;
 }
 
@@ -400,10 +391,8 @@ bool CGSndCmdArray::GetArrayElement(const char16_t* name, int32_t index, CEditPa
 
 int32_t CGSndCmdArray::AddArrayElement(const char16_t* name) {
     if (!IsArrayName(name, u"m_arrCmd")) return CEditParams::AddArrayElement(name);
-    CGSndCmd* cmd = new CGSndCmd;
-    const bool added = m_arrCmd.AppendRef(cmd);
-    cmd->Release();
-    return added ? GetCount() - 1 : -1;
+    const auto cmd = TRefPtr<CGSndCmd>::Adopt(new CGSndCmd);
+    return m_arrCmd.AppendRef(cmd) ? GetCount() - 1 : -1;
 }
 
 bool CGSndCmdArray::RemoveArrayElement(const char16_t* name, int32_t index) {
@@ -427,9 +416,8 @@ CGSndCmdArray* CreateSndCmdArrayCopy(CGSndCmdArray* list) {
     CGSndCmdArray* copy = new CGSndCmdArray;
     copy->Clear();
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-        CGSndCmd* cmd = list->GetAt(i)->Copy();
+        const auto cmd = TRefPtr<CGSndCmd>::Adopt(list->GetAt(i)->Copy());
         copy->Append(cmd);
-        cmd->Release();
     }
     return copy;
 }

@@ -96,6 +96,33 @@ TEST_F(CScreensTest, LoadingRendersOncePerTwentiethAndStopsOnQuit) {
     m_real.CloseLoading();
 }
 
+// The loading screen looks its bar up by name: whatever control has that name, the window stays
+// its only holder, so the control goes with the window.
+TEST_F(CScreensTest, LoadingLeavesItsBarNamedControlToTheWindow) {
+    const struct {
+        const char* kind;
+        std::function<void(CWindowBuilder&)> add;
+    } cases[] = {
+        {"progress bar", [](CWindowBuilder& b) { b.ProgressBar(u"progress_bar"); }},
+        {"static text", [](CWindowBuilder& b) { b.Text(u"progress_bar"); }},
+    };
+    Start();
+    std::vector<int32_t> counts;
+    for (const auto& c : cases) {
+        CWindowBuilder loading(u"wnd_loading");
+        c.add(loading);
+        ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd")) << c.kind;
+        ASSERT_TRUE(m_real.ShowLoading()) << c.kind;
+        ASSERT_TRUE(m_real.SetLoadingProgress(0.5f)) << c.kind;
+        DI20::CGUIControl3* bar =
+            PeekControlPath(m_real.PeekLoading()->PeekControl(), u"wnd_loading\\progress_bar");
+        ASSERT_NE(bar, nullptr) << c.kind;
+        counts.push_back(bar->GetRefCount());
+        m_real.CloseLoading();
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
 TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
     WriteMainMenu();
     CMainLogic& logic = Start();
