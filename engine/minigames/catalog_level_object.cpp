@@ -187,18 +187,18 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 bool CGCatalogLevelObject::CreateResources() {
     ReleaseTextures();
     if (!m_pRenderer) return false;
-    m_pStateTex = LoadGameTexture(m_strStateTexFilename);
-    m_pOverTex = LoadGameTexture(m_strOverTexFilename);
-    m_pCheckTex = LoadGameTexture(m_strCheckTexFilename);
+    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
+    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
+    m_pCheckTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strCheckTexFilename));
     ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
     m_vCheckUV = m_pCheckTex ? m_pCheckTex->GetUVScale() : CGVec2{1.0f, 1.0f};
     return m_pStateTex && m_pOverTex && m_pCheckTex;
 }
 
 void CGCatalogLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pStateTex);
-    ReleaseRef(m_pOverTex);
-    ReleaseRef(m_pCheckTex);
+    m_pStateTex = nullptr;
+    m_pOverTex = nullptr;
+    m_pCheckTex = nullptr;
 }
 
 bool CGCatalogLevelObject::LoadSounds() {

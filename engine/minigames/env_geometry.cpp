@@ -12,11 +12,11 @@
 namespace DI20 {
 
 CGEnvGeometry::~CGEnvGeometry() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 void CGEnvGeometry::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
 }
 
 constinit const CGParamRow CGEnvGeometry::s_paramRows[] = {

@@ -87,11 +87,11 @@ CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {
 void CGFourNumbersPuzzleLevelObject::ReleaseAll() {
     m_arrCells.clear();
     ReleaseGameSound(m_pSound);
-    ReleaseRef(m_pPSEffect);
+    m_pPSEffect = nullptr;
     m_pHeld.Reset();
     m_nHeldIndex = -1;
-    ReleaseRef(m_pTileGeometry);
-    ReleaseRef(m_pFont);
+    m_pTileGeometry = nullptr;
+    m_pFont = nullptr;
     m_arrPuzzle.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
     m_psInstances.Clear();

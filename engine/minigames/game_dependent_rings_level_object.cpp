@@ -34,8 +34,8 @@ constinit const CGParamRow CGDependentRingElementData::s_paramRows[] = {
 constinit const CGParamTable CGDependentRingElementData::s_paramTable = ParamTable(s_paramRows, nullptr);
 
 CGRingElement::~CGRingElement() {
-    ReleaseRef(m_pGeometryNorm);
-    ReleaseRef(m_pGeometryOver);
+    m_pGeometryNorm = nullptr;
+    m_pGeometryOver = nullptr;
 }
 
 void CGRingElement::AddDependence(int32_t ringIndex, float factor) {
@@ -75,8 +75,8 @@ void CGGameDependentRingsLevelObject::CleanUp() {
     m_blSolved = false;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameDependentRingsLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameDependentRingsLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i) {
         slots.push_back(&m_arrRings.GetAt(i)->m_pGeometryNorm);
         slots.push_back(&m_arrRings.GetAt(i)->m_pGeometryOver);

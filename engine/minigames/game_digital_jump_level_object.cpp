@@ -39,7 +39,7 @@ void CGGameDigitalJumpLevelObject::CleanUp() {
     ReleaseButtons();
     ReleaseGameSound(m_pMoveSound);
     ReleaseGameSound(m_pClickSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_arrCells.clear();
 }
 

@@ -62,10 +62,10 @@ void ReadTrail(CGRecordReader& r, std::vector<CGGameDisjointLineLevelObject::SEd
 } // namespace
 
 void CGGameDisjointLineLevelObject::CControl::CleanUp() {
-    ReleaseRef(m_pGeomNorm);
-    ReleaseRef(m_pGeomSel);
-    ReleaseRef(m_pGeomOver);
-    ReleaseRef(m_pTruePosPS);
+    m_pGeomNorm = nullptr;
+    m_pGeomSel = nullptr;
+    m_pGeomOver = nullptr;
+    m_pTruePosPS = nullptr;
     pCurGeom = nullptr;
 }
 
@@ -87,23 +87,23 @@ void CGGameDisjointLineLevelObject::ReleaseTokens() {
 }
 
 void CGGameDisjointLineLevelObject::CleanUp() {
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     ReleaseTextures();
     m_arrNodes.ReleaseAll();
     m_arrEdges.clear();
     m_blSolved = false;
-    ReleaseRef(m_pGeomNode);
+    m_pGeomNode = nullptr;
     ReleaseButtons();
     m_nHovered = -1;
-    ReleaseRef(m_pGeomCircle);
+    m_pGeomCircle = nullptr;
 }
 
 GameGeometrySlots CGGameDisjointLineLevelObject::TokenGeometrySlots() {
     GameGeometrySlots slots;
     for (CControl& token : RefItems(m_arrControls))
-        for (CGExpSimpleGeometryR** slot : token.Slots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : token.Slots())
             slots.push_back(slot);
     return slots;
 }
@@ -132,7 +132,7 @@ void CGGameDisjointLineLevelObject::PrecacheResources(CGERenderer* renderer, CGS
     CGButtonGameLevelObject::PrecacheResources(renderer, sound);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameDisjointLineLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameDisjointLineLevelObject::GeometrySlots() {
     return {&m_pGeomNode, &m_pGeomCircle};
 }
 
@@ -142,12 +142,12 @@ bool CGGameDisjointLineLevelObject::LoadSounds() {
 
 bool CGGameDisjointLineLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pEdgeTexture = LoadGameTexture(m_strTexEdgeFilename);
+    m_pEdgeTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexEdgeFilename));
     return m_pRenderer != nullptr;
 }
 
 void CGGameDisjointLineLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pEdgeTexture);
+    m_pEdgeTexture = nullptr;
 }
 
 // ---- Graph ----
@@ -774,15 +774,16 @@ void WriteTokenEffect(CGRecordWriter& w, CParticleSystem* system) {
         w.Fail(u"token particle system");
 }
 
-void ReadTokenEffect(CGRecordReader& r, CParticleSystem*& system, CGERenderer* renderer,
+void ReadTokenEffect(CGRecordReader& r, TRefPtr<CParticleSystem>& system, CGERenderer* renderer,
                      bool createResources) {
-    ReleaseRef(system);
+    system = nullptr;
     if (!r.ReadBool32() || !r.Ok()) return;
     if (!r.GetFile()) {
         r.Fail(u"token particle system");
         return;
     }
-    system = ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0);
+    system =
+        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0));
     if (!system)
         r.Fail(u"token particle system");
     else
@@ -968,10 +969,10 @@ bool SetCreateEdgeMode(CEditParams* self, const void* value) {
 }
 
 // A geometry value (class 768 or none) for the slot; false for an object of another class.
-bool TakeGeometry(CGExpSimpleGeometryR*& slot, const void* value) {
+bool TakeGeometry(TRefPtr<CGExpSimpleGeometryR>& slot, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
     if (object && object->GetClassID() != kGameGeometryClassID) return false;
-    AssignRef(slot, static_cast<CGExpSimpleGeometryR*>(object));
+    slot.Reset(static_cast<CGExpSimpleGeometryR*>(object));
     return true;
 }
 
@@ -1106,7 +1107,7 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::CControl::s_paramRows[
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             auto* system = dynamic_cast<CParticleSystem*>(object);
             if (object && !system) return false;
-            AssignRef(static_cast<DLToken*>(self)->m_pTruePosPS, system);
+            static_cast<DLToken*>(self)->m_pTruePosPS.Reset(system);
             return true;
         }),
 };

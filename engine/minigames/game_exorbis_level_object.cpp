@@ -32,8 +32,8 @@ constexpr uint32_t kControlStateBytes = 4 + 1 + 12 + 16;
 // ---- CGControl ----
 
 CGGameExorbisLevelObject::CGControl::~CGControl() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
 }
 
 bool CGGameExorbisLevelObject::CGControl::SetParam(const char16_t* name, const CEditParamValue& value) {
@@ -99,13 +99,13 @@ void CGGameExorbisLevelObject::CGControl::ReadMain(CGRecordReader& r) {
 }
 
 void CGGameExorbisLevelObject::CGControl::WriteGeometries(CGRecordWriter& w) {
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         WriteGameGeometry(w, *slot, u"control geometry");
 }
 
 void CGGameExorbisLevelObject::CGControl::ReadGeometries(CGRecordReader& r, CGERenderer* renderer,
                                                          bool build) {
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         ReadGameGeometry(r, slot, renderer, build, u"control geometry");
 }
 
@@ -165,9 +165,9 @@ CGGameExorbisLevelObject::~CGGameExorbisLevelObject() {
 void CGGameExorbisLevelObject::CleanUp() {
     m_blSolved = false;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pGeomBall);
-    ReleaseRef(m_pGeomTarget);
+    m_pSndManager = nullptr;
+    m_pGeomBall = nullptr;
+    m_pGeomTarget = nullptr;
 }
 
 bool CGGameExorbisLevelObject::LoadMoveSound() {

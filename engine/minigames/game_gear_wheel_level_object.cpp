@@ -50,7 +50,7 @@ bool IsOdd(int32_t i) {
 // ---- Wheels ----
 
 CGGearWheel::~CGGearWheel() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 CGMatrix CGGearWheel::WheelMatrix(float angle, const CGVec3& position) {
@@ -108,13 +108,13 @@ bool CGGameGearWheelLevelObject::LoadSounds() {
 
 bool CGGameGearWheelLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pAxisTexture = LoadGameTexture(m_strAxisTexFilename);
+    m_pAxisTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strAxisTexFilename));
     m_vAxisUV = m_pAxisTexture ? m_pAxisTexture->GetUVScale() : CGVec2{1.0f, 1.0f};
     return m_pAxisTexture != nullptr;
 }
 
 void CGGameGearWheelLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pAxisTexture);
+    m_pAxisTexture = nullptr;
 }
 
 namespace {
@@ -309,7 +309,7 @@ int32_t CGGameGearWheelLevelObject::FindWheelAt(float x, float y) {
 }
 
 void CGGameGearWheelLevelObject::ReleaseHeldWheel() {
-    ReleaseRef(m_pHeld);
+    m_pHeld = nullptr;
     m_nHeld = -1;
 }
 
@@ -317,7 +317,7 @@ void CGGameGearWheelLevelObject::TakeWheel(int32_t index) {
     ReleaseHeldWheel();
     CGGearWheel* wheel = PeekWheel(index);
     wheel->m_fAngle = 0.0f;
-    AssignRef(m_pHeld, wheel);
+    m_pHeld.Reset(wheel);
     m_nHeld = index;
     if (m_nMode != MODE_PLAY) return;
     if (SAxis* axis = AxisAt(wheel->m_nAxis)) {

@@ -62,13 +62,13 @@ void CGGameGraphLevelObject::CleanUp() {
 
 bool CGGameGraphLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     ReadTextureSize(m_pTexture, m_fTexWidth, m_fTexHeight);
     return m_pTexture != nullptr;
 }
 
 void CGGameGraphLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 // ---- Layout and picking ----

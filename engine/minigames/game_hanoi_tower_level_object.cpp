@@ -40,8 +40,8 @@ void OutlineRect(CGERenderer* renderer, const CGRect& rc) {
 // ---- Rings ----
 
 CRing::~CRing() {
-    ReleaseRef(m_pNorm);
-    ReleaseRef(m_pOver);
+    m_pNorm = nullptr;
+    m_pOver = nullptr;
 }
 
 bool CRing::HitTest(float x, float y) const {
@@ -49,7 +49,7 @@ bool CRing::HitTest(float x, float y) const {
 }
 
 void CRing::SetGeometry(int32_t index, CGExpSimpleGeometryR* geometry) {
-    AssignRef(index == 0 ? m_pNorm : m_pOver, geometry);
+    (index == 0 ? m_pNorm : m_pOver).Reset(geometry);
     if (index != 0 || !m_pNorm) return;
     CGRect bounds;
     if (m_pNorm->GetBoundingRect(bounds)) {
@@ -169,7 +169,7 @@ void CGGameHanoiTowerLevelObject::ReleaseRings() {
 }
 
 void CGGameHanoiTowerLevelObject::ReleaseDragged() {
-    ReleaseRef(m_pDraggedRing);
+    m_pDraggedRing = nullptr;
     m_nDragSource = -1;
 }
 
@@ -323,7 +323,7 @@ bool CGGameHanoiTowerLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         if (!top->HitTest(x, y)) continue;
         // The array's reference passes to the dragged ring.
         rings.EraseAt(rings.GetCount() - 1);
-        m_pDraggedRing = top;
+        m_pDraggedRing = TRefPtr<CRing>::Adopt(top);
         m_nDragSource = t;
         top->m_blOverState = true;
         break;
@@ -486,7 +486,7 @@ void CGGameHanoiTowerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         // A ring on the mouse must have a tower to go back to.
         if (r.Ok() && !Tower(source)) r.Fail(u"drag source");
         if (r.Ok()) {
-            m_pDraggedRing = new CRing();
+            m_pDraggedRing = TRefPtr<CRing>::Adopt(new CRing());
             m_nDragSource = source;
             if (!state) m_pDraggedRing->Load(r, renderer, createResources);
         }

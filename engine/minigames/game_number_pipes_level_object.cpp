@@ -78,8 +78,8 @@ CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {
 void CGGameNumberPipesLevelObject::ReleaseAll() {
     ReleaseGameSound(m_pSound);
     ReleaseGameSound(m_pResetSound);
-    ReleaseRef(m_pPSEffect);
-    ReleaseRef(m_pFont);
+    m_pPSEffect = nullptr;
+    m_pFont = nullptr;
     m_arrPuzzle.ReleaseAll();
     m_arrPipesGeometry.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();

@@ -24,11 +24,11 @@ constexpr int32_t kMaxShuffleRounds = 64;
 // ---- Elements ----
 
 CGGamePipeExtLevelObject::CGPipeElement::~CGPipeElement() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 void CGGamePipeExtLevelObject::CGPipeElement::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
 }
 
 CGMatrix CGGamePipeExtLevelObject::CGPipeElement::Turn() {
@@ -94,8 +94,8 @@ bool CGGamePipeExtLevelObject::LoadSounds() {
     return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGamePipeExtLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGamePipeExtLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         slots.push_back(&m_arrPuzzle.GetAt(i)->m_pGeometry);
     return slots;

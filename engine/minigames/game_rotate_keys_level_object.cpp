@@ -42,12 +42,12 @@ bool HitsAt(CGExpSimpleGeometryR* geometry, const CGVec2& p, const CGVec2& at) {
 }
 
 void WriteSlots(CGRecordWriter& w, const GameGeometrySlots& slots) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         WriteGameGeometry(w, *slot, u"geometry");
 }
 
 void ReadSlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"geometry");
 }
 
@@ -107,8 +107,8 @@ CKeys::~CKeys() {
 }
 
 void CKeys::CleanUp() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
 }
 
 void CKeys::Draw(CGERenderer* renderer, int32_t kind, float alpha) {
@@ -182,8 +182,8 @@ CKeyHole::~CKeyHole() {
 }
 
 void CKeyHole::CleanUp() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
     m_arrDependentHoles.ReleaseAll();
 }
 
@@ -305,8 +305,8 @@ void CGGameRotateKeysLevelObject::ReleaseElements() {
 }
 
 void CGGameRotateKeysLevelObject::CleanUp() {
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
     ReleaseElements();
 }
 

@@ -98,8 +98,9 @@ void CGGameSoundLevelObject::CleanUp() {
 }
 
 void CGGameSoundLevelObject::ReleaseSounds() {
-    for (CGBassSound*& sound : m_arrSounds)
-        ReleaseRef(sound);
+    // Released first to last.
+    for (TRefPtr<CGBassSound>& sound : m_arrSounds)
+        sound = nullptr;
     m_arrSounds.clear();
     m_arrPlaying.ResetValues();
 }
@@ -128,10 +129,10 @@ bool CGGameSoundLevelObject::LoadSounds() {
     ReleaseSounds();
     bool all = true;
     for (uint32_t i = 0; i < m_arrSndStates.GetCount(); ++i) {
-        CGBassSound* sound = nullptr;
+        TRefPtr<CGBassSound> sound;
         if (CGSndDescriptor* d = m_arrSndStates.GetAt(i)) LoadGameSound(sound, d->m_strSndFilename);
         all = all && sound;
-        m_arrSounds.push_back(sound);
+        m_arrSounds.push_back(std::move(sound));
         m_arrPlaying.Add(0);
     }
     LoadGameSound(m_pWrongSnd, m_strWrongSndFilename);

@@ -112,7 +112,8 @@ void CGOrboxPuzzleLevelObject::ClearBoard() {
 bool CGOrboxPuzzleLevelObject::LoadSounds() {
     ReleaseGameSound(m_pSound);
     if (PeekSoundManager() && m_strSndFilename.HasText())
-        m_pSound = PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup);
+        m_pSound = TRefPtr<CGBassSound>::Adopt(
+            PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup));
     const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
     return m_pSound && reset;
 }
@@ -328,9 +329,9 @@ void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(e ? e->m_nBorderMask : 0);
     }
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             WriteGameParticles(w, *slot, u"particle system");
     }
     w.WriteString(m_strSndFilename);
@@ -358,9 +359,9 @@ void CGOrboxPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
         e->Release();
     }
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
     }
     r.ReadString(m_strSndFilename);
