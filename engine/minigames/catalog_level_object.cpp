@@ -75,12 +75,11 @@ int32_t CGCatalogLevelObject::GetCellCount() const {
 }
 
 void CGCatalogLevelObject::AddRightTile(int32_t row, int32_t col, const char16_t* varName) {
-    auto* tile = new CGRightTile;
+    const auto tile = TRefPtr<CGRightTile>::Adopt(new CGRightTile);
     tile->m_nRow = row;
     tile->m_nCol = col;
     tile->m_strLogicVarName.Assign(varName);
     m_arrRightTiles.AppendRef(tile);
-    tile->Release();
 }
 
 // ---- Rules ----
@@ -168,10 +167,9 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
             *mark = 1;
             --m_nToFind;
             if (m_pFrame) {
-                if (IGLogicVariable* var = m_pFrame->FindLogicVariable(tile->m_strLogicVarName.GetText())) {
-                    var->SetValue(true);
-                    var->Release();
-                }
+                const auto var = TRefPtr<IGLogicVariable>::Adopt(
+                    m_pFrame->FindLogicVariable(tile->m_strLogicVarName.GetText()));
+                if (var) var->SetValue(true);
             }
         } else {
             PlayGameSound(m_pWrongSnd);
@@ -361,12 +359,11 @@ void CGCatalogLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* 
     m_arrRightTiles.ReleaseItems();
     for (int32_t i = 0; i < tiles && r.Ok(); ++i) {
         if (!r.ReadBool32()) continue;
-        auto* tile = new CGRightTile;
+        const auto tile = TRefPtr<CGRightTile>::Adopt(new CGRightTile);
         tile->m_nRow = r.ReadInt32();
         tile->m_nCol = r.ReadInt32();
         r.ReadString(tile->m_strLogicVarName);
         m_arrRightTiles.AppendRef(tile);
-        tile->Release();
     }
     if (r.Failed()) return;
     SetServices(renderer, sound);

@@ -30,10 +30,7 @@ constexpr uint32_t kElementStateBytes = 4 + 3 + 12 + 2 * 4 + 2 * 12 + 4;
 
 // ---- The piece ----
 
-CGChainReactionPuzzleElement::~CGChainReactionPuzzleElement() {
-    m_pCheckedAnim = nullptr;
-    m_pUncheckedAnim = nullptr;
-}
+CGChainReactionPuzzleElement::~CGChainReactionPuzzleElement() = default;
 
 void CGChainReactionPuzzleElement::SetCheckedAnim(CGSpriteAnimation* animation) {
     m_pCheckedAnim.Reset(animation);
@@ -480,10 +477,9 @@ void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, C
     // Pieces are placed and chained by dividing by the column count.
     if (r.Ok() && count > 0 && m_dwNumColumns <= 0) r.Fail(u"pieces without columns");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* piece = new Element();
+        const auto piece = TRefPtr<Element>::Adopt(new Element());
         if (!state) piece->Read(r, renderer, sound, createResources);
         if (r.Ok()) m_arrPuzzle.AppendRef(piece);
-        piece->Release();
     }
     if (r.Failed()) {
         m_arrPuzzle.ReleaseAll();

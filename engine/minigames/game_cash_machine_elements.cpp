@@ -26,11 +26,6 @@ constexpr float kFlightSpeed = 128.0f;
 constexpr float kFlightFade = 5.0f;
 constexpr float kFlightLanding = 0.1f;
 
-CGExpSimpleGeometryR* WithRef(CGExpSimpleGeometryR* geometry) {
-    if (geometry) geometry->AddRef();
-    return geometry;
-}
-
 CGMatrix Translation(const CGVec3& at) {
     CGMatrix m;
     m.SetTranslation(at.x, at.y, at.z);
@@ -101,13 +96,13 @@ bool CGGameCashMachineStatic::HitTest(float x, float y) {
 }
 
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetNormalGeometry() const {
-    return WithRef(m_pNormalGeometry);
+    return m_pNormalGeometry.NewRef();
 }
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetOverGeometry() const {
-    return WithRef(m_pOverGeometry);
+    return m_pOverGeometry.NewRef();
 }
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetMouseGeometry() const {
-    return WithRef(m_pMouseGeometry);
+    return m_pMouseGeometry.NewRef();
 }
 void CGGameCashMachineStatic::SetMouseGeometry(CGExpSimpleGeometryR* geometry) {
     m_pMouseGeometry.Reset(geometry);
@@ -215,9 +210,7 @@ void CGGameCashMachineStatic::LoadState(CGRecordReader& main, CGRecordReader* se
 
 // ---- Coins and notes ----
 
-CGGameCashMachineElement::~CGGameCashMachineElement() {
-    m_pReceiverGeometry = nullptr;
-}
+CGGameCashMachineElement::~CGGameCashMachineElement() = default;
 
 CGGameCashMachineStatic* CGGameCashMachineElement::Clone() {
     auto* clone = new CGGameCashMachineElement();
@@ -251,7 +244,7 @@ void CGGameCashMachineElement::PrecacheResources(CGERenderer* renderer) {
 }
 
 CGExpSimpleGeometryR* CGGameCashMachineElement::GetReceiverGeometry() const {
-    return WithRef(m_pReceiverGeometry);
+    return m_pReceiverGeometry.NewRef();
 }
 
 bool CGGameCashMachineElement::Render(CGERenderer* renderer) {

@@ -40,13 +40,13 @@ void WriteMaterial(CGRecordWriter& w, CGERMaskMaterial* material) {
 // A present material must read and be a mask material.
 CGERMaskMaterial* ReadMaterial(CGRecordReader& r, CGERenderer* renderer) {
     if (!r.ReadBool32() || !r.Ok()) return nullptr;
-    CGERMaterial* material = r.GetFile() ? ReadERMaterial(r.GetFile(), renderer) : nullptr;
+    auto material =
+        TRefPtr<CGERMaterial>::Adopt(r.GetFile() ? ReadERMaterial(r.GetFile(), renderer) : nullptr);
     if (!material || material->GetKind() != EGEM_GERMaskMaterial) {
-        ReleaseRef(material);
         r.Fail(u"material");
         return nullptr;
     }
-    return static_cast<CGERMaskMaterial*>(material);
+    return static_cast<CGERMaskMaterial*>(material.Detach());
 }
 
 } // namespace

@@ -27,10 +27,7 @@ CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"g
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
-CGGameClockLevelObject::~CGGameClockLevelObject() {
-    m_pGeomArrowHour = nullptr;
-    m_pGeomArrowMin = nullptr;
-}
+CGGameClockLevelObject::~CGGameClockLevelObject() = default;
 
 void CGGameClockLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();

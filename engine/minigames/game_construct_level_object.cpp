@@ -34,10 +34,7 @@ void DrawGeometry(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, float a
 
 // ---- Parts ----
 
-Part::~CGConstructElement() {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
-        *slot = nullptr;
-}
+Part::~CGConstructElement() = default;
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> Part::Geometries() {
     return {&m_pSourceGeometry, &m_pCollisSourceGeometry, &m_pOverSourceGeometry,

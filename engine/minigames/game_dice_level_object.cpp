@@ -37,10 +37,7 @@ CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameLevelObject(u"game_di
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
-CGGameDiceLevelObject::~CGGameDiceLevelObject() {
-    m_pTexture = nullptr;
-    m_pFont = nullptr;
-}
+CGGameDiceLevelObject::~CGGameDiceLevelObject() = default;
 
 void CGGameDiceLevelObject::CleanUp() {
     m_pFont = nullptr;

@@ -153,28 +153,25 @@ void CGGameDisjointLineLevelObject::ReleaseTextures() {
 // ---- Graph ----
 
 int32_t CGGameDisjointLineLevelObject::AddNode(float x, float y) {
-    auto* node = new CGGraphNode();
+    const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
     node->m_nID = m_arrNodes.GetCount() == 0 ? 0 : m_arrNodes.GetAt(m_arrNodes.GetCount() - 1)->m_nID + 1;
     node->m_vPos = CGVec2{x, y};
     m_arrNodes.AppendRef(node);
-    node->Release();
     return node->m_nID;
 }
 
 void CGGameDisjointLineLevelObject::InsertNode(int32_t at) {
     at = std::clamp(at, 0, GetNodeCount());
-    auto* node = new CGGraphNode();
+    const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
     m_arrNodes.InsertAt(static_cast<uint32_t>(at), node);
-    node->Release();
 }
 
 int32_t CGGameDisjointLineLevelObject::AddToken(int32_t start, int32_t end, uint32_t colour) {
-    auto* token = new CControl();
+    const auto token = TRefPtr<CControl>::Adopt(new CControl());
     token->nStartNode = token->nCurNode = start;
     token->m_nEndNode = end;
     token->m_dwColor = colour;
     const bool added = m_arrControls.AppendRef(token);
-    token->Release();
     return added ? GetControlCount() - 1 : -1;
 }
 
@@ -291,9 +288,8 @@ bool CGGameDisjointLineLevelObject::InsertArrayElement(const char16_t* name, int
     }
     if (IsControls(name)) {
         if (index < 0 || index > GetControlCount()) return false;
-        auto* token = new CControl();
+        const auto token = TRefPtr<CControl>::Adopt(new CControl());
         const bool inserted = m_arrControls.InsertAt(static_cast<uint32_t>(index), token);
-        token->Release();
         m_nSelected = m_nHovered = -1;
         return inserted;
     }
@@ -697,19 +693,17 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
                     sb = scaleOf(*Control(static_cast<int32_t>(b)));
         return sa < sb ? -1 : sa > sb ? 1 : 0;
     });
-    std::vector<CControl*> sorted; // each with a reference while the array is refilled
+    std::vector<TRefPtr<CControl>> sorted; // held while the array is refilled
     sorted.reserve(order.size());
     int32_t newSelected = -1, newHovered = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         if (static_cast<int32_t>(order[i]) == m_nSelected) newSelected = static_cast<int32_t>(i);
         if (static_cast<int32_t>(order[i]) == m_nHovered) newHovered = static_cast<int32_t>(i);
-        sorted.push_back(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i])));
+        sorted.push_back(TRefPtr<CControl>::Adopt(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i]))));
     }
     m_arrControls.ReleaseItems();
-    for (CControl* token : sorted) {
+    for (const TRefPtr<CControl>& token : sorted)
         m_arrControls.AppendRef(token);
-        token->Release();
-    }
     m_nSelected = newSelected;
     m_nHovered = newHovered;
     for (int32_t i = 0; i < GetControlCount(); ++i) {
@@ -882,23 +876,21 @@ void CGGameDisjointLineLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     if (r.Ok() && nodes > kMaxNodes) r.Fail(u"node count");
     m_arrNodes.ReleaseItems();
     for (int32_t i = 0; i < nodes && r.Ok(); ++i) {
-        auto* n = new CGGraphNode();
+        const auto n = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
         r.ReadInt32();
         n->m_nID = r.ReadInt32();
         n->m_vPos = r.ReadVec2();
         for (int32_t& v : n->m_nVertex)
             v = r.ReadInt32();
         if (r.Ok()) m_arrNodes.AppendRef(n);
-        n->Release();
     }
     const int32_t tokens = r.ReadCount(state ? 0 : 4);
     if (r.Ok() && tokens > kMaxTokens) r.Fail(u"token count");
     ReleaseTokens();
     for (int32_t i = 0; i < tokens && r.Ok(); ++i) {
-        auto* token = new CControl();
+        const auto token = TRefPtr<CControl>::Adopt(new CControl());
         // The state record's tokens are read after the buttons' (LoadState).
         if (state || ReadToken(r, *token, renderer, createResources, false)) m_arrControls.AppendRef(token);
-        token->Release();
     }
     m_blSolved = r.ReadBool8();
     if (!r.Ok() || state) return;

@@ -399,7 +399,7 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     m_arrNodes.ReleaseItems();
     const int32_t count = r.ReadListCount(kNodeBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* node = new CGGraphNode();
+        const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
         r.ReadInt32();
         node->m_nID = r.ReadInt32();
         node->m_vPos = r.ReadVec2();
@@ -407,7 +407,6 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         for (int32_t j = 0; j < neighbours && r.Ok(); ++j)
             node->m_arrNeighbours.Add(r.ReadInt32());
         if (r.Ok()) m_arrNodes.AppendRef(node);
-        node->Release();
     }
     m_blSolved = r.ReadBool8();
     m_arrPath.clear();
@@ -475,10 +474,9 @@ int32_t CGGameEulerGraphLevelObject::GetParamObjectClassID(const char16_t* name)
 bool CGGameEulerGraphLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
     if (!IsMouseGeometry(name) || value.m_nType != EPT_OBJECT)
         return CGMiniGameLevelObject::SetParam(name, value);
-    CEditParams* object = value.GetObject();
+    const auto object = TRefPtr<CEditParams>::Adopt(value.GetObject());
     const bool taken = !object || object->GetClassID() == kGameGeometryClassID;
-    if (taken) m_pGeomMouse.Reset(static_cast<CGExpSimpleGeometryR*>(object));
-    ReleaseRef(object);
+    if (taken) m_pGeomMouse.Reset(static_cast<CGExpSimpleGeometryR*>(object.Get()));
     return taken;
 }
 

@@ -31,10 +31,7 @@ constexpr uint32_t kControlStateBytes = 4 + 1 + 12 + 16;
 
 // ---- CGControl ----
 
-CGGameExorbisLevelObject::CGControl::~CGControl() {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        *slot = nullptr;
-}
+CGGameExorbisLevelObject::CGControl::~CGControl() = default;
 
 bool CGGameExorbisLevelObject::CGControl::SetParam(const char16_t* name, const CEditParamValue& value) {
     const CGParamRow* row = FindParamRow(&s_paramTable, name);
@@ -179,9 +176,8 @@ CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::PeekControl(int32
 }
 
 CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::AddControl() {
-    CGControl* control = new CGControl();
+    const auto control = TRefPtr<CGControl>::Adopt(new CGControl());
     const bool ok = m_arrControls.AppendRef(control);
-    control->Release();
     return ok ? control : nullptr;
 }
 

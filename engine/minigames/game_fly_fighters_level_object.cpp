@@ -495,10 +495,8 @@ void CGGameFlyFightersLevelObject::Restart() {
         Arm(*fly);
         fly->SetWaitingPos(m_boxWaitArea);
         if (m_pAppearFlyPS) {
-            if (CParticleSystem* copy = m_pAppearFlyPS->Clone()) {
+            if (const auto copy = TRefPtr<CParticleSystem>::Adopt(m_pAppearFlyPS->Clone()))
                 m_arrAppear.Add(copy, fly->m_vPos, nullptr, false);
-                copy->Release();
-            }
         }
         m_arrFlies.AppendRef(fly.Get());
     }

@@ -605,11 +605,10 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             // A zero presence word skips the slot.
             if (!r.ReadBool32()) continue;
-            auto* wheel = new CGGearWheel();
+            const auto wheel = TRefPtr<CGGearWheel>::Adopt(new CGGearWheel());
             ReadGameGeometry(r, &wheel->m_pGeometry, renderer, createResources, u"wheel geometry");
             ReadWheelSettings(r, *wheel);
             if (r.Ok()) m_arrWheels.AppendRef(wheel);
-            wheel->Release();
         }
     }
     SetServices(renderer, sound);
@@ -630,12 +629,11 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     }
     if (state || version >= 2) m_blSolved = r.ReadBool32();
     for (int32_t i = 0; state && i < count && r.Ok(); ++i) {
-        auto* wheel = new CGGearWheel();
+        const auto wheel = TRefPtr<CGGearWheel>::Adopt(new CGGearWheel());
         r.ReadInt32();
         ReadWheelSettings(r, *wheel);
         ReadWheelState(r, *wheel);
         if (r.Ok()) m_arrWheels.AppendRef(wheel);
-        wheel->Release();
     }
     // A wheel's axis must name an axis of the list (or none).
     for (int32_t i = 0; i < GetWheelCount() && r.Ok(); ++i) {

@@ -226,10 +226,9 @@ CRing* CGGameHanoiTowerLevelObject::PeekRing(int32_t tower, int32_t i) const {
 CRing* CGGameHanoiTowerLevelObject::AddRing(int32_t tower, float width, float height) {
     TRefArray<CRing>* rings = Tower(tower);
     if (!rings) return nullptr;
-    auto* ring = new CRing();
+    const auto ring = TRefPtr<CRing>::Adopt(new CRing());
     ring->m_vRingSize = CGVec2{width, height};
     const bool added = rings->AppendRef(ring);
-    ring->Release();
     return added ? ring : nullptr;
 }
 
@@ -269,19 +268,17 @@ void CGGameHanoiTowerLevelObject::Gather(int32_t tower) {
 
     // Widest first; widths within a thousandth count as equal.
     std::vector<CRing*> order;
+    std::vector<TRefPtr<CRing>> held; // while the tower is refilled
     for (uint32_t i = 0; i < to.GetCount(); ++i) {
-        CRing* ring = to.GetAt(i);
-        ring->AddRef();
-        order.push_back(ring);
+        order.push_back(to.GetAt(i));
+        held.emplace_back(to.GetAt(i));
     }
     QuickSortItems(order.data(), order.size(), [](CRing* a, CRing* b) {
         return TruncToInt32((b->m_vRingSize.x - a->m_vRingSize.x) * 1000.0f);
     });
     to.ReleaseItems();
-    for (CRing* ring : order) {
+    for (CRing* ring : order)
         to.AppendRef(ring);
-        ring->Release();
-    }
     LayOut(TowerRect(tower), to);
 }
 

@@ -229,11 +229,10 @@ bool CGGamePaintingLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         element->FadeTo(m_dwSelColor);
         if (m_pSound) m_pSound->Play(true); // without its fade-in
         if (m_pPSEffect) {
-            CParticleSystem* copy = m_pPSEffect->Clone();
+            const auto copy = TRefPtr<CParticleSystem>::Adopt(m_pPSEffect->Clone());
             if (copy) {
                 copy->SetColor(ARGBToColor4f(m_dwSelColor));
                 m_arrPSInstances.Add(copy, CGVec3{x, y, -m_vPos.z}, nullptr, false);
-                copy->Release();
             }
         }
         if (m_nWrongElementsCount == 0) CompleteGame();

@@ -205,12 +205,11 @@ void CGGamePipeExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     // An element holds at least its rotation and symmetry (and a presence word in the level).
     const int32_t count = r.ReadListCount(state ? 5 : 9);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* e = new CGPipeElement();
+        const auto e = TRefPtr<CGPipeElement>::Adopt(new CGPipeElement());
         if (!state) ReadGameGeometry(r, &e->m_pGeometry, renderer, createResources, u"element geometry");
         e->m_nRotation = r.ReadInt32();
         e->m_blSymmetry = r.ReadBool8();
         if (r.Ok()) m_arrPuzzle.AppendRef(e);
-        e->Release();
     }
     if (!r.Ok()) m_arrPuzzle.ReleaseItems();
     LoadSounds();

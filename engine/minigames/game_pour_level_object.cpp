@@ -220,9 +220,8 @@ CGGamePourLevelObject::CBottle* CGGamePourLevelObject::PeekBottle(int32_t i) con
 }
 
 CGGamePourLevelObject::CBottle* CGGamePourLevelObject::AddBottle() {
-    CBottle* bottle = new CBottle();
+    const auto bottle = TRefPtr<CBottle>::Adopt(new CBottle());
     const bool ok = m_arrBottles.AppendRef(bottle);
-    bottle->Release();
     return ok ? bottle : nullptr;
 }
 

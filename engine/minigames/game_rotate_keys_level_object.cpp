@@ -58,10 +58,9 @@ void ReadPresentElements(CGRecordReader& r, TRefArray<T>& list, F read) {
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        T* element = new T();
+        const auto element = TRefPtr<T>::Adopt(new T());
         read(*element);
         if (r.Ok()) list.AppendRef(element);
-        element->Release();
     }
 }
 
@@ -188,11 +187,10 @@ void CKeyHole::CleanUp() {
 }
 
 void CKeyHole::AddLink(int32_t hole, float ratio) {
-    auto* link = new CHoleRatio();
+    const auto link = TRefPtr<CHoleRatio>::Adopt(new CHoleRatio());
     link->m_nDependentHole = hole;
     link->m_fRatio = ratio;
     m_arrDependentHoles.AppendRef(link);
-    link->Release();
 }
 
 void CKeyHole::Draw(CGERenderer* renderer, bool over, float alpha) {

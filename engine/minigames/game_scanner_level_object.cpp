@@ -245,10 +245,9 @@ void CGGameScannerLevelObject::SendEvents(CGEventArray* events) {
 
 void CGGameScannerLevelObject::AddEffect(CParticleSystem* system, const CGVec3& pos, const char16_t* name) {
     if (!system) return;
-    CParticleSystem* copy = system->Clone();
+    const auto copy = TRefPtr<CParticleSystem>::Adopt(system->Clone());
     if (!copy) return;
     m_arrPSInstances.Add(copy, pos, name, false);
-    copy->Release();
 }
 
 bool CGGameScannerLevelObject::OnMouseOver(float x, float y, uint32_t) {

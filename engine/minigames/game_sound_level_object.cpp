@@ -310,9 +310,8 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
     clone->m_strWrongSndFilename.Assign(m_strWrongSndFilename);
     for (uint32_t i = 0; i < m_arrSndStates.GetCount(); ++i) {
         if (!m_arrSndStates.GetAt(i)) continue;
-        CGSndDescriptor* copy = m_arrSndStates.GetAt(i)->Copy();
+        const auto copy = TRefPtr<CGSndDescriptor>::Adopt(m_arrSndStates.GetAt(i)->Copy());
         clone->AddDescriptor(copy);
-        copy->Release();
     }
     AppendValues(clone->m_arrSndIndexes, m_arrSndIndexes);
     object_event_lists::AppendClones(clone->m_arrOnErrorEvents, m_arrOnErrorEvents);
@@ -364,9 +363,8 @@ void CGGameSoundLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* d = new CGSndDescriptor();
+        const auto d = TRefPtr<CGSndDescriptor>::Adopt(new CGSndDescriptor());
         m_arrSndStates.AppendRef(d);
-        d->Release();
         d->Load(r);
     }
     m_arrSndIndexes.ResetValues();

@@ -139,9 +139,8 @@ CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::PeekBallType(i
 }
 
 CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::AddBallType() {
-    CGBallType* type = new CGBallType();
+    const auto type = TRefPtr<CGBallType>::Adopt(new CGBallType());
     const bool ok = m_arrBallType.AppendRef(type);
-    type->Release();
     return ok ? type : nullptr;
 }
 

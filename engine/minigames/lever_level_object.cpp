@@ -468,9 +468,8 @@ CGLevelObject* CGLeverLevelObject::Clone() {
     clone->m_blAlwaysSendDefaultEvents = m_blAlwaysSendDefaultEvents;
     for (uint32_t i = 0; i < m_arrLeverStates.GetCount(); ++i) {
         if (!m_arrLeverStates.GetAt(i)) continue;
-        CGLeverState* copy = m_arrLeverStates.GetAt(i)->Copy();
+        const auto copy = TRefPtr<CGLeverState>::Adopt(m_arrLeverStates.GetAt(i)->Copy());
         clone->AddState(copy);
-        copy->Release();
     }
     object_event_lists::AppendClones(clone->m_arrDefaultEvents, m_arrDefaultEvents);
     clone->CopyFrom(this);
@@ -531,14 +530,13 @@ void CGLeverLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* re
     m_arrLeverStates.ReleaseAll();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* leverState = new CGLeverState();
+        const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
         // Records carry no lengths: a state that does not read ends the record.
         if (leverState->Load(*file, renderer, createResources ? 1 : 0)) {
             AddState(leverState);
         } else {
             r.Fail(u"state record");
         }
-        leverState->Release();
     }
     m_arrDefaultEvents.ReleaseAll();
     object_event_lists::Read(r, *file, m_arrDefaultEvents);
@@ -595,10 +593,9 @@ bool CGLeverLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* re
         m_arrLeverStates.ReleaseAll();
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             if (!r.ReadBool32() || !r.Ok()) continue;
-            auto* leverState = new CGLeverState();
+            const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
             leverState->LoadState(&r, main, nullptr, renderer, flag);
             if (r.Ok()) AddState(leverState);
-            leverState->Release();
         }
         ok = r.Ok();
     }

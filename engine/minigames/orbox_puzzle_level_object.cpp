@@ -349,14 +349,13 @@ void CGOrboxPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     m_arrPuzzle.ReleaseAll();
     const int32_t count = r.ReadListCount(kElementBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* e = new CGOrboxPuzzleElement();
+        const auto e = TRefPtr<CGOrboxPuzzleElement>::Adopt(new CGOrboxPuzzleElement());
         e->m_blUp = r.ReadBool32();
         e->m_blDown = r.ReadBool32();
         e->m_blLeft = r.ReadBool32();
         e->m_blRight = r.ReadBool32();
         e->m_nBorderMask = r.ReadInt32();
         m_arrPuzzle.AppendRef(e);
-        e->Release();
     }
     if (!state) {
         for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())

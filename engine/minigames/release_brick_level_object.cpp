@@ -463,11 +463,10 @@ void CGReleaseBrickLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         // A type holds its length and (in the level record) a presence word.
         const int32_t count = r.ReadListCount(state ? 4 : 8);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            auto* type = new CBrickType();
+            const auto type = TRefPtr<CBrickType>::Adopt(new CBrickType());
             type->m_nLength = r.ReadInt32();
             if (!state) ReadGameGeometry(r, &type->m_pGeom, renderer, createResources, u"brick geometry");
             m_arrBickPalette.AppendRef(type);
-            type->Release();
         }
     };
     if (!state) readPalette();
