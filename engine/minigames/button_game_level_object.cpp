@@ -10,8 +10,8 @@ namespace DI20 {
 
 CGButtonGameLevelObject::CGButtonGameLevelObject(const char16_t* idPrefix, int32_t count)
     : CGGeometryGameLevelObject(idPrefix), m_nButtonCount(count < kMaxButtons ? count : kMaxButtons) {
-    for (CGButton*& button : Buttons())
-        button = new CGButton();
+    for (TRefPtr<CGButton>& button : Buttons())
+        button = TRefPtr<CGButton>::Adopt(new CGButton());
 }
 
 CGButtonGameLevelObject::~CGButtonGameLevelObject() {
@@ -19,8 +19,8 @@ CGButtonGameLevelObject::~CGButtonGameLevelObject() {
 }
 
 void CGButtonGameLevelObject::ReleaseButtons() {
-    for (CGButton*& button : Buttons())
-        ReleaseRef(button);
+    for (TRefPtr<CGButton>& button : Buttons())
+        button = nullptr;
 }
 
 void CGButtonGameLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
@@ -81,11 +81,11 @@ void CGButtonGameLevelObject::WriteButtons(CGRecordWriter& w, bool state) {
 
 void CGButtonGameLevelObject::ReadButtons(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           bool createResources) {
-    for (CGButton*& button : Buttons()) {
+    for (TRefPtr<CGButton>& button : Buttons()) {
         if (!state)
             ReadGameButton(r, &button, renderer, createResources ? 1 : 0, u"button");
         else if (r.ReadBool32() && !button)
-            button = new CGButton();
+            button = TRefPtr<CGButton>::Adopt(new CGButton());
     }
 }
 

@@ -51,12 +51,12 @@ protected:
 
     void ReleaseButtons();
     // The game's buttons.
-    std::span<CGButton*> Buttons() { return {m_pButtons, static_cast<size_t>(m_nButtonCount)}; }
+    std::span<TRefPtr<CGButton>> Buttons() { return {m_pButtons, static_cast<size_t>(m_nButtonCount)}; }
     // The buttons' fields of the game's record (see the class).
     void WriteButtons(CGRecordWriter& w, bool state);
     void ReadButtons(CGRecordReader& r, bool state, CGERenderer* renderer, bool createResources);
 
-    CGButton* m_pButtons[kMaxButtons] = {}; // counted
+    TRefPtr<CGButton> m_pButtons[kMaxButtons];
     int32_t m_nButtonCount;
 };
 

@@ -75,12 +75,11 @@ int32_t CGCatalogLevelObject::GetCellCount() const {
 }
 
 void CGCatalogLevelObject::AddRightTile(int32_t row, int32_t col, const char16_t* varName) {
-    auto* tile = new CGRightTile;
+    const auto tile = TRefPtr<CGRightTile>::Adopt(new CGRightTile);
     tile->m_nRow = row;
     tile->m_nCol = col;
     tile->m_strLogicVarName.Assign(varName);
     m_arrRightTiles.AppendRef(tile);
-    tile->Release();
 }
 
 // ---- Rules ----
@@ -168,10 +167,9 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
             *mark = 1;
             --m_nToFind;
             if (m_pFrame) {
-                if (IGLogicVariable* var = m_pFrame->FindLogicVariable(tile->m_strLogicVarName.GetText())) {
-                    var->SetValue(true);
-                    var->Release();
-                }
+                const auto var = TRefPtr<IGLogicVariable>::Adopt(
+                    m_pFrame->FindLogicVariable(tile->m_strLogicVarName.GetText()));
+                if (var) var->SetValue(true);
             }
         } else {
             PlayGameSound(m_pWrongSnd);
@@ -187,18 +185,18 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 bool CGCatalogLevelObject::CreateResources() {
     ReleaseTextures();
     if (!m_pRenderer) return false;
-    m_pStateTex = LoadGameTexture(m_strStateTexFilename);
-    m_pOverTex = LoadGameTexture(m_strOverTexFilename);
-    m_pCheckTex = LoadGameTexture(m_strCheckTexFilename);
+    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
+    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
+    m_pCheckTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strCheckTexFilename));
     ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
     m_vCheckUV = m_pCheckTex ? m_pCheckTex->GetUVScale() : CGVec2{1.0f, 1.0f};
     return m_pStateTex && m_pOverTex && m_pCheckTex;
 }
 
 void CGCatalogLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pStateTex);
-    ReleaseRef(m_pOverTex);
-    ReleaseRef(m_pCheckTex);
+    m_pStateTex = nullptr;
+    m_pOverTex = nullptr;
+    m_pCheckTex = nullptr;
 }
 
 bool CGCatalogLevelObject::LoadSounds() {
@@ -361,12 +359,11 @@ void CGCatalogLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* 
     m_arrRightTiles.ReleaseItems();
     for (int32_t i = 0; i < tiles && r.Ok(); ++i) {
         if (!r.ReadBool32()) continue;
-        auto* tile = new CGRightTile;
+        const auto tile = TRefPtr<CGRightTile>::Adopt(new CGRightTile);
         tile->m_nRow = r.ReadInt32();
         tile->m_nCol = r.ReadInt32();
         r.ReadString(tile->m_strLogicVarName);
         m_arrRightTiles.AppendRef(tile);
-        tile->Release();
     }
     if (r.Failed()) return;
     SetServices(renderer, sound);

@@ -116,11 +116,11 @@ private:
     float m_fTexWidth = 256.0f;
     float m_fTexHeight = 256.0f;
     CGVec2 m_vCheckUV{1.0f, 1.0f};
-    CGERTexture* m_pStateTex = nullptr; // counted
-    CGERTexture* m_pOverTex = nullptr;  // counted
-    CGERTexture* m_pCheckTex = nullptr; // counted
-    CGBassSound* m_pRightSnd = nullptr; // counted
-    CGBassSound* m_pWrongSnd = nullptr; // counted
+    TRefPtr<CGERTexture> m_pStateTex;
+    TRefPtr<CGERTexture> m_pOverTex;
+    TRefPtr<CGERTexture> m_pCheckTex;
+    TRefPtr<CGBassSound> m_pRightSnd;
+    TRefPtr<CGBassSound> m_pWrongSnd;
 };
 
 } // namespace DI20

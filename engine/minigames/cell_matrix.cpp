@@ -16,8 +16,8 @@ constexpr uint32_t kOutlineColour = 0xFFFF8040u;
 } // namespace
 
 void CGCellMatrixLevelObject::ReleaseObjects() {
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
+        *slot = nullptr;
     ReleaseParticles(ParticleSlots());
 }
 
@@ -210,16 +210,16 @@ void CGCellMatrixLevelObject::ReadCells(CGRecordReader& r, std::vector<uint8_t>&
 }
 
 void CGCellMatrixLevelObject::WriteSecondStream(CGRecordWriter& w) {
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         if (w.Ok()) WriteGameGeometry(w, *slot, u"geometry");
-    for (CParticleSystem** slot : ParticleSlots())
+    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
         if (w.Ok()) WriteGameParticles(w, *slot, u"particle system");
 }
 
 void CGCellMatrixLevelObject::ReadSecondStream(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"geometry");
-    for (CParticleSystem** slot : ParticleSlots())
+    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
         if (r.Ok()) ReadGameParticles(r, slot, renderer, build, u"particle system");
 }
 

@@ -70,8 +70,8 @@ public:
     bool m_blDrawRect = false;
     bool m_blEditMode = false;
     // Kept in the records and passed the device events; neither is drawn.
-    CParticleSystem* m_pPSEffect = nullptr;       // counted
-    CParticleSystem* m_pPSSelectEffect = nullptr; // counted; advanced every update
+    TRefPtr<CParticleSystem> m_pPSEffect;
+    TRefPtr<CParticleSystem> m_pPSSelectEffect; // advanced every update
 
 protected:
     // The class id, the ID prefix and the family's flags: Visible, Enable, WantTU and WantUI,

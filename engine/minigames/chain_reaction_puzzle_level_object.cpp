@@ -13,6 +13,8 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -28,18 +30,15 @@ constexpr uint32_t kElementStateBytes = 4 + 3 + 12 + 2 * 4 + 2 * 12 + 4;
 
 // ---- The piece ----
 
-CGChainReactionPuzzleElement::~CGChainReactionPuzzleElement() {
-    ReleaseRef(m_pCheckedAnim);
-    ReleaseRef(m_pUncheckedAnim);
-}
+CGChainReactionPuzzleElement::~CGChainReactionPuzzleElement() = default;
 
 void CGChainReactionPuzzleElement::SetCheckedAnim(CGSpriteAnimation* animation) {
-    AssignRef(m_pCheckedAnim, animation);
+    m_pCheckedAnim.Reset(animation);
     if (m_pCheckedAnim) SetSpriteAnimationFiltered(m_pCheckedAnim, m_blDrawFiltered);
 }
 
 void CGChainReactionPuzzleElement::SetUncheckedAnim(CGSpriteAnimation* animation) {
-    AssignRef(m_pUncheckedAnim, animation);
+    m_pUncheckedAnim.Reset(animation);
     if (m_pUncheckedAnim) SetSpriteAnimationFiltered(m_pUncheckedAnim, m_blDrawFiltered);
 }
 
@@ -132,19 +131,18 @@ void CGChainReactionPuzzleElement::WriteAnimations(CGRecordWriter& w) {
 
 void CGChainReactionPuzzleElement::ReadAnimations(CGRecordReader& r, CGERenderer* renderer,
                                                   CGSndManager* sound, bool build) {
-    ReleaseRef(m_pCheckedAnim);
-    ReleaseRef(m_pUncheckedAnim);
-    for (CGSpriteAnimation** slot : {&m_pCheckedAnim, &m_pUncheckedAnim}) {
+    m_pCheckedAnim = nullptr;
+    m_pUncheckedAnim = nullptr;
+    for (TRefPtr<CGSpriteAnimation>* slot : {&m_pCheckedAnim, &m_pUncheckedAnim}) {
         if (!r.Ok() || !r.ReadBool32() || !r.Ok()) continue;
-        auto* animation = new CGSpriteAnimation();
+        auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
         // An animation that does not read leaves the rest of the record unreadable.
         if (!r.GetFile() || !LoadSpriteAnimation(animation, *r.GetFile(), renderer, sound, build)) {
-            animation->Release();
             r.Fail(u"piece animation");
             continue;
         }
         SetSpriteAnimationFiltered(animation, m_blDrawFiltered);
-        *slot = animation;
+        *slot = std::move(animation);
     }
 }
 
@@ -251,11 +249,11 @@ CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() {
 }
 
 void CGChainReactionPuzzleLevelObject::ReleaseAll() {
-    ReleaseRef(m_pMarkerGeometry);
+    m_pMarkerGeometry = nullptr;
     ReleaseGameSound(m_pSound);
     ReleaseGameSound(m_pResetSound);
-    ReleaseRef(m_pPSEffect);
-    ReleaseRef(m_pPSSelectEffect);
+    m_pPSEffect = nullptr;
+    m_pPSSelectEffect = nullptr;
     m_arrPuzzle.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
 }
@@ -479,10 +477,9 @@ void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, C
     // Pieces are placed and chained by dividing by the column count.
     if (r.Ok() && count > 0 && m_dwNumColumns <= 0) r.Fail(u"pieces without columns");
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* piece = new Element();
+        const auto piece = TRefPtr<Element>::Adopt(new Element());
         if (!state) piece->Read(r, renderer, sound, createResources);
         if (r.Ok()) m_arrPuzzle.AppendRef(piece);
-        piece->Release();
     }
     if (r.Failed()) {
         m_arrPuzzle.ReleaseAll();

@@ -48,8 +48,8 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGSpriteAnimation* m_pCheckedAnim = nullptr;   // counted
-    CGSpriteAnimation* m_pUncheckedAnim = nullptr; // counted
+    TRefPtr<CGSpriteAnimation> m_pCheckedAnim;
+    TRefPtr<CGSpriteAnimation> m_pUncheckedAnim;
     int32_t m_nCellType = -1;
     int32_t m_nCellColor = -1;
     CGVec3 m_vPos;
@@ -109,7 +109,7 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pMarkerGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pMarkerGeometry;
     CGRect m_rcCellMatrix;
     int32_t m_dwNumColumns = 0;
     int32_t m_dwNumRows = 0;
@@ -118,8 +118,8 @@ public:
     float m_fCellSizeX = 0.0f;
     float m_fCellSizeY = 0.0f;
     bool m_blDrawRect = false;
-    CParticleSystem* m_pPSEffect = nullptr;       // counted
-    CParticleSystem* m_pPSSelectEffect = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPSEffect;
+    TRefPtr<CParticleSystem> m_pPSSelectEffect;
 
 protected:
     ~CGChainReactionPuzzleLevelObject() override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/cg_string.h"
+#include "engine/media/bass_sound.h"
 
 namespace DI20 {
 
@@ -41,8 +42,8 @@ protected:
         Base::ReleaseGameSound(m_pResetSound);
     }
 
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pResetSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
+    TRefPtr<CGBassSound> m_pResetSound;
 };
 
 } // namespace DI20

@@ -54,10 +54,9 @@ void CGEnvBoardLevelObject::ReadEnvPositions(CGRecordReader& r) {
     a.ReleaseAll();
     const int32_t count = r.ReadListCount(12);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* e = new CGEnvGeometry();
+        const auto e = TRefPtr<CGEnvGeometry>::Adopt(new CGEnvGeometry());
         e->m_vPos = r.ReadVec3();
         a.AppendRef(e);
-        e->Release();
     }
 }
 

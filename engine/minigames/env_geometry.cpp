@@ -11,12 +11,10 @@
 
 namespace DI20 {
 
-CGEnvGeometry::~CGEnvGeometry() {
-    ReleaseRef(m_pGeometry);
-}
+CGEnvGeometry::~CGEnvGeometry() = default;
 
 void CGEnvGeometry::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
 }
 
 constinit const CGParamRow CGEnvGeometry::s_paramRows[] = {
@@ -44,22 +42,20 @@ void ReadEnvGeometries(CGRecordReader& r, EnvGeometryArray& elements, CGERendere
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        CGExpGeometry* data = r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr;
+        const auto data = TRefPtr<CGExpGeometry>::Adopt(r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr);
         if (!data) {
             r.Fail(step);
             break;
         }
-        CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, build);
-        ReleaseRef(data);
+        const auto geometry =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, build));
         const CGVec3 pos = r.ReadVec3();
         if (geometry && r.Ok()) {
-            auto* e = new CGEnvGeometry();
+            const auto e = TRefPtr<CGEnvGeometry>::Adopt(new CGEnvGeometry());
             e->SetGeometry(geometry);
             e->m_vPos = pos;
             elements.AppendRef(e);
-            e->Release();
         }
-        ReleaseRef(geometry);
     }
     if (!r.Ok()) elements.ReleaseAll();
 }

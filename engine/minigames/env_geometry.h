@@ -33,7 +33,7 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
     CGVec3 m_vPos;
 
 protected:

@@ -87,11 +87,11 @@ CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {
 void CGFourNumbersPuzzleLevelObject::ReleaseAll() {
     m_arrCells.clear();
     ReleaseGameSound(m_pSound);
-    ReleaseRef(m_pPSEffect);
+    m_pPSEffect = nullptr;
     m_pHeld.Reset();
     m_nHeldIndex = -1;
-    ReleaseRef(m_pTileGeometry);
-    ReleaseRef(m_pFont);
+    m_pTileGeometry = nullptr;
+    m_pFont = nullptr;
     m_arrPuzzle.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
     m_psInstances.Clear();
@@ -300,10 +300,8 @@ void CGFourNumbersPuzzleLevelObject::Drop() {
                 m_arrPuzzle.RemoveRefAt(static_cast<uint32_t>(m_nHeldIndex));
                 PlayGameSound(m_pSound);
                 if (m_pPSEffect) {
-                    if (CParticleSystem* copy = m_pPSEffect->Clone()) {
+                    if (const auto copy = TRefPtr<CParticleSystem>::Adopt(m_pPSEffect->Clone()))
                         m_psInstances.Add(copy, tile->m_vPosition, nullptr, false);
-                        copy->Release();
-                    }
                 }
                 laid = true;
                 if (m_arrPuzzle.GetCount() == 0) {
@@ -525,10 +523,9 @@ void CGFourNumbersPuzzleLevelObject::ReadTiles(CGRecordReader& r) {
     m_arrPuzzle.ReleaseAll();
     const int32_t loose = r.ReadListCount(kTileBytes);
     for (int32_t i = 0; i < loose && r.Ok(); ++i) {
-        auto* tile = new Element();
+        const auto tile = TRefPtr<Element>::Adopt(new Element());
         tile->Read(r);
         if (r.Ok()) m_arrPuzzle.AppendRef(tile);
-        tile->Release();
     }
     // A cell holds at least its presence word.
     const int32_t cells = r.ReadListCount(4);
@@ -540,10 +537,9 @@ void CGFourNumbersPuzzleLevelObject::ReadTiles(CGRecordReader& r) {
     }
     for (int32_t i = 0; i < cells && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* tile = new Element();
+        const auto tile = TRefPtr<Element>::Adopt(new Element());
         tile->Read(r);
         if (r.Ok()) m_arrCells[static_cast<size_t>(i)].Reset(tile);
-        tile->Release();
     }
 }
 

@@ -130,7 +130,7 @@ public:
     float m_fCellSizeY = 0.0f;
     uint32_t m_dwNumShuffleIterations = 0;
     bool m_blDrawRect = false;
-    CGExpSimpleGeometryR* m_pTileGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pTileGeometry;
     CGString m_strFontName;
     uint32_t m_dwFontColor = 0xFFFFFFFFu;
     int32_t m_dwFontTextParams = 3;
@@ -138,7 +138,7 @@ public:
     uint16_t m_chEndSymbol = 0;
     bool m_blEditingMode = false;
     float m_fPosEpsilon = 10.0f;
-    CParticleSystem* m_pPSEffect = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPSEffect;
 
 protected:
     ~CGFourNumbersPuzzleLevelObject() override;
@@ -173,8 +173,8 @@ private:
     std::vector<TRefPtr<Element>> m_arrCells;
     EnvGeometryArray m_arrEnvGeometry;
     bool m_blSolved = false;
-    CGImgFontR* m_pFont = nullptr;   // counted
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
+    TRefPtr<CGBassSound> m_pSound;
     TRefPtr<Element> m_pHeld;
     int32_t m_nHeldIndex = -1;
     CGVec3 m_vLastMouse;

@@ -201,15 +201,15 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 bool CGGame15LevelObject::CreateResources() {
     ReleaseTextures();
     if (!m_pRenderer) return false;
-    m_pStateTex = LoadGameTexture(m_strStateTexFilename);
-    m_pOverTex = LoadGameTexture(m_strOverTexFilename);
+    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
+    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
     ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
     return m_pStateTex && m_pOverTex;
 }
 
 void CGGame15LevelObject::ReleaseTextures() {
-    ReleaseRef(m_pStateTex);
-    ReleaseRef(m_pOverTex);
+    m_pStateTex = nullptr;
+    m_pOverTex = nullptr;
 }
 
 bool CGGame15LevelObject::LoadSounds() {

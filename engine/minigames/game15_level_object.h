@@ -83,9 +83,9 @@ private:
     int32_t m_nUnsolved = 0;
     float m_fTexWidth = 256.0f;
     float m_fTexHeight = 256.0f;
-    CGERTexture* m_pStateTex = nullptr; // counted
-    CGERTexture* m_pOverTex = nullptr;  // counted
-    CGBassSound* m_pSound = nullptr;    // counted
+    TRefPtr<CGERTexture> m_pStateTex;
+    TRefPtr<CGERTexture> m_pOverTex;
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -26,11 +26,6 @@ constexpr float kFlightSpeed = 128.0f;
 constexpr float kFlightFade = 5.0f;
 constexpr float kFlightLanding = 0.1f;
 
-CGExpSimpleGeometryR* WithRef(CGExpSimpleGeometryR* geometry) {
-    if (geometry) geometry->AddRef();
-    return geometry;
-}
-
 CGMatrix Translation(const CGVec3& at) {
     CGMatrix m;
     m.SetTranslation(at.x, at.y, at.z);
@@ -51,29 +46,30 @@ CGGameCashMachineStatic* CGGameCashMachineStatic::Clone() {
 }
 
 void CGGameCashMachineStatic::CopyStaticFrom(const CGGameCashMachineStatic& source) {
-    AssignRef(m_pNormalGeometry, source.m_pNormalGeometry);
-    AssignRef(m_pOverGeometry, source.m_pOverGeometry);
-    AssignRef(m_pMouseGeometry, source.m_pMouseGeometry);
+    m_pNormalGeometry.Reset(source.m_pNormalGeometry);
+    m_pOverGeometry.Reset(source.m_pOverGeometry);
+    m_pMouseGeometry.Reset(source.m_pMouseGeometry);
     m_strSndFilename.Assign(source.m_strSndFilename);
     m_vPos = source.m_vPos;
 }
 
 void CGGameCashMachineStatic::ReleaseSound() {
     if (m_pSound) m_pSound->Free();
-    ReleaseRef(m_pSound);
+    m_pSound = nullptr;
 }
 
 bool CGGameCashMachineStatic::LoadSound(CGSndManager* sound) {
     ReleaseSound();
     if (!sound || !m_strSndFilename.HasText()) return false;
-    m_pSound = sound->GetSound(m_strSndFilename.GetText(), kSoundOptionSample, kSoundGroupEffects);
+    m_pSound = TRefPtr<CGBassSound>::Adopt(
+        sound->GetSound(m_strSndFilename.GetText(), kSoundOptionSample, kSoundGroupEffects));
     return m_pSound != nullptr;
 }
 
 void CGGameCashMachineStatic::Clear() {
-    ReleaseRef(m_pNormalGeometry);
-    ReleaseRef(m_pOverGeometry);
-    ReleaseRef(m_pMouseGeometry);
+    m_pNormalGeometry = nullptr;
+    m_pOverGeometry = nullptr;
+    m_pMouseGeometry = nullptr;
     ReleaseSound();
 }
 
@@ -100,16 +96,16 @@ bool CGGameCashMachineStatic::HitTest(float x, float y) {
 }
 
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetNormalGeometry() const {
-    return WithRef(m_pNormalGeometry);
+    return m_pNormalGeometry.NewRef();
 }
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetOverGeometry() const {
-    return WithRef(m_pOverGeometry);
+    return m_pOverGeometry.NewRef();
 }
 CGExpSimpleGeometryR* CGGameCashMachineStatic::GetMouseGeometry() const {
-    return WithRef(m_pMouseGeometry);
+    return m_pMouseGeometry.NewRef();
 }
 void CGGameCashMachineStatic::SetMouseGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pMouseGeometry, geometry);
+    m_pMouseGeometry.Reset(geometry);
 }
 
 void CGGameCashMachineStatic::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry,
@@ -214,9 +210,7 @@ void CGGameCashMachineStatic::LoadState(CGRecordReader& main, CGRecordReader* se
 
 // ---- Coins and notes ----
 
-CGGameCashMachineElement::~CGGameCashMachineElement() {
-    ReleaseRef(m_pReceiverGeometry);
-}
+CGGameCashMachineElement::~CGGameCashMachineElement() = default;
 
 CGGameCashMachineStatic* CGGameCashMachineElement::Clone() {
     auto* clone = new CGGameCashMachineElement();
@@ -231,11 +225,11 @@ void CGGameCashMachineElement::CopyFrom(const CGGameCashMachineElement& source) 
     m_nReceiver = source.m_nReceiver;
     m_blIsCoin = source.m_blIsCoin;
     m_blPlaced = source.m_blPlaced;
-    AssignRef(m_pReceiverGeometry, source.m_pReceiverGeometry);
+    m_pReceiverGeometry.Reset(source.m_pReceiverGeometry);
 }
 
 void CGGameCashMachineElement::Clear() {
-    ReleaseRef(m_pReceiverGeometry);
+    m_pReceiverGeometry = nullptr;
     CGGameCashMachineStatic::Clear();
 }
 
@@ -250,7 +244,7 @@ void CGGameCashMachineElement::PrecacheResources(CGERenderer* renderer) {
 }
 
 CGExpSimpleGeometryR* CGGameCashMachineElement::GetReceiverGeometry() const {
-    return WithRef(m_pReceiverGeometry);
+    return m_pReceiverGeometry.NewRef();
 }
 
 bool CGGameCashMachineElement::Render(CGERenderer* renderer) {
@@ -322,14 +316,14 @@ void CGGameCashMachineReceiverElement::CopyFrom(const CGGameCashMachineReceiverE
     m_blLabel = source.m_blLabel;
     if (source.m_pLabel) {
         ResetLabel(false);
-        m_pLabel = source.m_pLabel->Clone();
+        m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(source.m_pLabel->Clone());
     }
 }
 
 void CGGameCashMachineReceiverElement::ResetLabel(bool make) {
     if (m_pLabel) m_pLabel->CleanUp();
-    ReleaseRef(m_pLabel);
-    if (make) m_pLabel = new CGTextStringLevelObject();
+    m_pLabel = nullptr;
+    if (make) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
 }
 
 bool CGGameCashMachineReceiverElement::SetLabelFrame(IGLevelFrame* frame) {
@@ -407,7 +401,7 @@ void CGGameCashMachineReceiverElement::Load(CGRecordReader& r, CGERenderer* rend
         r.Fail(u"label class id");
         return;
     }
-    if (!m_pLabel) m_pLabel = new CGTextStringLevelObject();
+    if (!m_pLabel) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
     if (!r.GetFile() || !m_pLabel->Load(*r.GetFile(), renderer, sound, build ? 1 : 0))
         r.Fail(u"label record");
 }
@@ -439,7 +433,7 @@ void CGGameCashMachineReceiverElement::LoadState(CGRecordReader& main, CGRecordR
         main.Fail(u"label class id");
         return;
     }
-    if (!m_pLabel) m_pLabel = new CGTextStringLevelObject();
+    if (!m_pLabel) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
     if (!main.GetFile() || !m_pLabel->LoadState(main.GetFile(), second ? second->GetFile() : nullptr,
                                                 renderer, sound, build ? 1 : 0))
         main.Fail(u"label state record");

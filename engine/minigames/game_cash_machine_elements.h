@@ -13,6 +13,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
+#include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_geometry.h"
 
 #include <cstdint>
@@ -83,9 +84,9 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pNormalGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pOverGeometry = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pMouseGeometry = nullptr;  // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pNormalGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pMouseGeometry;
     int32_t m_nState = STATE_NORMAL;
     CGVec3 m_vPos;
     CGVec2 m_vFlightTarget;
@@ -100,7 +101,7 @@ protected:
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec3& at);
 
 private:
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 class CGGameCashMachineElement : public CGGameCashMachineStatic {
@@ -128,7 +129,7 @@ public:
     int32_t m_nReceiver = -1;
     bool m_blIsCoin = false;
     bool m_blPlaced = false;
-    CGExpSimpleGeometryR* m_pReceiverGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pReceiverGeometry;
 
 protected:
     ~CGGameCashMachineElement() override;
@@ -178,7 +179,7 @@ protected:
     ~CGGameCashMachineReceiverElement() override;
 
 private:
-    CGTextStringLevelObject* m_pLabel = nullptr; // counted
+    TRefPtr<CGTextStringLevelObject> m_pLabel;
 };
 
 } // namespace DI20

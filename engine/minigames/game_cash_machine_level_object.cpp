@@ -132,18 +132,17 @@ CGGameCashMachineElement* CGGameCashMachineLevelObject::PeekPaletteEntry(int32_t
 }
 
 CGGameCashMachineElement* CGGameCashMachineLevelObject::AddPaletteEntry(int32_t value, bool coin) {
-    auto* entry = new CGGameCashMachineElement();
+    const auto entry = TRefPtr<CGGameCashMachineElement>::Adopt(new CGGameCashMachineElement());
     entry->m_nValue = value;
     entry->m_blIsCoin = coin;
     m_arrPalette.AppendRef(entry);
-    entry->Release();
     return entry;
 }
 
 CGGameCashMachineReceiverElement* CGGameCashMachineLevelObject::AddReceiver() {
-    auto* receiver = new CGGameCashMachineReceiverElement();
+    const auto receiver =
+        TRefPtr<CGGameCashMachineReceiverElement>::Adopt(new CGGameCashMachineReceiverElement());
     m_arrReceivers.AppendRef(receiver);
-    receiver->Release();
     return receiver;
 }
 
@@ -179,10 +178,10 @@ void CGGameCashMachineLevelObject::InitGame() {
         m_arrShares.push_back(share);
         CGGameCashMachineElement* entry = PeekPaletteEntry(k);
         for (int32_t n = 0; n < share; ++n) {
-            auto* piece = static_cast<CGGameCashMachineElement*>(entry->Clone());
+            const auto piece = TRefPtr<CGGameCashMachineElement>::Adopt(
+                static_cast<CGGameCashMachineElement*>(entry->Clone()));
             piece->m_nPaletteIndex = k;
             m_arrPieces.AppendRef(piece);
-            piece->Release();
             if (!piece->m_blIsCoin) ++m_nNoteCount;
         }
     }

@@ -40,13 +40,13 @@ void WriteMaterial(CGRecordWriter& w, CGERMaskMaterial* material) {
 // A present material must read and be a mask material.
 CGERMaskMaterial* ReadMaterial(CGRecordReader& r, CGERenderer* renderer) {
     if (!r.ReadBool32() || !r.Ok()) return nullptr;
-    CGERMaterial* material = r.GetFile() ? ReadERMaterial(r.GetFile(), renderer) : nullptr;
+    auto material =
+        TRefPtr<CGERMaterial>::Adopt(r.GetFile() ? ReadERMaterial(r.GetFile(), renderer) : nullptr);
     if (!material || material->GetKind() != EGEM_GERMaskMaterial) {
-        ReleaseRef(material);
         r.Fail(u"material");
         return nullptr;
     }
-    return static_cast<CGERMaskMaterial*>(material);
+    return static_cast<CGERMaskMaterial*>(material.Detach());
 }
 
 } // namespace
@@ -66,10 +66,10 @@ CGGameCleaningLevelObject::~CGGameCleaningLevelObject() {
 
 void CGGameCleaningLevelObject::ReleaseAll() {
     ReleaseWipeResources();
-    ReleaseRef(m_pMaskCopy);
-    ReleaseRef(m_pMaterial);
-    ReleaseRef(m_pMask);
-    ReleaseRef(m_pPen);
+    m_pMaskCopy = nullptr;
+    m_pMaterial = nullptr;
+    m_pMask = nullptr;
+    m_pPen = nullptr;
 }
 
 void CGGameCleaningLevelObject::CleanUp() {
@@ -83,13 +83,13 @@ void CGGameCleaningLevelObject::CleanUp() {
 }
 
 void CGGameCleaningLevelObject::SetMaterial(CGERMaskMaterial* material) {
-    AssignRef(m_pMaterial, material);
+    m_pMaterial.Reset(material);
 }
 
 void CGGameCleaningLevelObject::SetPictureName(bool pen, const CGString& name) {
     if (pen) {
         m_strPenFilename.Assign(name);
-        ReleaseRef(m_pPen);
+        m_pPen = nullptr;
     } else {
         m_strCursorFilename.Assign(name);
         ReleasePointerPicture();
@@ -103,19 +103,15 @@ void CGGameCleaningLevelObject::PrepareResources() {
     CGERenderer* renderer = m_pRenderer;
     if (!renderer) return;
     if (!m_pMaterial) {
-        CGExpMaterial* desc = CreateExpMaterial(EGEMC_Mask);
-        CGERMaterial* made = desc ? CreateERMaterial(desc, renderer, true) : nullptr;
-        ReleaseRef(desc);
-        if (made && made->GetKind() == EGEM_GERMaskMaterial) {
-            m_pMaterial = static_cast<CGERMaskMaterial*>(made);
-        } else {
-            ReleaseRef(made);
-        }
+        const auto desc = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(EGEMC_Mask));
+        auto made = TRefPtr<CGERMaterial>::Adopt(desc ? CreateERMaterial(desc, renderer, true) : nullptr);
+        if (made && made->GetKind() == EGEM_GERMaskMaterial)
+            m_pMaterial = TRefPtr<CGERMaskMaterial>::Adopt(static_cast<CGERMaskMaterial*>(made.Detach()));
     }
-    if (!m_pMask) m_pMask = new CGImg8();
+    if (!m_pMask) m_pMask = TRefPtr<CGImg8>::Adopt(new CGImg8());
     if (!m_pPen && m_strPenFilename.HasText()) {
         renderer->EnterDataFolder();
-        m_pPen = renderer->LoadImg8FromFile(m_strPenFilename.GetText());
+        m_pPen = TRefPtr<CGImg8>::Adopt(renderer->LoadImg8FromFile(m_strPenFilename.GetText()));
     }
     LoadPointerPicture();
     if (!m_pMaterial) return;
@@ -135,11 +131,11 @@ void CGGameCleaningLevelObject::PrepareResources() {
     D3DSURFACE_DESC copy{};
     if (m_pMaskCopy &&
         (!m_pMaskCopy->GetLevelDesc(&copy) || copy.Width != mask.Width || copy.Height != mask.Height))
-        ReleaseRef(m_pMaskCopy);
+        m_pMaskCopy = nullptr;
     if (!m_pMaskCopy) {
-        m_pMaskCopy =
+        m_pMaskCopy = TRefPtr<CGERTexture>::Adopt(
             renderer->CreateDynamicTexture(static_cast<int32_t>(mask.Width),
-                                           static_cast<int32_t>(mask.Height), D3DFMT_A8, D3DPOOL_SYSTEMMEM);
+                                           static_cast<int32_t>(mask.Height), D3DFMT_A8, D3DPOOL_SYSTEMMEM));
         CopyWholeMask();
     }
 }
@@ -179,7 +175,7 @@ void CGGameCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
     m_Effects.GetBursts().OnFreeResources(kind);
     if (m_pMaterial) m_pMaterial->OnReleaseResources(kind);
     if (kind == kMiniGameManagedResources) ReleasePointerPicture();
-    ReleaseRef(m_pMaskCopy);
+    m_pMaskCopy = nullptr;
 }
 
 // ---- Play ----
@@ -322,8 +318,8 @@ void CGGameCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     if (version >= 2) r.ReadString(m_strPenFilename);
     if (version >= 3) m_fCompleteValue = r.ReadFloat();
     if (!state) {
-        m_pEffectPS = ReadGameEffect(r, renderer, createResources, true);
-        if (r.Ok()) m_pMaterial = ReadMaterial(r, renderer);
+        m_pEffectPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, createResources, true));
+        if (r.Ok()) m_pMaterial = TRefPtr<CGERMaskMaterial>::Adopt(ReadMaterial(r, renderer));
     }
     if (version >= 4) {
         m_vCursorHotPoint = r.ReadVec3();
@@ -354,7 +350,7 @@ void CGGameCleaningLevelObject::WriteStateObject(CGRecordWriter& s) {
 }
 
 void CGGameCleaningLevelObject::ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool) {
-    m_pMaterial = ReadMaterial(s, renderer);
+    m_pMaterial = TRefPtr<CGERMaskMaterial>::Adopt(ReadMaterial(s, renderer));
 }
 
 // ---- Properties ----

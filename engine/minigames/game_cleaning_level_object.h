@@ -75,10 +75,10 @@ private:
     // The whole mask image into the A8 copy.
     void CopyWholeMask();
 
-    CGERMaskMaterial* m_pMaterial = nullptr; // counted
-    CGImg8* m_pMask = nullptr;               // counted
-    CGImg8* m_pPen = nullptr;                // counted
-    CGERTexture* m_pMaskCopy = nullptr;      // counted
+    TRefPtr<CGERMaskMaterial> m_pMaterial;
+    TRefPtr<CGImg8> m_pMask;
+    TRefPtr<CGImg8> m_pPen;
+    TRefPtr<CGERTexture> m_pMaskCopy;
     CGVec2 m_vBottomUV;
 };
 

@@ -27,10 +27,7 @@ CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"g
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
-CGGameClockLevelObject::~CGGameClockLevelObject() {
-    ReleaseRef(m_pGeomArrowHour);
-    ReleaseRef(m_pGeomArrowMin);
-}
+CGGameClockLevelObject::~CGGameClockLevelObject() = default;
 
 void CGGameClockLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
@@ -41,16 +38,16 @@ void CGGameClockLevelObject::CleanUp() {
     m_nTrueMin = 5;
     m_nCurHour = m_nCurMin = 0;
     m_nTrueMinEpsilon = 2;
-    ReleaseRef(m_pGeomArrowHour);
-    ReleaseRef(m_pGeomArrowMin);
+    m_pGeomArrowHour = nullptr;
+    m_pGeomArrowMin = nullptr;
 }
 
 void CGGameClockLevelObject::SetHourHand(CGExpSimpleGeometryR* hand) {
-    AssignRef(m_pGeomArrowHour, hand);
+    m_pGeomArrowHour.Reset(hand);
 }
 
 void CGGameClockLevelObject::SetMinuteHand(CGExpSimpleGeometryR* hand) {
-    AssignRef(m_pGeomArrowMin, hand);
+    m_pGeomArrowMin.Reset(hand);
 }
 
 float CGGameClockLevelObject::HourAngle() const {

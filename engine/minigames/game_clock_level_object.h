@@ -77,14 +77,14 @@ private:
     CGMatrix HandMatrix(float angle, float dx, float dy) const;
     float HourAngle() const;
     float MinuteAngle() const;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override {
         return {&m_pGeomArrowHour, &m_pGeomArrowMin};
     }
     void WriteHands(CGRecordWriter& w);
     void ReadHands(CGRecordReader& r, CGERenderer* renderer, bool build);
 
-    CGExpSimpleGeometryR* m_pGeomArrowHour = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomArrowMin = nullptr;  // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomArrowHour;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomArrowMin;
     int32_t m_nDragState = Drag_Idle;
 };
 

@@ -32,8 +32,8 @@ CGGameColorMuddle2LevelObject::CGGeometry2::~CGGeometry2() {
 }
 
 void CGGameColorMuddle2LevelObject::CGGeometry2::Clear() {
-    ReleaseRef(m_pGeomNorm);
-    ReleaseRef(m_pGeomOver);
+    m_pGeomNorm = nullptr;
+    m_pGeomOver = nullptr;
 }
 
 CGGameColorMuddle2LevelObject::CGGameColorMuddle2LevelObject() : CGMiniGameLevelObject(u"mg_color_muddle_") {
@@ -47,9 +47,9 @@ CGGameColorMuddle2LevelObject::CGGameColorMuddle2LevelObject() : CGMiniGameLevel
 
 CGGameColorMuddle2LevelObject::~CGGameColorMuddle2LevelObject() {
     ClearLists();
-    ReleaseRef(m_pEdgeTexture);
+    m_pEdgeTexture = nullptr;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pEngine);
+    m_pEngine = nullptr;
 }
 
 void CGGameColorMuddle2LevelObject::ClearLists() {
@@ -65,9 +65,9 @@ void CGGameColorMuddle2LevelObject::ClearLists() {
 void CGGameColorMuddle2LevelObject::CleanUp() {
     const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pEdgeTexture);
+    m_pEdgeTexture = nullptr;
     ClearLists();
-    ReleaseRef(m_pEngine);
+    m_pEngine = nullptr;
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = flags;
     m_nAvailableFlags = available;
@@ -104,8 +104,8 @@ CGGameColorMuddle2LevelObject::CGGeometry2*
 CGGameColorMuddle2LevelObject::AddGeometry(CGExpSimpleGeometryR* norm, CGExpSimpleGeometryR* over) {
     auto entry = TRefPtr<CGGeometry2>::Adopt(new CGGeometry2());
     entry->m_nID = m_arrGeometry.empty() ? 0 : m_arrGeometry.back()->m_nID + 1;
-    AssignRef(entry->m_pGeomNorm, norm);
-    AssignRef(entry->m_pGeomOver, over);
+    entry->m_pGeomNorm.Reset(norm);
+    entry->m_pGeomOver.Reset(over);
     m_arrGeometry.push_back(entry);
     return entry.Get();
 }
@@ -129,7 +129,8 @@ void CGGameColorMuddle2LevelObject::InitGame() {
     m_blLocked = false;
     m_blEditingMode = false;
     m_nSelected = -1;
-    if (!m_pEngine) m_pEngine = new CGGamePhysics2DEngine(m_fFriction, m_clock);
+    if (!m_pEngine)
+        m_pEngine = TRefPtr<CGGamePhysics2DEngine>::Adopt(new CGGamePhysics2DEngine(m_fFriction, m_clock));
     m_pEngine->Clear();
     for (size_t i = 0; i < m_arrBalls.size(); ++i) {
         CGBallNode2* ball = m_arrBalls[i].Get();
@@ -250,8 +251,8 @@ bool CGGameColorMuddle2LevelObject::Render(CGERenderer* renderer) {
 }
 
 bool CGGameColorMuddle2LevelObject::LoadEdgeTexture() {
-    ReleaseRef(m_pEdgeTexture);
-    m_pEdgeTexture = LoadGameTexture(m_strTexEdgeFilename);
+    m_pEdgeTexture = nullptr;
+    m_pEdgeTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexEdgeFilename));
     return m_pEdgeTexture != nullptr;
 }
 

@@ -60,9 +60,9 @@ public:
         virtual void Clear();
 
         int32_t m_nID = 0;
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr; // counted
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr; // counted
-        uint32_t m_dwEdgeColor = 0;                  // editor only
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        uint32_t m_dwEdgeColor = 0; // editor only
 
     protected:
         ~CGGeometry2() override;
@@ -155,9 +155,9 @@ private:
     int32_t m_nHovered = -1;
     bool m_blLocked = false;
     CGVec2 m_vCursor;
-    CGERTexture* m_pEdgeTexture = nullptr;      // counted
-    CGBassSound* m_pMoveSound = nullptr;        // counted
-    CGGamePhysics2DEngine* m_pEngine = nullptr; // counted
+    TRefPtr<CGERTexture> m_pEdgeTexture;
+    TRefPtr<CGBassSound> m_pMoveSound;
+    TRefPtr<CGGamePhysics2DEngine> m_pEngine;
     Physics2DClock m_clock;
 };
 

@@ -104,24 +104,24 @@ CGGameConsellationLevelObject::CStarType::~CStarType() {
 }
 
 void CGGameConsellationLevelObject::CStarType::CleanUp() {
-    ReleaseRef(m_pWaveTexture);
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pGeomNorm);
-    ReleaseRef(m_pGeomOver);
-    ReleaseRef(m_pGeomPress);
+    m_pWaveTexture = nullptr;
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
+    m_pGeomNorm = nullptr;
+    m_pGeomOver = nullptr;
+    m_pGeomPress = nullptr;
     m_strTexWaveFilename.Empty();
 }
 
 void CGGameConsellationLevelObject::CStarType::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
 }
 
 bool CGGameConsellationLevelObject::CStarType::LoadWaveTexture() {
-    ReleaseRef(m_pWaveTexture);
+    m_pWaveTexture = nullptr;
     if (!m_pRenderer) return false;
-    m_pWaveTexture = LoadDataTexture(m_pRenderer, m_strTexWaveFilename);
+    m_pWaveTexture = TRefPtr<CGERTexture>::Adopt(LoadDataTexture(m_pRenderer, m_strTexWaveFilename));
     return true;
 }
 
@@ -143,7 +143,7 @@ void CGGameConsellationLevelObject::CStarType::SaveRecord(CGRecordWriter& w) {
     w.WriteFloat(m_fWaveSpeed);
     w.WriteString(m_strTexWaveFilename);
     w.WriteColor(m_oWaveColor);
-    for (CGExpSimpleGeometryR** slot : Geometries())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
         WriteGameGeometry(w, *slot, u"star geometry");
 }
 
@@ -154,7 +154,7 @@ void CGGameConsellationLevelObject::CStarType::LoadRecord(CGRecordReader& r, CGE
     m_fWaveSpeed = r.ReadFloat();
     r.ReadString(m_strTexWaveFilename);
     m_oWaveColor = r.ReadColor();
-    for (CGExpSimpleGeometryR** slot : Geometries())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
         if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"star geometry");
 }
 
@@ -166,7 +166,7 @@ void CGGameConsellationLevelObject::CStarType::SaveState(CGRecordWriter& main, C
     main.WriteColor(m_oWaveColor);
     if (!second) return;
     second->WriteInt32(1);
-    for (CGExpSimpleGeometryR** slot : Geometries())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
         WriteGameGeometry(*second, *slot, u"star geometry");
 }
 
@@ -179,7 +179,7 @@ void CGGameConsellationLevelObject::CStarType::LoadState(CGRecordReader& main, C
     m_oWaveColor = main.ReadColor();
     if (!second) return;
     second->ReadInt32();
-    for (CGExpSimpleGeometryR** slot : Geometries())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
         if (second->Ok()) ReadGameGeometry(*second, slot, renderer, build, u"star geometry");
 }
 
@@ -190,21 +190,21 @@ CGGameConsellationLevelObject::CGGameConsellationLevelObject() : CGMiniGameLevel
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
-    m_pMainStarExample = new CStarType();
-    m_pSlaveStarExample = new CStarType();
+    m_pMainStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
+    m_pSlaveStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
 }
 
 CGGameConsellationLevelObject::~CGGameConsellationLevelObject() {
     ReleaseTextures();
-    ReleaseRef(m_pMainStarExample);
-    ReleaseRef(m_pSlaveStarExample);
+    m_pMainStarExample = nullptr;
+    m_pSlaveStarExample = nullptr;
 }
 
 void CGGameConsellationLevelObject::CleanUp() {
     ReleaseTextures();
-    for (CStarType** type : {&m_pMainStarExample, &m_pSlaveStarExample}) {
+    for (TRefPtr<CStarType>* type : {&m_pMainStarExample, &m_pSlaveStarExample}) {
         if (*type) (*type)->CleanUp();
-        ReleaseRef(*type);
+        *type = nullptr;
     }
     CleanUpKeepingFlags();
 }
@@ -214,8 +214,8 @@ void CGGameConsellationLevelObject::SetServices(CGERenderer* renderer, CGSndMana
 }
 
 void CGGameConsellationLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pEdgeTexture);
-    ReleaseRef(m_pMarkerTexture);
+    m_pEdgeTexture = nullptr;
+    m_pMarkerTexture = nullptr;
 }
 
 bool CGGameConsellationLevelObject::LoadTextures() {
@@ -223,8 +223,8 @@ bool CGGameConsellationLevelObject::LoadTextures() {
     for (CStarType* type : {m_pMainStarExample, m_pSlaveStarExample})
         if (type) type->LoadWaveTexture();
     if (!m_pRenderer) return false;
-    m_pEdgeTexture = LoadGameTexture(m_strTexEdgeFilename);
-    m_pMarkerTexture = LoadGameTexture(m_strTexMarkerFilename);
+    m_pEdgeTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexEdgeFilename));
+    m_pMarkerTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexMarkerFilename));
     return true;
 }
 
@@ -677,14 +677,13 @@ void CGGameConsellationLevelObject::ReadDesign(CGRecordReader& r, CGERenderer* r
     m_oMarkerColor = r.ReadColor();
     m_fMarkerWidth = r.ReadFloat();
     bool* present[] = {mainPresent, slavePresent};
-    CStarType** types[] = {&m_pMainStarExample, &m_pSlaveStarExample};
+    TRefPtr<CStarType>* types[] = {&m_pMainStarExample, &m_pSlaveStarExample};
     for (int32_t i = 0; i < 2; ++i) {
         *present[i] = r.ReadBool32() && r.Ok();
         if (!*present[i]) continue;
         // A present star type replaces the current one.
         if (*types[i]) (*types[i])->CleanUp();
-        ReleaseRef(*types[i]);
-        *types[i] = new CStarType();
+        *types[i] = TRefPtr<CStarType>::Adopt(new CStarType());
         if (withStarTypes) {
             (*types[i])->LoadRecord(r, renderer, build);
             (*types[i])->SetServices(m_pRenderer, m_pSndManager);
@@ -787,17 +786,17 @@ using Game = CGGameConsellationLevelObject;
 using StarType = CGGameConsellationLevelObject::CStarType;
 using CStarType = StarType;
 
-template <CStarType* Game::*M>
+template <TRefPtr<CStarType> Game::*M>
 void GetStarType(CEditParams* self, void* out) {
     *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->*M;
 }
 
-template <CStarType* Game::*M>
+template <TRefPtr<CStarType> Game::*M>
 bool SetStarType(CEditParams* self, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
     auto* type = object ? dynamic_cast<StarType*>(object) : nullptr;
     if (object && !type) return false;
-    AssignRef(static_cast<Game*>(self)->*M, type);
+    (static_cast<Game*>(self)->*M).Reset(type);
     return true;
 }
 

@@ -57,9 +57,9 @@ public:
         float m_fWaveDistance = 20.0f;
         float m_fWaveSpeed = 10.0f;
         CGColor m_oWaveColor{1.0f, 1.0f, 1.0f, 1.0f};
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomPress = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress;
         CGString m_strTexWaveFilename;
 
     protected:
@@ -68,9 +68,9 @@ public:
     private:
         GameGeometrySlots Geometries() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomPress}; }
 
-        CGERTexture* m_pWaveTexture = nullptr; // counted
-        CGERenderer* m_pRenderer = nullptr;    // counted
-        CGSndManager* m_pSndManager = nullptr; // counted
+        TRefPtr<CGERTexture> m_pWaveTexture;
+        TRefPtr<CGERenderer> m_pRenderer;
+        TRefPtr<CGSndManager> m_pSndManager;
     };
 
     // A star in board coordinates: kind 0 drawn with the main type, 1 with the background type.
@@ -162,8 +162,8 @@ public:
     CGString m_strTexMarkerFilename;
     CGColor m_oMarkerColor{1.0f, 1.0f, 1.0f, 1.0f};
     float m_fMarkerWidth = 5.0f;
-    CStarType* m_pMainStarExample = nullptr;  // counted
-    CStarType* m_pSlaveStarExample = nullptr; // counted
+    TRefPtr<CStarType> m_pMainStarExample;
+    TRefPtr<CStarType> m_pSlaveStarExample;
     int32_t m_nFictivStarCount = 3;
     int32_t m_nSlaveStarCount = 10;
     float m_fExampleDelay = 5.0f;
@@ -204,8 +204,8 @@ private:
     int32_t m_nSelected = -1;
     int32_t m_nHoveredStar = -1;
     int32_t m_nHoveredEdge = -1;
-    CGERTexture* m_pEdgeTexture = nullptr;   // counted
-    CGERTexture* m_pMarkerTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pEdgeTexture;
+    TRefPtr<CGERTexture> m_pMarkerTexture;
     CGVec2 m_vPointer;
     float m_fClock = 0.0f;
     bool m_blSolved = false;

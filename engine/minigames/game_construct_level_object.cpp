@@ -34,12 +34,9 @@ void DrawGeometry(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, float a
 
 // ---- Parts ----
 
-Part::~CGConstructElement() {
-    for (CGExpSimpleGeometryR** slot : Geometries())
-        ReleaseRef(*slot);
-}
+Part::~CGConstructElement() = default;
 
-std::vector<CGExpSimpleGeometryR**> Part::Geometries() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> Part::Geometries() {
     return {&m_pSourceGeometry, &m_pCollisSourceGeometry, &m_pOverSourceGeometry,
             &m_pCursorGeometry, &m_pSlotGeometry,         &m_pDestGeometry};
 }
@@ -125,11 +122,11 @@ Part* CGGameConstructLevelObject::AddPart(CGExpSimpleGeometryR* source, CGExpSim
                                           CGExpSimpleGeometryR* cursor, CGExpSimpleGeometryR* slot,
                                           CGExpSimpleGeometryR* dest) {
     auto part = TRefPtr<Part>::Adopt(new Part());
-    AssignRef(part->m_pSourceGeometry, source);
-    AssignRef(part->m_pCollisSourceGeometry, collision);
-    AssignRef(part->m_pCursorGeometry, cursor);
-    AssignRef(part->m_pSlotGeometry, slot);
-    AssignRef(part->m_pDestGeometry, dest);
+    part->m_pSourceGeometry.Reset(source);
+    part->m_pCollisSourceGeometry.Reset(collision);
+    part->m_pCursorGeometry.Reset(cursor);
+    part->m_pSlotGeometry.Reset(slot);
+    part->m_pDestGeometry.Reset(dest);
     return m_arrPuzzle.AppendRef(part.Get()) ? part.Get() : nullptr;
 }
 
@@ -276,10 +273,10 @@ bool CGGameConstructLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<CGExpSimpleGeometryR**> CGGameConstructLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameConstructLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (int32_t i = 0; i < GetPartCount(); ++i)
-        for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
             slots.push_back(slot);
     return slots;
 }
@@ -325,7 +322,7 @@ void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(1);
         // The state record keeps the geometries in its second stream.
         if (!state)
-            for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+            for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
                 WriteGameGeometry(w, *slot, u"part geometry");
         w.WriteInt32(PeekPart(i)->m_nState);
     }
@@ -356,7 +353,7 @@ void CGGameConstructLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
         }
         r.ReadInt32();
         if (!state)
-            for (CGExpSimpleGeometryR** slot : part->Geometries())
+            for (TRefPtr<CGExpSimpleGeometryR>* slot : part->Geometries())
                 ReadGameGeometry(r, slot, renderer, createResources, u"part geometry");
         part->m_nState = r.ReadInt32();
     }
@@ -371,7 +368,7 @@ bool CGGameConstructLevelObject::SaveState(CGFile* main, CGFile* second) {
         WriteGameParticles(w, m_pPSEffect.Get(), u"particle effect");
         for (int32_t i = 0; i < GetPartCount() && w.Ok(); ++i) {
             w.WriteInt32(1);
-            for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+            for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
                 WriteGameGeometry(w, *slot, u"part geometry");
         }
     });
@@ -384,7 +381,7 @@ bool CGGameConstructLevelObject::LoadState(CGFile* main, CGFile* second, CGERend
         ReadGameParticleSystem(r, m_pPSEffect, renderer, flag, u"particle effect");
         for (int32_t i = 0; i < GetPartCount() && r.Ok(); ++i) {
             r.ReadInt32();
-            for (CGExpSimpleGeometryR** slot : PeekPart(i)->Geometries())
+            for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
                 ReadGameGeometry(r, slot, renderer, flag != 0, u"part geometry");
         }
     });

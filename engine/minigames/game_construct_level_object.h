@@ -48,18 +48,18 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pSourceGeometry = nullptr;       // counted
-        CGExpSimpleGeometryR* m_pCollisSourceGeometry = nullptr; // counted
-        CGExpSimpleGeometryR* m_pOverSourceGeometry = nullptr;   // counted
-        CGExpSimpleGeometryR* m_pCursorGeometry = nullptr;       // counted
-        CGExpSimpleGeometryR* m_pSlotGeometry = nullptr;         // counted
-        CGExpSimpleGeometryR* m_pDestGeometry = nullptr;         // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pSourceGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pCollisSourceGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverSourceGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pCursorGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pSlotGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pDestGeometry;
         int32_t m_nState = 0;
         uint32_t m_dwStateFlags = 0;
         CGVec3 m_vCurPos{};
 
         // The six geometries in record order.
-        std::vector<CGExpSimpleGeometryR**> Geometries();
+        std::vector<TRefPtr<CGExpSimpleGeometryR>*> Geometries();
 
     protected:
         ~CGConstructElement() override;
@@ -131,7 +131,7 @@ private:
     void SetDragged(CGConstructElement* part);
     void DropDragged();
     void SetHovered(CGConstructElement* part);
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
 
     TRefArray<CGConstructElement> m_arrPuzzle;
     TRefPtr<CGConstructElement> m_pDragged;
@@ -140,7 +140,7 @@ private:
     CGVec3 m_vLastMouse{};
     CGPSInstanceArray m_arrPSInstances;
     bool m_blShowDragCursor = false;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

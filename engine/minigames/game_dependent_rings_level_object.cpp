@@ -33,17 +33,13 @@ constinit const CGParamRow CGDependentRingElementData::s_paramRows[] = {
 };
 constinit const CGParamTable CGDependentRingElementData::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-CGRingElement::~CGRingElement() {
-    ReleaseRef(m_pGeometryNorm);
-    ReleaseRef(m_pGeometryOver);
-}
+CGRingElement::~CGRingElement() = default;
 
 void CGRingElement::AddDependence(int32_t ringIndex, float factor) {
-    auto* d = new CGDependentRingElementData();
+    const auto d = TRefPtr<CGDependentRingElementData>::Adopt(new CGDependentRingElementData());
     d->m_nRingIndex = ringIndex;
     d->m_fRotationFactor = factor;
     m_arrDependences.AppendRef(d);
-    d->Release();
 }
 
 constinit const CGParamRow CGRingElement::s_paramRows[] = {
@@ -75,8 +71,8 @@ void CGGameDependentRingsLevelObject::CleanUp() {
     m_blSolved = false;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameDependentRingsLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameDependentRingsLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (uint32_t i = 0; i < m_arrRings.GetCount(); ++i) {
         slots.push_back(&m_arrRings.GetAt(i)->m_pGeometryNorm);
         slots.push_back(&m_arrRings.GetAt(i)->m_pGeometryOver);
@@ -197,7 +193,7 @@ void CGGameDependentRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
         m_blSolved = r.ReadBool8();
     }
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* ring = new CGRingElement();
+        const auto ring = TRefPtr<CGRingElement>::Adopt(new CGRingElement());
         if (state) r.ReadInt32();
         ring->m_fAngle = ReadGameAngle(r);
         if (!state) {
@@ -210,7 +206,6 @@ void CGGameDependentRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
             ring->AddDependence(index, r.ReadFloat());
         }
         if (r.Ok()) m_arrRings.AppendRef(ring);
-        ring->Release();
     }
     if (!state) {
         UpdateGameRect();

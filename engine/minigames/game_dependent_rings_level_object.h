@@ -45,8 +45,8 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pGeometryNorm = nullptr; // counted
-        CGExpSimpleGeometryR* m_pGeometryOver = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometryNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometryOver;
         TRefArray<CGDependentRingElementData> m_arrDependences;
         float m_fAngle = 0.0f;
 
@@ -100,7 +100,7 @@ protected:
     }
 
 private:
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override { UpdateGameRect(); }
 
     TRefArray<CGRingElement> m_arrRings;

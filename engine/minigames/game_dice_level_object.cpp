@@ -37,31 +37,28 @@ CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameLevelObject(u"game_di
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
-CGGameDiceLevelObject::~CGGameDiceLevelObject() {
-    ReleaseRef(m_pTexture);
-    ReleaseRef(m_pFont);
-}
+CGGameDiceLevelObject::~CGGameDiceLevelObject() = default;
 
 void CGGameDiceLevelObject::CleanUp() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     CGMiniGameLevelObject::CleanUp();
 }
 
 bool CGGameDiceLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     if (m_pTexture) m_vUV = m_pTexture->GetUVScale();
     return m_pTexture != nullptr;
 }
 
 void CGGameDiceLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 void CGGameDiceLevelObject::FetchFont() {
     if (!m_pFrame) return;
-    ReleaseRef(m_pFont);
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
 }
 
 void CGGameDiceLevelObject::RefreshTexts() {

@@ -102,9 +102,9 @@ private:
     TValueArray<uint8_t> m_arrHistory;
     int32_t m_nDice[4] = {};
     CGVec3 m_vNumberPos[4] = {};
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vUV{1.0f, 1.0f};
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGString m_strText;
 };
 

@@ -39,7 +39,7 @@ void CGGameDigitalJumpLevelObject::CleanUp() {
     ReleaseButtons();
     ReleaseGameSound(m_pMoveSound);
     ReleaseGameSound(m_pClickSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_arrCells.clear();
 }
 
@@ -228,7 +228,7 @@ bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
     renderer->MultiplyWorldMatrix(place);
     for (int32_t r = 0; r < m_nRows; ++r) {
         for (int32_t c = 0; c < m_nCols; ++c) {
-            CGExpSimpleGeometryR* g = CellGeometry(r, c);
+            const auto g = TRefPtr<CGExpSimpleGeometryR>::Adopt(CellGeometry(r, c));
             if (!g) continue;
             const CGVec2 at = CellCentre(r, c);
             CGMatrix m;
@@ -237,7 +237,6 @@ bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
             renderer->MultiplyWorldMatrix(m);
             g->Render(renderer);
             renderer->PopWorldMatrix();
-            g->Release();
         }
     }
     renderer->PopWorldMatrix();

@@ -86,7 +86,7 @@ public:
 
 protected:
     ~CGGameDigitalJumpLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override { return {}; }
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override { return {}; }
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -99,8 +99,8 @@ private:
     void SelectPiece(int32_t row, int32_t column);
 
     std::vector<SCell> m_arrCells;
-    CGBassSound* m_pMoveSound = nullptr;  // counted
-    CGBassSound* m_pClickSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
+    TRefPtr<CGBassSound> m_pClickSound;
     bool m_blSolved = false;
 };
 

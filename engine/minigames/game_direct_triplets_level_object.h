@@ -49,8 +49,8 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
-    CGBassSound* m_pMoveSnd = nullptr;  // counted
-    CGBassSound* m_pWrongSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSnd;
+    TRefPtr<CGBassSound> m_pWrongSnd;
 };
 
 } // namespace DI20

@@ -62,10 +62,10 @@ void ReadTrail(CGRecordReader& r, std::vector<CGGameDisjointLineLevelObject::SEd
 } // namespace
 
 void CGGameDisjointLineLevelObject::CControl::CleanUp() {
-    ReleaseRef(m_pGeomNorm);
-    ReleaseRef(m_pGeomSel);
-    ReleaseRef(m_pGeomOver);
-    ReleaseRef(m_pTruePosPS);
+    m_pGeomNorm = nullptr;
+    m_pGeomSel = nullptr;
+    m_pGeomOver = nullptr;
+    m_pTruePosPS = nullptr;
     pCurGeom = nullptr;
 }
 
@@ -87,23 +87,23 @@ void CGGameDisjointLineLevelObject::ReleaseTokens() {
 }
 
 void CGGameDisjointLineLevelObject::CleanUp() {
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     ReleaseTextures();
     m_arrNodes.ReleaseAll();
     m_arrEdges.clear();
     m_blSolved = false;
-    ReleaseRef(m_pGeomNode);
+    m_pGeomNode = nullptr;
     ReleaseButtons();
     m_nHovered = -1;
-    ReleaseRef(m_pGeomCircle);
+    m_pGeomCircle = nullptr;
 }
 
 GameGeometrySlots CGGameDisjointLineLevelObject::TokenGeometrySlots() {
     GameGeometrySlots slots;
     for (CControl& token : RefItems(m_arrControls))
-        for (CGExpSimpleGeometryR** slot : token.Slots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : token.Slots())
             slots.push_back(slot);
     return slots;
 }
@@ -132,7 +132,7 @@ void CGGameDisjointLineLevelObject::PrecacheResources(CGERenderer* renderer, CGS
     CGButtonGameLevelObject::PrecacheResources(renderer, sound);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameDisjointLineLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameDisjointLineLevelObject::GeometrySlots() {
     return {&m_pGeomNode, &m_pGeomCircle};
 }
 
@@ -142,39 +142,36 @@ bool CGGameDisjointLineLevelObject::LoadSounds() {
 
 bool CGGameDisjointLineLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pEdgeTexture = LoadGameTexture(m_strTexEdgeFilename);
+    m_pEdgeTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexEdgeFilename));
     return m_pRenderer != nullptr;
 }
 
 void CGGameDisjointLineLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pEdgeTexture);
+    m_pEdgeTexture = nullptr;
 }
 
 // ---- Graph ----
 
 int32_t CGGameDisjointLineLevelObject::AddNode(float x, float y) {
-    auto* node = new CGGraphNode();
+    const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
     node->m_nID = m_arrNodes.GetCount() == 0 ? 0 : m_arrNodes.GetAt(m_arrNodes.GetCount() - 1)->m_nID + 1;
     node->m_vPos = CGVec2{x, y};
     m_arrNodes.AppendRef(node);
-    node->Release();
     return node->m_nID;
 }
 
 void CGGameDisjointLineLevelObject::InsertNode(int32_t at) {
     at = std::clamp(at, 0, GetNodeCount());
-    auto* node = new CGGraphNode();
+    const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
     m_arrNodes.InsertAt(static_cast<uint32_t>(at), node);
-    node->Release();
 }
 
 int32_t CGGameDisjointLineLevelObject::AddToken(int32_t start, int32_t end, uint32_t colour) {
-    auto* token = new CControl();
+    const auto token = TRefPtr<CControl>::Adopt(new CControl());
     token->nStartNode = token->nCurNode = start;
     token->m_nEndNode = end;
     token->m_dwColor = colour;
     const bool added = m_arrControls.AppendRef(token);
-    token->Release();
     return added ? GetControlCount() - 1 : -1;
 }
 
@@ -291,9 +288,8 @@ bool CGGameDisjointLineLevelObject::InsertArrayElement(const char16_t* name, int
     }
     if (IsControls(name)) {
         if (index < 0 || index > GetControlCount()) return false;
-        auto* token = new CControl();
+        const auto token = TRefPtr<CControl>::Adopt(new CControl());
         const bool inserted = m_arrControls.InsertAt(static_cast<uint32_t>(index), token);
-        token->Release();
         m_nSelected = m_nHovered = -1;
         return inserted;
     }
@@ -697,19 +693,17 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
                     sb = scaleOf(*Control(static_cast<int32_t>(b)));
         return sa < sb ? -1 : sa > sb ? 1 : 0;
     });
-    std::vector<CControl*> sorted; // each with a reference while the array is refilled
+    std::vector<TRefPtr<CControl>> sorted; // held while the array is refilled
     sorted.reserve(order.size());
     int32_t newSelected = -1, newHovered = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         if (static_cast<int32_t>(order[i]) == m_nSelected) newSelected = static_cast<int32_t>(i);
         if (static_cast<int32_t>(order[i]) == m_nHovered) newHovered = static_cast<int32_t>(i);
-        sorted.push_back(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i])));
+        sorted.push_back(TRefPtr<CControl>::Adopt(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i]))));
     }
     m_arrControls.ReleaseItems();
-    for (CControl* token : sorted) {
+    for (const TRefPtr<CControl>& token : sorted)
         m_arrControls.AppendRef(token);
-        token->Release();
-    }
     m_nSelected = newSelected;
     m_nHovered = newHovered;
     for (int32_t i = 0; i < GetControlCount(); ++i) {
@@ -774,15 +768,16 @@ void WriteTokenEffect(CGRecordWriter& w, CParticleSystem* system) {
         w.Fail(u"token particle system");
 }
 
-void ReadTokenEffect(CGRecordReader& r, CParticleSystem*& system, CGERenderer* renderer,
+void ReadTokenEffect(CGRecordReader& r, TRefPtr<CParticleSystem>& system, CGERenderer* renderer,
                      bool createResources) {
-    ReleaseRef(system);
+    system = nullptr;
     if (!r.ReadBool32() || !r.Ok()) return;
     if (!r.GetFile()) {
         r.Fail(u"token particle system");
         return;
     }
-    system = ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0);
+    system =
+        TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(*r.GetFile(), renderer, createResources ? 1 : 0));
     if (!system)
         r.Fail(u"token particle system");
     else
@@ -881,23 +876,21 @@ void CGGameDisjointLineLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     if (r.Ok() && nodes > kMaxNodes) r.Fail(u"node count");
     m_arrNodes.ReleaseItems();
     for (int32_t i = 0; i < nodes && r.Ok(); ++i) {
-        auto* n = new CGGraphNode();
+        const auto n = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
         r.ReadInt32();
         n->m_nID = r.ReadInt32();
         n->m_vPos = r.ReadVec2();
         for (int32_t& v : n->m_nVertex)
             v = r.ReadInt32();
         if (r.Ok()) m_arrNodes.AppendRef(n);
-        n->Release();
     }
     const int32_t tokens = r.ReadCount(state ? 0 : 4);
     if (r.Ok() && tokens > kMaxTokens) r.Fail(u"token count");
     ReleaseTokens();
     for (int32_t i = 0; i < tokens && r.Ok(); ++i) {
-        auto* token = new CControl();
+        const auto token = TRefPtr<CControl>::Adopt(new CControl());
         // The state record's tokens are read after the buttons' (LoadState).
         if (state || ReadToken(r, *token, renderer, createResources, false)) m_arrControls.AppendRef(token);
-        token->Release();
     }
     m_blSolved = r.ReadBool8();
     if (!r.Ok() || state) return;
@@ -968,10 +961,10 @@ bool SetCreateEdgeMode(CEditParams* self, const void* value) {
 }
 
 // A geometry value (class 768 or none) for the slot; false for an object of another class.
-bool TakeGeometry(CGExpSimpleGeometryR*& slot, const void* value) {
+bool TakeGeometry(TRefPtr<CGExpSimpleGeometryR>& slot, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
     if (object && object->GetClassID() != kGameGeometryClassID) return false;
-    AssignRef(slot, static_cast<CGExpSimpleGeometryR*>(object));
+    slot.Reset(static_cast<CGExpSimpleGeometryR*>(object));
     return true;
 }
 
@@ -1106,7 +1099,7 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::CControl::s_paramRows[
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             auto* system = dynamic_cast<CParticleSystem*>(object);
             if (object && !system) return false;
-            AssignRef(static_cast<DLToken*>(self)->m_pTruePosPS, system);
+            static_cast<DLToken*>(self)->m_pTruePosPS.Reset(system);
             return true;
         }),
 };

@@ -93,11 +93,11 @@ public:
         uint32_t m_dwColor = 0;
         std::vector<SEdge> trail;
         std::vector<SEdge> trueTrail;
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr; // counted
-        CGExpSimpleGeometryR* m_pGeomSel = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr; // counted
-        CGExpSimpleGeometryR* pCurGeom = nullptr;    // one of the above
-        CParticleSystem* m_pTruePosPS = nullptr;     // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomSel;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        CGExpSimpleGeometryR* pCurGeom = nullptr; // one of the above
+        TRefPtr<CParticleSystem> m_pTruePosPS;
 
     private:
         ~CControl() override { CleanUp(); }
@@ -191,8 +191,8 @@ public:
     float m_fSpeedMove = 1.0f;
     CGString m_strSndEffectFilename;
     CGString m_strTexEdgeFilename;
-    CGExpSimpleGeometryR* m_pGeomNode = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomCircle = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomNode;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCircle;
     CGRect m_rcCircle;
     TRefArray<CGGraphNode> m_arrNodes;
     TRefArray<CControl> m_arrControls;
@@ -203,7 +203,7 @@ public:
 
 protected:
     ~CGGameDisjointLineLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -219,7 +219,7 @@ private:
         m_blArrowsShown = true;
     }
     void ReleaseTokens();
-    std::vector<CGExpSimpleGeometryR**> TokenGeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> TokenGeometrySlots();
     // Node colours and occupied edges from the tokens' trails.
     void RestoreTrailMarks();
     // The token's record (state: its main-stream part; second: the second stream's).
@@ -243,8 +243,8 @@ private:
     CGVec2 m_vAnimOffset;
     float m_fProgress = 0.0f;
     bool m_blSolved = false;
-    CGBassSound* m_pMoveSound = nullptr;   // counted
-    CGERTexture* m_pEdgeTexture = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
+    TRefPtr<CGERTexture> m_pEdgeTexture;
 };
 
 } // namespace DI20

@@ -185,13 +185,13 @@ int32_t CGGameEightLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGameEightLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     m_vTexUV = m_pTexture ? m_pTexture->GetUVScale() : CGVec2{1.0f, 1.0f};
     return m_pTexture != nullptr;
 }
 
 void CGGameEightLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 bool CGGameEightLevelObject::Render(CGERenderer* renderer) {

@@ -95,7 +95,7 @@ private:
     int32_t m_nZeroCount = 0;
     int32_t m_nRotation = Turn_None;
     float m_fRotationLeft = 0.0f;
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vTexUV{1.0f, 1.0f};
 };
 

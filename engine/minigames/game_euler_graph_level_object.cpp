@@ -89,9 +89,9 @@ GameGeometrySlots CGGameEulerGraphLevelObject::AllGeometries() {
 
 void CGGameEulerGraphLevelObject::CleanUp() {
     CGGraphGameLevelObject::CleanUp();
-    for (CGExpSimpleGeometryR** slot : AllGeometries()) {
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : AllGeometries()) {
         if (*slot) (*slot)->Clear();
-        ReleaseRef(*slot);
+        *slot = nullptr;
     }
     m_arrNodes.ReleaseItems();
     m_arrEdges.clear();
@@ -103,18 +103,18 @@ void CGGameEulerGraphLevelObject::CleanUp() {
 
 bool CGGameEulerGraphLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexBack = LoadGameTexture(m_strTexDisableFilename);
-    m_pTexTrue = LoadGameTexture(m_strTexTrueFilename);
-    m_pTexFalse = LoadGameTexture(m_strTexFalseFilename);
-    m_pTexSelected = LoadGameTexture(m_strTexSelectedFilename);
+    m_pTexBack = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexDisableFilename));
+    m_pTexTrue = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexTrueFilename));
+    m_pTexFalse = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFalseFilename));
+    m_pTexSelected = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexSelectedFilename));
     return m_pTexBack && m_pTexTrue && m_pTexFalse && m_pTexSelected;
 }
 
 void CGGameEulerGraphLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexBack);
-    ReleaseRef(m_pTexTrue);
-    ReleaseRef(m_pTexFalse);
-    ReleaseRef(m_pTexSelected);
+    m_pTexBack = nullptr;
+    m_pTexTrue = nullptr;
+    m_pTexFalse = nullptr;
+    m_pTexSelected = nullptr;
 }
 
 void CGGameEulerGraphLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
@@ -362,7 +362,7 @@ void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteString(*name);
     // The state record keeps the geometries in its second stream.
     if (!state)
-        for (CGExpSimpleGeometryR** slot : StateGeometries())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : StateGeometries())
             WriteGameGeometry(w, *slot, u"vertex geometry");
     w.WriteInt32(GetNodeCount());
     for (int32_t i = 0; i < GetNodeCount() && w.Ok(); ++i) {
@@ -394,12 +394,12 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
                            &m_strTexTrueFilename, &m_strTexFalseFilename, &m_strTexSelectedFilename})
         r.ReadString(*name);
     if (!state)
-        for (CGExpSimpleGeometryR** slot : StateGeometries())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : StateGeometries())
             ReadGameGeometry(r, slot, renderer, createResources, u"vertex geometry");
     m_arrNodes.ReleaseItems();
     const int32_t count = r.ReadListCount(kNodeBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* node = new CGGraphNode();
+        const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
         r.ReadInt32();
         node->m_nID = r.ReadInt32();
         node->m_vPos = r.ReadVec2();
@@ -407,7 +407,6 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         for (int32_t j = 0; j < neighbours && r.Ok(); ++j)
             node->m_arrNeighbours.Add(r.ReadInt32());
         if (r.Ok()) m_arrNodes.AppendRef(node);
-        node->Release();
     }
     m_blSolved = r.ReadBool8();
     m_arrPath.clear();
@@ -475,10 +474,9 @@ int32_t CGGameEulerGraphLevelObject::GetParamObjectClassID(const char16_t* name)
 bool CGGameEulerGraphLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
     if (!IsMouseGeometry(name) || value.m_nType != EPT_OBJECT)
         return CGMiniGameLevelObject::SetParam(name, value);
-    CEditParams* object = value.GetObject();
+    const auto object = TRefPtr<CEditParams>::Adopt(value.GetObject());
     const bool taken = !object || object->GetClassID() == kGameGeometryClassID;
-    if (taken) AssignRef(m_pGeomMouse, static_cast<CGExpSimpleGeometryR*>(object));
-    ReleaseRef(object);
+    if (taken) m_pGeomMouse.Reset(static_cast<CGExpSimpleGeometryR*>(object.Get()));
     return taken;
 }
 

@@ -97,11 +97,11 @@ public:
 
     float m_fNodeRadius = 16.0f;
     bool m_blEditingMode = false;
-    CGExpSimpleGeometryR* m_pGeomVertNormal = nullptr;    // counted
-    CGExpSimpleGeometryR* m_pGeomVertOverTrue = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomVertOverFalse = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomVertSelected = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomMouse = nullptr;         // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomVertNormal;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomVertOverTrue;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomVertOverFalse;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomVertSelected;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomMouse;
     CGString m_strTexDisableFilename;
     CGString m_strTexTrueFilename;
     CGString m_strTexFalseFilename;
@@ -137,10 +137,10 @@ private:
     bool m_blMouseOver = false;
     bool m_blHoverReachable = false;
     int32_t m_nHover = -1;
-    CGERTexture* m_pTexBack = nullptr;     // counted
-    CGERTexture* m_pTexTrue = nullptr;     // counted
-    CGERTexture* m_pTexFalse = nullptr;    // counted
-    CGERTexture* m_pTexSelected = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexBack;
+    TRefPtr<CGERTexture> m_pTexTrue;
+    TRefPtr<CGERTexture> m_pTexFalse;
+    TRefPtr<CGERTexture> m_pTexSelected;
 };
 
 } // namespace DI20

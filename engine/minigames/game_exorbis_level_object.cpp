@@ -31,10 +31,7 @@ constexpr uint32_t kControlStateBytes = 4 + 1 + 12 + 16;
 
 // ---- CGControl ----
 
-CGGameExorbisLevelObject::CGControl::~CGControl() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
-}
+CGGameExorbisLevelObject::CGControl::~CGControl() = default;
 
 bool CGGameExorbisLevelObject::CGControl::SetParam(const char16_t* name, const CEditParamValue& value) {
     const CGParamRow* row = FindParamRow(&s_paramTable, name);
@@ -99,13 +96,13 @@ void CGGameExorbisLevelObject::CGControl::ReadMain(CGRecordReader& r) {
 }
 
 void CGGameExorbisLevelObject::CGControl::WriteGeometries(CGRecordWriter& w) {
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         WriteGameGeometry(w, *slot, u"control geometry");
 }
 
 void CGGameExorbisLevelObject::CGControl::ReadGeometries(CGRecordReader& r, CGERenderer* renderer,
                                                          bool build) {
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         ReadGameGeometry(r, slot, renderer, build, u"control geometry");
 }
 
@@ -165,9 +162,9 @@ CGGameExorbisLevelObject::~CGGameExorbisLevelObject() {
 void CGGameExorbisLevelObject::CleanUp() {
     m_blSolved = false;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pGeomBall);
-    ReleaseRef(m_pGeomTarget);
+    m_pSndManager = nullptr;
+    m_pGeomBall = nullptr;
+    m_pGeomTarget = nullptr;
 }
 
 bool CGGameExorbisLevelObject::LoadMoveSound() {
@@ -179,9 +176,8 @@ CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::PeekControl(int32
 }
 
 CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::AddControl() {
-    CGControl* control = new CGControl();
+    const auto control = TRefPtr<CGControl>::Adopt(new CGControl());
     const bool ok = m_arrControls.AppendRef(control);
-    control->Release();
     return ok ? control : nullptr;
 }
 

@@ -82,18 +82,18 @@ public:
         int32_t m_nCol = -1;
         int32_t m_nRow = -1;
         int32_t m_nCount = 6;
-        CGExpSimpleGeometryR* m_pGeomNorm_1 = nullptr;    // counted
-        CGExpSimpleGeometryR* m_pGeomOver_1 = nullptr;    // counted
-        CGExpSimpleGeometryR* m_pGeomPress_1 = nullptr;   // counted
-        CGExpSimpleGeometryR* m_pGeomDisable_1 = nullptr; // counted
-        CGExpSimpleGeometryR* m_pGeomNorm_2 = nullptr;    // counted
-        CGExpSimpleGeometryR* m_pGeomOver_2 = nullptr;    // counted
-        CGExpSimpleGeometryR* m_pGeomPress_2 = nullptr;   // counted
-        CGExpSimpleGeometryR* m_pGeomDisable_2 = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm_1;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver_1;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress_1;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomDisable_1;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm_2;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver_2;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress_2;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomDisable_2;
         CGVec2 m_vPosGeomPlane_1;
-        CGExpSimpleGeometryR* m_pGeomPlane_1 = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPlane_1;
         CGVec2 m_vPosGeomPlane_2;
-        CGExpSimpleGeometryR* m_pGeomPlane_2 = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPlane_2;
 
         int32_t m_nInitialCol = -1;
         int32_t m_nInitialRow = -1;
@@ -192,8 +192,8 @@ public:
     CGString m_strMoveSndFilename;
     float m_fSpeedMove = 0.7f;
     TRefArray<CGControl> m_arrControls;
-    CGExpSimpleGeometryR* m_pGeomBall = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomTarget = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomBall;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomTarget;
     bool m_blEditMode = false;
     bool m_blSetBallMode = false;
     bool m_blSetTargetMode = false;
@@ -229,7 +229,7 @@ private:
     CGVec3 m_vStartOffset;
     CGVec2 m_vAnimPos;
     int32_t m_nOverControl = -1;
-    CGBassSound* m_pMoveSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
 };
 
 } // namespace DI20

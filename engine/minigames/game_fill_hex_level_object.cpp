@@ -64,7 +64,7 @@ void CGGameFillHEXLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameFillHEXLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillHEXLevelObject::GeometrySlots() {
     return {&m_pHEXNormal, &m_pHEXOver, &m_pHEXBlock, &m_pArrowGeometry, &m_pHEXCursor, &m_pHEXPainted};
 }
 
@@ -372,7 +372,7 @@ void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     if (state) {
         w.WriteBool8(m_blFinished);
     } else {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     w.WriteBool8(m_blFinished);
@@ -401,7 +401,7 @@ void CGGameFillHEXLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     if (state) {
         m_blFinished = r.ReadBool8();
     } else {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     m_blFinished = r.ReadBool8();

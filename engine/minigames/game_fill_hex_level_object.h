@@ -86,12 +86,12 @@ public:
     CGString m_strSndMoveFilename;
     bool m_blEditMode = false;
     bool m_blEditModeFirstPos = false;
-    CGExpSimpleGeometryR* m_pHEXNormal = nullptr;     // counted
-    CGExpSimpleGeometryR* m_pHEXOver = nullptr;       // counted
-    CGExpSimpleGeometryR* m_pHEXBlock = nullptr;      // counted
-    CGExpSimpleGeometryR* m_pArrowGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pHEXCursor = nullptr;     // counted
-    CGExpSimpleGeometryR* m_pHEXPainted = nullptr;    // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pHEXNormal;
+    TRefPtr<CGExpSimpleGeometryR> m_pHEXOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pHEXBlock;
+    TRefPtr<CGExpSimpleGeometryR> m_pArrowGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pHEXCursor;
+    TRefPtr<CGExpSimpleGeometryR> m_pHEXPainted;
     float m_fArrowAmplitude = 5.0f;
     float m_fArrowTimeFactor = 2.0f;
     float m_fArrowShift = 0.0f;
@@ -104,7 +104,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override { m_blEditMode = false; }
 
 private:
@@ -122,7 +122,7 @@ private:
     int32_t m_nHovered = -1;
     int32_t m_nStartCell = kNoSlot;
     bool m_blFinished = false;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     std::vector<int32_t> m_arrLayout;
     std::vector<int32_t> m_arrBoard;
     float m_fTime = 0.0f;

@@ -34,7 +34,7 @@ CGGameFillRectLevelObject::~CGGameFillRectLevelObject() {
 
 void CGGameFillRectLevelObject::ReleaseAll() {
     ReleaseGeometries();
-    ReleaseRef(m_pPathTexture);
+    m_pPathTexture = nullptr;
     ReleaseGameSound(m_pMoveSnd);
     ReleaseGameSound(m_pCantMoveSnd);
     m_arrCells.clear();
@@ -49,7 +49,7 @@ void CGGameFillRectLevelObject::CleanUp() {
     m_nAvailableFlags = 0x7B000006;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameFillRectLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillRectLevelObject::GeometrySlots() {
     return {&m_pGeomPathBall,   &m_pGeomCellOver,  &m_pGeomCellFill,
             &m_pGeomCellStatic, &m_pGeomPathStart, &m_pGeomPathEnd};
 }
@@ -66,12 +66,12 @@ bool CGGameFillRectLevelObject::LoadSounds() {
 
 bool CGGameFillRectLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pPathTexture = LoadGameTexture(m_strTexPathLineFilename);
+    m_pPathTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexPathLineFilename));
     return m_pPathTexture != nullptr;
 }
 
 void CGGameFillRectLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pPathTexture);
+    m_pPathTexture = nullptr;
 }
 
 void CGGameFillRectLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
@@ -354,7 +354,7 @@ void CGGameFillRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteFloat(m_fPathLineWidth);
     // The state record keeps the geometries in its second stream.
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     w.WriteInt32(static_cast<int32_t>(m_arrCells.size()));
@@ -381,7 +381,7 @@ void CGGameFillRectLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_blSolved = r.ReadBool8();
     m_fPathLineWidth = r.ReadFloat();
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     m_arrCells.clear();

@@ -80,12 +80,12 @@ public:
     CGString m_strSndMoveFilename;
     CGString m_strCantMoveSndEffectFilename;
     bool m_blEditMode = false;
-    CGExpSimpleGeometryR* m_pGeomPathBall = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomCellOver = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomCellFill = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomCellStatic = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomPathStart = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomPathEnd = nullptr;    // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomPathBall;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellFill;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellStatic;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomPathStart;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomPathEnd;
     CGString m_strTexPathLineFilename;
     int32_t m_nRows = 6;
     int32_t m_nCols = 6;
@@ -101,7 +101,7 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override;
 
 private:
@@ -119,9 +119,9 @@ private:
     std::vector<SCell> m_arrCells;
     std::vector<SVertex> m_arrPath;
     std::vector<SVertex> m_arrTruePath;
-    CGBassSound* m_pMoveSnd = nullptr;     // counted
-    CGBassSound* m_pCantMoveSnd = nullptr; // counted
-    CGERTexture* m_pPathTexture = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSnd;
+    TRefPtr<CGBassSound> m_pCantMoveSnd;
+    TRefPtr<CGERTexture> m_pPathTexture;
 };
 
 } // namespace DI20

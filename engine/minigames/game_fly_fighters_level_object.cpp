@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace DI20 {
 
@@ -50,8 +51,8 @@ SGFlyBox ReadBox(CGRecordReader& r) {
 }
 
 // A fly's look is drawn filtered.
-void ReadFlyAnimation(CGRecordReader& r, CGSpriteAnimation** slot, CGERenderer* renderer, CGSndManager* sound,
-                      bool build) {
+void ReadFlyAnimation(CGRecordReader& r, TRefPtr<CGSpriteAnimation>* slot, CGERenderer* renderer,
+                      CGSndManager* sound, bool build) {
     ReadGameAnimation(r, slot, renderer, sound, build, u"fly animation");
     if (*slot) SetSpriteAnimationFiltered(*slot, true);
 }
@@ -60,19 +61,19 @@ void ReadFlyAnimation(CGRecordReader& r, CGSpriteAnimation** slot, CGERenderer* 
 
 // ---- The fly ----
 
-CGFly::CGFly() : m_pOnStartAttackEvents(new CGEventArray()) {}
+CGFly::CGFly() : m_pOnStartAttackEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {}
 
 CGFly::~CGFly() {
     Clear();
 }
 
 void CGFly::Clear() {
-    ReleaseRef(m_pTrailPS);
-    for (CGSpriteAnimation** slot : {&m_pAnimNorm, &m_pAnimAttack}) {
+    m_pTrailPS = nullptr;
+    for (TRefPtr<CGSpriteAnimation>* slot : {&m_pAnimNorm, &m_pAnimAttack}) {
         if (*slot) ClearSpriteAnimation(*slot);
-        ReleaseRef(*slot);
+        *slot = nullptr;
     }
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
     DropEventArray(m_pOnStartAttackEvents);
 }
 
@@ -98,17 +99,18 @@ CGFly* CGFly::CloneFly() {
     copy->m_blVisible = m_blVisible;
     copy->m_blTrailPS_MoveEmitterPos = m_blTrailPS_MoveEmitterPos;
     copy->m_blDrawCollisRect = m_blDrawCollisRect;
-    if (m_pAnimNorm) copy->m_pAnimNorm = CloneSpriteAnimation(m_pAnimNorm);
-    if (m_pAnimAttack) copy->m_pAnimAttack = CloneSpriteAnimation(m_pAnimAttack);
-    if (m_pTrailPS) copy->m_pTrailPS = m_pTrailPS->Clone();
-    AssignRef(copy->m_pRenderer, m_pRenderer);
+    if (m_pAnimNorm) copy->m_pAnimNorm = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pAnimNorm));
+    if (m_pAnimAttack)
+        copy->m_pAnimAttack = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pAnimAttack));
+    if (m_pTrailPS) copy->m_pTrailPS = TRefPtr<CParticleSystem>::Adopt(m_pTrailPS->Clone());
+    copy->m_pRenderer.Reset(m_pRenderer);
     if (copy->m_pOnStartAttackEvents && m_pOnStartAttackEvents)
         copy->m_pOnStartAttackEvents->CopyFrom(m_pOnStartAttackEvents);
     return copy;
 }
 
 void CGFly::SetServices(CGERenderer* renderer) {
-    AssignRef(m_pRenderer, renderer);
+    m_pRenderer.Reset(renderer);
 }
 
 namespace {
@@ -137,10 +139,10 @@ const char16_t* CGFly::GetObjectKindName(const char16_t* name, int32_t index) {
 bool CGFly::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!IsTrailRow(name)) return CEditParams::CreateObjectOfKind(name, classId);
     if (!m_pRenderer) return false;
-    CParticleSystem* system = CreateParticleSystem(classId, m_pRenderer);
+    auto system = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(classId, m_pRenderer));
     if (!system) return false;
-    ReleaseRef(m_pTrailPS);
-    m_pTrailPS = system;
+    m_pTrailPS = nullptr;
+    m_pTrailPS = std::move(system);
     return true;
 }
 
@@ -353,7 +355,7 @@ void CGFly::WriteLooks(CGRecordWriter& w) {
 void CGFly::ReadLooks(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build) {
     ReadFlyAnimation(r, &m_pAnimNorm, renderer, sound, build);
     if (r.Ok()) ReadFlyAnimation(r, &m_pAnimAttack, renderer, sound, build);
-    if (r.Ok()) m_pTrailPS = ReadGameEffect(r, renderer, build, true);
+    if (r.Ok()) m_pTrailPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true));
 }
 
 void CGFly::Save(CGRecordWriter& w) {
@@ -368,7 +370,7 @@ void CGFly::Load(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, 
     ReadFields(r);
     if (r.Ok()) ReadLooks(r, renderer, sound, build);
     if (version >= 2 && r.Ok() && r.GetFile()) ReadEventArrayRecord(r, *r.GetFile(), m_pOnStartAttackEvents);
-    if (!m_pOnStartAttackEvents) m_pOnStartAttackEvents = new CGEventArray();
+    if (!m_pOnStartAttackEvents) m_pOnStartAttackEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
 }
 
 void CGFly::SaveState(CGRecordWriter& main, CGRecordWriter& second) {
@@ -384,7 +386,7 @@ void CGFly::LoadState(CGRecordReader& main, CGRecordReader& second, CGERenderer*
     main.ReadInt32();
     ReadFields(main);
     if (main.Ok() && main.GetFile()) ReadEventArrayRecord(main, *main.GetFile(), m_pOnStartAttackEvents);
-    if (!m_pOnStartAttackEvents) m_pOnStartAttackEvents = new CGEventArray();
+    if (!m_pOnStartAttackEvents) m_pOnStartAttackEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
     second.ReadInt32();
     if (second.Ok()) ReadLooks(second, renderer, sound, build);
 }
@@ -397,9 +399,9 @@ CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : CGMiniGameLevelOb
     m_nAvailableFlags = 0x58000007;
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
-    m_pFlyTemplate = new CGFly();
-    m_pOnFlyClickEvents = new CGEventArray();
-    m_pOnFlyKickEvents = new CGEventArray();
+    m_pFlyTemplate = TRefPtr<CGFly>::Adopt(new CGFly());
+    m_pOnFlyClickEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
+    m_pOnFlyKickEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
 }
 
 CGGameFlyFightersLevelObject::~CGGameFlyFightersLevelObject() {
@@ -408,12 +410,12 @@ CGGameFlyFightersLevelObject::~CGGameFlyFightersLevelObject() {
 
 void CGGameFlyFightersLevelObject::ReleaseAll() {
     m_arrAppear.Clear();
-    ReleaseRef(m_pAppearFlyPS);
+    m_pAppearFlyPS = nullptr;
     ReleaseGameSound(m_pMoveSnd);
     DropEventArray(m_pOnFlyClickEvents);
     DropEventArray(m_pOnFlyKickEvents);
     if (m_pFlyTemplate) m_pFlyTemplate->Clear();
-    ReleaseRef(m_pFlyTemplate);
+    m_pFlyTemplate = nullptr;
     m_arrFlies.ReleaseItems();
 }
 
@@ -430,7 +432,7 @@ void CGGameFlyFightersLevelObject::SetServices(CGERenderer* renderer, CGSndManag
 }
 
 void CGGameFlyFightersLevelObject::SetAppearPS(CParticleSystem* system) {
-    AssignRef(m_pAppearFlyPS, system);
+    m_pAppearFlyPS.Reset(system);
 }
 
 void CGGameFlyFightersLevelObject::SendEvents(CGEventArray* events) {
@@ -493,10 +495,8 @@ void CGGameFlyFightersLevelObject::Restart() {
         Arm(*fly);
         fly->SetWaitingPos(m_boxWaitArea);
         if (m_pAppearFlyPS) {
-            if (CParticleSystem* copy = m_pAppearFlyPS->Clone()) {
+            if (const auto copy = TRefPtr<CParticleSystem>::Adopt(m_pAppearFlyPS->Clone()))
                 m_arrAppear.Add(copy, fly->m_vPos, nullptr, false);
-                copy->Release();
-            }
         }
         m_arrFlies.AppendRef(fly.Get());
     }
@@ -685,15 +685,15 @@ void CGGameFlyFightersLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     m_vWaitingSpeedMinMax.fMin = r.ReadFloat();
     m_vWaitingSpeedMinMax.fMax = r.ReadFloat();
     if (r.ReadBool32() && r.Ok()) {
-        if (!m_pFlyTemplate) m_pFlyTemplate = new CGFly();
+        if (!m_pFlyTemplate) m_pFlyTemplate = TRefPtr<CGFly>::Adopt(new CGFly());
         m_pFlyTemplate->Clear();
         if (!state) m_pFlyTemplate->Load(r, renderer, sound, createResources);
     }
     if (r.Ok() && r.GetFile()) ReadEventArrayRecord(r, *r.GetFile(), m_pOnFlyClickEvents);
     if (r.Ok() && r.GetFile()) ReadEventArrayRecord(r, *r.GetFile(), m_pOnFlyKickEvents);
     if (!state && version >= 2 && r.Ok()) {
-        ReleaseRef(m_pAppearFlyPS);
-        m_pAppearFlyPS = ReadGameEffect(r, renderer, createResources, true);
+        m_pAppearFlyPS = nullptr;
+        m_pAppearFlyPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, createResources, true));
     }
     if (!r.Ok()) return;
     if (sound) SetServices(renderer, sound);
@@ -716,8 +716,8 @@ bool CGGameFlyFightersLevelObject::LoadState(CGFile* main, CGFile* second, CGERe
     if (!second || !second->IsOpen()) return true;
     CGRecordReader r(*main, RecordNames().szLoadState);
     CGRecordReader s(*second, RecordNames().szLoadState);
-    ReleaseRef(m_pAppearFlyPS);
-    m_pAppearFlyPS = ReadGameEffect(s, renderer, flag != 0, true);
+    m_pAppearFlyPS = nullptr;
+    m_pAppearFlyPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, flag != 0, true));
     if (s.Ok() && m_pFlyTemplate) m_pFlyTemplate->LoadState(r, s, renderer, sound, flag != 0);
     if (!r.Ok() || !s.Ok()) return false;
     LoadSounds();
@@ -730,7 +730,7 @@ namespace {
 
 using Game = CGGameFlyFightersLevelObject;
 
-template <CGSpriteAnimation* CGFly::*M>
+template <TRefPtr<CGSpriteAnimation> CGFly::*M>
 constexpr CGParamRow FlyAnimationRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
         .ObjectClass(258)
@@ -740,7 +740,7 @@ constexpr CGParamRow FlyAnimationRow(const char16_t* name, const char16_t* capti
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             if (object && object->GetClassID() != kGameAnimationClassID) return false;
-            AssignRef(static_cast<CGFly*>(self)->*M, static_cast<CGSpriteAnimation*>(object));
+            (static_cast<CGFly*>(self)->*M).Reset(static_cast<CGSpriteAnimation*>(object));
             return true;
         });
 }

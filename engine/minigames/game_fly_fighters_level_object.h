@@ -88,11 +88,11 @@ public:
         float m_fAlphaSpeedOut = 1.0f;
         float m_fAlpha = 1.0f;
         bool m_blVisible = true;
-        CGEventArray* m_pOnStartAttackEvents = nullptr; // counted
-        CGSpriteAnimation* m_pAnimNorm = nullptr;       // counted
-        CGSpriteAnimation* m_pAnimAttack = nullptr;     // counted
-        CGERenderer* m_pRenderer = nullptr;             // counted
-        CParticleSystem* m_pTrailPS = nullptr;          // counted
+        TRefPtr<CGEventArray> m_pOnStartAttackEvents;
+        TRefPtr<CGSpriteAnimation> m_pAnimNorm;
+        TRefPtr<CGSpriteAnimation> m_pAnimAttack;
+        TRefPtr<CGERenderer> m_pRenderer;
+        TRefPtr<CParticleSystem> m_pTrailPS;
         bool m_blTrailPS_MoveEmitterPos = true;
 
     protected:
@@ -174,12 +174,12 @@ private:
     void SendEvents(CGEventArray* events);
 
     bool m_blFinished = false;
-    CGBassSound* m_pMoveSnd = nullptr;           // counted
-    CGFly* m_pFlyTemplate = nullptr;             // counted
-    CGEventArray* m_pOnFlyClickEvents = nullptr; // counted
-    CGEventArray* m_pOnFlyKickEvents = nullptr;  // counted
+    TRefPtr<CGBassSound> m_pMoveSnd;
+    TRefPtr<CGFly> m_pFlyTemplate;
+    TRefPtr<CGEventArray> m_pOnFlyClickEvents;
+    TRefPtr<CGEventArray> m_pOnFlyKickEvents;
     TRefArray<CGFly> m_arrFlies;
-    CParticleSystem* m_pAppearFlyPS = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pAppearFlyPS;
     CGPSInstanceArray m_arrAppear;
 };
 

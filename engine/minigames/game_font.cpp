@@ -9,10 +9,9 @@
 
 namespace DI20 {
 
-void ReloadGameFont(IGLevelFrame* frame, CGImgFontR*& slot, const CGString& name) {
+void ReloadGameFont(IGLevelFrame* frame, TRefPtr<CGImgFontR>& slot, const CGString& name) {
     if (!frame) return;
-    ReleaseRef(slot);
-    slot = frame->GetFont(name.GetText());
+    slot = TRefPtr<CGImgFontR>::Adopt(frame->GetFont(name.GetText()));
 }
 
 void DrawGameText(CGERenderer* renderer, CGImgFontR* font, const char16_t* text, float x, float y, float z,

@@ -50,7 +50,7 @@ bool IsOdd(int32_t i) {
 // ---- Wheels ----
 
 CGGearWheel::~CGGearWheel() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 CGMatrix CGGearWheel::WheelMatrix(float angle, const CGVec3& position) {
@@ -108,13 +108,13 @@ bool CGGameGearWheelLevelObject::LoadSounds() {
 
 bool CGGameGearWheelLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pAxisTexture = LoadGameTexture(m_strAxisTexFilename);
+    m_pAxisTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strAxisTexFilename));
     m_vAxisUV = m_pAxisTexture ? m_pAxisTexture->GetUVScale() : CGVec2{1.0f, 1.0f};
     return m_pAxisTexture != nullptr;
 }
 
 void CGGameGearWheelLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pAxisTexture);
+    m_pAxisTexture = nullptr;
 }
 
 namespace {
@@ -309,7 +309,7 @@ int32_t CGGameGearWheelLevelObject::FindWheelAt(float x, float y) {
 }
 
 void CGGameGearWheelLevelObject::ReleaseHeldWheel() {
-    ReleaseRef(m_pHeld);
+    m_pHeld = nullptr;
     m_nHeld = -1;
 }
 
@@ -317,7 +317,7 @@ void CGGameGearWheelLevelObject::TakeWheel(int32_t index) {
     ReleaseHeldWheel();
     CGGearWheel* wheel = PeekWheel(index);
     wheel->m_fAngle = 0.0f;
-    AssignRef(m_pHeld, wheel);
+    m_pHeld.Reset(wheel);
     m_nHeld = index;
     if (m_nMode != MODE_PLAY) return;
     if (SAxis* axis = AxisAt(wheel->m_nAxis)) {
@@ -605,11 +605,10 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             // A zero presence word skips the slot.
             if (!r.ReadBool32()) continue;
-            auto* wheel = new CGGearWheel();
+            const auto wheel = TRefPtr<CGGearWheel>::Adopt(new CGGearWheel());
             ReadGameGeometry(r, &wheel->m_pGeometry, renderer, createResources, u"wheel geometry");
             ReadWheelSettings(r, *wheel);
             if (r.Ok()) m_arrWheels.AppendRef(wheel);
-            wheel->Release();
         }
     }
     SetServices(renderer, sound);
@@ -630,12 +629,11 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     }
     if (state || version >= 2) m_blSolved = r.ReadBool32();
     for (int32_t i = 0; state && i < count && r.Ok(); ++i) {
-        auto* wheel = new CGGearWheel();
+        const auto wheel = TRefPtr<CGGearWheel>::Adopt(new CGGearWheel());
         r.ReadInt32();
         ReadWheelSettings(r, *wheel);
         ReadWheelState(r, *wheel);
         if (r.Ok()) m_arrWheels.AppendRef(wheel);
-        wheel->Release();
     }
     // A wheel's axis must name an axis of the list (or none).
     for (int32_t i = 0; i < GetWheelCount() && r.Ok(); ++i) {

@@ -43,7 +43,7 @@ public:
     CGVec3 m_vAxisPos;
     CGVec3 m_vDefPos;
     bool m_blDrag = true;
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
 
     // Run-time state (records only).
     float m_fDefAngle = 0.0f;
@@ -167,12 +167,12 @@ private:
     TRefArray<CGGearWheel> m_arrWheels;
     std::vector<SAxis> m_arrAxes;
     bool m_blSolved = false;
-    CGGearWheel* m_pHeld = nullptr; // counted
+    TRefPtr<CGGearWheel> m_pHeld;
     int32_t m_nHeld = -1;
     CGVec3 m_vLastMouse;
-    CGERTexture* m_pAxisTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pAxisTexture;
     CGVec2 m_vAxisUV{1.0f, 1.0f};
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

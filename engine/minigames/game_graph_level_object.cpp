@@ -62,13 +62,13 @@ void CGGameGraphLevelObject::CleanUp() {
 
 bool CGGameGraphLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     ReadTextureSize(m_pTexture, m_fTexWidth, m_fTexHeight);
     return m_pTexture != nullptr;
 }
 
 void CGGameGraphLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 // ---- Layout and picking ----
@@ -317,7 +317,7 @@ void CGGameGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     m_arrNodes.ReleaseItems();
     const int32_t count = r.ReadListCount(kNodeBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* node = new CGGraphNode();
+        const auto node = TRefPtr<CGGraphNode>::Adopt(new CGGraphNode());
         r.ReadInt32();
         node->m_nCurID = r.ReadInt32();
         node->m_nTrueID = r.ReadInt32();
@@ -326,7 +326,6 @@ void CGGameGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
         for (int32_t j = 0; j < neighbours && r.Ok(); ++j)
             node->m_arrNeighbours.Add(r.ReadInt32());
         if (r.Ok()) m_arrNodes.AppendRef(node);
-        node->Release();
     }
     if (!r.Ok()) m_arrNodes.ReleaseItems();
     m_nHover = m_nMoving = -1;

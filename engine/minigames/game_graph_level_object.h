@@ -95,7 +95,7 @@ private:
     int32_t m_nEmpty = -1;
     int32_t m_nHover = -1;
     int32_t m_nMoving = -1;
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     float m_fTexWidth = 0.0f;
     float m_fTexHeight = 0.0f;
     float m_fMoveTime = 0.0f;

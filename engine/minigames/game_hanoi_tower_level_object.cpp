@@ -40,8 +40,8 @@ void OutlineRect(CGERenderer* renderer, const CGRect& rc) {
 // ---- Rings ----
 
 CRing::~CRing() {
-    ReleaseRef(m_pNorm);
-    ReleaseRef(m_pOver);
+    m_pNorm = nullptr;
+    m_pOver = nullptr;
 }
 
 bool CRing::HitTest(float x, float y) const {
@@ -49,7 +49,7 @@ bool CRing::HitTest(float x, float y) const {
 }
 
 void CRing::SetGeometry(int32_t index, CGExpSimpleGeometryR* geometry) {
-    AssignRef(index == 0 ? m_pNorm : m_pOver, geometry);
+    (index == 0 ? m_pNorm : m_pOver).Reset(geometry);
     if (index != 0 || !m_pNorm) return;
     CGRect bounds;
     if (m_pNorm->GetBoundingRect(bounds)) {
@@ -169,7 +169,7 @@ void CGGameHanoiTowerLevelObject::ReleaseRings() {
 }
 
 void CGGameHanoiTowerLevelObject::ReleaseDragged() {
-    ReleaseRef(m_pDraggedRing);
+    m_pDraggedRing = nullptr;
     m_nDragSource = -1;
 }
 
@@ -226,10 +226,9 @@ CRing* CGGameHanoiTowerLevelObject::PeekRing(int32_t tower, int32_t i) const {
 CRing* CGGameHanoiTowerLevelObject::AddRing(int32_t tower, float width, float height) {
     TRefArray<CRing>* rings = Tower(tower);
     if (!rings) return nullptr;
-    auto* ring = new CRing();
+    const auto ring = TRefPtr<CRing>::Adopt(new CRing());
     ring->m_vRingSize = CGVec2{width, height};
     const bool added = rings->AppendRef(ring);
-    ring->Release();
     return added ? ring : nullptr;
 }
 
@@ -269,19 +268,17 @@ void CGGameHanoiTowerLevelObject::Gather(int32_t tower) {
 
     // Widest first; widths within a thousandth count as equal.
     std::vector<CRing*> order;
+    std::vector<TRefPtr<CRing>> held; // while the tower is refilled
     for (uint32_t i = 0; i < to.GetCount(); ++i) {
-        CRing* ring = to.GetAt(i);
-        ring->AddRef();
-        order.push_back(ring);
+        order.push_back(to.GetAt(i));
+        held.emplace_back(to.GetAt(i));
     }
     QuickSortItems(order.data(), order.size(), [](CRing* a, CRing* b) {
         return TruncToInt32((b->m_vRingSize.x - a->m_vRingSize.x) * 1000.0f);
     });
     to.ReleaseItems();
-    for (CRing* ring : order) {
+    for (CRing* ring : order)
         to.AppendRef(ring);
-        ring->Release();
-    }
     LayOut(TowerRect(tower), to);
 }
 
@@ -323,7 +320,7 @@ bool CGGameHanoiTowerLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         if (!top->HitTest(x, y)) continue;
         // The array's reference passes to the dragged ring.
         rings.EraseAt(rings.GetCount() - 1);
-        m_pDraggedRing = top;
+        m_pDraggedRing = TRefPtr<CRing>::Adopt(top);
         m_nDragSource = t;
         top->m_blOverState = true;
         break;
@@ -486,7 +483,7 @@ void CGGameHanoiTowerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         // A ring on the mouse must have a tower to go back to.
         if (r.Ok() && !Tower(source)) r.Fail(u"drag source");
         if (r.Ok()) {
-            m_pDraggedRing = new CRing();
+            m_pDraggedRing = TRefPtr<CRing>::Adopt(new CRing());
             m_nDragSource = source;
             if (!state) m_pDraggedRing->Load(r, renderer, createResources);
         }

@@ -45,8 +45,8 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pNorm = nullptr; // counted
-        CGExpSimpleGeometryR* m_pOver = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pOver;
         bool m_blDrawRect = false;
         CGVec2 m_vPos;
         CGVec2 m_vRingSize{16.0f, 16.0f};
@@ -140,10 +140,10 @@ private:
     void ForEachRing(F f);
 
     bool m_blSolved = false;
-    CRing* m_pDraggedRing = nullptr; // counted
+    TRefPtr<CRing> m_pDraggedRing;
     int32_t m_nDragSource = -1;
-    CGBassSound* m_pMoveSnd = nullptr;     // counted
-    CGBassSound* m_pCantMoveSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSnd;
+    TRefPtr<CGBassSound> m_pCantMoveSnd;
 };
 
 } // namespace DI20

@@ -43,7 +43,7 @@ CGGameJpnMtrxBWLevelObject::~CGGameJpnMtrxBWLevelObject() {
 void CGGameJpnMtrxBWLevelObject::ReleaseAll() {
     ReleaseGeometries();
     ReleaseGameSound(m_pSound);
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     m_arrMatrix.clear();
 }
 
@@ -54,7 +54,7 @@ void CGGameJpnMtrxBWLevelObject::CleanUp() {
     m_nAvailableFlags = 0x58000006;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameJpnMtrxBWLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameJpnMtrxBWLevelObject::GeometrySlots() {
     return {&m_pGeomCellOver, &m_pGeomCell,       &m_pGeomCellFullOver,
             &m_pGeomCellFull, &m_pGeomMarkerTrue, &m_pGeomMarkerFalse};
 }
@@ -269,7 +269,7 @@ void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(m_dwFontTextParams);
     // The state record keeps the geometries in its second stream.
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     w.WriteInt32(static_cast<int32_t>(m_arrMatrix.size()));
@@ -296,7 +296,7 @@ void CGGameJpnMtrxBWLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     const int64_t size = MatrixSize(m_nRows, m_nCols);
     if (r.Ok() && size < 0) r.Fail(u"row or column count");
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     m_arrMatrix.clear();

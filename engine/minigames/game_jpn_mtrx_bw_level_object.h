@@ -74,12 +74,12 @@ public:
     int32_t m_dwFontTextParams = 67;
     CGString m_strSndMoveFilename;
     bool m_blEditMode = false;
-    CGExpSimpleGeometryR* m_pGeomCellOver = nullptr;     // counted
-    CGExpSimpleGeometryR* m_pGeomCell = nullptr;         // counted
-    CGExpSimpleGeometryR* m_pGeomCellFullOver = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomCellFull = nullptr;     // counted
-    CGExpSimpleGeometryR* m_pGeomMarkerTrue = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomMarkerFalse = nullptr;  // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCell;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellFullOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellFull;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomMarkerTrue;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomMarkerFalse;
     int32_t m_nRows = 10;
     int32_t m_nCols = 10;
     CGVec2 m_vTileSize{50.0f, 50.0f};
@@ -91,16 +91,16 @@ protected:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
     const SRecordNames& RecordNames() const override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override { ReloadSound(); }
 
 private:
     void ReleaseAll();
     bool ClueAgrees(int32_t row, int32_t col);
 
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     bool m_blLocked = false;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     int32_t m_nHoverRow = -1;
     int32_t m_nHoverCol = -1;
     std::vector<MatrixCell> m_arrMatrix;

@@ -35,7 +35,7 @@ CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject() {
 
 void CGGameLabyrinthLevelObject::CleanUp() {
     // The wrong-move sound is released without being stopped.
-    ReleaseRef(m_pWrongSnd);
+    m_pWrongSnd = nullptr;
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B000006;
@@ -164,13 +164,13 @@ bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* depth) {
 
 bool CGGameLabyrinthLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     if (m_pTexture) m_vTexUV = m_pTexture->GetUVScale();
     return m_pTexture != nullptr;
 }
 
 void CGGameLabyrinthLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 bool CGGameLabyrinthLevelObject::LoadSounds() {

@@ -90,9 +90,9 @@ private:
     bool m_blSolved = false;
     CGVec2 m_vMoveOffset;
     float m_fMoveTime = 0.0f;
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vTexUV{1.0f, 1.0f};
-    CGBassSound* m_pWrongSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pWrongSnd;
 };
 
 } // namespace DI20

@@ -46,9 +46,9 @@ constexpr CGParamRow AnimRow(const char16_t* name, const char16_t* caption) {
 // ---- Tiles ----
 
 CGMemorizerTile::~CGMemorizerTile() {
-    ReleaseRef(m_pGeom);
-    ReleaseRef(m_pOver);
-    ReleaseRef(m_pShirt);
+    m_pGeom = nullptr;
+    m_pOver = nullptr;
+    m_pShirt = nullptr;
 }
 
 void CGMemorizerTile::Update(float dt) {
@@ -78,8 +78,8 @@ CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() {
 }
 
 void CGGameMemorizerLevelObject::CleanUp() {
-    ReleaseRef(m_pShirtGeometry);
-    ReleaseRef(m_pOverGeometry);
+    m_pShirtGeometry = nullptr;
+    m_pOverGeometry = nullptr;
     for (TRefPtr<CParticleSystem>* ps : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})
         ps->Reset();
     for (TRefPtr<CGSpriteAnimation>* a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
@@ -99,8 +99,8 @@ void CGGameMemorizerLevelObject::Start() {
     for (int32_t i = 0; i < GetTileCount(); ++i) {
         CGMemorizerTile* tile = PeekTile(i);
         tile->m_nState = CGMemorizerTile::Closed;
-        if (m_pShirtGeometry) AssignRef(tile->m_pShirt, m_pShirtGeometry);
-        if (m_pOverGeometry) AssignRef(tile->m_pOver, m_pOverGeometry);
+        if (m_pShirtGeometry) tile->m_pShirt.Reset(m_pShirtGeometry);
+        if (m_pOverGeometry) tile->m_pOver.Reset(m_pOverGeometry);
         tile->m_nTileFlags = 0;
     }
     m_arrPartners.clear();
@@ -298,8 +298,8 @@ bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<CGExpSimpleGeometryR**> CGGameMemorizerLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots{&m_pShirtGeometry, &m_pOverGeometry};
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameMemorizerLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots{&m_pShirtGeometry, &m_pOverGeometry};
     for (int32_t i = 0; i < GetTileCount(); ++i) {
         CGMemorizerTile* tile = PeekTile(i);
         slots.insert(slots.end(), {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt});
@@ -381,9 +381,9 @@ void CGGameMemorizerLevelObject::ReadEffects(CGRecordReader& r, CGERenderer* ren
         {&m_pAnimTileAppear, u"appear animation"},
         {&m_pAnimOpenPair, u"open pair animation"}};
     for (const auto& [slot, step] : animations) {
-        CGSpriteAnimation* read = nullptr;
+        TRefPtr<CGSpriteAnimation> read;
         ReadGameAnimation(r, &read, renderer, sound, build, step);
-        *slot = TRefPtr<CGSpriteAnimation>::Adopt(read);
+        *slot = std::move(read);
     }
 }
 
@@ -543,7 +543,7 @@ bool CGGameMemorizerLevelObject::LoadState(CGFile* main, CGFile* second, CGERend
         for (int32_t i = 0; i < GetTileCount() && r.Ok(); ++i) {
             CGMemorizerTile* tile = PeekTile(i);
             r.ReadInt32();
-            for (CGExpSimpleGeometryR** g : {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt})
+            for (TRefPtr<CGExpSimpleGeometryR>* g : {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt})
                 ReadGameGeometry(r, g, renderer, build, u"tile geometry");
         }
     });

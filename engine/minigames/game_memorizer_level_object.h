@@ -45,9 +45,9 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeom = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pOver = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pShirt = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeom;
+    TRefPtr<CGExpSimpleGeometryR> m_pOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pShirt;
     int32_t m_nState = Closed;
     int32_t m_nTileFlags = 0;
     float m_fFadeTimer = 0.0f;
@@ -110,8 +110,8 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pShirtGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pOverGeometry = nullptr;  // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pShirtGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
     int32_t m_nGameFlags = 0;
     float m_fDelayAfterSecondSelect = 0.5f;
     uint32_t m_dwSelectedTileColor = 0xFFFFFFFFu;
@@ -138,7 +138,7 @@ private:
     bool PassesPairTest(int32_t tile) const;
     void RenderTile(CGERenderer* renderer, CGMemorizerTile* tile, uint32_t selected, uint32_t opened);
     // The game's own geometries, then every tile's face, over and shirt.
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     void Resources(CGERenderer* renderer, int32_t kind, bool create);
 
     static constexpr float kFadeTime = 0.5f;

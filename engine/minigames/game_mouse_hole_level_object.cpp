@@ -40,7 +40,7 @@ CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameLevelObject
     m_nCLSID = 57;
     m_nFlags = 0x20000006;
     m_nAvailableFlags = 0x3B0000C7;
-    m_pOnLoseEvents = new CGEventArray;
+    m_pOnLoseEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
 }
 
 CGGameMouseHoleLevelObject::~CGGameMouseHoleLevelObject() {
@@ -53,10 +53,10 @@ void CGGameMouseHoleLevelObject::CleanUp() {
     m_nAvailableFlags = 0x7B000006;
     m_strID.Empty();
     m_vPos = CGVec3{};
-    ReleaseRef(m_pCheeseGeometry);
-    for (CGSpriteAnimation** slot : {&m_pMouseRunAnim, &m_pMouseStandAnim}) {
+    m_pCheeseGeometry = nullptr;
+    for (TRefPtr<CGSpriteAnimation>* slot : {&m_pMouseRunAnim, &m_pMouseStandAnim}) {
         if (*slot) ClearSpriteAnimation(*slot);
-        ReleaseRef(*slot);
+        *slot = nullptr;
     }
     ReleaseGameSound(m_pWrongSnd);
     ReleaseGameSound(m_pEatenSnd);
@@ -454,9 +454,11 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() {
     clone->m_strWrongSndFilename.Assign(m_strWrongSndFilename);
     clone->m_strCheeseEatenSndFilename.Assign(m_strCheeseEatenSndFilename);
     clone->LoadSounds();
-    AssignRef(clone->m_pCheeseGeometry, m_pCheeseGeometry);
-    if (m_pMouseRunAnim) clone->m_pMouseRunAnim = CloneSpriteAnimation(m_pMouseRunAnim);
-    if (m_pMouseStandAnim) clone->m_pMouseStandAnim = CloneSpriteAnimation(m_pMouseStandAnim);
+    clone->m_pCheeseGeometry.Reset(m_pCheeseGeometry);
+    if (m_pMouseRunAnim)
+        clone->m_pMouseRunAnim = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pMouseRunAnim));
+    if (m_pMouseStandAnim)
+        clone->m_pMouseStandAnim = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pMouseStandAnim));
     clone->m_fTileWidth = m_fTileWidth;
     clone->m_fTileHeight = m_fTileHeight;
     clone->m_nRows = m_nRows;
@@ -470,8 +472,8 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() {
     clone->m_nFinishRow = m_nFinishRow;
     clone->m_nFinishCol = m_nFinishCol;
     clone->m_nNorm = m_nNorm;
-    ReleaseRef(clone->m_pOnLoseEvents);
-    clone->m_pOnLoseEvents = CGEventArray::CreateCopy(m_pOnLoseEvents);
+    clone->m_pOnLoseEvents = nullptr;
+    clone->m_pOnLoseEvents = TRefPtr<CGEventArray>::Adopt(CGEventArray::CreateCopy(m_pOnLoseEvents));
     clone->m_arrCells.Reserve(m_arrCells.GetCount());
     for (uint32_t i = 0; i < m_arrCells.GetCount(); ++i)
         clone->m_arrCells.Add(m_arrCells.GetAt(i));
@@ -602,7 +604,7 @@ constexpr CGParamRow GridSizeRow(const char16_t* name, const char16_t* caption) 
     });
 }
 
-template <CGSpriteAnimation* CGGameMouseHoleLevelObject::*M>
+template <TRefPtr<CGSpriteAnimation> CGGameMouseHoleLevelObject::*M>
 constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
         .ObjectClass(258)
@@ -612,8 +614,8 @@ constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption)
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             if (object && object->GetClassID() != 258) return false;
-            AssignRef(static_cast<CGGameMouseHoleLevelObject*>(self)->*M,
-                      static_cast<CGSpriteAnimation*>(object));
+            (static_cast<CGGameMouseHoleLevelObject*>(self)->*M)
+                .Reset(static_cast<CGSpriteAnimation*>(object));
             return true;
         });
 }

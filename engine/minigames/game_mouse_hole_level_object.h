@@ -93,15 +93,15 @@ public:
 
     CGString m_strWrongSndFilename;
     CGString m_strCheeseEatenSndFilename;
-    CGExpSimpleGeometryR* m_pCheeseGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pCheeseGeometry;
     float m_fTileWidth = 30.0f;
     float m_fTileHeight = 30.0f;
     int32_t m_nRows = 10;
     int32_t m_nCols = 10;
     int32_t m_nStartCheeseRow = 0;
     int32_t m_nStartCheeseCol = 0;
-    CGSpriteAnimation* m_pMouseRunAnim = nullptr;   // counted
-    CGSpriteAnimation* m_pMouseStandAnim = nullptr; // counted
+    TRefPtr<CGSpriteAnimation> m_pMouseRunAnim;
+    TRefPtr<CGSpriteAnimation> m_pMouseStandAnim;
     float m_fMouseSpeed = 1.0f;
     float m_fMouseStandDelay = 2.0f;
     int32_t m_nStartMouseRow = 0;
@@ -109,7 +109,7 @@ public:
     int32_t m_nFinishRow = 1;
     int32_t m_nFinishCol = 1;
     int32_t m_nNorm = 7;
-    CGEventArray* m_pOnLoseEvents = nullptr; // counted
+    TRefPtr<CGEventArray> m_pOnLoseEvents;
     bool m_blEditingMode = false;
 
 protected:
@@ -133,8 +133,8 @@ private:
     void WriteMedia(CGRecordWriter& w);
     void ReadMedia(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
 
-    CGBassSound* m_pWrongSnd = nullptr; // counted
-    CGBassSound* m_pEatenSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pWrongSnd;
+    TRefPtr<CGBassSound> m_pEatenSnd;
     int32_t m_nCheeseRow = 0;
     int32_t m_nCheeseCol = 0;
     int32_t m_nAction = Action_Stand;

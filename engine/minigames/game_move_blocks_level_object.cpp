@@ -42,15 +42,15 @@ void CGGameMoveBlocksLevelObject::CleanUp() {
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
+        *slot = nullptr;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_arrCells.clear();
     ReleaseArrows();
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameMoveBlocksLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameMoveBlocksLevelObject::GeometrySlots() {
     return {&m_pGeomCellStatic, &m_pGeomCellMovable};
 }
 
@@ -82,11 +82,8 @@ void CGGameMoveBlocksLevelObject::SaveTrueState() {
 }
 
 void CGGameMoveBlocksLevelObject::ReleaseArrows() {
-    for (std::vector<CGButton*>& group : m_arrArrows) {
-        for (CGButton* button : group)
-            button->Release();
+    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
         group.clear();
-    }
 }
 
 void CGGameMoveBlocksLevelObject::BuildArrowButtons() {
@@ -111,10 +108,10 @@ void CGGameMoveBlocksLevelObject::BuildArrowButtons() {
                     at = CellCentre(-1, k);
                     break;
             }
-            CGButton* button = m_pButtons[g]->CloneButton();
+            auto button = TRefPtr<CGButton>::Adopt(m_pButtons[g]->CloneButton());
             if (!button) continue;
             button->m_vPos = CGVec3{at.x, at.y, 0.0f};
-            m_arrArrows[g].push_back(button);
+            m_arrArrows[g].push_back(std::move(button));
         }
     }
 }
@@ -211,7 +208,7 @@ void CGGameMoveBlocksLevelObject::Init() {
 // ---- Input ----
 
 bool CGGameMoveBlocksLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
-    for (std::vector<CGButton*>& group : m_arrArrows)
+    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
         for (CGButton* button : group)
             button->OnMouseLeave(x - m_vPos.x, y - m_vPos.y, flags);
     return true;
@@ -219,7 +216,7 @@ bool CGGameMoveBlocksLevelObject::OnMouseLeave(float x, float y, uint32_t flags)
 
 bool CGGameMoveBlocksLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
-    for (std::vector<CGButton*>& group : m_arrArrows)
+    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
         for (CGButton* button : group)
             button->OnMouseOver(x - m_vPos.x, y - m_vPos.y, flags);
     return true;
@@ -228,7 +225,7 @@ bool CGGameMoveBlocksLevelObject::OnMouseOver(float x, float y, uint32_t flags) 
 bool CGGameMoveBlocksLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    for (std::vector<CGButton*>& group : m_arrArrows)
+    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
         for (CGButton* button : group)
             button->OnMouseLBtnDown(lx, ly, flags);
     int32_t row = 0, column = 0;
@@ -296,7 +293,7 @@ bool CGGameMoveBlocksLevelObject::Render(CGERenderer* renderer) {
             renderer->PopWorldMatrix();
         }
     }
-    for (std::vector<CGButton*>& group : m_arrArrows)
+    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
         for (CGButton* button : group)
             button->Render(renderer, alpha);
     renderer->PopWorldMatrix();
@@ -338,7 +335,7 @@ void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteVec2(m_vTileSize);
     w.WriteBool8(m_blSolved);
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     WriteButtons(w, state);
@@ -362,7 +359,7 @@ void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     ReadButtons(r, state, renderer, createResources);

@@ -83,19 +83,19 @@ public:
     SCell* CellAt(int32_t row, int32_t column);
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
     CGBassSound* PeekMoveSound() const { return m_pMoveSound; }
-    const std::vector<CGButton*>& PeekArrows(int32_t group) const { return m_arrArrows[group]; }
+    const std::vector<TRefPtr<CGButton>>& PeekArrows(int32_t group) const { return m_arrArrows[group]; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeomCellStatic = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomCellMovable = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellStatic;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellMovable;
     CGString m_strSndMoveFilename;
     bool m_blEditMode = false;
 
 protected:
     ~CGGameMoveBlocksLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -107,9 +107,9 @@ private:
     void ReleaseArrows();
     bool CompleteNow();
 
-    std::vector<CGButton*> m_arrArrows[Group_Count]; // counted
+    std::vector<TRefPtr<CGButton>> m_arrArrows[Group_Count];
     std::vector<SCell> m_arrCells;
-    CGBassSound* m_pMoveSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
     bool m_blSolved = false;
 };
 

@@ -42,13 +42,13 @@ void CGGameNeedleworkLevelObject::CleanUp() {
     m_blFinished = false;
     m_arrSewn.ResetValues();
     m_arrTarget.ResetValues();
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
+        *slot = nullptr;
     // The renderer reference goes at destruction.
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameNeedleworkLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameNeedleworkLevelObject::GeometrySlots() {
     return {&m_pNormal, &m_pOver, &m_pXNormal, &m_pXOver};
 }
 
@@ -245,7 +245,7 @@ void CGGameNeedleworkLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteString(m_strSndSewCross);
     // The state record keeps the geometries in its second stream.
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     w.WriteBool8(m_blFinished);
@@ -269,7 +269,7 @@ void CGGameNeedleworkLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     if (r.Ok() && (m_nColsCnt < 0 || m_nRowsCnt < 0)) r.Fail(u"negative rows or columns");
     r.ReadString(m_strSndSewCross);
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     m_blFinished = r.ReadBool8();

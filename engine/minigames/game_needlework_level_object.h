@@ -69,15 +69,15 @@ public:
     int32_t m_nRowsCnt = 10;
     int32_t m_nColsCnt = 10;
     float m_fCellMargin = 0.0f;
-    CGExpSimpleGeometryR* m_pNormal = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pOver = nullptr;    // counted
-    CGExpSimpleGeometryR* m_pXNormal = nullptr; // counted
-    CGExpSimpleGeometryR* m_pXOver = nullptr;   // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pNormal;
+    TRefPtr<CGExpSimpleGeometryR> m_pOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pXNormal;
+    TRefPtr<CGExpSimpleGeometryR> m_pXOver;
     bool m_blEditMode = false;
 
 protected:
     ~CGGameNeedleworkLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;

@@ -78,8 +78,8 @@ CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {
 void CGGameNumberPipesLevelObject::ReleaseAll() {
     ReleaseGameSound(m_pSound);
     ReleaseGameSound(m_pResetSound);
-    ReleaseRef(m_pPSEffect);
-    ReleaseRef(m_pFont);
+    m_pPSEffect = nullptr;
+    m_pFont = nullptr;
     m_arrPuzzle.ReleaseAll();
     m_arrPipesGeometry.ReleaseAll();
     m_arrEnvGeometry.ReleaseAll();
@@ -408,14 +408,13 @@ void CGGameNumberPipesLevelObject::ReadCells(CGRecordReader& r, TRefArray<Elemen
     cells.ReleaseAll();
     const int32_t count = r.ReadListCount(kCellBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* cell = new Element();
+        const auto cell = TRefPtr<Element>::Adopt(new Element());
         cell->m_nCellMetric = r.ReadInt32();
         cell->m_nSideCount = r.ReadInt32();
         for (int32_t side : kRecordSides)
             cell->m_blSide[side] = r.ReadBool32();
         cell->m_vPos = r.ReadVec3();
         cells.AppendRef(cell);
-        cell->Release();
     }
     if (r.Failed()) cells.ReleaseAll();
 }

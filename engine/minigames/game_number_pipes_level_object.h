@@ -130,7 +130,7 @@ public:
     uint32_t m_dwFontColorCorrect = 0;
     uint32_t m_dwFontColorIncorrect = 0;
     int32_t m_dwFontTextParams = 0;
-    CParticleSystem* m_pPSEffect = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPSEffect;
 
 protected:
     ~CGGameNumberPipesLevelObject() override;
@@ -170,7 +170,7 @@ private:
     EnvGeometryArray m_arrPipesGeometry;
     EnvGeometryArray m_arrEnvGeometry;
     bool m_blSolved = false;
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     int32_t m_nSelectedCell = -1;
     int32_t m_nSelectedSide = 0;
     CGVec3 m_vHighlight;

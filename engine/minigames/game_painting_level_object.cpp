@@ -33,7 +33,7 @@ constexpr uint32_t kElementStateBytes = 16;
 constexpr uint32_t kPaintBytes = 4 + 12 + 4 + 4 + 12 + 4;
 constexpr uint32_t kPaintStateBytes = 4 + 4 + 4 + 12 + 4;
 
-std::vector<CGExpSimpleGeometryR**> PaintGeometries(CGPaintData& p) {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> PaintGeometries(CGPaintData& p) {
     // The order the device events reach them.
     return {&p.m_pCursorGeometry, &p.m_pPaintNormalGeometry, &p.m_pPaintOverGeometry,
             &p.m_pPaintSelectGeometry};
@@ -54,7 +54,7 @@ int32_t PickLast(uint32_t count, float x, float y, CGExpSimpleGeometryR* (*geome
 // ---- Elements and paints ----
 
 CGPaintingElement::~CGPaintingElement() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 void CGPaintingElement::FadeTo(uint32_t colour) {
@@ -83,13 +83,13 @@ constinit const CGParamRow CGPaintingElement::s_paramRows[] = {
 constinit const CGParamTable CGPaintingElement::s_paramTable = ParamTable(s_paramRows, nullptr);
 
 CGPaintData::~CGPaintData() {
-    for (CGExpSimpleGeometryR** slot : PaintGeometries(*this))
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : PaintGeometries(*this))
+        *slot = nullptr;
     ReleaseCursor();
 }
 
 void CGPaintData::ReleaseCursor() {
-    ReleaseRef(m_pCursorTexture);
+    m_pCursorTexture = nullptr;
 }
 
 constinit const CGParamRow CGPaintData::s_paramRows[] = {
@@ -123,7 +123,7 @@ void CGGamePaintingLevelObject::ReleaseAll() {
     DropHoveredPaint();
     m_arrElements.ReleaseItems();
     m_arrPaints.ReleaseItems();
-    ReleaseRef(m_pPSEffect);
+    m_pPSEffect = nullptr;
     m_arrPSInstances.Clear();
     ReleaseGameSound(m_pSound);
 }
@@ -137,7 +137,7 @@ void CGGamePaintingLevelObject::CleanUp() {
 }
 
 void CGGamePaintingLevelObject::SetPSEffect(CParticleSystem* system) {
-    AssignRef(m_pPSEffect, system);
+    m_pPSEffect.Reset(system);
 }
 
 bool CGGamePaintingLevelObject::LoadSounds() {
@@ -146,7 +146,7 @@ bool CGGamePaintingLevelObject::LoadSounds() {
 
 void CGGamePaintingLevelObject::LoadCursor(CGPaintData* paint) {
     paint->ReleaseCursor();
-    paint->m_pCursorTexture = LoadGameTexture(paint->m_strCursorFilename);
+    paint->m_pCursorTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(paint->m_strCursorFilename));
     if (!paint->m_pCursorTexture) return;
     MeasurePenPicture(paint->m_pCursorTexture, paint->m_rcCursor, paint->m_vCursorUV);
 }
@@ -167,7 +167,7 @@ void CGGamePaintingLevelObject::ToLocal(float& x, float& y) const {
 int32_t CGGamePaintingLevelObject::PickElement(float x, float y) {
     return PickLast(
         m_arrElements.GetCount(), x, y,
-        [](uint32_t i, void* c) {
+        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
             return static_cast<decltype(this)>(c)->m_arrElements.GetAt(i)->m_pGeometry;
         },
         this);
@@ -176,7 +176,7 @@ int32_t CGGamePaintingLevelObject::PickElement(float x, float y) {
 int32_t CGGamePaintingLevelObject::PickPaint(float x, float y) {
     return PickLast(
         m_arrPaints.GetCount(), x, y,
-        [](uint32_t i, void* c) {
+        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
             return static_cast<decltype(this)>(c)->m_arrPaints.GetAt(i)->m_pPaintNormalGeometry;
         },
         this);
@@ -184,7 +184,7 @@ int32_t CGGamePaintingLevelObject::PickPaint(float x, float y) {
 
 void CGGamePaintingLevelObject::DropHoveredPaint() {
     if (m_pHoveredPaint) m_pHoveredPaint->m_nState = 0;
-    ReleaseRef(m_pHoveredPaint);
+    m_pHoveredPaint = nullptr;
 }
 
 void CGGamePaintingLevelObject::TakeFirstPaint() {
@@ -201,7 +201,7 @@ bool CGGamePaintingLevelObject::OnMouseOver(float x, float y, uint32_t) {
     const int32_t i = PickPaint(x, y);
     if (i >= 0 && PeekPaint(i) != m_pHoveredPaint) {
         DropHoveredPaint();
-        AssignRef(m_pHoveredPaint, PeekPaint(i));
+        m_pHoveredPaint.Reset(PeekPaint(i));
         m_pHoveredPaint->m_nState |= CGPaintData::kStateOver;
     }
     return true;
@@ -229,11 +229,10 @@ bool CGGamePaintingLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
         element->FadeTo(m_dwSelColor);
         if (m_pSound) m_pSound->Play(true); // without its fade-in
         if (m_pPSEffect) {
-            CParticleSystem* copy = m_pPSEffect->Clone();
+            const auto copy = TRefPtr<CParticleSystem>::Adopt(m_pPSEffect->Clone());
             if (copy) {
                 copy->SetColor(ARGBToColor4f(m_dwSelColor));
                 m_arrPSInstances.Add(copy, CGVec3{x, y, -m_vPos.z}, nullptr, false);
-                copy->Release();
             }
         }
         if (m_nWrongElementsCount == 0) CompleteGame();
@@ -435,7 +434,8 @@ void CGGamePaintingLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_rcGame = r.ReadRect();
     m_dwDefaultColor = r.ReadUInt32();
     m_nWrongElementsCount = r.ReadInt32();
-    if (!state) m_pPSEffect = ReadGameEffect(r, renderer, createResources, false);
+    if (!state)
+        m_pPSEffect = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, createResources, false));
     r.ReadString(m_strSndFilename);
     const int32_t elements = r.ReadListCount(state ? kElementStateBytes : kElementBytes);
     const int32_t statePaints = state ? r.ReadListCount(kPaintStateBytes) : 0;
@@ -504,8 +504,8 @@ bool CGGamePaintingLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordReader s(*second, RecordNames().szLoadState);
-    ReleaseRef(m_pPSEffect);
-    m_pPSEffect = ReadGameEffect(s, renderer, flag != 0, false);
+    m_pPSEffect = nullptr;
+    m_pPSEffect = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, flag != 0, false));
     for (uint32_t i = 0; i < m_arrElements.GetCount() && s.Ok(); ++i) {
         s.ReadInt32();
         ReadGameGeometry(s, &m_arrElements.GetAt(i)->m_pGeometry, renderer, flag != 0, u"element geometry");
@@ -513,8 +513,9 @@ bool CGGamePaintingLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
     for (uint32_t i = 0; i < m_arrPaints.GetCount() && s.Ok(); ++i) {
         CGPaintData* paint = m_arrPaints.GetAt(i);
         s.ReadInt32();
-        for (CGExpSimpleGeometryR** slot : {&paint->m_pPaintNormalGeometry, &paint->m_pPaintOverGeometry,
-                                            &paint->m_pPaintSelectGeometry, &paint->m_pCursorGeometry})
+        for (TRefPtr<CGExpSimpleGeometryR>* slot :
+             {&paint->m_pPaintNormalGeometry, &paint->m_pPaintOverGeometry, &paint->m_pPaintSelectGeometry,
+              &paint->m_pCursorGeometry})
             if (s.Ok()) ReadGameGeometry(s, slot, renderer, flag != 0, u"paint geometry");
         LoadCursor(paint);
     }

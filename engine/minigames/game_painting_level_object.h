@@ -35,7 +35,7 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
     int32_t m_nPaintIndex = -1;
     int32_t m_nCurPaintIndex = -1;
     uint32_t m_dwTargetColor = 0xFFFFFFFFu;
@@ -64,12 +64,12 @@ public:
     static const CGParamTable s_paramTable;
 
     uint32_t m_nState = 0;
-    CGExpSimpleGeometryR* m_pPaintNormalGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pPaintOverGeometry = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pPaintSelectGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pCursorGeometry = nullptr;      // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pPaintNormalGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pPaintOverGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pPaintSelectGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pCursorGeometry;
     CGString m_strCursorFilename;
-    CGERTexture* m_pCursorTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pCursorTexture;
     CGVec3 m_vCursorHotPoint;
     CGRect m_rcCursor;
     CGVec2 m_vCursorUV;
@@ -134,7 +134,7 @@ public:
     TRefArray<CGPaintData> m_arrPaints;
     uint32_t m_dwDefaultColor = 0xFFFFFFFFu;
     int32_t m_nWrongElementsCount = 0;
-    CParticleSystem* m_pPSEffect = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPSEffect;
     CGString m_strSndFilename;
 
 protected:
@@ -153,12 +153,12 @@ private:
     void ToLocal(float& x, float& y) const;
 
     CGPSInstanceArray m_arrPSInstances;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     bool m_blMouseInside = false;
     int32_t m_nSelPaintIndex = -1;
     uint32_t m_dwSelColor = 0xFFFFFFFFu;
     int32_t m_nSelPaintPos = -1;
-    CGPaintData* m_pHoveredPaint = nullptr; // counted
+    TRefPtr<CGPaintData> m_pHoveredPaint;
     CGVec2 m_vMouse;
 };
 

@@ -24,11 +24,11 @@ constexpr int32_t kMaxShuffleRounds = 64;
 // ---- Elements ----
 
 CGGamePipeExtLevelObject::CGPipeElement::~CGPipeElement() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 void CGGamePipeExtLevelObject::CGPipeElement::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
 }
 
 CGMatrix CGGamePipeExtLevelObject::CGPipeElement::Turn() {
@@ -94,8 +94,8 @@ bool CGGamePipeExtLevelObject::LoadSounds() {
     return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGamePipeExtLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGamePipeExtLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (uint32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         slots.push_back(&m_arrPuzzle.GetAt(i)->m_pGeometry);
     return slots;
@@ -205,12 +205,11 @@ void CGGamePipeExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     // An element holds at least its rotation and symmetry (and a presence word in the level).
     const int32_t count = r.ReadListCount(state ? 5 : 9);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* e = new CGPipeElement();
+        const auto e = TRefPtr<CGPipeElement>::Adopt(new CGPipeElement());
         if (!state) ReadGameGeometry(r, &e->m_pGeometry, renderer, createResources, u"element geometry");
         e->m_nRotation = r.ReadInt32();
         e->m_blSymmetry = r.ReadBool8();
         if (r.Ok()) m_arrPuzzle.AppendRef(e);
-        e->Release();
     }
     if (!r.Ok()) m_arrPuzzle.ReleaseItems();
     LoadSounds();

@@ -41,7 +41,7 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
         bool m_blSymmetry = false;
         int32_t m_nRotation = 0;
 
@@ -90,11 +90,11 @@ protected:
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
 
     TRefArray<CGPipeElement> m_arrPuzzle;
     int32_t m_nUnsolved = 0;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -30,7 +30,7 @@ CGGamePipeLevelObject::~CGGamePipeLevelObject() {
 
 void CGGamePipeLevelObject::ClearPieces() {
     for (SPiece& piece : m_arrPieces)
-        ReleaseRef(piece.pGeometry);
+        piece.pGeometry = nullptr;
     m_arrPieces.clear();
 }
 
@@ -56,13 +56,13 @@ bool CGGamePipeLevelObject::LoadSounds() {
 bool CGGamePipeLevelObject::AddPiece(CGExpSimpleGeometryR* geometry) {
     if (!geometry) return false;
     SPiece piece;
-    AssignRef(piece.pGeometry, geometry);
+    piece.pGeometry.Reset(geometry);
     m_arrPieces.push_back(piece);
     return true;
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGamePipeLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGamePipeLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (SPiece& piece : m_arrPieces)
         slots.push_back(&piece.pGeometry);
     return slots;
@@ -204,7 +204,7 @@ void CGGamePipeLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer*
         if (r.Ok() && (state || piece.pGeometry)) {
             m_arrPieces.push_back(piece);
         } else {
-            ReleaseRef(piece.pGeometry);
+            piece.pGeometry = nullptr;
         }
     }
     if (!r.Ok()) ClearPieces();

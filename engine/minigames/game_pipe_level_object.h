@@ -60,20 +60,20 @@ protected:
 
 private:
     struct SPiece {
-        CGExpSimpleGeometryR* pGeometry = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> pGeometry;
         float fStep = 0.0f;
         uint32_t nSector = 0;
     };
 
     void ClearPieces();
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     // The geometry's own matrix preceded by the piece's turn, for one draw or hit test; answers
     // the matrix to put back.
     static CGMatrix TurnPiece(SPiece& piece);
 
     std::vector<SPiece> m_arrPieces;
     int32_t m_nAwayCount = 0;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -29,14 +29,11 @@ bool ValidCapacity(float v) {
 
 // ---- CBottle ----
 
-CGGamePourLevelObject::CBottle::~CBottle() {
-    for (CGExpSimpleGeometryR*& g : m_pGeom)
-        ReleaseRef(g);
-}
+CGGamePourLevelObject::CBottle::~CBottle() = default;
 
 void CGGamePourLevelObject::CBottle::SetGeometry(int32_t i, CGExpSimpleGeometryR* geometry) {
     if (i < 0 || i > 2 || !geometry) return;
-    AssignRef(m_pGeom[i], geometry);
+    m_pGeom[i].Reset(geometry);
 }
 
 bool CGGamePourLevelObject::CBottle::HitTest(float x, float y) {
@@ -105,12 +102,12 @@ void CGGamePourLevelObject::CBottle::Read(CGRecordReader& r, bool withGeometries
     m_rcFillRect = r.ReadRect();
     if (r.Ok() && !ValidCapacity(m_fMaxVolume)) r.Fail(u"bottle capacity");
     if (!withGeometries) return;
-    for (CGExpSimpleGeometryR*& g : m_pGeom)
+    for (TRefPtr<CGExpSimpleGeometryR>& g : m_pGeom)
         ReadGameGeometry(r, &g, renderer, build, u"bottle geometry");
 }
 
 void CGGamePourLevelObject::CBottle::AppendSlots(GameGeometrySlots& slots) {
-    for (CGExpSimpleGeometryR*& g : m_pGeom)
+    for (TRefPtr<CGExpSimpleGeometryR>& g : m_pGeom)
         slots.push_back(&g);
 }
 
@@ -204,9 +201,9 @@ void CGGamePourLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B000006;
-    for (CGSpriteAnimation** slot : {&m_pAnimIntake, &m_pAnimOuttake}) {
+    for (TRefPtr<CGSpriteAnimation>* slot : {&m_pAnimIntake, &m_pAnimOuttake}) {
         if (*slot) ClearSpriteAnimation(*slot);
-        ReleaseRef(*slot);
+        *slot = nullptr;
     }
     ReleaseGameSound(m_pPourSnd);
     ReleaseGameSound(m_pCantPourSnd);
@@ -223,9 +220,8 @@ CGGamePourLevelObject::CBottle* CGGamePourLevelObject::PeekBottle(int32_t i) con
 }
 
 CGGamePourLevelObject::CBottle* CGGamePourLevelObject::AddBottle() {
-    CBottle* bottle = new CBottle();
+    const auto bottle = TRefPtr<CBottle>::Adopt(new CBottle());
     const bool ok = m_arrBottles.AppendRef(bottle);
-    bottle->Release();
     return ok ? bottle : nullptr;
 }
 
@@ -526,7 +522,7 @@ bool CGGamePourLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer*
         ReadMedia(r, renderer, sound, flag != 0);
         for (uint32_t i = 0; i < m_arrBottles.GetCount() && r.Ok(); ++i) {
             r.ReadInt32();
-            for (CGExpSimpleGeometryR*& g : m_arrBottles.GetAt(i)->m_pGeom)
+            for (TRefPtr<CGExpSimpleGeometryR>& g : m_arrBottles.GetAt(i)->m_pGeom)
                 ReadGameGeometry(r, &g, renderer, flag != 0, u"bottle geometry");
         }
     });

@@ -75,7 +75,7 @@ public:
         CGVec2 m_vCheckAnimPos;
         int32_t m_nLook = 0;
         int32_t m_nRole = Role_None;
-        CGExpSimpleGeometryR* m_pGeom[3] = {nullptr, nullptr, nullptr}; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeom[3];
 
     protected:
         ~CBottle() override;
@@ -123,8 +123,8 @@ public:
     TRefArray<CBottle> m_arrBottles;
     CGString m_strSndPourFilename;
     CGString m_strCantPourSndEffectFilename;
-    CGSpriteAnimation* m_pAnimIntake = nullptr;  // counted
-    CGSpriteAnimation* m_pAnimOuttake = nullptr; // counted
+    TRefPtr<CGSpriteAnimation> m_pAnimIntake;
+    TRefPtr<CGSpriteAnimation> m_pAnimOuttake;
 
 protected:
     ~CGGamePourLevelObject() override;
@@ -141,8 +141,8 @@ private:
     void ReadMedia(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
     void SetLooks(float x, float y, int32_t hitLook);
 
-    CGBassSound* m_pPourSnd = nullptr;     // counted
-    CGBassSound* m_pCantPourSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pPourSnd;
+    TRefPtr<CGBassSound> m_pCantPourSnd;
 };
 
 } // namespace DI20

@@ -67,12 +67,12 @@ void RenderUnder(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CG
 CGGameRaysLevelObject::CBallType::~CBallType() {
     GameGeometrySlots slots;
     AppendSlots(slots);
-    for (CGExpSimpleGeometryR** slot : slots)
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
+        *slot = nullptr;
 }
 
 void CGGameRaysLevelObject::CBallType::AppendSlots(GameGeometrySlots& slots) {
-    for (CGExpSimpleGeometryR** slot :
+    for (TRefPtr<CGExpSimpleGeometryR>* slot :
          {&m_pGeomNorm, &m_pGeomOver, &m_pGeomPress, &m_pGeomLocked, &m_pGeomLightmap, &m_pGeomRaySource})
         slots.push_back(slot);
 }
@@ -80,14 +80,14 @@ void CGGameRaysLevelObject::CBallType::AppendSlots(GameGeometrySlots& slots) {
 void CGGameRaysLevelObject::CBallType::WriteGeometries(CGRecordWriter& w) {
     GameGeometrySlots slots;
     AppendSlots(slots);
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         WriteGameGeometry(w, *slot, u"ball geometry");
 }
 
 void CGGameRaysLevelObject::CBallType::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build) {
     GameGeometrySlots slots;
     AppendSlots(slots);
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"ball geometry");
 }
 
@@ -175,7 +175,8 @@ constinit const CGParamTable CGGameRaysLevelObject::CBall::s_paramTable = ParamT
 // ---- The puzzle ----
 
 CGGameRaysLevelObject::CGGameRaysLevelObject()
-    : CGArrayGameLevelObject(u"mg_rays_"), m_pOnIncorrectEvents(new CGEventArray()) {
+    : CGArrayGameLevelObject(u"mg_rays_"),
+      m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {
     m_nCLSID = 10016;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
@@ -576,14 +577,14 @@ bool CGGameRaysLevelObject::Render(CGERenderer* renderer) {
 bool CGGameRaysLevelObject::CreateResources() {
     ReleaseTextures();
     if (!m_pRenderer) return false;
-    m_pTexRay = LoadGameTexture(m_strTexRayFilename);
-    m_pTexMarker = LoadGameTexture(m_strTexMarkerFilename);
+    m_pTexRay = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexRayFilename));
+    m_pTexMarker = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexMarkerFilename));
     return true;
 }
 
 void CGGameRaysLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pTexRay);
-    ReleaseRef(m_pTexMarker);
+    m_pTexRay = nullptr;
+    m_pTexMarker = nullptr;
 }
 
 GameGeometrySlots CGGameRaysLevelObject::PaletteSlots() {

@@ -70,12 +70,12 @@ public:
         int32_t m_nType = 0;
         float m_fR = 35.0f; // also the mirror's width
         float m_fMirrorH = 16.0f;
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr;      // counted
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr;      // counted
-        CGExpSimpleGeometryR* m_pGeomPress = nullptr;     // counted
-        CGExpSimpleGeometryR* m_pGeomLocked = nullptr;    // counted
-        CGExpSimpleGeometryR* m_pGeomLightmap = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomRaySource = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomLocked;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomLightmap;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomRaySource;
 
     protected:
         ~CBallType() override;
@@ -206,9 +206,9 @@ private:
     void RenderBall(CGERenderer* renderer, CBall* ball, CBallType* type);
     GameGeometrySlots PaletteSlots();
 
-    CGEventArray* m_pOnIncorrectEvents = nullptr; // counted
-    CGERTexture* m_pTexRay = nullptr;             // counted
-    CGERTexture* m_pTexMarker = nullptr;          // counted
+    TRefPtr<CGEventArray> m_pOnIncorrectEvents;
+    TRefPtr<CGERTexture> m_pTexRay;
+    TRefPtr<CGERTexture> m_pTexMarker;
     int32_t m_nGameState = State_Idle;
     std::vector<CRay> m_arrRays;
     int32_t m_nStoneTypeIndex = -1;

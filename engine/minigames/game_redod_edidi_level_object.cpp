@@ -34,12 +34,9 @@ using CGBallStates = CGGameRedodEdidiLevelObject::CGBallStates;
 
 // ---- Palette entries ----
 
-CGBallStates::~CGBallStates() {
-    for (int32_t s = 0; s < kStates; ++s)
-        ReleaseRef(*StateSlot(s));
-}
+CGBallStates::~CGBallStates() = default;
 
-CGExpSimpleGeometryR** CGBallStates::StateSlot(int32_t state) {
+TRefPtr<CGExpSimpleGeometryR>* CGBallStates::StateSlot(int32_t state) {
     switch (state) {
         case BALL_NORMAL:
             return &m_pNorm;
@@ -55,7 +52,7 @@ CGExpSimpleGeometryR** CGBallStates::StateSlot(int32_t state) {
 }
 
 CGExpSimpleGeometryR* CGBallStates::PeekState(int32_t state) const {
-    CGExpSimpleGeometryR** slot = const_cast<CGBallStates*>(this)->StateSlot(state);
+    TRefPtr<CGExpSimpleGeometryR>* slot = const_cast<CGBallStates*>(this)->StateSlot(state);
     return slot ? *slot : nullptr;
 }
 
@@ -84,7 +81,7 @@ void CGGameRedodEdidiLevelObject::CleanUp() {
     m_blSolved = false;
     m_arrBalls.clear();
     if (m_pHoleGeometry) m_pHoleGeometry->Clear();
-    ReleaseRef(m_pHoleGeometry);
+    m_pHoleGeometry = nullptr;
     m_arrBallPalette.ReleaseItems();
     ReleaseGameSound(m_pSound);
     CGMiniGameLevelObject::CleanUp();
@@ -94,8 +91,8 @@ bool CGGameRedodEdidiLevelObject::LoadSounds() {
     return LoadGameSound(m_pSound, m_strSndRotateFilename);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameRedodEdidiLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots{&m_pHoleGeometry};
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameRedodEdidiLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots{&m_pHoleGeometry};
     for (uint32_t i = 0; i < m_arrBallPalette.GetCount(); ++i)
         for (int32_t s = 0; s < kStates; ++s)
             slots.push_back(m_arrBallPalette.GetAt(i)->StateSlot(s));
@@ -416,11 +413,10 @@ void CGGameRedodEdidiLevelObject::ReadPalette(CGRecordReader& r, CGERenderer* re
     m_arrBallPalette.ReleaseItems();
     const int32_t count = r.ReadListCount(kPaletteEntryBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* entry = new CGBallStates();
+        const auto entry = TRefPtr<CGBallStates>::Adopt(new CGBallStates());
         for (int32_t s = 0; s < kStates; ++s)
             ReadGameGeometry(r, entry->StateSlot(s), renderer, build, u"ball geometry");
         if (r.Ok()) m_arrBallPalette.AppendRef(entry);
-        entry->Release();
     }
 }
 

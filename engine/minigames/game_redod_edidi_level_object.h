@@ -31,15 +31,15 @@ public:
 
         // The geometry of the state (borrowed), or null (none, or a state outside 0 to 3).
         CGExpSimpleGeometryR* PeekState(int32_t state) const;
-        CGExpSimpleGeometryR** StateSlot(int32_t state);
+        TRefPtr<CGExpSimpleGeometryR>* StateSlot(int32_t state);
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pNorm = nullptr;       // counted
-        CGExpSimpleGeometryR* m_pOver = nullptr;       // counted
-        CGExpSimpleGeometryR* m_pOverRotate = nullptr; // counted
-        CGExpSimpleGeometryR* m_pPress = nullptr;      // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverRotate;
+        TRefPtr<CGExpSimpleGeometryR> m_pPress;
 
     protected:
         ~CGBallStates() override;
@@ -124,7 +124,7 @@ public:
     bool m_blRandomInitMode = false;
     int32_t m_nShuffleTimes = 25;
     bool m_blEditMode = false;
-    CGExpSimpleGeometryR* m_pHoleGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pHoleGeometry;
 
 protected:
     ~CGGameRedodEdidiLevelObject() override;
@@ -137,7 +137,7 @@ protected:
     bool OnCommand(int32_t command) override;
 
 private:
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     SBall* BallAt(int32_t row, int32_t col);
     // The six neighbours of (row, col) in ring order; false when one lies outside the grid.
     bool Ring(int32_t row, int32_t col, int32_t (&ring)[6]) const;
@@ -154,7 +154,7 @@ private:
     void ReadPalette(CGRecordReader& r, CGERenderer* renderer, bool build);
 
     bool m_blSolved = false;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     int32_t m_nPressedRow = -1;
     int32_t m_nPressedCol = -1;
     std::vector<SBall> m_arrBalls;

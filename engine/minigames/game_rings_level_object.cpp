@@ -25,8 +25,8 @@ CGGameRingsLevelObject::~CGGameRingsLevelObject() {
 
 void CGGameRingsLevelObject::ClearRings() {
     for (SRing& ring : m_arrRings) {
-        ReleaseRef(ring.pNormal);
-        ReleaseRef(ring.pOver);
+        ring.pNormal = nullptr;
+        ring.pOver = nullptr;
     }
     m_arrRings.clear();
 }
@@ -45,8 +45,8 @@ void CGGameRingsLevelObject::CleanUp() {
 
 void CGGameRingsLevelObject::AddRing(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over) {
     SRing ring;
-    AssignRef(ring.pNormal, normal);
-    AssignRef(ring.pOver, over);
+    ring.pNormal.Reset(normal);
+    ring.pOver.Reset(over);
     m_arrRings.push_back(ring);
     UpdateGameRect();
     m_rcCollizion = m_rcGame;
@@ -69,8 +69,8 @@ void CGGameRingsLevelObject::SortByName() {
             std::swap(m_arrRings[j], m_arrRings[j - 1]);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameRingsLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameRingsLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (SRing& ring : m_arrRings) {
         slots.push_back(&ring.pNormal);
         slots.push_back(&ring.pOver);

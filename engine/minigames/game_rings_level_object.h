@@ -69,13 +69,13 @@ protected:
 
 private:
     struct SRing {
-        CGExpSimpleGeometryR* pNormal = nullptr; // counted
-        CGExpSimpleGeometryR* pOver = nullptr;   // counted
+        TRefPtr<CGExpSimpleGeometryR> pNormal;
+        TRefPtr<CGExpSimpleGeometryR> pOver;
         float fAngle = 0.0f;
     };
 
     void ClearRings();
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
 
     std::vector<SRing> m_arrRings;
 };

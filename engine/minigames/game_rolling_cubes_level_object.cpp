@@ -137,7 +137,7 @@ void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         return;
     }
     WriteEnvGeometries(w, m_arrGeometry, u"face geometry");
-    for (CParticleSystem** slot : ParticleSlots())
+    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
         WriteGameParticles(w, *slot, u"particle system");
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
@@ -161,7 +161,7 @@ void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
         ReadEnvPositions(r);
     } else {
         ReadEnvGeometries(r, m_arrGeometry, renderer, createResources, u"face geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
         r.ReadString(m_strSndFilename);
         r.ReadString(m_strSndResetFilename);

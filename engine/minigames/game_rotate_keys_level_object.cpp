@@ -42,12 +42,12 @@ bool HitsAt(CGExpSimpleGeometryR* geometry, const CGVec2& p, const CGVec2& at) {
 }
 
 void WriteSlots(CGRecordWriter& w, const GameGeometrySlots& slots) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         WriteGameGeometry(w, *slot, u"geometry");
 }
 
 void ReadSlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"geometry");
 }
 
@@ -58,10 +58,9 @@ void ReadPresentElements(CGRecordReader& r, TRefArray<T>& list, F read) {
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        T* element = new T();
+        const auto element = TRefPtr<T>::Adopt(new T());
         read(*element);
         if (r.Ok()) list.AppendRef(element);
-        element->Release();
     }
 }
 
@@ -107,8 +106,8 @@ CKeys::~CKeys() {
 }
 
 void CKeys::CleanUp() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
 }
 
 void CKeys::Draw(CGERenderer* renderer, int32_t kind, float alpha) {
@@ -182,17 +181,16 @@ CKeyHole::~CKeyHole() {
 }
 
 void CKeyHole::CleanUp() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
     m_arrDependentHoles.ReleaseAll();
 }
 
 void CKeyHole::AddLink(int32_t hole, float ratio) {
-    auto* link = new CHoleRatio();
+    const auto link = TRefPtr<CHoleRatio>::Adopt(new CHoleRatio());
     link->m_nDependentHole = hole;
     link->m_fRatio = ratio;
     m_arrDependentHoles.AppendRef(link);
-    link->Release();
 }
 
 void CKeyHole::Draw(CGERenderer* renderer, bool over, float alpha) {
@@ -305,8 +303,8 @@ void CGGameRotateKeysLevelObject::ReleaseElements() {
 }
 
 void CGGameRotateKeysLevelObject::CleanUp() {
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
     ReleaseElements();
 }
 

@@ -72,10 +72,10 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr;  // counted; also the hit shape
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomMouse = nullptr; // counted
-        CGVec2 m_vPos;                                // home
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm; // also the hit shape
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomMouse;
+        CGVec2 m_vPos; // home
         CGVec2 m_vHeldPos;
         bool m_blShown = true;
 
@@ -110,10 +110,10 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGVec2 m_vPos;                               // centre
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr; // counted; also the hit shape
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr; // counted
-        CGExpSimpleGeometryR* m_pGeomKey = nullptr;  // counted
+        CGVec2 m_vPos;                             // centre
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm; // also the hit shape
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomKey;
         TRefArray<CHoleRatio> m_arrDependentHoles;
         float m_fAngle = 0.0f; // the target of a running turn
         float m_fShownAngle = 0.0f;

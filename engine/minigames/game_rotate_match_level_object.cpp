@@ -107,20 +107,20 @@ void CGGameRotateMatchLevelObject::CleanUp() {
     ReleaseAnimations();
     ReleaseGameSound(m_pSndRotate);
     ReleaseGameSound(m_pSndFixTile);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_arrCells.clear();
     m_arrCells.shrink_to_fit();
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameRotateMatchLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameRotateMatchLevelObject::GeometrySlots() {
     return {&m_pGeomCellStatic, &m_pGeomCellMovable, &m_pGeomMtrxBase,  &m_pGeomGear_1,
             &m_pGeomGear_2,     &m_pGeomArrowLeft,   &m_pGeomArrowRight};
 }
 
 void CGGameRotateMatchLevelObject::ReleaseAnimations() {
-    for (CGSpriteAnimation** slot : {&m_pAnimCursorLeft, &m_pAnimCursorRight}) {
+    for (TRefPtr<CGSpriteAnimation>* slot : {&m_pAnimCursorLeft, &m_pAnimCursorRight}) {
         if (*slot) ClearSpriteAnimation(*slot);
-        ReleaseRef(*slot);
+        *slot = nullptr;
     }
 }
 
@@ -576,7 +576,7 @@ void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteVec2(m_vPosGear_1);
     w.WriteVec2(m_vPosGear_2);
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
         WriteGameAnimation(w, m_pAnimCursorLeft, u"cursor animation");
         WriteGameAnimation(w, m_pAnimCursorRight, u"cursor animation");
@@ -617,7 +617,7 @@ void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     const int64_t grid = static_cast<int64_t>(m_nMatrixSize) * m_nMatrixSize;
     if (r.Ok() && (m_nMatrixSize < 0 || grid > kMaxCells)) r.Fail(u"matrix size out of range");
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
         if (r.Ok())
             ReadGameAnimation(r, &m_pAnimCursorLeft, renderer, sound, createResources, u"cursor animation");

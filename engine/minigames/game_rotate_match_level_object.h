@@ -169,21 +169,21 @@ public:
     float m_fRotateFactorGear_2 = 1.0f;
     CGVec2 m_vPosGear_1{-220.0f, 170.0f};
     CGVec2 m_vPosGear_2{220.0f, 170.0f};
-    CGExpSimpleGeometryR* m_pGeomGear_1 = nullptr;      // counted
-    CGExpSimpleGeometryR* m_pGeomGear_2 = nullptr;      // counted
-    CGExpSimpleGeometryR* m_pGeomCellStatic = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomCellMovable = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomMtrxBase = nullptr;    // counted
-    CGExpSimpleGeometryR* m_pGeomArrowLeft = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomArrowRight = nullptr;  // counted
-    CGSpriteAnimation* m_pAnimCursorLeft = nullptr;     // counted
-    CGSpriteAnimation* m_pAnimCursorRight = nullptr;    // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomGear_1;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomGear_2;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellStatic;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellMovable;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomMtrxBase;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomArrowLeft;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomArrowRight;
+    TRefPtr<CGSpriteAnimation> m_pAnimCursorLeft;
+    TRefPtr<CGSpriteAnimation> m_pAnimCursorRight;
     int32_t m_nMatrixSize = 6;
     CGVec2 m_vTileSize{70.0f, 70.0f};
 
 protected:
     ~CGGameRotateMatchLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     bool OnCommandString(const CGString& command) override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
@@ -203,8 +203,8 @@ private:
     void RaiseSolved();
     void ReleaseAnimations();
 
-    CGBassSound* m_pSndRotate = nullptr;  // counted
-    CGBassSound* m_pSndFixTile = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSndRotate;
+    TRefPtr<CGBassSound> m_pSndFixTile;
     int32_t m_nMinGroup = 4;
     int32_t m_nHoverDirection = 0;
     int32_t m_nState = State_Idle;

@@ -39,8 +39,8 @@ CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameLev
     m_nCLSID = 55;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
-    m_pCenterBtn = new CGButtonLevelObject();
-    m_pSmallBtn = new CGButtonLevelObject();
+    m_pCenterBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
+    m_pSmallBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
 }
 
 CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject() {
@@ -48,9 +48,9 @@ CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject() {
 }
 
 void CGGameRotateRectExtLevelObject::ReleaseButtons() {
-    for (CGButtonLevelObject*& button : m_pButtons) {
+    for (TRefPtr<CGButtonLevelObject>& button : m_pButtons) {
         if (button && button != m_pCenterBtn) button->CleanUp();
-        ReleaseRef(button);
+        button = nullptr;
     }
     m_nHovered = -1;
 }
@@ -64,9 +64,9 @@ void CGGameRotateRectExtLevelObject::CleanUp() {
     m_vPos = CGVec3{};
     m_arrElements.Clear();
     ReleaseButtons();
-    ReleaseRef(m_pCenterBtn);
+    m_pCenterBtn = nullptr;
     if (m_pSmallBtn) m_pSmallBtn->CleanUp();
-    ReleaseRef(m_pSmallBtn);
+    m_pSmallBtn = nullptr;
 }
 
 bool CGGameRotateRectExtLevelObject::LoadSounds() {
@@ -83,7 +83,7 @@ int32_t CGGameRotateRectExtLevelObject::GroupOf(int32_t square) const {
 namespace {
 template <class F>
 void ForEachButton(CGButtonLevelObject* center, CGButtonLevelObject* small,
-                   CGButtonLevelObject* const* corners, F&& f) {
+                   const TRefPtr<CGButtonLevelObject>* corners, F&& f) {
     if (center) f(center);
     if (small) f(small);
     for (int32_t i = 0; i < CGGameRotateRectExtLevelObject::kSquares; ++i)
@@ -122,11 +122,11 @@ void CGGameRotateRectExtLevelObject::PrecacheResources(CGERenderer* renderer, CG
 
 void CGGameRotateRectExtLevelObject::RebuildButtons() {
     ReleaseButtons();
-    AssignRef(m_pButtons[kCentre], m_pCenterBtn);
+    m_pButtons[kCentre] = m_pCenterBtn;
     m_rcSquares[kCentre] = m_rcCenter;
     if (m_pSmallBtn)
         for (int32_t s = 0; s < kSquares; ++s)
-            m_pButtons[s] = m_pSmallBtn->Clone();
+            m_pButtons[s] = TRefPtr<CGButtonLevelObject>::Adopt(m_pSmallBtn->Clone());
     LayoutSquares();
 }
 
@@ -330,11 +330,11 @@ void CGGameRotateRectExtLevelObject::WriteButton(CGRecordWriter& w, CGButtonLeve
     if (button && w.Ok() && (!w.GetFile() || !button->Save(*w.GetFile()))) w.Fail(u"button");
 }
 
-void CGGameRotateRectExtLevelObject::ReadButton(CGRecordReader& r, CGButtonLevelObject*& button,
+void CGGameRotateRectExtLevelObject::ReadButton(CGRecordReader& r, TRefPtr<CGButtonLevelObject>& button,
                                                 CGERenderer* renderer, CGSndManager* sound, int32_t flag,
                                                 const char16_t* step) {
     if (!r.ReadBool32() || !r.Ok()) return;
-    if (!button) button = new CGButtonLevelObject();
+    if (!button) button = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     // The button's class id, then its record.
     if (r.ReadInt32() != 10 || !r.GetFile() || !button->Load(*r.GetFile(), renderer, sound, flag))
         r.Fail(step);
@@ -381,9 +381,9 @@ void CGGameRotateRectExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGE
         m_arrElements.Clear();
         const int32_t count = r.ReadListCount(4);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            CGExpSimpleGeometryR* element = nullptr;
+            TRefPtr<CGExpSimpleGeometryR> element;
             ReadGameGeometryRecord(r, &element, renderer, createResources, u"element geometry");
-            m_arrElements.Adopt(element);
+            m_arrElements.Adopt(element.Detach());
         }
         ReadButton(r, m_pCenterBtn, renderer, sound, createResources ? 1 : 0, u"center button");
         ReadButton(r, m_pSmallBtn, renderer, sound, createResources ? 1 : 0, u"small button");
@@ -432,9 +432,9 @@ bool CGGameRotateRectExtLevelObject::LoadState(CGFile* main, CGFile* second, CGE
         m_arrElements.Clear();
         const int32_t count = r.ReadListCount(4);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            CGExpSimpleGeometryR* element = nullptr;
+            TRefPtr<CGExpSimpleGeometryR> element;
             ReadGameGeometryRecord(r, &element, renderer, flag != 0, u"element geometry");
-            m_arrElements.Adopt(element);
+            m_arrElements.Adopt(element.Detach());
         }
         if (!r.Ok()) return false;
     }
@@ -452,7 +452,7 @@ bool CGGameRotateRectExtLevelObject::LoadState(CGFile* main, CGFile* second, CGE
 
 namespace {
 
-template <CGButtonLevelObject* CGGameRotateRectExtLevelObject::*M>
+template <TRefPtr<CGButtonLevelObject> CGGameRotateRectExtLevelObject::*M>
 void GetButton(CEditParams* self, void* out) {
     *static_cast<CEditParams**>(out) = static_cast<CGGameRotateRectExtLevelObject*>(self)->*M;
 }

@@ -80,8 +80,8 @@ public:
 
     CGRect m_rcCenter{-100.0f, -100.0f, 100.0f, 100.0f, 0.0f};
     CGRect m_rcSmall{-50.0f, -50.0f, 50.0f, 50.0f, 0.0f};
-    CGButtonLevelObject* m_pCenterBtn = nullptr; // counted
-    CGButtonLevelObject* m_pSmallBtn = nullptr;  // counted
+    TRefPtr<CGButtonLevelObject> m_pCenterBtn;
+    TRefPtr<CGButtonLevelObject> m_pSmallBtn;
     int32_t m_nLTGroupId = 0;
     int32_t m_nRTGroupId = 1;
     int32_t m_nRBGroupId = 2;
@@ -104,17 +104,17 @@ private:
     void ReleaseButtons();
     void CompleteSolved();
     void WriteButton(CGRecordWriter& w, CGButtonLevelObject* button);
-    void ReadButton(CGRecordReader& r, CGButtonLevelObject*& button, CGERenderer* renderer,
+    void ReadButton(CGRecordReader& r, TRefPtr<CGButtonLevelObject>& button, CGERenderer* renderer,
                     CGSndManager* sound, int32_t flag, const char16_t* step);
 
     CGGameGeometryList m_arrElements;
     CGRect m_rcSquares[kButtons];
-    CGButtonLevelObject* m_pButtons[kButtons] = {}; // counted
+    TRefPtr<CGButtonLevelObject> m_pButtons[kButtons];
     int32_t m_arrPlaces[kSquares][4] = {};
     int32_t m_nHovered = -1;
     int32_t m_nTurned = -1;
     float m_fTurnTimer = 0.0f;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     bool m_blSolved = false;
     bool m_blPressed = false;
     CGRect m_rcBounds;

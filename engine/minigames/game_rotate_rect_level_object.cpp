@@ -56,16 +56,16 @@ bool CGGameRotateRectLevelObject::LoadSounds() {
 
 bool CGGameRotateRectLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pGameTexture = LoadGameTexture(m_strGameTexFilename);
-    m_pOverTexture = LoadGameTexture(m_strOverRectTexFilename);
+    m_pGameTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strGameTexFilename));
+    m_pOverTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverRectTexFilename));
     ReadTextureSize(m_pGameTexture, m_fTexWidth, m_fTexHeight);
     if (m_pOverTexture) m_vOverUV = m_pOverTexture->GetUVScale();
     return m_pGameTexture && m_pOverTexture;
 }
 
 void CGGameRotateRectLevelObject::ReleaseTextures() {
-    ReleaseRef(m_pGameTexture);
-    ReleaseRef(m_pOverTexture);
+    m_pGameTexture = nullptr;
+    m_pOverTexture = nullptr;
 }
 
 // ---- The grid ----

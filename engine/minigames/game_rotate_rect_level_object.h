@@ -91,12 +91,12 @@ protected:
 private:
     void DrawTile(CGERenderer* renderer, int32_t cell, uint32_t colour, float dx, float dy);
 
-    CGERTexture* m_pGameTexture = nullptr; // counted
-    CGERTexture* m_pOverTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pGameTexture;
+    TRefPtr<CGERTexture> m_pOverTexture;
     float m_fTexWidth = 256.0f;
     float m_fTexHeight = 256.0f;
     CGVec2 m_vOverUV{1.0f, 1.0f};
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -71,9 +71,9 @@ CGGameScannerLevelObject::CGGameScannerLevelObject() {
     m_vPos = CGVec3{512.0f, 512.0f, 512.0f};
     m_nFlags = 0x60008006;
     m_nAvailableFlags = 0x600080C7;
-    m_pOnFoundEvents = new CGEventArray();
-    m_pOnCompleteEvents = new CGEventArray();
-    m_pOnEndEvents = new CGEventArray();
+    m_pOnFoundEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
+    m_pOnCompleteEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
+    m_pOnEndEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
 }
 
 CGGameScannerLevelObject::~CGGameScannerLevelObject() {
@@ -81,16 +81,16 @@ CGGameScannerLevelObject::~CGGameScannerLevelObject() {
 }
 
 void CGGameScannerLevelObject::ReleaseOwn() {
-    for (CGSpriteAnimation*& animation : m_pAnims) {
+    for (TRefPtr<CGSpriteAnimation>& animation : m_pAnims) {
         if (animation) ClearSpriteAnimation(animation);
-        ReleaseRef(animation);
+        animation = nullptr;
     }
-    ReleaseRef(m_pScannerRectGeom);
-    for (CParticleSystem*& system : m_pEffects)
-        ReleaseRef(system);
+    m_pScannerRectGeom = nullptr;
+    for (TRefPtr<CParticleSystem>& system : m_pEffects)
+        system = nullptr;
     m_arrPSInstances.Clear();
     if (m_pFoundSnd) m_pFoundSnd->Free();
-    ReleaseRef(m_pFoundSnd);
+    m_pFoundSnd = nullptr;
     DropEventArray(m_pOnFoundEvents);
     DropEventArray(m_pOnCompleteEvents);
     DropEventArray(m_pOnEndEvents);
@@ -104,27 +104,27 @@ void CGGameScannerLevelObject::CleanUp() {
 }
 
 void CGGameScannerLevelObject::SetEffect(EEffect which, CParticleSystem* system) {
-    AssignRef(m_pEffects[which], system);
+    m_pEffects[which].Reset(system);
 }
 
 void CGGameScannerLevelObject::SetAnimation(EAnimation which, CGSpriteAnimation* animation) {
     if (m_pAnims[which]) ClearSpriteAnimation(m_pAnims[which]);
-    AssignRef(m_pAnims[which], animation);
+    m_pAnims[which].Reset(animation);
 }
 
 void CGGameScannerLevelObject::ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer,
                                                  CGSndManager* sound, bool build) {
-    CGSpriteAnimation* read = nullptr;
+    TRefPtr<CGSpriteAnimation> read;
     ReadGameAnimation(r, &read, renderer, sound, build, u"sprite animation");
     SetAnimation(which, read);
-    ReleaseRef(read);
 }
 
 void CGGameScannerLevelObject::LoadFoundSound(CGSndManager* sound) {
     if (m_pFoundSnd) m_pFoundSnd->Free();
-    ReleaseRef(m_pFoundSnd);
+    m_pFoundSnd = nullptr;
     if (sound && m_strSndFilename.HasText())
-        m_pFoundSnd = sound->GetSound(m_strSndFilename.GetText(), kSoundOptionSample, kSoundGroupEffects);
+        m_pFoundSnd = TRefPtr<CGBassSound>::Adopt(
+            sound->GetSound(m_strSndFilename.GetText(), kSoundOptionSample, kSoundGroupEffects));
 }
 
 CGEventArray* CGGameScannerLevelObject::PeekEvents(int32_t which) const {
@@ -245,10 +245,9 @@ void CGGameScannerLevelObject::SendEvents(CGEventArray* events) {
 
 void CGGameScannerLevelObject::AddEffect(CParticleSystem* system, const CGVec3& pos, const char16_t* name) {
     if (!system) return;
-    CParticleSystem* copy = system->Clone();
+    const auto copy = TRefPtr<CParticleSystem>::Adopt(system->Clone());
     if (!copy) return;
     m_arrPSInstances.Add(copy, pos, name, false);
-    copy->Release();
 }
 
 bool CGGameScannerLevelObject::OnMouseOver(float x, float y, uint32_t) {
@@ -568,17 +567,18 @@ CGGameScannerLevelObject* CGGameScannerLevelObject::Clone() {
     clone->m_fPreCompleteDelay = m_fPreCompleteDelay;
     clone->m_fCompleteFlyingTime = m_fCompleteFlyingTime;
     for (int32_t a = 0; a < kAnimationCount; ++a)
-        if (m_pAnims[a]) clone->m_pAnims[a] = CloneSpriteAnimation(m_pAnims[a]);
+        if (m_pAnims[a])
+            clone->m_pAnims[a] = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(m_pAnims[a]));
     for (int32_t e = 0; e < kEffectCount; ++e)
-        if (m_pEffects[e]) clone->m_pEffects[e] = m_pEffects[e]->Clone();
+        if (m_pEffects[e]) clone->m_pEffects[e] = TRefPtr<CParticleSystem>::Adopt(m_pEffects[e]->Clone());
     DropEventArray(clone->m_pOnFoundEvents);
     DropEventArray(clone->m_pOnCompleteEvents);
     DropEventArray(clone->m_pOnEndEvents);
-    clone->m_pOnFoundEvents = CGEventArray::CreateCopy(m_pOnFoundEvents);
-    clone->m_pOnCompleteEvents = CGEventArray::CreateCopy(m_pOnCompleteEvents);
-    clone->m_pOnEndEvents = CGEventArray::CreateCopy(m_pOnEndEvents);
-    AssignRef(clone->m_pScannerRectGeom, m_pScannerRectGeom);
-    AssignRef(clone->m_pFoundSnd, m_pFoundSnd);
+    clone->m_pOnFoundEvents = TRefPtr<CGEventArray>::Adopt(CGEventArray::CreateCopy(m_pOnFoundEvents));
+    clone->m_pOnCompleteEvents = TRefPtr<CGEventArray>::Adopt(CGEventArray::CreateCopy(m_pOnCompleteEvents));
+    clone->m_pOnEndEvents = TRefPtr<CGEventArray>::Adopt(CGEventArray::CreateCopy(m_pOnEndEvents));
+    clone->m_pScannerRectGeom.Reset(m_pScannerRectGeom);
+    clone->m_pFoundSnd.Reset(m_pFoundSnd);
     return clone;
 }
 
@@ -774,7 +774,7 @@ constexpr CGParamRow EffectRow(const char16_t* name, const char16_t* caption) {
         });
 }
 
-template <CGEventArray* Scanner::*M>
+template <TRefPtr<CGEventArray> Scanner::*M>
 constexpr CGParamRow EventsRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption).ObjectClass(1075).Get([](CEditParams* self, void* out) {
         *static_cast<CEditParams**>(out) = static_cast<Scanner*>(self)->*M;

@@ -108,9 +108,9 @@ public:
     CGRect m_rcActiveRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
     float m_fScanRadius = 64.0f;
     float m_fMinBeepRadius = 128.0f;
-    CGSpriteAnimation* m_pAnims[kAnimationCount] = {};  // counted
-    CGExpSimpleGeometryR* m_pScannerRectGeom = nullptr; // counted
-    CParticleSystem* m_pEffects[kEffectCount] = {};     // counted
+    TRefPtr<CGSpriteAnimation> m_pAnims[kAnimationCount];
+    TRefPtr<CGExpSimpleGeometryR> m_pScannerRectGeom;
+    TRefPtr<CParticleSystem> m_pEffects[kEffectCount];
     CGVec2 m_vScannerRectSize{250.0f, 250.0f};
     bool m_blShadePlaneEnable = false;
     uint32_t m_vShadePlaneColor = 0;
@@ -120,9 +120,9 @@ public:
     bool m_blShowCompletePos = false;
     float m_fPreCompleteDelay = 1.5f;
     float m_fCompleteFlyingTime = 3.5f;
-    CGEventArray* m_pOnFoundEvents = nullptr;    // counted
-    CGEventArray* m_pOnCompleteEvents = nullptr; // counted
-    CGEventArray* m_pOnEndEvents = nullptr;      // counted
+    TRefPtr<CGEventArray> m_pOnFoundEvents;
+    TRefPtr<CGEventArray> m_pOnCompleteEvents;
+    TRefPtr<CGEventArray> m_pOnEndEvents;
 
 protected:
     ~CGGameScannerLevelObject() override;
@@ -145,7 +145,7 @@ private:
     void ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer, CGSndManager* sound,
                            bool build);
 
-    CGBassSound* m_pFoundSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pFoundSnd;
     CGPSInstanceArray m_arrPSInstances;
     bool m_blFoundAnim = false;
     float m_fBeepRate = 1.0f;

@@ -24,9 +24,9 @@ using Tile = CGSimilarityTile;
 // ---- Tiles ----
 
 CGSimilarityTile::~CGSimilarityTile() {
-    ReleaseRef(m_pNormGeometry);
-    ReleaseRef(m_pOverGeometry);
-    ReleaseRef(m_pSelectGeometry);
+    m_pNormGeometry = nullptr;
+    m_pOverGeometry = nullptr;
+    m_pSelectGeometry = nullptr;
 }
 
 constinit const CGParamRow CGSimilarityTile::s_paramRows[] = {
@@ -233,8 +233,8 @@ bool CGGameSimilarityLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<CGExpSimpleGeometryR**> CGGameSimilarityLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameSimilarityLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (int32_t i = 0; i < GetTileCount(); ++i) {
         CGSimilarityTile* tile = PeekTile(i);
         slots.insert(slots.end(), {&tile->m_pNormGeometry, &tile->m_pOverGeometry, &tile->m_pSelectGeometry});
@@ -293,7 +293,7 @@ void CGGameSimilarityLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     }
     w.WriteInt32(GetTileCount());
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"tile geometry");
         WriteGameParticles(w, m_pPSTileDisappear.Get(), u"disappear particles");
         WriteGameParticles(w, m_pPSWrongSelect.Get(), u"wrong select particles");

@@ -33,9 +33,9 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pNormGeometry = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pOverGeometry = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pSelectGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pNormGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pSelectGeometry;
     int32_t m_nState = Closed;
     int32_t m_nHighlight = 0;
     int32_t m_nGroupId = 0;
@@ -96,7 +96,7 @@ private:
     void ChangeTileState(CGSimilarityTile* tile, int32_t state);
     // Every selected tile takes the state; the selection effects end.
     void EndAttempt(int32_t state);
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     SGameResources Resources() override;
     void WriteTileRunState(CGRecordWriter& w);
     void ReadTileRunState(CGRecordReader& r);

@@ -174,17 +174,17 @@ int32_t CGGameSimple15LevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGameSimple15LevelObject::CreateResources() {
     ReleaseTextures();
-    m_pStateTex = LoadGameTexture(m_strStateTexFilename);
-    m_pOverTex = LoadGameTexture(m_strOverTexFilename);
-    m_pSelectTex = LoadGameTexture(m_strSelectTexFilename);
+    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
+    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
+    m_pSelectTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strSelectTexFilename));
     ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
     return m_pStateTex && m_pOverTex && m_pSelectTex;
 }
 
 void CGGameSimple15LevelObject::ReleaseTextures() {
-    ReleaseRef(m_pStateTex);
-    ReleaseRef(m_pOverTex);
-    ReleaseRef(m_pSelectTex);
+    m_pStateTex = nullptr;
+    m_pOverTex = nullptr;
+    m_pSelectTex = nullptr;
 }
 
 bool CGGameSimple15LevelObject::LoadSounds() {

@@ -85,11 +85,11 @@ private:
     int32_t m_nSlideSecond = -1;
     float m_fTexWidth = 256.0f;
     float m_fTexHeight = 256.0f;
-    CGERTexture* m_pStateTex = nullptr;  // counted
-    CGERTexture* m_pOverTex = nullptr;   // counted
-    CGERTexture* m_pSelectTex = nullptr; // counted
-    CGBassSound* m_pSelectSnd = nullptr; // counted
-    CGBassSound* m_pMoveSnd = nullptr;   // counted
+    TRefPtr<CGERTexture> m_pStateTex;
+    TRefPtr<CGERTexture> m_pOverTex;
+    TRefPtr<CGERTexture> m_pSelectTex;
+    TRefPtr<CGBassSound> m_pSelectSnd;
+    TRefPtr<CGBassSound> m_pMoveSnd;
 };
 
 } // namespace DI20

@@ -98,8 +98,9 @@ void CGGameSoundLevelObject::CleanUp() {
 }
 
 void CGGameSoundLevelObject::ReleaseSounds() {
-    for (CGBassSound*& sound : m_arrSounds)
-        ReleaseRef(sound);
+    // Released first to last.
+    for (TRefPtr<CGBassSound>& sound : m_arrSounds)
+        sound = nullptr;
     m_arrSounds.clear();
     m_arrPlaying.ResetValues();
 }
@@ -128,10 +129,10 @@ bool CGGameSoundLevelObject::LoadSounds() {
     ReleaseSounds();
     bool all = true;
     for (uint32_t i = 0; i < m_arrSndStates.GetCount(); ++i) {
-        CGBassSound* sound = nullptr;
+        TRefPtr<CGBassSound> sound;
         if (CGSndDescriptor* d = m_arrSndStates.GetAt(i)) LoadGameSound(sound, d->m_strSndFilename);
         all = all && sound;
-        m_arrSounds.push_back(sound);
+        m_arrSounds.push_back(std::move(sound));
         m_arrPlaying.Add(0);
     }
     LoadGameSound(m_pWrongSnd, m_strWrongSndFilename);
@@ -309,9 +310,8 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
     clone->m_strWrongSndFilename.Assign(m_strWrongSndFilename);
     for (uint32_t i = 0; i < m_arrSndStates.GetCount(); ++i) {
         if (!m_arrSndStates.GetAt(i)) continue;
-        CGSndDescriptor* copy = m_arrSndStates.GetAt(i)->Copy();
+        const auto copy = TRefPtr<CGSndDescriptor>::Adopt(m_arrSndStates.GetAt(i)->Copy());
         clone->AddDescriptor(copy);
-        copy->Release();
     }
     AppendValues(clone->m_arrSndIndexes, m_arrSndIndexes);
     object_event_lists::AppendClones(clone->m_arrOnErrorEvents, m_arrOnErrorEvents);
@@ -363,9 +363,8 @@ void CGGameSoundLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* d = new CGSndDescriptor();
+        const auto d = TRefPtr<CGSndDescriptor>::Adopt(new CGSndDescriptor());
         m_arrSndStates.AppendRef(d);
-        d->Release();
         d->Load(r);
     }
     m_arrSndIndexes.ResetValues();

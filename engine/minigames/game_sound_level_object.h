@@ -122,9 +122,9 @@ private:
     void RunStopEvents(int32_t index);
     void Press(int32_t index);
 
-    std::vector<CGBassSound*> m_arrSounds; // counted, null where none loaded
+    std::vector<TRefPtr<CGBassSound>> m_arrSounds; // null where none loaded
     TValueArray<uint8_t> m_arrPlaying;
-    CGBassSound* m_pWrongSnd = nullptr; // counted
+    TRefPtr<CGBassSound> m_pWrongSnd;
     int32_t m_nPosition = 0;
     int32_t m_nPlayback = Playback_Idle;
     float m_fCountdown = 0.0f;

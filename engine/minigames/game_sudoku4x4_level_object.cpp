@@ -81,7 +81,7 @@ CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() {
 void CGGameSudoku4x4LevelObject::CleanUp() {
     m_arrPS.Clear();
     ReleaseTextures();
-    for (CGBassSound*& sound : m_pSounds)
+    for (TRefPtr<CGBassSound>& sound : m_pSounds)
         ReleaseGameSound(sound);
     m_pPSEffect.Reset();
     CleanUpKeepingFlags();
@@ -93,7 +93,7 @@ bool CGGameSudoku4x4LevelObject::CreateResources() {
                                 &m_strDialogTilesTexFilename};
     bool any = false;
     for (int32_t i = 0; i < 3; ++i) {
-        m_pTextures[i] = LoadGameTexture(*names[i]);
+        m_pTextures[i] = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(*names[i]));
         if (m_pTextures[i]) m_vUV[i] = m_pTextures[i]->GetUVScale();
         any = any || m_pTextures[i];
     }
@@ -101,8 +101,8 @@ bool CGGameSudoku4x4LevelObject::CreateResources() {
 }
 
 void CGGameSudoku4x4LevelObject::ReleaseTextures() {
-    for (CGERTexture*& texture : m_pTextures)
-        ReleaseRef(texture);
+    for (TRefPtr<CGERTexture>& texture : m_pTextures)
+        texture = nullptr;
 }
 
 bool CGGameSudoku4x4LevelObject::LoadSounds() {

@@ -132,9 +132,9 @@ private:
     int32_t m_nHoverCell = -1;
     int32_t m_nChosenCell = -1;
     // Cell tiles, dialog, dialog tiles; with their texture-coordinate extents.
-    CGERTexture* m_pTextures[3] = {}; // counted
+    TRefPtr<CGERTexture> m_pTextures[3];
     CGVec2 m_vUV[3]{};
-    CGBassSound* m_pSounds[3] = {}; // counted
+    TRefPtr<CGBassSound> m_pSounds[3];
     CGPSInstanceArray m_arrPS;
 };
 

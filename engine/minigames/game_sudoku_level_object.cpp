@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace DI20 {
 
@@ -28,10 +29,17 @@ constexpr int32_t kCellVersion = 1;
 constexpr uint32_t kCleanFlags = 0x60000006;
 constexpr uint32_t kCleanAvailableFlags = 0x78000006;
 
-void ReleaseGeometries(TValueArray<CGExpSimpleGeometryR*>& list) {
-    for (uint32_t i = 0; i < list.GetCount(); ++i)
-        ReleaseRef(*list.GetItemPtr(i));
-    list.FreeBuffer();
+// Released first to last.
+void ReleaseGeometries(std::vector<TRefPtr<CGExpSimpleGeometryR>>& list) {
+    for (TRefPtr<CGExpSimpleGeometryR>& g : list)
+        g = nullptr;
+    list.clear();
+    list.shrink_to_fit();
+}
+
+// Item i, or null when out of range.
+CGExpSimpleGeometryR* PeekAt(const std::vector<TRefPtr<CGExpSimpleGeometryR>>& list, int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].Get() : nullptr;
 }
 
 int32_t GridOf(int32_t area) {
@@ -55,8 +63,8 @@ CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameLevelObject(u"sud
     m_nAvailableFlags = 0x580000C7;
     m_vPos = CGVec3{512.0f, 334.0f, -100.0f};
     m_rcGame = CGRect{-512.0f, -334.0f, 512.0f, 334.0f, 0.0f};
-    m_pOnCheckEventsOK = new CGEventArray;
-    m_pOnCheckEventsFAIL = new CGEventArray;
+    m_pOnCheckEventsOK = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
+    m_pOnCheckEventsFAIL = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
 }
 
 CGGameSudokuLevelObject::~CGGameSudokuLevelObject() {
@@ -66,21 +74,22 @@ CGGameSudokuLevelObject::~CGGameSudokuLevelObject() {
 void CGGameSudokuLevelObject::CleanUp() {
     m_nFlags = kCleanFlags;
     m_nAvailableFlags = kCleanAvailableFlags;
-    for (CGExpSimpleGeometryR** slot : {&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected})
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : {&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected})
+        *slot = nullptr;
     DropEventArray(m_pOnCheckEventsOK);
     DropEventArray(m_pOnCheckEventsFAIL);
     ReleaseGameSound(m_pSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     ReleaseGeometries(m_arrRunes);
     ReleaseGeometries(m_arrMarkers);
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameSudokuLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots{&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected};
-    for (TValueArray<CGExpSimpleGeometryR*>* list : {&m_arrRunes, &m_arrMarkers})
-        for (uint32_t i = 0; i < list->GetCount(); ++i)
-            slots.push_back(list->GetItemPtr(i));
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameSudokuLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots{&m_pGeomCellStatic, &m_pGeomCellOver,
+                                                      &m_pGeomCellSelected};
+    for (GeometryArray* list : {&m_arrRunes, &m_arrMarkers})
+        for (TRefPtr<CGExpSimpleGeometryR>& g : *list)
+            slots.push_back(&g);
     return slots;
 }
 
@@ -267,10 +276,10 @@ bool CGGameSudokuLevelObject::Render(CGERenderer* renderer) {
         GetCellCentre(Area_Board, m_nSelRow, m_nSelCol, x, y);
         DrawAt(renderer, m_pGeomCellSelected, x, y, alpha);
     }
-    for (int32_t k = 0; k < 9 && k < static_cast<int32_t>(m_arrRunes.GetCount()); ++k) {
+    for (int32_t k = 0; k < 9 && k < static_cast<int32_t>(m_arrRunes.size()); ++k) {
         for (int32_t area : {Area_Runes, Area_Markers}) {
             GetCellCentre(area, k / 3, k % 3, x, y);
-            DrawAt(renderer, m_arrRunes.GetAt(static_cast<uint32_t>(k)), x, y, alpha);
+            DrawAt(renderer, PeekAt(m_arrRunes, k), x, y, alpha);
         }
     }
     for (int32_t i = 0; i < kCells; ++i) {
@@ -278,12 +287,11 @@ bool CGGameSudokuLevelObject::Render(CGERenderer* renderer) {
         GetCellCentre(Area_Board, i / kSide, i % kSide, x, y);
         if (cell.nValue) DrawAt(renderer, m_pGeomCellStatic, x, y, alpha);
         if (cell.nFirstIndex >= 0) {
-            DrawAt(renderer, m_arrRunes.GetAt(static_cast<uint32_t>(cell.nFirstIndex)), x, y, alpha);
+            DrawAt(renderer, PeekAt(m_arrRunes, cell.nFirstIndex), x, y, alpha);
         } else if (cell.nFirstIndex == -1) {
             for (uint32_t m = 0; m < cell.arrMarks.GetCount(); ++m) {
                 const int32_t marker = cell.arrMarks.GetAt(m);
-                if (marker >= 0)
-                    DrawAt(renderer, m_arrMarkers.GetAt(static_cast<uint32_t>(marker)), x, y, alpha);
+                if (marker >= 0) DrawAt(renderer, PeekAt(m_arrMarkers, marker), x, y, alpha);
             }
         }
     }
@@ -295,15 +303,14 @@ bool CGGameSudokuLevelObject::Render(CGERenderer* renderer) {
 
 void CGGameSudokuLevelObject::AddGeometry(bool markers, CGExpSimpleGeometryR* geometry) {
     if (!geometry) return;
-    geometry->AddRef();
-    if (!(markers ? m_arrMarkers : m_arrRunes).Add(geometry)) geometry->Release();
+    (markers ? m_arrMarkers : m_arrRunes).emplace_back(geometry);
 }
 
 int32_t CGGameSudokuLevelObject::GetGeometryCount(bool markers) const {
-    return static_cast<int32_t>((markers ? m_arrMarkers : m_arrRunes).GetCount());
+    return static_cast<int32_t>((markers ? m_arrMarkers : m_arrRunes).size());
 }
 
-TValueArray<CGExpSimpleGeometryR*>* CGGameSudokuLevelObject::FindGeometryArray(const char16_t* name) {
+CGGameSudokuLevelObject::GeometryArray* CGGameSudokuLevelObject::FindGeometryArray(const char16_t* name) {
     if (!name) return nullptr;
     const std::u16string_view n(name);
     if (n == u"m_arrRunes") return &m_arrRunes;
@@ -316,14 +323,14 @@ int32_t CGGameSudokuLevelObject::GetArrayElementType(const char16_t* name) {
 }
 
 int32_t CGGameSudokuLevelObject::GetArraySize(const char16_t* name) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
-    return list ? static_cast<int32_t>(list->GetCount()) : CGMiniGameLevelObject::GetArraySize(name);
+    GeometryArray* list = FindGeometryArray(name);
+    return list ? static_cast<int32_t>(list->size()) : CGMiniGameLevelObject::GetArraySize(name);
 }
 
 bool CGGameSudokuLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::GetArrayElement(name, index, value);
-    CGExpSimpleGeometryR* g = index >= 0 ? list->GetAt(static_cast<uint32_t>(index)) : nullptr;
+    CGExpSimpleGeometryR* g = PeekAt(*list, index);
     if (!g) return false;
     value.SetObject(g);
     return true;
@@ -331,54 +338,50 @@ bool CGGameSudokuLevelObject::GetArrayElement(const char16_t* name, int32_t inde
 
 bool CGGameSudokuLevelObject::SetArrayElement(const char16_t* name, int32_t index,
                                               const CEditParamValue& value) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::SetArrayElement(name, index, value);
     if (value.m_nType != EPT_OBJECT || index < 0) return false;
     TRefPtr<CEditParams> object = TRefPtr<CEditParams>::Adopt(value.GetObject());
     if (object && object->GetClassID() != 768) return false;
     auto* g = static_cast<CGExpSimpleGeometryR*>(object.Get());
-    if (static_cast<uint32_t>(index) < list->GetCount()) {
-        AssignRef(*list->GetItemPtr(static_cast<uint32_t>(index)), g);
+    if (static_cast<size_t>(index) < list->size()) {
+        (*list)[static_cast<size_t>(index)].Reset(g);
         return true;
     }
-    if (g) g->AddRef();
-    if (list->Add(g)) return true;
-    ReleaseRef(g);
-    return false;
+    list->emplace_back(g);
+    return true;
 }
 
 int32_t CGGameSudokuLevelObject::AddArrayElement(const char16_t* name) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::AddArrayElement(name);
-    auto* g = new CGExpSimpleGeometryR();
-    if (!list->Add(g)) {
-        g->Release();
-        return -1;
-    }
-    return static_cast<int32_t>(list->GetCount()) - 1;
+    list->push_back(TRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR()));
+    return static_cast<int32_t>(list->size()) - 1;
 }
 
 bool CGGameSudokuLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::RemoveArrayElement(name, index);
-    if (index < 0 || static_cast<uint32_t>(index) >= list->GetCount()) return false;
-    ReleaseRef(*list->GetItemPtr(static_cast<uint32_t>(index)));
-    return list->EraseAt(static_cast<uint32_t>(index));
+    if (index < 0 || static_cast<size_t>(index) >= list->size()) return false;
+    (*list)[static_cast<size_t>(index)] = nullptr;
+    list->erase(list->begin() + index);
+    return true;
 }
 
 bool CGGameSudokuLevelObject::ClearArray(const char16_t* name) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::ClearArray(name);
     ReleaseGeometries(*list);
     return true;
 }
 
 bool CGGameSudokuLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TValueArray<CGExpSimpleGeometryR*>* list = FindGeometryArray(name);
+    GeometryArray* list = FindGeometryArray(name);
     if (!list) return CGMiniGameLevelObject::SwapArrayElements(name, i, j);
-    const int32_t n = static_cast<int32_t>(list->GetCount());
-    return i >= 0 && j >= 0 && i < n && j < n &&
-           list->Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    const int32_t n = static_cast<int32_t>(list->size());
+    if (i < 0 || j < 0 || i >= n || j >= n) return false;
+    std::swap((*list)[static_cast<size_t>(i)], (*list)[static_cast<size_t>(j)]);
+    return true;
 }
 
 // ---- Records ----
@@ -393,23 +396,23 @@ const CGMiniGameLevelObject::SRecordNames& CGGameSudokuLevelObject::RecordNames(
 void CGGameSudokuLevelObject::WriteGeometries(CGRecordWriter& w) {
     for (CGExpSimpleGeometryR* g : {m_pGeomCellStatic, m_pGeomCellOver, m_pGeomCellSelected})
         WriteGameGeometry(w, g, u"cell geometry");
-    for (TValueArray<CGExpSimpleGeometryR*>* list : {&m_arrRunes, &m_arrMarkers}) {
-        w.WriteInt32(static_cast<int32_t>(list->GetCount()));
-        for (uint32_t i = 0; i < list->GetCount() && w.Ok(); ++i)
-            WriteGameGeometry(w, list->GetAt(i), u"rune or marker geometry");
+    for (GeometryArray* list : {&m_arrRunes, &m_arrMarkers}) {
+        w.WriteInt32(static_cast<int32_t>(list->size()));
+        for (size_t i = 0; i < list->size() && w.Ok(); ++i)
+            WriteGameGeometry(w, (*list)[i], u"rune or marker geometry");
     }
 }
 
 void CGGameSudokuLevelObject::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    for (CGExpSimpleGeometryR** slot : {&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected})
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : {&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected})
         ReadGameGeometry(r, slot, renderer, build, u"cell geometry");
-    for (TValueArray<CGExpSimpleGeometryR*>* list : {&m_arrRunes, &m_arrMarkers}) {
+    for (GeometryArray* list : {&m_arrRunes, &m_arrMarkers}) {
         ReleaseGeometries(*list);
         const int32_t count = r.ReadListCount(4);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            CGExpSimpleGeometryR* g = nullptr;
+            TRefPtr<CGExpSimpleGeometryR> g;
             ReadGameGeometry(r, &g, renderer, build, u"rune or marker geometry");
-            if (g && !list->Add(g)) ReleaseRef(g);
+            if (g) list->push_back(std::move(g));
         }
     }
 }
@@ -494,7 +497,7 @@ bool CGGameSudokuLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 namespace {
 
-template <CGEventArray* CGGameSudokuLevelObject::*M>
+template <TRefPtr<CGEventArray> CGGameSudokuLevelObject::*M>
 constexpr CGParamRow EventListRow(const char16_t* name, const char16_t* caption) {
     // The editor edits the list it gets; the list itself is not replaced.
     return ParamRow(name, EPT_OBJECT, caption)

@@ -94,11 +94,11 @@ public:
     bool m_blDrawRects = false;
     CGVec2 m_vCellSize{60.0f, 60.0f};
     CGString m_strSndFilename;
-    CGEventArray* m_pOnCheckEventsOK = nullptr;          // counted
-    CGEventArray* m_pOnCheckEventsFAIL = nullptr;        // counted
-    CGExpSimpleGeometryR* m_pGeomCellStatic = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomCellOver = nullptr;     // counted
-    CGExpSimpleGeometryR* m_pGeomCellSelected = nullptr; // counted
+    TRefPtr<CGEventArray> m_pOnCheckEventsOK;
+    TRefPtr<CGEventArray> m_pOnCheckEventsFAIL;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellStatic;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellOver;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCellSelected;
 
 protected:
     ~CGGameSudokuLevelObject() override;
@@ -108,17 +108,19 @@ protected:
     const SRecordNames& RecordNames() const override;
 
 private:
-    TValueArray<CGExpSimpleGeometryR*>* FindGeometryArray(const char16_t* name);
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    using GeometryArray = std::vector<TRefPtr<CGExpSimpleGeometryR>>;
+
+    GeometryArray* FindGeometryArray(const char16_t* name);
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     void WriteGeometries(CGRecordWriter& w);
     void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
     void ClearHover();
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, float x, float y, float alpha);
 
     bool m_blSolved = false;
-    CGBassSound* m_pSound = nullptr;                 // counted
-    TValueArray<CGExpSimpleGeometryR*> m_arrRunes;   // counted items
-    TValueArray<CGExpSimpleGeometryR*> m_arrMarkers; // counted items
+    TRefPtr<CGBassSound> m_pSound;
+    GeometryArray m_arrRunes;
+    GeometryArray m_arrMarkers;
     CGSudokuCell m_arrCells[kCells];
     int32_t m_nSelRow = -1;
     int32_t m_nSelCol = -1;

@@ -44,7 +44,7 @@ void CGGameTripleRectRotateLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B000006;
-    ReleaseRef(m_pGeomCursor);
+    m_pGeomCursor = nullptr;
     m_arrCells.clear();
     m_arrTileTypes.Clear();
 }
@@ -317,9 +317,9 @@ void CGGameTripleRectRotateLevelObject::ReadGeometries(CGRecordReader& r, CGERen
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         // A type without geometry adds no element: later types move down.
-        CGExpSimpleGeometryR* geometry = nullptr;
+        TRefPtr<CGExpSimpleGeometryR> geometry;
         ReadGameGeometry(r, &geometry, renderer, build, u"tile geometry");
-        m_arrTileTypes.Adopt(geometry);
+        m_arrTileTypes.Adopt(geometry.Detach());
     }
 }
 

@@ -82,7 +82,7 @@ public:
     float m_fRotateTime = 1.5f;
     bool m_blEditMode = false;
     int32_t m_nGenerateTurnCount = 16;
-    CGExpSimpleGeometryR* m_pGeomCursor = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCursor;
 
 protected:
     ~CGGameTripleRectRotateLevelObject() override;
@@ -105,7 +105,7 @@ private:
     void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec2& at, float alpha);
 
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
     float m_fTurnTimer = 0.0f;
     int32_t m_nHoverRow = -1;
     int32_t m_nHoverCol = -1;

@@ -25,8 +25,8 @@ using Tile = CGGameTripletsExtLevelObject::CGTripletsElement;
 } // namespace
 
 Tile::~CGTripletsElement() {
-    ReleaseRef(m_pGeometry);
-    ReleaseRef(m_pOverGeometry);
+    m_pGeometry = nullptr;
+    m_pOverGeometry = nullptr;
 }
 
 constinit const CGParamRow Tile::s_paramRows[] = {
@@ -64,15 +64,15 @@ bool CGGameTripletsExtLevelObject::LoadSounds() {
 void CGGameTripletsExtLevelObject::AddTile(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over,
                                            int32_t trueIndex, int32_t startIndex) {
     auto tile = TRefPtr<Tile>::Adopt(new Tile());
-    AssignRef(tile->m_pGeometry, normal);
-    AssignRef(tile->m_pOverGeometry, over);
+    tile->m_pGeometry.Reset(normal);
+    tile->m_pOverGeometry.Reset(over);
     tile->m_nTrueIndex = trueIndex;
     tile->m_nStartIndex = tile->m_nCurIndex = startIndex;
     m_arrTiles.AppendRef(tile.Get());
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameTripletsExtLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameTripletsExtLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (int32_t i = 0; i < GetTileCount(); ++i)
         slots.insert(slots.end(), {&PeekTile(i)->m_pGeometry, &PeekTile(i)->m_pOverGeometry});
     return slots;

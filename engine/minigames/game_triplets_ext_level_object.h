@@ -28,8 +28,8 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pGeometry = nullptr;     // counted
-        CGExpSimpleGeometryR* m_pOverGeometry = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
         int32_t m_nTrueIndex = 0;
         int32_t m_nStartIndex = 0;
         int32_t m_nCurIndex = 0;
@@ -93,7 +93,7 @@ protected:
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void TryMove(int32_t index);
     static bool MayMove(int32_t empty, const CGTripletsElement* tile);
     // Draws the geometry at the point of the puzzle.
@@ -106,8 +106,8 @@ private:
     int32_t m_nMovingTile = -1;
     CGVec3 m_vMoveOffset{};
     float m_fMoveTimeLeft = 0.0f;
-    CGBassSound* m_pSound = nullptr;      // counted
-    CGBassSound* m_pWrongSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
+    TRefPtr<CGBassSound> m_pWrongSound;
 };
 
 } // namespace DI20

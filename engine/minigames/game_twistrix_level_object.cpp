@@ -32,8 +32,8 @@ constexpr uint32_t kCellBytes = 36;
 // ---- CGBallType ----
 
 CGGameTwistrixLevelObject::CGBallType::~CGBallType() {
-    for (CGExpSimpleGeometryR** slot : Slots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
+        *slot = nullptr;
 }
 
 CGExpSimpleGeometryR* CGGameTwistrixLevelObject::CGBallType::Look(int32_t mark) const {
@@ -44,7 +44,7 @@ void CGGameTwistrixLevelObject::CGBallType::Write(CGRecordWriter& w) {
     w.WriteInt32(1);
     w.WriteInt32(m_nID);
     w.WriteColor(m_nEditColor);
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         WriteGameGeometry(w, *slot, u"ball type geometry");
 }
 
@@ -52,7 +52,7 @@ void CGGameTwistrixLevelObject::CGBallType::Read(CGRecordReader& r, CGERenderer*
     r.ReadInt32(); // any version reads
     m_nID = r.ReadInt32();
     m_nEditColor = r.ReadColor();
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         ReadGameGeometry(r, slot, renderer, build, u"ball type geometry");
 }
 
@@ -65,7 +65,7 @@ bool CGGameTwistrixLevelObject::CGBallType::SaveState(CGFile* main, CGFile* seco
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter s(*second, u"CGGameTwistrixLevelObject::CGBallType::SaveState");
     s.WriteInt32(1);
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         WriteGameGeometry(s, *slot, u"ball type geometry");
     return s.Ok();
 }
@@ -80,7 +80,7 @@ bool CGGameTwistrixLevelObject::CGBallType::LoadState(CGFile* main, CGFile* seco
     if (!second || !second->IsOpen()) return true;
     CGRecordReader s(*second, u"CGGameTwistrixLevelObject::CGBallType::LoadState");
     s.ReadInt32();
-    for (CGExpSimpleGeometryR** slot : Slots())
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
         ReadGameGeometry(s, slot, renderer, flag != 0, u"ball type geometry");
     return s.Ok();
 }
@@ -117,7 +117,7 @@ void CGGameTwistrixLevelObject::CleanUp() {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000006;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();
@@ -126,7 +126,7 @@ void CGGameTwistrixLevelObject::CleanUp() {
     m_arrCells.clear();
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameTwistrixLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameTwistrixLevelObject::GeometrySlots() {
     return {&m_pGeomCenter, &m_pGeomSide1, &m_pGeomSide2};
 }
 
@@ -139,9 +139,8 @@ CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::PeekBallType(i
 }
 
 CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::AddBallType() {
-    CGBallType* type = new CGBallType();
+    const auto type = TRefPtr<CGBallType>::Adopt(new CGBallType());
     const bool ok = m_arrBallType.AppendRef(type);
-    type->Release();
     return ok ? type : nullptr;
 }
 
@@ -633,7 +632,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteButtons(w, true);
         w.WriteInt32(GetBallTypeCount());
     } else {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"decoration");
         w.WriteInt32(GetBallTypeCount());
         for (int32_t i = 0; i < GetBallTypeCount() && w.Ok(); ++i)
@@ -674,7 +673,7 @@ void CGGameTwistrixLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         for (int32_t i = 0; i < types && r.Ok(); ++i)
             if (!AddBallType()) r.Fail(u"palette");
     } else {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"decoration");
         const int32_t types = r.ReadListCount(kBallTypeRecordBytes);
         for (int32_t i = 0; i < types && r.Ok(); ++i) {

@@ -71,9 +71,9 @@ public:
 
         int32_t m_nID = 0;
         CGColor m_nEditColor;
-        CGExpSimpleGeometryR* m_pGeomNorm = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomOver = nullptr;  // counted
-        CGExpSimpleGeometryR* m_pGeomPress = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress;
 
     protected:
         ~CGBallType() override;
@@ -163,9 +163,9 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeomSide1 = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomSide2 = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomCenter = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomSide1;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomSide2;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCenter;
     bool m_blEditMode = false;
     int32_t m_nEditElementIndex = 0;
     bool m_blVerticalOrientation = false;
@@ -179,7 +179,7 @@ public:
 
 protected:
     ~CGGameTwistrixLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -211,7 +211,7 @@ private:
     bool m_blSolved = false;
     int32_t m_nSelectedRow = -1;
     int32_t m_nSelectedCol = -1;
-    CGBassSound* m_pMoveSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
 };
 
 } // namespace DI20

@@ -46,14 +46,14 @@ void CGGameTwoMazedLevelObject::CleanUp() {
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000006;
     ReleaseButtons();
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
+        *slot = nullptr;
     ReleaseGameSound(m_pMoveSound);
-    ReleaseRef(m_pSndManager);
+    m_pSndManager = nullptr;
     m_arrCells.clear();
 }
 
-std::vector<CGExpSimpleGeometryR**> CGGameTwoMazedLevelObject::GeometrySlots() {
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameTwoMazedLevelObject::GeometrySlots() {
     return {&m_pGeomHero1Normal, &m_pGeomHero1Over, &m_pGeomHero1Press,
             &m_pGeomHero2Normal, &m_pGeomHero2Over, &m_pGeomHero2Press};
 }
@@ -395,7 +395,7 @@ void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteBool8(m_blSolved);
     w.WriteFloat(m_fSpeed);
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
     }
     WriteButtons(w, state);
@@ -431,7 +431,7 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_blSolved = r.ReadBool8();
     m_fSpeed = r.ReadFloat();
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     ReadButtons(r, state, renderer, createResources);

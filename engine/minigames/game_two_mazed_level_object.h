@@ -87,18 +87,18 @@ public:
     static const CGParamTable s_paramTable;
 
     float m_fSpeed = 6.0f;
-    CGExpSimpleGeometryR* m_pGeomHero1Normal = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomHero1Over = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomHero1Press = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomHero2Normal = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomHero2Over = nullptr;   // counted
-    CGExpSimpleGeometryR* m_pGeomHero2Press = nullptr;  // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero1Normal;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero1Over;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero1Press;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero2Normal;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero2Over;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomHero2Press;
     CGString m_strSndMoveFilename;
     bool m_blEditMode = false;
 
 protected:
     ~CGGameTwoMazedLevelObject() override;
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots() override;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -114,7 +114,7 @@ private:
 
     std::vector<SCell> m_arrCells;
     SHero m_heroes[2] = {};
-    CGBassSound* m_pMoveSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
     bool m_blSolved = false;
     bool m_blAtRest = true;
 };

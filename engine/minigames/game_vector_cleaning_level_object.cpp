@@ -35,7 +35,7 @@ CGGameVectorCleaningLevelObject::~CGGameVectorCleaningLevelObject() {
 
 void CGGameVectorCleaningLevelObject::ReleaseResources() {
     ReleaseWipeResources();
-    ReleaseRef(m_pGeom);
+    m_pGeom = nullptr;
 }
 
 void CGGameVectorCleaningLevelObject::CleanUp() {
@@ -50,7 +50,7 @@ void CGGameVectorCleaningLevelObject::CleanUp() {
 }
 
 void CGGameVectorCleaningLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeom, geometry);
+    m_pGeom.Reset(geometry);
 }
 
 bool CGGameVectorCleaningLevelObject::ReloadSound() {
@@ -190,7 +190,8 @@ void CGGameVectorCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CG
     m_fCompleteValue = r.ReadFloat();
     m_fPenRadius = r.ReadFloat();
     m_fPenAlphaValue = r.ReadFloat();
-    if (!state) m_pEffectPS = ReadGameEffect(r, renderer, createResources, true);
+    if (!state)
+        m_pEffectPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, createResources, true));
     m_vCursorHotPoint = r.ReadVec3();
     r.ReadString(m_strCursorFilename);
     if (!state && r.Ok()) ReadGameGeometry(r, &m_pGeom, renderer, createResources, u"geometry");

@@ -69,7 +69,7 @@ protected:
 private:
     void ReleaseResources();
 
-    CGExpSimpleGeometryR* m_pGeom = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeom;
 };
 
 } // namespace DI20

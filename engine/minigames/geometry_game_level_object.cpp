@@ -23,8 +23,8 @@ void CGGeometryGameLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMa
 }
 
 void CGGeometryGameLevelObject::ReleaseGeometries() {
-    for (CGExpSimpleGeometryR** slot : GeometrySlots())
-        ReleaseRef(*slot);
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
+        *slot = nullptr;
 }
 
 bool CGGeometryGameLevelObject::SaveState(CGFile* main, CGFile* second) {

@@ -26,7 +26,7 @@ protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;
 
     // The game's geometry slots in record order (an empty slot holds null).
-    virtual std::vector<CGExpSimpleGeometryR**> GeometrySlots() = 0;
+    virtual std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() = 0;
     // Releases every geometry the slots hold.
     void ReleaseGeometries();
     // After the state record's geometries were read.

@@ -38,8 +38,8 @@ protected:
     // Answers rc (in the level) as the bounding rect, moved by the parent's world position for world.
     bool AnswerBounds(CGRect rc, bool world, CGRect* out);
 
-    CGBassSound* m_pMoveSound = nullptr;     // counted
-    CGBassSound* m_pCantMoveSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pMoveSound;
+    TRefPtr<CGBassSound> m_pCantMoveSound;
 };
 
 } // namespace DI20

@@ -9,6 +9,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/minigames/held_geometry_slots.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -76,13 +77,13 @@ bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events) {
 // ---- CGLeverState ----
 
 void CGLeverState::Clear() {
-    for (CGExpSimpleGeometryR*& geometry : m_pGeometries)
-        ReleaseRef(geometry);
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_pGeometries)
+        geometry = nullptr;
     m_arrEvents.ReleaseAll();
 }
 
 void CGLeverState::SetGeometry(int32_t which, CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometries[which], geometry);
+    m_pGeometries[which].Reset(geometry);
 }
 
 void CGLeverState::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
@@ -119,7 +120,7 @@ void CGLeverState::ReadTransform(CGRecordReader& r) {
 bool CGLeverState::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGLeverState::Save");
     w.WriteInt32(kLeverStateRecordVersion);
-    scene_control::WriteGeometries(w, file, m_pGeometries, Geometry_Count);
+    WriteHeldGeometries(w, file, m_pGeometries, Geometry_Count);
     object_event_lists::Write(w, file, m_arrEvents);
     WriteTransform(w);
     return w.Ok();
@@ -129,7 +130,7 @@ bool CGLeverState::Load(CGFile& file, CGERenderer* renderer, int32_t flag) {
     CGRecordReader r(file, u"CGLeverState::Load");
     const int32_t version = r.ReadVersion(kLeverStateRecordVersion);
     // More than two stored geometries: the extras are read and dropped.
-    scene_control::ReadGeometries(r, m_pGeometries, Geometry_Count, renderer, flag);
+    ReadHeldGeometries(r, m_pGeometries, Geometry_Count, renderer, flag);
     object_event_lists::Read(r, file, m_arrEvents);
     if (version >= 2) ReadTransform(r);
     return r.Ok();
@@ -142,7 +143,7 @@ void CGLeverState::SaveState(CGRecordWriter& main, CGFile& mainFile, CGRecordWri
     WriteTransform(main);
     if (second && secondFile) {
         second->WriteInt32(kLeverStateRecordVersion);
-        scene_control::WriteGeometries(*second, *secondFile, m_pGeometries, Geometry_Count);
+        WriteHeldGeometries(*second, *secondFile, m_pGeometries, Geometry_Count);
     }
 }
 
@@ -155,7 +156,7 @@ void CGLeverState::LoadState(CGRecordReader* main, CGFile* mainFile, CGRecordRea
     }
     if (second) {
         second->ReadVersion(kLeverStateRecordVersion);
-        scene_control::ReadGeometries(*second, m_pGeometries, Geometry_Count, renderer, flag);
+        ReadHeldGeometries(*second, m_pGeometries, Geometry_Count, renderer, flag);
     }
 }
 
@@ -426,8 +427,7 @@ bool CGLeverLevelObject::GetBoundingRect(CGRect* out, bool world) {
         state->BuildMatrix(own);
         own.MultiplyTo(m, base);
         CGRect rc{};
-        if (!scene_control::UnionOfGeometryRects(state->m_pGeometries, CGLeverState::Geometry_Count, m, rc))
-            continue;
+        if (!UnionOfHeldGeometryRects(state->m_pGeometries, CGLeverState::Geometry_Count, m, rc)) continue;
         if (!any) {
             all = rc;
             any = true;
@@ -468,9 +468,8 @@ CGLevelObject* CGLeverLevelObject::Clone() {
     clone->m_blAlwaysSendDefaultEvents = m_blAlwaysSendDefaultEvents;
     for (uint32_t i = 0; i < m_arrLeverStates.GetCount(); ++i) {
         if (!m_arrLeverStates.GetAt(i)) continue;
-        CGLeverState* copy = m_arrLeverStates.GetAt(i)->Copy();
+        const auto copy = TRefPtr<CGLeverState>::Adopt(m_arrLeverStates.GetAt(i)->Copy());
         clone->AddState(copy);
-        copy->Release();
     }
     object_event_lists::AppendClones(clone->m_arrDefaultEvents, m_arrDefaultEvents);
     clone->CopyFrom(this);
@@ -531,14 +530,13 @@ void CGLeverLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* re
     m_arrLeverStates.ReleaseAll();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* leverState = new CGLeverState();
+        const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
         // Records carry no lengths: a state that does not read ends the record.
         if (leverState->Load(*file, renderer, createResources ? 1 : 0)) {
             AddState(leverState);
         } else {
             r.Fail(u"state record");
         }
-        leverState->Release();
     }
     m_arrDefaultEvents.ReleaseAll();
     object_event_lists::Read(r, *file, m_arrDefaultEvents);
@@ -595,10 +593,9 @@ bool CGLeverLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* re
         m_arrLeverStates.ReleaseAll();
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             if (!r.ReadBool32() || !r.Ok()) continue;
-            auto* leverState = new CGLeverState();
+            const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
             leverState->LoadState(&r, main, nullptr, renderer, flag);
             if (r.Ok()) AddState(leverState);
-            leverState->Release();
         }
         ok = r.Ok();
     }

@@ -14,6 +14,7 @@
 #include "engine/events/event.h"
 #include "engine/minigames/edit_arrays.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/render/exp_geometry_r.h"
 
 namespace DI20 {
 
@@ -75,7 +76,7 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeometries[Geometry_Count] = {}; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometries[Geometry_Count];
     TRefArray<CGEvent> m_arrEvents;
     CGVec3 m_vPos;
     CGVec3 m_vScale{1.0f, 1.0f, 1.0f};

@@ -26,10 +26,9 @@ void ReadElements(CGRecordReader& r, TRefArray<T>& list) {
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32() || !r.Ok()) continue;
-        auto* element = new T();
+        const auto element = TRefPtr<T>::Adopt(new T());
         element->Load(r);
         if (r.Ok()) list.AppendRef(element);
-        element->Release();
     }
 }
 

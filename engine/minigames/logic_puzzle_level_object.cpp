@@ -28,7 +28,7 @@ using Piece = CGLogicPuzzleElement;
 // ---- Pieces ----
 
 CGLogicPuzzleElement::~CGLogicPuzzleElement() {
-    ReleaseRef(m_pGeometry);
+    m_pGeometry = nullptr;
 }
 
 bool CGLogicPuzzleElement::HitTest(float x, float y, float* depth) {
@@ -93,7 +93,7 @@ bool CGLogicPuzzleLevelObject::LoadSounds() {
 CGLogicPuzzleElement* CGLogicPuzzleLevelObject::AddPiece(CGExpSimpleGeometryR* geometry,
                                                          const CGVec3& defaultPos) {
     auto piece = TRefPtr<Piece>::Adopt(new Piece());
-    AssignRef(piece->m_pGeometry, geometry);
+    piece->m_pGeometry.Reset(geometry);
     piece->m_vDefaultPos = piece->m_vCurPos = defaultPos;
     return m_arrPuzzle.AppendRef(piece.Get()) ? piece.Get() : nullptr;
 }
@@ -296,8 +296,8 @@ bool CGLogicPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<CGExpSimpleGeometryR**> CGLogicPuzzleLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGLogicPuzzleLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (int32_t i = 0; i < GetPieceCount(); ++i)
         slots.push_back(&PeekPiece(i)->m_pGeometry);
     return slots;
@@ -406,7 +406,7 @@ void CGLogicPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
         // A stored piece holds at least its presence word and its run-time record.
         count = r.ReadListCount(24);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            CGExpSimpleGeometryR* geometry = nullptr;
+            TRefPtr<CGExpSimpleGeometryR> geometry;
             const bool present = ReadGameGeometry(r, &geometry, renderer, createResources, u"piece geometry");
             if (!present) {
                 kept.push_back(false);
@@ -416,7 +416,6 @@ void CGLogicPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
             const bool drag = r.ReadInt32() != 0;
             kept.push_back(geometry != nullptr);
             if (Piece* piece = geometry ? AddPiece(geometry, defaultPos) : nullptr) piece->m_blDrag = drag;
-            ReleaseRef(geometry);
         }
         for (int32_t i = 0, k = 0; i < count && r.Ok(); ++i) {
             const CGVec3 cur = r.ReadVec3();

@@ -34,7 +34,7 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeometry = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
     CGVec3 m_vCurPos{};
     CGVec3 m_vDefaultPos{};
     bool m_blOnPlace = false;
@@ -120,7 +120,7 @@ private:
     // strict), or -1; target gets the snap target.
     int32_t FindNearPlace(CGLogicPuzzleElement* piece, CGVec3* target) const;
     void DrawPiece(CGERenderer* renderer, CGLogicPuzzleElement* piece, float alpha);
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     SGameResources Resources() override;
     void CheckIndexes(CGRecordReader& r);
 
@@ -131,7 +131,7 @@ private:
     int32_t m_nDraggedIndex = -1;
     CGVec3 m_vLastMouse{};
     CGPSInstanceArray m_arrPSInstances;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -49,8 +49,8 @@ bool CGMiniGameLevelObject::GetBoundingRect(CGRect* out, bool world) {
 }
 
 void CGMiniGameLevelObject::ReleaseServices() {
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
 }
 
 void CGMiniGameLevelObject::CleanUp() {
@@ -61,8 +61,8 @@ void CGMiniGameLevelObject::CleanUp() {
 
 void CGMiniGameLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::SetServices(renderer, sound);
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
 }
 
 // ---- Completion and commands ----
@@ -126,16 +126,17 @@ void CGMiniGameLevelObject::ReadTextureSize(CGERTexture* texture, float& width, 
     height = static_cast<float>(desc.Height);
 }
 
-bool CGMiniGameLevelObject::LoadGameSound(CGBassSound*& slot, const CGString& name) {
+bool CGMiniGameLevelObject::LoadGameSound(TRefPtr<CGBassSound>& slot, const CGString& name) {
     ReleaseGameSound(slot);
     if (!m_pSndManager || !name.HasText()) return false;
-    slot = m_pSndManager->GetSound(name.GetText(), kSoundOptionSample, kSoundGroupEffects);
+    slot = TRefPtr<CGBassSound>::Adopt(
+        m_pSndManager->GetSound(name.GetText(), kSoundOptionSample, kSoundGroupEffects));
     return slot != nullptr;
 }
 
-void CGMiniGameLevelObject::ReleaseGameSound(CGBassSound*& slot) {
+void CGMiniGameLevelObject::ReleaseGameSound(TRefPtr<CGBassSound>& slot) {
     if (slot && slot->IsPlaying()) slot->StopNow();
-    ReleaseRef(slot);
+    slot = nullptr;
 }
 
 void CGMiniGameLevelObject::PlayGameSound(CGBassSound* sound) {

@@ -28,6 +28,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_arrays.h"
 #include "engine/objects/level_object.h"
 
@@ -234,9 +235,9 @@ protected:
     CGERTexture* LoadGameTexture(const CGString& name);
     // Stops and releases slot, then gets the named sound (sample, effects group) when a sound
     // manager is set; true when a sound was obtained.
-    bool LoadGameSound(CGBassSound*& slot, const CGString& name);
+    bool LoadGameSound(TRefPtr<CGBassSound>& slot, const CGString& name);
     // Stops (when playing) and releases slot.
-    static void ReleaseGameSound(CGBassSound*& slot);
+    static void ReleaseGameSound(TRefPtr<CGBassSound>& slot);
     // Plays the sound from its start; nothing for null.
     static void PlayGameSound(CGBassSound* sound);
     // The level-0 pixel size of a texture into width and height; unchanged when it has none.
@@ -244,8 +245,8 @@ protected:
 
     // The hit depth adds the game rect's z to the position's.
     bool m_blHitDepthAddsRect = false;
-    CGERenderer* m_pRenderer = nullptr;    // counted
-    CGSndManager* m_pSndManager = nullptr; // counted
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
 
 private:
     void ReleaseServices();

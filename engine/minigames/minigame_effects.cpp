@@ -20,7 +20,7 @@ bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, C
 }
 
 bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
-                       const std::vector<CGExpSimpleGeometryR**>& geometries) {
+                       const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries) {
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter w(*second, method);
     for (CParticleSystem* system : systems)
@@ -30,7 +30,7 @@ bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector
 
 bool ReadEffectStream(CGFile* second, const char16_t* method,
                       const std::vector<TRefPtr<CParticleSystem>*>& systems,
-                      const std::vector<CGExpSimpleGeometryR**>& geometries, CGERenderer* renderer,
+                      const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries, CGERenderer* renderer,
                       int32_t flag) {
     if (!second || !second->IsOpen()) return true;
     CGRecordReader r(*second, method);
@@ -41,10 +41,8 @@ bool ReadEffectStream(CGFile* second, const char16_t* method,
 
 void SpawnParticleCopy(CGPSInstanceArray& running, CParticleSystem* prototype, const CGVec3& pos) {
     if (!prototype) return;
-    CParticleSystem* copy = prototype->Clone();
-    if (!copy) return;
-    running.Add(copy, pos, nullptr, false);
-    copy->Release();
+    auto copy = TRefPtr<CParticleSystem>::Adopt(prototype->Clone());
+    if (copy) running.Add(copy, pos, nullptr, false);
 }
 
 void SpawnSpriteAnimCopy(CGRunningSpriteAnimList& running, CGSpriteAnimation* prototype, const CGVec3& pos,

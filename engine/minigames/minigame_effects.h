@@ -34,10 +34,10 @@ bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, C
 // A state record's second stream after its version word: each particle system behind its presence
 // word, then each geometry slot behind its presence word. Nothing without an open stream.
 bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
-                       const std::vector<CGExpSimpleGeometryR**>& geometries);
+                       const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries);
 bool ReadEffectStream(CGFile* second, const char16_t* method,
                       const std::vector<TRefPtr<CParticleSystem>*>& systems,
-                      const std::vector<CGExpSimpleGeometryR**>& geometries, CGERenderer* renderer,
+                      const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries, CGERenderer* renderer,
                       int32_t flag);
 
 // A copy of the prototype (nothing for null) running once at pos, unnamed and not kept alive.
@@ -51,7 +51,7 @@ void SpriteAnimResources(CGSpriteAnimation* animation, CGERenderer* renderer, in
 
 // A game's device resources: its geometries, particle prototypes (null allowed) and running copies.
 struct SGameResources {
-    std::vector<CGExpSimpleGeometryR**> geometries;
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> geometries;
     std::vector<CParticleSystem*> prototypes;
     std::vector<CGPSInstanceArray*> running;
 };

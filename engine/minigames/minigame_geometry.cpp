@@ -124,31 +124,30 @@ void WriteGameGeometryRecord(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, 
     if (!w.GetFile() || !geometry->SaveAsData(w.GetFile())) w.Fail(step);
 }
 
-bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
-                      const char16_t* step) {
-    ReleaseRef(*slot);
+bool ReadGameGeometry(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slot, CGERenderer* renderer,
+                      bool build, const char16_t* step) {
+    *slot = nullptr;
     if (!r.ReadBool32() || !r.Ok()) return false;
     return ReadGameGeometryRecord(r, slot, renderer, build, step);
 }
 
-bool ReadGameGeometryRecord(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
-                            const char16_t* step) {
-    ReleaseRef(*slot);
+bool ReadGameGeometryRecord(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slot, CGERenderer* renderer,
+                            bool build, const char16_t* step) {
+    *slot = nullptr;
     if (!r.Ok()) return false;
-    CGExpGeometry* data = r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr;
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr);
     if (!data) {
         r.Fail(step);
         return false;
     }
-    *slot = CreateRenderGeometry(data, renderer, build);
-    ReleaseRef(data);
+    *slot = TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, build));
     return true;
 }
 
 bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
                          const char16_t* step) {
     return WriteStateStream(second, method, [&](CGRecordWriter& w) {
-        for (CGExpSimpleGeometryR** slot : slots)
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
             if (w.Ok()) WriteGameGeometry(w, *slot, step);
     });
 }
@@ -156,23 +155,23 @@ bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeome
 bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
                         CGERenderer* renderer, bool build, const char16_t* step) {
     return ReadStateStream(second, method, [&](CGRecordReader& r) {
-        for (CGExpSimpleGeometryR** slot : slots)
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
     });
 }
 
 void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (*slot) (*slot)->OnCreateResources(renderer, kind);
 }
 
 void FreeGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (*slot) (*slot)->OnReleaseResources(renderer, kind);
 }
 
 void BuildGeometries(const GameGeometrySlots& slots, CGERenderer* renderer) {
-    for (CGExpSimpleGeometryR** slot : slots)
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (*slot) (*slot)->Rebuild(renderer);
 }
 

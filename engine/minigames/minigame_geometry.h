@@ -2,6 +2,8 @@
 // the angle wrap of the turning pieces and the alignment test of stacked rings.
 #pragma once
 
+#include "engine/core/ref_counter.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -59,16 +61,16 @@ void WriteGameGeometry(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const 
 // data reads but cannot be built). A record that does not read (a class word other than 1, a cut)
 // fails r with the step: records carry no lengths, so nothing after it can be read. True when a
 // geometry record was present and read.
-bool ReadGameGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
-                      const char16_t* step);
+bool ReadGameGeometry(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slot, CGERenderer* renderer,
+                      bool build, const char16_t* step);
 
 // The geometry record alone, without the presence word (the geometry must exist), and its reader.
 void WriteGameGeometryRecord(CGRecordWriter& w, CGExpSimpleGeometryR* geometry, const char16_t* step);
-bool ReadGameGeometryRecord(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, bool build,
-                            const char16_t* step);
+bool ReadGameGeometryRecord(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slot, CGERenderer* renderer,
+                            bool build, const char16_t* step);
 
 // A game's geometry slots in record order (an empty slot holds null).
-using GameGeometrySlots = std::vector<CGExpSimpleGeometryR**>;
+using GameGeometrySlots = std::vector<TRefPtr<CGExpSimpleGeometryR>*>;
 
 // The geometries of a state record's second stream, after its version word: per slot a presence
 // word and the record. Nothing without an open stream; false when writing or reading failed.

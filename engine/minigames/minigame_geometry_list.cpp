@@ -11,7 +11,7 @@
 namespace DI20 {
 
 void CGGameGeometryList::Adopt(CGExpSimpleGeometryR* geometry) {
-    if (geometry) m_items.push_back(geometry);
+    if (geometry) m_items.push_back(TRefPtr<CGExpSimpleGeometryR>::Adopt(geometry));
 }
 
 bool CGGameGeometryList::Get(int32_t i, CEditParamValue& value) const {
@@ -23,28 +23,26 @@ bool CGGameGeometryList::Get(int32_t i, CEditParamValue& value) const {
 }
 
 bool CGGameGeometryList::Set(int32_t i, const CEditParamValue& value) {
-    CEditParams* object = value.m_nType == EPT_OBJECT ? value.GetObject() : nullptr;
+    const auto object =
+        TRefPtr<CEditParams>::Adopt(value.m_nType == EPT_OBJECT ? value.GetObject() : nullptr);
     if (object && object->GetClassID() == kGameGeometryClassID && i >= 0) {
-        auto* geometry = static_cast<CGExpSimpleGeometryR*>(object);
+        auto* geometry = static_cast<CGExpSimpleGeometryR*>(object.Get());
         if (i < Count()) {
-            AssignRef(m_items[static_cast<size_t>(i)], geometry);
+            m_items[static_cast<size_t>(i)].Reset(geometry);
         } else {
-            geometry->AddRef();
-            m_items.push_back(geometry);
+            m_items.emplace_back(geometry);
         }
     }
-    ReleaseRef(object);
     return true;
 }
 
 int32_t CGGameGeometryList::AddEmpty() {
-    m_items.push_back(new CGExpSimpleGeometryR());
+    m_items.push_back(TRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR()));
     return Count() - 1;
 }
 
 bool CGGameGeometryList::Remove(int32_t i) {
     if (i < 0 || i >= Count()) return false;
-    ReleaseRef(m_items[static_cast<size_t>(i)]);
     m_items.erase(m_items.begin() + i);
     return true;
 }
@@ -56,13 +54,14 @@ bool CGGameGeometryList::Swap(int32_t i, int32_t j) {
 }
 
 void CGGameGeometryList::Clear() {
-    for (CGExpSimpleGeometryR*& geometry : m_items)
-        ReleaseRef(geometry);
+    // Released first to last.
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_items)
+        geometry = nullptr;
     m_items.clear();
 }
 
 void CGGameGeometryList::AppendSlots(GameGeometrySlots& slots) {
-    for (CGExpSimpleGeometryR*& geometry : m_items)
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_items)
         slots.push_back(&geometry);
 }
 

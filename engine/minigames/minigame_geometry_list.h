@@ -36,7 +36,7 @@ public:
     void AppendSlots(GameGeometrySlots& slots);
 
 private:
-    std::vector<CGExpSimpleGeometryR*> m_items; // counted
+    std::vector<TRefPtr<CGExpSimpleGeometryR>> m_items;
 };
 
 } // namespace DI20

@@ -26,29 +26,29 @@ CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* rendere
     return system;
 }
 
-void ReadGameParticles(CGRecordReader& r, CParticleSystem** slot, CGERenderer* renderer, bool build,
+void ReadGameParticles(CGRecordReader& r, TRefPtr<CParticleSystem>* slot, CGERenderer* renderer, bool build,
                        const char16_t* step) {
-    ReleaseRef(*slot);
-    *slot = ReadParticleSystemField(r, renderer, build ? 1 : 0, true, step);
+    *slot = nullptr;
+    *slot = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemField(r, renderer, build ? 1 : 0, true, step));
 }
 
 void ReleaseParticles(const GameParticleSlots& slots) {
-    for (CParticleSystem** slot : slots)
-        ReleaseRef(*slot);
+    for (TRefPtr<CParticleSystem>* slot : slots)
+        *slot = nullptr;
 }
 
 void RecreateParticles(const GameParticleSlots& slots, int32_t kind) {
-    for (CParticleSystem** slot : slots)
+    for (TRefPtr<CParticleSystem>* slot : slots)
         if (*slot) (*slot)->OnRecreateResources(kind);
 }
 
 void FreeParticles(const GameParticleSlots& slots, int32_t kind) {
-    for (CParticleSystem** slot : slots)
+    for (TRefPtr<CParticleSystem>* slot : slots)
         if (*slot) (*slot)->OnFreeResources(kind);
 }
 
 void BuildParticles(const GameParticleSlots& slots) {
-    for (CParticleSystem** slot : slots)
+    for (TRefPtr<CParticleSystem>* slot : slots)
         if (*slot) (*slot)->CreateResources();
 }
 

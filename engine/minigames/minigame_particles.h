@@ -17,7 +17,7 @@ class CGRecordReader;
 class CGRecordWriter;
 
 // A game's particle-system slots in record order (an empty slot holds null).
-using GameParticleSlots = std::vector<CParticleSystem**>;
+using GameParticleSlots = std::vector<TRefPtr<CParticleSystem>*>;
 
 // Writes a presence word and, for a system, its record.
 void WriteGameParticles(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
@@ -28,7 +28,7 @@ CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* rendere
                                          bool reset, const char16_t* step);
 // Reads a presence word and, when set, a system into *slot (the old one released) and resets it.
 // A record that does not read (an unknown type word, a cut) fails r with the step.
-void ReadGameParticles(CGRecordReader& r, CParticleSystem** slot, CGERenderer* renderer, bool build,
+void ReadGameParticles(CGRecordReader& r, TRefPtr<CParticleSystem>* slot, CGERenderer* renderer, bool build,
                        const char16_t* step);
 // The same field of the games that name no step: "particle system".
 inline void WriteGameEffect(CGRecordWriter& w, CParticleSystem* system) {

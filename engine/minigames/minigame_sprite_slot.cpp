@@ -5,6 +5,8 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/sprite_animation.h"
 
+#include <utility>
+
 namespace DI20 {
 
 void WriteGameAnimation(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step) {
@@ -13,17 +15,16 @@ void WriteGameAnimation(CGRecordWriter& w, CGSpriteAnimation* animation, const c
     if (!w.GetFile() || !SaveSpriteAnimation(*w.GetFile(), animation)) w.Fail(step);
 }
 
-void ReadGameAnimation(CGRecordReader& r, CGSpriteAnimation** slot, CGERenderer* renderer,
+void ReadGameAnimation(CGRecordReader& r, TRefPtr<CGSpriteAnimation>* slot, CGERenderer* renderer,
                        CGSndManager* sound, bool build, const char16_t* step) {
-    ReleaseRef(*slot);
+    *slot = nullptr;
     if (!r.ReadBool32() || !r.Ok()) return;
-    auto* animation = new CGSpriteAnimation;
+    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     if (!r.GetFile() || !LoadSpriteAnimation(animation, *r.GetFile(), renderer, sound, build)) {
-        animation->Release();
         r.Fail(step);
         return;
     }
-    *slot = animation;
+    *slot = std::move(animation);
 }
 
 } // namespace DI20

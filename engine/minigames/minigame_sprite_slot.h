@@ -18,7 +18,7 @@ class CGSpriteAnimation;
 void WriteGameAnimation(CGRecordWriter& w, CGSpriteAnimation* animation, const char16_t* step);
 // Releases *slot, then reads a presence word and, when set, a new animation's record into *slot.
 // A record that does not read fails r with the step (records carry no lengths).
-void ReadGameAnimation(CGRecordReader& r, CGSpriteAnimation** slot, CGERenderer* renderer,
+void ReadGameAnimation(CGRecordReader& r, TRefPtr<CGSpriteAnimation>* slot, CGERenderer* renderer,
                        CGSndManager* sound, bool build, const char16_t* step);
 
 inline constexpr int32_t kGameAnimationClassID = 258;
@@ -37,9 +37,9 @@ constexpr CGParamRow GameAnimationRow(const char16_t* name, const char16_t* capt
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
             if (object && object->GetClassID() != kGameAnimationClassID) return false;
-            CGSpriteAnimation*& slot = static_cast<Owner*>(self)->*M;
+            TRefPtr<CGSpriteAnimation>& slot = static_cast<Owner*>(self)->*M;
             if (slot && slot != object) ClearSpriteAnimation(slot);
-            AssignRef(slot, static_cast<CGSpriteAnimation*>(object));
+            slot.Reset(static_cast<CGSpriteAnimation*>(object));
             return true;
         });
 }

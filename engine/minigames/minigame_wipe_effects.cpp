@@ -18,14 +18,13 @@ void CGWipeEffects::Stroke(float x, float y, float amount, CParticleSystem* burs
     if (m_fBurstTimer <= 0.0f) {
         m_fBurstTimer = burstDelay;
         if (burst && m_fAmount > 0.0f) {
-            if (CParticleSystem* copy = burst->Clone()) {
+            if (const auto copy = TRefPtr<CParticleSystem>::Adopt(burst->Clone())) {
                 if (m_fAmount < 1.0f) {
                     if (m_fAmount < kLeastBurst) m_fAmount = kLeastBurst;
                     copy->SetParticleCount(
                         TruncToInt32(static_cast<float>(copy->GetParticleCount()) * m_fAmount));
                 }
                 m_arrBursts.Add(copy, CGVec3{x, y, 0.0f}, nullptr, false);
-                copy->Release();
             }
             m_fAmount = 0.0f;
         }

@@ -112,7 +112,8 @@ void CGOrboxPuzzleLevelObject::ClearBoard() {
 bool CGOrboxPuzzleLevelObject::LoadSounds() {
     ReleaseGameSound(m_pSound);
     if (PeekSoundManager() && m_strSndFilename.HasText())
-        m_pSound = PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup);
+        m_pSound = TRefPtr<CGBassSound>::Adopt(
+            PeekSoundManager()->GetSound(m_strSndFilename.GetText(), kLoopingSample, kEffectsGroup));
     const bool reset = LoadGameSound(m_pResetSound, m_strSndResetFilename);
     return m_pSound && reset;
 }
@@ -328,9 +329,9 @@ void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(e ? e->m_nBorderMask : 0);
     }
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             WriteGameParticles(w, *slot, u"particle system");
     }
     w.WriteString(m_strSndFilename);
@@ -348,19 +349,18 @@ void CGOrboxPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     m_arrPuzzle.ReleaseAll();
     const int32_t count = r.ReadListCount(kElementBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* e = new CGOrboxPuzzleElement();
+        const auto e = TRefPtr<CGOrboxPuzzleElement>::Adopt(new CGOrboxPuzzleElement());
         e->m_blUp = r.ReadBool32();
         e->m_blDown = r.ReadBool32();
         e->m_blLeft = r.ReadBool32();
         e->m_blRight = r.ReadBool32();
         e->m_nBorderMask = r.ReadInt32();
         m_arrPuzzle.AppendRef(e);
-        e->Release();
     }
     if (!state) {
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
     }
     r.ReadString(m_strSndFilename);

@@ -87,10 +87,10 @@ public:
     int32_t m_nEndPointID = -1;
     float m_fSpeed = 0.0f;
     TRefArray<CGOrboxPuzzleElement> m_arrPuzzle;
-    CGExpSimpleGeometryR* m_pGeomMarker = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeomArrow = nullptr;  // counted; points to +x
-    CGExpSimpleGeometryR* m_pGeomBar = nullptr;    // counted; a vertical wall
-    CGExpSimpleGeometryR* m_pGeomCorner = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomMarker;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomArrow; // points to +x
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomBar;   // a vertical wall
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomCorner;
 
 protected:
     ~CGOrboxPuzzleLevelObject() override;

@@ -36,8 +36,8 @@ float RandomIn(float range) {
 // ---- Pieces ----
 
 Piece::~CGPuzzleElement() {
-    ReleaseRef(m_pGeometry);
-    ReleaseRef(m_pOverGeometry);
+    m_pGeometry = nullptr;
+    m_pOverGeometry = nullptr;
 }
 
 CGMatrix Piece::Turn(CGExpSimpleGeometryR* geometry) const {
@@ -124,7 +124,7 @@ bool CGPuzzleLevelObject::LoadSounds() {
 
 Piece* CGPuzzleLevelObject::AddPiece(CGExpSimpleGeometryR* geometry) {
     auto piece = TRefPtr<Piece>::Adopt(new Piece());
-    AssignRef(piece->m_pGeometry, geometry);
+    piece->m_pGeometry.Reset(geometry);
     return m_arrPuzzle.AppendRef(piece.Get()) ? piece.Get() : nullptr;
 }
 
@@ -332,8 +332,8 @@ bool CGPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<CGExpSimpleGeometryR**> CGPuzzleLevelObject::GeometrySlots() {
-    std::vector<CGExpSimpleGeometryR**> slots;
+std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGPuzzleLevelObject::GeometrySlots() {
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
     for (int32_t i = 0; i < GetPieceCount(); ++i)
         slots.insert(slots.end(), {&PeekPiece(i)->m_pGeometry, &PeekPiece(i)->m_pOverGeometry});
     return slots;

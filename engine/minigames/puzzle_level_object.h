@@ -45,8 +45,8 @@ public:
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
 
-        CGExpSimpleGeometryR* m_pGeometry = nullptr;     // counted
-        CGExpSimpleGeometryR* m_pOverGeometry = nullptr; // counted
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
         CGVec3 m_vDefaultPos{};
         int32_t m_nDefaultAngle = 0;
         CGVec3 m_vOffset{};
@@ -121,7 +121,7 @@ private:
     void SortByDepth();
     void BringToFront(int32_t index);
     void Drop();
-    std::vector<CGExpSimpleGeometryR**> GeometrySlots();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     SGameResources Resources() override;
 
     TRefArray<CGPuzzleElement> m_arrPuzzle;
@@ -130,7 +130,7 @@ private:
     CGVec3 m_vLastMouse{};
     int32_t m_nToPlace = 0;
     CGPSInstanceArray m_arrPS;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

@@ -25,7 +25,7 @@ using CBrickType = CGReleaseBrickLevelObject::CBrickType;
 
 CBrickType::~CBrickType() {
     if (m_pGeom) m_pGeom->Clear();
-    ReleaseRef(m_pGeom);
+    m_pGeom = nullptr;
 }
 
 constinit const CGParamRow CBrickType::s_paramRows[] = {
@@ -62,11 +62,11 @@ CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject() {
-    ReleaseRef(m_pDragged);
+    m_pDragged = nullptr;
 }
 
 void CGReleaseBrickLevelObject::ClearBoard() {
-    ReleaseRef(m_pDragged);
+    m_pDragged = nullptr;
     m_arrBicks.ReleaseAll();
     m_arrBickPalette.ReleaseAll();
 }
@@ -83,7 +83,7 @@ int32_t CGReleaseBrickLevelObject::AddBrickType(int32_t length, CGExpSimpleGeome
     if (index < 0) return -1;
     CBrickType* type = m_arrBickPalette.GetAt(static_cast<uint32_t>(index));
     type->m_nLength = length;
-    AssignRef(type->m_pGeom, geometry);
+    type->m_pGeom.Reset(geometry);
     return index;
 }
 
@@ -185,7 +185,7 @@ void CGReleaseBrickLevelObject::EndDrag() {
     if (!m_pDragged) return;
     ApplyDrag();
     m_pDragged->m_fCellPosDelta = 0.0f;
-    ReleaseRef(m_pDragged);
+    m_pDragged = nullptr;
 }
 
 void CGReleaseBrickLevelObject::CheckWin() {
@@ -226,7 +226,7 @@ bool CGReleaseBrickLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     }
     if (b != m_pDragged && b->m_blWantUI && b->m_blVisible && RunInGrid(*b)) {
         EndDrag();
-        AssignRef(m_pDragged, b);
+        m_pDragged.Reset(b);
     }
     m_fLastX = x;
     m_fLastY = y;
@@ -377,12 +377,12 @@ bool CGReleaseBrickLevelObject::RemoveArrayElement(const char16_t* name, int32_t
     // The dragged brick goes with its element.
     if (IsBricks(name) && index >= 0 && static_cast<uint32_t>(index) < m_arrBicks.GetCount() &&
         m_arrBicks.GetAt(static_cast<uint32_t>(index)) == m_pDragged)
-        ReleaseRef(m_pDragged);
+        m_pDragged = nullptr;
     return CGMiniGameLevelObject::RemoveArrayElement(name, index);
 }
 
 bool CGReleaseBrickLevelObject::ClearArray(const char16_t* name) {
-    if (IsBricks(name)) ReleaseRef(m_pDragged);
+    if (IsBricks(name)) m_pDragged = nullptr;
     return CGMiniGameLevelObject::ClearArray(name);
 }
 
@@ -456,18 +456,17 @@ void CGReleaseBrickLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_nFinishCellY = r.ReadInt32();
     r.ReadString(m_strSndFilename);
     r.ReadString(m_strSndResetFilename);
-    ReleaseRef(m_pDragged);
+    m_pDragged = nullptr;
     m_arrBickPalette.ReleaseAll();
     m_arrBicks.ReleaseAll();
     auto readPalette = [&] {
         // A type holds its length and (in the level record) a presence word.
         const int32_t count = r.ReadListCount(state ? 4 : 8);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            auto* type = new CBrickType();
+            const auto type = TRefPtr<CBrickType>::Adopt(new CBrickType());
             type->m_nLength = r.ReadInt32();
             if (!state) ReadGameGeometry(r, &type->m_pGeom, renderer, createResources, u"brick geometry");
             m_arrBickPalette.AppendRef(type);
-            type->Release();
         }
     };
     if (!state) readPalette();

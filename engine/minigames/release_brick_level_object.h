@@ -28,7 +28,7 @@ public:
         static const CGParamTable s_paramTable;
 
         int32_t m_nLength = 0;
-        CGExpSimpleGeometryR* m_pGeom = nullptr; // counted; drawn centred on the brick
+        TRefPtr<CGExpSimpleGeometryR> m_pGeom; // drawn centred on the brick
 
     protected:
         ~CBrickType() override;
@@ -128,7 +128,7 @@ private:
     bool BrickFits(const CBrick& brick, int32_t x, int32_t y) const;
     static bool IsBricks(const char16_t* name);
 
-    CBrick* m_pDragged = nullptr; // counted
+    TRefPtr<CBrick> m_pDragged;
     float m_fLastX = 0.0f;
     float m_fLastY = 0.0f;
 };

@@ -292,7 +292,7 @@ void CGSokobanPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         return;
     }
     WriteEnvGeometries(w, m_arrGeometries, u"env geometry");
-    for (CParticleSystem** slot : ParticleSlots())
+    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
         WriteGameParticles(w, *slot, u"particle system");
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
@@ -317,7 +317,7 @@ void CGSokobanPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
         m_blShowCursor = r.ReadBool8();
     } else {
         ReadEnvGeometries(r, m_arrGeometries, renderer, createResources, u"env geometry");
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
         r.ReadString(m_strSndFilename);
         r.ReadString(m_strSndResetFilename);

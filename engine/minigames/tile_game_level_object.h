@@ -15,7 +15,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-template <class Tile, CGExpSimpleGeometryR* Tile::*Main>
+template <class Tile, TRefPtr<CGExpSimpleGeometryR> Tile::*Main>
 class TTileGameLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
     enum : int32_t {
@@ -26,7 +26,7 @@ public:
 
     // The flags and the properties stay.
     void CleanUp() override {
-        for (CGBassSound*& sound : m_pSounds)
+        for (TRefPtr<CGBassSound>& sound : m_pSounds)
             ReleaseGameSound(sound);
         CleanUpKeepingFlags();
     }
@@ -54,7 +54,7 @@ public:
     // Appends a tile with the main geometry (a reference added); the tile, or null.
     Tile* AddTile(CGExpSimpleGeometryR* geometry) {
         auto tile = TRefPtr<Tile>::Adopt(new Tile());
-        AssignRef(tile.Get()->*Main, geometry);
+        (tile.Get()->*Main).Reset(geometry);
         return m_arrTiles.AppendRef(tile.Get()) ? tile.Get() : nullptr;
     }
     int32_t GetTileCount() const { return static_cast<int32_t>(m_arrTiles.GetCount()); }
@@ -84,7 +84,7 @@ protected:
     void PlaySound(int32_t which) { PlayGameSound(m_pSounds[which]); }
 
     TRefArray<Tile> m_arrTiles;
-    CGBassSound* m_pSounds[3] = {}; // counted
+    TRefPtr<CGBassSound> m_pSounds[3];
 };
 
 } // namespace DI20

@@ -11,7 +11,7 @@ CGTripletsRowBase::CGTripletsRowBase(const char16_t* idPrefix) : CGMiniGameLevel
 }
 
 CGTripletsRowBase::~CGTripletsRowBase() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 void CGTripletsRowBase::ResetPlaces() {
@@ -112,13 +112,13 @@ bool CGTripletsRowBase::Render(CGERenderer* renderer) {
 
 bool CGTripletsRowBase::CreateResources() {
     ReleaseTextures();
-    m_pTexture = LoadGameTexture(m_strTexFilename);
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
     if (m_pTexture) m_vTexUV = m_pTexture->GetUVScale();
     return m_pTexture != nullptr;
 }
 
 void CGTripletsRowBase::ReleaseTextures() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 void CGTripletsRowBase::WritePlaces(CGRecordWriter& w) const {

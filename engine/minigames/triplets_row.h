@@ -57,7 +57,7 @@ protected:
 
     SPlace m_aPlaces[kPlaces];
     int32_t m_nHoverPlace = -1;
-    CGERTexture* m_pTexture = nullptr; // counted
+    TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vTexUV{1.0f, 1.0f};
 };
 

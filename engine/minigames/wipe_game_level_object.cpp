@@ -17,24 +17,24 @@ CGWipeGameLevelObject::~CGWipeGameLevelObject() {
 }
 
 void CGWipeGameLevelObject::ReleaseWipeResources() {
-    ReleaseRef(m_pEffectPS);
+    m_pEffectPS = nullptr;
     ReleaseGameSound(m_pSound);
     ReleasePointerPicture();
     m_Effects.GetBursts().Clear();
 }
 
 void CGWipeGameLevelObject::SetEffectPS(CParticleSystem* system) {
-    AssignRef(m_pEffectPS, system);
+    m_pEffectPS.Reset(system);
 }
 
 void CGWipeGameLevelObject::LoadPointerPicture() {
     if (!m_pRenderer) return;
-    if (!m_pPointer) m_pPointer = LoadGameTexture(m_strCursorFilename);
+    if (!m_pPointer) m_pPointer = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strCursorFilename));
     MeasurePenPicture(m_pPointer, m_rcPointer, m_vPointerUV);
 }
 
 void CGWipeGameLevelObject::ReleasePointerPicture() {
-    ReleaseRef(m_pPointer);
+    m_pPointer = nullptr;
 }
 
 void CGWipeGameLevelObject::DrawPointerPicture(CGERenderer* renderer, float alpha) {
@@ -95,7 +95,7 @@ bool CGWipeGameLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer*
     if (!CGMiniGameLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     if (second && second->IsOpen()) {
         CGRecordReader s(*second, RecordNames().szLoadState);
-        m_pEffectPS = ReadGameEffect(s, renderer, flag != 0, true);
+        m_pEffectPS = TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, flag != 0, true));
         if (s.Ok()) ReadStateObject(s, renderer, flag != 0);
         if (!s.Ok()) {
             ReleaseGameObjects();

@@ -5,6 +5,7 @@
 // The completion value and the share are fractions, shown in percent by the editor.
 #pragma once
 
+#include "engine/media/bass_sound.h"
 #include "engine/minigames/mini_game.h"
 #include "engine/minigames/minigame_particles.h"
 #include "engine/minigames/minigame_wipe_effects.h"
@@ -50,7 +51,7 @@ public:
     float m_fPSEffectDelay = 0.1f;
     float m_fSndEffectDelay = 0.5f;
     CGString m_strSndFilename;
-    CParticleSystem* m_pEffectPS = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pEffectPS;
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;
@@ -83,12 +84,12 @@ protected:
     bool m_blPointerShown = false;
     CGVec2 m_vMouse;
     CGWipeEffects m_Effects;
-    CGBassSound* m_pSound = nullptr; // counted
+    TRefPtr<CGBassSound> m_pSound;
 
 private:
     void StorePoint(float x, float y, bool shown);
 
-    CGERTexture* m_pPointer = nullptr; // counted
+    TRefPtr<CGERTexture> m_pPointer;
     CGRect m_rcPointer;
     CGVec2 m_vPointerUV;
 };

@@ -153,12 +153,12 @@ const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNam
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true);
     if (!state)
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"tile geometry");
     WriteCells(w, m_arrCurCells);
     WriteCells(w, m_arrInitCells);
     if (!state)
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             WriteGameParticles(w, *slot, u"particle system");
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
@@ -169,12 +169,12 @@ void CGXInvertPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     ReadBoardHead(r, true);
     ClearHover();
     if (!state)
-        for (CGExpSimpleGeometryR** slot : GeometrySlots())
+        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"tile geometry");
     ReadCells(r, m_arrCurCells, u"current cells");
     ReadCells(r, m_arrInitCells, u"initial cells");
     if (!state)
-        for (CParticleSystem** slot : ParticleSlots())
+        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
             if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
     r.ReadString(m_strSndFilename);
     r.ReadString(m_strSndResetFilename);

@@ -45,9 +45,9 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGExpSimpleGeometryR* m_pGeomPopTile = nullptr;          // counted
-    CGExpSimpleGeometryR* m_pGeomSelectedPopTile = nullptr;  // counted
-    CGExpSimpleGeometryR* m_pGeomSelectedNormTile = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomPopTile;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomSelectedPopTile;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeomSelectedNormTile;
 
 protected:
     ~CGXInvertPuzzleLevelObject() override;

@@ -24,4 +24,15 @@ void DropEventArray(CGEventArray*& events) {
     ReleaseRef(events);
 }
 
+void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGEventArray>& events) {
+    CGEventArray* held = events.Detach();
+    ReadEventArrayRecord(r, file, held);
+    events = TRefPtr<CGEventArray>::Adopt(held);
+}
+
+void DropEventArray(TRefPtr<CGEventArray>& events) {
+    CGEventArray* held = events.Detach();
+    DropEventArray(held);
+}
+
 } // namespace DI20

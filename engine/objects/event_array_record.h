@@ -2,6 +2,8 @@
 // when present, the array's record.
 #pragma once
 
+#include "engine/core/ref_counter.h"
+
 namespace DI20 {
 
 class CGEventArray;
@@ -14,5 +16,8 @@ void WriteEventArrayRecord(CGRecordWriter& w, CGFile& file, CGEventArray* events
 void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, CGEventArray*& events);
 // Empties and releases the array held in the slot.
 void DropEventArray(CGEventArray*& events);
+// The same over a held slot.
+void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGEventArray>& events);
+void DropEventArray(TRefPtr<CGEventArray>& events);
 
 } // namespace DI20

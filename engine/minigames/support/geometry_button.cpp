@@ -4,8 +4,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/held_geometry_slots.h"
 #include "engine/minigames/minigame_geometry.h"
-#include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -17,20 +17,18 @@ constexpr int32_t kButtonRecordVersion = 1;
 
 bool CGButton::SetGeometry(int32_t state, CGExpSimpleGeometryR* geometry) {
     if (static_cast<uint32_t>(state) >= State_Count) return false;
-    AssignRef(m_pGeometries[state], geometry);
+    m_pGeometries[state].Reset(geometry);
     return true;
 }
 
 CGExpSimpleGeometryR* CGButton::GetGeometry(int32_t state) {
     if (static_cast<uint32_t>(state) >= State_Count) return nullptr;
-    CGExpSimpleGeometryR* geometry = m_pGeometries[state];
-    if (geometry) geometry->AddRef();
-    return geometry;
+    return m_pGeometries[state].NewRef();
 }
 
 void CGButton::Clear() {
-    for (CGExpSimpleGeometryR*& geometry : m_pGeometries)
-        ReleaseRef(geometry);
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_pGeometries)
+        geometry = nullptr;
     m_vPos = CGVec3{};
     m_nState = State_Normal;
 }
@@ -62,7 +60,7 @@ bool CGButton::HitTest(float x, float y, float* depth) {
 bool CGButton::GetBoundingRect(CGRect* out) {
     if (!out) return false;
     *out = CGRect{};
-    scene_control::UnionOfGeometryRects(m_pGeometries, State_Count, Translation(), *out);
+    UnionOfHeldGeometryRects(m_pGeometries, State_Count, Translation(), *out);
     return true;
 }
 
@@ -123,12 +121,12 @@ void CGButton::PrecacheResources(CGERenderer* renderer) {
 
 void CGButton::WriteGeometries(CGRecordWriter& w, CGFile& file) {
     w.WriteInt32(kButtonRecordVersion);
-    scene_control::WriteGeometries(w, file, m_pGeometries, State_Count);
+    WriteHeldGeometries(w, file, m_pGeometries, State_Count);
 }
 
 void CGButton::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, int32_t flag) {
     r.ReadInt32(); // the version is not tested
-    scene_control::ReadGeometries(r, m_pGeometries, State_Count, renderer, flag);
+    ReadHeldGeometries(r, m_pGeometries, State_Count, renderer, flag);
 }
 
 bool CGButton::Save(CGFile& file) {
@@ -136,7 +134,7 @@ bool CGButton::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGButton::Save");
     w.WriteInt32(kButtonRecordVersion);
     w.WriteVec3(m_vPos);
-    scene_control::WriteGeometries(w, file, m_pGeometries, State_Count);
+    WriteHeldGeometries(w, file, m_pGeometries, State_Count);
     return w.Ok();
 }
 
@@ -145,7 +143,7 @@ bool CGButton::Load(CGFile& file, CGERenderer* renderer, int32_t flag) {
     CGRecordReader r(file, u"CGButton::Load");
     r.ReadInt32(); // the version is not tested
     m_vPos = r.ReadVec3();
-    scene_control::ReadGeometries(r, m_pGeometries, State_Count, renderer, flag);
+    ReadHeldGeometries(r, m_pGeometries, State_Count, renderer, flag);
     return r.Ok();
 }
 
@@ -187,10 +185,10 @@ void WriteGameButton(CGRecordWriter& w, CGButton* button, const char16_t* step) 
     if (!w.GetFile() || !button->Save(*w.GetFile())) w.Fail(step);
 }
 
-void ReadGameButton(CGRecordReader& r, CGButton** slot, CGERenderer* renderer, int32_t flag,
+void ReadGameButton(CGRecordReader& r, TRefPtr<CGButton>* slot, CGERenderer* renderer, int32_t flag,
                     const char16_t* step) {
     if (!r.ReadBool32() || !r.Ok()) return;
-    if (!*slot) *slot = new CGButton();
+    if (!*slot) *slot = TRefPtr<CGButton>::Adopt(new CGButton());
     (*slot)->Clear();
     if (!r.GetFile() || !(*slot)->Load(*r.GetFile(), renderer, flag)) r.Fail(step);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/param_rows.h"
 
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/render/exp_geometry_r.h"
 
 #include <cstdint>
 
@@ -83,7 +84,7 @@ public:
     static const CGParamTable s_paramTable;
 
     CGVec3 m_vPos;
-    CGExpSimpleGeometryR* m_pGeometries[State_Count] = {}; // counted, by state
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometries[State_Count]; // by state
 
 protected:
     ~CGButton() override { Clear(); }
@@ -101,7 +102,7 @@ private:
 void WriteGameButton(CGRecordWriter& w, CGButton* button, const char16_t* step);
 // Reads the presence word; when set, creates *slot when empty, clears it and loads the record into
 // it (a record that does not read fails r with the step). A zero word leaves *slot as it is.
-void ReadGameButton(CGRecordReader& r, CGButton** slot, CGERenderer* renderer, int32_t flag,
+void ReadGameButton(CGRecordReader& r, TRefPtr<CGButton>* slot, CGERenderer* renderer, int32_t flag,
                     const char16_t* step);
 
 } // namespace DI20

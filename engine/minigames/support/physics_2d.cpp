@@ -193,22 +193,22 @@ bool CGGamePhysics2DObjectLink::Load(CGFile& file) {
 }
 
 void CGGamePhysics2DObjectLink::ReleaseLinks() {
-    ReleaseRef(m_pEndA);
-    ReleaseRef(m_pEndB);
+    m_pEndA = nullptr;
+    m_pEndB = nullptr;
     m_contacts.clear();
 }
 
 void CGGamePhysics2DObjectLink::SetEndA(CGGamePhysics2DObjectMaterialPoint* body) {
-    ReleaseRef(m_pEndA);
+    m_pEndA = nullptr;
     if (!body) return;
-    AssignRef(m_pEndA, body);
+    m_pEndA.Reset(body);
     m_nEndAID = body->GetID();
 }
 
 void CGGamePhysics2DObjectLink::SetEndB(CGGamePhysics2DObjectMaterialPoint* body) {
-    ReleaseRef(m_pEndB);
+    m_pEndB = nullptr;
     if (!body) return;
-    AssignRef(m_pEndB, body);
+    m_pEndB.Reset(body);
     m_nEndBID = body->GetID();
 }
 

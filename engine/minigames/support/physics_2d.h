@@ -147,9 +147,9 @@ protected:
     float m_fWidth = 0.0f;
     std::vector<TRefPtr<CGGamePhysics2DObjectCircle>> m_contacts;
     int32_t m_nEndAID = -1;
-    CGGamePhysics2DObjectMaterialPoint* m_pEndA = nullptr;
+    TRefPtr<CGGamePhysics2DObjectMaterialPoint> m_pEndA;
     int32_t m_nEndBID = -1;
-    CGGamePhysics2DObjectMaterialPoint* m_pEndB = nullptr;
+    TRefPtr<CGGamePhysics2DObjectMaterialPoint> m_pEndB;
 };
 
 // The engine's time source: a monotonic counter in nanoseconds. The default reads the platform's

@@ -46,9 +46,9 @@ protected:
         Piece* kind = g->AddPaletteEntry(value, coin);
         kind->m_vPos = CGVec3{x, 300.0f, 0.0f};
         kind->m_fShiftByY = -5.0f;
-        AssignRef(kind->m_pNormalGeometry, Quad(0.0f, 0.0f, 10.0f));
-        AssignRef(kind->m_pOverGeometry, Quad(0.0f, 0.0f, 10.0f));
-        AssignRef(kind->m_pReceiverGeometry, Quad(0.0f, 0.0f, 5.0f));
+        kind->m_pNormalGeometry.Reset(Quad(0.0f, 0.0f, 10.0f));
+        kind->m_pOverGeometry.Reset(Quad(0.0f, 0.0f, 10.0f));
+        kind->m_pReceiverGeometry.Reset(Quad(0.0f, 0.0f, 5.0f));
         return kind;
     }
     Game* MakeGame(int32_t receivers = 5, bool coins = true) {
@@ -61,7 +61,7 @@ protected:
         }
         for (int32_t i = 0; i < receivers; ++i) {
             Receiver* r = g->AddReceiver();
-            AssignRef(r->m_pNormalGeometry, Quad(static_cast<float>(i) * 100.0f, 100.0f, 40.0f));
+            r->m_pNormalGeometry.Reset(Quad(static_cast<float>(i) * 100.0f, 100.0f, 40.0f));
             CEditParamValue on;
             on.m_nType = EPT_BOOL;
             on.m_blValue = true;
@@ -272,7 +272,7 @@ TEST_F(CashMachine, NotesFillRowsOfThreeAndAPieceAsWideAsTheReceiverLiesAtItsLef
 
     // A note as wide as the inner rectangle lands at its left edge in both modes.
     for (int32_t mode : {Game::SORT_RANDOM, Game::SORT_BY_THREE}) {
-        AssignRef(note->m_pReceiverGeometry, Quad(0.0f, 0.0f, 40.0f));
+        note->m_pReceiverGeometry.Reset(Quad(0.0f, 0.0f, 40.0f));
         g->m_nSortingMode = mode;
         g->InitGame();
         ASSERT_TRUE(Deposit(g, 10, 0));

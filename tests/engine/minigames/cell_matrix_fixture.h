@@ -26,17 +26,14 @@ protected:
         return renderfix::MakeQuadGeometry(Renderer(), spec);
     }
     // Hands a new tile to a counted slot.
-    void GiveTile(CGExpSimpleGeometryR*& slot, float half = 4.0f) {
-        CGExpSimpleGeometryR* tile = Tile(half);
-        AssignRef(slot, tile);
-        ReleaseRef(tile);
+    void GiveTile(TRefPtr<CGExpSimpleGeometryR>& slot, float half = 4.0f) {
+        slot = TRefPtr<CGExpSimpleGeometryR>::Adopt(Tile(half));
     }
     // Hands a new general particle system to a counted slot.
-    void GiveParticles(CParticleSystem*& slot) {
-        CParticleSystem* system = CreateParticleSystem(EPST_GENERAL, Renderer());
+    void GiveParticles(TRefPtr<CParticleSystem>& slot) {
+        auto system = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
         ASSERT_NE(system, nullptr);
-        AssignRef(slot, system);
-        ReleaseRef(system);
+        slot = std::move(system);
     }
     // Sets an int property (which runs what the property runs).
     void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {

@@ -231,8 +231,8 @@ TEST_F(ChainReaction, BothEffectsTravelInTheRecordAndUnknownEffectTypesAreRefuse
     Game* g = MakeGame(2);
     g->m_strSndFilename.Empty();
     g->m_strSndResetFilename.Empty();
-    g->m_pPSEffect = CreateParticleSystem(EPST_GENERAL, Renderer());
-    g->m_pPSSelectEffect = CreateParticleSystem(EPST_GENERAL, Renderer());
+    g->m_pPSEffect = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
+    g->m_pPSSelectEffect = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
     ASSERT_NE(g->m_pPSSelectEffect, nullptr);
     StartLevel();
     Tick(0.1f);

@@ -42,7 +42,7 @@ protected:
         spec.build = true;
         CGExpSimpleGeometryR* star = renderfix::MakeQuadGeometry(Renderer(), spec);
         for (Game::CStarType* type : {g->m_pMainStarExample, g->m_pSlaveStarExample}) {
-            AssignRef(type->m_pGeomNorm, star);
+            type->m_pGeomNorm.Reset(star);
             type->m_strTexWaveFilename.Assign(Picture("wave.png", 8, 8).c_str());
             type->SetServices(Renderer(), Sound());
         }

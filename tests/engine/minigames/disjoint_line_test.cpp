@@ -47,8 +47,10 @@ protected:
     void AddToken(DL& g, const char16_t* name, int32_t start, int32_t end, uint32_t colour) {
         DL::CControl& t = *g.Control(g.AddToken(start, end, colour));
         t.m_strID.Assign(name);
-        t.m_pGeomNorm = turningtest::Square(Renderer(), 10.0f, u"token");
-        t.m_pGeomSel = turningtest::Square(Renderer(), 10.0f, u"token_sel");
+        t.m_pGeomNorm =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"token"));
+        t.m_pGeomSel =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"token_sel"));
     }
     static int32_t Token(DL& g, const char16_t* name) {
         for (int32_t i = 0; i < g.GetControlCount(); ++i)

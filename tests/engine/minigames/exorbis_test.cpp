@@ -42,15 +42,15 @@ protected:
         Lay(*g, rows);
         g->SaveBeginMatrix();
         if (!m_square) m_square = turningtest::Square(Renderer(), 20.0f, u"end", 0.0f, 0.0f, 0.0f, true);
-        AssignRef(g->m_pGeomBall, turningtest::Square(Renderer(), 10.0f, u"ball", 0.0f, 0.0f, 0.0f, true));
+        g->m_pGeomBall.Reset(turningtest::Square(Renderer(), 10.0f, u"ball", 0.0f, 0.0f, 0.0f, true));
         g->m_pGeomBall->Release();
         for (const SBar& b : bars) {
             CGControl* c = g->AddControl();
             c->m_blLocation = b.horizontal;
             c->Place(b.row, b.col);
             c->m_nCount = b.count;
-            AssignRef(c->m_pGeomNorm_1, m_square);
-            AssignRef(c->m_pGeomNorm_2, m_square);
+            c->m_pGeomNorm_1.Reset(m_square);
+            c->m_pGeomNorm_2.Reset(m_square);
         }
         g->m_strMoveSndFilename.Assign(SoundFile("move.wav").c_str());
         g->LoadSounds();
@@ -482,8 +482,8 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
     EX* g = MakeGame({"o..", "..x"}, {{true, 0, 0, 2}, {false, 0, 2, 2}});
     for (int32_t i = 0; i < 2; ++i) {
         CGControl* c = g->PeekControl(i);
-        ReleaseRef(c->m_pGeomNorm_1);
-        ReleaseRef(c->m_pGeomNorm_2);
+        c->m_pGeomNorm_1 = nullptr;
+        c->m_pGeomNorm_2 = nullptr;
     }
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGGameExorbisLevelObject::Load");

@@ -41,9 +41,10 @@ protected:
     Game* MakeGame(int32_t centreRow = 3, int32_t start = 7, std::vector<int32_t> blocks = {13}) {
         auto* g = Place<Game>(10028, u"hex");
         g->SetPos(kCentre, kCentre, 0.0f);
-        for (CGExpSimpleGeometryR** slot : {&g->m_pHEXNormal, &g->m_pHEXOver, &g->m_pHEXBlock,
-                                            &g->m_pArrowGeometry, &g->m_pHEXCursor, &g->m_pHEXPainted})
-            *slot = Piece();
+        for (TRefPtr<CGExpSimpleGeometryR>* slot :
+             {&g->m_pHEXNormal, &g->m_pHEXOver, &g->m_pHEXBlock, &g->m_pArrowGeometry, &g->m_pHEXCursor,
+              &g->m_pHEXPainted})
+            *slot = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece());
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());
         g->ReloadSound();
         SetInt(g, u"m_nCenterRowBallsCount", centreRow);

@@ -26,9 +26,10 @@ protected:
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());
         g->m_strCantMoveSndEffectFilename.Assign(SoundFile("cant.wav").c_str());
         g->LoadSounds();
-        for (CGExpSimpleGeometryR** slot : {&g->m_pGeomPathBall, &g->m_pGeomCellOver, &g->m_pGeomCellFill,
-                                            &g->m_pGeomCellStatic, &g->m_pGeomPathStart, &g->m_pGeomPathEnd})
-            *slot = Piece();
+        for (TRefPtr<CGExpSimpleGeometryR>* slot :
+             {&g->m_pGeomPathBall, &g->m_pGeomCellOver, &g->m_pGeomCellFill, &g->m_pGeomCellStatic,
+              &g->m_pGeomPathStart, &g->m_pGeomPathEnd})
+            *slot = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece());
         return g;
     }
     // A built quad with a plain material, so that drawing it reaches the device.

@@ -33,7 +33,8 @@ protected:
         renderfix::QuadGeometrySpec spec;
         spec.rect = CGRect{-20.0f, -20.0f, 20.0f, 20.0f, 0.0f};
         spec.name = u"tile";
-        g->m_pTileGeometry = renderfix::MakeQuadGeometry(Renderer(), spec);
+        g->m_pTileGeometry =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(renderfix::MakeQuadGeometry(Renderer(), spec));
         for (int32_t i = 0; i < tiles; ++i) {
             auto* tile = new Tile();
             tile->m_vDefaultPos = CGVec3{400.0f + 50.0f * static_cast<float>(i % 3),
@@ -286,7 +287,7 @@ TEST_F(FourNumbers, EachLayStartsACopyOfTheEffectAndUnknownEffectTypesAreRefused
     Game* g = MakeGame();
     CParticleSystem* system = CreateParticleSystem(EPST_GENERAL, Renderer());
     ASSERT_NE(system, nullptr);
-    g->m_pPSEffect = system;
+    g->m_pPSEffect = TRefPtr<CParticleSystem>::Adopt(system);
     StartLevel();
     for (int32_t cell : {0, 1})
         Carry(ForCell(g, cell), Centre(g, cell).x, Centre(g, cell).y);

@@ -250,13 +250,14 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
 
 TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     CGGameMouseHoleLevelObject* g = MakeGame();
-    g->m_pCheeseGeometry = turningtest::Square(Renderer(), 10.0f, u"cheese");
+    g->m_pCheeseGeometry =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"cheese"));
     auto* animation = new CGSpriteAnimation;
     auto* frame = new CGSpriteAnimFrame;
     frame->m_fDelay = 0.1f;
     animation->m_arrFrames.AppendRef(frame);
     frame->Release();
-    g->m_pMouseRunAnim = animation;
+    g->m_pMouseRunAnim = TRefPtr<CGSpriteAnimation>::Adopt(animation);
     Send({u"up", u"up", u"up", u"up", u"left"});
     TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Chase; });
     ASSERT_EQ(MouseAt(g), std::make_pair(0, 1));

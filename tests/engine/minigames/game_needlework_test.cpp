@@ -16,12 +16,12 @@ protected:
         g->m_vPos = CGVec3{100.0f, 100.0f, 0.0f};
         g->m_nRowsCnt = g->m_nColsCnt = 3;
         const char16_t* names[] = {u"normal", u"over", u"xnormal", u"xover"};
-        CGExpSimpleGeometryR** slots[] = {&g->m_pNormal, &g->m_pOver, &g->m_pXNormal, &g->m_pXOver};
+        TRefPtr<CGExpSimpleGeometryR>* slots[] = {&g->m_pNormal, &g->m_pOver, &g->m_pXNormal, &g->m_pXOver};
         for (int i = 0; i < 4; ++i) {
             renderfix::QuadGeometrySpec spec;
             spec.name = names[i];
             spec.simpleMaterial = true;
-            *slots[i] = renderfix::MakeQuadGeometry(Renderer(), spec);
+            *slots[i] = TRefPtr<CGExpSimpleGeometryR>::Adopt(renderfix::MakeQuadGeometry(Renderer(), spec));
         }
         g->PrecacheResources(Renderer(), Sound());
         StartLevel();

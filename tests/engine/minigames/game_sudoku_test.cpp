@@ -32,7 +32,8 @@ protected:
         CGExpSimpleGeometryR* marker = turningtest::Square(Renderer(), 5.0f, u"marker");
         g->AddGeometry(true, marker);
         marker->Release();
-        g->m_pGeomCellOver = turningtest::Square(Renderer(), 30.0f, u"over");
+        g->m_pGeomCellOver =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 30.0f, u"over"));
         g->m_pOnCheckEventsFAIL->Append(EventFor(u"fail").Get());
         g->m_pOnCheckEventsOK->Append(EventFor(u"ok").Get());
         AddRec(*cur, u"fail");

@@ -43,9 +43,7 @@ protected:
         f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         f.Seek(0, SEEK_ORIGIN_BEGIN);
         CGRecordReader r(f, u"Owner::Load");
-        CGButton* slot = button.Detach();
-        ReadGameButton(r, &slot, Renderer(), 1, u"button");
-        button = TRefPtr<CGButton>::Adopt(slot);
+        ReadGameButton(r, &button, Renderer(), 1, u"button");
         const int32_t next = r.ReadInt32();
         if (sentinel) *sentinel = next;
         return r.Ok();

@@ -123,7 +123,7 @@ TEST_F(JpnMtrxBW, TogglesThatMeetTheCountsCompleteWhateverThePattern) {
         Game* g = MakeGame();
         StartLevel();
         // After the reset every non-zero clue shows the false marker: six of them.
-        g->m_pGeomMarkerFalse = Piece();
+        g->m_pGeomMarkerFalse = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece());
         EXPECT_EQ(DrawCalls().nQuads, 6) << p.szName;
         for (size_t i = 0; i < p.cells.size(); ++i) {
             EXPECT_FALSE(Done(g)) << p.szName;
@@ -214,7 +214,7 @@ TEST_F(JpnMtrxBW, PatternAndLockSurviveASavedGame) {
 TEST_F(JpnMtrxBW, NegativeCountsAndCellCountsOtherThanTheSizeAreRefused) {
     Game* g = MakeGame();
     g->m_strSndMoveFilename.Empty();
-    g->m_pGeomCell = Piece();
+    g->m_pGeomCell = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece());
     // The editor refuses a negative count and keeps the matrix.
     SetInt(g, u"m_nRows", -1, false);
     EXPECT_EQ(g->m_nRows, 3);

@@ -27,8 +27,8 @@ protected:
         g->LoadSounds();
         CGExpSimpleGeometryR* shirt = Square(u"shirt", 0.0f, 0.0f);
         CGExpSimpleGeometryR* over = Square(u"over", 0.0f, 0.0f);
-        AssignRef(g->m_pShirtGeometry, shirt);
-        AssignRef(g->m_pOverGeometry, over);
+        g->m_pShirtGeometry.Reset(shirt);
+        g->m_pOverGeometry.Reset(over);
         ReleaseRef(shirt);
         ReleaseRef(over);
         g->m_pPSTileAppear = Particles();

@@ -27,7 +27,8 @@ protected:
         EXPECT_TRUE(SetInt(*g, u"m_nRows", rows));
         EXPECT_TRUE(SetInt(*g, u"m_nCols", cols));
         if (!m_square) m_square = turningtest::Square(Renderer(), 8.0f, u"arrow");
-        g->m_pGeomCellMovable = turningtest::Square(Renderer(), 20.0f, u"block");
+        g->m_pGeomCellMovable =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 20.0f, u"block"));
         for (int32_t k = 0; k < MB::Group_Count; ++k)
             g->PeekButton(k)->SetGeometry(CGButton::State_Normal, m_square);
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());

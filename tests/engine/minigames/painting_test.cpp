@@ -37,15 +37,15 @@ protected:
             const int32_t at = g->AddArrayElement(u"m_arrElements");
             CGPaintingElement* e = g->PeekElement(at);
             e->m_nPaintIndex = kTruePaint[i];
-            e->m_pGeometry = Square(kElementX[i], 50.0f);
+            e->m_pGeometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(Square(kElementX[i], 50.0f));
         }
         for (int32_t i = 0; i < 2; ++i) {
             const int32_t at = g->AddArrayElement(u"m_arrPaints");
             CGPaintData* p = g->PeekPaint(at);
             p->m_nPaintIndex = i;
             p->m_dwColor = kColour[i];
-            p->m_pPaintNormalGeometry = Square(kPaintX[i], 200.0f);
-            p->m_pPaintOverGeometry = Square(kPaintX[i], 200.0f);
+            p->m_pPaintNormalGeometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(Square(kPaintX[i], 200.0f));
+            p->m_pPaintOverGeometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(Square(kPaintX[i], 200.0f));
         }
         StartLevel();
         return g;
@@ -151,11 +151,11 @@ TEST_F(Painting, HoverPressAndPickingFollowTheLaterEntryAndElementsBeforePaints)
 
     // Overlaps: elements 0 and 1 both hold x 40 once element 1 sits at x 60; the later one wins,
     // and an element beats a paint placed under it.
-    ReleaseRef(g->PeekElement(1)->m_pGeometry);
-    g->PeekElement(1)->m_pGeometry = Square(60.0f, 50.0f);
+    g->PeekElement(1)->m_pGeometry = nullptr;
+    g->PeekElement(1)->m_pGeometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(Square(60.0f, 50.0f));
     EXPECT_EQ(g->PickElement(40.0f, 50.0f), 1);
-    ReleaseRef(g->PeekPaint(0)->m_pPaintNormalGeometry);
-    g->PeekPaint(0)->m_pPaintNormalGeometry = Square(50.0f, 50.0f);
+    g->PeekPaint(0)->m_pPaintNormalGeometry = nullptr;
+    g->PeekPaint(0)->m_pPaintNormalGeometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(Square(50.0f, 50.0f));
     TakePaint(1);
     EXPECT_EQ(g->GetSelectedPaintIndex(), 1);
     Click(kOrigin + 40.0f, kOrigin + 50.0f);

@@ -29,7 +29,8 @@ protected:
             b->m_fMaxVolume = capacity;
             b->m_fCurVolume = volume;
             b->m_vPos = CGVec2{x, 0.0f};
-            b->m_pGeom[0] = turningtest::Square(Renderer(), 20.0f, u"bottle");
+            b->m_pGeom[0] =
+                TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 20.0f, u"bottle"));
             x += 100.0f;
         }
         g->m_strSndPourFilename.Assign(SoundFile("pour.wav").c_str());
@@ -198,7 +199,7 @@ TEST_F(Pour, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     frame->m_fDelay = 0.1f;
     animation->m_arrFrames.AppendRef(frame);
     frame->Release();
-    g->m_pAnimOuttake = animation;
+    g->m_pAnimOuttake = TRefPtr<CGSpriteAnimation>::Adopt(animation);
     const std::pair<int32_t, int32_t> pours[] = {{2, 0}, {0, 1}, {1, 2}};
     for (const auto& [from, to] : pours)
         PourBetween(g, from, to);

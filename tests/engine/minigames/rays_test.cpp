@@ -469,7 +469,8 @@ TEST_F(Rays, RaysAndMarkersDrawAsTexturedLines) {
 
     // In edit mode a mirror shows its hit rectangle.
     auto* m = Place<Game>(10016, u"mirror");
-    m->AddBallType(Game::Kind_Mirror)->m_pGeomNorm = turningtest::Square(Renderer(), 20.0f, u"mirror");
+    m->AddBallType(Game::Kind_Mirror)->m_pGeomNorm =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 20.0f, u"mirror"));
     m->AddBall(0, 0, 0, 0);
     const int32_t plain = Draw();
     m->m_blEditMode = true;
@@ -479,8 +480,10 @@ TEST_F(Rays, RaysAndMarkersDrawAsTexturedLines) {
 TEST_F(Rays, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     Game* g = MakeGame(MainBoard());
     CBallType* simple = g->PeekBallType(P_Simple);
-    simple->m_pGeomNorm = turningtest::Square(Renderer(), 20.0f, u"ball");
-    simple->m_pGeomRaySource = turningtest::Square(Renderer(), 4.0f, u"source", 0.0f, -20.0f);
+    simple->m_pGeomNorm =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 20.0f, u"ball"));
+    simple->m_pGeomRaySource =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 4.0f, u"source", 0.0f, -20.0f));
     g->m_strSndRay.Assign(u"ray_snd");
     auto e = MakeEvent<CGCmdEvent>(EGLEID_CmdEvent, EGEFA_Current);
     g->PeekIncorrectEvents()->Append(e.Get());

@@ -42,14 +42,14 @@ protected:
             CGRotateKeys::CKeyHole* hole = g->AddHole();
             hole->m_vPos = CGVec2{100.0f * static_cast<float>(i) - 100.0f, -50.0f};
             hole->m_nKeyIndex = keyOf[i % 3];
-            hole->m_pGeomNorm = Piece(20.0f, u"hole");
-            hole->m_pGeomOver = Piece(20.0f, u"hole over");
-            hole->m_pGeomKey = Piece(10.0f, u"hole key");
+            hole->m_pGeomNorm = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(20.0f, u"hole"));
+            hole->m_pGeomOver = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(20.0f, u"hole over"));
+            hole->m_pGeomKey = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(10.0f, u"hole key"));
             CGRotateKeys::CKeys* key = g->AddKey();
             key->m_vPos = CGVec2{100.0f * static_cast<float>(i) - 100.0f, 60.0f};
-            key->m_pGeomNorm = Piece(15.0f, u"key");
-            key->m_pGeomOver = Piece(15.0f, u"key over");
-            key->m_pGeomMouse = Piece(15.0f, u"key held");
+            key->m_pGeomNorm = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(15.0f, u"key"));
+            key->m_pGeomOver = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(15.0f, u"key over"));
+            key->m_pGeomMouse = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(15.0f, u"key held"));
         }
         if (holes > 1) g->PeekHole(0)->AddLink(1, 2.0f);
         g->PrecacheResources(Renderer(), Sound());

@@ -36,12 +36,12 @@ protected:
         g->m_vPos = CGVec3{kX, kY, 0.0f};
         g->m_vTileSize = CGVec2{kTile, kTile};
         EXPECT_TRUE(SetInt(*g, u"m_nMatrixSize", static_cast<int32_t>(initial.size())));
-        g->m_pGeomCellStatic = Piece(20.0f, u"static");
-        g->m_pGeomCellMovable = Piece(20.0f, u"movable");
-        g->m_pGeomArrowLeft = Piece(10.0f, u"left");
-        g->m_pGeomArrowRight = Piece(10.0f, u"right");
-        g->m_pAnimCursorLeft = Animation();
-        g->m_pAnimCursorRight = Animation();
+        g->m_pGeomCellStatic = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(20.0f, u"static"));
+        g->m_pGeomCellMovable = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(20.0f, u"movable"));
+        g->m_pGeomArrowLeft = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(10.0f, u"left"));
+        g->m_pGeomArrowRight = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(10.0f, u"right"));
+        g->m_pAnimCursorLeft = TRefPtr<CGSpriteAnimation>::Adopt(Animation());
+        g->m_pAnimCursorRight = TRefPtr<CGSpriteAnimation>::Adopt(Animation());
         g->m_strSndRotateMtrxFilename.Assign(SoundFile("turn.wav").c_str());
         g->m_strSndFixTileFilename.Assign(SoundFile("land.wav").c_str());
         g->LoadSounds();
@@ -473,9 +473,9 @@ TEST_F(RotateMatch, EditingAndResizing) {
 
 TEST_F(RotateMatch, DrawsTilesArrowsAndCursorsByStateAndMode) {
     RM* g = MakeGame({"L...", "F...", "#...", "...."});
-    g->m_pGeomMtrxBase = Piece(100.0f, u"frame");
-    g->m_pGeomGear_1 = Piece(30.0f, u"gear1");
-    g->m_pGeomGear_2 = Piece(30.0f, u"gear2");
+    g->m_pGeomMtrxBase = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(100.0f, u"frame"));
+    g->m_pGeomGear_1 = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(30.0f, u"gear1"));
+    g->m_pGeomGear_2 = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(30.0f, u"gear2"));
     g->PrecacheResources(Renderer(), Sound());
     // A geometry or cursor drawn takes the object's alpha (1); one left out keeps its 0.5.
     auto mark = [&] {

@@ -167,8 +167,8 @@ TEST_F(Similarity, HoverDrawsTheOverGeometryAndSelectionTheSelectGeometry) {
     CGGameSimilarityLevelObject* g = Make();
     CGExpSimpleGeometryR* over = Square(u"over", 20.0f, 20.0f);
     CGExpSimpleGeometryR* select = Square(u"select", 20.0f, 20.0f);
-    AssignRef(g->PeekTile(0)->m_pOverGeometry, over);
-    AssignRef(g->PeekTile(0)->m_pSelectGeometry, select);
+    g->PeekTile(0)->m_pOverGeometry.Reset(over);
+    g->PeekTile(0)->m_pSelectGeometry.Reset(select);
     StartLevel();
     Draw();
     EXPECT_EQ(Tint(g->PeekTile(0)->m_pNormGeometry), kNormalColour);

@@ -40,7 +40,8 @@ protected:
             CGBallType* type = g->AddBallType();
             type->m_nID = k;
             if (k > 0)
-                type->m_pGeomNorm = turningtest::Square(Renderer(), 20.0f, u"ball", 0.0f, 0.0f, 0.0f, true);
+                type->m_pGeomNorm = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+                    turningtest::Square(Renderer(), 20.0f, u"ball", 0.0f, 0.0f, 0.0f, true));
         }
         const float offsets[4][2] = {{-kArrow, 0}, {kArrow, 0}, {0, -kArrow}, {0, kArrow}};
         for (int32_t b = 0; b < 4; ++b) {
@@ -360,8 +361,9 @@ TEST_F(Twistrix, DamagedRecordsAreRefused) {
     for (int32_t b = 0; b < 6; ++b)
         g->PeekButton(b)->Clear();
     for (int32_t k = 0; k < 3; ++k)
-        ReleaseRef(g->PeekBallType(k)->m_pGeomNorm);
-    g->m_pGeomCenter = turningtest::Square(Renderer(), 30.0f, u"centre");
+        g->PeekBallType(k)->m_pGeomNorm = nullptr;
+    g->m_pGeomCenter =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 30.0f, u"centre"));
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGGameTwistrixLevelObject::Load");
     const size_t cells = record.size() - 6 * 40 - 4 * 36 - 4;

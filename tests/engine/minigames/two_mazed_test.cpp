@@ -42,8 +42,10 @@ protected:
             g->PeekButton(b)->SetGeometry(CGButton::State_Normal, arrow);
             arrow->Release();
         }
-        g->m_pGeomHero1Normal = turningtest::Square(Renderer(), 10.0f, u"hero1");
-        g->m_pGeomHero2Normal = turningtest::Square(Renderer(), 10.0f, u"hero2");
+        g->m_pGeomHero1Normal =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"hero1"));
+        g->m_pGeomHero2Normal =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"hero2"));
         g->m_strSndMoveFilename.Assign(SoundFile("step.wav").c_str());
         g->LoadSounds();
         g->PrecacheResources(Renderer(), Sound());
