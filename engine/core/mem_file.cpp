@@ -2,6 +2,7 @@
 
 #include "platform/win/win_constants.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -69,6 +70,13 @@ bool CGPlainMemFile::ReserveBlock(uint64_t n) {
     return true;
 }
 
+bool CGPlainMemFile::GrowFor(uint64_t end) {
+    if (m_pData && end <= m_nCapacity) return true;
+    uint64_t wanted = end + m_nGrowStep;
+    if (m_pData) wanted = std::max<uint64_t>(wanted, uint64_t{m_nCapacity} + m_nCapacity / 2);
+    return ReserveBlock(wanted);
+}
+
 uint32_t CGPlainMemFile::Read(void* buffer, uint32_t n) {
     if (!buffer || !m_pData || m_nCapacity == 0 || !IsReadable() || m_nPosition >= m_nSize) return 0;
     const uint32_t left = m_nSize - m_nPosition;
@@ -82,7 +90,7 @@ uint32_t CGPlainMemFile::Write(const void* data, uint32_t n) {
     if (!data || n == 0 || !IsWritable()) return 0;
     const uint64_t end = static_cast<uint64_t>(m_nPosition) + n;
     if (end > kMaxMemFileSize) return 0;
-    if ((end > m_nCapacity || !m_pData) && !ReserveBlock(end + m_nGrowStep)) return 0;
+    if (!GrowFor(end)) return 0;
     std::memcpy(m_pData + m_nPosition, data, n);
     m_nPosition = static_cast<uint32_t>(end);
     if (m_nSize < m_nPosition) m_nSize = m_nPosition;
@@ -101,9 +109,7 @@ uint32_t CGPlainMemFile::Seek(int32_t offset, int32_t origin) {
     const int64_t target = base + offset;
     if (target < 0 || target > static_cast<int64_t>(kMaxMemFileSize)) return INVALID_SET_FILE_POINTER;
     const auto t = static_cast<uint32_t>(target);
-    if ((t > m_nCapacity || !m_pData) && !ReserveBlock(static_cast<uint64_t>(t) + m_nGrowStep)) {
-        return INVALID_SET_FILE_POINTER;
-    }
+    if (!GrowFor(t)) return INVALID_SET_FILE_POINTER;
     if (t > m_nSize) {
         std::memset(m_pData + m_nSize, 0, t - m_nSize);
         m_nSize = t;

@@ -27,7 +27,8 @@ public:
     bool Create(const char16_t* name, uint32_t access) override;
     // 0 for a null buffer, no block, a stream that is not readable or a position at the end.
     uint32_t Read(void* buffer, uint32_t n) override;
-    // Grows the block to position + n + grow step when needed; answers n, or 0 for null data,
+    // Grows the block to at least position + n + grow step when needed (see GrowFor); answers n,
+    // or 0 for null data,
     // n = 0, a stream that is not writable, a size beyond INT32_MAX or a failed allocation.
     uint32_t Write(const void* data, uint32_t n) override;
     uint32_t Tell() override { return m_nPosition; }
@@ -59,6 +60,10 @@ private:
     bool IsReadable() const;
     // A block of at least n bytes keeping the first `size` bytes; false when it cannot be had.
     bool ReserveBlock(uint64_t n);
+    // Room for the content to reach `end`: the grow step past it, and at least half the block
+    // again once a block exists, so a long run of small writes copies the content a bounded
+    // number of times rather than once per grow step.
+    bool GrowFor(uint64_t end);
 
     uint32_t m_dwAccess;
     uint8_t* m_pData = nullptr;

@@ -49,6 +49,29 @@ TEST(MemFile, WritesGrowByTheStepAndSeeksPastTheEndAddZeros) {
     EXPECT_EQ(f.Read(tail, 8), 0u); // at the end
 }
 
+// A level's data block grows by a small step; a large record written through it in small pieces
+// must not copy the whole content once per step (a 4 MB board took tens of seconds to save).
+TEST(MemFile, LongRunsOfSmallWritesReallocateABoundedNumberOfTimes) {
+    CGMemFile f(16, kReadWrite);
+    uint32_t growths = 0;
+    uint32_t capacity = 0;
+    for (uint32_t i = 0; i < (1u << 18); ++i) {
+        ASSERT_EQ(f.Write(&i, 4), 4u);
+        if (f.GetCapacity() != capacity) {
+            ++growths;
+            capacity = f.GetCapacity();
+        }
+    }
+    EXPECT_LT(growths, 48u);
+    EXPECT_GE(f.GetCapacity(), 4u << 18);
+    uint32_t last = 0;
+    std::memcpy(&last, f.GetData() + (4u << 18) - 4, 4);
+    EXPECT_EQ(last, (1u << 18) - 1);
+    // A seek far past the end grows the same way.
+    EXPECT_EQ(f.Seek(static_cast<int32_t>(capacity + 1), SEEK_ORIGIN_BEGIN), capacity + 1);
+    EXPECT_GE(f.GetCapacity(), capacity + capacity / 2);
+}
+
 TEST(MemFile, SeekRefusesTargetsOutsideTheInt32Range) {
     CGMemFile f(16, kReadWrite);
     WriteBytes(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
