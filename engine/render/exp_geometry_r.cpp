@@ -206,6 +206,8 @@ void TVFGR::SetMaterial(CGERMaterial* pMaterial) {
 
 // ---- Renderable geometry -------------------------------------------------------------------------
 
+CGExpGeometryR::CGExpGeometryR() = default;
+
 CGExpGeometryR::~CGExpGeometryR() {
     CGExpGeometryR::Clear();
 }

@@ -118,6 +118,7 @@ public:
     CGERenderer* GetRenderer() const { return m_pRenderer; }
 
 protected:
+    CGExpGeometryR();
     ~CGExpGeometryR() override;
 
     TRefPtr<CGERenderer> m_pRenderer;
