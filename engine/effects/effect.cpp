@@ -97,9 +97,9 @@ CGEffect::CGEffect(int32_t classId, const char16_t* defaultId) : m_nClassID(clas
 }
 
 CGEffect::~CGEffect() {
-    ReleaseRef(m_pParent);
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
+    m_pParent = nullptr;
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
 }
 
 // ---- time functions array ----
@@ -177,31 +177,29 @@ void CGEffect::Clear() {
     m_strID.Empty();
     m_strNamespaceID.Empty();
     m_strFullID.Empty();
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pParent);
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
+    m_pParent = nullptr;
 }
 
 void CGEffect::SetContexts(CGERenderer* renderer, CGSndManager* sndManager) {
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sndManager);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sndManager);
 }
 
 void CGEffect::SetParent(CGEffect* parent) {
-    AssignRef(m_pParent, parent);
+    m_pParent.Reset(parent);
 }
 
 CGEffect* CGEffect::GetParent() {
-    if (m_pParent) m_pParent->AddRef();
-    return m_pParent;
+    return m_pParent.NewRef();
 }
 
 CGEffect* CGEffect::GetRoot() {
     CGEffect* root = this;
     while (root->m_pParent)
         root = root->m_pParent;
-    root->AddRef();
-    return root;
+    return TRefPtr<CGEffect>(root).Detach();
 }
 
 void CGEffect::ChooseCallback(ExtVarCallback& callback, void*& context) {
@@ -459,10 +457,7 @@ CGEffectEventHandler* CGEffect::FindHandler(const char16_t* name) {
     for (uint32_t i = 0; i < m_arrHandlers.GetCount(); ++i) {
         CGEffectEventHandler* handler = m_arrHandlers.GetAt(i);
         // A handler whose id has no storage matches every name.
-        if (handler->GetID().Compare(name) == 0) {
-            handler->AddRef();
-            return handler;
-        }
+        if (handler->GetID().Compare(name) == 0) return m_arrHandlers.GetRefAt(i);
     }
     return nullptr;
 }

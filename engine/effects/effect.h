@@ -227,9 +227,9 @@ protected:
     CGString m_strID;
     CGString m_strNamespaceID;
     CGString m_strFullID;
-    CGEffect* m_pParent = nullptr; // counted
-    CGERenderer* m_pRenderer = nullptr;
-    CGSndManager* m_pSndManager = nullptr;
+    TRefPtr<CGEffect> m_pParent;
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
     IGEffectExternalHandler* m_pExtHandler = nullptr;
     uint32_t m_nFlags = EFF_VISIBLE;
     bool m_blRaiseEvents = true;

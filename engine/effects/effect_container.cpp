@@ -74,20 +74,18 @@ CGEffectContainer::CGEffectContainer() : CGEffect(EFFECT_CONTAINER, u"c_") {
     m_arrChildren.SetGrowStep(8);
 }
 
-CGEffectContainer::~CGEffectContainer() {
-    ReleaseRef(m_pArrSndPalette);
-}
+CGEffectContainer::~CGEffectContainer() = default;
 
 void CGEffectContainer::EnableSndPalette(bool enable) {
     if (enable) {
         if (!m_pArrSndPalette) {
-            m_pArrSndPalette = new CGSoundPalette;
+            m_pArrSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
             m_pArrSndPalette->SetManager(m_pSndManager);
         }
         return;
     }
     if (m_pArrSndPalette) m_pArrSndPalette->CleanUp();
-    ReleaseRef(m_pArrSndPalette);
+    m_pArrSndPalette = nullptr;
 }
 
 void CGEffectContainer::Clear() {
@@ -144,10 +142,7 @@ CGEffect* CGEffectContainer::FindChild(const char16_t* id) {
     if (!id) return nullptr;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGEffect* child = m_arrChildren.GetAt(i);
-        if (SameID(child->GetID(), id)) {
-            child->AddRef();
-            return child;
-        }
+        if (SameID(child->GetID(), id)) return m_arrChildren.GetRefAt(i);
     }
     return nullptr;
 }
@@ -334,18 +329,17 @@ CGEffect* CGEffectContainer::PickChildAt(float x, float y) {
     CGVec3 point{x, y, 0.0f};
     point.TransformCoord(inverse);
     const std::vector<TRefPtr<CGEffect>> children = SnapshotRefs(m_arrChildren);
-    CGEffect* candidate = nullptr;
+    TRefPtr<CGEffect> candidate;
     float best = 0.0f;
     for (size_t i = children.size(); i-- > 0;) {
         float depth = 0.0f;
         if (!children[i]->HitTest(point.x, point.y, depth)) continue;
         if (!candidate || depth < best) {
-            candidate = children[i].Get();
+            candidate = children[i];
             best = depth;
         }
     }
-    if (candidate) candidate->AddRef();
-    return candidate;
+    return candidate.Detach();
 }
 
 // ---- copy and records ----
@@ -410,7 +404,7 @@ bool CGEffectContainer::Load(CGFile& file, CGERenderer* renderer, CGSndManager* 
     }
     if (version >= 3 && r.ReadBool32()) {
         if (!r.Ok()) return false;
-        if (!m_pArrSndPalette) m_pArrSndPalette = new CGSoundPalette;
+        if (!m_pArrSndPalette) m_pArrSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
         if (!m_pArrSndPalette->Load(file, sndManager)) {
             WriteLog(u"CGEffectContainer::Load: the sound palette of \"%s\" does not read",
                      m_strID.GetText());

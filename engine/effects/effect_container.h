@@ -69,7 +69,7 @@ private:
     int32_t m_nDeathMethod = EDM_IF_ALL_CHILDS_DEAD;
     bool m_blAlive = true;
     TRefArray<CGEffect> m_arrChildren;
-    CGSoundPalette* m_pArrSndPalette = nullptr; // counted
+    TRefPtr<CGSoundPalette> m_pArrSndPalette;
 };
 
 // Sort comparators over effect pointers by depth: 0 for depths closer than 0.0001, NaN or null.

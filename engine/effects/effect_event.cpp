@@ -363,17 +363,16 @@ CGEffectEvent* ReadEffectEvent(CGFile& file) {
         type = r.ReadInt32();
         if (!r.Ok()) return nullptr;
     }
-    CGEffectEvent* event = CreateEffectEvent(type);
+    auto event = TRefPtr<CGEffectEvent>::Adopt(CreateEffectEvent(type));
     if (!event) {
         WriteLog(u"ReadEffectEvent: unknown event type %d", type);
         return nullptr;
     }
     if (!event->Load(file)) {
         WriteLog(u"ReadEffectEvent: the event of type %d does not read", type);
-        event->Release();
         return nullptr;
     }
-    return event;
+    return event.Detach();
 }
 
 } // namespace DI20

@@ -226,20 +226,18 @@ constinit const CGParamTable CGEffectEventHandler::s_paramTable = ParamTable(s_p
 
 CGEffectEventHandler::CGEffectEventHandler() {
     m_strHandlerID.Assign(u"hdl_");
-    m_pArrEvents = new CGEffectEventArray;
+    m_pArrEvents = TRefPtr<CGEffectEventArray>::Adopt(new CGEffectEventArray);
     m_arrLogicVars.SetGrowStep(8);
     m_arrPredicates.SetGrowStep(8);
 }
 
-CGEffectEventHandler::~CGEffectEventHandler() {
-    ReleaseRef(m_pArrEvents);
-}
+CGEffectEventHandler::~CGEffectEventHandler() = default;
 
 void CGEffectEventHandler::Clear() {
     m_strHandlerID.Empty();
     m_nFieldMask = 0;
     if (m_pArrEvents) m_pArrEvents->ReleaseAll();
-    ReleaseRef(m_pArrEvents);
+    m_pArrEvents = nullptr;
     m_strVarName.Empty();
     m_strToParentVarName.Empty();
     m_strParentProcName.Empty();
@@ -259,7 +257,7 @@ CGEffectEventHandler* CGEffectEventHandler::Clone() {
     if (m_pArrEvents) {
         CGEffectEventArray::CopyFrom(copy->m_pArrEvents, m_pArrEvents);
     } else {
-        ReleaseRef(copy->m_pArrEvents);
+        copy->m_pArrEvents = nullptr;
     }
     copy->m_nExecType = m_nExecType;
     CloneLogicLists(copy->m_arrLogicVars, copy->m_arrPredicates, m_arrLogicVars, m_arrPredicates);
@@ -293,7 +291,7 @@ bool CGEffectEventHandler::Load(CGFile& file) {
     const bool hasEvents = r.ReadBool32();
     if (!r.Ok()) return false;
     if (hasEvents) {
-        if (!m_pArrEvents) m_pArrEvents = new CGEffectEventArray;
+        if (!m_pArrEvents) m_pArrEvents = TRefPtr<CGEffectEventArray>::Adopt(new CGEffectEventArray);
         if (!CGEffectEventArray::Load(file, m_pArrEvents)) return false;
     }
     m_nExecType = r.ReadInt32();

@@ -101,7 +101,7 @@ private:
     int32_t m_nHandlerClass = 0;
     CGString m_strHandlerID;
     uint32_t m_nFieldMask = 0;
-    CGEffectEventArray* m_pArrEvents = nullptr; // counted
+    TRefPtr<CGEffectEventArray> m_pArrEvents;
     CGString m_strVarName;
     CGString m_strToParentVarName;
     CGString m_strParentProcName;

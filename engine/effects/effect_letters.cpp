@@ -11,16 +11,14 @@ namespace DI20 {
 
 // ---- letters ----
 
-CGEffectLetter::~CGEffectLetter() {
-    ReleaseRef(m_pBound);
-}
+CGEffectLetter::~CGEffectLetter() = default;
 
 void CGEffectLetter::Unbind() {
-    ReleaseRef(m_pBound);
+    m_pBound = nullptr;
 }
 
 void CGEffectLetter::Bind(CGBasicEffectLogicVariable* variable) {
-    AssignRef(m_pBound, variable);
+    m_pBound.Reset(variable);
 }
 
 void CGEffectLetter::CopyFrom(CGEffectLetter* source) {
@@ -364,8 +362,7 @@ bool CGEffectLogicPredicate::Execute(CGEffect* effect, CGEffectLogicVarArray* lo
         if (!used && result->Resolve(effect, localVars, false)) used = result;
         if (!used) {
             if (result->GetKind() == ELK_SIMPLE && result->GetName()) {
-                TRefPtr<CGBasicEffectLogicVariable> created(new CGEffectLogicVariable);
-                created->Release();
+                auto created = TRefPtr<CGBasicEffectLogicVariable>::Adopt(new CGEffectLogicVariable);
                 created->SetName(result->GetName());
                 created->SetValue(true, callback, context);
                 effect->GetLogicVars().AppendRef(created.Get());

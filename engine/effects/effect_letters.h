@@ -53,7 +53,7 @@ protected:
     int32_t m_nKind;
     bool m_blFlag;
     bool m_blNot = false;
-    CGBasicEffectLogicVariable* m_pBound = nullptr; // counted while bound
+    TRefPtr<CGBasicEffectLogicVariable> m_pBound; // while bound
 };
 
 class CGSimpleEffectLetter : public CGEffectLetter {

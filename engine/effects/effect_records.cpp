@@ -66,7 +66,7 @@ CGEffect* ReadEffect(CGFile& file, CGERenderer* renderer, CGSndManager* sndManag
         WriteLog(u"ReadEffect: the type word cannot be read");
         return nullptr;
     }
-    CGEffect* effect = CreateEffect(static_cast<int32_t>(type));
+    auto effect = TRefPtr<CGEffect>::Adopt(CreateEffect(static_cast<int32_t>(type)));
     if (!effect) {
         WriteLog(u"ReadEffect: unknown effect type %d", static_cast<int32_t>(type));
         return nullptr;
@@ -74,11 +74,10 @@ CGEffect* ReadEffect(CGFile& file, CGERenderer* renderer, CGSndManager* sndManag
     if (!effect->Load(file, renderer, sndManager, createResources)) {
         WriteLog(u"ReadEffect: the effect of type %d does not read", static_cast<int32_t>(type));
         effect->Clear();
-        effect->Release();
         return nullptr;
     }
     effect->BuildFullID();
-    return effect;
+    return effect.Detach();
 }
 
 bool CGEffect::Save(CGFile& file) {
@@ -181,6 +180,7 @@ T* ReadLogicRecord(CGFile& file, const char16_t* method, Create create, Drop dro
     return element;
 }
 
+// The drop of a counted element that did not read: its creator's reference, the only one.
 void ReleaseElement(CRefCounter* element) {
     element->Release();
 }

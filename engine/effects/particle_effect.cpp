@@ -36,9 +36,7 @@ constinit const CGParamTable CGParticleEffect::s_psTable = ParamTable(s_psRows, 
 
 CGParticleEffect::CGParticleEffect() : CGEffect(EFFECT_PARTICLE, u"ps_") {}
 
-CGParticleEffect::~CGParticleEffect() {
-    ReleaseRef(m_pPS);
-}
+CGParticleEffect::~CGParticleEffect() = default;
 
 int32_t CGParticleEffect::GetObjectKindCount(const char16_t* name) {
     return IsSystem(name) ? 3 : CGEffect::GetObjectKindCount(name);
@@ -62,12 +60,12 @@ bool CGParticleEffect::CreateObjectOfKind(const char16_t* name, int32_t classId)
 }
 
 void CGParticleEffect::SetSystem(CParticleSystem* system) {
-    AssignRef(m_pPS, system);
+    m_pPS.Reset(system);
 }
 
 void CGParticleEffect::Clear() {
     if (m_pPS) m_pPS->Clear();
-    ReleaseRef(m_pPS);
+    m_pPS = nullptr;
     CGEffect::Clear();
 }
 

@@ -50,7 +50,7 @@ private:
     static const CGParamRow s_psRows[];
     static const CGParamTable s_psTable;
 
-    CParticleSystem* m_pPS = nullptr; // counted
+    TRefPtr<CParticleSystem> m_pPS;
     bool m_blMoveEmitterPos = false;
     bool m_blEditMode = false;
 };

@@ -189,7 +189,7 @@ bool SaveLook(CGFile& file, int32_t version, const float rect[4], const int32_t*
     return w.Ok() && (!material || material->Save(&file));
 }
 
-bool LoadLook(CGFile& file, bool tilesAlways, float rect[4], int32_t* tiles, CGERMaterial*& material,
+bool LoadLook(CGFile& file, bool tilesAlways, float rect[4], int32_t* tiles, TRefPtr<CGERMaterial>& material,
               CGERenderer* renderer, int32_t materialFlag, const char16_t* method) {
     CGRecordReader r(file, method);
     const int32_t version = r.ReadInt32();
@@ -208,9 +208,7 @@ bool LoadLook(CGFile& file, bool tilesAlways, float rect[4], int32_t* tiles, CGE
             WriteLog(u"%s: the material does not read", method);
             return false;
         }
-        TRefPtr<CGERMaterial> made =
-            TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), renderer, materialFlag != 0));
-        AssignRef(material, made.Get());
+        material = TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), renderer, materialFlag != 0));
     }
     return r.Ok();
 }
@@ -223,12 +221,10 @@ int32_t MaterialKindID(int32_t index) {
     return (index >= 0 && index < 6) ? index + 1 : INT32_MAX;
 }
 
-bool CreateMaterialOfKind(CGERenderer* renderer, int32_t classId, CGERMaterial*& slot) {
+bool CreateMaterialOfKind(CGERenderer* renderer, int32_t classId, TRefPtr<CGERMaterial>& slot) {
     TRefPtr<CGExpMaterial> desc = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(classId));
     if (!desc) return false;
-    TRefPtr<CGERMaterial> material =
-        TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), renderer, true));
-    AssignRef(slot, material.Get());
+    slot = TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(desc.Get(), renderer, true));
     return true;
 }
 

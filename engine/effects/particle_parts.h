@@ -70,13 +70,13 @@ bool RenderQuads(CParticleSystem& ps, CGERMaterial* material, uint32_t count, co
 // tile counts when given (read when `tilesAlways` or the version is above 1) and the material.
 bool SaveLook(CGFile& file, int32_t version, const float rect[4], const int32_t* tiles,
               CGERMaterial* material, const char16_t* method);
-bool LoadLook(CGFile& file, bool tilesAlways, float rect[4], int32_t* tiles, CGERMaterial*& material,
+bool LoadLook(CGFile& file, bool tilesAlways, float rect[4], int32_t* tiles, TRefPtr<CGERMaterial>& material,
               CGERenderer* renderer, int32_t materialFlag, const char16_t* method);
 
 // The material property: its object kinds and their creation.
 bool IsMaterialName(const char16_t* name);
 int32_t MaterialKindID(int32_t index);
-bool CreateMaterialOfKind(CGERenderer* renderer, int32_t classId, CGERMaterial*& slot);
+bool CreateMaterialOfKind(CGERenderer* renderer, int32_t classId, TRefPtr<CGERMaterial>& slot);
 // The texture rectangle in texels of the material's texture (1024 without one or a size).
 void GetTexelRect(CGERMaterial* material, const float rect[4], CGIntRect& out);
 void SetTexelRect(CGERMaterial* material, float rect[4], const CGIntRect& texels);

@@ -64,14 +64,10 @@ constinit const CGParamRow CParticleSystem::s_paramRows[] = {
 };
 constinit const CGParamTable CParticleSystem::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-CParticleSystem::CParticleSystem(int32_t type, CGERenderer* renderer) : m_nClassID(type) {
-    AssignRef(m_pRenderer, renderer);
-}
+CParticleSystem::CParticleSystem(int32_t type, CGERenderer* renderer)
+    : m_nClassID(type), m_pRenderer(renderer) {}
 
-CParticleSystem::~CParticleSystem() {
-    ReleaseRef(m_pBornRegion);
-    ReleaseRef(m_pRenderer);
-}
+CParticleSystem::~CParticleSystem() = default;
 
 int32_t CParticleSystem::GetObjectKindCount(const char16_t* name) {
     return IsRegion(name) ? 2 : CEditParams::GetObjectKindCount(name);
@@ -88,15 +84,13 @@ const char16_t* CParticleSystem::GetObjectKindName(const char16_t* name, int32_t
 bool CParticleSystem::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!IsRegion(name)) return CEditParams::CreateObjectOfKind(name, classId);
     SetBornRegion(nullptr);
-    m_pBornRegion = CreatePSBornRegion(classId);
+    m_pBornRegion = TRefPtr<CGPSBornRegion>::Adopt(CreatePSBornRegion(classId));
     return m_pBornRegion != nullptr;
 }
 
 void CParticleSystem::SetBornRegion(CGPSBornRegion* region) {
-    if (region) region->AddRef();
     if (m_pBornRegion) m_pBornRegion->Clear();
-    ReleaseRef(m_pBornRegion);
-    m_pBornRegion = region;
+    m_pBornRegion.Reset(region);
 }
 
 void CParticleSystem::SetBursts(int32_t minCount, int32_t maxCount, float delayMin, float delayMax) {
@@ -175,7 +169,7 @@ bool CParticleSystem::CopyFrom(const CParticleSystem* source) {
     m_fEmissionDelayTimer = source->m_fEmissionDelayTimer;
     m_blSaveDynamicParams = source->m_blSaveDynamicParams;
     SetBornRegion(nullptr);
-    if (source->m_pBornRegion) m_pBornRegion = source->m_pBornRegion->Clone();
+    if (source->m_pBornRegion) m_pBornRegion = TRefPtr<CGPSBornRegion>::Adopt(source->m_pBornRegion->Clone());
     return true;
 }
 
@@ -343,7 +337,7 @@ CParticleSystem* ReadTypedSystem(CGFile& typeStream, CGERenderer* renderer, cons
         type = r.ReadInt32();
         if (!r.Ok()) return nullptr;
     }
-    CParticleSystem* system = CreateParticleSystem(type, renderer);
+    auto system = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(type, renderer));
     if (!system) {
         WriteLog(u"%s: unknown particle system type %d", method, type);
         return nullptr;
@@ -351,10 +345,9 @@ CParticleSystem* ReadTypedSystem(CGFile& typeStream, CGERenderer* renderer, cons
     if (!load(system)) {
         WriteLog(u"%s: the system of type %d does not read", method, type);
         system->Clear();
-        system->Release();
         return nullptr;
     }
-    return system;
+    return system.Detach();
 }
 
 } // namespace

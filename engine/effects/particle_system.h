@@ -116,7 +116,7 @@ protected:
     static const CGParamTable s_paramTable;
 
     int32_t m_nClassID = -1;
-    CGERenderer* m_pRenderer = nullptr; // counted
+    TRefPtr<CGERenderer> m_pRenderer;
     float m_fOnResetForceTimeUpdateTime = -1.0f;
     bool m_blAlive = true;
     CGColor m_Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -127,7 +127,7 @@ protected:
     int32_t m_nBornBudget = -1;
     CGFloatRange m_vEmissionDelay{-1.0f, -1.0f};
     float m_fEmissionDelayTimer = -1.0f;
-    CGPSBornRegion* m_pBornRegion = nullptr; // counted
+    TRefPtr<CGPSBornRegion> m_pBornRegion;
     bool m_blSaveDynamicParams = false;
 
 private:

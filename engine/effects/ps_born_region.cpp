@@ -127,21 +127,17 @@ CGGeometryPSBornRegion::CGGeometryPSBornRegion() : CGPSBornRegion(EPSR_GEOMETRY)
     m_arrAreas.SetGrowStep(8);
 }
 
-CGGeometryPSBornRegion::~CGGeometryPSBornRegion() {
-    ReleaseRef(m_pGeom);
-}
+CGGeometryPSBornRegion::~CGGeometryPSBornRegion() = default;
 
 void CGGeometryPSBornRegion::Clear() {
-    ReleaseRef(m_pGeom);
+    m_pGeom = nullptr;
     m_fTotalArea = 0.0f;
     m_arrAreas.FreeBuffer();
 }
 
 void CGGeometryPSBornRegion::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    TRefPtr<CGExpSimpleGeometryR> hold(geometry); // the same geometry may be set again
-    ReleaseRef(m_pGeom);
+    m_pGeom.Reset(geometry); // the same geometry may be set again
     if (!geometry) return;
-    AssignRef(m_pGeom, geometry);
     TRefPtr<TVFGR> list = TRefPtr<TVFGR>::Adopt(geometry->GetTVFGR());
     if (list) list->SetMaterial(nullptr);
     m_arrAreas.ResetValues();
@@ -250,17 +246,16 @@ CGPSBornRegion* ReadPSBornRegion(CGFile& file, CGERenderer* renderer) {
         kind = r.ReadInt32();
         if (!r.Ok()) return nullptr;
     }
-    CGPSBornRegion* region = CreatePSBornRegion(kind);
+    auto region = TRefPtr<CGPSBornRegion>::Adopt(CreatePSBornRegion(kind));
     if (!region) {
         WriteLog(u"ReadPSBornRegion: unknown region kind %d", kind);
         return nullptr;
     }
     if (!region->Load(file, renderer)) {
         WriteLog(u"ReadPSBornRegion: the region of kind %d does not read", kind);
-        region->Release();
         return nullptr;
     }
-    return region;
+    return region.Detach();
 }
 
 } // namespace DI20

@@ -85,7 +85,7 @@ private:
     static const CGParamRow s_geomRows[];
     static const CGParamTable s_geomTable;
 
-    CGExpSimpleGeometryR* m_pGeom = nullptr; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeom;
     float m_fTotalArea = 0.0f;
     TValueArray<float> m_arrAreas;
 };

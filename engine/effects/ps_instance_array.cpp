@@ -5,12 +5,14 @@
 
 namespace DI20 {
 
+CGPSInstance::~CGPSInstance() = default;
+
 void CGPSInstance::SetSystem(CParticleSystem* system) {
-    AssignRef(pSystem, system);
+    pSystem.Reset(system);
 }
 
 void CGPSInstance::ReleaseSystem() {
-    ReleaseRef(pSystem);
+    pSystem = nullptr;
 }
 
 CGPSInstance* CGPSInstanceArray::At(int32_t index) const {
@@ -76,9 +78,7 @@ CGVec3 CGPSInstanceArray::GetPosition(int32_t index) const {
 
 CParticleSystem* CGPSInstanceArray::GetSystem(int32_t index) const {
     const CGPSInstance* instance = At(index);
-    if (!instance || !instance->pSystem) return nullptr;
-    instance->pSystem->AddRef();
-    return instance->pSystem;
+    return instance ? instance->pSystem.NewRef() : nullptr;
 }
 
 const char16_t* CGPSInstanceArray::GetName(int32_t index) const {

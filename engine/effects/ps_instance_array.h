@@ -5,6 +5,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/core/ref_counter.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ struct CGPSInstance {
     CGPSInstance() = default;
     CGPSInstance(const CGPSInstance&) = delete;
     CGPSInstance& operator=(const CGPSInstance&) = delete;
-    ~CGPSInstance() { ReleaseSystem(); }
+    ~CGPSInstance();
 
     void SetSystem(CParticleSystem* system);
     void ReleaseSystem();
@@ -25,7 +26,7 @@ struct CGPSInstance {
     CGString strName;
     CGVec3 vPos;
     bool blKeepAlive = false;
-    CParticleSystem* pSystem = nullptr; // counted
+    TRefPtr<CParticleSystem> pSystem;
 };
 
 class CGPSInstanceArray {

@@ -167,10 +167,9 @@ CGSpriteGeometryPalette::CGSpriteGeometryPalette() : TSortedRefArray(&CompareGeo
 
 bool CGSpriteGeometryPalette::ReplaceAt(uint32_t i, CGExpSimpleGeometryR* p) {
     if (!p || i >= GetCount()) return false;
-    CGExpSimpleGeometryR* old = GetAt(i);
-    p->AddRef();
-    SetPtrAt(i, p);
-    if (old) old->Release();
+    // The slot's reference to the old geometry is dropped once the new one holds the slot.
+    const auto old = TRefPtr<CGExpSimpleGeometryR>::Adopt(GetAt(i));
+    SetPtrAt(i, TRefPtr<CGExpSimpleGeometryR>(p).Detach());
     return true;
 }
 

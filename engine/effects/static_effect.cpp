@@ -86,8 +86,7 @@ bool CGStaticEffect::GetArrayElement(const char16_t* name, int32_t index, CEditP
 
 int32_t CGStaticEffect::AddArrayElement(const char16_t* name) {
     if (!IsGeom(name)) return CGEffect::AddArrayElement(name);
-    TRefPtr<CGExpSimpleGeometryR> geometry(new CGExpSimpleGeometryR);
-    geometry->Release();
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
     return AddGeometry(geometry.Get()) ? GetGeometryCount() - 1 : -1;
 }
 

@@ -13,12 +13,10 @@ CTexturedParticleSystem::CTexturedParticleSystem(int32_t type, CGERenderer* rend
                                                  bool tiles)
     : CParticleSystem(type, renderer), m_nLookVersion(lookVersion), m_blTiles(tiles) {}
 
-CTexturedParticleSystem::~CTexturedParticleSystem() {
-    ReleaseRef(m_pMaterial);
-}
+CTexturedParticleSystem::~CTexturedParticleSystem() = default;
 
 void CTexturedParticleSystem::Clear() {
-    ReleaseRef(m_pMaterial);
+    m_pMaterial = nullptr;
     CParticleSystem::Clear();
 }
 
@@ -81,7 +79,7 @@ void CTexturedParticleSystem::OnFreeResources(int32_t kind) {
 }
 
 void CTexturedParticleSystem::SetMaterial(CGERMaterial* material) {
-    AssignRef(m_pMaterial, material);
+    m_pMaterial.Reset(material);
 }
 
 void CTexturedParticleSystem::SetTiles(int32_t count, int32_t w, int32_t h) {
@@ -102,7 +100,7 @@ void CTexturedParticleSystem::CopyLookTo(CTexturedParticleSystem& copy) const {
     for (int i = 0; i < 4; ++i)
         copy.m_fImgTURect[i] = m_fImgTURect[i];
     copy.SetTiles(m_nTilesCount, m_nTilesW, m_nTilesH);
-    if (m_pMaterial) copy.m_pMaterial = m_pMaterial->Clone();
+    if (m_pMaterial) copy.m_pMaterial = TRefPtr<CGERMaterial>::Adopt(m_pMaterial->Clone());
 }
 
 void CTexturedParticleSystem::DrawTile(float& u0, float& u1, float& v0, float& v1) const {

@@ -146,7 +146,7 @@ protected:
         callback(&info, userData);
     }
 
-    CGERMaterial* m_pMaterial = nullptr; // counted
+    TRefPtr<CGERMaterial> m_pMaterial;
     int32_t m_nTilesCount = 1;
     int32_t m_nTilesW = 1;
     int32_t m_nTilesH = 1;

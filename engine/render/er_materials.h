@@ -19,13 +19,13 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/material.h"
 #include "engine/render/render_callback.h"
+#include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGERTexture;
 struct CGParamRow;
 struct CGParamTable;
 class CGString;
@@ -76,6 +76,9 @@ protected:
     uint32_t BeginEffect();
     // The creation events of initialisation (17 and/or 16, per kind).
     virtual void CreateOnInit();
+    // The file texture of the names, in the material's pool and the renderer's default format,
+    // into the slot when it is empty and there is a renderer.
+    void LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile, const char16_t* szMask);
 
     ID3DXEffect* m_pEffect = nullptr; // held
 };
@@ -93,7 +96,7 @@ public:
         return pClone;
     }
     void ReleaseAll() override {
-        ReleaseRef(m_pDesc);
+        m_pDesc = nullptr;
         CGERFXMaterial::ReleaseAll();
     }
     bool Recreate() override {
@@ -103,10 +106,7 @@ public:
         if (!blPureOnly) OnCreateResources(nEDXRT_Managed);
         return true;
     }
-    CGExpMaterial* GetExpMaterial() override {
-        if (m_pDesc != nullptr) m_pDesc->AddRef();
-        return m_pDesc;
-    }
+    CGExpMaterial* GetExpMaterial() override { return m_pDesc.NewRef(); }
     TDesc* GetDesc() const { return m_pDesc; }
 
 protected:
@@ -118,10 +118,9 @@ protected:
         if (pDesc == nullptr && !blDefaultDesc) return false;
         if (!BindAndFetch(pRenderer)) return false;
         if (pDesc != nullptr) {
-            AssignRef(m_pDesc, pDesc);
+            m_pDesc.Reset(pDesc);
         } else {
-            ReleaseRef(m_pDesc);
-            m_pDesc = new TDesc();
+            m_pDesc = TRefPtr<TDesc>::Adopt(new TDesc());
         }
         if constexpr (requires(TDesc & desc) { desc.m_vColor; }) m_Color = m_pDesc->m_vColor;
         m_nPool = nPool;
@@ -129,7 +128,7 @@ protected:
         return true;
     }
 
-    TDesc* m_pDesc = nullptr; // held
+    TRefPtr<TDesc> m_pDesc;
 };
 
 class CGERSimpleMaterial : public TGERDescMaterial<CGERSimpleMaterial, CGSimpleExpMaterial> {
@@ -165,7 +164,7 @@ protected:
     D3DXHANDLE m_hForcedRGBA = nullptr;
     D3DXHANDLE m_hTexDiffuse = nullptr;
     D3DXHANDLE m_hTexFilter = nullptr;
-    CGERTexture* m_pTexDiffuse = nullptr; // held
+    TRefPtr<CGERTexture> m_pTexDiffuse;
 };
 
 class CGERParticleMaterial : public TGERDescMaterial<CGERParticleMaterial, CGParticleExpMaterial> {
@@ -201,7 +200,7 @@ protected:
     D3DXHANDLE m_hTexDiffuse = nullptr;
     D3DXHANDLE m_hStates[12] = {};
     D3DXHANDLE m_hForcedRGBA = nullptr;
-    CGERTexture* m_pTexDiffuse = nullptr; // held
+    TRefPtr<CGERTexture> m_pTexDiffuse;
 };
 
 class CGERWaveMaterial : public CGERParticleMaterial {
@@ -270,9 +269,9 @@ protected:
     D3DXHANDLE m_hTexTop = nullptr;
     D3DXHANDLE m_hTexMask = nullptr;
     D3DXHANDLE m_hTexBtm = nullptr;
-    CGERTexture* m_pTexTop = nullptr;  // held
-    CGERTexture* m_pTexMask = nullptr; // held; D3DFMT_A8, pool 0
-    CGERTexture* m_pTexBtm = nullptr;  // held
+    TRefPtr<CGERTexture> m_pTexTop;
+    TRefPtr<CGERTexture> m_pTexMask; // D3DFMT_A8, pool 0
+    TRefPtr<CGERTexture> m_pTexBtm;
     uint8_t m_blFallback = 0;
 };
 
@@ -302,7 +301,7 @@ protected:
     void CreateOnInit() override;
 
     D3DXHANDLE m_hHandles[12] = {};
-    CGERTexture* m_pTexNoise = nullptr; // held
+    TRefPtr<CGERTexture> m_pTexNoise;
 };
 
 class CGERSpotLightMaterial : public TGERDescMaterial<CGERSpotLightMaterial, CGSpotLightExpMaterial, true> {

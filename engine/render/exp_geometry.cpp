@@ -12,9 +12,10 @@ namespace DI20 {
 
 // ---- Face list -----------------------------------------------------------------------------------
 
+TVFG::TVFG() = default;
+
 TVFG::~TVFG() {
     delete[] m_pFaces;
-    ReleaseRef(m_pMaterial);
 }
 
 bool TVFG::Reserve(uint32_t n) {
@@ -37,7 +38,7 @@ bool TVFG::Add(const SGFace& face) {
 }
 
 void TVFG::SetMaterial(CGExpMaterial* pMaterial) {
-    AssignRef(m_pMaterial, pMaterial);
+    m_pMaterial.Reset(pMaterial);
 }
 
 bool TVFG::Load(CGFile* pFile) {
@@ -49,10 +50,9 @@ bool TVFG::Load(CGFile* pFile) {
         if (!r.Ok()) return false;
     }
     if (blMaterial) {
-        CGExpMaterial* pMaterial = ReadExpMaterial(pFile);
+        const auto pMaterial = TRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(pFile));
         if (pMaterial == nullptr) return false;
         SetMaterial(pMaterial);
-        pMaterial->Release();
     }
     CGRecordReader r(*pFile, u"TVFG::Load");
     const int32_t nCount = r.ReadCount(sizeof(SGFace));
@@ -239,12 +239,10 @@ bool CGExpGeometry::Load(CGFile* pFile) {
 
 CGExpSimpleGeometry::CGExpSimpleGeometry() : CGExpGeometry(EGEGC_Simple) {}
 
-CGExpSimpleGeometry::~CGExpSimpleGeometry() {
-    Clear();
-}
+CGExpSimpleGeometry::~CGExpSimpleGeometry() = default;
 
 void CGExpSimpleGeometry::Clear() {
-    ReleaseRef(m_pFaces);
+    m_pFaces = nullptr;
     m_mtrx = kIdentityMatrix;
     CGExpGeometry::Clear();
 }
@@ -297,10 +295,9 @@ bool CGExpSimpleGeometry::Load(CGFile* pFile) {
         if (!r.Ok()) return false;
     }
     if (blFaces) {
-        TVFG* pFaces = new TVFG();
+        const auto pFaces = TRefPtr<TVFG>::Adopt(new TVFG());
         const bool blLoaded = pFaces->Load(pFile);
         SetFaces(pFaces);
-        pFaces->Release();
         if (!blLoaded) return false;
     }
     CGRecordReader r(*pFile, u"CGExpSimpleGeometry::Load");
@@ -313,22 +310,21 @@ bool CGExpSimpleGeometry::Load(CGFile* pFile) {
 }
 
 bool CGExpSimpleGeometry::SetFaces(TVFG* pFaces) {
-    ReleaseRef(m_pFaces);
+    m_pFaces = nullptr;
     if (pFaces == nullptr) return false;
-    AssignRef(m_pFaces, pFaces);
+    m_pFaces.Reset(pFaces);
     return true;
 }
 
 TVFG* CGExpSimpleGeometry::GetFaces() {
-    if (m_pFaces != nullptr) m_pFaces->AddRef();
-    return m_pFaces;
+    return m_pFaces.NewRef();
 }
 
 bool CGExpSimpleGeometry::Append(CGExpSimpleGeometry* pOther) {
     if (pOther == nullptr) return false;
     TVFG* pSource = pOther->m_pFaces;
     if (pSource == nullptr) return true;
-    if (m_pFaces == nullptr) m_pFaces = new TVFG();
+    if (m_pFaces == nullptr) m_pFaces = TRefPtr<TVFG>::Adopt(new TVFG());
     if (!m_pFaces->Reserve(pSource->GetCount())) return false;
     const uint32_t n = pSource->GetCount();
     for (uint32_t i = 0; i < n; ++i) {
@@ -361,13 +357,12 @@ CGExpGeometry* ReadExpGeometry(CGFile* pFile) {
         WriteLog(u"ReadExpGeometry() ->> unknown geometry class %d", nClassID);
         return nullptr;
     }
-    CGExpSimpleGeometry* pGeometry = new CGExpSimpleGeometry();
+    auto pGeometry = TRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry());
     if (!pGeometry->Load(pFile)) {
         WriteLog(u"ReadExpGeometry() ->> the geometry record is cut or refused");
-        pGeometry->Release();
         return nullptr;
     }
-    return pGeometry;
+    return pGeometry.Detach();
 }
 
 // ---- Vertex runs and rectangles ----------------------------------------------------------------------

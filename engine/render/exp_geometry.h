@@ -36,7 +36,7 @@ constexpr float kNoDepth = 1e38f;
 // Several geometries and render face lists may share one list.
 class TVFG : public CRefCounter {
 public:
-    TVFG() = default;
+    TVFG();
 
     uint32_t GetCount() const { return m_nCount; }
     uint32_t GetCapacity() const { return m_nCapacity; }
@@ -87,7 +87,7 @@ private:
     uint32_t m_nCapacity = 0;
     uint32_t m_nCount = 0;
     SGFace* m_pFaces = nullptr;
-    CGExpMaterial* m_pMaterial = nullptr; // held
+    TRefPtr<CGExpMaterial> m_pMaterial;
 };
 
 enum EGExpGeometryClass : int32_t {
@@ -151,7 +151,7 @@ public:
 protected:
     ~CGExpSimpleGeometry() override;
 
-    TVFG* m_pFaces = nullptr; // held
+    TRefPtr<TVFG> m_pFaces;
 };
 
 // Reads one geometry record: null (with a log line) when the stream is not open, the class word

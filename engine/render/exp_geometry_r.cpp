@@ -21,14 +21,16 @@ constexpr uint32_t kFaceBytes = sizeof(SGFace);
 
 // ---- Render face list ----------------------------------------------------------------------------
 
+TVFGR::TVFGR() = default;
+
 TVFGR::~TVFGR() {
     Reset();
 }
 
 void TVFGR::Reset() {
-    ReleaseRef(m_pFaces);
-    ReleaseRef(m_pMaterial);
-    ReleaseRef(m_pStaticVB);
+    m_pFaces = nullptr;
+    m_pMaterial = nullptr;
+    m_pStaticVB = nullptr;
     m_nBufferFaces = 0;
     m_dwColor = 0;
     m_fAlpha = 0.0f;
@@ -39,27 +41,29 @@ void TVFGR::Reset() {
 bool TVFGR::SetFaces(TVFG* pFaces, CGERenderer* pRenderer, bool blBuild) {
     Reset();
     if (pFaces == nullptr) return false;
-    AssignRef(m_pFaces, pFaces);
+    m_pFaces.Reset(pFaces);
     return blBuild ? Build(pRenderer, true) : true;
 }
 
 bool TVFGR::Build(CGERenderer* pRenderer, bool blRemakeMaterial) {
     if (pRenderer == nullptr || m_pFaces == nullptr) return false;
     if (blRemakeMaterial) {
-        ReleaseRef(m_pMaterial);
+        m_pMaterial = nullptr;
         if (m_pFaces->GetMaterial() != nullptr)
-            m_pMaterial = CreateERMaterial(m_pFaces->GetMaterial(), pRenderer, true);
+            m_pMaterial =
+                TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(m_pFaces->GetMaterial(), pRenderer, true));
     }
     const uint32_t n = m_pFaces->GetCount();
     if (n < kGERStaticVBMinFaces || m_blDynamic != 0) {
-        ReleaseRef(m_pStaticVB);
+        m_pStaticVB = nullptr;
         m_nBufferFaces = 0;
         return false;
     }
     if (m_pStaticVB == nullptr || m_nBufferFaces != static_cast<int32_t>(n)) {
-        ReleaseRef(m_pStaticVB);
+        m_pStaticVB = nullptr;
         m_nBufferFaces = static_cast<int32_t>(n);
-        m_pStaticVB = pRenderer->CreateStaticVB(n * kFaceBytes, static_cast<D3DPOOL>(m_nPool));
+        m_pStaticVB = TRefPtr<CGERStaticVB>::Adopt(
+            pRenderer->CreateStaticVB(n * kFaceBytes, static_cast<D3DPOOL>(m_nPool)));
     }
     if (m_pStaticVB == nullptr) {
         m_nBufferFaces = 0;
@@ -89,7 +93,7 @@ void TVFGR::DrawTriangles(CGERenderer* pRenderer, CGERMaterial* pMaterial, uint3
 
 bool TVFGR::StreamFaces(CGERenderer* pRenderer, CGERMaterial* pMaterial) {
     if (m_pFaces == nullptr) return false;
-    CGERDynamicVB* pBuffer = pRenderer->GetDynamicVB();
+    const auto pBuffer = TRefPtr<CGERDynamicVB>::Adopt(pRenderer->GetDynamicVB());
     if (pBuffer == nullptr) return false;
     pRenderer->SetVertexBuffer(pBuffer);
     uint32_t nRemaining = m_pFaces->GetCount();
@@ -110,7 +114,6 @@ bool TVFGR::StreamFaces(CGERenderer* pRenderer, CGERMaterial* pMaterial) {
         nRemaining -= k;
         nFirst += k;
     }
-    pBuffer->Release();
     return true;
 }
 
@@ -150,7 +153,7 @@ void TVFGR::OnCreateResources(CGERenderer* pRenderer, int32_t nResType) {
 void TVFGR::OnReleaseResources(int32_t nResType) {
     if (m_pMaterial != nullptr) m_pMaterial->OnReleaseResources(nResType);
     if (nResType == GetPoolResourceKind(m_nPool)) {
-        ReleaseRef(m_pStaticVB);
+        m_pStaticVB = nullptr;
         m_nBufferFaces = 0;
     }
 }
@@ -193,15 +196,17 @@ void TVFGR::SetAlpha(float fAlpha) {
 }
 
 void TVFGR::SetMaterial(CGERMaterial* pMaterial) {
-    AssignRef(m_pMaterial, pMaterial);
+    m_pMaterial.Reset(pMaterial);
     if (m_pFaces != nullptr) {
-        CGExpMaterial* pDesc = pMaterial != nullptr ? pMaterial->GetExpMaterial() : nullptr;
+        const auto pDesc =
+            TRefPtr<CGExpMaterial>::Adopt(pMaterial != nullptr ? pMaterial->GetExpMaterial() : nullptr);
         m_pFaces->SetMaterial(pDesc);
-        if (pDesc != nullptr) pDesc->Release();
     }
 }
 
 // ---- Renderable geometry -------------------------------------------------------------------------
+
+CGExpGeometryR::CGExpGeometryR() = default;
 
 CGExpGeometryR::~CGExpGeometryR() {
     CGExpGeometryR::Clear();
@@ -209,7 +214,7 @@ CGExpGeometryR::~CGExpGeometryR() {
 
 void CGExpGeometryR::Clear() {
     m_strName.Empty();
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
 }
 
 bool CGExpGeometryR::Create(CGExpGeometry* pData, CGERenderer* pRenderer, bool blBuild) {
@@ -218,7 +223,7 @@ bool CGExpGeometryR::Create(CGExpGeometry* pData, CGERenderer* pRenderer, bool b
     m_nGeometryClassID = pData->GetClassID();
     m_strName.Empty();
     m_strName.Append(pData->GetName());
-    AssignRef(m_pRenderer, pRenderer);
+    m_pRenderer.Reset(pRenderer);
     return true;
 }
 
@@ -227,16 +232,14 @@ void CGExpGeometryR::SetName(const char16_t* szName) {
     m_strName.Append(szName);
 }
 
-CGExpSimpleGeometryR::~CGExpSimpleGeometryR() {
-    ReleaseRef(m_pVFGR);
-}
+CGExpSimpleGeometryR::~CGExpSimpleGeometryR() = default;
 
 TVFG* CGExpSimpleGeometryR::Faces() const {
     return m_pVFGR != nullptr ? m_pVFGR->GetFaces() : nullptr;
 }
 
 void CGExpSimpleGeometryR::Clear() {
-    ReleaseRef(m_pVFGR);
+    m_pVFGR = nullptr;
     m_mtrxWorld = kIdentityMatrix;
     CGExpGeometryR::Clear();
 }
@@ -247,9 +250,9 @@ bool CGExpSimpleGeometryR::Create(CGExpGeometry* pData, CGERenderer* pRenderer, 
     CGExpSimpleGeometry* pSimple = static_cast<CGExpSimpleGeometry*>(pData);
     m_blDynamicVB = pSimple->m_blDynamicVB != 0;
     m_mtrxWorld = pSimple->m_mtrx;
-    ReleaseRef(m_pVFGR);
+    m_pVFGR = nullptr;
     if (pSimple->PeekFaces() != nullptr) {
-        m_pVFGR = new TVFGR();
+        m_pVFGR = TRefPtr<TVFGR>::Adopt(new TVFGR());
         m_pVFGR->SetFaces(pSimple->PeekFaces(), pRenderer, false);
         m_pVFGR->SetDynamic(m_blDynamicVB);
         if (blBuild) m_pVFGR->Build(pRenderer, true);
@@ -390,19 +393,18 @@ float CGExpSimpleGeometryR::GetMeanVertexAlpha() {
 }
 
 bool CGExpSimpleGeometryR::SetTVFGR(TVFGR* pList) {
-    ReleaseRef(m_pVFGR);
+    m_pVFGR = nullptr;
     if (pList == nullptr) return false;
-    AssignRef(m_pVFGR, pList);
+    m_pVFGR.Reset(pList);
     return true;
 }
 
 TVFGR* CGExpSimpleGeometryR::GetTVFGR() {
-    if (m_pVFGR != nullptr) m_pVFGR->AddRef();
-    return m_pVFGR;
+    return m_pVFGR.NewRef();
 }
 
 bool CGExpSimpleGeometryR::SaveAsData(CGFile* pFile) {
-    CGExpSimpleGeometry* pData = new CGExpSimpleGeometry();
+    const auto pData = TRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry());
     pData->m_blDynamicVB = m_blDynamicVB ? 1 : 0;
     pData->m_mtrx = m_mtrxWorld;
     pData->SetName(m_strName.GetText());
@@ -411,9 +413,7 @@ bool CGExpSimpleGeometryR::SaveAsData(CGFile* pFile) {
         pData->m_fAlpha = m_pVFGR->GetAlpha();
         pData->SetFaces(m_pVFGR->GetFaces());
     }
-    const bool blOk = pData->Save(pFile);
-    pData->Release();
-    return blOk;
+    return pData->Save(pFile);
 }
 
 bool CGExpSimpleGeometryR::SaveName(CGFile* pFile) {
@@ -561,13 +561,11 @@ const char16_t* CGExpSimpleGeometryR::GetObjectKindName(const char16_t* name, in
 bool CGExpSimpleGeometryR::CreateObjectOfKind(const char16_t* name, int32_t classId) {
     if (!ParamNamesEqual(name, kMaterialRow)) return CGExpGeometryR::CreateObjectOfKind(name, classId);
     if (m_pVFGR == nullptr) return false;
-    CGExpMaterial* pDesc = CreateExpMaterial(classId);
+    const auto pDesc = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(classId));
     if (pDesc == nullptr) return false;
-    CGERMaterial* pMaterial = CreateERMaterial(pDesc, m_pRenderer, true);
-    pDesc->Release();
+    const auto pMaterial = TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(pDesc, m_pRenderer, true));
     if (pMaterial == nullptr) return false;
     m_pVFGR->SetMaterial(pMaterial);
-    pMaterial->Release();
     return true;
 }
 

@@ -34,7 +34,7 @@ constexpr uint32_t kGERStaticVBMinFaces = 64;
 
 class TVFGR : public CRefCounter {
 public:
-    TVFGR() = default;
+    TVFGR();
 
     // Releases the face list, the material and the buffer; counts, colour and alpha 0, pool 0,
     // dynamic flag 0.
@@ -80,11 +80,11 @@ private:
     // The faces streamed through the dynamic buffer in chunks of whole faces.
     bool StreamFaces(CGERenderer* pRenderer, CGERMaterial* pMaterial);
 
-    TVFG* m_pFaces = nullptr;            // held
-    CGERMaterial* m_pMaterial = nullptr; // held
+    TRefPtr<TVFG> m_pFaces;
+    TRefPtr<CGERMaterial> m_pMaterial;
     int32_t m_nBufferFaces = 0;
-    CGERStaticVB* m_pStaticVB = nullptr; // held
-    int32_t m_nPool = 1;                 // D3DPOOL_MANAGED until the first reset
+    TRefPtr<CGERStaticVB> m_pStaticVB;
+    int32_t m_nPool = 1; // D3DPOOL_MANAGED until the first reset
     uint8_t m_blDynamic = 0;
     uint32_t m_dwColor = 0;
     float m_fAlpha = 0.0f;
@@ -118,9 +118,10 @@ public:
     CGERenderer* GetRenderer() const { return m_pRenderer; }
 
 protected:
+    CGExpGeometryR();
     ~CGExpGeometryR() override;
 
-    CGERenderer* m_pRenderer = nullptr; // held
+    TRefPtr<CGERenderer> m_pRenderer;
     int32_t m_nGeometryClassID = 0;
     CGString m_strName;
 };
@@ -202,7 +203,7 @@ private:
     bool Swap(int a, int b);
     float Fade(float x, float y, const CGMatrix& m, float r, float k, bool blIn);
 
-    TVFGR* m_pVFGR = nullptr; // held
+    TRefPtr<TVFGR> m_pVFGR;
 };
 
 // A renderable geometry built from the data (class 1 only; null otherwise), returned even when

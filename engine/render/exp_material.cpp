@@ -296,17 +296,16 @@ CGExpMaterial* ReadExpMaterial(CGFile* pFile) {
     CGRecordReader r(*pFile, u"ReadExpMaterial");
     const int32_t nClassID = r.ReadInt32();
     if (!r.Ok()) return nullptr;
-    CGExpMaterial* pMaterial = CreateExpMaterial(nClassID);
+    auto pMaterial = TRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(nClassID));
     if (pMaterial == nullptr) {
         WriteLog(u"ReadExpMaterial() ->> unknown material class %d", nClassID);
         return nullptr;
     }
     if (!pMaterial->Load(pFile)) {
         WriteLog(u"ReadExpMaterial() ->> the material record of class %d is cut or refused", nClassID);
-        pMaterial->Release();
         return nullptr;
     }
-    return pMaterial;
+    return pMaterial.Detach();
 }
 
 } // namespace DI20

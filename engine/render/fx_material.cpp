@@ -78,6 +78,13 @@ void CGERFXMaterial::CreateOnInit() {
     OnCreateResources(GetPoolResourceKind(m_nPool));
 }
 
+void CGERFXMaterial::LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile,
+                                     const char16_t* szMask) {
+    if (slot != nullptr || m_pRenderer == nullptr) return;
+    slot = TRefPtr<CGERTexture>::Adopt(MaterialLoadTexture(
+        m_pRenderer, szFile, szMask, m_pRenderer->GetDefaultTextureFormat(), static_cast<D3DPOOL>(m_nPool)));
+}
+
 // ---- Helpers shared by the kinds -----------------------------------------------------------------
 
 namespace {
@@ -116,7 +123,7 @@ bool CGERSimpleMaterial::Init(CGERenderer* pRenderer, CGSimpleExpMaterial* pDesc
 }
 
 void CGERSimpleMaterial::ReleaseAll() {
-    MaterialReleaseTexture(m_pTexDiffuse);
+    m_pTexDiffuse = nullptr;
     m_hWVP = m_hForcedRGBA = m_hTexDiffuse = m_hTexFilter = nullptr;
     TGERDescMaterial::ReleaseAll();
 }
@@ -149,12 +156,9 @@ bool CGERSimpleMaterial::Save(CGFile* pFile) {
 }
 
 void CGERSimpleMaterial::OnCreateResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr && m_pTexDiffuse == nullptr &&
-        m_pRenderer != nullptr) {
-        m_pTexDiffuse = MaterialLoadTexture(
-            m_pRenderer, m_pDesc->m_strTexDiffuse.GetText(), m_pDesc->m_strTexDiffuseMask.GetText(),
-            m_pRenderer->GetDefaultTextureFormat(), static_cast<D3DPOOL>(m_nPool));
-    }
+    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
+        LoadPoolTexture(m_pTexDiffuse, m_pDesc->m_strTexDiffuse.GetText(),
+                        m_pDesc->m_strTexDiffuseMask.GetText());
     FetchEffect();
     if (m_pEffect != nullptr) {
         m_hWVP = Handle("g_mtrxWVP");
@@ -166,7 +170,7 @@ void CGERSimpleMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERSimpleMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexDiffuse);
+    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexDiffuse = nullptr;
     if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         m_hWVP = m_hForcedRGBA = m_hTexDiffuse = m_hTexFilter = nullptr;
@@ -215,14 +219,12 @@ CGERMaterial* CreateERMaterial(CGExpMaterial* pDesc, CGERenderer* pRenderer, boo
 
 CGERMaterial* ReadERMaterial(CGFile* pFile, CGERenderer* pRenderer) {
     if (pRenderer == nullptr || pFile == nullptr || !pFile->IsOpen()) return nullptr;
-    CGExpMaterial* pDesc = ReadExpMaterial(pFile);
+    const auto pDesc = TRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(pFile));
     if (pDesc == nullptr) {
         WriteLog(u"ReadERMaterial() ->> no material could be read");
         return nullptr;
     }
-    CGERMaterial* pMaterial = CreateERMaterial(pDesc, pRenderer, true);
-    pDesc->Release();
-    return pMaterial;
+    return CreateERMaterial(pDesc, pRenderer, true);
 }
 
 } // namespace DI20

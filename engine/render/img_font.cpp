@@ -90,15 +90,13 @@ const SGFontGlyph* CFontSymbolsMarkup::FindGlyph(uint32_t code) const {
 
 // ---- CGImgFont ---------------------------------------------------------------------------------
 
-CGImgFont::~CGImgFont() {
-    Clear();
-}
+CGImgFont::~CGImgFont() = default;
 
 void CGImgFont::Clear() {
     m_Metrics = SGFontMetrics();
     m_strName.Empty();
-    ReleaseRef(m_pMarkup);
-    ReleaseRef(m_pImage);
+    m_pMarkup = nullptr;
+    m_pImage = nullptr;
 }
 
 bool CGImgFont::Read(CGFile* pFile) {
@@ -119,7 +117,7 @@ bool CGImgFont::Read(CGFile* pFile) {
         }
         blOk = r.Ok();
         if (blOk && blMarkup) {
-            m_pMarkup = new CFontSymbolsMarkup;
+            m_pMarkup = TRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup);
             blOk = m_pMarkup->Read(pFile);
         }
     }
@@ -128,7 +126,7 @@ bool CGImgFont::Read(CGFile* pFile) {
         const bool blImage = r.ReadBool32();
         blOk = r.Ok();
         if (blOk && blImage) {
-            m_pImage = new CGImg32;
+            m_pImage = TRefPtr<CGImg32>::Adopt(new CGImg32);
             blOk = m_pImage->Read(pFile);
             if (!blOk) CoreLogFailure(u"CGImgFont::Read", u"picture refused");
         }

@@ -18,13 +18,13 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
+#include "engine/render/img32.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
 class CGFile;
-class CGImg32;
 
 // One glyph record of a font file.
 struct SGFontGlyph {
@@ -93,8 +93,8 @@ public:
 
     CGString m_strName; // the file name as asked
     SGFontMetrics m_Metrics;
-    CFontSymbolsMarkup* m_pMarkup = nullptr; // held with a reference, or null
-    CGImg32* m_pImage = nullptr;             // held with a reference, or null
+    TRefPtr<CFontSymbolsMarkup> m_pMarkup; // or null
+    TRefPtr<CGImg32> m_pImage;             // or null
 
 protected:
     ~CGImgFont() override;

@@ -18,9 +18,9 @@ CGImgFontR::~CGImgFontR() {
 void CGImgFontR::Clear() {
     m_Metrics = SGFontMetrics();
     m_strName.Empty();
-    ReleaseRef(m_pTexture);
-    ReleaseRef(m_pMarkup);
-    ReleaseRef(m_pImage);
+    m_pTexture = nullptr;
+    m_pMarkup = nullptr;
+    m_pImage = nullptr;
     if (m_pEffect != nullptr) m_pEffect->Release();
     m_pEffect = nullptr;
     m_hTexDiffuse = m_hWVP = m_hTexFilter = m_hZEnable = m_hColorOp = nullptr;
@@ -33,8 +33,8 @@ bool CGImgFontR::Create(CGERenderer* pRenderer, CGImgFont* pData) {
     Clear();
     m_Metrics = pData->m_Metrics;
     m_strName.Assign(pData->m_strName);
-    AssignRef(m_pMarkup, pData->m_pMarkup);
-    AssignRef(m_pImage, pData->m_pImage);
+    m_pMarkup.Reset(pData->m_pMarkup);
+    m_pImage.Reset(pData->m_pImage);
     const bool blPure = OnCreateResources(nEDXRT_Pure, pRenderer);
     const bool blManaged = OnCreateResources(nEDXRT_Managed, pRenderer);
     return blPure && blManaged;
@@ -46,7 +46,7 @@ bool CGImgFontR::OnCreateResources(int32_t nResType, CGERenderer* pRenderer) {
         if (m_pImage == nullptr) return false;
         m_pImage->GetName().Assign(m_strName);
         pRenderer->EnterDataFolder();
-        m_pTexture = pRenderer->CreateSharedTextureFromImg32(m_pImage);
+        m_pTexture = TRefPtr<CGERTexture>::Adopt(pRenderer->CreateSharedTextureFromImg32(m_pImage));
         if (m_pTexture == nullptr) return false;
         D3DSURFACE_DESC desc = {};
         if (m_pTexture->GetLevelDesc(&desc)) {
@@ -71,7 +71,7 @@ bool CGImgFontR::OnCreateResources(int32_t nResType, CGERenderer* pRenderer) {
 
 void CGImgFontR::OnReleaseResources(int32_t nResType) {
     if (nResType == nEDXRT_Managed) {
-        ReleaseRef(m_pTexture);
+        m_pTexture = nullptr;
     } else if (nResType == nEDXRT_Pure) {
         if (m_pEffect != nullptr) m_pEffect->Release();
         m_pEffect = nullptr;
@@ -139,13 +139,10 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
         m_pEffect == nullptr || pRenderer->m_pD3DDevice == nullptr) {
         return 0;
     }
-    CGERDynamicVB* pBuffer = pRenderer->GetDynamicVB();
+    const auto pBuffer = TRefPtr<CGERDynamicVB>::Adopt(pRenderer->GetDynamicVB());
     if (pBuffer == nullptr) return 0;
     const uint32_t nCapacity = pBuffer->m_nCapacity / kGlyphQuadBytes;
-    if (nCapacity < 3) {
-        pBuffer->Release();
-        return 0;
-    }
+    if (nCapacity < 3) return 0;
     const uint32_t nLimit = nCapacity - 2;
     if (nLength < 1) nLength = WideLength(szText);
 
@@ -208,7 +205,6 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
         pBuffer->Unlock();
         DrawBatch(pRenderer, nQuads);
     }
-    pBuffer->Release();
     return static_cast<int32_t>(std::clamp<int64_t>(nAdvance, INT32_MIN, INT32_MAX));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
 #include "engine/render/img_font.h"
+#include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
 
 #include <cstdint>
@@ -25,8 +26,6 @@
 namespace DI20 {
 
 class CGERenderer;
-class CGERTexture;
-class CGImg32;
 struct CVertexCT1;
 
 enum EGTextFlags : int32_t {
@@ -95,9 +94,9 @@ private:
 
     CGString m_strName;
     SGFontMetrics m_Metrics;
-    CFontSymbolsMarkup* m_pMarkup = nullptr; // shared with the data, held
-    CGERTexture* m_pTexture = nullptr;       // held
-    ID3DXEffect* m_pEffect = nullptr;        // held
+    TRefPtr<CFontSymbolsMarkup> m_pMarkup; // shared with the data
+    TRefPtr<CGERTexture> m_pTexture;
+    ID3DXEffect* m_pEffect = nullptr; // held
     D3DXHANDLE m_hTexDiffuse = nullptr;
     D3DXHANDLE m_hWVP = nullptr;
     D3DXHANDLE m_hTexFilter = nullptr;
@@ -105,7 +104,7 @@ private:
     D3DXHANDLE m_hColorOp = nullptr;
     float m_fTextureWidth = 1.0f;
     float m_fTextureHeight = 1.0f;
-    CGImg32* m_pImage = nullptr; // shared with the data, held
+    TRefPtr<CGImg32> m_pImage; // shared with the data
 };
 
 } // namespace DI20

@@ -6,12 +6,10 @@ namespace DI20 {
 
 CGERMaterial::CGERMaterial() = default;
 
-CGERMaterial::~CGERMaterial() {
-    ReleaseRef(m_pRenderer);
-}
+CGERMaterial::~CGERMaterial() = default;
 
 void CGERMaterial::SetRenderer(CGERenderer* pRenderer) {
-    AssignRef(m_pRenderer, pRenderer);
+    m_pRenderer.Reset(pRenderer);
 }
 
 } // namespace DI20

@@ -83,8 +83,8 @@ protected:
 
     // Material kind; each class sets its own.
     int32_t m_nKind = EGEM_GERMaterial;
-    // Held with a reference; null until bound.
-    CGERenderer* m_pRenderer = nullptr;
+    // Null until bound.
+    TRefPtr<CGERenderer> m_pRenderer;
     // Pool of the material's file textures: 0 default, 1 managed, 2 system memory.
     int32_t m_nPool = 0;
     // The drawing object's tint.

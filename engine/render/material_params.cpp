@@ -55,9 +55,9 @@ bool CGERFXMaterial::GetParam(const char16_t* name, CEditParamValue& value) {
 // ---- Simple -------------------------------------------------------------------------------------
 
 bool CGERSimpleMaterial::SetTextureName(int32_t nWhich, const CGString& name) {
-    if (m_pDesc == nullptr) m_pDesc = new CGSimpleExpMaterial();
+    if (m_pDesc == nullptr) m_pDesc = TRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial());
     (nWhich == 0 ? m_pDesc->m_strTexDiffuse : m_pDesc->m_strTexDiffuseMask).Assign(name);
-    MaterialReleaseTexture(m_pTexDiffuse);
+    m_pTexDiffuse = nullptr;
     OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
@@ -120,14 +120,14 @@ const CGParamTable* CGERSimpleMaterial::GetParamTable() {
 // ---- Particle and wave --------------------------------------------------------------------------
 
 CGParticleExpMaterial* CGERParticleMaterial::EnsureDesc() {
-    if (m_pDesc == nullptr) m_pDesc = MakeDefaultDesc();
+    if (m_pDesc == nullptr) m_pDesc = TRefPtr<CGParticleExpMaterial>::Adopt(MakeDefaultDesc());
     return m_pDesc;
 }
 
 bool CGERParticleMaterial::SetTextureName(int32_t nWhich, const CGString& name) {
     CGParticleExpMaterial* d = EnsureDesc();
     (nWhich == 0 ? d->m_strTexDiffuse : d->m_strTexDiffuseMask).Assign(name);
-    MaterialReleaseTexture(m_pTexDiffuse);
+    m_pTexDiffuse = nullptr;
     OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
@@ -270,14 +270,14 @@ const CGParamTable* CGERWaveMaterial::GetParamTable() {
 // ---- Mask ---------------------------------------------------------------------------------------
 
 bool CGERMaskMaterial::SetTextureName(int32_t nWhich, const CGString& name) {
-    if (m_pDesc == nullptr) m_pDesc = new CGMaskExpMaterial();
+    if (m_pDesc == nullptr) m_pDesc = TRefPtr<CGMaskExpMaterial>::Adopt(new CGMaskExpMaterial());
     CGString* names[5] = {&m_pDesc->m_strTexTop, &m_pDesc->m_strTexTopMask, &m_pDesc->m_strTexMask,
                           &m_pDesc->m_strTexBtm, &m_pDesc->m_strTexBtmMask};
     if (nWhich < 0 || nWhich > 4) return false;
     names[nWhich]->Assign(name);
-    if (nWhich <= 1) MaterialReleaseTexture(m_pTexTop);
-    if (nWhich == 2) MaterialReleaseTexture(m_pTexMask);
-    if (nWhich >= 3) MaterialReleaseTexture(m_pTexBtm);
+    if (nWhich <= 1) m_pTexTop = nullptr;
+    if (nWhich == 2) m_pTexMask = nullptr;
+    if (nWhich >= 3) m_pTexBtm = nullptr;
     OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }
@@ -330,7 +330,7 @@ const CGParamTable* CGERMaskMaterial::GetParamTable() {
 bool CGERElectricMaterial::SetNoiseName(const CGString& name) {
     if (m_pDesc == nullptr) return false;
     m_pDesc->m_strTexNoise.Assign(name);
-    MaterialReleaseTexture(m_pTexNoise);
+    m_pTexNoise = nullptr;
     OnCreateResources(GetPoolResourceKind(m_nPool));
     return true;
 }

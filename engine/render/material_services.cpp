@@ -45,8 +45,4 @@ int32_t MaterialTextureSize(CGERTexture* pTexture, bool blWidth) {
     return static_cast<int32_t>(blWidth ? desc.Width : desc.Height);
 }
 
-void MaterialReleaseTexture(CGERTexture*& pSlot) {
-    ReleaseRef(pSlot);
-}
-
 } // namespace DI20

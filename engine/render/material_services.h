@@ -29,8 +29,6 @@ CGVec2 MaterialGetMouseRel(CGERenderer* pRenderer);
 // Stamps the texture as used this frame (reloading it when unloaded) and answers its device
 // texture, or null.
 IDirect3DBaseTexture9* UseMaterialTexture(CGERTexture* pTexture, CGERenderer* pRenderer);
-// Releases the texture in the slot (null allowed) and clears the slot.
-void MaterialReleaseTexture(CGERTexture*& pSlot);
 // Level-0 width or height of a loaded texture; 0 otherwise.
 int32_t MaterialTextureSize(CGERTexture* pTexture, bool blWidth);
 // The renderer's world x view x projection matrix into the parameter.

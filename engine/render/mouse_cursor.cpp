@@ -82,8 +82,8 @@ bool CGERMouseCursor::Apply(CGERenderer* pRenderer) {
 
 void SGERCursorRecord::Release() {
     hCursor = nullptr;
-    ReleaseRef(pImage);
-    ReleaseRef(pAnimation);
+    pImage = nullptr;
+    pAnimation = nullptr;
 }
 
 CGERCursorTable::CGERCursorTable() : TSortedObjectArray<SGERCursorEntry>(CompareStringKey) {
@@ -100,11 +100,10 @@ SGERCursorEntry* CGERCursorTable::FindByName(const char16_t* szName) const {
 // ---- Renderer cursor operations ----------------------------------------------------------------
 
 bool CGERenderer::LoadMouseCursors() {
-    CStrLocTable* pTable = new CStrLocTable;
+    const auto pTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
     EnterDataFolder();
     pTable->LoadFile(u"MCT.loc", false); // a missing table leaves no cursors
     RebuildCursorTable(pTable);
-    pTable->Release();
     return true;
 }
 
@@ -121,7 +120,7 @@ void CGERenderer::RebuildCursorTable(CStrLocTable* pPairs) {
         SGERCursorRecord& rec = pEntry->record;
         if (ContainsPng(szFile)) {
             EnterDataFolder();
-            rec.pImage = CGERMouseCursor::CreateFromFile(szFile, this);
+            rec.pImage = TRefPtr<CGERMouseCursor>::Adopt(CGERMouseCursor::CreateFromFile(szFile, this));
         } else {
             EnterDataFolder();
             rec.hCursor = static_cast<HCURSOR>(
@@ -135,7 +134,7 @@ void CGERenderer::RebuildCursorTable(CStrLocTable* pPairs) {
                 }
             }
             EnterDataFolder();
-            rec.pAnimation = LoadCursorAnimation(szFile, this);
+            rec.pAnimation = TRefPtr<CRefCounter>::Adopt(LoadCursorAnimation(szFile, this));
         }
         const bool blAny = rec.pImage != nullptr || rec.hCursor != nullptr || rec.pAnimation != nullptr;
         // A name already present keeps its first entry; the new one is dropped with its record.

@@ -43,9 +43,9 @@ protected:
 
 // What a cursor name shows.
 struct SGERCursorRecord {
-    HCURSOR hCursor = nullptr;         // shared, never destroyed
-    CGERMouseCursor* pImage = nullptr; // held, or null
-    CRefCounter* pAnimation = nullptr; // held, or null (sprite-animation services)
+    HCURSOR hCursor = nullptr;       // shared, never destroyed
+    TRefPtr<CGERMouseCursor> pImage; // or null
+    TRefPtr<CRefCounter> pAnimation; // or null (sprite-animation services)
 
     SGERCursorRecord() = default;
     SGERCursorRecord(const SGERCursorRecord&) = delete;

@@ -23,7 +23,7 @@ CGParticleExpMaterial* CGERParticleMaterial::MakeDefaultDesc() {
 }
 
 void CGERParticleMaterial::ReleaseAll() {
-    MaterialReleaseTexture(m_pTexDiffuse);
+    m_pTexDiffuse = nullptr;
     m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
     for (D3DXHANDLE& h : m_hStates)
         h = nullptr;
@@ -57,12 +57,9 @@ bool CGERParticleMaterial::Save(CGFile* pFile) {
 }
 
 void CGERParticleMaterial::OnCreateResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr && m_pTexDiffuse == nullptr &&
-        m_pRenderer != nullptr) {
-        m_pTexDiffuse = MaterialLoadTexture(
-            m_pRenderer, m_pDesc->m_strTexDiffuse.GetText(), m_pDesc->m_strTexDiffuseMask.GetText(),
-            m_pRenderer->GetDefaultTextureFormat(), static_cast<D3DPOOL>(m_nPool));
-    }
+    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
+        LoadPoolTexture(m_pTexDiffuse, m_pDesc->m_strTexDiffuse.GetText(),
+                        m_pDesc->m_strTexDiffuseMask.GetText());
     FetchEffect();
     if (m_pEffect != nullptr) {
         m_hWVP = Handle("g_mtrxWVP");
@@ -75,7 +72,7 @@ void CGERParticleMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERParticleMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexDiffuse);
+    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexDiffuse = nullptr;
     if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
@@ -95,7 +92,7 @@ CGParticleExpMaterial* CGERWaveMaterial::MakeDefaultDesc() {
 }
 
 CGWaveExpMaterial* CGERWaveMaterial::GetWaveDesc() const {
-    return static_cast<CGWaveExpMaterial*>(m_pDesc);
+    return static_cast<CGWaveExpMaterial*>(m_pDesc.Get());
 }
 
 CGERMaterial* CGERWaveMaterial::Clone() {

@@ -4,16 +4,16 @@
 
 namespace DI20 {
 
-CGERPostEffect::~CGERPostEffect() {
-    ReleaseRef(m_pRenderer);
-}
+CGERPostEffect::CGERPostEffect() = default;
+
+CGERPostEffect::~CGERPostEffect() = default;
 
 void CGERPostEffect::SetRenderer(CGERenderer* pRenderer) {
-    AssignRef(m_pRenderer, pRenderer);
+    m_pRenderer.Reset(pRenderer);
 }
 
 void CGERPostEffect::ReleaseRenderer() {
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
 }
 
 void CGERFadePostEffect::StartFade(bool blFadeIn) {

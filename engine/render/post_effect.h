@@ -24,7 +24,7 @@ enum EGERPostEffectState : int32_t {
 
 class CGERPostEffect : public CRefCounter {
 public:
-    CGERPostEffect() = default;
+    CGERPostEffect();
 
     // Holds the renderer with a reference (null allowed); the old one is released.
     void SetRenderer(CGERenderer* pRenderer);
@@ -44,7 +44,7 @@ protected:
     // Releases the renderer.
     ~CGERPostEffect() override;
 
-    CGERenderer* m_pRenderer = nullptr; // held with a reference
+    TRefPtr<CGERenderer> m_pRenderer;
     int32_t m_nState = EGPES_Running;
 };
 

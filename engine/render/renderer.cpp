@@ -85,12 +85,9 @@ CGERenderer::~CGERenderer() {
 }
 
 CGERenderer* GERender_CreateGERenderer(IGERenderCallback* pCallback, HANDLE hInstance, HWND hWnd) {
-    CGERenderer* renderer = new CGERenderer;
-    if (FAILED(renderer->Initialize(pCallback, hInstance, hWnd))) {
-        renderer->Release();
-        return nullptr;
-    }
-    return renderer;
+    auto renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer);
+    if (FAILED(renderer->Initialize(pCallback, hInstance, hWnd))) return nullptr;
+    return renderer.Detach();
 }
 
 // ---- Initialisation ----------------------------------------------------------------------------
@@ -424,7 +421,7 @@ HRESULT CGERenderer::InitializeFinalTasks() {
 
     CreateVertexDeclarations();
     if (m_pCallback != nullptr) m_pCallback->SetDefaultRenderStates(this);
-    if (m_pDynamicVB == nullptr) m_pDynamicVB = CreateDynamicVB();
+    if (m_pDynamicVB == nullptr) m_pDynamicVB = TRefPtr<CGERDynamicVB>::Adopt(CreateDynamicVB());
     OnCreateResources(nEDXRT_Pure);
     OnCreateResources(nEDXRT_Managed);
     ResetFpsCounter();
@@ -487,7 +484,7 @@ void CGERenderer::OnCreateResources(int32_t nResType) {
     LogIndent();
     if (nResType == nEDXRT_Pure) {
         WriteLog(u"CGERenderer::OnCreateResources() ->> n_res_type = nEDXRT_Pure");
-        if (m_pDynamicVB == nullptr) m_pDynamicVB = CreateDynamicVB();
+        if (m_pDynamicVB == nullptr) m_pDynamicVB = TRefPtr<CGERDynamicVB>::Adopt(CreateDynamicVB());
     } else if (nResType == nEDXRT_Managed) {
         WriteLog(u"CGERenderer::OnCreateResources() ->> n_res_type = nEDXRT_Managed");
     }
@@ -515,7 +512,7 @@ void CGERenderer::OnReleaseResources(int32_t nResType) {
     EffectCacheOnReleaseResources(nResType);
     TextureManagerOnReleaseResources(nResType);
     ReleaseVertexDeclarations();
-    if (nResType == nEDXRT_Pure) ReleaseRef(m_pDynamicVB);
+    if (nResType == nEDXRT_Pure) m_pDynamicVB = nullptr;
     LogUnindent();
     WriteLog(u"CGERenderer::OnReleaseResources() ->> ended...\n");
 }
@@ -562,8 +559,8 @@ void CGERenderer::CleanUp() {
     m_nRestoreCallDepth = 0;
     ReleaseVertexDeclarations();
     CursorTableCleanUp();
-    ReleaseRef(m_pSystemFont);
-    ReleaseRef(m_pDynamicVB);
+    m_pSystemFont = nullptr;
+    m_pDynamicVB = nullptr;
     TextureManagerCleanUp();
     EffectCacheCleanUp();
     if (m_pD3DDevice != nullptr) {
@@ -590,9 +587,9 @@ bool CGERenderer::GetDisplaySettings(CGERDisplaySettings* pDest) const {
 }
 
 bool CGERenderer::SetSystemFont(CGImgFontR* pFont) {
-    ReleaseRef(m_pSystemFont);
+    m_pSystemFont = nullptr;
     if (pFont == nullptr) return false;
-    AssignRef(m_pSystemFont, pFont);
+    m_pSystemFont.Reset(pFont);
     ResetFpsCounter();
     return true;
 }

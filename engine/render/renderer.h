@@ -371,8 +371,8 @@ private:
     CTextureManager* m_pTextureManager = nullptr;
 
     HANDLE m_hInstance = nullptr;
-    CGImgFontR* m_pSystemFont = nullptr; // held with a reference
-    CFxManager* m_pFxManager = nullptr;  // the effect cache, made on first use
+    TRefPtr<CGImgFontR> m_pSystemFont;
+    CFxManager* m_pFxManager = nullptr; // the effect cache, made on first use
 
     CGERCursorTable m_arrCursors;                 // by name
     SGERCursorRecord* m_pCurrentCursor = nullptr; // an entry's record, or null
@@ -394,7 +394,7 @@ private:
     int32_t m_nRestoreCallDepth = 0;
     D3DFORMAT m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
     D3DPOOL m_poolDefaultTexture = D3DPOOL_MANAGED;
-    CGERDynamicVB* m_pDynamicVB = nullptr; // held with a reference
+    TRefPtr<CGERDynamicVB> m_pDynamicVB;
     D3DCAPS9 m_d3dCaps = {};
 
     // Frames-per-second display.

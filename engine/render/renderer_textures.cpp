@@ -352,10 +352,9 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
     if (!ReadPictureFile(szFile, data, blFound)) return nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXGetImageInfoFromFileInMemory(data.GetData(), data.GetSize(), &info))) return nullptr;
-    CGImg8* pImage = new CGImg8();
+    auto pImage = TRefPtr<CGImg8>::Adopt(new CGImg8());
     if (info.Width > 0x7FFFFFFF || info.Height > 0x7FFFFFFF ||
         !pImage->Create(static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height))) {
-        pImage->Release();
         return nullptr;
     }
     IDirect3DTexture9* pTexture = CreateTexture(szFile, 0, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE,
@@ -365,7 +364,6 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
     if (!pTexture || FAILED(pTexture->GetLevelDesc(0, &desc)) || desc.Width < info.Width ||
         desc.Height < info.Height || FAILED(pTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
         if (pTexture) pTexture->Release();
-        pImage->Release();
         return nullptr;
     }
     for (int32_t y = 0; y < pImage->GetHeight(); ++y) {
@@ -382,7 +380,7 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
     }
     pTexture->UnlockRect(0);
     pTexture->Release();
-    return pImage;
+    return pImage.Detach();
 }
 
 // ---- Counters and the manager's passes ----------------------------------------------------------

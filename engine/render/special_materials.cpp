@@ -25,9 +25,9 @@ void CGERMaskMaterial::CreateOnInit() {
 }
 
 void CGERMaskMaterial::ReleaseAll() {
-    MaterialReleaseTexture(m_pTexTop);
-    MaterialReleaseTexture(m_pTexMask);
-    MaterialReleaseTexture(m_pTexBtm);
+    m_pTexTop = nullptr;
+    m_pTexMask = nullptr;
+    m_pTexBtm = nullptr;
     m_hWVP = m_hForcedRGBA = m_hTexTop = m_hTexMask = m_hTexBtm = nullptr;
     TGERDescMaterial::ReleaseAll();
 }
@@ -57,26 +57,17 @@ bool CGERMaskMaterial::Save(CGFile* pFile) {
 }
 
 void CGERMaskMaterial::OnCreateResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr && m_pRenderer != nullptr) {
-        const D3DFORMAT format = m_pRenderer->GetDefaultTextureFormat();
-        if (m_pTexTop == nullptr) {
-            m_pTexTop = MaterialLoadTexture(m_pRenderer, m_pDesc->m_strTexTop.GetText(),
-                                            m_pDesc->m_strTexTopMask.GetText(), format,
-                                            static_cast<D3DPOOL>(m_nPool));
-        }
-        if (m_pTexBtm == nullptr) {
-            m_pTexBtm = MaterialLoadTexture(m_pRenderer, m_pDesc->m_strTexBtm.GetText(),
-                                            m_pDesc->m_strTexBtmMask.GetText(), format,
-                                            static_cast<D3DPOOL>(m_nPool));
-        }
+    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr) {
+        LoadPoolTexture(m_pTexTop, m_pDesc->m_strTexTop.GetText(), m_pDesc->m_strTexTopMask.GetText());
+        LoadPoolTexture(m_pTexBtm, m_pDesc->m_strTexBtm.GetText(), m_pDesc->m_strTexBtmMask.GetText());
     }
     if (m_pTexMask == nullptr && m_pDesc != nullptr && m_pRenderer != nullptr) {
-        m_pTexMask = MaterialLoadTexture(m_pRenderer, m_pDesc->m_strTexMask.GetText(), u"", D3DFMT_A8,
-                                         D3DPOOL_DEFAULT);
+        m_pTexMask = TRefPtr<CGERTexture>::Adopt(MaterialLoadTexture(
+            m_pRenderer, m_pDesc->m_strTexMask.GetText(), u"", D3DFMT_A8, D3DPOOL_DEFAULT));
         const int32_t nWidth = MaterialTextureSize(m_pTexBtm, true);
         const int32_t nHeight = MaterialTextureSize(m_pTexBtm, false);
         if (m_pTexMask == nullptr && nWidth > 0 && nHeight > 0) {
-            m_pTexMask = MaterialCreateBlankMask(m_pRenderer, nWidth, nHeight);
+            m_pTexMask = TRefPtr<CGERTexture>::Adopt(MaterialCreateBlankMask(m_pRenderer, nWidth, nHeight));
         }
     }
     FetchEffect();
@@ -100,11 +91,11 @@ void CGERMaskMaterial::OnCreateResources(int32_t nResType) {
 
 void CGERMaskMaterial::OnReleaseResources(int32_t nResType) {
     if (nResType == GetPoolResourceKind(m_nPool)) {
-        MaterialReleaseTexture(m_pTexTop);
-        MaterialReleaseTexture(m_pTexBtm);
+        m_pTexTop = nullptr;
+        m_pTexBtm = nullptr;
     }
     if (nResType == nEDXRT_Pure) {
-        MaterialReleaseTexture(m_pTexMask);
+        m_pTexMask = nullptr;
         ReleaseEffect();
         m_hWVP = m_hForcedRGBA = m_hTexTop = m_hTexMask = m_hTexBtm = nullptr;
     }
@@ -137,7 +128,7 @@ void CGERElectricMaterial::CreateOnInit() {
 }
 
 void CGERElectricMaterial::ReleaseAll() {
-    MaterialReleaseTexture(m_pTexNoise);
+    m_pTexNoise = nullptr;
     for (D3DXHANDLE& h : m_hHandles)
         h = nullptr;
     TGERDescMaterial::ReleaseAll();
@@ -169,12 +160,8 @@ bool CGERElectricMaterial::Save(CGFile* pFile) {
 }
 
 void CGERElectricMaterial::OnCreateResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr && m_pRenderer != nullptr &&
-        m_pTexNoise == nullptr) {
-        m_pTexNoise =
-            MaterialLoadTexture(m_pRenderer, m_pDesc->m_strTexNoise.GetText(), u"",
-                                m_pRenderer->GetDefaultTextureFormat(), static_cast<D3DPOOL>(m_nPool));
-    }
+    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
+        LoadPoolTexture(m_pTexNoise, m_pDesc->m_strTexNoise.GetText(), u"");
     FetchEffect();
     if (m_pEffect != nullptr) {
         for (int i = 0; i < 12; ++i)
@@ -184,7 +171,7 @@ void CGERElectricMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERElectricMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) MaterialReleaseTexture(m_pTexNoise);
+    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexNoise = nullptr;
     if (nResType == nEDXRT_Pure) {
         ReleaseEffect();
         for (D3DXHANDLE& h : m_hHandles)

@@ -52,7 +52,7 @@ int32_t CompareDescription(const CGERTexture& a, const CGERTexture& b) {
 } // namespace
 
 CTextureManager::CTextureManager() {
-    m_pProbe = new CGERTexture();
+    m_pProbe = TRefPtr<CGERTexture>::Adopt(new CGERTexture());
     m_arrTextures.SetGrowStep(16);
 }
 
@@ -60,7 +60,7 @@ CTextureManager::~CTextureManager() {
     CleanUp();
     if (m_pProbe) {
         m_pProbe->Unload();
-        ReleaseRef(m_pProbe);
+        m_pProbe = nullptr;
     }
     m_arrTextures.ReleaseAll();
     m_arrDropped.FreeBuffer();
@@ -81,8 +81,7 @@ CGERTexture* CTextureManager::FindByDescription() {
     }
     CGERTexture* p = m_arrTextures.GetAt(lo);
     if (!p || CompareDescription(*p, *m_pProbe) != 0) return nullptr;
-    p->AddRef();
-    return p;
+    return m_arrTextures.GetRefAt(lo);
 }
 
 uint32_t CTextureManager::SortedPosition(const CGERTexture* pTexture) const {
@@ -296,19 +295,17 @@ CGERTexture* CTextureManager::CreateDynamicTexture(CGERenderer* pRenderer, int32
         if (!pBest || p->m_nLoadedBytes < pBest->m_nLoadedBytes) pBest = p;
     }
     if (pBest) {
-        pBest->AddRef();
-        // The plain size is part of the order: the texture moves to its new place.
+        // The plain size is part of the order: the texture moves to its new place. The erased
+        // slot's reference goes to the caller; the list takes a new one when the texture goes back.
+        auto pTaken = TRefPtr<CGERTexture>::Adopt(pBest);
         const int32_t nIndex = IndexOf(pBest);
         m_arrTextures.EraseAt(static_cast<uint32_t>(nIndex));
         pBest->m_nPlainWidth = static_cast<UINT>(nWidth);
         pBest->m_nPlainHeight = static_cast<UINT>(nHeight);
-        if (m_arrTextures.InsertAt(SortedPosition(pBest), pBest)) {
-            pBest->Release(); // the list's reference, taken over from the erased slot
-        } else {
+        if (!m_arrTextures.InsertAt(SortedPosition(pBest), pBest)) {
             m_nTotalBytes -= pBest->m_nTotalBytes;
             m_nInMemoryBytes -= pBest->m_nLoadedBytes;
             pBest->m_pManager = nullptr;
-            pBest->Release();
         }
         pBest->m_nPictureWidth = nWidth;
         pBest->m_nPictureHeight = nHeight;
@@ -316,7 +313,7 @@ CGERTexture* CTextureManager::CreateDynamicTexture(CGERenderer* pRenderer, int32
         pBest->m_nLastUse = pRenderer->GetFrameCounter() + 1;
         if (!pBest->IsLoaded()) pBest->ReloadTexture(pRenderer);
         pRenderer->FillTexture(pBest, 0x00000000);
-        return pBest;
+        return pTaken.Detach();
     }
     IDirect3DTexture9* pD3DTexture =
         pRenderer->CreateTextureDirect(nWidth, nHeight, 1, D3DUSAGE_DYNAMIC, format, pool);

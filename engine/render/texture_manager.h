@@ -95,7 +95,7 @@ private:
     int32_t m_nInMemoryBytes = 0;
     int32_t m_nBudget = kTextureBudgetInitial;
     // The description filled for every lookup.
-    CGERTexture* m_pProbe = nullptr;
+    TRefPtr<CGERTexture> m_pProbe;
     // Ordered by description, then by serial; each holds a reference.
     TRefArray<CGERTexture> m_arrTextures;
     // Textures a device event took off the list (no reference held); they point back here.

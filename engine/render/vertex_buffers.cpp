@@ -202,8 +202,7 @@ CGERStaticVB* CGERenderer::CreateStaticVB(uint32_t nBytes, D3DPOOL pool) {
 }
 
 CGERDynamicVB* CGERenderer::GetDynamicVB() {
-    if (m_pDynamicVB != nullptr) m_pDynamicVB->AddRef();
-    return m_pDynamicVB;
+    return m_pDynamicVB.NewRef();
 }
 
 } // namespace DI20

@@ -552,7 +552,7 @@ void CSpriteCursorTest::CheckCursor(const char* fileName) {
     ASSERT_TRUE(r.LoadMouseCursors());
     const SGERCursorEntry* entry = r.GetCursorTable().FindByName(u"spin");
     ASSERT_NE(entry, nullptr);
-    auto* animation = dynamic_cast<CGSpriteAnimation*>(entry->record.pAnimation);
+    auto* animation = dynamic_cast<CGSpriteAnimation*>(entry->record.pAnimation.Get());
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->GetFrameCount(), 2);
     ASSERT_EQ(animation->m_arrGeometry.GetCount(), 1u);

@@ -97,12 +97,12 @@ TEST_P(MouseCursorTest, TableFromMctLoc) {
     ASSERT_NE(wait, nullptr);
     EXPECT_NE(wait->record.hCursor, nullptr);
     ASSERT_NE(wait->record.pAnimation, nullptr);
-    EXPECT_EQ(static_cast<CStandInAnimation*>(wait->record.pAnimation)->m_nColor, 0xFF00FF00u);
+    EXPECT_EQ(static_cast<CStandInAnimation*>(wait->record.pAnimation.Get())->m_nColor, 0xFF00FF00u);
     const DI20::SGERCursorEntry* spin = Entry(u"spin");
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->record.hCursor, nullptr);
     ASSERT_NE(spin->record.pAnimation, nullptr);
-    EXPECT_TRUE(static_cast<CStandInAnimation*>(spin->record.pAnimation)->m_blFiltered);
+    EXPECT_TRUE(static_cast<CStandInAnimation*>(spin->record.pAnimation.Get())->m_blFiltered);
     // ".sat" is tried before ".fa"; the missing .ani asked the host for a resource id.
     EXPECT_EQ(StandIn().Count("Load(spin.sat)"), 1);
     EXPECT_EQ(StandIn().Count("Load(spin.fa)"), 1);

@@ -226,7 +226,8 @@ TEST_P(Textures, DroppedDynamicTexturesAreReusedByFormatAndPool) {
 
     TexPtr again =
         TexPtr::Adopt(m_pRenderer->CreateDynamicTexture(256, 256, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM));
-    ASSERT_EQ(again.Get(), pMid); // the smaller one that fits
+    ASSERT_EQ(again.Get(), pMid);       // the smaller one that fits
+    EXPECT_EQ(again->GetRefCount(), 2); // the list's and ours
     EXPECT_EQ(again->GetPictureWidth(), 256);
     EXPECT_EQ(again->GetPictureHeight(), 256);
     EXPECT_EQ(LevelWidth(again.Get()), 300u);
