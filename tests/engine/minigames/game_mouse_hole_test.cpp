@@ -6,6 +6,7 @@
 #include "engine/minigames/game_mouse_hole_level_object.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include <cmath>
 
 using namespace minigametest;
 
