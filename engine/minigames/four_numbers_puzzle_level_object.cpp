@@ -133,7 +133,7 @@ void CGFourNumbersPuzzleLevelObject::UpdateCellSizeY() {
 
 bool CGFourNumbersPuzzleLevelObject::Resize(uint32_t columns, uint32_t rows, bool force) {
     if (!force && columns == m_dwNumColumns && rows == m_dwNumRows) return true;
-    if (static_cast<int64_t>(columns) * rows > kMaxCells) return false;
+    if (static_cast<uint64_t>(columns) * rows > static_cast<uint64_t>(kMaxCells)) return false;
     m_arrCells.clear();
     m_dwNumColumns = columns;
     m_dwNumRows = rows;
@@ -226,7 +226,7 @@ void CGFourNumbersPuzzleLevelObject::Shuffle() {
 }
 
 void CGFourNumbersPuzzleLevelObject::LayFixedTile() {
-    if (static_cast<int64_t>(m_dwNumColumns) * m_dwNumRows <= kFixedCell ||
+    if (static_cast<uint64_t>(m_dwNumColumns) * m_dwNumRows <= static_cast<uint64_t>(kFixedCell) ||
         static_cast<uint32_t>(kFixedCell) / std::max(m_dwNumColumns, 1u) >= m_dwNumRows)
         return;
     for (int32_t i = GetLooseCount() - 1; i >= 0; --i) {
@@ -531,7 +531,8 @@ void CGFourNumbersPuzzleLevelObject::ReadTiles(CGRecordReader& r) {
     const int32_t cells = r.ReadListCount(4);
     const uint32_t columns = r.ReadUInt32(), rows = r.ReadUInt32();
     if (r.Failed()) return;
-    if (static_cast<int64_t>(cells) > static_cast<int64_t>(columns) * rows || !Resize(columns, rows, true)) {
+    if (cells < 0 || static_cast<uint64_t>(cells) > static_cast<uint64_t>(columns) * rows ||
+        !Resize(columns, rows, true)) {
         r.Fail(u"cells beyond columns x rows");
         return;
     }
