@@ -7,6 +7,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
+#include "engine/minigames/minigame_arrays.h"
 
 #include <cstdint>
 
@@ -67,27 +68,11 @@ SEditArray Objects(TRefArray<T>& list) {
         return true;
     };
     a.pfnSwap = &Swap<T>;
-    a.pfnAdd = [](void* l, int32_t) {
-        T* element = new T();
-        const bool ok = ListOf<T>(l).AppendRef(element);
-        element->Release();
-        return ok ? static_cast<int32_t>(ListOf<T>(l).GetCount()) - 1 : -1;
-    };
+    a.pfnAdd = [](void* l, int32_t) { return AppendNewElement(ListOf<T>(l)); };
     a.pfnKindCount = [] { return 1; };
     a.pfnKindID = [](int32_t i) { return i == 0 ? T::kKindID : -1; };
     a.pfnKindName = [](int32_t i) -> const char16_t* { return i == 0 ? T::kKindName : nullptr; };
     return a;
-}
-
-// Inserts a new default element at index (0 to the count); false outside that range or when it
-// cannot be held.
-template <class T>
-bool InsertNew(TRefArray<T>& list, int32_t index) {
-    if (index < 0 || index > static_cast<int32_t>(list.GetCount())) return false;
-    T* element = new T();
-    const bool ok = list.InsertAt(static_cast<uint32_t>(index), element);
-    element->Release();
-    return ok;
 }
 
 // An event list: the event types are its kinds.

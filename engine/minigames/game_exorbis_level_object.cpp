@@ -696,7 +696,7 @@ int32_t CGGameExorbisLevelObject::AddArrayElement(const char16_t* name) {
 
 bool CGGameExorbisLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
     if (!FindEditArray(name).pList) return TEditArrayHost::InsertArrayElement(name, index);
-    return edit_arrays::InsertNew(m_arrControls, index);
+    return InsertNewElement(m_arrControls, index);
 }
 
 // ---- Properties ----

@@ -748,7 +748,7 @@ int32_t CGGameTwistrixLevelObject::AddArrayElement(const char16_t* name) {
 
 bool CGGameTwistrixLevelObject::InsertArrayElement(const char16_t* name, int32_t index) {
     if (!FindEditArray(name).pList) return TEditArrayHost::InsertArrayElement(name, index);
-    return edit_arrays::InsertNew(m_arrBallType, index);
+    return InsertNewElement(m_arrBallType, index);
 }
 
 namespace {

@@ -11,6 +11,22 @@
 
 namespace DI20 {
 
+// Appends a new default element; its index, or -1 when it cannot be held.
+template <class T>
+int32_t AppendNewElement(TRefArray<T>& list) {
+    const auto element = TRefPtr<T>::Adopt(new T());
+    return list.AppendRef(element) ? static_cast<int32_t>(list.GetCount()) - 1 : -1;
+}
+
+// Inserts a new default element at index (0 to the count); false outside that range or when it
+// cannot be held.
+template <class T>
+bool InsertNewElement(TRefArray<T>& list, int32_t index) {
+    if (index < 0 || index > static_cast<int32_t>(list.GetCount())) return false;
+    const auto element = TRefPtr<T>::Adopt(new T());
+    return list.InsertAt(static_cast<uint32_t>(index), element);
+}
+
 template <class T>
 struct SMiniGameArrayOps {
     static bool Get(TRefArray<T>& a, int32_t i, CEditParamValue& value) {
@@ -20,20 +36,9 @@ struct SMiniGameArrayOps {
         return true;
     }
     // The new element's index, or -1.
-    static int32_t Add(TRefArray<T>& a) {
-        T* e = new T();
-        const bool added = a.AppendRef(e);
-        e->Release();
-        return added ? static_cast<int32_t>(a.GetCount()) - 1 : -1;
-    }
+    static int32_t Add(TRefArray<T>& a) { return AppendNewElement(a); }
     // A new default element at i (0 to the count); false out of range.
-    static bool Insert(TRefArray<T>& a, int32_t i) {
-        if (i < 0 || static_cast<uint32_t>(i) > a.GetCount()) return false;
-        T* e = new T();
-        const bool inserted = a.InsertAt(static_cast<uint32_t>(i), e);
-        e->Release();
-        return inserted;
-    }
+    static bool Insert(TRefArray<T>& a, int32_t i) { return InsertNewElement(a, i); }
     static bool Remove(TRefArray<T>& a, int32_t i) {
         return i >= 0 && a.RemoveRefAt(static_cast<uint32_t>(i));
     }
