@@ -59,7 +59,7 @@ struct CChain {
         auto* templates = new DI20::CGLevelFrame();
         templates->m_strName.Assign(u"templates");
         level->SetTemplatesFrame(templates);
-        level->m_pLogicVM = new DI20::CGLogicVM();
+        level->m_pLogicVM = DI20::TRefPtr<DI20::CGLogicVM>::Adopt(new DI20::CGLogicVM());
         level->m_pLogicVM->Init(frames.front(), templates);
         templates->Release();
         level->SetActiveFrameObject(frames.back());

@@ -9,7 +9,6 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
-#include "engine/minigames/held_geometry_slots.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -120,7 +119,7 @@ void CGLeverState::ReadTransform(CGRecordReader& r) {
 bool CGLeverState::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGLeverState::Save");
     w.WriteInt32(kLeverStateRecordVersion);
-    WriteHeldGeometries(w, file, m_pGeometries, Geometry_Count);
+    scene_control::WriteGeometries(w, file, m_pGeometries, Geometry_Count);
     object_event_lists::Write(w, file, m_arrEvents);
     WriteTransform(w);
     return w.Ok();
@@ -130,7 +129,7 @@ bool CGLeverState::Load(CGFile& file, CGERenderer* renderer, int32_t flag) {
     CGRecordReader r(file, u"CGLeverState::Load");
     const int32_t version = r.ReadVersion(kLeverStateRecordVersion);
     // More than two stored geometries: the extras are read and dropped.
-    ReadHeldGeometries(r, m_pGeometries, Geometry_Count, renderer, flag);
+    scene_control::ReadGeometries(r, m_pGeometries, Geometry_Count, renderer, flag);
     object_event_lists::Read(r, file, m_arrEvents);
     if (version >= 2) ReadTransform(r);
     return r.Ok();
@@ -143,7 +142,7 @@ void CGLeverState::SaveState(CGRecordWriter& main, CGFile& mainFile, CGRecordWri
     WriteTransform(main);
     if (second && secondFile) {
         second->WriteInt32(kLeverStateRecordVersion);
-        WriteHeldGeometries(*second, *secondFile, m_pGeometries, Geometry_Count);
+        scene_control::WriteGeometries(*second, *secondFile, m_pGeometries, Geometry_Count);
     }
 }
 
@@ -156,7 +155,7 @@ void CGLeverState::LoadState(CGRecordReader* main, CGFile* mainFile, CGRecordRea
     }
     if (second) {
         second->ReadVersion(kLeverStateRecordVersion);
-        ReadHeldGeometries(*second, m_pGeometries, Geometry_Count, renderer, flag);
+        scene_control::ReadGeometries(*second, m_pGeometries, Geometry_Count, renderer, flag);
     }
 }
 
@@ -427,7 +426,8 @@ bool CGLeverLevelObject::GetBoundingRect(CGRect* out, bool world) {
         state->BuildMatrix(own);
         own.MultiplyTo(m, base);
         CGRect rc{};
-        if (!UnionOfHeldGeometryRects(state->m_pGeometries, CGLeverState::Geometry_Count, m, rc)) continue;
+        if (!scene_control::UnionOfGeometryRects(state->m_pGeometries, CGLeverState::Geometry_Count, m, rc))
+            continue;
         if (!any) {
             all = rc;
             any = true;

@@ -13,12 +13,13 @@ std::vector<SGameRingView> CGRingStackGameLevelObject::RingViews() {
 }
 
 void CGRingStackGameLevelObject::UpdateGameRect() {
-    std::vector<CGExpSimpleGeometryR*> geometries;
-    for (const SGameRingView& ring : RingViews())
-        for (CGExpSimpleGeometryR* g : {ring.pNormal, ring.pOver})
-            if (g) geometries.push_back(g);
-    scene_control::UnionOfGeometryRects(geometries.data(), static_cast<int32_t>(geometries.size()),
-                                        kIdentityMatrix, m_rcGame);
+    bool any = false;
+    CGRect all{};
+    for (const SGameRingView& ring : RingViews()) {
+        scene_control::ExtendByGeometry(ring.pNormal, kIdentityMatrix, all, any);
+        scene_control::ExtendByGeometry(ring.pOver, kIdentityMatrix, all, any);
+    }
+    if (any) m_rcGame = all;
 }
 
 void CGRingStackGameLevelObject::ShuffleRings() {

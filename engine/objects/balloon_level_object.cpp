@@ -49,8 +49,8 @@ CGBalonMsgLevelObject::CGBalonMsgLevelObject() {
 }
 
 CGBalonMsgLevelObject::~CGBalonMsgLevelObject() {
-    ReleaseRef(m_pTexture);
-    ReleaseRef(m_pRenderer);
+    m_pTexture = nullptr;
+    m_pRenderer = nullptr;
 }
 
 void CGBalonMsgLevelObject::CleanUp() {
@@ -62,12 +62,12 @@ void CGBalonMsgLevelObject::CleanUp() {
     m_nAddCornerDX = m_nAddCornerDY = 0;
     m_blEnableTopCenter = m_blEnableBtmCenter = false;
     m_nCenterDX = m_nCenterDY = 0;
-    ReleaseRef(m_pRenderer);
+    m_pRenderer = nullptr;
     CGTxtMsgLevelObject::CleanUp();
 }
 
 void CGBalonMsgLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    AssignRef(m_pRenderer, renderer);
+    m_pRenderer.Reset(renderer);
     CGTxtMsgLevelObject::SetServices(renderer, sound);
 }
 
@@ -170,8 +170,8 @@ CGBalonMsgLevelObject* CGBalonMsgLevelObject::Clone() {
     clone->m_nCenterDX = m_nCenterDX;
     clone->m_nCenterDY = m_nCenterDY;
     clone->m_blModalDialogPosByTemplate = m_blModalDialogPosByTemplate;
-    AssignRef(clone->m_pRenderer, m_pRenderer);
-    AssignRef(clone->m_pTexture, m_pTexture);
+    clone->m_pRenderer = m_pRenderer;
+    clone->m_pTexture = m_pTexture;
     clone->m_fTexWidth = m_fTexWidth;
     clone->m_fTexHeight = m_fTexHeight;
     clone->CopyFrom(this);
@@ -184,8 +184,8 @@ bool CGBalonMsgLevelObject::LoadTexture() {
     ReleaseTexture();
     if (!m_pRenderer) return false;
     m_pRenderer->EnterDataFolder();
-    m_pTexture = m_pRenderer->LoadTexture(D3DFMT_A8R8G8B8, m_strTexName.GetText(), nullptr, true, 1, 1,
-                                          static_cast<D3DPOOL>(1));
+    m_pTexture = TRefPtr<CGERTexture>::Adopt(m_pRenderer->LoadTexture(
+        D3DFMT_A8R8G8B8, m_strTexName.GetText(), nullptr, true, 1, 1, static_cast<D3DPOOL>(1)));
     if (!m_pTexture) return false;
     D3DSURFACE_DESC desc{};
     if (m_pTexture->GetLevelDesc(&desc)) {
@@ -196,7 +196,7 @@ bool CGBalonMsgLevelObject::LoadTexture() {
 }
 
 void CGBalonMsgLevelObject::ReleaseTexture() {
-    ReleaseRef(m_pTexture);
+    m_pTexture = nullptr;
 }
 
 void CGBalonMsgLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {

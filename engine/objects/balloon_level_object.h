@@ -67,8 +67,8 @@ public:
     int32_t m_nAppendixType = 0;
     float m_fAppendixPos = 0.5f;
     CGString m_strTexName;
-    CGERenderer* m_pRenderer = nullptr; // counted
-    CGERTexture* m_pTexture = nullptr;  // counted
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGERTexture> m_pTexture;
     float m_fTexWidth = 1.0f;
     float m_fTexHeight = 1.0f;
     bool m_blClosed = false;

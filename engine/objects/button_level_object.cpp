@@ -35,8 +35,8 @@ CGButtonLevelObject::~CGButtonLevelObject() {
 }
 
 void CGButtonLevelObject::ReleaseMembers() {
-    for (CGExpSimpleGeometryR*& geometry : m_pGeometries)
-        ReleaseRef(geometry);
+    for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_pGeometries)
+        geometry = nullptr;
     m_arrOnClickEvents.ReleaseAll();
     m_arrOnOverEvents.ReleaseAll();
     m_arrOnMouseLeaveEvents.ReleaseAll();
@@ -49,7 +49,7 @@ void CGButtonLevelObject::CleanUp() {
 }
 
 void CGButtonLevelObject::SetGeometry(int32_t state, CGExpSimpleGeometryR* geometry) {
-    if (state >= 0 && state < StateCount) AssignRef(m_pGeometries[state], geometry);
+    if (state >= 0 && state < StateCount) m_pGeometries[state].Reset(geometry);
 }
 
 CGExpSimpleGeometryR* CGButtonLevelObject::PeekGeometry(int32_t state) const {
@@ -140,7 +140,7 @@ CGButtonLevelObject* CGButtonLevelObject::Clone() {
     clone->m_vPos = m_vPos;
     clone->m_blEnableClickOnMouseOver = m_blEnableClickOnMouseOver;
     for (int32_t i = 0; i < StateCount; ++i)
-        AssignRef(clone->m_pGeometries[i], m_pGeometries[i]);
+        clone->m_pGeometries[i] = m_pGeometries[i];
     object_event_lists::AppendClones(clone->m_arrOnClickEvents, m_arrOnClickEvents);
     object_event_lists::AppendClones(clone->m_arrOnOverEvents, m_arrOnOverEvents);
     object_event_lists::AppendClones(clone->m_arrOnMouseLeaveEvents, m_arrOnMouseLeaveEvents);

@@ -97,7 +97,7 @@ private:
     void ReleaseMembers();
     TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 
-    CGExpSimpleGeometryR* m_pGeometries[StateCount] = {}; // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometries[StateCount];
 };
 
 } // namespace DI20

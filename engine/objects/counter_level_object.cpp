@@ -55,7 +55,7 @@ void CGCounterLevelObject::CleanUp() {
 }
 
 void CGCounterLevelObject::ReleaseFont() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
 }
 
 // ---- Value and text ----
@@ -139,7 +139,7 @@ void CGCounterLevelObject::SetValue(int32_t value) {
 void CGCounterLevelObject::Refresh() {
     if (!m_pFrame) return;
     ReleaseFont();
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
     SetValue(m_nValue);
 }
 
@@ -260,7 +260,7 @@ CGCounterLevelObject* CGCounterLevelObject::Clone() {
         const auto child = TRefPtr<CGLevelObject>::Adopt(m_pChild->Clone());
         if (child) clone->TakeChild(child);
     }
-    AssignRef(clone->m_pFont, m_pFont);
+    clone->m_pFont = m_pFont;
     clone->m_strFontName.Assign(m_strFontName);
     clone->m_strText.Assign(m_strText);
     clone->m_strPrefix.Assign(m_strPrefix);

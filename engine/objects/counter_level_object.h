@@ -102,10 +102,10 @@ public:
 
     // Run-time state.
     CGString m_strText;
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGRect m_rcText;
     CGVec3 m_vTextOffset;
-    CGLevelObject* m_pChild = nullptr; // counted
+    TRefPtr<CGLevelObject> m_pChild;
 
 protected:
     ~CGCounterLevelObject() override;

@@ -34,7 +34,8 @@ bool IsOneOf(const CGString& text, const char16_t* a, const char16_t* b) {
 // ---- CGDlgString ----
 
 CGDialogPlayerLevelObject::CGDlgString::CGDlgString()
-    : m_pOnStartEvents(new CGEventArray), m_pOnEndEvents(new CGEventArray) {}
+    : m_pOnStartEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)),
+      m_pOnEndEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)) {}
 
 CGDialogPlayerLevelObject::CGDlgString::~CGDlgString() {
     DropEventArray(m_pOnStartEvents);
@@ -74,9 +75,9 @@ namespace {
 
 using CGDlgString = CGDialogPlayerLevelObject::CGDlgString;
 
-template <CGEventArray* CGDlgString::*M>
+template <TRefPtr<CGEventArray> CGDlgString::*M>
 void GetStringArray(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGDlgString*>(self)->*M;
+    *static_cast<CEditParams**>(out) = (static_cast<CGDlgString*>(self)->*M).Get();
 }
 
 } // namespace
@@ -98,8 +99,10 @@ constinit const CGParamTable CGDialogPlayerLevelObject::CGDlgString::s_paramTabl
 // ---- The player ----
 
 CGDialogPlayerLevelObject::CGDialogPlayerLevelObject()
-    : m_pOnStartEvents(new CGEventArray), m_pOnEndEvents(new CGEventArray),
-      m_pChanelDataEvent(new CGChanelDataEvent), m_pSndPalette(new CGSoundPalette) {
+    : m_pOnStartEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)),
+      m_pOnEndEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)),
+      m_pChanelDataEvent(TRefPtr<CGChanelDataEvent>::Adopt(new CGChanelDataEvent)),
+      m_pSndPalette(TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette)) {
     m_nCLSID = EGLevObjCLSID_DialogPlayer;
     m_strID.Assign(u"dialog_");
     m_nFlags = kDialogFlags;
@@ -116,9 +119,9 @@ CGDialogPlayerLevelObject::~CGDialogPlayerLevelObject() {
 void CGDialogPlayerLevelObject::ReleaseOwned() {
     DropEventArray(m_pOnStartEvents);
     DropEventArray(m_pOnEndEvents);
-    ReleaseRef(m_pChanelDataEvent);
+    m_pChanelDataEvent = nullptr;
     if (m_pSndPalette) m_pSndPalette->CleanUp();
-    ReleaseRef(m_pSndPalette);
+    m_pSndPalette = nullptr;
 }
 
 void CGDialogPlayerLevelObject::CleanUp() {
@@ -321,8 +324,8 @@ CGDialogPlayerLevelObject* CGDialogPlayerLevelObject::Clone() {
     clone->m_rcClick = m_rcClick;
     clone->m_blOnClickSendNext = m_blOnClickSendNext;
     if (m_pChanelDataEvent) {
-        ReleaseRef(clone->m_pChanelDataEvent);
-        clone->m_pChanelDataEvent = static_cast<CGChanelDataEvent*>(m_pChanelDataEvent->Clone());
+        clone->m_pChanelDataEvent =
+            TRefPtr<CGChanelDataEvent>::Adopt(static_cast<CGChanelDataEvent*>(m_pChanelDataEvent->Clone()));
     }
     clone->m_blMusicContent = m_blMusicContent;
     clone->m_strID.Assign(m_strID);
@@ -382,7 +385,8 @@ void CGDialogPlayerLevelObject::ReadFields(CGRecordReader& r, CGFile& file, CGSn
         if (r.ReadInt32() != EGLEID_ChanelDataEvent) {
             r.Fail(u"channel event of another type");
         } else {
-            if (!m_pChanelDataEvent) m_pChanelDataEvent = new CGChanelDataEvent;
+            if (!m_pChanelDataEvent)
+                m_pChanelDataEvent = TRefPtr<CGChanelDataEvent>::Adopt(new CGChanelDataEvent);
             if (r.Ok() && !m_pChanelDataEvent->Load(file)) r.Fail(u"channel event");
         }
     }
@@ -480,9 +484,9 @@ namespace {
 
 using CGDialog = CGDialogPlayerLevelObject;
 
-template <class T, T* CGDialog::*M>
+template <class T, TRefPtr<T> CGDialog::*M>
 void GetOwned(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGDialog*>(self)->*M;
+    *static_cast<CEditParams**>(out) = (static_cast<CGDialog*>(self)->*M).Get();
 }
 
 template <void (CGDialog::*Run)()>

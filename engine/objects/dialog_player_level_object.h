@@ -40,8 +40,8 @@ public:
         float m_fShowDelay = -1.0f;
         CGString m_strMsg;
         CGString m_strVoiceID;
-        CGEventArray* m_pOnStartEvents = nullptr; // owned
-        CGEventArray* m_pOnEndEvents = nullptr;   // owned
+        TRefPtr<CGEventArray> m_pOnStartEvents; // owned
+        TRefPtr<CGEventArray> m_pOnEndEvents;   // owned
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -122,10 +122,10 @@ public:
     CGRect m_rcClick{0.0f, 0.0f, 1366.0f, 768.0f, -200.0f};
     bool m_blOnClickSendNext = true; // stored and offered; clicks do not consult it
     bool m_blMusicContent = true;
-    CGEventArray* m_pOnStartEvents = nullptr;        // owned
-    CGEventArray* m_pOnEndEvents = nullptr;          // owned
-    CGChanelDataEvent* m_pChanelDataEvent = nullptr; // owned
-    CGSoundPalette* m_pSndPalette = nullptr;         // owned
+    TRefPtr<CGEventArray> m_pOnStartEvents;        // owned
+    TRefPtr<CGEventArray> m_pOnEndEvents;          // owned
+    TRefPtr<CGChanelDataEvent> m_pChanelDataEvent; // owned
+    TRefPtr<CGSoundPalette> m_pSndPalette;         // owned
 
 protected:
     ~CGDialogPlayerLevelObject() override;

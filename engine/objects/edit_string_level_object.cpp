@@ -35,12 +35,10 @@ CGEditStringLevelObject::CGEditStringLevelObject() {
     m_nAvailableFlags = kEditStringAvailable;
 }
 
-CGEditStringLevelObject::~CGEditStringLevelObject() {
-    ReleaseRef(m_pFont);
-}
+CGEditStringLevelObject::~CGEditStringLevelObject() = default;
 
 void CGEditStringLevelObject::CleanUp() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     m_dwFontColor = 0xFFFFFFFFu;
     m_dwFontTextParams = 3;
     CGLevelObject::CleanUp();
@@ -50,8 +48,8 @@ void CGEditStringLevelObject::CleanUp() {
 
 void CGEditStringLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    ReleaseRef(m_pFont);
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
     CGString value;
     value.Assign(m_strValue);
     AssignValue(value.GetText());
@@ -136,7 +134,7 @@ CGEditStringLevelObject* CGEditStringLevelObject::Clone() {
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
     clone->m_fAlpha = m_fAlpha;
-    AssignRef(clone->m_pFont, m_pFont);
+    clone->m_pFont = m_pFont;
     clone->m_strFontName.Assign(m_strFontName);
     clone->m_strValue.Assign(m_strValue);
     clone->m_strTrueValue.Assign(m_strTrueValue);

@@ -67,7 +67,7 @@ public:
     CGString m_strHelp; // the editor's help text
 
     // Run-time state.
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGRect m_rcText;
 
 protected:

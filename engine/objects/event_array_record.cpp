@@ -12,27 +12,16 @@ void WriteEventArrayRecord(CGRecordWriter& w, CGFile& file, CGEventArray* events
     if (events && w.Ok() && !events->Save(file)) w.Fail(u"event array");
 }
 
-void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, CGEventArray*& events) {
+void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGEventArray>& events) {
     if (!r.ReadBool32() || !r.Ok()) return;
-    if (!events) events = new CGEventArray;
+    if (!events) events = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
     events->Clear();
     if (!events->Load(file)) r.Fail(u"event array");
 }
 
-void DropEventArray(CGEventArray*& events) {
-    if (events) events->Clear();
-    ReleaseRef(events);
-}
-
-void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGEventArray>& events) {
-    CGEventArray* held = events.Detach();
-    ReadEventArrayRecord(r, file, held);
-    events = TRefPtr<CGEventArray>::Adopt(held);
-}
-
 void DropEventArray(TRefPtr<CGEventArray>& events) {
-    CGEventArray* held = events.Detach();
-    DropEventArray(held);
+    if (events) events->Clear();
+    events = nullptr;
 }
 
 } // namespace DI20

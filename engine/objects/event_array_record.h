@@ -13,11 +13,8 @@ class CGRecordWriter;
 
 void WriteEventArrayRecord(CGRecordWriter& w, CGFile& file, CGEventArray* events);
 // A present array is read into events (created when missing, emptied first); a bad one fails r.
-void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, CGEventArray*& events);
-// Empties and releases the array held in the slot.
-void DropEventArray(CGEventArray*& events);
-// The same over a held slot.
 void ReadEventArrayRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGEventArray>& events);
+// Empties and releases the array held in the slot.
 void DropEventArray(TRefPtr<CGEventArray>& events);
 
 } // namespace DI20

@@ -709,17 +709,16 @@ bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos,
     return true;
 }
 
-void TakeOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, CGLevelObject* child) {
+void TakeOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, CGLevelObject* child) {
     if (owner->PeekFrame()) child->SetFrame(owner->PeekFrame());
     child->SetParent(owner);
-    child->AddRef();
-    slot = child;
+    slot.Reset(child);
 }
 
-void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp) {
-    CGLevelObject* child = slot;
+void DropOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, bool cleanUp) {
+    // The slot's reference is taken over.
+    const auto child = TRefPtr<CGLevelObject>::Adopt(slot.Detach());
     if (!child) return;
-    slot = nullptr;
     if (child->PeekParent() == owner) {
         // The child holds its parent and frame (and its own children hold it): the links go, or
         // the objects keep each other alive.
@@ -730,13 +729,10 @@ void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp) {
             child->SetFrame(nullptr);
         }
     }
-    child->Release();
 }
 
-CGLevelObject* GetOwnedChild(CGLevelObject* slot, int32_t index) {
-    if (index != 0 || !slot) return nullptr;
-    slot->AddRef();
-    return slot;
+CGLevelObject* GetOwnedChild(const TRefPtr<CGLevelObject>& slot, int32_t index) {
+    return index == 0 ? slot.NewRef() : nullptr;
 }
 
 } // namespace DI20

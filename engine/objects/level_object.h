@@ -429,9 +429,9 @@ bool GetRectBoundsAt(CGLevelObject* object, const CGRect& rc, const CGVec3& pos,
 // the owner as parent and stores it in slot with a reference; Drop empties the slot and releases
 // the child, which is cleaned up (cleanUp) or only loses its parent and frame when the owner is
 // still its parent. GetOwnedChild is the child with a new reference for index 0, else null.
-void TakeOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, CGLevelObject* child);
-void DropOwnedChild(CGLevelObject* owner, CGLevelObject*& slot, bool cleanUp);
-CGLevelObject* GetOwnedChild(CGLevelObject* slot, int32_t index);
+void TakeOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, CGLevelObject* child);
+void DropOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, bool cleanUp);
+CGLevelObject* GetOwnedChild(const TRefPtr<CGLevelObject>& slot, int32_t index);
 
 // Registers the classes of this library with the factory: 0 (the base), 5 (container) and 6
 // (active rectangle). Safe to call more than once.

@@ -40,12 +40,10 @@ CGNumberLevelObject::CGNumberLevelObject() {
     m_nAvailableFlags |= EGLevObjFlags_LogicMask | EGLevObjFlags_Visible | EGLevObjFlags_Enable;
 }
 
-CGNumberLevelObject::~CGNumberLevelObject() {
-    ReleaseRef(m_pFont);
-}
+CGNumberLevelObject::~CGNumberLevelObject() = default;
 
 void CGNumberLevelObject::CleanUp() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     m_nValue = 0;
     m_nMinValue = 0;
     m_nMaxValue = 9;
@@ -77,8 +75,8 @@ void CGNumberLevelObject::SetValue(int32_t value) {
 
 void CGNumberLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    ReleaseRef(m_pFont);
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
     SetValue(m_nValue);
 }
 
@@ -126,7 +124,7 @@ CGNumberLevelObject* CGNumberLevelObject::Clone() {
     clone->m_nMinValue = m_nMinValue;
     clone->m_nMaxValue = m_nMaxValue;
     clone->m_blLooped = m_blLooped;
-    AssignRef(clone->m_pFont, m_pFont);
+    clone->m_pFont = m_pFont;
     clone->CopyFrom(this);
     return clone;
 }

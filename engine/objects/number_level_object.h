@@ -59,7 +59,7 @@ public:
     bool m_blValueChecked = false;
     CGVec3 m_vPos;
     float m_fAlpha = 1.0f;
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGString m_strFontName;
     CGString m_strID;
     CGString m_strText;

@@ -9,6 +9,8 @@ namespace DI20 {
 void SortObjectList(TRefArray<CGLevelObject>& list, QuickSortCompare compare) {
     const uint32_t n = list.GetCount();
     if (n < 2) return;
+    // Plain pointers, each holding a reference while the list refills: the sort moves its items
+    // bytewise.
     std::vector<CGLevelObject*> sorted(n);
     for (uint32_t i = 0; i < n; ++i) {
         sorted[i] = list.GetAt(i);

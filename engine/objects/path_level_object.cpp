@@ -48,11 +48,11 @@ void WriteFunction(CGRecordWriter& w, CGFile& file, F* function) {
 
 CGPathLevelObject::CGPathControlledObjectData::~CGPathControlledObjectData() {
     if (m_pLO) m_pLO->CleanUp();
-    ReleaseRef(m_pLO);
+    m_pLO = nullptr;
 }
 
 void CGPathLevelObject::CGPathControlledObjectData::SetObject(CGLevelObject* object) {
-    AssignRef(m_pLO, object);
+    m_pLO.Reset(object);
 }
 
 constinit const CGParamRow CGPathLevelObject::CGPathControlledObjectData::s_paramRows[] = {
@@ -71,11 +71,12 @@ constinit const CGParamTable CGPathLevelObject::CGPathControlledObjectData::s_pa
 
 // ---- CGPathEventHandler ----
 
-CGPathLevelObject::CGPathEventHandler::CGPathEventHandler() : m_pEventArray(new CGEventArray) {}
+CGPathLevelObject::CGPathEventHandler::CGPathEventHandler()
+    : m_pEventArray(TRefPtr<CGEventArray>::Adopt(new CGEventArray)) {}
 
 CGPathLevelObject::CGPathEventHandler::~CGPathEventHandler() {
     if (m_pEventArray) m_pEventArray->Clear();
-    ReleaseRef(m_pEventArray);
+    m_pEventArray = nullptr;
 }
 
 bool CGPathLevelObject::CGPathEventHandler::Save(CGFile& file) {
@@ -94,7 +95,7 @@ bool CGPathLevelObject::CGPathEventHandler::Load(CGFile& file) {
     r.ReadString(m_strMarkerID);
     r.ReadString(m_strObjectID);
     if (r.ReadBool32() && r.Ok()) {
-        if (!m_pEventArray) m_pEventArray = new CGEventArray;
+        if (!m_pEventArray) m_pEventArray = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
         if (!m_pEventArray->Load(file)) r.Fail(u"event array");
     }
     return r.Ok();
@@ -121,8 +122,8 @@ CGPathLevelObject::CGPathLevelObject() {
 
 CGPathLevelObject::~CGPathLevelObject() {
     ReleaseObjects();
-    ReleaseRef(m_pVelocity);
-    ReleaseRef(m_pPath);
+    m_pVelocity = nullptr;
+    m_pPath = nullptr;
     m_arrHandlers.ReleaseAll();
 }
 
@@ -134,17 +135,17 @@ void CGPathLevelObject::ReleaseObjects() {
 void CGPathLevelObject::CleanUp() {
     m_vPos = CGVec3{};
     ReleaseObjects();
-    ReleaseRef(m_pVelocity);
-    ReleaseRef(m_pPath);
+    m_pVelocity = nullptr;
+    m_pPath = nullptr;
     CGLevelObject::CleanUp();
 }
 
 void CGPathLevelObject::SetVelocity(CGBaseScalarFunction* velocity) {
-    AssignRef(m_pVelocity, velocity);
+    m_pVelocity.Reset(velocity);
 }
 
 void CGPathLevelObject::SetPathFunction(CGBaseVectorFunction* path) {
-    AssignRef(m_pPath, path);
+    m_pPath.Reset(path);
 }
 
 CGPathLevelObject::CGPathControlledObjectData* CGPathLevelObject::GetRecord(int32_t index) const {
@@ -289,9 +290,7 @@ bool CGPathLevelObject::HandleEvent(CGEvent* event) {
 
 CGLevelObject* CGPathLevelObject::GetChild(int32_t index) {
     CGPathControlledObjectData* record = GetRecord(index);
-    if (!record || !record->m_pLO) return nullptr;
-    record->m_pLO->AddRef();
-    return record->m_pLO;
+    return record ? record->m_pLO.NewRef() : nullptr;
 }
 
 bool CGPathLevelObject::AddChild(CGLevelObject* child) {
@@ -508,8 +507,8 @@ void CGPathLevelObject::CopyFrom(CGLevelObject* source) {
     auto* other = static_cast<CGPathLevelObject*>(source);
     m_strID.Assign(other->m_strID);
     m_vPos = other->m_vPos;
-    AssignRef(m_pPath, other->m_pPath);
-    AssignRef(m_pVelocity, other->m_pVelocity);
+    m_pPath.Reset(other->m_pPath);
+    m_pVelocity.Reset(other->m_pVelocity);
     for (uint32_t i = 0; i < other->m_arrObjects.GetCount(); ++i) {
         CGPathControlledObjectData* from = other->m_arrObjects.GetAt(i);
         const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
@@ -551,10 +550,8 @@ void CGPathLevelObject::TakeRecord(CGRecordReader& r, CGPathControlledObjectData
     if (object) {
         Adopt(object);
         record->SetObject(object);
-        object->Release();
     }
     if (r.Ok()) m_arrObjects.AppendRef(record);
-    record->Release();
 }
 
 void CGPathLevelObject::WriteHead(CGRecordWriter& w, CGFile& file) {
@@ -564,8 +561,8 @@ void CGPathLevelObject::WriteHead(CGRecordWriter& w, CGFile& file) {
     w.WriteBool8(m_blUseDirection);
     w.WriteBool8(m_blCorrectVelocityByPath);
     w.WriteFloat(m_fVelocityFactor);
-    WriteFunction(w, file, m_pVelocity);
-    WriteFunction(w, file, m_pPath);
+    WriteFunction(w, file, m_pVelocity.Get());
+    WriteFunction(w, file, m_pPath.Get());
 }
 
 bool CGPathLevelObject::ReadHead(CGRecordReader& r, CGFile& file) {
@@ -630,14 +627,15 @@ bool CGPathLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* 
     ReleaseObjects();
     const int32_t count = r.ReadListCount(kMinObjectRecordBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* record = new CGPathControlledObjectData;
+        const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
         r.ReadInt32(); // version
         record->m_fStartLength = r.ReadFloat();
         r.ReadFloat(); // the elapsed time of a level record starts again at 0
         record->m_fTimeFactor = r.ReadFloat();
         record->m_fDelay = r.ReadFloat();
         const bool present = r.ReadBool32();
-        CGLevelObject* object = present && r.Ok() ? ReadObjectFromFile(file, renderer, sound, flag) : nullptr;
+        const auto object = TRefPtr<CGLevelObject>::Adopt(
+            present && r.Ok() ? ReadObjectFromFile(file, renderer, sound, flag) : nullptr);
         TakeRecord(r, record, present, object, u"object record");
     }
     ReadHandlers(r, file);
@@ -696,7 +694,7 @@ bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
     }
     ReleaseObjects();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        auto* record = new CGPathControlledObjectData;
+        const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
         r.ReadInt32(); // version
         record->m_fStartLength = r.ReadFloat();
         record->m_fElapsed = r.ReadFloat(); // a saved game keeps its clock
@@ -708,8 +706,8 @@ bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
             s.ReadInt32();
             if (!s.Ok()) r.Fail(u"second stream");
         }
-        CGLevelObject* object =
-            present && r.Ok() ? ReadObjectStateFromFile(main, second, renderer, sound, flag) : nullptr;
+        const auto object = TRefPtr<CGLevelObject>::Adopt(
+            present && r.Ok() ? ReadObjectStateFromFile(main, second, renderer, sound, flag) : nullptr);
         TakeRecord(r, record, present, object, u"object state");
     }
     if (!r.Ok()) {

@@ -39,7 +39,7 @@ public:
         float m_fStartLength = 0.0f;
         float m_fDelay = 0.0f;
         float m_fTimeFactor = 1.0f;
-        CGLevelObject* m_pLO = nullptr; // counted
+        TRefPtr<CGLevelObject> m_pLO;
         // Run time.
         float m_fElapsed = 0.0f;
         float m_fCurLength = 0.0f;
@@ -66,7 +66,7 @@ public:
 
         CGString m_strMarkerID;
         CGString m_strObjectID;
-        CGEventArray* m_pEventArray = nullptr; // counted
+        TRefPtr<CGEventArray> m_pEventArray;
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -178,14 +178,14 @@ private:
     void WriteHead(CGRecordWriter& w, CGFile& file);
     static void WriteRecordFields(CGRecordWriter& w, CGPathControlledObjectData* record);
     // Gives a read object (null allowed) to record and appends the record unless the read failed
-    // (a present object that did not read fails it); the caller's reference on record is taken.
+    // (a present object that did not read fails it).
     void TakeRecord(CGRecordReader& r, CGPathControlledObjectData* record, bool present,
                     CGLevelObject* object, const char16_t* step);
     bool ReadHead(CGRecordReader& r, CGFile& file);
     bool ReadHandlers(CGRecordReader& r, CGFile& file);
 
-    CGBaseScalarFunction* m_pVelocity = nullptr; // counted
-    CGBaseVectorFunction* m_pPath = nullptr;     // counted
+    TRefPtr<CGBaseScalarFunction> m_pVelocity;
+    TRefPtr<CGBaseVectorFunction> m_pPath;
     TRefArray<CGPathControlledObjectData> m_arrObjects;
     TRefArray<CGPathEventHandler> m_arrHandlers;
 };

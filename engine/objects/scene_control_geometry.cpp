@@ -9,6 +9,8 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace scene_control {
@@ -27,36 +29,61 @@ bool SendEventList(CGLevelObject* sender, const TRefArray<CGEvent>& list) {
     return true;
 }
 
-void WriteGeometries(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* const* slots, int32_t count) {
-    w.WriteInt32(count);
-    for (int32_t i = 0; i < count && w.Ok(); ++i) {
-        w.WriteBool32(slots[i] != nullptr);
-        if (slots[i] && w.Ok() && !slots[i]->SaveAsData(&file)) w.Fail(u"geometry record");
-    }
+void WriteGeometryEntry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry) {
+    w.WriteBool32(geometry != nullptr);
+    if (geometry && w.Ok() && !geometry->SaveAsData(&file)) w.Fail(u"geometry record");
 }
 
-void ReadGeometries(CGRecordReader& r, CGExpSimpleGeometryR** slots, int32_t count, CGERenderer* renderer,
-                    int32_t flag) {
+int32_t ReadGeometryCount(CGRecordReader& r, int32_t count) {
     // Every entry holds at least its presence word.
     const int32_t stored = r.ReadCount(4);
     if (stored > count)
         CoreLogFailure(u"scene_control::ReadGeometries", u"geometries beyond the slots dropped");
-    for (int32_t i = 0; i < stored && r.Ok(); ++i) {
-        if (!r.ReadBool32() || !r.Ok()) continue;
-        CGExpGeometry* data = ReadExpGeometry(r.GetFile());
-        CGExpSimpleGeometryR* geometry = data ? CreateRenderGeometry(data, renderer, flag != 0) : nullptr;
-        ReleaseRef(data);
-        if (!geometry) {
-            r.Fail(u"geometry record");
-            return;
-        }
-        if (i < count) {
-            ReleaseRef(slots[i]);
-            slots[i] = geometry;
-        } else {
-            geometry->Release();
-        }
-    }
+    return stored;
+}
+
+namespace {
+
+// The entry's geometry (a new reference), or null when it is absent or cannot be read (r failed).
+TRefPtr<CGExpSimpleGeometryR> ReadEntry(CGRecordReader& r, CGERenderer* renderer, int32_t flag) {
+    if (!r.ReadBool32() || !r.Ok()) return nullptr;
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r.GetFile()));
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+        data ? CreateRenderGeometry(data, renderer, flag != 0) : nullptr);
+    if (!geometry) r.Fail(u"geometry record");
+    return geometry;
+}
+
+} // namespace
+
+void ReadGeometryEntry(CGRecordReader& r, CGERenderer* renderer, int32_t flag,
+                       TRefPtr<CGExpSimpleGeometryR>* slot) {
+    TRefPtr<CGExpSimpleGeometryR> geometry = ReadEntry(r, renderer, flag);
+    if (geometry && slot) *slot = std::move(geometry);
+}
+
+void WriteGeometries(CGRecordWriter& w, CGFile& file, const TRefPtr<CGExpSimpleGeometryR>* slots,
+                     int32_t count) {
+    w.WriteInt32(count);
+    for (int32_t i = 0; i < count && w.Ok(); ++i)
+        WriteGeometryEntry(w, file, slots[i]);
+}
+
+void ReadGeometries(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count,
+                    CGERenderer* renderer, int32_t flag) {
+    const int32_t stored = ReadGeometryCount(r, count);
+    for (int32_t i = 0; i < stored && r.Ok(); ++i)
+        ReadGeometryEntry(r, renderer, flag, i < count ? &slots[i] : nullptr);
+}
+
+bool UnionOfGeometryRects(const TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count, const CGMatrix& m,
+                          CGRect& out) {
+    bool any = false;
+    CGRect all{};
+    for (int32_t i = 0; i < count; ++i)
+        ExtendByGeometry(slots[i], m, all, any);
+    if (any) out = all;
+    return any;
 }
 
 void ExtendRect(CGRect& all, const CGRect& rc) {
@@ -66,22 +93,16 @@ void ExtendRect(CGRect& all, const CGRect& rc) {
     if (rc.bottom > all.bottom) all.bottom = rc.bottom;
 }
 
-bool UnionOfGeometryRects(CGExpSimpleGeometryR* const* slots, int32_t count, const CGMatrix& m, CGRect& out) {
-    bool any = false;
-    CGRect all{};
-    for (int32_t i = 0; i < count; ++i) {
-        if (!slots[i]) continue;
-        CGRect rc{};
-        slots[i]->GetBoundingRectUnder(rc, m);
-        if (!any) {
-            all = rc;
-            any = true;
-            continue;
-        }
+void ExtendByGeometry(CGExpSimpleGeometryR* geometry, const CGMatrix& m, CGRect& all, bool& any) {
+    if (!geometry) return;
+    CGRect rc{};
+    geometry->GetBoundingRectUnder(rc, m);
+    if (any) {
         ExtendRect(all, rc);
+    } else {
+        all = rc;
+        any = true;
     }
-    if (any) out = all;
-    return any;
 }
 
 } // namespace scene_control

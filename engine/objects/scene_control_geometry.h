@@ -5,6 +5,8 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
+#include "engine/core/record_io.h"
+#include "engine/core/ref_counter.h"
 #include "engine/events/event.h"
 
 #include <cstdint>
@@ -25,18 +27,30 @@ namespace scene_control {
 // may remove sender or change the list. False without a frame or VM.
 bool SendEventList(CGLevelObject* sender, const TRefArray<CGEvent>& list);
 
-// Writes count and the slots (presence word 1 for a present geometry, 0 for an empty slot).
-void WriteGeometries(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* const* slots, int32_t count);
-// Reads a geometry list into slots (count of them), built for renderer. A negative count reads as
-// none; entries beyond count are read and dropped with a log line; a geometry that cannot be read
-// fails r (records carry no lengths).
-void ReadGeometries(CGRecordReader& r, CGExpSimpleGeometryR** slots, int32_t count, CGERenderer* renderer,
-                    int32_t flag);
+// One entry of a geometry list: presence word 1 and the geometry record, or 0 for an empty slot.
+void WriteGeometryEntry(CGRecordWriter& w, CGFile& file, CGExpSimpleGeometryR* geometry);
+// The stored entry count of a geometry list (a negative one reads as none); logs when entries go
+// beyond the count slots.
+int32_t ReadGeometryCount(CGRecordReader& r, int32_t count);
+// One entry into slot (null: read and dropped). An absent entry leaves the slot; a geometry that
+// cannot be read fails r (records carry no lengths).
+void ReadGeometryEntry(CGRecordReader& r, CGERenderer* renderer, int32_t flag,
+                       TRefPtr<CGExpSimpleGeometryR>* slot);
+// Extends all by geometry's rectangle under m (any: whether all holds one yet); null adds nothing.
+void ExtendByGeometry(CGExpSimpleGeometryR* geometry, const CGMatrix& m, CGRect& all, bool& any);
 
+// Writes count and the slots.
+void WriteGeometries(CGRecordWriter& w, CGFile& file, const TRefPtr<CGExpSimpleGeometryR>* slots,
+                     int32_t count);
+// Reads a geometry list into slots (count of them), built for renderer. Entries beyond count are
+// read and dropped with a log line.
+void ReadGeometries(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count,
+                    CGERenderer* renderer, int32_t flag);
 // Extends all's left/top minimum and right/bottom maximum to take in rc (the depth stays).
 void ExtendRect(CGRect& all, const CGRect& rc);
 // out = the union of the present slots' rectangles under m; false (out untouched) without any.
-bool UnionOfGeometryRects(CGExpSimpleGeometryR* const* slots, int32_t count, const CGMatrix& m, CGRect& out);
+bool UnionOfGeometryRects(const TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count, const CGMatrix& m,
+                          CGRect& out);
 
 } // namespace scene_control
 

@@ -20,8 +20,9 @@ constexpr uint32_t kSequenceTriggerAvailable =
 } // namespace
 
 CGSequenceTriggerLevelObject::CGSequenceTriggerLevelObject()
-    : m_pOnCorrectEvents(new CGEventArray), m_pOnIncorrectEvents(new CGEventArray),
-      m_pOnCompleteEvents(new CGEventArray) {
+    : m_pOnCorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)),
+      m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)),
+      m_pOnCompleteEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray)) {
     m_nCLSID = EGLevObjCLSID_SequenceTrigger;
     m_strID.Assign(u"sequence_trigger_");
     m_nAvailableFlags |= kSequenceTriggerAvailable;
@@ -32,7 +33,7 @@ CGSequenceTriggerLevelObject::~CGSequenceTriggerLevelObject() {
 }
 
 void CGSequenceTriggerLevelObject::ReleaseArrays() {
-    for (CGEventArray** events : {&m_pOnCorrectEvents, &m_pOnIncorrectEvents, &m_pOnCompleteEvents})
+    for (TRefPtr<CGEventArray>* events : {&m_pOnCorrectEvents, &m_pOnIncorrectEvents, &m_pOnCompleteEvents})
         DropEventArray(*events);
 }
 
@@ -196,9 +197,9 @@ namespace {
 
 using CGSequence = CGSequenceTriggerLevelObject;
 
-template <CGEventArray* CGSequence::*M>
+template <TRefPtr<CGEventArray> CGSequence::*M>
 void GetArray(CEditParams* self, void* out) {
-    *static_cast<CEditParams**>(out) = static_cast<CGSequence*>(self)->*M;
+    *static_cast<CEditParams**>(out) = (static_cast<CGSequence*>(self)->*M).Get();
 }
 
 } // namespace

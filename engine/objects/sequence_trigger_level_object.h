@@ -50,9 +50,9 @@ public:
     CGString m_strID;
     int32_t m_nCurIndex = 0;
     TValueArray<int32_t> m_arrSequence;
-    CGEventArray* m_pOnCorrectEvents = nullptr;   // owned
-    CGEventArray* m_pOnIncorrectEvents = nullptr; // owned
-    CGEventArray* m_pOnCompleteEvents = nullptr;  // owned
+    TRefPtr<CGEventArray> m_pOnCorrectEvents;   // owned
+    TRefPtr<CGEventArray> m_pOnIncorrectEvents; // owned
+    TRefPtr<CGEventArray> m_pOnCompleteEvents;  // owned
 
 protected:
     ~CGSequenceTriggerLevelObject() override;

@@ -36,9 +36,10 @@ bool HandlePaletteSoundEvent(CGSoundPalette* palette, bool music, CGEvent* event
     return true;
 }
 
-void ReadPaletteRecord(CGRecordReader& r, CGFile& file, CGSoundPalette*& palette, CGSndManager* sound) {
+void ReadPaletteRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGSoundPalette>& palette,
+                       CGSndManager* sound) {
     if (!r.ReadBool32() || !r.Ok()) return;
-    if (!palette) palette = new CGSoundPalette;
+    if (!palette) palette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
     palette->CleanUp();
     if (!palette->Load(file, sound)) r.Fail(u"sound palette");
 }
@@ -48,7 +49,8 @@ void WritePaletteRecord(CGRecordWriter& w, CGFile& file, CGSoundPalette* palette
     if (palette && w.Ok() && !palette->Save(file)) w.Fail(u"sound palette");
 }
 
-CGSndPaletteLevelObject::CGSndPaletteLevelObject() : m_pSndPalette(new CGSoundPalette) {
+CGSndPaletteLevelObject::CGSndPaletteLevelObject()
+    : m_pSndPalette(TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette)) {
     m_nCLSID = EGLevObjCLSID_SndPalette;
     m_strID.Assign(u"sndpalette_");
     m_nFlags = EGLevObjFlags_Enable;
@@ -62,7 +64,7 @@ CGSndPaletteLevelObject::~CGSndPaletteLevelObject() {
 
 void CGSndPaletteLevelObject::ReleasePalette() {
     if (m_pSndPalette) m_pSndPalette->CleanUp();
-    ReleaseRef(m_pSndPalette);
+    m_pSndPalette = nullptr;
 }
 
 void CGSndPaletteLevelObject::CleanUp() {

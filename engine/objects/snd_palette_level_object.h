@@ -18,7 +18,8 @@ class CGSoundPalette;
 // player.
 bool HandlePaletteSoundEvent(CGSoundPalette* palette, bool music, CGEvent* event);
 // Reads a palette's presence word and record into palette (created when missing, cleared first).
-void ReadPaletteRecord(CGRecordReader& r, CGFile& file, CGSoundPalette*& palette, CGSndManager* sound);
+void ReadPaletteRecord(CGRecordReader& r, CGFile& file, TRefPtr<CGSoundPalette>& palette,
+                       CGSndManager* sound);
 void WritePaletteRecord(CGRecordWriter& w, CGFile& file, CGSoundPalette* palette);
 
 class CGSndPaletteLevelObject : public CGLevelObject {
@@ -60,7 +61,7 @@ private:
     void WriteFields(CGRecordWriter& w, CGFile& file);
     void ReadFields(CGRecordReader& r, CGFile& file, CGSndManager* sound);
 
-    CGSoundPalette* m_pSndPalette = nullptr; // owned
+    TRefPtr<CGSoundPalette> m_pSndPalette; // owned
 };
 
 } // namespace DI20

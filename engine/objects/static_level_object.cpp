@@ -11,6 +11,8 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -22,19 +24,18 @@ constexpr float kRadToDeg = 57.29578f;
 
 // Reads a presence word and, when set, one geometry record built with the renderer into *slot
 // (the old one released). False, with the reader failed, when a present geometry cannot be read.
-bool ReadGeometry(CGRecordReader& r, CGExpSimpleGeometryR** slot, CGERenderer* renderer, int32_t flag,
+bool ReadGeometry(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slot, CGERenderer* renderer, int32_t flag,
                   const char16_t* step) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    CGExpGeometry* data = ReadExpGeometry(r.GetFile());
-    CGExpSimpleGeometryR* geometry = data ? CreateRenderGeometry(data, renderer, flag != 0) : nullptr;
-    ReleaseRef(data);
+    const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r.GetFile()));
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+        data ? CreateRenderGeometry(data, renderer, flag != 0) : nullptr);
     if (!geometry) {
         // Records carry no length: what follows cannot be read.
         r.Fail(step);
         return false;
     }
-    ReleaseRef(*slot);
-    *slot = geometry;
+    *slot = std::move(geometry);
     return true;
 }
 
@@ -55,9 +56,9 @@ CGStaticLevelObject::~CGStaticLevelObject() {
 }
 
 void CGStaticLevelObject::ReleaseGeometries() {
-    ReleaseRef(m_pGeometry);
-    ReleaseRef(m_pSmallGeometry);
-    ReleaseRef(m_pMouseGeometry);
+    m_pGeometry = nullptr;
+    m_pSmallGeometry = nullptr;
+    m_pMouseGeometry = nullptr;
 }
 
 void CGStaticLevelObject::CleanUp() {
@@ -69,16 +70,16 @@ void CGStaticLevelObject::CleanUp() {
 }
 
 void CGStaticLevelObject::SetGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pGeometry, geometry);
+    m_pGeometry.Reset(geometry);
     NoteNameChange(); // the ID is the geometry's name
 }
 
 void CGStaticLevelObject::SetSmallGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pSmallGeometry, geometry);
+    m_pSmallGeometry.Reset(geometry);
 }
 
 void CGStaticLevelObject::SetMouseGeometry(CGExpSimpleGeometryR* geometry) {
-    AssignRef(m_pMouseGeometry, geometry);
+    m_pMouseGeometry.Reset(geometry);
 }
 
 const char16_t* CGStaticLevelObject::GetID() {
@@ -180,16 +181,16 @@ CGStaticLevelObject* CGStaticLevelObject::Clone() {
     clone->m_fAngleZ = m_fAngleZ;
     clone->m_rcActiveRect = m_rcActiveRect;
     clone->m_blEnableActiveRect = m_blEnableActiveRect;
-    AssignRef(clone->m_pSmallGeometry, m_pSmallGeometry);
-    AssignRef(clone->m_pMouseGeometry, m_pMouseGeometry);
+    clone->m_pSmallGeometry = m_pSmallGeometry;
+    clone->m_pMouseGeometry = m_pMouseGeometry;
     if (m_pGeometry) {
         // The ID lives in the main geometry's name: the clone gets a geometry of its own over the
         // same faces, so naming it leaves the source's name alone.
-        auto* data = new CGExpSimpleGeometry;
+        const auto data = TRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
         data->m_mtrx = m_pGeometry->m_mtrxWorld;
         data->m_blDynamicVB = m_pGeometry->m_blDynamicVB ? 1 : 0;
-        CGExpSimpleGeometryR* own = CreateRenderGeometry(data, m_pGeometry->GetRenderer(), false);
-        data->Release();
+        auto own = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+            CreateRenderGeometry(data, m_pGeometry->GetRenderer(), false));
         if (own) {
             own->m_mtrxWorld = m_pGeometry->m_mtrxWorld;
             own->m_blDynamicVB = m_pGeometry->m_blDynamicVB;
@@ -200,7 +201,7 @@ CGStaticLevelObject* CGStaticLevelObject::Clone() {
             id.Assign(GetID());
             id.Append(u"_clone");
             own->SetName(id.GetText());
-            clone->m_pGeometry = own;
+            clone->m_pGeometry = std::move(own);
         }
     }
     clone->CopyFrom(this);
@@ -390,7 +391,7 @@ bool CGStaticLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
 bool CGStaticLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
     struct SSlot {
         const char16_t* name;
-        CGExpSimpleGeometryR* CGStaticLevelObject::*member;
+        TRefPtr<CGExpSimpleGeometryR> CGStaticLevelObject::*member;
     };
     static constexpr SSlot kSlots[] = {{u"m_pGeometry", &CGStaticLevelObject::m_pGeometry},
                                        {u"m_pSmallGeometry", &CGStaticLevelObject::m_pSmallGeometry},
@@ -400,12 +401,12 @@ bool CGStaticLevelObject::SetParam(const char16_t* name, const CEditParamValue& 
         // Any other type changes nothing and still answers true.
         if (value.m_nType == EPT_OBJECT) {
             TRefPtr<CEditParams> object = TRefPtr<CEditParams>::Adopt(value.GetObject());
-            AssignRef(this->*slot.member, dynamic_cast<CGExpSimpleGeometryR*>(object.Get()));
+            (this->*slot.member).Reset(dynamic_cast<CGExpSimpleGeometryR*>(object.Get()));
         }
         return true;
     }
     if (ParamNamesEqual(name, u"m_pSmallGeometryDelete")) {
-        ReleaseRef(m_pSmallGeometry);
+        m_pSmallGeometry = nullptr;
         return true;
     }
     if (ParamNamesEqual(name, u"cmd_set_active_by_bound_rect")) {

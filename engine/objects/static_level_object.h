@@ -84,9 +84,9 @@ private:
     CGRect ActiveRectUnder(const CGMatrix& m) const;
     void ReleaseGeometries();
 
-    CGExpSimpleGeometryR* m_pMouseGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pSmallGeometry = nullptr; // counted
-    CGExpSimpleGeometryR* m_pGeometry = nullptr;      // counted
+    TRefPtr<CGExpSimpleGeometryR> m_pMouseGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pSmallGeometry;
+    TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
 };
 
 } // namespace DI20

@@ -36,12 +36,12 @@ CGTxtMsgLevelObject::CGTxtMsgLevelObject() {
 }
 
 CGTxtMsgLevelObject::~CGTxtMsgLevelObject() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     DropIcon(true);
 }
 
 void CGTxtMsgLevelObject::CleanUp() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     DropIcon(true);
     m_fDelayComplete = 0.0f;
     m_fDelayLeft = -1.0f;
@@ -58,8 +58,8 @@ void CGTxtMsgLevelObject::CleanUp() {
 
 void CGTxtMsgLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    ReleaseRef(m_pFont);
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
     SetText(m_pFrame->GetLocString(m_strLocID.GetText()));
 }
 
@@ -225,9 +225,9 @@ void CGTxtMsgLevelObject::CopyMessageTo(CGTxtMsgLevelObject* clone) {
     clone->m_fBorderMarginV = m_fBorderMarginV;
     clone->m_fIconMargin = m_fIconMargin;
     clone->m_blFullScreenRect = m_blFullScreenRect;
-    AssignRef(clone->m_pFont, m_pFont);
+    clone->m_pFont = m_pFont;
     // The icon's clone is held without parent or frame.
-    if (m_pIcon) clone->m_pIcon = m_pIcon->Clone();
+    if (m_pIcon) clone->m_pIcon = TRefPtr<CGLevelObject>::Adopt(m_pIcon->Clone());
 }
 
 bool CGTxtMsgLevelObject::Render(CGERenderer* renderer) {

@@ -79,11 +79,11 @@ public:
     float m_fAlpha = 1.0f;
     float m_fDelayComplete = 0.0f;
     float m_fDelayLeft = -1.0f;
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGString m_strFontName;
     CGTextBlock m_TextBlock;
     CGString m_strLocID;
-    CGLevelObject* m_pIcon = nullptr; // counted
+    TRefPtr<CGLevelObject> m_pIcon;
     float m_fTextWidth = 100.0f;
     CGRect m_rcFrame;
     CGRect m_rcText;

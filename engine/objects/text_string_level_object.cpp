@@ -33,12 +33,10 @@ CGTextStringLevelObject::CGTextStringLevelObject() {
     m_nAvailableFlags |= EGLevObjFlags_Visible | EGLevObjFlags_Enable;
 }
 
-CGTextStringLevelObject::~CGTextStringLevelObject() {
-    ReleaseRef(m_pFont);
-}
+CGTextStringLevelObject::~CGTextStringLevelObject() = default;
 
 void CGTextStringLevelObject::CleanUp() {
-    ReleaseRef(m_pFont);
+    m_pFont = nullptr;
     m_vPos = CGVec3{};
     m_fAlpha = 1.0f;
     m_strLocID.Empty();
@@ -52,8 +50,8 @@ void CGTextStringLevelObject::CleanUp() {
 
 void CGTextStringLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    ReleaseRef(m_pFont);
-    m_pFont = m_pFrame->GetFont(m_strFontName.GetText());
+    m_pFont = nullptr;
+    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
     CGString text;
     const char16_t* loc = m_pFrame->GetLocString(m_strLocID.GetText());
     text.Assign(loc ? loc : m_strLocID.GetText());
@@ -162,7 +160,7 @@ CGTextStringLevelObject* CGTextStringLevelObject::Clone() {
     clone->m_strCounterPrefix.Assign(m_strCounterPrefix);
     clone->m_strFontName.Assign(m_strFontName);
     clone->m_TextBlock.Assign(m_TextBlock);
-    AssignRef(clone->m_pFont, m_pFont);
+    clone->m_pFont = m_pFont;
     clone->m_strLocID.Assign(m_strLocID);
     clone->m_strLocID.Append(u"_clone");
     clone->CopyFrom(this);

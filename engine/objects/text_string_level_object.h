@@ -60,7 +60,7 @@ public:
 
     CGVec3 m_vPos;
     float m_fAlpha = 1.0f;
-    CGImgFontR* m_pFont = nullptr; // counted
+    TRefPtr<CGImgFontR> m_pFont;
     CGString m_strFontName;
     CGTextBlock m_TextBlock;
     CGString m_strLocID;

@@ -55,7 +55,7 @@ bool SaveProgress(LoadProgressCallback callback, void* data, int32_t units, int3
 } // namespace
 
 CGLevel::CGLevel() {
-    m_pTextHints = new CTxtHelpArray();
+    m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray);
 }
 
 CGLevel::~CGLevel() {
@@ -86,8 +86,8 @@ bool CGLevel::LoadFromFile(IGUIManager3* gui, CGFile& file, CGERenderer* rendere
         return false;
     }
     SetGUIManager(gui);
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, sound);
+    m_pRenderer.Reset(renderer);
+    m_pSndManager.Reset(sound);
     m_pPendingClient = client;
     const bool ok = ReadLevelDataFromFile(file, callback, data);
     m_pPendingClient = nullptr;
@@ -109,7 +109,7 @@ bool CGLevel::ReadLevelDataFromFile(CGFile& file, LoadProgressCallback callback,
 
 bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* data) {
     if (m_pRenderer) m_pRenderer->EnterDataFolder();
-    if (!m_pStringTable) m_pStringTable = new CStrLocTable();
+    if (!m_pStringTable) m_pStringTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
 
     CGRecordReader r(file, u"CGLevel::ReadLevelDataFromFile");
     const int32_t version = r.ReadVersion(12);
@@ -169,12 +169,13 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
     }
     if (version >= 6 && r.ReadBool32()) {
         if (r.Failed()) return false;
-        if (!m_pTextHints) m_pTextHints = new CTxtHelpArray();
+        if (!m_pTextHints) m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray);
         if (!m_pTextHints->Load(file)) return false;
     }
     if (version >= 7 && r.ReadBool32()) {
         if (r.Failed()) return false;
-        if (!m_pAmbientSndPlayer) m_pAmbientSndPlayer = new CGAmbientSndPlayer();
+        if (!m_pAmbientSndPlayer)
+            m_pAmbientSndPlayer = TRefPtr<CGAmbientSndPlayer>::Adopt(new CGAmbientSndPlayer);
         if (!m_pAmbientSndPlayer->Load(file, m_pSndManager)) return false;
     }
     if (version >= 8) m_blSysCommandsEnabled = r.ReadBool8();
@@ -199,7 +200,7 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
         if (m_pLogicVM) {
             m_pLogicVM->CleanUp();
         } else {
-            m_pLogicVM = new CGLogicVM();
+            m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM);
         }
         m_pLogicVM->SetClientHandler(m_pPendingClient);
         m_pLogicVM->SetGUIManagerPresent(m_pGUIManager != nullptr);
@@ -280,33 +281,33 @@ bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, 
 }
 
 void CGLevel::SetGUIManager(IGUIManager3* gui) {
-    AssignRef(m_pGUIManager, gui);
+    m_pGUIManager.Reset(gui);
     if (m_pLogicVM) m_pLogicVM->SetGUIManagerPresent(gui != nullptr);
 }
 
 void CGLevel::CleanUp(void (*callback)(void* data), void* data) {
     WriteLog(u"CGLevel::CleanUp(%s) started \n", m_strName.GetText());
     LogIndent();
-    ReleaseRef(m_pAmbientSndPlayer);
+    m_pAmbientSndPlayer = nullptr;
     if (m_pLogicVM) m_pLogicVM->CleanUp();
-    ReleaseRef(m_pLogicVM);
-    ReleaseRef(m_pActiveFrame);
+    m_pLogicVM = nullptr;
+    m_pActiveFrame = nullptr;
     for (uint32_t i = 0; i < m_arrFadingFrames.GetCount(); ++i)
         m_arrFadingFrames.GetAt(i)->CleanUp(nullptr, nullptr);
     m_arrFadingFrames.ReleaseAll();
     if (m_pRootFrame) m_pRootFrame->CleanUp(callback, data);
-    ReleaseRef(m_pRootFrame);
+    m_pRootFrame = nullptr;
     if (m_pTemplatesFrame) m_pTemplatesFrame->CleanUp(callback, data);
-    ReleaseRef(m_pTemplatesFrame);
+    m_pTemplatesFrame = nullptr;
     m_arrSysVariables.ReleaseAll();
     for (uint32_t i = 0; i < m_arrSysCommands.GetCount(); ++i)
         m_arrSysCommands.GetAt(i)->CleanUp();
     m_arrSysCommands.ReleaseAll();
-    ReleaseRef(m_pTextHints);
-    ReleaseRef(m_pStringTable);
-    ReleaseRef(m_pRenderer);
-    ReleaseRef(m_pSndManager);
-    ReleaseRef(m_pGUIManager);
+    m_pTextHints = nullptr;
+    m_pStringTable = nullptr;
+    m_pRenderer = nullptr;
+    m_pSndManager = nullptr;
+    m_pGUIManager = nullptr;
     m_strName.Free();
     LogUnindent();
     WriteLog(u"CGLevel::CleanUp() ended \n");
@@ -315,18 +316,15 @@ void CGLevel::CleanUp(void (*callback)(void* data), void* data) {
 // ---- Frames ----
 
 CGLevelFrame* CGLevel::GetRootFrame() {
-    if (m_pRootFrame) m_pRootFrame->AddRef();
-    return m_pRootFrame;
+    return m_pRootFrame.NewRef();
 }
 
 CGLevelFrame* CGLevel::GetActiveFrame() {
-    if (m_pActiveFrame) m_pActiveFrame->AddRef();
-    return m_pActiveFrame;
+    return m_pActiveFrame.NewRef();
 }
 
 CGLevelFrame* CGLevel::GetTemplatesFrame() {
-    if (m_pTemplatesFrame) m_pTemplatesFrame->AddRef();
-    return m_pTemplatesFrame;
+    return m_pTemplatesFrame.NewRef();
 }
 
 bool CGLevel::SetActiveFrame(const char16_t* path) {
@@ -339,7 +337,7 @@ bool CGLevel::SetActiveFrame(const char16_t* path) {
 
 void CGLevel::SetActiveFrameObject(CGLevelFrame* frame) {
     if (frame) frame->OnActivated();
-    AssignRef(m_pActiveFrame, frame);
+    m_pActiveFrame.Reset(frame);
     if (m_pLogicVM) {
         const TRefPtr<CGLogicVM> vm(m_pLogicVM);
         vm->SetCurrentFrame(frame);
@@ -351,12 +349,12 @@ CGLevelFrame* CGLevel::FindFrame(const char16_t* path) {
 }
 
 void CGLevel::SetRootFrame(CGLevelFrame* frame) {
-    AssignRef(m_pRootFrame, frame);
+    m_pRootFrame.Reset(frame);
     if (frame) frame->SetLevel(this);
 }
 
 void CGLevel::SetTemplatesFrame(CGLevelFrame* frame) {
-    AssignRef(m_pTemplatesFrame, frame);
+    m_pTemplatesFrame.Reset(frame);
     if (frame) frame->SetLevel(this);
 }
 
@@ -398,8 +396,7 @@ void CGLevel::OnReleaseResources(CGERenderer* renderer, int32_t kind) {
 // ---- Passed to the VM ----
 
 CGLogicVM* CGLevel::GetLogicVM() {
-    if (m_pLogicVM) m_pLogicVM->AddRef();
-    return m_pLogicVM;
+    return m_pLogicVM.NewRef();
 }
 
 bool CGLevel::SetClientHandler(IUserHandler* client) {
@@ -466,14 +463,13 @@ bool CGLevel::GetMousePos(CGVec2& out) {
 }
 
 CGSndManager* CGLevel::GetSoundManager() {
-    if (m_pSndManager) m_pSndManager->AddRef();
-    return m_pSndManager;
+    return m_pSndManager.NewRef();
 }
 
 void CGLevel::SetAmbientSndPlayer(CGAmbientSndPlayer* player) {
     if (player == m_pAmbientSndPlayer) return;
     if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Stop();
-    AssignRef(m_pAmbientSndPlayer, player);
+    m_pAmbientSndPlayer.Reset(player);
     if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Start();
 }
 

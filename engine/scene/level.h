@@ -221,20 +221,20 @@ public:
     uint32_t m_nTickID = 0;
     bool m_blLogicActive = true;
     bool m_blInventoryDrawnByGUI = false;
-    CGLogicVM* m_pLogicVM = nullptr;                   // counted
-    CGLevelFrame* m_pRootFrame = nullptr;              // counted
-    CGLevelFrame* m_pActiveFrame = nullptr;            // counted
-    CGLevelFrame* m_pTemplatesFrame = nullptr;         // counted
-    CStrLocTable* m_pStringTable = nullptr;            // counted
-    IGUIManager3* m_pGUIManager = nullptr;             // counted
-    CGERenderer* m_pRenderer = nullptr;                // counted
-    CGSndManager* m_pSndManager = nullptr;             // counted
-    CGAmbientSndPlayer* m_pAmbientSndPlayer = nullptr; // counted
+    TRefPtr<CGLogicVM> m_pLogicVM;
+    TRefPtr<CGLevelFrame> m_pRootFrame;
+    TRefPtr<CGLevelFrame> m_pActiveFrame;
+    TRefPtr<CGLevelFrame> m_pTemplatesFrame;
+    TRefPtr<CStrLocTable> m_pStringTable;
+    TRefPtr<IGUIManager3> m_pGUIManager;
+    TRefPtr<CGERenderer> m_pRenderer;
+    TRefPtr<CGSndManager> m_pSndManager;
+    TRefPtr<CGAmbientSndPlayer> m_pAmbientSndPlayer;
     TRefArray<CGTargetString> m_arrTargets;
     TRefArray<CGLevelFrame> m_arrFadingFrames;
     CGString m_strName;
     CGString m_strDefaultTextHint;
-    CTxtHelpArray* m_pTextHints = nullptr; // counted
+    TRefPtr<CTxtHelpArray> m_pTextHints;
     TRefArray<CGBasicLogicVariable> m_arrSysVariables;
     TRefArray<CGSysCommand> m_arrSysCommands;
     bool m_blSysCommandsEnabled = true;

@@ -888,18 +888,17 @@ int32_t CountVisibleObjectsOfCategory(IGLVCAPI* node, int32_t category) {
 }
 
 void CGFrameUpIterator::Init(CGLevelFrame* frame) {
-    AssignRef(m_pFrame, frame);
+    m_pFrame.Reset(frame);
 }
 
 CGLevelFrame* CGFrameUpIterator::Next() {
-    CGLevelFrame* f = m_pFrame;
-    if (!f) return nullptr;
-    m_pFrame = f->GetParentFrame(); // the held reference moves to the caller
+    CGLevelFrame* f = m_pFrame.Detach(); // the held reference moves to the caller
+    if (f) m_pFrame = TRefPtr<CGLevelFrame>::Adopt(f->GetParentFrame());
     return f;
 }
 
 void CGFrameUpIterator::Release() {
-    ReleaseRef(m_pFrame);
+    m_pFrame = nullptr;
 }
 
 void CGFrameTreeIterator::Init(CGLevelFrame* start) {

@@ -331,7 +331,7 @@ public:
     void Release();
 
 private:
-    CGLevelFrame* m_pFrame = nullptr;
+    TRefPtr<CGLevelFrame> m_pFrame;
 };
 
 // Visits a frame and every frame below it, breadth first.

@@ -96,23 +96,25 @@ void CGNameSet::AppendJoined(CGString& out) const {
 
 // ---- CGLetter ----
 
+CGLetter::CGLetter(int32_t type, bool reserved) : m_nType(type), m_blReserved(reserved) {}
+
 CGLetter::~CGLetter() {
     Reset();
 }
 
 void CGLetter::Reset() {
-    ReleaseRef(m_pObject);
-    ReleaseRef(m_pVariable);
+    m_pObject = nullptr;
+    m_pVariable = nullptr;
 }
 
 void CGLetter::SetObject(CGLevelObject* object) {
     Reset();
-    AssignRef(m_pObject, object);
+    m_pObject.Reset(object);
 }
 
 void CGLetter::SetVariable(CGBasicLogicVariable* variable) {
     Reset();
-    AssignRef(m_pVariable, variable);
+    m_pVariable.Reset(variable);
 }
 
 bool CGLetter::OnEvent(IGLogicVM* vm, CGEvent* event) {

@@ -104,15 +104,16 @@ public:
     virtual const char16_t* GetCandidate(int32_t i) const = 0;
 
 protected:
-    CGLetter(int32_t type, bool reserved) : m_nType(type), m_blReserved(reserved) {}
+    // Out of line: the held object and variable are only declared here.
+    CGLetter(int32_t type, bool reserved);
     virtual void SaveOwn(CGRecordWriter& w) const = 0;
     virtual void LoadOwn(CGRecordReader& r) = 0;
 
     int32_t m_nType;
     bool m_blReserved;
     bool m_blNot = false;
-    CGLevelObject* m_pObject = nullptr;
-    CGBasicLogicVariable* m_pVariable = nullptr;
+    TRefPtr<CGLevelObject> m_pObject;
+    TRefPtr<CGBasicLogicVariable> m_pVariable;
     bool m_blHint = false;
 };
 

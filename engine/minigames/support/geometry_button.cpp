@@ -4,8 +4,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
-#include "engine/minigames/held_geometry_slots.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -60,7 +60,7 @@ bool CGButton::HitTest(float x, float y, float* depth) {
 bool CGButton::GetBoundingRect(CGRect* out) {
     if (!out) return false;
     *out = CGRect{};
-    UnionOfHeldGeometryRects(m_pGeometries, State_Count, Translation(), *out);
+    scene_control::UnionOfGeometryRects(m_pGeometries, State_Count, Translation(), *out);
     return true;
 }
 
@@ -121,12 +121,12 @@ void CGButton::PrecacheResources(CGERenderer* renderer) {
 
 void CGButton::WriteGeometries(CGRecordWriter& w, CGFile& file) {
     w.WriteInt32(kButtonRecordVersion);
-    WriteHeldGeometries(w, file, m_pGeometries, State_Count);
+    scene_control::WriteGeometries(w, file, m_pGeometries, State_Count);
 }
 
 void CGButton::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, int32_t flag) {
     r.ReadInt32(); // the version is not tested
-    ReadHeldGeometries(r, m_pGeometries, State_Count, renderer, flag);
+    scene_control::ReadGeometries(r, m_pGeometries, State_Count, renderer, flag);
 }
 
 bool CGButton::Save(CGFile& file) {
@@ -134,7 +134,7 @@ bool CGButton::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGButton::Save");
     w.WriteInt32(kButtonRecordVersion);
     w.WriteVec3(m_vPos);
-    WriteHeldGeometries(w, file, m_pGeometries, State_Count);
+    scene_control::WriteGeometries(w, file, m_pGeometries, State_Count);
     return w.Ok();
 }
 
@@ -143,7 +143,7 @@ bool CGButton::Load(CGFile& file, CGERenderer* renderer, int32_t flag) {
     CGRecordReader r(file, u"CGButton::Load");
     r.ReadInt32(); // the version is not tested
     m_vPos = r.ReadVec3();
-    ReadHeldGeometries(r, m_pGeometries, State_Count, renderer, flag);
+    scene_control::ReadGeometries(r, m_pGeometries, State_Count, renderer, flag);
     return r.Ok();
 }
 

@@ -224,7 +224,7 @@ TEST(CBlackBarLevelTest, ModalDialogWithoutBalloonTemplateReachesTheBar) {
     root->AddChildFrame(cur.Get());
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
-    level->m_pLogicVM = new CGLogicVM();
+    level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
     ASSERT_TRUE(level->m_pLogicVM->Init(root.Get(), templates.Get()));
     ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
     auto* sender = new CGSendMsgToBlackBarLevelObject();

@@ -163,7 +163,7 @@ protected:
         templates->m_strName.Assign(u"templates");
         m_level->SetRootFrame(root);
         m_level->SetTemplatesFrame(templates);
-        m_level->m_pLogicVM = new CGLogicVM;
+        m_level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
         ASSERT_TRUE(m_level->m_pLogicVM->Init(root, templates));
         m_lamp = new CGActiveRectLevelObject;
         m_lamp->SetID(u"lamp");

@@ -180,8 +180,7 @@ TEST_F(Counter, DrawsTextOnlyAboveOneOrWithTheTotal) {
     CWatchFont* font = new CWatchFont;
     CGCounterLevelObject* counter = new CGCounterLevelObject;
     counter->m_blInvisibleWhenZero = false;
-    counter->m_pFont = font;
-    font->AddRef();
+    counter->m_pFont.Reset(font);
     EXPECT_FALSE(counter->Render(nullptr));
     struct SCase {
         int32_t value;

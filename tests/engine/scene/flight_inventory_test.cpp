@@ -263,8 +263,7 @@ TEST_F(CFlightTest, PrepareForSaveFinishesFlightsStartedByDrops) {
 }
 
 TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
-    level->m_pRenderer = m_renderer.Get();
-    m_renderer->AddRef();
+    level->m_pRenderer.Reset(m_renderer.Get());
     vm->SetDebugLog(true);
     auto* tpl = new CGActiveRectLevelObject();
     tpl->SetID(u"spark");
@@ -302,8 +301,7 @@ TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
 }
 
 TEST_F(CFlightTest, GuardsEndEveryFlightSoundly) {
-    level->m_pRenderer = m_renderer.Get(); // the clone-template event needs one
-    m_renderer->AddRef();
+    level->m_pRenderer.Reset(m_renderer.Get()); // the clone-template event needs one
     vm->SetDebugLog(true);
     auto* spark = new CGActiveRectLevelObject();
     spark->SetID(u"spark");

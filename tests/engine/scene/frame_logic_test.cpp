@@ -180,8 +180,7 @@ TEST_F(CSceneTest, TextHintsOfTheLevel) {
     fresh->Add(u"x", u"", 3);
     fresh->Add(u"y", u"", 4);
     fresh->Add(u"z", u"", 0);
-    ReleaseRef(level->m_pTextHints);
-    level->m_pTextHints = fresh;
+    level->m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(fresh);
     CGStringArray xy;
     for (const char16_t* k : {u"x", u"y"}) {
         auto* s = new CGString;
@@ -704,8 +703,7 @@ TEST_F(CSceneTest, IdsAgesAndCountersWrapAtTheEndsOfTheRange) {
     auto* hints = new CTxtHelpArray();
     hints->Add(u"low", u"", INT32_MIN);
     hints->Add(u"x", u"", 5);
-    ReleaseRef(level->m_pTextHints);
-    level->m_pTextHints = hints;
+    level->m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(hints);
     CGString x;
     x.Assign(u"x");
     EXPECT_TRUE(level->MoveTextHintToTop(x));

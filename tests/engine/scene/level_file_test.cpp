@@ -147,7 +147,7 @@ TRefPtr<CGLevel> BuildLevel(IGUIManager3* gui) {
     level->GetTextHints()->Add(u"k1", u"hint one", 3);
     level->GetTextHints()->Add(u"k0", u"hint zero", 1);
     level->m_strDefaultTextHint.Assign(u"default hint");
-    level->m_pAmbientSndPlayer = new CGAmbientSndPlayer();
+    level->m_pAmbientSndPlayer = TRefPtr<CGAmbientSndPlayer>::Adopt(new CGAmbientSndPlayer());
     return level;
 }
 

@@ -686,8 +686,7 @@ TEST_F(CVMTest, CloneTemplateNeedsARendererAndPlacesTheClone) {
     EXPECT_FALSE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_FALSE(e->IsProcessed());
 
-    level->m_pRenderer = m_renderer.Get();
-    m_renderer->AddRef();
+    level->m_pRenderer.Reset(m_renderer.Get());
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_TRUE(e->IsProcessed());
     CGLevelObject* made = cur->FindChild(u"made");

@@ -66,7 +66,7 @@ protected:
             cursors->SetString(name, name);
         m_renderer->RebuildCursorTable(cursors);
         cursors->Release();
-        AssignRef(level->m_pRenderer, m_renderer.Get());
+        level->m_pRenderer.Reset(m_renderer.Get());
         gui = TRefPtr<CPacketGUI>::Adopt(new CPacketGUI());
         level->SetGUIManager(gui.Get());
         // As in the fixture's level, the VM chooses the cursor on moves itself.

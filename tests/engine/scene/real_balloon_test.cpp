@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         CVMTest::SetUp();
         m_renderer->m_sClientSize = SIZE{1024, 768};
-        AssignRef(level->m_pRenderer, m_renderer.Get());
+        level->m_pRenderer.Reset(m_renderer.Get());
     }
 
     void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }

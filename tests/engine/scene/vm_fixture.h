@@ -226,7 +226,7 @@ protected:
         root->AddChildFrame(other.Get());
         level->SetRootFrame(root.Get());
         level->SetTemplatesFrame(templates.Get());
-        level->m_pLogicVM = new CGLogicVM();
+        level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
         vm = level->m_pLogicVM;
         vm->SetClientHandler(&client);
         ASSERT_TRUE(vm->Init(root.Get(), templates.Get()));
