@@ -229,8 +229,7 @@ bool CGHintCandidateArray::Add(void* rule, CRefCounter* holder) {
     auto* record = new (std::nothrow) CGHintCandidate;
     if (!record) return false;
     record->pRule = rule;
-    record->pHolder = holder;
-    if (holder) holder->AddRef();
+    record->pHolder.Reset(holder);
     AppendItem(&record);
     return true;
 }
@@ -238,9 +237,7 @@ bool CGHintCandidateArray::Add(void* rule, CRefCounter* holder) {
 namespace {
 
 void DestroyCandidate(CGHintCandidate* record) {
-    if (!record) return;
-    ReleaseRef(record->pHolder);
-    delete record;
+    delete record; // releases the holder
 }
 
 } // namespace

@@ -325,7 +325,7 @@ private:
 // reference held by the record).
 struct CGHintCandidate {
     void* pRule = nullptr;
-    CRefCounter* pHolder = nullptr;
+    TRefPtr<CRefCounter> pHolder;
 };
 
 class CGHintCandidateArray : public CGArrayCore {

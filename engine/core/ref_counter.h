@@ -54,6 +54,14 @@ void ReleaseRef(T*& slot) {
     if (old) old->Release();
 }
 
+// p with a new reference for the caller (null allowed): what a Get accessor over a borrowed
+// pointer answers.
+template <class T>
+T* NewRef(T* p) {
+    if (p) p->AddRef();
+    return p;
+}
+
 // A small intrusive pointer for holders that prefer ownership in the type: copying adds a
 // reference, destruction releases one.
 template <class T>

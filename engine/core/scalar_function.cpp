@@ -115,8 +115,7 @@ CGBaseScalarFunction::~CGBaseScalarFunction() = default;
 
 CEditParams* CGBaseScalarFunction::QueryInterface(int32_t interfaceId) {
     if (interfaceId != EPI_OBJECT && interfaceId != EPI_SCALAR_FUNCTION) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 int32_t CGBaseScalarFunction::GetArraySize(const char16_t*) {

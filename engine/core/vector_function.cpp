@@ -83,8 +83,7 @@ int32_t CGBaseVectorFunction::CompareMarkers(const void* pKey, const void* pItem
 
 CEditParams* CGBaseVectorFunction::QueryInterface(int32_t interfaceId) {
     if (interfaceId != EPI_OBJECT && interfaceId != EPI_VECTOR_FUNCTION) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 int32_t CGBaseVectorFunction::GetArrayElementType(const char16_t* name) {

@@ -199,7 +199,7 @@ CGEffect* CGEffect::GetRoot() {
     CGEffect* root = this;
     while (root->m_pParent)
         root = root->m_pParent;
-    return TRefPtr<CGEffect>(root).Detach();
+    return NewRef(root);
 }
 
 void CGEffect::ChooseCallback(ExtVarCallback& callback, void*& context) {
@@ -538,8 +538,7 @@ CGEffect* CGEffect::FindByFullID(const char16_t* id) {
     if (!id) return nullptr;
     // A full id never built (no storage) matches every id.
     if (!m_strFullID.GetBuffer() || m_strFullID.Compare(id) == 0) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     if (!IsContainer()) return nullptr;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -571,8 +570,7 @@ CGEffect* CGEffect::FindEffect(int32_t addrType, const char16_t* id) {
         case EAT_BY_PATH:
             return FindEffectByPath(id);
         case EAT_TO_SELF:
-            AddRef();
-            return this;
+            return NewRef(this);
         case EAT_TO_PARENT:
             return GetParent();
         default:

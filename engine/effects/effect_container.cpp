@@ -150,8 +150,7 @@ CGEffect* CGEffectContainer::FindChild(const char16_t* id) {
 CGEffect* CGEffectContainer::FindByPath(const char16_t* path, const char16_t* id) {
     if (!path) {
         if (id && SameID(m_strID, id)) {
-            AddRef();
-            return this;
+            return NewRef(this);
         }
         return nullptr;
     }
@@ -168,8 +167,7 @@ CGEffect* CGEffectContainer::FindByPath(const char16_t* path, const char16_t* id
         return nullptr;
     }
     if (id) return FindChild(id);
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 void CGEffectContainer::SortChildren(bool ascending) {

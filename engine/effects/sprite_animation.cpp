@@ -169,7 +169,7 @@ bool CGSpriteGeometryPalette::ReplaceAt(uint32_t i, CGExpSimpleGeometryR* p) {
     if (!p || i >= GetCount()) return false;
     // The slot's reference to the old geometry is dropped once the new one holds the slot.
     const auto old = TRefPtr<CGExpSimpleGeometryR>::Adopt(GetAt(i));
-    SetPtrAt(i, TRefPtr<CGExpSimpleGeometryR>(p).Detach());
+    SetPtrAt(i, NewRef(p));
     return true;
 }
 

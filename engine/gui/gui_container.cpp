@@ -241,7 +241,7 @@ CGUIControl3* CGUIContainer3::ChildUnderPoint(float x, float y, bool visibleOnly
             best = child;
         }
     }
-    return TRefPtr<CGUIControl3>(best).Detach();
+    return NewRef(best);
 }
 
 CGUIControl3* CGUIContainer3::FindChildEx(float x, float y) {

@@ -637,8 +637,7 @@ CGUIControl3* CGUIControl3::FindByPath(const char16_t* path, const char16_t* nam
     if (!path) return nullptr;
     if (!*path) {
         if (!TextEquals(name, m_strID.GetText())) return nullptr;
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     int32_t n = 0;
     while (path[n] && path[n] != u'\\')
@@ -654,8 +653,7 @@ CGUIControl3* CGUIControl3::FindByPath(const char16_t* path, const char16_t* nam
         return nullptr;
     }
     if (!name) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     return FindChild(name);
 }

@@ -284,7 +284,7 @@ CGUIWnd3* CGUIManager3::WndAt(float x, float y) {
             best = wnd.Get();
         }
     }
-    return TRefPtr<CGUIWnd3>(best).Detach();
+    return NewRef(best);
 }
 
 CGUIControl3* CGUIManager3::FindControl(const char16_t* path, const char16_t* name) {

@@ -217,7 +217,7 @@ CGUIControl3* CGUIMap3::GetChild(int32_t index) const {
     CGUIControl3* child = index == 0   ? m_pContainerBack.Get()
                           : index == 1 ? m_pContainerLocations.Get()
                                        : nullptr;
-    return TRefPtr<CGUIControl3>(child).Detach();
+    return NewRef(child);
 }
 
 int32_t CGUIMap3::IndexOfChild(const CGUIControl3* control) const {

@@ -71,9 +71,7 @@ CGSoundCPI* CGSoundPalette::Lookup(const char16_t* id) {
 }
 
 CGSoundCPI* CGSoundPalette::FindById(const char16_t* id) {
-    CGSoundCPI* found = Lookup(id);
-    if (found) found->AddRef();
-    return found;
+    return NewRef(Lookup(id));
 }
 
 bool CGSoundPalette::Add(CGSoundCPI* description) {

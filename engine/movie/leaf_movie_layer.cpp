@@ -6,8 +6,7 @@ namespace DI20 {
 
 CEditParams* CGLeafMovieLayer::QueryInterface(int32_t interfaceId) {
     if (interfaceId != kMovieInterfaceObject && interfaceId != kMovieInterfaceMovie) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 void* CGLeafMovieLayer::GetParamPtr(const char16_t* name) {

@@ -102,8 +102,7 @@ CGMovie::~CGMovie() {
 
 CEditParams* CGMovie::QueryInterface(int32_t interfaceId) {
     if (interfaceId != 0) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 bool CGMovie::SetParam(const char16_t* name, const CEditParamValue& value) {

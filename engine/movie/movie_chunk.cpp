@@ -91,8 +91,7 @@ CGMovieViewport::CGMovieViewport() {
 
 CEditParams* CGMovieViewport::QueryInterface(int32_t interfaceId) {
     if (interfaceId != kMovieInterfaceObject && interfaceId != kMovieInterfaceMovie) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 bool CGMovieViewport::IsControllableParam(const char16_t* name) {
@@ -178,8 +177,7 @@ CGMovieChunk::~CGMovieChunk() {
 
 CEditParams* CGMovieChunk::QueryInterface(int32_t interfaceId) {
     if (interfaceId != kMovieInterfaceObject && interfaceId != kMovieInterfaceMovie) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 bool CGMovieChunk::IsControllableParam(const char16_t* name) {
@@ -384,7 +382,7 @@ bool CGMovieChunk::CreateResources(CGERenderer* renderer) {
 }
 
 CGMovie* CGMovieChunk::GetMovie() {
-    return TRefPtr<CGMovie>(m_pMovie).Detach();
+    return NewRef(m_pMovie);
 }
 
 CGMovieViewport* CGMovieChunk::GetViewport() {
@@ -519,8 +517,7 @@ CGControlable* CGMovieChunk::FindInContainer(IGMovieLayerCAPI* container, const 
 CGControlable* CGMovieChunk::FindByPath(const char16_t* path) {
     if (!path) return nullptr;
     if (ParamNamesEqual(path, GetControlID())) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     for (uint32_t i = 0; i < m_arrLayers.GetCount(); ++i) {
         if (ParamNamesEqual(m_arrLayers.GetAt(i)->GetControlID(), path)) return m_arrLayers.GetRefAt(i);

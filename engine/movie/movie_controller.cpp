@@ -114,8 +114,7 @@ CGMovieParamController::~CGMovieParamController() {
 
 CEditParams* CGMovieParamController::QueryInterface(int32_t interfaceId) {
     if (interfaceId != 0 && interfaceId != 1) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 void CGMovieParamController::Clear() {

@@ -80,7 +80,7 @@ CGMovieLayer* PickLayerAt(const TRefArray<CGMovieLayer>& layers, float x, float 
             depth = z;
         }
     }
-    return TRefPtr<CGMovieLayer>(best).Detach();
+    return NewRef(best);
 }
 
 int32_t IndexOfLayer(const TRefArray<CGMovieLayer>& layers, const CGMovieLayer* layer) {
@@ -159,7 +159,7 @@ const char16_t* CGMovieLayer::GetControlID() {
 IGMovieLayerCAPI* CGMovieLayer::GetParent() {
     IGMovieLayerCAPI* node = m_pParentLayer;
     if (!node) node = m_pChunk;
-    return TRefPtr<IGMovieLayerCAPI>(node).Detach();
+    return NewRef(node);
 }
 
 void CGMovieLayer::GetParentTransform(CGMatrix& out) {

@@ -10,7 +10,7 @@ CGLevelObject* FindIndexedChild(CGChildIndex& index, const TRefArray<CGLevelObje
     for (const uint32_t i : *hits) {
         CGLevelObject* child = children.GetAt(i);
         if ((child->m_nFlags & required) != required || (child->m_nFlags & excluded) != 0) continue;
-        return TRefPtr<CGLevelObject>(child).Detach();
+        return NewRef(child);
     }
     return nullptr;
 }

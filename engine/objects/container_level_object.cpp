@@ -97,8 +97,7 @@ CGLevelObject* CGContainerLevelObject::FindChild(const char16_t* name) {
 CGLevelObject* CGContainerLevelObject::FindObjectByPath(const char16_t* path) {
     if (!path) return nullptr;
     if (LevelObjectIDEquals(this, path)) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     const char16_t* slash = path;
     while (*slash && *slash != u'\\')
@@ -113,8 +112,7 @@ CGLevelObject* CGContainerLevelObject::FindObjectByPath(const char16_t* path) {
     }
     const char16_t* rest = slash + 1;
     if (!*rest) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     TRefArray<CGLevelObject> children;
     SnapshotChildren(children);
@@ -370,7 +368,7 @@ CGLevelObject* CGContainerLevelObject::PickChildAt(float x, float y, uint32_t re
             bestDepth = childDepth;
         }
     }
-    return TRefPtr<CGLevelObject>(best).Detach();
+    return NewRef(best);
 }
 
 bool CGContainerLevelObject::GetBoundingRect(CGRect* out, bool world) {

@@ -219,7 +219,7 @@ IGLogicVM* CGLevelObject::GetLogicVM() {
 IGLVCAPI* CGLevelObject::GetParent() {
     IGLVCAPI* parent =
         m_pParent ? static_cast<IGLVCAPI*>(m_pParent.Get()) : static_cast<IGLVCAPI*>(m_pFrame.Get());
-    return TRefPtr<IGLVCAPI>(parent).Detach();
+    return NewRef(parent);
 }
 
 void CGLevelObject::AttachObject(CGLevelObject* object) {
@@ -310,8 +310,7 @@ IGLevelFrame* CGLevelObject::FindFrame(const char16_t*) {
 
 CGLevelObject* CGLevelObject::FindObjectByPath(const char16_t* path) {
     if (!LevelObjectIDEquals(this, path)) return nullptr;
-    AddRef();
-    return this;
+    return NewRef(this);
 }
 
 CGLevelObject* CGLevelObject::FindChildWithFlagsExcept(const char16_t*, uint32_t, uint32_t) {

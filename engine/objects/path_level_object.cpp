@@ -348,8 +348,7 @@ CGLevelObject* CGPathLevelObject::FindObjectByPath(const char16_t* path) {
     if (headLength != m_strID.GetLength() || !std::equal(path, slash, m_strID.GetText())) return nullptr;
     const char16_t* rest = slash + 1;
     if (!*rest) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         TRefPtr<CGLevelObject> object(m_arrObjects.GetAt(i)->m_pLO);
@@ -365,7 +364,7 @@ CGLevelObject* CGPathLevelObject::FindChildWithFlagsExcept(const char16_t* name,
         CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO;
         if (!object || !LevelObjectIDEquals(object, name)) continue;
         if ((object->m_nFlags & required) != required || (object->m_nFlags & excluded)) continue;
-        return TRefPtr<CGLevelObject>(object).Detach();
+        return NewRef(object);
     }
     return nullptr;
 }
@@ -393,7 +392,7 @@ CGLevelObject* CGPathLevelObject::PickChildAt(float x, float y, uint32_t require
             bestDepth = depth;
         }
     }
-    return TRefPtr<CGLevelObject>(best).Detach();
+    return NewRef(best);
 }
 
 bool CGPathLevelObject::GetFullPath(CGString& out, char16_t separator) {

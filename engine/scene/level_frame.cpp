@@ -344,7 +344,7 @@ void CGLevelFrame::SetParentFrame(CGLevelFrame* frame) {
 }
 
 IGLevel* CGLevelFrame::GetLevel() {
-    return TRefPtr<CGLevel>(m_pLevel).Detach();
+    return m_pLevel.NewRef();
 }
 
 void CGLevelFrame::SetLevel(CGLevel* level) {
@@ -354,7 +354,7 @@ void CGLevelFrame::SetLevel(CGLevel* level) {
 }
 
 IGLogicVM* CGLevelFrame::GetLogicVM() {
-    return TRefPtr<CGLogicVM>(m_pLogicVM).Detach();
+    return m_pLogicVM.NewRef();
 }
 
 bool CGLevelFrame::SetLogicVM(CGLogicVM* vm) {
@@ -365,7 +365,7 @@ bool CGLevelFrame::SetLogicVM(CGLogicVM* vm) {
 }
 
 CGLevelFrame* CGLevelFrame::GetParentFrame() {
-    return TRefPtr<CGLevelFrame>(m_pParent).Detach();
+    return m_pParent.NewRef();
 }
 
 IGLVCAPI* CGLevelFrame::GetParent() {
@@ -379,8 +379,7 @@ CGLevelFrame* CGLevelFrame::FindFrameByPath(const char16_t* path) {
         ++sep;
     if (!path[sep]) {
         if (m_strName.Compare(path) != 0) return nullptr;
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     if (sep != m_strName.GetLength()) return nullptr;
     for (int32_t i = 0; i < sep; ++i) {
@@ -388,8 +387,7 @@ CGLevelFrame* CGLevelFrame::FindFrameByPath(const char16_t* path) {
     }
     const char16_t* rest = path + sep + 1;
     if (!rest[0]) {
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i) {
         CGLevelFrame* found = m_arrChildFrames.GetAt(i)->FindFrameByPath(rest);
@@ -581,7 +579,7 @@ void CGLevelFrame::NotifyListeners(int32_t code, void* argument) {
 // ---- Passed to the level ----
 
 CGERenderer* CGLevelFrame::GetRenderer() {
-    return m_pLevel ? TRefPtr<CGERenderer>(m_pLevel->PeekRenderer()).Detach() : nullptr;
+    return m_pLevel ? NewRef(m_pLevel->PeekRenderer()) : nullptr;
 }
 
 CGSndManager* CGLevelFrame::GetSoundManager() {
@@ -824,7 +822,7 @@ CGLevelObject* CGLevelFrame::PickChildAt(float x, float y, uint32_t required) {
             bestDepth = depth;
         }
     }
-    return TRefPtr<CGLevelObject>(best).Detach();
+    return NewRef(best);
 }
 
 namespace {

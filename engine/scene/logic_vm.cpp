@@ -54,15 +54,15 @@ void CGLogicVM::CleanUp() {
 }
 
 CGLevelFrame* CGLogicVM::GetRootFrame() {
-    return TRefPtr<CGLevelFrame>(m_pRootFrame).Detach();
+    return m_pRootFrame.NewRef();
 }
 
 CGLevelFrame* CGLogicVM::GetCurrentFrame() {
-    return TRefPtr<CGLevelFrame>(m_pCurrentFrame).Detach();
+    return m_pCurrentFrame.NewRef();
 }
 
 CGLevelFrame* CGLogicVM::GetTemplatesFrame() {
-    return TRefPtr<CGLevelFrame>(m_pTemplatesFrame).Detach();
+    return m_pTemplatesFrame.NewRef();
 }
 
 bool CGLogicVM::IsRootFrame(IGLevelFrame* frame) {

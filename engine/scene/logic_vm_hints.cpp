@@ -27,6 +27,14 @@ constexpr int32_t kNotifyHintedItem = 4;
 // The factor of the period after which a forced first automatic hint comes.
 constexpr float kFirstAutoHintFactor = 0.15f;
 
+// A candidate's rule, resolved again against the frame that holds it (candidates are collected
+// from frames, so the holder is one).
+CGLogicPredicate* ResolveCandidate(const CGHintCandidate* candidate) {
+    auto* predicate = static_cast<CGLogicPredicate*>(candidate->pRule);
+    predicate->IsHintUsable(static_cast<CGLevelFrame*>(candidate->pHolder.Get()));
+    return predicate;
+}
+
 // The first hint template of the templates frame that serves n objects for the kind of hint
 // (borrowed), or null.
 CGHintLevelObject* FindHintTemplate(CGLevelFrame* templates, int32_t n, bool automatic) {
@@ -133,9 +141,7 @@ uint32_t CGLogicVM::HintStep(bool automatic) {
         }
     }
     if (candidates.GetCount() == 0) return 0;
-    const CGHintCandidate* chosen = candidates.GetAt(RandomIndex(candidates.GetCount()));
-    auto* predicate = static_cast<CGLogicPredicate*>(chosen->pRule);
-    predicate->IsHintUsable(static_cast<CGLevelFrame*>(chosen->pHolder));
+    CGLogicPredicate* predicate = ResolveCandidate(candidates.GetAt(RandomIndex(candidates.GetCount())));
     const uint32_t result = HighLightHintProduction(predicate, automatic);
     predicate->ResetLetters();
     return result;
@@ -263,9 +269,7 @@ int32_t CGLogicVM::GetHintFramePaths(CGStringArray& out, const char16_t* separat
     }
     CGString path;
     for (uint32_t i = candidates.GetCount(); i-- > 0;) {
-        const CGHintCandidate* c = candidates.GetAt(i);
-        auto* p = static_cast<CGLogicPredicate*>(c->pRule);
-        p->IsHintUsable(static_cast<CGLevelFrame*>(c->pHolder));
+        CGLogicPredicate* p = ResolveCandidate(candidates.GetAt(i));
         TRefArray<CGLevelObject> objects;
         CollectHintObjects(*p, objects);
         p->ResetLetters();
@@ -334,9 +338,7 @@ bool CGLogicVM::AutoHintCycle() {
     for (uint32_t i = 0; i < candidates.GetCount(); ++i)
         static_cast<CGLogicPredicate*>(candidates.GetAt(i)->pRule)->m_nHintStamp = m_nHintCycle;
     if (!glintDrawn && candidates.GetCount() > 0) {
-        const CGHintCandidate* chosen = candidates.GetAt(RandomIndex(candidates.GetCount()));
-        auto* predicate = static_cast<CGLogicPredicate*>(chosen->pRule);
-        predicate->IsHintUsable(static_cast<CGLevelFrame*>(chosen->pHolder));
+        CGLogicPredicate* predicate = ResolveCandidate(candidates.GetAt(RandomIndex(candidates.GetCount())));
         HighLightHintProduction(predicate, true);
         predicate->ResetLetters();
     }

@@ -570,7 +570,7 @@ CGLogicPredicate* CGLogicVM::FindDropPredicate(CGLevelObject* target, CGLevelObj
 // ---- The cursor object ----
 
 CGLevelObject* CGLogicVM::GetCursorObject() {
-    return TRefPtr<CGLevelObject>(m_pCursorObject).Detach();
+    return m_pCursorObject.NewRef();
 }
 
 bool CGLogicVM::AttachCursorObject(CGLevelObject* object, CGLevelFrame* frame) {

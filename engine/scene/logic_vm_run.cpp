@@ -583,14 +583,14 @@ CGLevelObject* CGLogicVM::FindObjectForSilhouette(IGLevelFrame* frame, const cha
     };
     for (uint32_t i = 0; i < f->PeekObjects().GetCount(); ++i) {
         CGLevelObject* o = f->PeekObjects().GetAt(i);
-        if (matches(o)) return TRefPtr<CGLevelObject>(o).Detach();
+        if (matches(o)) return NewRef(o);
     }
     // An object in flight still counts.
     for (int32_t i = 0; i < GetSysHandlerCount(); ++i) {
         CGSysHandler* h = PeekSysHandler(i);
         if (!h || h->GetTypeId() != 1) continue;
         CGLevelObject* o = static_cast<CGReplaceHandler*>(h)->PeekFlyLO();
-        if (matches(o)) return TRefPtr<CGLevelObject>(o).Detach();
+        if (matches(o)) return NewRef(o);
     }
     return nullptr;
 }
@@ -624,7 +624,7 @@ CGLevelObject* CGLogicVM::FindSystemObject(int32_t classId, int32_t addrMode, co
         CGLevelObject* o = m_pTemplatesFrame->PeekObjects().GetAt(i);
         const char16_t* oid = o->GetID();
         if (o->GetCLSID() == classId && oid && std::u16string_view(oid) == std::u16string_view(id))
-            return TRefPtr<CGLevelObject>(o).Detach();
+            return NewRef(o);
     }
     return nullptr;
 }

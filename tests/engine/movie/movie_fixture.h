@@ -40,8 +40,7 @@ public:
     int32_t GetClassID() override { return 0x7F00; }
     DI20::CEditParams* QueryInterface(int32_t id) override {
         if (id != 0 && id != 1) return nullptr;
-        AddRef();
-        return this;
+        return NewRef(this);
     }
     const DI20::CGParamTable* GetParamTable() override { return &s_table; }
     bool Save(DI20::CGFile& file) override {

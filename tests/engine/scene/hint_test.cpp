@@ -244,7 +244,7 @@ TEST_F(CHintTest, OnlyUsableRulesShowingSomethingInTheCurrentFrameAreCandidates)
     CGLogicPredicate* good = AddHintRule(*cur, u"good", {u"*a", u"*item"});
     ASSERT_EQ(vm->CollectHintPredicates(candidates), 1);
     EXPECT_EQ(candidates.GetAt(0)->pRule, good);
-    EXPECT_EQ(candidates.GetAt(0)->pHolder, static_cast<CRefCounter*>(cur.Get()));
+    EXPECT_EQ(candidates.GetAt(0)->pHolder.Get(), static_cast<CRefCounter*>(cur.Get()));
     EXPECT_FALSE(AnyLetterResolved(*good));
     EXPECT_TRUE(vm->DoHint());
     EXPECT_EQ(AttachedID(a), u"player_clone");
