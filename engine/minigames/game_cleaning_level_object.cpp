@@ -53,10 +53,6 @@ CGERMaskMaterial* ReadMaterial(CGRecordReader& r, CGERenderer* renderer) {
 
 CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGWipeGameLevelObject(u"game_cleaning_") {
     m_nCLSID = 26;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7C000007;
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-    m_rcGame = CGRect{};
     Restart();
 }
 
@@ -74,12 +70,7 @@ void CGGameCleaningLevelObject::ReleaseAll() {
 
 void CGGameCleaningLevelObject::CleanUp() {
     ReleaseAll();
-    m_strCursorFilename.Empty();
-    m_vCursorHotPoint = CGVec3{};
     CGWipeGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000007;
-    m_strID.Empty();
 }
 
 void CGGameCleaningLevelObject::SetMaterial(CGERMaskMaterial* material) {

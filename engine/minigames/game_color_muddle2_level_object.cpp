@@ -214,10 +214,7 @@ int32_t CGGameColorMuddle2LevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGameColorMuddle2LevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x, m_vPos.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetAlpha();
     const uint32_t colour = QuadColour();

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/support/geometry_button.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -222,21 +223,12 @@ CGExpSimpleGeometryR* CGGameDigitalJumpLevelObject::CellGeometry(int32_t row, in
 
 bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     for (int32_t r = 0; r < m_nRows; ++r) {
         for (int32_t c = 0; c < m_nCols; ++c) {
             const auto g = TRefPtr<CGExpSimpleGeometryR>::Adopt(CellGeometry(r, c));
-            if (!g) continue;
             const CGVec2 at = CellCentre(r, c);
-            CGMatrix m;
-            m.SetTranslation(at.x, at.y, 0.0f);
-            renderer->PushWorldMatrix();
-            renderer->MultiplyWorldMatrix(m);
-            g->Render(renderer);
-            renderer->PopWorldMatrix();
+            RenderGeometryAt(renderer, g, CGVec3{at.x, at.y, 0.0f}, -1.0f);
         }
     }
     renderer->PopWorldMatrix();
@@ -254,14 +246,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameDigitalJumpLevelObject::RecordN
 
 void CGGameDigitalJumpLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kDigitalJumpVersion);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndMoveFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
-    w.WriteBool8(m_blSolved);
+    WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
@@ -276,26 +261,13 @@ void CGGameDigitalJumpLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
                                             CGSndManager*, bool createResources) {
     int32_t version = r.ReadInt32();
     if (state) version = kDigitalJumpVersion;
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndMoveFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
-    if (r.Ok() && (m_nRows < 0 || m_nCols < 0)) r.Fail(u"negative rows or columns");
-    m_vTileSize = r.ReadVec2();
-    m_blSolved = r.ReadBool8();
+    ReadGridHead(r, m_strSndMoveFilename, m_blSolved, true);
     ReadButtons(r, state, renderer, createResources);
-    const int32_t cells = r.ReadListCount(12);
-    m_arrCells.clear();
-    if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
-    for (int32_t i = 0; i < cells && r.Ok(); ++i) {
-        SCell cell{};
+    ReadGridCells(r, r.ReadListCount(12), m_arrCells, [&](SCell& cell) {
         cell.nDigit = r.ReadInt32();
         cell.nInitial = r.ReadInt32();
         cell.nFlags = r.ReadInt32();
-        if (r.Ok()) m_arrCells.push_back(cell);
-    }
+    });
     if (version > 1) r.ReadString(m_strSndClickFilename);
     if (!r.Ok()) return;
     ClearSelection();

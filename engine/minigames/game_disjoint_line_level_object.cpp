@@ -631,10 +631,7 @@ bool CGGameDisjointLineLevelObject::HandleEvent(CGEvent* event) {
 
 bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetAlpha();
     const uint32_t a8 = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f) << 24;

@@ -496,10 +496,7 @@ void CGGameExorbisLevelObject::DrawControls(CGERenderer* renderer, bool horizont
 
 bool CGGameExorbisLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetAlpha();
     DrawControls(renderer, true, alpha);

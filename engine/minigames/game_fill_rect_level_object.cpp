@@ -261,10 +261,7 @@ bool CGGameFillRectLevelObject::OnCommandString(const CGString& command) {
 
 bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     for (int32_t row = 0; row < m_nRows; ++row) {
         for (int32_t col = 0; col < m_nCols; ++col) {

@@ -583,10 +583,7 @@ int32_t CGGameFlyFightersLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGameFlyFightersLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     m_arrAppear.Draw(renderer, alpha);
     if (m_blEditMode) {

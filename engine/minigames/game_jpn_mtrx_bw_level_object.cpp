@@ -206,10 +206,7 @@ bool CGGameJpnMtrxBWLevelObject::OnCommandString(const CGString& command) {
 
 bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     float x = 0.0f, y = 0.0f;
     for (int32_t r = 0; r < m_nRows; ++r) {

@@ -9,6 +9,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_grid.h"
@@ -270,10 +271,7 @@ bool CGGameMoveBlocksLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags
 
 bool CGGameMoveBlocksLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     for (int32_t r = 0; r < m_nRows; ++r) {
         for (int32_t c = 0; c < m_nCols; ++c) {
@@ -282,15 +280,8 @@ bool CGGameMoveBlocksLevelObject::Render(CGERenderer* renderer) {
             CGExpSimpleGeometryR* g = cell->nCurrent == Cell_Static    ? m_pGeomCellStatic
                                       : cell->nCurrent == Cell_Movable ? m_pGeomCellMovable
                                                                        : nullptr;
-            if (!g) continue;
             const CGVec2 at = CellCentre(r, c);
-            CGMatrix m;
-            m.SetTranslation(at.x, at.y, 0.0f);
-            renderer->PushWorldMatrix();
-            renderer->MultiplyWorldMatrix(m);
-            g->SetAlpha(alpha);
-            g->Render(renderer);
-            renderer->PopWorldMatrix();
+            RenderGeometryAt(renderer, g, CGVec3{at.x, at.y, 0.0f}, alpha);
         }
     }
     for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
@@ -326,14 +317,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameMoveBlocksLevelObject::RecordNa
 
 void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kMoveBlocksVersion);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndMoveFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
-    w.WriteBool8(m_blSolved);
+    WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     if (!state) {
         for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             WriteGameGeometry(w, *slot, u"geometry");
@@ -350,29 +334,18 @@ void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager*, bool createResources) {
     r.ReadInt32(); // any version reads
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndMoveFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
-    m_vTileSize = r.ReadVec2();
-    m_blSolved = r.ReadBool8();
+    ReadGridHead(r, m_strSndMoveFilename, m_blSolved, false);
     if (!state) {
         for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     ReadButtons(r, state, renderer, createResources);
     const int32_t cells = ReadGridCellCount(r, 12, m_nRows, m_nCols, u"cell count other than rows x columns");
-    m_arrCells.clear();
-    if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
-    for (int32_t i = 0; i < cells && r.Ok(); ++i) {
-        SCell cell{};
+    ReadGridCells(r, cells, m_arrCells, [&](SCell& cell) {
         cell.nCurrent = r.ReadInt32();
         cell.nInitial = r.ReadInt32();
         cell.nTarget = r.ReadInt32();
-        if (r.Ok()) m_arrCells.push_back(cell);
-    }
+    });
     if (!r.Ok()) return;
     if (m_arrCells.empty()) ResetCells();
     if (!state) {

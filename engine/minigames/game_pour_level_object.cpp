@@ -382,10 +382,7 @@ int32_t CGGamePourLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGamePourLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x, m_vPos.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     for (uint32_t i = 0; i < m_arrBottles.GetCount(); ++i) {
         CBottle* b = m_arrBottles.GetAt(i);

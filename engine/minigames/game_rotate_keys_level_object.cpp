@@ -567,10 +567,7 @@ bool CGGameRotateKeysLevelObject::OnCommandString(const CGString& command) {
 bool CGGameRotateKeysLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const float alpha = GetAlpha();
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     for (uint32_t i = 0; i < m_arrHoles.GetCount(); ++i) {
         CKeyHole* hole = m_arrHoles.GetAt(i);
         const bool over =

@@ -458,10 +458,7 @@ bool CGGameRotateMatchLevelObject::Render(CGERenderer* renderer) {
         if (m) renderer->PopWorldMatrix();
     };
 
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const bool enabled = IsEnabled();
     if (enabled)
         draw(m_nHoverDirection == -1  ? m_pGeomArrowLeft
@@ -626,18 +623,14 @@ void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     }
     const int32_t cells = r.ReadListCount(12);
     if (r.Ok() && cells > 0 && cells != grid) r.Fail(u"cell count other than N x N");
-    m_arrCells.clear();
-    if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
-    for (int32_t i = 0; i < cells && r.Ok(); ++i) {
-        SCell cell{};
+    ReadGridCells(r, cells, m_arrCells, [&](SCell& cell) {
         cell.nType = r.ReadByte();
         cell.nInitType = r.ReadByte();
         cell.nTrueType = r.ReadByte();
         cell.nVisited = r.ReadByte();
         cell.fDx = r.ReadFloat();
         cell.fDy = r.ReadFloat();
-        if (r.Ok()) m_arrCells.push_back(cell);
-    }
+    });
     if (!r.Ok()) return;
     if (m_arrCells.empty()) ResizeBoard();
     LoadSounds();

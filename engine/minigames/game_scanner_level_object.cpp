@@ -12,6 +12,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/mini_game.h"
+#include "engine/minigames/minigame_effects.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/minigame_particles.h"
@@ -521,33 +522,39 @@ bool CGGameScannerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Resources ----
 
+namespace {
+
+// The precache or a device event passed to the animations, then to the scanner's rectangle, the
+// effect prototypes and their running copies.
+void PassScannerResources(CGGameScannerLevelObject& game, CGERenderer* renderer, int32_t kind,
+                          EGameResourceStep step) {
+    for (CGSpriteAnimation* animation : game.m_pAnims) {
+        if (!animation) continue;
+        if (step == EGameResourceStep::Precache)
+            SpriteAnimationCreateResources(animation, renderer);
+        else
+            SpriteAnimResources(animation, renderer, kind, step == EGameResourceStep::Recreate);
+    }
+    SGameResources resources{{&game.m_pScannerRectGeom}, {}, {&game.GetRunningEffects()}};
+    for (CParticleSystem* system : game.m_pEffects)
+        resources.prototypes.push_back(system);
+    PassGameResources(resources, renderer, kind, step);
+}
+
+} // namespace
+
 void CGGameScannerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    for (CGSpriteAnimation* animation : m_pAnims)
-        if (animation) SpriteAnimationCreateResources(animation, renderer);
-    BuildGeometries({&m_pScannerRectGeom}, renderer);
-    for (CParticleSystem* system : m_pEffects)
-        if (system) system->CreateResources();
-    m_arrPSInstances.CreateResources();
+    PassScannerResources(*this, renderer, 0, EGameResourceStep::Precache);
     CGContainerLevelObject::PrecacheResources(renderer, sound);
 }
 
 void CGGameScannerLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (CGSpriteAnimation* animation : m_pAnims)
-        if (animation) SpriteAnimationOnRecreateResources(animation, renderer, kind);
-    RecreateGeometries({&m_pScannerRectGeom}, renderer, kind);
-    for (CParticleSystem* system : m_pEffects)
-        if (system) system->OnRecreateResources(kind);
-    m_arrPSInstances.OnRecreateResources(kind);
+    PassScannerResources(*this, renderer, kind, EGameResourceStep::Recreate);
     CGContainerLevelObject::OnRecreateResources(renderer, kind);
 }
 
 void CGGameScannerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (CGSpriteAnimation* animation : m_pAnims)
-        if (animation) SpriteAnimationOnFreeResources(animation, renderer, kind);
-    FreeGeometries({&m_pScannerRectGeom}, renderer, kind);
-    for (CParticleSystem* system : m_pEffects)
-        if (system) system->OnFreeResources(kind);
-    m_arrPSInstances.OnFreeResources(kind);
+    PassScannerResources(*this, renderer, kind, EGameResourceStep::Free);
     CGContainerLevelObject::OnFreeResources(renderer, kind);
 }
 

@@ -258,10 +258,7 @@ void CGGameSudokuLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR
 bool CGGameSudokuLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const float alpha = GetAlpha();
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x, m_vPos.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     if (m_blDrawRects) {
         renderer->ApplyFixedFunctionTransforms();
         for (const CGRect* rc : {&m_rcGame, &m_rcMainRect, &m_rcRunesRect, &m_rcMarkersRect})

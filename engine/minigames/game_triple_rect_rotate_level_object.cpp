@@ -265,10 +265,7 @@ void CGGameTripleRectRotateLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpl
 
 bool CGGameTripleRectRotateLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x, m_vPos.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
     // An instant turn (no rotate time) has no slide.
     const float f = m_fRotateTime > 0.0f ? m_fTurnTimer / m_fRotateTime : 0.0f;

@@ -512,10 +512,7 @@ bool CGGameTwistrixLevelObject::Render(CGERenderer* renderer) {
         for (const int32_t b : {Button_RotateCW, Button_RotateCCW})
             if (m_pButtons[b]) m_pButtons[b]->Render(renderer, alpha);
     }
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     if (m_blEditMode) {
         for (int32_t r = 0; r < m_nRows; ++r) {

@@ -8,6 +8,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/env_geometry.h"
 #include "engine/minigames/minigame_geometry.h"
 #include "engine/minigames/minigame_geometry_row.h"
 #include "engine/minigames/support/geometry_button.h"
@@ -333,10 +334,7 @@ bool CGGameTwoMazedLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) 
 
 bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslationVec(m_vPos);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetAlpha();
     if (m_blEditMode) {
@@ -358,13 +356,7 @@ bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
     for (int32_t i = 0; i < 2; ++i) {
         const SHero& hero = m_heroes[i];
         CGExpSimpleGeometryR* g = hero.blHover ? looks[i][0] : hero.blActive ? looks[i][1] : looks[i][2];
-        if (!g) continue;
-        CGMatrix m;
-        m.SetTranslation(hero.vDrawn.x, hero.vDrawn.y, 0.0f);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(m);
-        g->Render(renderer);
-        renderer->PopWorldMatrix();
+        RenderGeometryAt(renderer, g, CGVec3{hero.vDrawn.x, hero.vDrawn.y, 0.0f}, -1.0f);
     }
     if (m_blAtRest) {
         for (int32_t which : {Button_Down, Button_Up, Button_Left, Button_Right})
@@ -385,14 +377,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameTwoMazedLevelObject::RecordName
 
 void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kTwoMazedVersion);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndMoveFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
-    w.WriteBool8(m_blSolved);
+    WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     w.WriteFloat(m_fSpeed);
     if (!state) {
         for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
@@ -421,29 +406,17 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
                                          bool createResources) {
     int32_t version = r.ReadInt32();
     if (state) version = kTwoMazedVersion;
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndMoveFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
-    m_vTileSize = r.ReadVec2();
-    m_blSolved = r.ReadBool8();
+    ReadGridHead(r, m_strSndMoveFilename, m_blSolved, false);
     m_fSpeed = r.ReadFloat();
     if (!state) {
         for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
             ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
     }
     ReadButtons(r, state, renderer, createResources);
-    const int32_t cells = r.ReadListCount(8);
-    m_arrCells.clear();
-    if (r.Ok()) m_arrCells.reserve(static_cast<size_t>(cells));
-    for (int32_t i = 0; i < cells && r.Ok(); ++i) {
-        SCell cell{};
+    ReadGridCells(r, r.ReadListCount(8), m_arrCells, [&](SCell& cell) {
         cell.nKind = r.ReadInt32();
         cell.nWork = r.ReadInt32();
-        if (r.Ok()) m_arrCells.push_back(cell);
-    }
+    });
     if (version >= 2) {
         for (SHero& hero : m_heroes) {
             hero.nId = r.ReadInt32();

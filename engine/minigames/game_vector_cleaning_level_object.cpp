@@ -22,10 +22,6 @@ constexpr int32_t kRecordVersion = 1;
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     : CGWipeGameLevelObject(u"game_vector_cleaning_") {
     m_nCLSID = 10015;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7C000007;
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-    m_rcGame = CGRect{};
     ResetGame();
 }
 
@@ -40,12 +36,7 @@ void CGGameVectorCleaningLevelObject::ReleaseResources() {
 
 void CGGameVectorCleaningLevelObject::CleanUp() {
     ReleaseResources();
-    m_strCursorFilename.Empty();
-    m_vCursorHotPoint = CGVec3{};
     CGWipeGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000007;
-    m_strID.Empty();
     m_vPos = CGVec3{};
 }
 

@@ -37,6 +37,12 @@ protected:
     // The grid's cell count, or -1 for a grid of negative size or of more than kMaxCells cells
     // (logged as "<method>: <board> of <rows> x <columns> cells refused").
     int64_t AllowedCellCount(const char16_t* method, const char16_t* board) const;
+    // The head of the grid games' record: the ID, the move sound's name, the position, the game
+    // rect, rows, columns, the tile size and the solved flag.
+    void WriteGridHead(CGRecordWriter& w, const CGString& sound, bool solved);
+    // Reads it back; refuseNegative fails the record ("negative rows or columns") as soon as the
+    // rows or columns read negative.
+    void ReadGridHead(CGRecordReader& r, CGString& sound, bool& solved, bool refuseNegative);
 
 private:
     float m_fTilesPerCell;

@@ -165,6 +165,13 @@ void CGMiniGameLevelObject::CleanUpKeepingFlags() {
     m_nAvailableFlags = available;
 }
 
+void CGMiniGameLevelObject::PushPositionMatrix(CGERenderer* renderer) {
+    CGMatrix place;
+    place.SetTranslationVec(m_vPos);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+}
+
 void CGMiniGameLevelObject::PushGameMatrix(CGERenderer* renderer, float left, float top) {
     const CGVec2 shake = VibrationOffset();
     CGMatrix place;

@@ -227,6 +227,8 @@ protected:
     // Pushes the renderer's world matrix and moves it to m_vPos plus (left, top) and the vibration
     // offset; the caller pops it.
     void PushGameMatrix(CGERenderer* renderer, float left = 0.0f, float top = 0.0f);
+    // Pushes the renderer's world matrix and moves it to m_vPos alone; the caller pops it.
+    void PushPositionMatrix(CGERenderer* renderer);
     // White with the object's alpha.
     uint32_t QuadColour() { return MultiplyColorAlpha(0xFFFFFFFFu, GetAlpha()); }
 

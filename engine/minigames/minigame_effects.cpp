@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 
 #include <algorithm>
@@ -21,22 +22,24 @@ bool ReadGameParticleSystem(CGRecordReader& r, TRefPtr<CParticleSystem>& slot, C
 
 bool WriteEffectStream(CGFile* second, const char16_t* method, const std::vector<CParticleSystem*>& systems,
                        const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries) {
-    if (!second || !second->IsOpen()) return true;
-    CGRecordWriter w(*second, method);
-    for (CParticleSystem* system : systems)
-        WriteGameParticles(w, system, u"particle effect");
-    return w.Ok() && WriteGeometryStream(second, method, geometries, u"geometry");
+    return WriteStateStream(second, method,
+                            [&](CGRecordWriter& w) {
+                                for (CParticleSystem* system : systems)
+                                    WriteGameParticles(w, system, u"particle effect");
+                            }) &&
+           WriteGeometryStream(second, method, geometries, u"geometry");
 }
 
 bool ReadEffectStream(CGFile* second, const char16_t* method,
                       const std::vector<TRefPtr<CParticleSystem>*>& systems,
                       const std::vector<TRefPtr<CGExpSimpleGeometryR>*>& geometries, CGERenderer* renderer,
                       int32_t flag) {
-    if (!second || !second->IsOpen()) return true;
-    CGRecordReader r(*second, method);
-    for (TRefPtr<CParticleSystem>* system : systems)
-        ReadGameParticleSystem(r, *system, renderer, flag, u"particle effect");
-    return r.Ok() && ReadGeometryStream(second, method, geometries, renderer, flag != 0, u"geometry");
+    return ReadStateStream(second, method,
+                           [&](CGRecordReader& r) {
+                               for (TRefPtr<CParticleSystem>* system : systems)
+                                   ReadGameParticleSystem(r, *system, renderer, flag, u"particle effect");
+                           }) &&
+           ReadGeometryStream(second, method, geometries, renderer, flag != 0, u"geometry");
 }
 
 void SpawnParticleCopy(CGPSInstanceArray& running, CParticleSystem* prototype, const CGVec3& pos) {

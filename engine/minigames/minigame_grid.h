@@ -64,4 +64,17 @@ inline int32_t ReadGridCellCount(CGRecordReader& r, uint32_t bytesPerCell, int32
     return r.Ok() ? count : 0;
 }
 
+// Empties cells, then reads count cells, each by readCell(cell) into a zeroed cell; a cell that
+// does not read whole is left out and ends the list.
+template <class Cell, class F>
+void ReadGridCells(CGRecordReader& r, int32_t count, std::vector<Cell>& cells, F&& readCell) {
+    cells.clear();
+    if (r.Ok()) cells.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        Cell cell{};
+        readCell(cell);
+        if (r.Ok()) cells.push_back(cell);
+    }
+}
+
 } // namespace DI20

@@ -12,8 +12,24 @@
 
 namespace DI20 {
 
+CGWipeGameLevelObject::CGWipeGameLevelObject(const char16_t* idPrefix) : CGMiniGameLevelObject(idPrefix) {
+    m_nFlags = 0x60000006;
+    m_nAvailableFlags = 0x7C000007;
+    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
+    m_rcGame = CGRect{};
+}
+
 CGWipeGameLevelObject::~CGWipeGameLevelObject() {
     ReleaseWipeResources();
+}
+
+void CGWipeGameLevelObject::CleanUp() {
+    m_strCursorFilename.Empty();
+    m_vCursorHotPoint = CGVec3{};
+    CGMiniGameLevelObject::CleanUp();
+    m_nFlags = 0x40000006;
+    m_nAvailableFlags = 0x58000007;
+    m_strID.Empty();
 }
 
 void CGWipeGameLevelObject::ReleaseWipeResources() {

@@ -17,6 +17,9 @@ class CParticleSystem;
 
 class CGWipeGameLevelObject : public CGMiniGameLevelObject {
 public:
+    // Empties the pointer picture's name and hot point, runs the family's clean-up, then sets the
+    // flags of a cleaned game and empties the ID (the game's own objects are the caller's).
+    void CleanUp() override;
     bool IsInputConsumed() override { return true; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
@@ -54,7 +57,8 @@ public:
     TRefPtr<CParticleSystem> m_pEffectPS;
 
 protected:
-    using CGMiniGameLevelObject::CGMiniGameLevelObject;
+    // The flags of a new wiping game, the position (100, 100, 100) and an empty game rect.
+    explicit CGWipeGameLevelObject(const char16_t* idPrefix);
     ~CGWipeGameLevelObject() override;
 
     // The burst, the sound and the pointer picture released.

@@ -100,6 +100,19 @@ protected:
         return Utf8ToUtf16(name);
     }
     static bool Playing(CGBassSound* sound) { return sound && sound->IsPlaying(); }
+    // Sets an int (a bool) property through the editor's protocol; SetParam's answer.
+    static bool SetInt(CEditParams& object, const char16_t* name, int32_t v) {
+        CEditParamValue value;
+        value.m_nType = EPT_INT;
+        value.m_nValue = v;
+        return object.SetParam(name, value);
+    }
+    static bool SetBool(CEditParams& object, const char16_t* name, bool v) {
+        CEditParamValue value;
+        value.m_nType = EPT_BOOL;
+        value.m_blValue = v;
+        return object.SetParam(name, value);
+    }
 
     // ---- Input through the level ----
 

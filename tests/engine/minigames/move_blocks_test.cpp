@@ -41,12 +41,6 @@ protected:
         StartLevel();
         return g;
     }
-    static bool SetInt(MB& g, const char16_t* name, int32_t v) {
-        CEditParamValue value;
-        value.m_nType = EPT_INT;
-        value.m_nValue = v;
-        return g.SetParam(name, value);
-    }
     static void Lay(MB& g, const std::vector<std::string>& rows) {
         for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
             for (int32_t c = 0; c < static_cast<int32_t>(rows[r].size()); ++c)

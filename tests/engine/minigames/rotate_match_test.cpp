@@ -70,12 +70,6 @@ protected:
         frame->Release();
         return animation;
     }
-    static bool SetInt(RM& g, const char16_t* name, int32_t v) {
-        CEditParamValue value;
-        value.m_nType = EPT_INT;
-        value.m_nValue = v;
-        return g.SetParam(name, value);
-    }
     static uint8_t TypeOf(char c) { return c == '#' ? 1 : c == 'F' ? 2 : c == 'L' ? 3 : 0; }
     static void Lay(RM& g, const Layout& rows) {
         for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
