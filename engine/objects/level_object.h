@@ -329,15 +329,8 @@ public:
     uint32_t m_nAvailableFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
     int32_t m_nUserExecFlags = 0;
     float m_fVibroTime = 0.0f;
-    float m_fMinAlphaValue = 0.0f;
-    float m_fMaxAlphaValue = 1.0f;
     float m_fFadeAlpha = 1.0f;
-    float m_fFadeAlphaSpeedIn = 1.7f;
-    float m_fFadeAlphaSpeedOut = 1.7f;
     float m_fPulseScale = 1.0f;
-    float m_fFadeScaleSpeedIn = 1.025f;
-    float m_fFadeScaleSpeedOut = 1.025f;
-    int32_t m_nPulseCount = 0;
     CGString m_strMouseCur;
     CGString m_strMouseCurDisable;
     CGString m_strDisableModalDialog;
@@ -346,16 +339,10 @@ public:
     CGString m_strDisableModalDlgOnCloseVarName;
     CGString m_strDisableSound;
     CGString m_strEnableSound;
-    CGString m_strOnIncorrectDropMsg;
-    CGString m_strOnSetToCursorSndID;
-    int32_t m_nViewMode = EGLevObjViewMode_Frame;
     int32_t m_nInventoryCategory = EGLevObjInventoryCategory_Default;
     CGVec3 m_vHintPos;
     bool m_blHintPosEnable = false;
-    CGVec3 m_vDragPosDelta;
-    CGVec3 m_vInitialPos{-10000.0f, -10000.0f, 0.0f};
     CGString m_strInitialPosFramePath;
-    int32_t m_nVisibilityMode = EGLevObjVisibilityMode_All;
     float m_fAlphaFactor = 1.0f;
     int32_t m_nDrawOrder = -1;
     int32_t m_nGlintStamp = -1;
@@ -379,7 +366,42 @@ public:
     // Tick id of the last update (-1 before the first).
     int32_t GetLastTickID() const { return m_nLastTickID; }
 
+    // ---- Fade, pulse and placement settings ----
+
+    float GetMinAlphaValue() const { return m_fMinAlphaValue; }
+    void SetMinAlphaValue(float value) { m_fMinAlphaValue = value; }
+    float GetMaxAlphaValue() const { return m_fMaxAlphaValue; }
+    void SetMaxAlphaValue(float value) { m_fMaxAlphaValue = value; }
+    float GetFadeAlphaSpeedIn() const { return m_fFadeAlphaSpeedIn; }
+    void SetFadeAlphaSpeedIn(float speed) { m_fFadeAlphaSpeedIn = speed; }
+    float GetFadeAlphaSpeedOut() const { return m_fFadeAlphaSpeedOut; }
+    float GetFadeScaleSpeedOut() const { return m_fFadeScaleSpeedOut; }
+    // Half-swings of the scale pulse still to run.
+    int32_t GetPulseCount() const { return m_nPulseCount; }
+    const CGVec3& GetInitialPos() const { return m_vInitialPos; }
+    void SetDragPosDelta(const CGVec3& delta) { m_vDragPosDelta = delta; }
+    void SetSetToCursorSoundID(const char16_t* id) { m_strOnSetToCursorSndID.Assign(id); }
+    // EGLevObjVisibilityMode_*: the highest game mode the object shows in.
+    int32_t GetVisibilityMode() const { return m_nVisibilityMode; }
+    void SetVisibilityMode(int32_t mode) { m_nVisibilityMode = mode; }
+
 protected:
+    // Fade and pulse settings and state, the view mode, the wrong-drop message, the set-to-cursor
+    // sound, the drag offset on the cursor, the initial position and the visibility per game mode.
+    float m_fMinAlphaValue = 0.0f;
+    float m_fMaxAlphaValue = 1.0f;
+    float m_fFadeAlphaSpeedIn = 1.7f;
+    float m_fFadeAlphaSpeedOut = 1.7f;
+    float m_fFadeScaleSpeedIn = 1.025f;
+    float m_fFadeScaleSpeedOut = 1.025f;
+    int32_t m_nPulseCount = 0;
+    CGString m_strOnIncorrectDropMsg;
+    CGString m_strOnSetToCursorSndID;
+    int32_t m_nViewMode = EGLevObjViewMode_Frame;
+    CGVec3 m_vDragPosDelta;
+    CGVec3 m_vInitialPos{-10000.0f, -10000.0f, 0.0f};
+    int32_t m_nVisibilityMode = EGLevObjVisibilityMode_All;
+
     TRefPtr<IGLevelFrame> m_pFrame;
     TRefPtr<CGLevelObject> m_pParent;
     TRefPtr<CGLevelObject> m_pAttachedObject;

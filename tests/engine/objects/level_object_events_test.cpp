@@ -275,7 +275,7 @@ TEST(LevelObjectEvents, OutputNamesCategoryAndCopy) {
     EXPECT_EQ(rect->m_strInitialPosFramePath.GetLength(), 0);
     rect->SetInventoryCategory(EGLevObjInventoryCategory_InitialPlaceItems);
     EXPECT_EQ(rect->m_strInitialPosFramePath.Compare(u"scene\\"), 0);
-    EXPECT_FLOAT_EQ(rect->m_vInitialPos.y, 8.0f);
+    EXPECT_FLOAT_EQ(rect->GetInitialPos().y, 8.0f);
     rect->SetPos(0, 0, 0);
     rect->MoveToInitialPos();
     EXPECT_FLOAT_EQ(rect->m_vPos.x, 7.0f);

@@ -87,10 +87,10 @@ struct CTimeline {
 
 TEST(LevelObjectTimeline, ShowFadesInThenPulses) {
     CTimeline t(EGLevObjFlags_AlphaFadeIn | EGLevObjFlags_ScaleFadeIn, false);
-    t.object->m_fMinAlphaValue = 0.1f;
+    t.object->SetMinAlphaValue(0.1f);
     t.object->ChangeFlags(kVis, 0);
     EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.1f);
-    EXPECT_EQ(t.object->m_nPulseCount, 6);
+    EXPECT_EQ(t.object->GetPulseCount(), 6);
     // 0.1 + 1.7 x 0.1 per step: 0.95 after five steps, clamped to 1.0 at the sixth.
     for (int i = 0; i < 5; ++i)
         t.Step(0.1f);
@@ -106,14 +106,14 @@ TEST(LevelObjectTimeline, ShowFadesInThenPulses) {
     std::vector<float> swingEnds;
     float time = 0.1f;
     float highest = t.object->m_fPulseScale;
-    int32_t count = t.object->m_nPulseCount;
+    int32_t count = t.object->GetPulseCount();
     for (int i = 0; i < 2000 && (t.object->m_nFlags & EGLevObjFlags_ScaleFadeIn); ++i) {
         t.Step(0.001f);
         time += 0.001f;
         highest = std::max(highest, t.object->m_fPulseScale);
-        if (t.object->m_nPulseCount != count) {
+        if (t.object->GetPulseCount() != count) {
             swingEnds.push_back(time);
-            count = t.object->m_nPulseCount;
+            count = t.object->GetPulseCount();
         }
     }
     EXPECT_FLOAT_EQ(highest, 1.2f);
@@ -148,7 +148,7 @@ TEST(LevelObjectTimeline, HidePulsesAtFullAlphaThenFalls) {
 
 TEST(LevelObjectTimeline, ShowWithoutFadeInIsAtOnceAtMaxAlpha) {
     CTimeline t(0, false);
-    t.object->m_fMaxAlphaValue = 0.8f;
+    t.object->SetMaxAlphaValue(0.8f);
     t.object->m_fFadeAlpha = 0.2f;
     t.object->ChangeFlags(kVis, 0);
     EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.8f);
@@ -174,10 +174,10 @@ TEST(LevelObjectTimeline, LargeStepMovesOneHalfSwing) {
     t.object->ChangeFlags(kVis, 0);
     t.Step(10.0f);
     EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.2f);
-    EXPECT_EQ(t.object->m_nPulseCount, 5);
+    EXPECT_EQ(t.object->GetPulseCount(), 5);
     t.Step(10.0f);
     EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.0f);
-    EXPECT_EQ(t.object->m_nPulseCount, 4);
+    EXPECT_EQ(t.object->GetPulseCount(), 4);
 }
 
 TEST(LevelObjectTimeline, SameTickTwiceChangesNothing) {
@@ -231,14 +231,14 @@ TEST(LevelObjectVisibility, GameModeAndAlpha) {
     frame->SetLevel(level);
     CGLevelObject* object = new CGLevelObject;
     object->m_nFlags = kVis;
-    object->m_nVisibilityMode = EGLevObjVisibilityMode_NormOnly;
+    object->SetVisibilityMode(EGLevObjVisibilityMode_NormOnly);
     EXPECT_TRUE(object->IsDrawable()); // no frame: every mode
     frame->AddChild(object);
     for (int32_t mode : {1, 2, 3}) {
         level->m_nGameMode = mode;
         EXPECT_EQ(object->IsDrawable(), mode == 1) << mode;
     }
-    object->m_nVisibilityMode = EGLevObjVisibilityMode_All;
+    object->SetVisibilityMode(EGLevObjVisibilityMode_All);
     EXPECT_TRUE(object->IsDrawable());
     object->m_nFlags |= EGLevObjFlags_DrawnByHandler;
     EXPECT_FALSE(object->IsDrawable());
@@ -262,18 +262,18 @@ TEST(LevelObjectVisibility, GameModeAndAlpha) {
 TEST(LevelObjectLifecycle, CleanUpKeepsWhatItShould) {
     CGLevelObject* object = new CGLevelObject;
     object->m_nFlags = 0xFF;
-    object->m_fFadeAlphaSpeedIn = 3.0f;
+    object->SetFadeAlphaSpeedIn(3.0f);
     object->m_strMouseCur.Assign(u"hand");
     object->m_nInventoryCategory = 5;
-    object->m_nVisibilityMode = 2;
-    object->m_fMaxAlphaValue = 0.5f;
+    object->SetVisibilityMode(2);
+    object->SetMaxAlphaValue(0.5f);
     object->CleanUp();
     EXPECT_EQ(object->m_nAvailableFlags, 0x18000006u);
     EXPECT_EQ(object->m_nFlags, 0u);
     EXPECT_EQ(object->m_nInventoryCategory, 0);
-    EXPECT_FLOAT_EQ(object->m_fMaxAlphaValue, 1.0f);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlphaSpeedIn, 3.0f);
-    EXPECT_EQ(object->m_nVisibilityMode, 2);
+    EXPECT_FLOAT_EQ(object->GetMaxAlphaValue(), 1.0f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedIn(), 3.0f);
+    EXPECT_EQ(object->GetVisibilityMode(), 2);
     EXPECT_EQ(object->m_strMouseCur.Compare(u"hand"), 0);
     EXPECT_FLOAT_EQ(object->GetRealZ(), 1e38f);
     object->Release();

@@ -132,12 +132,12 @@ TEST_F(Static, TheIDIsTheMainGeometrysNameAndEachViewModeHasItsGeometry) {
         object->SetSmallGeometry(c.hasSmall ? small : nullptr);
         object->SetMouseGeometry(c.hasMouse ? mouse : nullptr);
         for (int32_t mode = 0; mode < 3; ++mode) {
-            object->m_nViewMode = mode;
+            object->SetViewMode(mode);
             EXPECT_EQ(object->GetCurrentGeometry(), c.want[mode])
                 << c.hasMain << c.hasSmall << c.hasMouse << mode;
         }
     }
-    object->m_nViewMode = 0;
+    object->SetViewMode(EGLevObjViewMode_Frame);
     object->SetGeometry(main);
     EXPECT_EQ(std::u16string(object->GetID()), u"main");
     object->SetID(u"box");
@@ -165,7 +165,7 @@ TEST_F(Static, PlacingKeepsTheApparentPosition) {
     EXPECT_FLOAT_EQ(pos.x, 10.0f);
     EXPECT_FLOAT_EQ(pos.y, 20.0f);
     object->SetViewMode(EGLevObjViewMode_MouseCursor);
-    object->m_vDragPosDelta = CGVec3{3, 4, 0};
+    object->SetDragPosDelta(CGVec3{3, 4, 0});
     object->SetPos(10, 20, 0);
     object->GetPos(pos);
     EXPECT_FLOAT_EQ(pos.x, 13.0f);

@@ -740,7 +740,7 @@ TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNot
     aliases->Release();
 
     CUIRect* item = AddUI(*root, u"item", kOn, 0, 0);
-    item->m_strOnSetToCursorSndID.Assign(u"pick");
+    item->SetSetToCursorSoundID(u"pick");
     SeedRandom(11);
     const int32_t expected = RandomValue() % 3;
     SeedRandom(11);
@@ -750,11 +750,11 @@ TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNot
         EXPECT_EQ(sound->IsFxPlaying(id.c_str()), n == expected) << n;
     }
 
-    item->m_strOnSetToCursorSndID.Assign(u"chime");
+    item->SetSetToCursorSoundID(u"chime");
     EXPECT_TRUE(level->PlaySetToCursorSound(item));
     EXPECT_TRUE(sound->IsFxPlaying(u"chime"));
 
-    item->m_strOnSetToCursorSndID.Empty();
+    item->SetSetToCursorSoundID(u"");
     EXPECT_TRUE(level->PlaySetToCursorSound(item));
     EXPECT_FALSE(level->PlaySetToCursorSound(nullptr));
 }
