@@ -106,7 +106,7 @@ TEST_F(LevelObjectRecord, OldVersionsKeepLaterDefaults) {
     EXPECT_EQ(consumed, bytes.size() - 4);
     EXPECT_EQ(object->m_nFlags, 6u);
     EXPECT_EQ(object->m_nAvailableFlags, 0x18000006u);
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"hand"), 0);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"hand"), 0);
     EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedIn(), 1.7f);
     EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedOut(), 1.7f);
     EXPECT_FLOAT_EQ(object->GetFadeScaleSpeedOut(), 1.025f);
@@ -123,7 +123,7 @@ TEST_F(LevelObjectRecord, OldVersionsKeepLaterDefaults) {
     EXPECT_EQ(consumed, v15.GetBytes().size());
     EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedOut(), 2.0f);
     EXPECT_FLOAT_EQ(object->GetFadeScaleSpeedOut(), 1.5f);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlpha(), 0.75f);
     EXPECT_EQ(object->m_nInventoryCategory, 3);
     EXPECT_TRUE(object->m_blHintPosEnable);
     object->Release();

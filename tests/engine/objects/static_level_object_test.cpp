@@ -187,7 +187,7 @@ TEST_F(Static, HitsDepthAndBounds) {
     // The active rectangle instead: its corners under the local matrix; the depth stays.
     object->m_rcActiveRect = CGRect{-10, -10, 10, 10, 0};
     object->m_blEnableActiveRect = true;
-    object->m_fPulseScale = 3.0f; // the pulse never enters hit tests
+    object->SetPulseScale(3.0f); // the pulse never enters hit tests
     depth = -7.0f;
     EXPECT_TRUE(object->HitTest(119, 50, &depth));
     EXPECT_TRUE(object->HitTest(120, 70, &depth));
@@ -233,8 +233,8 @@ TEST_F(Static, DrawsUnderThePulseAndShakesOnlyTheDrawing) {
     object->SetLocalPos(100, 50, 3);
     object->SetScale(2, 3, 1);
     object->SetAngleZ(0.25f);
-    object->m_fPulseScale = 1.5f;
-    object->m_fFadeAlpha = 0.5f;
+    object->SetPulseScale(1.5f);
+    object->SetFadeAlpha(0.5f);
     const CGMatrix start = Translation(5, 6, 7);
     renderer->SetWorldMatrix(start);
     const int32_t stackDepth = renderer->GetWorldStack().GetDepth();
