@@ -324,38 +324,14 @@ public:
 
     // ---- Fields (read and written by frames, the VM, handlers and events) ----
 
-    int32_t m_nCLSID = EGLevObjCLSID_GLevelObject;
     uint32_t m_nFlags = 0;
     uint32_t m_nAvailableFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
     int32_t m_nUserExecFlags = 0;
     float m_fVibroTime = 0.0f;
-    float m_fMinAlphaValue = 0.0f;
-    float m_fMaxAlphaValue = 1.0f;
-    float m_fFadeAlpha = 1.0f;
-    float m_fFadeAlphaSpeedIn = 1.7f;
-    float m_fFadeAlphaSpeedOut = 1.7f;
-    float m_fPulseScale = 1.0f;
-    float m_fFadeScaleSpeedIn = 1.025f;
-    float m_fFadeScaleSpeedOut = 1.025f;
-    int32_t m_nPulseCount = 0;
-    CGString m_strMouseCur;
-    CGString m_strMouseCurDisable;
-    CGString m_strDisableModalDialog;
-    CGString m_strEnableModalDialog;
-    CGString m_strEnableModalDlgOnCloseVarName;
-    CGString m_strDisableModalDlgOnCloseVarName;
-    CGString m_strDisableSound;
-    CGString m_strEnableSound;
-    CGString m_strOnIncorrectDropMsg;
-    CGString m_strOnSetToCursorSndID;
-    int32_t m_nViewMode = EGLevObjViewMode_Frame;
     int32_t m_nInventoryCategory = EGLevObjInventoryCategory_Default;
     CGVec3 m_vHintPos;
     bool m_blHintPosEnable = false;
-    CGVec3 m_vDragPosDelta;
-    CGVec3 m_vInitialPos{-10000.0f, -10000.0f, 0.0f};
     CGString m_strInitialPosFramePath;
-    int32_t m_nVisibilityMode = EGLevObjVisibilityMode_All;
     float m_fAlphaFactor = 1.0f;
     int32_t m_nDrawOrder = -1;
     int32_t m_nGlintStamp = -1;
@@ -379,7 +355,72 @@ public:
     // Tick id of the last update (-1 before the first).
     int32_t GetLastTickID() const { return m_nLastTickID; }
 
+    // ---- Fade, pulse and placement settings ----
+
+    float GetMinAlphaValue() const { return m_fMinAlphaValue; }
+    void SetMinAlphaValue(float value) { m_fMinAlphaValue = value; }
+    float GetMaxAlphaValue() const { return m_fMaxAlphaValue; }
+    void SetMaxAlphaValue(float value) { m_fMaxAlphaValue = value; }
+    float GetFadeAlphaSpeedIn() const { return m_fFadeAlphaSpeedIn; }
+    void SetFadeAlphaSpeedIn(float speed) { m_fFadeAlphaSpeedIn = speed; }
+    float GetFadeAlphaSpeedOut() const { return m_fFadeAlphaSpeedOut; }
+    float GetFadeScaleSpeedOut() const { return m_fFadeScaleSpeedOut; }
+    // Half-swings of the scale pulse still to run.
+    int32_t GetPulseCount() const { return m_nPulseCount; }
+    const CGVec3& GetInitialPos() const { return m_vInitialPos; }
+    void SetDragPosDelta(const CGVec3& delta) { m_vDragPosDelta = delta; }
+    void SetSetToCursorSoundID(const char16_t* id) { m_strOnSetToCursorSndID.Assign(id); }
+    // EGLevObjVisibilityMode_*: the highest game mode the object shows in.
+    int32_t GetVisibilityMode() const { return m_nVisibilityMode; }
+    void SetVisibilityMode(int32_t mode) { m_nVisibilityMode = mode; }
+    // The current fade alpha and pulse scale (1 at rest).
+    float GetFadeAlpha() const { return m_fFadeAlpha; }
+    void SetFadeAlpha(float alpha) { m_fFadeAlpha = alpha; }
+    float GetPulseScale() const { return m_fPulseScale; }
+    void SetPulseScale(float scale) { m_fPulseScale = scale; }
+    void SetCLSID(int32_t id) { m_nCLSID = id; }
+
+    // ---- Cursor, dialog and click-sound names ----
+
+    const CGString& GetMouseCur() const { return m_strMouseCur; }
+    void SetMouseCur(const char16_t* name) { m_strMouseCur.Assign(name); }
+    void SetMouseCurDisable(const char16_t* name) { m_strMouseCurDisable.Assign(name); }
+    void SetEnableModalDlgOnCloseVarName(const char16_t* v) { m_strEnableModalDlgOnCloseVarName.Assign(v); }
+    void SetDisableModalDlgOnCloseVarName(const char16_t* v) { m_strDisableModalDlgOnCloseVarName.Assign(v); }
+    const CGString& GetEnableSound() const { return m_strEnableSound; }
+    void SetEnableSound(const char16_t* id) { m_strEnableSound.Assign(id); }
+    void SetDisableSound(const char16_t* id) { m_strDisableSound.Assign(id); }
+
 protected:
+    // The class id, the fade alpha and pulse scale, the cursors, the modal dialogs with their
+    // on-close variables and the click sounds for the enabled and disabled states.
+    int32_t m_nCLSID = EGLevObjCLSID_GLevelObject;
+    float m_fFadeAlpha = 1.0f;
+    float m_fPulseScale = 1.0f;
+    CGString m_strMouseCur;
+    CGString m_strMouseCurDisable;
+    CGString m_strDisableModalDialog;
+    CGString m_strEnableModalDialog;
+    CGString m_strEnableModalDlgOnCloseVarName;
+    CGString m_strDisableModalDlgOnCloseVarName;
+    CGString m_strDisableSound;
+    CGString m_strEnableSound;
+    // Fade and pulse settings and state, the view mode, the wrong-drop message, the set-to-cursor
+    // sound, the drag offset on the cursor, the initial position and the visibility per game mode.
+    float m_fMinAlphaValue = 0.0f;
+    float m_fMaxAlphaValue = 1.0f;
+    float m_fFadeAlphaSpeedIn = 1.7f;
+    float m_fFadeAlphaSpeedOut = 1.7f;
+    float m_fFadeScaleSpeedIn = 1.025f;
+    float m_fFadeScaleSpeedOut = 1.025f;
+    int32_t m_nPulseCount = 0;
+    CGString m_strOnIncorrectDropMsg;
+    CGString m_strOnSetToCursorSndID;
+    int32_t m_nViewMode = EGLevObjViewMode_Frame;
+    CGVec3 m_vDragPosDelta;
+    CGVec3 m_vInitialPos{-10000.0f, -10000.0f, 0.0f};
+    int32_t m_nVisibilityMode = EGLevObjVisibilityMode_All;
+
     TRefPtr<IGLevelFrame> m_pFrame;
     TRefPtr<CGLevelObject> m_pParent;
     TRefPtr<CGLevelObject> m_pAttachedObject;

@@ -502,7 +502,7 @@ bool CGPathLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 void CGPathLevelObject::CopyFrom(CGLevelObject* source) {
     CGLevelObject::CopyFrom(source);
-    if (!source || source == this || source->m_nCLSID != EGLevObjCLSID_Path) return;
+    if (!source || source == this || source->GetCLSID() != EGLevObjCLSID_Path) return;
     auto* other = static_cast<CGPathLevelObject*>(source);
     m_strID.Assign(other->m_strID);
     m_vPos = other->m_vPos;

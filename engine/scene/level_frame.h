@@ -249,16 +249,10 @@ public:
 
     // ---- Fields ----
 
-    bool m_blVisible = true;
-    CGString m_strAmbientSndFrameID;
     bool m_blOnDemandLoading = true;
     bool m_blDrawWithParent = false;
-    CGString m_strOnCloseSetActiveFramePath;
     uint32_t m_nFlags = 0;
-    CGString m_strLockedDialogId;
-    CGString m_strLockedDialogText;
     CGString m_strName;
-    CGString m_strDescription;
     float m_fFadeInAlphaSpeed = 0.8f;
     float m_fFadeOutAlphaSpeed = 2.5f;
     int32_t m_nFrameType = EGFrameType_Hub;
@@ -284,11 +278,22 @@ public:
     // 0 none, 1 fading in, 2 fading out; the alpha is the current fade alpha.
     int32_t GetFadeState() const { return m_nFadeState; }
     float GetFadeAlpha() const { return m_fAlpha; }
+    // Where the player goes when the frame closes, and the text of the dialog a locked frame shows.
+    void SetOnCloseSetActiveFramePath(const char16_t* path) { m_strOnCloseSetActiveFramePath.Assign(path); }
+    void SetLockedDialogText(const char16_t* text) { m_strLockedDialogText.Assign(text); }
 
 protected:
     ~CGLevelFrame() override;
 
 private:
+    // Stored settings reached through the property table and the frame record.
+    bool m_blVisible = true;
+    CGString m_strAmbientSndFrameID;
+    CGString m_strOnCloseSetActiveFramePath;
+    CGString m_strLockedDialogId;
+    CGString m_strLockedDialogText;
+    CGString m_strDescription;
+
     TRefPtr<CGLogicVM> m_pLogicVM;
     TRefPtr<CGLevelFrame> m_pParent;
     TRefPtr<CGLevel> m_pLevel;

@@ -511,10 +511,10 @@ TEST_P(CManagerRoutingTest, APressThatSetsANewCursorObjectPlaysItsSound) {
     voices.Write("grab");
     auto item = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
     item->SetID(u"item");
-    item->m_strOnSetToCursorSndID.Assign(u"pick");
+    item->SetSetToCursorSoundID(u"pick");
     auto other = TRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
     other->SetID(u"other");
-    other->m_strOnSetToCursorSndID.Assign(u"grab");
+    other->SetSetToCursorSoundID(u"grab");
     CGSndManager* sound = voices.sound;
     m_top->m_vPos = CGVec3{600, 0, 0}; // the top layer only at (600, 0), the scene object at (390, 90)
 

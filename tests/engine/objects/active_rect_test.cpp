@@ -64,7 +64,7 @@ TEST(ActiveRect, DrawsInsideItsTranslation) {
     ASSERT_NE(renderer->m_pD3DDevice, nullptr);
     CGActiveRectLevelObject* rect = new CGActiveRectLevelObject;
     rect->SetPos(100, 50, 0);
-    rect->m_fFadeAlpha = 0.5f;
+    rect->SetFadeAlpha(0.5f);
     renderer->SetWorldMatrix(kIdentityMatrix);
     renderer->SetViewMatrix(kIdentityMatrix);
     renderer->SetProjectionMatrix(kIdentityMatrix);

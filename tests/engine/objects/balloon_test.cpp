@@ -474,7 +474,7 @@ TEST_F(Balloon, ClonesAndRecords) {
     const std::vector<uint8_t> bytes = SaveBytes(balloon);
     CGLevelObject* copy = ReadBytes(bytes);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->m_nCLSID, EGLevObjCLSID_BalonMsg);
+    EXPECT_EQ(copy->GetCLSID(), EGLevObjCLSID_BalonMsg);
     EXPECT_EQ(SaveBytes(copy), bytes);
     Destroy(copy);
     // Older versions: 2 adds WantDropObjects, 3 does not; 1 keeps the later defaults.

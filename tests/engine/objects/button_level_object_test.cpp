@@ -242,7 +242,7 @@ TEST_F(Button, DrawsTheStatesGeometryAtItsPositionWithoutThePulse) {
     button->SetGeometry(CGButtonLevelObject::StateNormal, normal);
     button->SetGeometry(CGButtonLevelObject::StatePressed, pressed);
     button->SetLocalPos(30, 40, 5);
-    button->m_fPulseScale = 2.0f;
+    button->SetPulseScale(2.0f);
     button->m_fAlphaFactor = 0.5f;
     const CGMatrix before = m_host.Get()->GetWorldMatrix();
     EXPECT_TRUE(button->Render(m_host.Get()));

@@ -43,7 +43,7 @@ TEST(Drawing, ContainerMultipliesItsRowVectorMatrix) {
     box->SetPos(10, 20, 30);
     box->SetScale(2, 3, 4);
     box->SetAngleZ(0.5f);
-    box->m_fPulseScale = 1.1f;
+    box->SetPulseScale(1.1f);
     CDrawSpy* shown = new CDrawSpy;
     CDrawSpy* hidden = new CDrawSpy;
     hidden->m_nFlags = 0;

@@ -146,7 +146,7 @@ TEST(LevelObjectEvents, MoveSortByZSortsTheParentDescending) {
 
 TEST(LevelObjectEvents, ChangeProperty) {
     CGLevelObject* object = new CGLevelObject;
-    object->m_strMouseCur.Assign(u"keep");
+    object->SetMouseCur(u"keep");
     CGChangePropertyEvent* change = MakeEvent<CGChangePropertyEvent>(EGLEID_ChangePropertyEvent);
     change->m_nCmdID = CGChangePropertyEvent::OpSetIfEmpty;
     change->m_nFieldMask = EGCPF_MouseCur | EGCPF_EnableSound | EGCPF_InventoryCategory;
@@ -155,20 +155,20 @@ TEST(LevelObjectEvents, ChangeProperty) {
     change->m_nInventoryCategory = 5;
     object->HandleEvent(change);
     EXPECT_TRUE(change->IsProcessed());
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"keep"), 0);
-    EXPECT_EQ(object->m_strEnableSound.Compare(u"ding"), 0);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"keep"), 0);
+    EXPECT_EQ(object->GetEnableSound().Compare(u"ding"), 0);
     EXPECT_EQ(object->m_nInventoryCategory, 5);
     EXPECT_EQ(object->m_strInitialPosFramePath.GetLength(), 0); // no path capture
 
     change->m_nCmdID = CGChangePropertyEvent::OpSet;
     object->HandleEvent(change);
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"new"), 0);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"new"), 0);
 
     change->m_nCmdID = 7;
     change->m_nInventoryCategory = 2;
     change->m_strMouseCur.Assign(u"other");
     object->HandleEvent(change);
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"new"), 0);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"new"), 0);
     EXPECT_EQ(object->m_nInventoryCategory, 2);
     change->Release();
     object->Release();
@@ -241,7 +241,7 @@ TEST(LevelObjectEvents, ExecEventsNeedsAFrameAndVM) {
 TEST(LevelObjectEvents, MouseCursorChoice) {
     CTestFrame* frame = new CTestFrame;
     CGActiveRectLevelObject* rect = new CGActiveRectLevelObject;
-    rect->m_strMouseCur.Assign(u"hand");
+    rect->SetMouseCur(u"hand");
     EXPECT_FALSE(rect->UpdateMouseCursor(0, 0, 0));
     frame->AddChild(rect);
     EXPECT_FALSE(rect->UpdateMouseCursor(0, 0, 0)); // without ChangeMouseCursor
@@ -250,7 +250,7 @@ TEST(LevelObjectEvents, MouseCursorChoice) {
     EXPECT_EQ(frame->m_strCursor, u"hand");
     rect->m_nFlags &= ~static_cast<uint32_t>(EGLevObjFlags_Enable);
     EXPECT_FALSE(rect->UpdateMouseCursor(0, 0, 0));
-    rect->m_strMouseCurDisable.Assign(u"no");
+    rect->SetMouseCurDisable(u"no");
     EXPECT_TRUE(rect->UpdateMouseCursor(0, 0, 0));
     EXPECT_EQ(frame->m_strCursor, u"no");
     rect->Release();
@@ -275,7 +275,7 @@ TEST(LevelObjectEvents, OutputNamesCategoryAndCopy) {
     EXPECT_EQ(rect->m_strInitialPosFramePath.GetLength(), 0);
     rect->SetInventoryCategory(EGLevObjInventoryCategory_InitialPlaceItems);
     EXPECT_EQ(rect->m_strInitialPosFramePath.Compare(u"scene\\"), 0);
-    EXPECT_FLOAT_EQ(rect->m_vInitialPos.y, 8.0f);
+    EXPECT_FLOAT_EQ(rect->GetInitialPos().y, 8.0f);
     rect->SetPos(0, 0, 0);
     rect->MoveToInitialPos();
     EXPECT_FLOAT_EQ(rect->m_vPos.x, 7.0f);

@@ -87,40 +87,40 @@ struct CTimeline {
 
 TEST(LevelObjectTimeline, ShowFadesInThenPulses) {
     CTimeline t(EGLevObjFlags_AlphaFadeIn | EGLevObjFlags_ScaleFadeIn, false);
-    t.object->m_fMinAlphaValue = 0.1f;
+    t.object->SetMinAlphaValue(0.1f);
     t.object->ChangeFlags(kVis, 0);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.1f);
-    EXPECT_EQ(t.object->m_nPulseCount, 6);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 0.1f);
+    EXPECT_EQ(t.object->GetPulseCount(), 6);
     // 0.1 + 1.7 x 0.1 per step: 0.95 after five steps, clamped to 1.0 at the sixth.
     for (int i = 0; i < 5; ++i)
         t.Step(0.1f);
-    EXPECT_NEAR(t.object->m_fFadeAlpha, 0.95f, 1e-5f);
-    EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.0f);
+    EXPECT_NEAR(t.object->GetFadeAlpha(), 0.95f, 1e-5f);
+    EXPECT_FLOAT_EQ(t.object->GetPulseScale(), 1.0f);
     t.Step(0.1f);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 1.0f);
     EXPECT_FALSE(t.object->m_nFlags & EGLevObjFlags_AlphaFadeIn);
     // The pulse starts in the tick the fade ends.
-    EXPECT_NEAR(t.object->m_fPulseScale, 1.0f + 0.1f * 1.025f, 1e-5f);
+    EXPECT_NEAR(t.object->GetPulseScale(), 1.0f + 0.1f * 1.025f, 1e-5f);
 
     // Six half-swings between 1.0 and 1.2 of about 0.195 s each.
     std::vector<float> swingEnds;
     float time = 0.1f;
-    float highest = t.object->m_fPulseScale;
-    int32_t count = t.object->m_nPulseCount;
+    float highest = t.object->GetPulseScale();
+    int32_t count = t.object->GetPulseCount();
     for (int i = 0; i < 2000 && (t.object->m_nFlags & EGLevObjFlags_ScaleFadeIn); ++i) {
         t.Step(0.001f);
         time += 0.001f;
-        highest = std::max(highest, t.object->m_fPulseScale);
-        if (t.object->m_nPulseCount != count) {
+        highest = std::max(highest, t.object->GetPulseScale());
+        if (t.object->GetPulseCount() != count) {
             swingEnds.push_back(time);
-            count = t.object->m_nPulseCount;
+            count = t.object->GetPulseCount();
         }
     }
     EXPECT_FLOAT_EQ(highest, 1.2f);
     ASSERT_EQ(swingEnds.size(), 6u);
     for (size_t i = 1; i < swingEnds.size(); ++i)
         EXPECT_NEAR(swingEnds[i] - swingEnds[i - 1], 0.195f, 0.003f);
-    EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.0f);
+    EXPECT_FLOAT_EQ(t.object->GetPulseScale(), 1.0f);
     EXPECT_EQ(t.object->m_nFlags & EGLevObjFlags_DrawableMask, kVis);
 }
 
@@ -131,27 +131,27 @@ TEST(LevelObjectTimeline, HidePulsesAtFullAlphaThenFalls) {
     EXPECT_TRUE(t.object->IsDrawable());
     int steps = 0;
     while ((t.object->m_nFlags & EGLevObjFlags_ScaleFadeOut) && steps < 1000) {
-        EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 1.0f);
+        EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 1.0f);
         t.Step(0.01f);
         ++steps;
     }
     EXPECT_TRUE(t.object->m_nFlags & EGLevObjFlags_AlphaFadeOut);
     EXPECT_NEAR(steps * 0.01f, 6 * 0.195f, 0.06f);
     t.Step(0.1f);
-    EXPECT_NEAR(t.object->m_fFadeAlpha, 0.83f, 1e-5f);
+    EXPECT_NEAR(t.object->GetFadeAlpha(), 0.83f, 1e-5f);
     EXPECT_TRUE(t.object->IsDrawable());
     for (int i = 0; i < 10; ++i)
         t.Step(0.1f);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 0.0f);
     EXPECT_FALSE(t.object->IsDrawable());
 }
 
 TEST(LevelObjectTimeline, ShowWithoutFadeInIsAtOnceAtMaxAlpha) {
     CTimeline t(0, false);
-    t.object->m_fMaxAlphaValue = 0.8f;
-    t.object->m_fFadeAlpha = 0.2f;
+    t.object->SetMaxAlphaValue(0.8f);
+    t.object->SetFadeAlpha(0.2f);
     t.object->ChangeFlags(kVis, 0);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.8f);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 0.8f);
     EXPECT_EQ(t.object->m_nFlags, kVis);
     t.object->ChangeFlags(0, kVis);
     EXPECT_EQ(t.object->m_nFlags, 0u);
@@ -162,9 +162,9 @@ TEST(LevelObjectTimeline, HideWhileFadingInRestartsFromMax) {
     CTimeline t(EGLevObjFlags_AlphaFadeIn | EGLevObjFlags_AlphaFadeOut, false);
     t.object->ChangeFlags(kVis, 0);
     t.Step(0.2f);
-    EXPECT_NEAR(t.object->m_fFadeAlpha, 0.34f, 1e-5f);
+    EXPECT_NEAR(t.object->GetFadeAlpha(), 0.34f, 1e-5f);
     t.object->ChangeFlags(0, kVis);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 1.0f);
     EXPECT_FALSE(t.object->m_nFlags & EGLevObjFlags_AlphaFadeIn);
     EXPECT_TRUE(t.object->m_nFlags & EGLevObjFlags_AlphaFadeOut);
 }
@@ -173,11 +173,11 @@ TEST(LevelObjectTimeline, LargeStepMovesOneHalfSwing) {
     CTimeline t(EGLevObjFlags_ScaleFadeIn, false);
     t.object->ChangeFlags(kVis, 0);
     t.Step(10.0f);
-    EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.2f);
-    EXPECT_EQ(t.object->m_nPulseCount, 5);
+    EXPECT_FLOAT_EQ(t.object->GetPulseScale(), 1.2f);
+    EXPECT_EQ(t.object->GetPulseCount(), 5);
     t.Step(10.0f);
-    EXPECT_FLOAT_EQ(t.object->m_fPulseScale, 1.0f);
-    EXPECT_EQ(t.object->m_nPulseCount, 4);
+    EXPECT_FLOAT_EQ(t.object->GetPulseScale(), 1.0f);
+    EXPECT_EQ(t.object->GetPulseCount(), 4);
 }
 
 TEST(LevelObjectTimeline, SameTickTwiceChangesNothing) {
@@ -194,7 +194,7 @@ TEST(LevelObjectTimeline, UnavailableFadeBitNeverClears) {
     t.object->m_nFlags |= EGLevObjFlags_AlphaFadeOut;
     for (int i = 0; i < 20; ++i)
         t.Step(0.1f);
-    EXPECT_FLOAT_EQ(t.object->m_fFadeAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(t.object->GetFadeAlpha(), 0.0f);
     EXPECT_TRUE(t.object->m_nFlags & EGLevObjFlags_AlphaFadeOut);
     EXPECT_TRUE(t.object->IsDrawable());
 }
@@ -231,14 +231,14 @@ TEST(LevelObjectVisibility, GameModeAndAlpha) {
     frame->SetLevel(level);
     CGLevelObject* object = new CGLevelObject;
     object->m_nFlags = kVis;
-    object->m_nVisibilityMode = EGLevObjVisibilityMode_NormOnly;
+    object->SetVisibilityMode(EGLevObjVisibilityMode_NormOnly);
     EXPECT_TRUE(object->IsDrawable()); // no frame: every mode
     frame->AddChild(object);
     for (int32_t mode : {1, 2, 3}) {
         level->m_nGameMode = mode;
         EXPECT_EQ(object->IsDrawable(), mode == 1) << mode;
     }
-    object->m_nVisibilityMode = EGLevObjVisibilityMode_All;
+    object->SetVisibilityMode(EGLevObjVisibilityMode_All);
     EXPECT_TRUE(object->IsDrawable());
     object->m_nFlags |= EGLevObjFlags_DrawnByHandler;
     EXPECT_FALSE(object->IsDrawable());
@@ -246,7 +246,7 @@ TEST(LevelObjectVisibility, GameModeAndAlpha) {
     // Alpha: own factor and fade, times the parent's unless drawn by a handler.
     frame->m_fAlpha = 0.0f;
     object->m_fAlphaFactor = 0.5f;
-    object->m_fFadeAlpha = 0.8f;
+    object->SetFadeAlpha(0.8f);
     EXPECT_FLOAT_EQ(object->GetAlpha(), 0.4f);
     object->m_nFlags &= ~static_cast<uint32_t>(EGLevObjFlags_DrawnByHandler);
     EXPECT_FLOAT_EQ(object->GetAlpha(), 0.0f);
@@ -262,19 +262,19 @@ TEST(LevelObjectVisibility, GameModeAndAlpha) {
 TEST(LevelObjectLifecycle, CleanUpKeepsWhatItShould) {
     CGLevelObject* object = new CGLevelObject;
     object->m_nFlags = 0xFF;
-    object->m_fFadeAlphaSpeedIn = 3.0f;
-    object->m_strMouseCur.Assign(u"hand");
+    object->SetFadeAlphaSpeedIn(3.0f);
+    object->SetMouseCur(u"hand");
     object->m_nInventoryCategory = 5;
-    object->m_nVisibilityMode = 2;
-    object->m_fMaxAlphaValue = 0.5f;
+    object->SetVisibilityMode(2);
+    object->SetMaxAlphaValue(0.5f);
     object->CleanUp();
     EXPECT_EQ(object->m_nAvailableFlags, 0x18000006u);
     EXPECT_EQ(object->m_nFlags, 0u);
     EXPECT_EQ(object->m_nInventoryCategory, 0);
-    EXPECT_FLOAT_EQ(object->m_fMaxAlphaValue, 1.0f);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlphaSpeedIn, 3.0f);
-    EXPECT_EQ(object->m_nVisibilityMode, 2);
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"hand"), 0);
+    EXPECT_FLOAT_EQ(object->GetMaxAlphaValue(), 1.0f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedIn(), 3.0f);
+    EXPECT_EQ(object->GetVisibilityMode(), 2);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"hand"), 0);
     EXPECT_FLOAT_EQ(object->GetRealZ(), 1e38f);
     object->Release();
 }
@@ -289,7 +289,7 @@ TEST(LevelObjectLifecycle, ModalDialogIdsByEnable) {
     EXPECT_EQ(a.Compare(u"door_e"), 0);
     EXPECT_EQ(b.Compare(u"door_d"), 0);
     EXPECT_EQ(rect->GetModalDlgOnCloseVarName(), nullptr);
-    rect->m_strDisableModalDlgOnCloseVarName.Assign(u"var_d");
+    rect->SetDisableModalDlgOnCloseVarName(u"var_d");
     EXPECT_EQ(std::u16string(rect->GetModalDlgOnCloseVarName()), u"var_d");
     rect->Release();
 }

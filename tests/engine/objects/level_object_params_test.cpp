@@ -65,7 +65,7 @@ TEST(LevelObjectParams, EdgeCases) {
          }},
         {"flag and enumeration rows read as int and write back",
          [](CNoticeSpy* o) {
-             o->m_nVisibilityMode = 2;
+             o->SetVisibilityMode(2);
              for (const char16_t* name : {u"m_nFlags", u"m_nAvailableFlags", u"m_nVisibilityMode",
                                           u"m_nViewMode", u"m_nInventoryCategory"}) {
                  CEditParamValue v;
@@ -73,7 +73,7 @@ TEST(LevelObjectParams, EdgeCases) {
                  EXPECT_EQ(v.m_nType, EPT_INT);
                  EXPECT_TRUE(o->SetParam(name, v));
              }
-             EXPECT_EQ(o->m_nVisibilityMode, 2);
+             EXPECT_EQ(o->GetVisibilityMode(), 2);
          }},
         {"array switch creates the array yet answers false",
          [](CNoticeSpy* o) {

@@ -54,7 +54,7 @@ CGContainerLevelObject* MakeTree() {
     CGActiveRectLevelObject* b = new CGActiveRectLevelObject;
     b->SetID(u"b");
     b->m_blHintPosEnable = true;
-    b->m_strOnSetToCursorSndID.Assign(u"snd");
+    b->SetSetToCursorSoundID(u"snd");
     CGActiveRectLevelObject* c = new CGActiveRectLevelObject;
     c->SetID(u"c");
     inner->AddChild(c);
@@ -106,12 +106,12 @@ TEST_F(LevelObjectRecord, OldVersionsKeepLaterDefaults) {
     EXPECT_EQ(consumed, bytes.size() - 4);
     EXPECT_EQ(object->m_nFlags, 6u);
     EXPECT_EQ(object->m_nAvailableFlags, 0x18000006u);
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"hand"), 0);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlphaSpeedIn, 1.7f);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlphaSpeedOut, 1.7f);
-    EXPECT_FLOAT_EQ(object->m_fFadeScaleSpeedOut, 1.025f);
-    EXPECT_EQ(object->m_nVisibilityMode, EGLevObjVisibilityMode_All);
-    EXPECT_EQ(object->m_vInitialPos.x, -10000.0f);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"hand"), 0);
+    EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedIn(), 1.7f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedOut(), 1.7f);
+    EXPECT_FLOAT_EQ(object->GetFadeScaleSpeedOut(), 1.025f);
+    EXPECT_EQ(object->GetVisibilityMode(), EGLevObjVisibilityMode_All);
+    EXPECT_EQ(object->GetInitialPos().x, -10000.0f);
     object->Release();
 
     // Version 15: the in-speeds are copied to the out-speeds; the alpha takes the maximum.
@@ -121,9 +121,9 @@ TEST_F(LevelObjectRecord, OldVersionsKeepLaterDefaults) {
     object = ReadBytes(v15.GetBytes(), &consumed);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(consumed, v15.GetBytes().size());
-    EXPECT_FLOAT_EQ(object->m_fFadeAlphaSpeedOut, 2.0f);
-    EXPECT_FLOAT_EQ(object->m_fFadeScaleSpeedOut, 1.5f);
-    EXPECT_FLOAT_EQ(object->m_fFadeAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlphaSpeedOut(), 2.0f);
+    EXPECT_FLOAT_EQ(object->GetFadeScaleSpeedOut(), 1.5f);
+    EXPECT_FLOAT_EQ(object->GetFadeAlpha(), 0.75f);
     EXPECT_EQ(object->m_nInventoryCategory, 3);
     EXPECT_TRUE(object->m_blHintPosEnable);
     object->Release();
@@ -174,14 +174,14 @@ TEST_F(LevelObjectRecord, PresenceWords) {
 
 TEST_F(LevelObjectRecord, NewerVersionReadsAs36) {
     CGLevelObject* object = new CGLevelObject;
-    object->m_nVisibilityMode = 2;
+    object->SetVisibilityMode(2);
     std::vector<uint8_t> bytes = SaveBytes(object);
     object->Release();
     PutInt32(bytes, 4, 40);
     CLogCapture log;
     CGLevelObject* read = ReadBytes(bytes);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->m_nVisibilityMode, 2);
+    EXPECT_EQ(read->GetVisibilityMode(), 2);
     EXPECT_EQ(log.lines.size(), 1u);
     read->Release();
 }

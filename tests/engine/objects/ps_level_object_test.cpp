@@ -211,7 +211,7 @@ TEST_F(PSObject, DrawMatrixPulseAndPop) {
     CSpySystem* system = Make();
     m_object->SetPos(10, 20, 3);
     m_object->SetScale(2, 3, 4);
-    m_object->m_fPulseScale = 1.5f;
+    m_object->SetPulseScale(1.5f);
     CGERenderer* renderer = m_host.Get();
     const CGMatrix before = renderer->GetWorldMatrix();
     ASSERT_TRUE(m_object->Render(renderer));

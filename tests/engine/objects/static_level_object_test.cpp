@@ -132,12 +132,12 @@ TEST_F(Static, TheIDIsTheMainGeometrysNameAndEachViewModeHasItsGeometry) {
         object->SetSmallGeometry(c.hasSmall ? small : nullptr);
         object->SetMouseGeometry(c.hasMouse ? mouse : nullptr);
         for (int32_t mode = 0; mode < 3; ++mode) {
-            object->m_nViewMode = mode;
+            object->SetViewMode(mode);
             EXPECT_EQ(object->GetCurrentGeometry(), c.want[mode])
                 << c.hasMain << c.hasSmall << c.hasMouse << mode;
         }
     }
-    object->m_nViewMode = 0;
+    object->SetViewMode(EGLevObjViewMode_Frame);
     object->SetGeometry(main);
     EXPECT_EQ(std::u16string(object->GetID()), u"main");
     object->SetID(u"box");
@@ -165,7 +165,7 @@ TEST_F(Static, PlacingKeepsTheApparentPosition) {
     EXPECT_FLOAT_EQ(pos.x, 10.0f);
     EXPECT_FLOAT_EQ(pos.y, 20.0f);
     object->SetViewMode(EGLevObjViewMode_MouseCursor);
-    object->m_vDragPosDelta = CGVec3{3, 4, 0};
+    object->SetDragPosDelta(CGVec3{3, 4, 0});
     object->SetPos(10, 20, 0);
     object->GetPos(pos);
     EXPECT_FLOAT_EQ(pos.x, 13.0f);
@@ -187,7 +187,7 @@ TEST_F(Static, HitsDepthAndBounds) {
     // The active rectangle instead: its corners under the local matrix; the depth stays.
     object->m_rcActiveRect = CGRect{-10, -10, 10, 10, 0};
     object->m_blEnableActiveRect = true;
-    object->m_fPulseScale = 3.0f; // the pulse never enters hit tests
+    object->SetPulseScale(3.0f); // the pulse never enters hit tests
     depth = -7.0f;
     EXPECT_TRUE(object->HitTest(119, 50, &depth));
     EXPECT_TRUE(object->HitTest(120, 70, &depth));
@@ -233,8 +233,8 @@ TEST_F(Static, DrawsUnderThePulseAndShakesOnlyTheDrawing) {
     object->SetLocalPos(100, 50, 3);
     object->SetScale(2, 3, 1);
     object->SetAngleZ(0.25f);
-    object->m_fPulseScale = 1.5f;
-    object->m_fFadeAlpha = 0.5f;
+    object->SetPulseScale(1.5f);
+    object->SetFadeAlpha(0.5f);
     const CGMatrix start = Translation(5, 6, 7);
     renderer->SetWorldMatrix(start);
     const int32_t stackDepth = renderer->GetWorldStack().GetDepth();

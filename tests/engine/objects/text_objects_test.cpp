@@ -222,8 +222,8 @@ TEST_F(TextObjects, TextStringDrawingHitsAndClones) {
     text->m_dwFontColor = 0xFF00FF00u;
     text->m_dwGreyFontColor = 0xFF404040u;
     text->m_fAlpha = 0.5f;
-    text->m_fFadeAlpha = 0.5f;
-    text->m_fPulseScale = 2.0f;
+    text->SetFadeAlpha(0.5f);
+    text->SetPulseScale(2.0f);
     text->RebuildText();
     renderer->SetWorldMatrix(kIdentityMatrix);
     for (DWORD before : {DWORD{1}, DWORD{0}}) {

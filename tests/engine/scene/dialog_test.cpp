@@ -254,7 +254,7 @@ TEST_F(CDialogTest, LockedFrameShowsItsMessageAtTheLockObject) {
     AddBalloonTemplate(u"blmsg_default");
     AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
     other->m_nFlags |= EGFrameFlags_Locked;
-    other->m_strLockedDialogText.Assign(u"locked_text");
+    other->SetLockedDialogText(u"locked_text");
     auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);

@@ -259,7 +259,7 @@ TEST_F(CSceneTest, FrameSortPickCountAndListeners) {
     AddRect(*c, u"v0", 0x2);
     AddRect(*c, u"hidden", 0x0);
     AddRect(*c, u"v2", 0x2)->m_nInventoryCategory = 2;
-    AddRect(*c, u"text", 0x2)->m_nCLSID = EGLevObjCLSID_TextString;
+    AddRect(*c, u"text", 0x2)->SetCLSID(EGLevObjCLSID_TextString);
     EXPECT_EQ(CountVisibleObjectsOfCategory(c.Get(), 0), 1);
     EXPECT_EQ(CountVisibleObjectsOfCategory(c.Get(), 2), 1);
     EXPECT_EQ(CountVisibleObjectsOfCategory(nullptr, 0), 0);

@@ -164,7 +164,7 @@ TEST_F(CHintTest, PlayerHintClonesTheFirstSuitableTemplateOntoEachHintObject) {
     CGLevelObject* clone = a->PeekAttachedObject();
     EXPECT_NE(clone->m_nFlags & EGLevObjFlags_Visible, 0u);
     EXPECT_NE(clone->m_nFlags & EGLevObjFlags_AlphaFadeIn, 0u);
-    EXPECT_EQ(clone->m_fFadeAlpha, clone->m_fMinAlphaValue);
+    EXPECT_EQ(clone->GetFadeAlpha(), clone->GetMinAlphaValue());
     // Each journal entry is "<id>:<event type>": the logic event (1), then the command event (0)
     // handed over to each object; the animation event (3) by name finds "a" disabled.
     const std::vector<std::u16string> expected{u"a:1", u"a:0", u"b:0"};

@@ -106,7 +106,7 @@ TRefPtr<CGLevel> BuildLevel(IGUIManager3* gui) {
     a->m_nFlags = EGFrameFlags_Locked | EGFrameFlags_AlphaFadeIn;
     a->SetCloseTimer(1.5f);
     a->SetLockDialogTimer(0.5f);
-    a->m_strLockedDialogText.Assign(u"locked_text");
+    a->SetLockedDialogText(u"locked_text");
     a->SetOnActiveEvents(TRefPtr<CGEventArray>::Adopt(NewEvents(2)).Get());
     a->SetOnCloseEvents(TRefPtr<CGEventArray>::Adopt(NewEvents(0)).Get());
     a->m_blOnDemandLoading = false;

@@ -203,7 +203,7 @@ TEST_F(CVMTest, CloseFrameAndTimers) {
     const Case cases[] = {{0.00001f, -1.0f, 0}, {0.00002f, -1.0f, 1}, {0.25f, -1.0f, 3}, {2.0f, -1.0f, -1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
-        cur->m_strOnCloseSetActiveFramePath.Assign(u"root\\other");
+        cur->SetOnCloseSetActiveFramePath(u"root\\other");
         cur->SetCloseTimer(c.storedTimer);
         auto e = CmdEvent(EGCEC_CloseFrame, EGEFA_Current);
         e->SetEventHandler(EGEH_Frame);
@@ -242,7 +242,7 @@ TEST_F(CVMTest, LockFrameShowsTheLockObjectAndADeadLockMessageCloses) {
     EXPECT_NEAR(other->GetLockDialogTimer(), 1.25f, 1e-5);
 
     auto* msg = AddRec(*other, u"__blmsg_lock", 0x6);
-    msg->m_nCLSID = 29;
+    msg->SetCLSID(29);
     msg->alive = false;
     Tick();
     EXPECT_EQ(level->PeekActiveFrame(), cur.Get());
@@ -662,9 +662,9 @@ TEST_F(CVMTest, SystemCommandEventsSetAddAndSkip) {
 
 TEST_F(CVMTest, RunningCloseTimerKeepsTheFrameWhenTheLockMessageDies) {
     auto* msg = AddRec(*cur, u"__blmsg_lock", 0x6);
-    msg->m_nCLSID = 29;
+    msg->SetCLSID(29);
     msg->alive = false;
-    cur->m_strOnCloseSetActiveFramePath.Assign(u"root\\other");
+    cur->SetOnCloseSetActiveFramePath(u"root\\other");
     cur->SetCloseTimer(5.0f);
     Tick();
     EXPECT_EQ(level->PeekActiveFrame(), cur.Get());

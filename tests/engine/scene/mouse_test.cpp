@@ -143,7 +143,7 @@ TEST_F(CMouseTest, ClickFiresTheRuleOfAParentFrameAndClearsTheHighlights) {
     CUIRect* lever = AddUI(*cur, u"lever", kOn | kClick, 100, 100);
     AddRule(*root, u"pull", {u"lever"}, {u"opened"});
     CRecObject* glow = AddRec(*cur, u"glow", kOn);
-    glow->m_nCLSID = EGLevObjCLSID_Hint;
+    glow->SetCLSID(EGLevObjCLSID_Hint);
 
     EXPECT_TRUE(vm->OnMouseLBtnDown(100, 100, 0));
     ASSERT_EQ(client.clicks, std::vector<uint32_t>{EGClickResult_ClickRule});
@@ -182,7 +182,7 @@ TEST_F(CMouseTest, ObjectsThatTakeThePressThemselves) {
         const std::u16string id = u"top" + std::u16string(1, char16_t(u'0' + int(x) / 100));
         CUIRect* top = AddUI(*cur, id.c_str(), kOn | c.topFlags, x, 100, 0.0f);
         top->consumes = c.consumes;
-        if (c.sound) top->m_strEnableSound.Assign(u"snd_click");
+        if (c.sound) top->SetEnableSound(u"snd_click");
         CUIRect* below = AddUI(*cur, (id + u"_below").c_str(), kOn | kWantUI, x, 100, 5.0f);
         AddRule(*cur, (id + u"_rule").c_str(), {id.c_str()}, {});
         client.fired.clear();
@@ -211,9 +211,9 @@ TEST_F(CMouseTest, ClickSoundOfEnabledAndDisabledObjects) {
     CRecObject* snd = AddRec(*root, u"snd_click");
     snd->markProcessed = true;
     CUIRect* on = AddUI(*cur, u"on", kOn, 100, 100);
-    on->m_strEnableSound.Assign(u"snd_click");
+    on->SetEnableSound(u"snd_click");
     CUIRect* off = AddUI(*cur, u"off", EGLevObjFlags_Visible | kClick, 200, 100);
-    off->m_strDisableSound.Assign(u"snd_click");
+    off->SetDisableSound(u"snd_click");
     AddRule(*cur, u"never", {u"off"}, {});
 
     EXPECT_EQ(Press(100, 100), EGClickResult_SoundEnabled);
@@ -490,7 +490,7 @@ TEST_F(CMouseTest, WithUILogicOffOnlyMovesTrackTheMouse) {
 TEST_F(CMouseTest, CursorChoice) {
     CGActiveRectLevelObject* sign = AddRect(*cur, u"sign", kOn | EGLevObjFlags_ChangeMouseCursor);
     sign->SetPos(100, 100, 0);
-    sign->m_strMouseCur.Assign(u"hand");
+    sign->SetMouseCur(u"hand");
     CUIRect* adv = AddUI(
         *cur, u"adv", kOn | EGLevObjFlags_ChangeMouseCursor | EGLevObjFlags_AdvModeIgnoreChangeMC, 300, 100);
 
@@ -526,7 +526,7 @@ TEST_F(CMouseTest, CursorChoice) {
     // Switching frames chooses the cursor again at the last mouse position.
     CGActiveRectLevelObject* door = AddRect(*other, u"door", kOn | EGLevObjFlags_ChangeMouseCursor);
     door->SetPos(500, 500, 0);
-    door->m_strMouseCur.Assign(u"hand");
+    door->SetMouseCur(u"hand");
     vm->OnMouseMove(0, 500, 500);
     EXPECT_EQ(Cursor(), u"default");
     auto go = CmdEvent(EGCEC_SetActiveFrame);
@@ -648,7 +648,7 @@ TEST_F(CMouseTest, AClickedObjectDeletedByItsOwnClickEvents) {
     CRecObject* snd = AddRec(*root, u"snd_click");
     snd->markProcessed = true;
     CUIRect* doomed = AddUI(*cur, u"doomed", kOn | kWantUI, 100, 100);
-    doomed->m_strEnableSound.Assign(u"snd_click");
+    doomed->SetEnableSound(u"snd_click");
     auto del = CmdEvent(EGCEC_DeleteObject);
     del->SetLOID(u"doomed");
     AddEvent(doomed, u"m_pArrOnClickEvents", del.Get());
@@ -740,7 +740,7 @@ TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNot
     aliases->Release();
 
     CUIRect* item = AddUI(*root, u"item", kOn, 0, 0);
-    item->m_strOnSetToCursorSndID.Assign(u"pick");
+    item->SetSetToCursorSoundID(u"pick");
     SeedRandom(11);
     const int32_t expected = RandomValue() % 3;
     SeedRandom(11);
@@ -750,11 +750,11 @@ TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNot
         EXPECT_EQ(sound->IsFxPlaying(id.c_str()), n == expected) << n;
     }
 
-    item->m_strOnSetToCursorSndID.Assign(u"chime");
+    item->SetSetToCursorSoundID(u"chime");
     EXPECT_TRUE(level->PlaySetToCursorSound(item));
     EXPECT_TRUE(sound->IsFxPlaying(u"chime"));
 
-    item->m_strOnSetToCursorSndID.Empty();
+    item->SetSetToCursorSoundID(u"");
     EXPECT_TRUE(level->PlaySetToCursorSound(item));
     EXPECT_FALSE(level->PlaySetToCursorSound(nullptr));
 }

@@ -58,7 +58,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     door->m_nFlags |= EGLevObjFlags_OnClickShowModalDialog;
     door->m_rcActiveRect = CGRect{0.0f, 0.0f, 200.0f, 100.0f, 0.0f};
     door->SetPos(100.0f, 100.0f, 0.0f);
-    door->m_strEnableModalDlgOnCloseVarName.Assign(u"door_read");
+    door->SetEnableModalDlgOnCloseVarName(u"door_read");
     AddVar(*cur, u"door_read", false);
     AddVar(*cur, u"moved_on", false);
     AddRule(*cur, u"after_door", {u"door_read"}, {u"moved_on"});
@@ -111,7 +111,7 @@ TEST_F(CRealBalloonTest, LockedFrameShowsItsBalloonAtTheLockObjectAndAPressClose
     AddTemplate(u"blmsg_default", 0.0f);
     AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
     other->m_nFlags |= EGFrameFlags_Locked;
-    other->m_strLockedDialogText.Assign(u"locked_text");
+    other->SetLockedDialogText(u"locked_text");
     auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
     vm->SendEvent(go.Get(), nullptr);

@@ -93,7 +93,7 @@ TEST_F(StaticScene, MoveAndChangePropertyEventsReachAStatic) {
     change->m_nFieldMask = EGCPF_MouseCur;
     change->m_strMouseCur.Assign(u"hand");
     vm->SendEvent(change.Get(), cur.Get());
-    EXPECT_EQ(object->m_strMouseCur.Compare(u"hand"), 0);
+    EXPECT_EQ(object->GetMouseCur().Compare(u"hand"), 0);
 }
 
 } // namespace
