@@ -3,8 +3,10 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -17,63 +19,21 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kButtonBlockVersion = 18;
-constexpr int32_t kButtonDataVersion = 1;
-constexpr int32_t kFillButtonDataVersion = 2;
-constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
 
-// A row for one of the four state geometries.
-template <int Slot>
-constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIButton3*>(self)->PeekGeometry(Slot);
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
-            if (object && !geometry) return false;
-            constexpr int32_t kFlags[4] = {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED,
-                                           GUI_STATE_DISABLED};
-            static_cast<CGUIButton3*>(self)->SetStateGeometry(kFlags[Slot], geometry);
-            return true;
-        });
+// Stores the geometry of a slot (normal, over, press, disable) under the slot's state.
+void SetSlotGeometry(CGUIButton3* button, int32_t slot, CGExpSimpleGeometryR* geometry) {
+    constexpr int32_t kFlags[4] = {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED,
+                                   GUI_STATE_DISABLED};
+    button->SetStateGeometry(kFlags[slot], geometry);
 }
 
-// A message-array row, read only (the array is edited in place).
-template <CGUIMessageArray* (CGUIButton3::*Peek)() const>
-constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(0x718).Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = (static_cast<CGUIButton3*>(self)->*Peek)();
-    });
+// A row for one of the four state geometries.
+template <int32_t Slot>
+constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
+    return GUIGeometryRow<&CGUIButton3::PeekGeometry, &SetSlotGeometry, Slot>(name, caption);
 }
 
 } // namespace
-
-// ---- Data block ----
-
-CGUIButtonDataBlock::CGUIButtonDataBlock(int32_t kind) : CGUIControlDataBlock(kind) {}
-
-CGUIButtonDataBlock::~CGUIButtonDataBlock() = default;
-
-bool CGUIButtonDataBlock::Save(CGFile& file) {
-    if (!CGUIControlDataBlock::Save(file)) return false;
-    CGRecordWriter w(file, u"CGUIButtonDataBlock::Save");
-    const bool fill = GetKind() == GUI_BLOCK_FILL_BUTTON;
-    w.WriteInt32(fill ? kFillButtonDataVersion : kButtonDataVersion);
-    if (!WriteGUIChanelData(w, file, m_pChanelCmd)) return false;
-    if (fill) w.WriteBool8(false); // reserved
-    return w.Ok();
-}
-
-bool CGUIButtonDataBlock::Load(CGFile& file) {
-    if (!CGUIControlDataBlock::Load(file)) return false;
-    CGRecordReader r(file, u"CGUIButtonDataBlock::Load");
-    const int32_t version = r.ReadInt32();
-    if (!r.Ok() || !ReadGUIChanelData(r, file, m_pChanelCmd)) return false;
-    if (GetKind() == GUI_BLOCK_FILL_BUTTON && version >= 2) r.ReadBool8(); // reserved
-    return r.Ok();
-}
 
 // ---- Properties ----
 
@@ -101,37 +61,13 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
     ParamRow(u"m_vTxtDeltaMO", EPT_VEC2, u"TextDelta MouseOver").Member<&CGUIButton3::m_vTxtDeltaMO>(),
     ParamRow(u"m_vTxtDeltaMC", EPT_VEC2, u"TextDelta MouseClick").Member<&CGUIButton3::m_vTxtDeltaMC>(),
     ParamRow(u"m_vTxtDeltaDis", EPT_VEC2, u"TextDelta Disabled").Member<&CGUIButton3::m_vTxtDeltaDis>(),
-    ParamRow(u"blStaticText_enable", EPT_BOOL, u"Text enable")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<CGUIButton3*>(self)->PeekStaticText() != nullptr;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            static_cast<CGUIButton3*>(self)->EnableText(*static_cast<const bool*>(value));
-            return true;
-        }),
-    ParamRow(u"m_pStaticText", EPT_OBJECT, u"Text params")
-        .ObjectClass(1795)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIButton3*>(self)->PeekStaticText();
-        }),
+    GUITextEnableRow<CGUIButtonBase3>(),
+    GUITextRow<CGUIButtonBase3>(),
     ParamRow(u"m_strLevelSysCmdID", EPT_STRING, u"Level SysCmdID").Member<&CGUIButton3::m_strLevelSysCmdID>(),
     ParamRow(u"m_strChanelID", EPT_STRING, u"Command ChanelID").Member<&CGUIButton3::m_strChanelID>(),
-    ParamRow(u"cmd_del_chanel", EPT_COMMAND, u"Delete ChanelData").Set([](CEditParams* self, const void*) {
-        static_cast<CGUIButton3*>(self)->SetChanelCmd(nullptr);
-        return true;
-    }),
-    ParamRow(kChanelCmdName, EPT_OBJECT, u"Command Chanel Data")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIButton3*>(self)->PeekChanelCmd();
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            static_cast<CGUIButton3*>(self)->SetChanelCmd(packet);
-            return true;
-        }),
-    ArrayRow<&CGUIButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
+    gui_button_rows::DeleteChanelRow(),
+    gui_button_rows::ChanelCmdRow(),
+    GUIMessageArrayRow<&CGUIButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
     ParamRow(u"m_fOnMouseOverExecCmdDelay", EPT_FLOAT, u"OnMouseOver ExecCmd Delay")
         .Member<&CGUIButton3::m_fOnMouseOverExecCmdDelay>()
         .Set([](CEditParams* self, const void* value) {
@@ -140,9 +76,10 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
             button->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
             return true;
         }),
-    ArrayRow<&CGUIButton3::PeekOnMouseOverArray>(u"m_pOnMouseOverCmdMsgArray", u"OnMouseOver GUIMsg Array"),
-    ArrayRow<&CGUIButton3::PeekOnMouseLeaveArray>(u"m_pOnMouseLeaveCmdMsgArray",
-                                                  u"OnMouseLeave GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIButton3::PeekOnMouseOverArray>(u"m_pOnMouseOverCmdMsgArray",
+                                                           u"OnMouseOver GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIButton3::PeekOnMouseLeaveArray>(u"m_pOnMouseLeaveCmdMsgArray",
+                                                            u"OnMouseLeave GUIMsg Array"),
     ParamRow(u"m_blEnableFadeMouseOver", EPT_BOOL, u"Enable FadeMouseOver")
         .Member<&CGUIButton3::m_blEnableFadeMouseOver>(),
     ParamRow(u"m_fFadeMouseOverTime", EPT_FLOAT, u"FadeMouseOver Time")
@@ -171,33 +108,11 @@ const CGParamTable* CGUIButton3::GetParamTable() {
     return &s_paramTable;
 }
 
-int32_t CGUIButton3::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kChanelCmdName) ? kChanelDataKindCount : -1;
-}
-
-int32_t CGUIButton3::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::GetObjectKindID(name, index);
-    return GetChanelDataKindID(index);
-}
-
-const char16_t* CGUIButton3::GetObjectKindName(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::GetObjectKindName(name, index);
-    return GetChanelDataKindName(index);
-}
-
-bool CGUIButton3::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::CreateObjectOfKind(name, classId);
-    return ReplaceWithNewChanelData(m_pChanelCmd, classId);
-}
-
 // ---- Life ----
 
-CGUIButton3::CGUIButton3() {
+CGUIButton3::CGUIButton3() : CGUIButtonBase3(GUI_BLOCK_BUTTON) {
     m_nCLSID = 5;
     m_strID.Append(u"btn_");
-    m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
-    m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
@@ -207,16 +122,13 @@ CGUIButton3::~CGUIButton3() {
 }
 
 void CGUIButton3::Clear() {
-    m_pOnCmdMsgArray = nullptr;
     m_pOnMouseOverCmdMsgArray = nullptr;
     m_pOnMouseLeaveCmdMsgArray = nullptr;
-    m_pChanelCmd = nullptr;
     for (TRefPtr<CGExpSimpleGeometryR>& geometry : m_arrGeometry)
         geometry = nullptr;
-    EnableText(false);
     m_strLevelSysCmdID.Empty();
     m_strUserCmdID.Empty();
-    CGUIControl3::Clear();
+    CGUIButtonBase3::Clear();
 }
 
 CGUIControl3* CGUIButton3::Clone() {
@@ -231,13 +143,7 @@ void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 5) return;
     const auto* b = dynamic_cast<const CGUIButton3*>(other);
     if (!b) return;
-    m_blActiveAreaEnable = b->m_blActiveAreaEnable;
-    m_blOnlyActiveAreaCollision = b->m_blOnlyActiveAreaCollision;
-    m_rcActiveArea = b->m_rcActiveArea;
-    m_dwTextColorN = b->m_dwTextColorN;
-    m_dwTextColorMO = b->m_dwTextColorMO;
-    m_dwTextColorMC = b->m_dwTextColorMC;
-    m_dwTextColorDis = b->m_dwTextColorDis;
+    CopyButtonParts(*b);
     m_vTxtDeltaN = b->m_vTxtDeltaN;
     m_vTxtDeltaMO = b->m_vTxtDeltaMO;
     m_vTxtDeltaMC = b->m_vTxtDeltaMC;
@@ -246,9 +152,6 @@ void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     m_fBlinkValue = b->m_fBlinkValue;
     m_fDA = b->m_fDA;
     m_strLevelSysCmdID.Assign(b->m_strLevelSysCmdID);
-    m_nSysCmdID = b->m_nSysCmdID;
-    m_strUserCmdID.Assign(b->m_strUserCmdID);
-    m_strChanelID.Assign(b->m_strChanelID);
     m_fOnMouseOverExecCmdDelay = b->m_fOnMouseOverExecCmdDelay;
     m_blEnableFadeMouseOver = b->m_blEnableFadeMouseOver;
     m_fFadeMouseOverTime = b->m_fFadeMouseOverTime;
@@ -256,10 +159,6 @@ void CGUIButton3::CopyFrom(const CGUIControl3* other) {
     m_blCommandToOnLBtnDown = b->m_blCommandToOnLBtnDown;
     for (int i = 0; i < 4; ++i)
         m_arrGeometry[i].Reset(b->m_arrGeometry[i]);
-    CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
-    const auto packet = TRefPtr<CGChanelData>::Adopt(b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr);
-    SetChanelCmd(packet);
-    CopyGUIMessageArray(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
     CopyGUIMessageArray(m_pOnMouseOverCmdMsgArray, b->m_pOnMouseOverCmdMsgArray);
     CopyGUIMessageArray(m_pOnMouseLeaveCmdMsgArray, b->m_pOnMouseLeaveCmdMsgArray);
 }
@@ -271,10 +170,6 @@ void CGUIButton3::SetBlinkMode(bool on, float speed) {
     m_blBlinkMode = on;
     m_fDA = speed;
     m_fBlinkValue = on ? 0.0f : 1.0f;
-}
-
-void CGUIButton3::SetChanelCmd(CGChanelData* packet) {
-    m_pChanelCmd.Reset(packet);
 }
 
 int32_t CGUIButton3::GetStateGeometryIndex(int32_t stateFlags) {
@@ -292,34 +187,8 @@ bool CGUIButton3::SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geo
     return geometry != nullptr;
 }
 
-void CGUIButton3::EnableText(bool enable) {
-    EnableGUILabel(m_pStaticText, this, enable);
-}
-
-bool CGUIButton3::SetText(const char16_t* text) {
-    return m_pStaticText && m_pStaticText->SetLocText(text);
-}
-
-const char16_t* CGUIButton3::GetText() {
-    return m_pStaticText ? m_pStaticText->GetText() : nullptr;
-}
-
-uint32_t CGUIButton3::GetStateTextColor() const {
-    if (m_nCtrlStateFlags & GUI_STATE_MOUSE_PRESSED) return m_dwTextColorMC;
-    if (m_nCtrlStateFlags & GUI_STATE_MOUSE_OVER) return m_dwTextColorMO;
-    if (m_nCtrlStateFlags & GUI_STATE_DISABLED) return m_dwTextColorDis;
-    return m_dwTextColorN;
-}
-
 CGVec2 CGUIButton3::GetStateTextDelta() const {
-    if (m_nCtrlStateFlags & GUI_STATE_MOUSE_PRESSED) return m_vTxtDeltaMC;
-    if (m_nCtrlStateFlags & GUI_STATE_MOUSE_OVER) return m_vTxtDeltaMO;
-    if (m_nCtrlStateFlags & GUI_STATE_DISABLED) return m_vTxtDeltaDis;
-    return m_vTxtDeltaN;
-}
-
-void CGUIButton3::UpdateTextColor() {
-    if (m_pStaticText) m_pStaticText->m_dwFontColor = GetStateTextColor();
+    return PickGUIStateValue(m_nCtrlStateFlags, m_vTxtDeltaN, m_vTxtDeltaMO, m_vTxtDeltaMC, m_vTxtDeltaDis);
 }
 
 void CGUIButton3::StartFade() {
@@ -369,16 +238,6 @@ bool CGUIButton3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t s
         }
     }
     return CGUIControl3::HandleMessage(ctrlId, msgId, sysCmd, userCmd, flags);
-}
-
-bool CGUIButton3::OnChannelData(CGChanelData* packet) {
-    if (!packet || packet->GetKind() != EGCDK_GUIButton) return false;
-    auto* command = static_cast<CGGUIButtonChanelData*>(packet);
-    if (command->m_nCmdFlags & EGCDF_SetVisible)
-        ModifyGUIFlags(command->m_blVisible ? 0 : GUI_FLAG_VISIBLE,
-                       command->m_blVisible ? GUI_FLAG_VISIBLE : 0);
-    if (command->m_nCmdFlags & EGCDF_SetChanelData) SetChanelCmd(command->GetReturnChanelData());
-    return true;
 }
 
 void CGUIButton3::OnSysCommandEnabled(const char16_t* commandId) {
@@ -627,11 +486,6 @@ int32_t CGUIButton3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     return answer;
 }
 
-void CGUIButton3::OnLocTableChanged() {
-    if (m_pStaticText) m_pStaticText->OnLocTableChanged();
-    CGUIControl3::OnLocTableChanged();
-}
-
 // ---- Records ----
 
 bool CGUIButton3::Save(CGFile& file) {
@@ -710,25 +564,6 @@ bool CGUIButton3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
     if (version >= 17) m_blCommandToOnLBtnDown = r.ReadBool8();
     if (version >= 18) r.ReadString(m_strLevelSysCmdID);
     return r.Ok();
-}
-
-// ---- Data blocks ----
-
-CGUIControlDataBlock* CGUIButton3::CreateDataBlock() {
-    return MakeStoredDataBlock(this, GUI_BLOCK_BUTTON);
-}
-
-bool CGUIButton3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block) || block->GetKind() != GUI_BLOCK_BUTTON) return false;
-    static_cast<CGUIButtonDataBlock*>(block)->m_pChanelCmd = m_pChanelCmd;
-    return true;
-}
-
-bool CGUIButton3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::ApplyDataBlock(block) || block->GetKind() != GUI_BLOCK_BUTTON) return false;
-    auto* button = static_cast<CGUIButtonDataBlock*>(block);
-    if (button->m_pChanelCmd) SetChanelCmd(button->m_pChanelCmd);
-    return true;
 }
 
 } // namespace DI20

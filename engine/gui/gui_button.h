@@ -6,27 +6,12 @@
 // system command it is bound to.
 #pragma once
 
-#include "engine/gui/gui_control.h"
-#include "engine/gui/gui_data_block.h"
+#include "engine/gui/gui_button_base.h"
 
 namespace DI20 {
 
-class CGChanelData;
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
-class CGUIStaticText3;
-
-// Data block kind 2: the base block, then int32 version 1, a presence word and the packet record.
-// The fill button's kind 1 writes version 2 and one reserved byte after the packet.
-class CGUIButtonDataBlock : public CGUIControlDataBlock {
-public:
-    explicit CGUIButtonDataBlock(int32_t kind = GUI_BLOCK_BUTTON);
-    ~CGUIButtonDataBlock() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
-
-    TRefPtr<CGChanelData> m_pChanelCmd;
-};
 
 // Mouse-over command states.
 enum : int32_t {
@@ -35,16 +20,12 @@ enum : int32_t {
     GUI_MOUSEOVER_DONE = 2,
 };
 
-class CGUIButton3 : public CGUIControl3 {
+class CGUIButton3 : public CGUIButtonBase3 {
 public:
     CGUIButton3();
 
     int32_t GetClassID() override { return 1796; }
     const CGParamTable* GetParamTable() override;
-    int32_t GetObjectKindCount(const char16_t* name) override;
-    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
-    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     // The command: the command message, the command array, the packet to the level, the level
     // system command. Stops when a step cleared the button.
@@ -52,9 +33,6 @@ public:
     virtual void OnMouseOverCommand(uint32_t keys);
 
     void SetBlinkMode(bool on, float speed);
-    // Holds the packet (counted); null removes it.
-    void SetChanelCmd(CGChanelData* packet);
-    CGChanelData* PeekChanelCmd() const { return m_pChanelCmd; }
     // Holds the geometry in the slot of the state; false for no slot or a null geometry.
     bool SetStateGeometry(int32_t stateFlags, CGExpSimpleGeometryR* geometry);
     CGExpSimpleGeometryR* PeekGeometry(int32_t index) const {
@@ -62,14 +40,9 @@ public:
     }
     // 3 (disable), 0 (normal), 1 (over), 2 (press) or -1.
     static int32_t GetStateGeometryIndex(int32_t stateFlags);
-    // Makes the label when there is none (true) or clears and drops it (false).
-    void EnableText(bool enable);
-    CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
-    CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
     CGUIMessageArray* PeekOnMouseOverArray() const { return m_pOnMouseOverCmdMsgArray; }
     CGUIMessageArray* PeekOnMouseLeaveArray() const { return m_pOnMouseLeaveCmdMsgArray; }
-    // The text colour and offset of the state.
-    uint32_t GetStateTextColor() const;
+    // The text offset of the state.
     CGVec2 GetStateTextDelta() const;
     // The alpha factor the over overlay is drawn with, or -1 when no fade overlay is drawn.
     float GetFadeOverlayAlpha() const;
@@ -81,38 +54,23 @@ public:
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
     CGUIControl3* Clone() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     void OnSysCommandEnabled(const char16_t* commandId) override;
     void OnSysCommandDisabled(const char16_t* commandId) override;
-    bool SetText(const char16_t* text) override;
-    const char16_t* GetText() override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     bool Render(CGERenderer* renderer) override;
     void Update(float seconds) override;
-    void OnLocTableChanged() override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
     void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override { OnMouseLeave(0); }
-    bool OnChannelData(CGChanelData* packet) override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) override;
     void CopyFrom(const CGUIControl3* other) override;
 
-    bool m_blActiveAreaEnable = false;
-    bool m_blOnlyActiveAreaCollision = false;
-    CGRect m_rcActiveArea{};
     bool m_blDrawActiveRect = false;
-    uint32_t m_dwTextColorN = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorMO = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorMC = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorDis = 0xFF808080u;
     CGVec2 m_vTxtDeltaN;
     CGVec2 m_vTxtDeltaMO;
     CGVec2 m_vTxtDeltaMC;
@@ -122,9 +80,6 @@ public:
     bool m_blEnableFadeMouseOver = false;
     float m_fFadeMouseOverTime = 0.0f;
     CGString m_strLevelSysCmdID;
-    int32_t m_nSysCmdID = 0;
-    CGString m_strUserCmdID;
-    CGString m_strChanelID;
     float m_fOnMouseOverExecCmdDelay = 0.55f;
     bool m_blCommandToOnLBtnDown = false;
 
@@ -136,18 +91,13 @@ protected:
 
 private:
     void StartFade();
-    void UpdateTextColor();
     // The text label's parent-space rectangle and the geometries' under the local matrix.
     bool UnionRect(CGRect& out, bool& any, const CGRect& part) const;
 
-    bool m_blPressed = false;
     // Normal, over, press, disable; counted.
     TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[4];
-    TRefPtr<CGUIStaticText3> m_pStaticText; // parent is the button
     float m_fBlinkValue = 1.0f;
     float m_fFadeRemaining = 0.0f;
-    TRefPtr<CGChanelData> m_pChanelCmd;
-    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
     TRefPtr<CGUIMessageArray> m_pOnMouseOverCmdMsgArray;
     TRefPtr<CGUIMessageArray> m_pOnMouseLeaveCmdMsgArray;
     float m_fMouseOverTimer = 0.0f;

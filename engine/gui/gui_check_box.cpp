@@ -3,7 +3,9 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/ui_message.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -18,25 +20,7 @@ constexpr int32_t kCheckBlockVersion = 4;
 
 template <int Slot>
 constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUICheckBox3*>(self)->PeekGeometry(Slot);
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
-            if (object && !geometry) return false;
-            static_cast<CGUICheckBox3*>(self)->SetGeometry(Slot, geometry);
-            return true;
-        });
-}
-
-template <CGUIMessageArray* (CGUICheckBox3::*Peek)() const>
-constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(0x718).Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = (static_cast<CGUICheckBox3*>(self)->*Peek)();
-    });
+    return GUIGeometryRow<&CGUICheckBox3::PeekGeometry, &CGUICheckBox3::SetGeometry, Slot>(name, caption);
 }
 
 } // namespace
@@ -50,27 +34,17 @@ constinit const CGParamRow CGUICheckBox3::s_paramRows[] = {
         .Member<&CGUICheckBox3::m_nSysCmdID>()
         .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
     ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUICheckBox3::m_strUserCmdID>(),
-    ArrayRow<&CGUICheckBox3::PeekOnCheckArray>(u"m_pOnCheckMsgArray", u"OnCheck GUIMsg Array"),
-    ArrayRow<&CGUICheckBox3::PeekOnUncheckArray>(u"m_pOnUncheckMsgArray", u"OnUncheck GUIMsg Array"),
+    GUIMessageArrayRow<&CGUICheckBox3::PeekOnCheckArray>(u"m_pOnCheckMsgArray", u"OnCheck GUIMsg Array"),
+    GUIMessageArrayRow<&CGUICheckBox3::PeekOnUncheckArray>(u"m_pOnUncheckMsgArray",
+                                                           u"OnUncheck GUIMsg Array"),
     ParamRow(u"m_dwTextColorN", EPT_COLOR, u"TextColor Normal").Member<&CGUICheckBox3::m_dwTextColorN>(),
     ParamRow(u"m_dwTextColorMO", EPT_COLOR, u"TextColor MouseOver").Member<&CGUICheckBox3::m_dwTextColorMO>(),
     ParamRow(u"m_dwTextColorMC", EPT_COLOR, u"TextColor MouseClick")
         .Member<&CGUICheckBox3::m_dwTextColorMC>(),
     ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled")
         .Member<&CGUICheckBox3::m_dwTextColorDis>(),
-    ParamRow(u"blStaticText_enable", EPT_BOOL, u"Text enable")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<CGUICheckBox3*>(self)->PeekStaticText() != nullptr;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            static_cast<CGUICheckBox3*>(self)->EnableText(*static_cast<const bool*>(value));
-            return true;
-        }),
-    ParamRow(u"m_pStaticText", EPT_OBJECT, u"Text params")
-        .ObjectClass(1795)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUICheckBox3*>(self)->PeekStaticText();
-        }),
+    GUITextEnableRow<CGUICheckBox3>(),
+    GUITextRow<CGUICheckBox3>(),
     GeometryRow<GUI_CHECK_NORMAL_GEOMETRY>(u"m_pNormalGeometry", u"Normal Geometry"),
     GeometryRow<GUI_CHECK_OVER_GEOMETRY>(u"m_pOverGeometry", u"Over Geometry"),
     GeometryRow<GUI_CHECK_GEOMETRY>(u"m_pCheckGeometry", u"Check Geometry"),
@@ -229,11 +203,8 @@ bool CGUICheckBox3::Render(CGERenderer* renderer) {
     GetLocalMatrix(local);
     renderer->MultiplyWorldMatrix(local);
     if (m_pStaticText) {
-        const int32_t s = m_nCtrlStateFlags;
-        m_pStaticText->m_dwFontColor = (s & GUI_STATE_MOUSE_PRESSED) ? m_dwTextColorMC
-                                       : (s & GUI_STATE_MOUSE_OVER)  ? m_dwTextColorMO
-                                       : (s & GUI_STATE_DISABLED)    ? m_dwTextColorDis
-                                                                     : m_dwTextColorN;
+        m_pStaticText->m_dwFontColor = PickGUIStateValue(m_nCtrlStateFlags, m_dwTextColorN, m_dwTextColorMO,
+                                                         m_dwTextColorMC, m_dwTextColorDis);
         m_pStaticText->Render(renderer);
     }
     const float alpha = GetWorldAlpha();

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
@@ -18,19 +19,11 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kFillBlockVersion = 5;
-constexpr const char16_t* kChanelCmdName = u"m_pChanelCmd";
 const char16_t* const kFillModeNames[4] = {u"LeftToRight", u"RightToLeft", u"TopToBottom", u"BottomToTop"};
 const int32_t kFillModeValues[4] = {0, 1, 2, 3};
 
 CGUIFillButton3* Self(CEditParams* self) {
     return static_cast<CGUIFillButton3*>(self);
-}
-
-template <CGUIMessageArray* (CGUIFillButton3::*Peek)() const>
-constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(0x718).Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = (Self(self)->*Peek)();
-    });
 }
 
 // A width or height of about zero divides as 1.
@@ -106,43 +99,19 @@ constinit const CGParamRow CGUIFillButton3::s_paramRows[] = {
         .Member<&CGUIFillButton3::m_dwTextColorMC>(),
     ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled")
         .Member<&CGUIFillButton3::m_dwTextColorDis>(),
-    ParamRow(u"blStaticText_enable", EPT_BOOL, u"Text enable")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = Self(self)->PeekStaticText() != nullptr;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->EnableText(*static_cast<const bool*>(value));
-            return true;
-        }),
-    ParamRow(u"m_pStaticText", EPT_OBJECT, u"Text params")
-        .ObjectClass(1795)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekStaticText();
-        }),
+    GUITextEnableRow<CGUIButtonBase3>(),
+    GUITextRow<CGUIButtonBase3>(),
     ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID")
         .Member<&CGUIFillButton3::m_nSysCmdID>()
         .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
     ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUIFillButton3::m_strUserCmdID>(),
     ParamRow(u"m_blOneTime", EPT_BOOL, u"One Time").Member<&CGUIFillButton3::m_blOneTime>(),
     ParamRow(u"m_strChanelID", EPT_STRING, u"Command ChanelID").Member<&CGUIFillButton3::m_strChanelID>(),
-    ParamRow(u"cmd_del_chanel", EPT_COMMAND, u"Delete ChanelData").Set([](CEditParams* self, const void*) {
-        Self(self)->SetChanelCmd(nullptr);
-        return true;
-    }),
-    ParamRow(kChanelCmdName, EPT_OBJECT, u"Command Chanel Data")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekChanelCmd();
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            Self(self)->SetChanelCmd(packet);
-            return true;
-        }),
-    ArrayRow<&CGUIFillButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
-    ArrayRow<&CGUIFillButton3::PeekOnFillCompleteArray>(u"m_pOnFillCompleteMsgArray",
-                                                        u"OnFillComplete GUIMsg Array"),
+    gui_button_rows::DeleteChanelRow(),
+    gui_button_rows::ChanelCmdRow(),
+    GUIMessageArrayRow<&CGUIFillButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIFillButton3::PeekOnFillCompleteArray>(u"m_pOnFillCompleteMsgArray",
+                                                                  u"OnFillComplete GUIMsg Array"),
     ParamRow(u"m_blFreezed", EPT_BOOL, u"Freezed")
         .Member<&CGUIFillButton3::m_blFreezed>()
         .Set([](CEditParams* self, const void* value) {
@@ -162,33 +131,11 @@ const CGParamTable* CGUIFillButton3::GetParamTable() {
     return &s_paramTable;
 }
 
-int32_t CGUIFillButton3::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kChanelCmdName) ? kChanelDataKindCount : -1;
-}
-
-int32_t CGUIFillButton3::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::GetObjectKindID(name, index);
-    return GetChanelDataKindID(index);
-}
-
-const char16_t* CGUIFillButton3::GetObjectKindName(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::GetObjectKindName(name, index);
-    return GetChanelDataKindName(index);
-}
-
-bool CGUIFillButton3::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!ParamNamesEqual(name, kChanelCmdName)) return CGUIControl3::CreateObjectOfKind(name, classId);
-    return ReplaceWithNewChanelData(m_pChanelCmd, classId);
-}
-
 // ---- Life ----
 
-CGUIFillButton3::CGUIFillButton3() {
+CGUIFillButton3::CGUIFillButton3() : CGUIButtonBase3(GUI_BLOCK_FILL_BUTTON) {
     m_nCLSID = 15;
     m_strID.Append(u"fillbtn_");
-    m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
-    m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
     m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
 
@@ -197,18 +144,15 @@ CGUIFillButton3::~CGUIFillButton3() {
 }
 
 void CGUIFillButton3::Clear() {
-    m_pOnCmdMsgArray = nullptr;
     m_pOnFillCompleteMsgArray = nullptr;
-    m_pChanelCmd = nullptr;
     m_pTexture = nullptr;
-    EnableText(false);
     m_rcButtonRect = CGRect{-32, -32, 32, 32, 0};
     m_nFillMode = GUI_FILL_BOTTOM_TO_TOP;
     m_fDelayTime = 35.0f;
     m_blActiveAreaEnable = false;
     m_blOnlyActiveAreaCollision = false;
     m_rcActiveArea = CGRect{};
-    CGUIControl3::Clear();
+    CGUIButtonBase3::Clear();
 }
 
 CGUIControl3* CGUIFillButton3::Clone() {
@@ -223,49 +167,20 @@ void CGUIFillButton3::CopyFrom(const CGUIControl3* other) {
     if (other->GetCLSID() != 15) return;
     const auto* b = dynamic_cast<const CGUIFillButton3*>(other);
     if (!b) return;
-    m_blActiveAreaEnable = b->m_blActiveAreaEnable;
-    m_blOnlyActiveAreaCollision = b->m_blOnlyActiveAreaCollision;
+    CopyButtonParts(*b);
     m_blOneTime = b->m_blOneTime;
-    m_dwTextColorN = b->m_dwTextColorN;
-    m_dwTextColorMO = b->m_dwTextColorMO;
-    m_dwTextColorMC = b->m_dwTextColorMC;
-    m_dwTextColorDis = b->m_dwTextColorDis;
     m_strTexFilename.Assign(b->m_strTexFilename);
     m_fDelayTime = b->m_fDelayTime;
     m_nFillMode = b->m_nFillMode;
     m_fTexU = b->m_fTexU;
     m_fTexV = b->m_fTexV;
     m_fFillAlpha = b->m_fFillAlpha;
-    m_nSysCmdID = b->m_nSysCmdID;
-    m_strUserCmdID.Assign(b->m_strUserCmdID);
-    m_strChanelID.Assign(b->m_strChanelID);
     m_rcButtonRect = b->m_rcButtonRect;
-    m_rcActiveArea = b->m_rcActiveArea;
     m_fMinFillPercent = b->m_fMinFillPercent;
     m_fMaxFillPercent = b->m_fMaxFillPercent;
     m_blFreezed = b->m_blFreezed;
     m_pTexture.Reset(b->m_pTexture);
-    CloneGUILabel(m_pStaticText, this, b->m_pStaticText);
-    const auto packet = TRefPtr<CGChanelData>::Adopt(b->m_pChanelCmd ? b->m_pChanelCmd->Clone() : nullptr);
-    SetChanelCmd(packet);
-    CopyGUIMessageArray(m_pOnCmdMsgArray, b->m_pOnCmdMsgArray);
     CopyGUIMessageArray(m_pOnFillCompleteMsgArray, b->m_pOnFillCompleteMsgArray);
-}
-
-void CGUIFillButton3::EnableText(bool enable) {
-    EnableGUILabel(m_pStaticText, this, enable);
-}
-
-void CGUIFillButton3::SetChanelCmd(CGChanelData* packet) {
-    m_pChanelCmd.Reset(packet);
-}
-
-bool CGUIFillButton3::SetText(const char16_t* text) {
-    return m_pStaticText && m_pStaticText->SetLocText(text);
-}
-
-const char16_t* CGUIFillButton3::GetText() {
-    return m_pStaticText ? m_pStaticText->GetText() : nullptr;
 }
 
 // ---- Fill ----
@@ -297,15 +212,6 @@ void CGUIFillButton3::ResetFill() {
 void CGUIFillButton3::SetFreezed(bool freezed) {
     m_blFreezed = freezed;
     if (!freezed) m_blUsed = false;
-}
-
-void CGUIFillButton3::UpdateTextColor() {
-    if (!m_pStaticText) return;
-    const int32_t s = m_nCtrlStateFlags;
-    m_pStaticText->m_dwFontColor = (s & GUI_STATE_MOUSE_PRESSED) ? m_dwTextColorMC
-                                   : (s & GUI_STATE_MOUSE_OVER)  ? m_dwTextColorMO
-                                   : (s & GUI_STATE_DISABLED)    ? m_dwTextColorDis
-                                                                 : m_dwTextColorN;
 }
 
 void CGUIFillButton3::Update(float seconds) {
@@ -363,13 +269,8 @@ bool CGUIFillButton3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32
 }
 
 bool CGUIFillButton3::OnChannelData(CGChanelData* packet) {
-    if (!packet || packet->GetKind() != EGCDK_GUIButton) return false;
-    auto* command = static_cast<CGGUIButtonChanelData*>(packet);
-    if (command->m_nCmdFlags & EGCDF_SetVisible)
-        ModifyGUIFlags(command->m_blVisible ? 0 : GUI_FLAG_VISIBLE,
-                       command->m_blVisible ? GUI_FLAG_VISIBLE : 0);
-    if (command->m_nCmdFlags & EGCDF_SetChanelData) SetChanelCmd(command->GetReturnChanelData());
-    if (command->m_nCmdFlags & EGCDF_Reset) ResetFill();
+    if (!CGUIButtonBase3::OnChannelData(packet)) return false;
+    if (static_cast<CGGUIButtonChanelData*>(packet)->m_nCmdFlags & EGCDF_Reset) ResetFill();
     return true;
 }
 
@@ -558,11 +459,6 @@ int32_t CGUIFillButton3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     return answer;
 }
 
-void CGUIFillButton3::OnLocTableChanged() {
-    if (m_pStaticText) m_pStaticText->OnLocTableChanged();
-    CGUIControl3::OnLocTableChanged();
-}
-
 // ---- Records ----
 
 bool CGUIFillButton3::Save(CGFile& file) {
@@ -632,25 +528,6 @@ bool CGUIFillButton3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* so
     else
         ReloadTexture();
     UpdateTextColor();
-    return true;
-}
-
-// ---- Data blocks ----
-
-CGUIControlDataBlock* CGUIFillButton3::CreateDataBlock() {
-    return MakeStoredDataBlock(this, GUI_BLOCK_FILL_BUTTON);
-}
-
-bool CGUIFillButton3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block) || block->GetKind() != GUI_BLOCK_FILL_BUTTON) return false;
-    static_cast<CGUIFillButtonDataBlock*>(block)->m_pChanelCmd = m_pChanelCmd;
-    return true;
-}
-
-bool CGUIFillButton3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::ApplyDataBlock(block) || block->GetKind() != GUI_BLOCK_FILL_BUTTON) return false;
-    auto* fill = static_cast<CGUIFillButtonDataBlock*>(block);
-    if (fill->m_pChanelCmd) SetChanelCmd(fill->m_pChanelCmd);
     return true;
 }
 

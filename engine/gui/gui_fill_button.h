@@ -4,14 +4,12 @@
 // quadrants: normal, mouse over, pressed and empty.
 #pragma once
 
-#include "engine/gui/gui_button.h"
+#include "engine/gui/gui_button_base.h"
 
 namespace DI20 {
 
-class CGChanelData;
 class CGERTexture;
 class CGUIMessageArray;
-class CGUIStaticText3;
 
 // Data block kind 1: the button's block with version 2 and a reserved byte.
 class CGUIFillButtonDataBlock : public CGUIButtonDataBlock {
@@ -34,16 +32,12 @@ struct SGUIFillPart {
 };
 SGUIFillPart ComputeGUIFillPart(int32_t mode, const CGRect& rect, float p, float u, float v);
 
-class CGUIFillButton3 : public CGUIControl3 {
+class CGUIFillButton3 : public CGUIButtonBase3 {
 public:
     CGUIFillButton3();
 
     int32_t GetClassID() override { return 1807; }
     const CGParamTable* GetParamTable() override;
-    int32_t GetObjectKindCount(const char16_t* name) override;
-    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
-    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     // Sets the progress and the enabled state; true only when the button became ready by this call.
     bool SetFillTime(float elapsed, float fillTime);
@@ -53,13 +47,8 @@ public:
     virtual void DoCommand(uint32_t keys);
     // The fill-complete message, then the fill-complete array.
     virtual void OnFillComplete();
-    void SetChanelCmd(CGChanelData* packet);
-    CGChanelData* PeekChanelCmd() const { return m_pChanelCmd; }
     void ReloadTexture();
     CGERTexture* PeekTexture() const { return m_pTexture; }
-    void EnableText(bool enable);
-    CGUIStaticText3* PeekStaticText() const { return m_pStaticText; }
-    CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
     CGUIMessageArray* PeekOnFillCompleteArray() const { return m_pOnFillCompleteMsgArray; }
     float GetElapsed() const { return m_fElapsed; }
     bool IsUsed() const { return m_blUsed; }
@@ -75,45 +64,28 @@ public:
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
     CGUIControl3* Clone() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
-    bool SetText(const char16_t* text) override;
-    const char16_t* GetText() override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
     int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
     bool Render(CGERenderer* renderer) override;
     void Update(float seconds) override;
-    void OnLocTableChanged() override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
     void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override { OnMouseLeave(0); }
     bool OnChannelData(CGChanelData* packet) override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) override;
     void CopyFrom(const CGUIControl3* other) override;
 
-    bool m_blActiveAreaEnable = false;
-    bool m_blOnlyActiveAreaCollision = false;
     bool m_blOneTime = false;
     bool m_blFreezed = false;
-    uint32_t m_dwTextColorN = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorMO = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorMC = 0xFFFFFFFFu;
-    uint32_t m_dwTextColorDis = 0xFF808080u;
     CGString m_strTexFilename;
     float m_fDelayTime = 10.0f;
     int32_t m_nFillMode = GUI_FILL_BOTTOM_TO_TOP;
     float m_fFillAlpha = 0.8f;
-    int32_t m_nSysCmdID = 0;
-    CGString m_strUserCmdID;
-    CGString m_strChanelID;
     CGRect m_rcButtonRect{};
-    CGRect m_rcActiveArea{};
     float m_fMinFillPercent = 0.0f;
     float m_fMaxFillPercent = 1.0f;
 
@@ -124,18 +96,13 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    void UpdateTextColor();
     void LoadTextureFile(CGERenderer* renderer);
 
-    bool m_blPressed = false;
     bool m_blUsed = false;
-    TRefPtr<CGUIStaticText3> m_pStaticText; // parent is the button
     TRefPtr<CGERTexture> m_pTexture;
     float m_fTexU = 1.0f;
     float m_fTexV = 1.0f;
     float m_fElapsed = 0.0f;
-    TRefPtr<CGChanelData> m_pChanelCmd;
-    TRefPtr<CGUIMessageArray> m_pOnCmdMsgArray;
     TRefPtr<CGUIMessageArray> m_pOnFillCompleteMsgArray;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_record_parts.h"
 
 #include <new>
@@ -23,13 +24,6 @@ const uint32_t kUIMaskValues[3] = {GUI_HIDEPANEL_LBTN_ACTIVATE, GUI_HIDEPANEL_LB
 
 CGUIHidePanel3* Panel(CEditParams* self) {
     return static_cast<CGUIHidePanel3*>(self);
-}
-
-template <CGUIMessageArray* (CGUIHidePanel3::*Peek)() const>
-constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(0x718).Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = (Panel(self)->*Peek)();
-    });
 }
 
 template <int32_t CGUIHidePanel3::*Anchor>
@@ -110,10 +104,12 @@ constinit const CGParamRow CGUIHidePanel3::s_paramRows[] = {
         .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
     ParamRow(u"m_strOnHideUserCmdID", EPT_STRING, u"OnHide UserCmdID")
         .Member<&CGUIHidePanel3::m_strOnHideUserCmdID>(),
-    ArrayRow<&CGUIHidePanel3::PeekOnPreShowArray>(u"m_pOnPreShowCmdMsgArray", u"OnPreShow GUIMsg Array"),
-    ArrayRow<&CGUIHidePanel3::PeekOnPreHideArray>(u"m_pOnPreHideCmdMsgArray", u"OnPreHide GUIMsg Array"),
-    ArrayRow<&CGUIHidePanel3::PeekOnShowArray>(u"m_pOnShowCmdMsgArray", u"OnShow GUIMsg Array"),
-    ArrayRow<&CGUIHidePanel3::PeekOnHideArray>(u"m_pOnHideCmdMsgArray", u"OnHide GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIHidePanel3::PeekOnPreShowArray>(u"m_pOnPreShowCmdMsgArray",
+                                                            u"OnPreShow GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIHidePanel3::PeekOnPreHideArray>(u"m_pOnPreHideCmdMsgArray",
+                                                            u"OnPreHide GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIHidePanel3::PeekOnShowArray>(u"m_pOnShowCmdMsgArray", u"OnShow GUIMsg Array"),
+    GUIMessageArrayRow<&CGUIHidePanel3::PeekOnHideArray>(u"m_pOnHideCmdMsgArray", u"OnHide GUIMsg Array"),
     ParamRow(u"m_blSendMsgAlways", EPT_BOOL, u"Send Msg Always").Member<&CGUIHidePanel3::m_blSendMsgAlways>(),
     ParamRow(u"m_blWorkLikeContainer", EPT_BOOL, u"Work Like Container")
         .Member<&CGUIHidePanel3::m_blWorkLikeContainer>(),

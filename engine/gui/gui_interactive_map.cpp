@@ -9,6 +9,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/gui/gui_state_value.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -436,10 +437,8 @@ bool CGUIInteractiveMap3::Render(CGERenderer* renderer) {
     // The hovered location's highlight; no other location is drawn.
     if (CGExpSimpleGeometryR* hovered =
             m_nHovered >= 0 ? m_arrGeom.GetAt(static_cast<uint32_t>(m_nHovered)) : nullptr) {
-        const uint32_t colour = (m_nCtrlStateFlags & GUI_STATE_MOUSE_PRESSED) ? m_dwColorMC
-                                : (m_nCtrlStateFlags & GUI_STATE_MOUSE_OVER)  ? m_dwColorMO
-                                : (m_nCtrlStateFlags & GUI_STATE_DISABLED)    ? m_dwColorDis
-                                                                              : m_dwColorN;
+        const uint32_t colour =
+            PickGUIStateValue(m_nCtrlStateFlags, m_dwColorN, m_dwColorMO, m_dwColorMC, m_dwColorDis);
         hovered->SetColor(colour);
         hovered->SetAlpha(static_cast<float>(colour >> 24) / 255.0f * a);
         hovered->Render(renderer);

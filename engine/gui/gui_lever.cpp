@@ -2,6 +2,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_value_data_block.h"
@@ -30,17 +31,7 @@ CGUILeverState* State(CEditParams* self) {
 template <void (CGUILeverState::*SetFn)(CGExpSimpleGeometryR*),
           CGExpSimpleGeometryR* (CGUILeverState::*PeekFn)() const>
 constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(0x300)
-        .Get(
-            [](CEditParams* self, void* out) { *static_cast<CEditParams**>(out) = (State(self)->*PeekFn)(); })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
-            if (object && !geometry) return false;
-            (State(self)->*SetFn)(geometry);
-            return true;
-        });
+    return GUIGeometryRow<PeekFn, SetFn>(name, caption);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
@@ -19,24 +20,9 @@ namespace {
 
 constexpr int32_t kRangeBlockVersion = 1;
 
-CGUIRangeCtrl3* Self(CEditParams* self) {
-    return static_cast<CGUIRangeCtrl3*>(self);
-}
-
 template <int Slot>
 constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(0x300)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekGeometry(Slot);
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
-            if (object && !geometry) return false;
-            Self(self)->SetGeometry(Slot, geometry);
-            return true;
-        });
+    return GUIGeometryRow<&CGUIRangeCtrl3::PeekGeometry, &CGUIRangeCtrl3::SetGeometry, Slot>(name, caption);
 }
 
 } // namespace
@@ -46,19 +32,8 @@ constinit const CGParamRow CGUIRangeCtrl3::s_paramRows[] = {
     ParamRow(u"m_rcSliderArea", EPT_RECT, u"Slider Area").Member<&CGUIRangeCtrl3::m_rcSliderArea>(),
     ParamRow(u"m_blShowSliderRect", EPT_BOOL, u"Show Slider Area")
         .Member<&CGUIRangeCtrl3::m_blShowSliderRect>(),
-    ParamRow(u"blStaticText_enable", EPT_BOOL, u"Text enable")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = Self(self)->PeekStaticText() != nullptr;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->EnableText(*static_cast<const bool*>(value));
-            return true;
-        }),
-    ParamRow(u"m_pStaticText", EPT_OBJECT, u"Text params")
-        .ObjectClass(0x703)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekStaticText();
-        }),
+    GUITextEnableRow<CGUIRangeCtrl3>(),
+    GUITextRow<CGUIRangeCtrl3>(),
     GeometryRow<GUI_RANGE_NORMAL_GEOMETRY>(u"m_pNormalGeometry", u"Normal Geometry"),
     GeometryRow<GUI_RANGE_OVER_GEOMETRY>(u"m_pOverGeometry", u"Over Geometry"),
     GeometryRow<GUI_RANGE_KNOB_GEOMETRY>(u"m_pSliderGeometry", u"Slider Geometry"),

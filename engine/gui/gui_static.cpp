@@ -2,6 +2,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -23,18 +24,7 @@ constexpr uint32_t kWireFrameColor = 0xFFAAFF80u;
 constinit const CGParamRow CGUIStatic3::s_paramRows[] = {
     ParamSection(u"Static Control"),
     ParamRow(u"m_blDrawWireFrame", EPT_BOOL, u"Draw WireFrame").Member<&CGUIStatic3::m_blDrawWireFrame>(),
-    ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
-        .ObjectClass(768)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIStatic3*>(self)->PeekGeometry();
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
-            if (object && !geometry) return false;
-            static_cast<CGUIStatic3*>(self)->SetGeometry(geometry);
-            return true;
-        }),
+    GUIGeometryRow<&CGUIStatic3::PeekGeometry, &CGUIStatic3::SetGeometry>(u"m_pGeometry", u"Geometry"),
     ParamSectionEnd(u"__Static Control"),
 };
 constinit const CGParamTable CGUIStatic3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);

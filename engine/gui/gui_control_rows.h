@@ -1,0 +1,99 @@
+// Property rows that several controls share: a read-only message-array row, a geometry row, the
+// label rows, and the packet rows of the push button and the fill button.
+#pragma once
+
+#include "engine/core/param_rows.h"
+#include "engine/events/chanel_data.h"
+#include "engine/gui/gui_button_base.h"
+#include "engine/gui/gui_static_text.h"
+#include "engine/render/exp_geometry_r.h"
+
+#include <functional>
+
+namespace DI20 {
+
+// A message-array row, read only (the array is edited in place): Peek is the control's accessor.
+template <auto Peek>
+constexpr CGParamRow GUIMessageArrayRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(0x718).Get([](CEditParams* self, void* out) {
+        using Control = typename param_rows_detail::TMemberOf<decltype(Peek)>::Class;
+        *static_cast<CEditParams**>(out) = (static_cast<Control*>(self)->*Peek)();
+    });
+}
+
+// A geometry row (class 768): the owner's Peek(Args...) reads it and Set(Args..., geometry) stores
+// it (Set may be a function taking the owner first); anything but a geometry is refused, null
+// clears the slot.
+template <auto Peek, auto Set, auto... Args>
+constexpr CGParamRow GUIGeometryRow(const char16_t* name, const char16_t* caption) {
+    using Owner = typename param_rows_detail::TMemberOf<decltype(Peek)>::Class;
+    return ParamRow(name, EPT_OBJECT, caption)
+        .ObjectClass(768)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = (static_cast<Owner*>(self)->*Peek)(Args...);
+        })
+        .Set([](CEditParams* self, const void* value) {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
+            if (object && !geometry) return false;
+            std::invoke(Set, static_cast<Owner*>(self), Args..., geometry);
+            return true;
+        });
+}
+
+// "blStaticText_enable": the owner's EnableText makes or drops its label.
+template <class Owner>
+constexpr CGParamRow GUITextEnableRow() {
+    return ParamRow(u"blStaticText_enable", EPT_BOOL, u"Text enable")
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<bool*>(out) = static_cast<Owner*>(self)->PeekStaticText() != nullptr;
+        })
+        .Set([](CEditParams* self, const void* value) {
+            static_cast<Owner*>(self)->EnableText(*static_cast<const bool*>(value));
+            return true;
+        });
+}
+
+// "m_pStaticText": the owner's label itself.
+template <class Owner>
+constexpr CGParamRow GUITextRow() {
+    return ParamRow(u"m_pStaticText", EPT_OBJECT, u"Text params")
+        .ObjectClass(1795)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->PeekStaticText();
+        });
+}
+
+namespace gui_button_rows {
+
+inline CGUIButtonBase3* Self(CEditParams* self) {
+    return static_cast<CGUIButtonBase3*>(self);
+}
+
+// "cmd_del_chanel": drops the packet.
+constexpr CGParamRow DeleteChanelRow() {
+    return ParamRow(u"cmd_del_chanel", EPT_COMMAND, u"Delete ChanelData")
+        .Set([](CEditParams* self, const void*) {
+            Self(self)->SetChanelCmd(nullptr);
+            return true;
+        });
+}
+
+// "m_pChanelCmd": the packet; anything but a packet is refused.
+constexpr CGParamRow ChanelCmdRow() {
+    return ParamRow(u"m_pChanelCmd", EPT_OBJECT, u"Command Chanel Data")
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = Self(self)->PeekChanelCmd();
+        })
+        .Set([](CEditParams* self, const void* value) {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* packet = dynamic_cast<CGChanelData*>(object);
+            if (object && !packet) return false;
+            Self(self)->SetChanelCmd(packet);
+            return true;
+        });
+}
+
+} // namespace gui_button_rows
+
+} // namespace DI20
