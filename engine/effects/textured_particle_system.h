@@ -53,6 +53,34 @@ protected:
     // Base part, look and a clone of the material into a new system of the same kind.
     void CopyLookTo(CTexturedParticleSystem& copy) const;
     void DrawTile(float& u0, float& u1, float& v0, float& v1) const;
+    // Property rows of every kind's table. A tile count (`M`: m_nTilesCount, m_nTilesW or
+    // m_nTilesH), a change of which resets the system.
+    template <int32_t CTexturedParticleSystem::*M>
+    static constexpr CGParamRow TileRow(const char16_t* name, const char16_t* caption) {
+        return ParamRow(name, EPT_INT, caption)
+            .Member<M>()
+            .Set([](CEditParams* self, const void* value) -> bool {
+                static_cast<CTexturedParticleSystem*>(self)->*M = *static_cast<const int32_t*>(value);
+                return ResetRow(self, nullptr);
+            });
+    }
+    // The command that resets the system (the first row of every kind's emitter section).
+    static constexpr CGParamRow ResetCommandRow() {
+        return ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
+            .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); });
+    }
+    // The particle count of kind `C`'s emitter, a change of which resets the system.
+    template <class C>
+    static constexpr CGParamRow ParticleCountRow() {
+        return ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
+            .Get([](CEditParams* self, void* out) {
+                *static_cast<int32_t*>(out) = static_cast<C*>(self)->Emitter().m_nParticlesCount;
+            })
+            .Set([](CEditParams* self, const void* value) -> bool {
+                static_cast<C*>(self)->Emitter().m_nParticlesCount = *static_cast<const int32_t*>(value);
+                return ResetRow(self, nullptr);
+            });
+    }
     // The end of every birth: the start colour under the system's colour, age 0 and a duration
     // drawn from the waiting range while the particle waits, else from the life range.
     template <class P>
@@ -167,33 +195,6 @@ private:
     int32_t m_nLookVersion;
     bool m_blTiles;
 };
-
-// The rows of the tile counts, a change of which resets the system.
-#define PS_TILE_ROW(Class, member, caption)                                                                  \
-    ParamRow(u## #member, EPT_INT, caption)                                                                  \
-        .Member<&Class::member>()                                                                            \
-        .Set([](CEditParams* self, const void* value) -> bool {                                              \
-            static_cast<Class*>(self)->member = *static_cast<const int32_t*>(value);                         \
-            return ResetRow(self, nullptr);                                                                  \
-        })
-#define PS_TILE_ROWS(Class)                                                                                  \
-    PS_TILE_ROW(Class, m_nTilesCount, u"Tiles Count"), PS_TILE_ROW(Class, m_nTilesW, u"Tiles W"),            \
-        PS_TILE_ROW(Class, m_nTilesH, u"Tiles H")
-
-// The first rows of every kind's emitter section: the reset command and the particle count, a
-// change of which resets the system.
-#define PS_RESET_ROWS(Class)                                                                                 \
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")                                                \
-        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),                   \
-        ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")                                          \
-            .Get([](CEditParams* self, void* out) {                                                          \
-                *static_cast<int32_t*>(out) = static_cast<Class*>(self)->Emitter().m_nParticlesCount;        \
-            })                                                                                               \
-            .Set([](CEditParams* self, const void* value) -> bool {                                          \
-                static_cast<Class*>(self)->Emitter().m_nParticlesCount =                                     \
-                    *static_cast<const int32_t*>(value);                                                     \
-                return ResetRow(self, nullptr);                                                              \
-            })
 
 // A textured kind over its particle record P and emitter block E.
 template <class P, class E>
