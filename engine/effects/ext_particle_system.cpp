@@ -1,6 +1,5 @@
 #include "engine/effects/ext_particle_system.h"
 
-#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_parts.h"
 #include "engine/render/material.h"
@@ -99,17 +98,8 @@ constinit const CGParamRow CExtParticleSystem::s_extRows[] = {
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"ExtParticleSystem_emitter"),
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
-        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),
-    ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<int32_t*>(out) = static_cast<CExtParticleSystem*>(self)->Emitter().m_nParticlesCount;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CExtParticleSystem*>(self)->Emitter().m_nParticlesCount =
-                *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
+    ResetCommandRow(),
+    ParticleCountRow<CExtParticleSystem>(),
     EMITTER_ROW(m_vLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
     EMITTER_ROW(m_vBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
     EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
@@ -155,16 +145,10 @@ void CExtParticleSystem::BornParticle(CExtParticle& p) {
     const CExtPSEmitter& e = m_Emitter;
     BornMotion(*this, e, p.vPos, p.vVelocity, p.vAccel);
     BornSpin(e.m_fInitAngelVelocity, false, p.fAngle, p.fAngleVelocity);
-    p.fMass = Lerp(e.m_vMass, RandomUnit());
-    p.fViscosity = Lerp(e.m_vViscosity, RandomUnit());
-    p.fStartSize = Lerp(e.m_fStartSizeMin, e.m_fStartSizeMax, RandomUnit());
-    p.fSize = p.fStartSize;
-    p.fMidSize = Lerp(e.m_fMidSizeMin, e.m_fMidSizeMax, RandomUnit());
-    p.fEndSize = Lerp(e.m_fEndSizeMin, e.m_fEndSizeMax, RandomUnit());
-    p.fSizeMidPercent = Lerp(e.m_fSizeMidPercentMin, e.m_fSizeMidPercentMax, RandomUnit());
-    p.dwColor = Color4fToARGB(Modulate(e.m_vColorLine.GetValue(0.0f), m_Color));
-    p.fAge = 0.0f;
-    p.fDuration = Lerp(p.nState == EPS_WAITING ? e.m_vBornWaiting : e.m_vLifeTime, RandomUnit());
+    BornKeys(p, e.m_vMass, e.m_vViscosity, {e.m_fStartSizeMin, e.m_fStartSizeMax},
+             {e.m_fMidSizeMin, e.m_fMidSizeMax}, {e.m_fEndSizeMin, e.m_fEndSizeMax},
+             {e.m_fSizeMidPercentMin, e.m_fSizeMidPercentMax});
+    BornLife(p, e.m_vColorLine.GetValue(0.0f), e.m_vBornWaiting, e.m_vLifeTime);
 }
 
 bool CExtParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {

@@ -113,38 +113,13 @@ bool CGeneralPSEmitter::Load(CGFile& file) {
 constinit const CGParamRow CGeneralParticleSystem::s_generalRows[] = {
     ParamSection(u"GeneralParticleSystem"),
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
-    ParamRow(u"m_nTilesCount", EPT_INT, u"Tiles Count")
-        .Member<&CGeneralParticleSystem::m_nTilesCount>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGeneralParticleSystem*>(self)->m_nTilesCount = *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
-    ParamRow(u"m_nTilesW", EPT_INT, u"Tiles W")
-        .Member<&CGeneralParticleSystem::m_nTilesW>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGeneralParticleSystem*>(self)->m_nTilesW = *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
-    ParamRow(u"m_nTilesH", EPT_INT, u"Tiles H")
-        .Member<&CGeneralParticleSystem::m_nTilesH>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGeneralParticleSystem*>(self)->m_nTilesH = *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
+    TileRow<&CGeneralParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
+    TileRow<&CGeneralParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
+    TileRow<&CGeneralParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"GeneralParticleSystem_emitter"),
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
-        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),
-    ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<int32_t*>(out) =
-                static_cast<CGeneralParticleSystem*>(self)->Emitter().m_nParticlesCount;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGeneralParticleSystem*>(self)->Emitter().m_nParticlesCount =
-                *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
+    ResetCommandRow(),
+    ParticleCountRow<CGeneralParticleSystem>(),
     EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
     EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
     EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
@@ -184,12 +159,10 @@ void CGeneralParticleSystem::BornParticle(CGeneralParticle& p) {
     const float accelSpread = Symmetric();
     p.fSizeAccel = (e.m_fInitSizeAccel + e.m_fInitSizeAccelDisp * accelSpread) * RandomUnit();
     p.fSizeSign = 1.0f;
-    p.fSize = Lerp(e.m_fStartSize, RandomUnit());
+    p.fSize = Draw(e.m_fStartSize);
     p.fMinSize = p.fSize;
-    p.fMaxSize = Lerp(e.m_fMaxSize, RandomUnit());
-    p.dwColor = Color4fToARGB(Modulate(e.m_vColorStart, m_Color));
-    p.fAge = 0.0f;
-    p.fDuration = Lerp(p.nState == EPS_WAITING ? e.m_fBornWaiting : e.m_fLifeTime, RandomUnit());
+    p.fMaxSize = Draw(e.m_fMaxSize);
+    BornLife(p, e.m_vColorStart, e.m_fBornWaiting, e.m_fLifeTime);
 }
 
 bool CGeneralParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {

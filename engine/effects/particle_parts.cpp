@@ -29,6 +29,9 @@ float Lerp(float min, float max, float u) {
 float Lerp(const CGFloatRange& range, float u) {
     return Lerp(range.fMin, range.fMax, u);
 }
+float Draw(const CGFloatRange& range) {
+    return Lerp(range, RandomUnit());
+}
 float Symmetric() {
     return 2.0f * RandomUnit() - 1.0f;
 }

@@ -28,6 +28,8 @@ namespace ps_parts {
 
 float Lerp(float min, float max, float u);
 float Lerp(const CGFloatRange& range, float u);
+// A draw in the range.
+float Draw(const CGFloatRange& range);
 // A draw in [-1, 1).
 float Symmetric();
 CGColor Modulate(const CGColor& a, const CGColor& b);

@@ -50,16 +50,46 @@ void MakeTransform(CGMatrix& out, const CGVec3& pos, const CGVec3& scale, float 
     BuildPosScaleAngleMatrix(out, pos, scale, angle);
 }
 
-// An optional owned object switched on (created empty when missing) or off (emptied, released).
-template <class T, auto Empty>
-bool SwitchOwned(TRefPtr<T>& slot, const void* value) {
-    if (*static_cast<const bool*>(value)) {
-        if (!slot) slot = TRefPtr<T>::Adopt(new T);
-    } else if (slot) {
-        (slot.Get()->*Empty)();
-        slot.Reset();
-    }
-    return true;
+// An optional owned object: the owner's slot that holds it.
+template <class M>
+struct SOwnedSlot;
+template <class Owner, class T>
+struct SOwnedSlot<TRefPtr<T> Owner::*> {
+    using OwnerType = Owner;
+    using Type = T;
+};
+template <auto Slot>
+auto& OwnedSlot(CEditParams* self) {
+    return static_cast<typename SOwnedSlot<decltype(Slot)>::OwnerType*>(self)->*Slot;
+}
+
+// The switch of an optional owned object: on creates it empty when missing, off empties it
+// (`Empty`) and releases it.
+template <auto Slot, auto Empty>
+constexpr CGParamRow OwnedSwitchRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_BOOL, caption)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<bool*>(out) = static_cast<bool>(OwnedSlot<Slot>(self));
+        })
+        .Set([](CEditParams* self, const void* value) -> bool {
+            auto& slot = OwnedSlot<Slot>(self);
+            using T = typename SOwnedSlot<decltype(Slot)>::Type;
+            if (*static_cast<const bool*>(value)) {
+                if (!slot) slot = TRefPtr<T>::Adopt(new T);
+            } else if (slot) {
+                (slot.Get()->*Empty)();
+                slot.Reset();
+            }
+            return true;
+        });
+}
+
+// The optional owned object itself (null while switched off).
+template <auto Slot>
+constexpr CGParamRow OwnedObjectRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_OBJECT, caption).Get([](CEditParams* self, void* out) {
+        *static_cast<CEditParams**>(out) = OwnedSlot<Slot>(self).Get();
+    });
 }
 
 } // namespace
@@ -121,17 +151,9 @@ constinit const CGParamRow CGSpriteAnimFrame::s_paramRows[] = {
             return true;
         }),
     ParamRow(u"m_vMarkerPos", EPT_VEC3, u"Marker Pos").Member<&CGSpriteAnimFrame::m_vMarkerPos>(),
-    ParamRow(u"m_arrSndCmdEnable", EPT_BOOL, u"Enable Sound Cmd")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGSpriteAnimFrame*>(self)->m_arrSndCmd);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            return SwitchOwned<CGSndCmdArray, &CGSndCmdArray::Clear>(
-                static_cast<CGSpriteAnimFrame*>(self)->m_arrSndCmd, value);
-        }),
-    ParamRow(u"m_arrSndCmd", EPT_OBJECT, u"Sound Cmd").Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = static_cast<CGSpriteAnimFrame*>(self)->m_arrSndCmd.Get();
-    }),
+    OwnedSwitchRow<&CGSpriteAnimFrame::m_arrSndCmd, &CGSndCmdArray::Clear>(u"m_arrSndCmdEnable",
+                                                                           u"Enable Sound Cmd"),
+    OwnedObjectRow<&CGSpriteAnimFrame::m_arrSndCmd>(u"m_arrSndCmd", u"Sound Cmd"),
     ParamSectionEnd(u"__Sprite Animation"),
 };
 constinit const CGParamTable CGSpriteAnimFrame::s_paramTable = ParamTable(s_paramRows, nullptr);
@@ -188,18 +210,9 @@ constinit const CGParamRow CGSpriteAnimation::s_paramRows[] = {
     ParamSection(u"Sprite Animation"),
     ParamRow(u"m_strID", EPT_STRING, u"Animation ID").Member<&CGSpriteAnimation::m_strID>(),
     ParamRow(u"m_arrGeometry", EPT_ARRAY, u"Geometryes Palette").Editor(u"Array_Geometries"),
-    ParamRow(u"m_pArrSndPalette_ENABLE", EPT_BOOL, u"Sound Pallete Enable")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) =
-                static_cast<bool>(static_cast<CGSpriteAnimation*>(self)->m_pArrSndPalette);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            return SwitchOwned<CGSoundPalette, &CGSoundPalette::CleanUp>(
-                static_cast<CGSpriteAnimation*>(self)->m_pArrSndPalette, value);
-        }),
-    ParamRow(u"m_pArrSndPalette", EPT_OBJECT, u"Sound Pallete").Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = static_cast<CGSpriteAnimation*>(self)->m_pArrSndPalette.Get();
-    }),
+    OwnedSwitchRow<&CGSpriteAnimation::m_pArrSndPalette, &CGSoundPalette::CleanUp>(u"m_pArrSndPalette_ENABLE",
+                                                                                   u"Sound Pallete Enable"),
+    OwnedObjectRow<&CGSpriteAnimation::m_pArrSndPalette>(u"m_pArrSndPalette", u"Sound Pallete"),
     ParamSectionEnd(u"__Sprite Animation"),
 };
 constinit const CGParamTable CGSpriteAnimation::s_paramTable = ParamTable(s_paramRows, nullptr);

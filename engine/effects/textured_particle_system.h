@@ -53,6 +53,42 @@ protected:
     // Base part, look and a clone of the material into a new system of the same kind.
     void CopyLookTo(CTexturedParticleSystem& copy) const;
     void DrawTile(float& u0, float& u1, float& v0, float& v1) const;
+    // Property rows of every kind's table. A tile count (`M`: m_nTilesCount, m_nTilesW or
+    // m_nTilesH), a change of which resets the system.
+    template <int32_t CTexturedParticleSystem::*M>
+    static constexpr CGParamRow TileRow(const char16_t* name, const char16_t* caption) {
+        return ParamRow(name, EPT_INT, caption)
+            .Member<M>()
+            .Set([](CEditParams* self, const void* value) -> bool {
+                static_cast<CTexturedParticleSystem*>(self)->*M = *static_cast<const int32_t*>(value);
+                return ResetRow(self, nullptr);
+            });
+    }
+    // The command that resets the system (the first row of every kind's emitter section).
+    static constexpr CGParamRow ResetCommandRow() {
+        return ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
+            .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); });
+    }
+    // The particle count of kind `C`'s emitter, a change of which resets the system.
+    template <class C>
+    static constexpr CGParamRow ParticleCountRow() {
+        return ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
+            .Get([](CEditParams* self, void* out) {
+                *static_cast<int32_t*>(out) = static_cast<C*>(self)->Emitter().m_nParticlesCount;
+            })
+            .Set([](CEditParams* self, const void* value) -> bool {
+                static_cast<C*>(self)->Emitter().m_nParticlesCount = *static_cast<const int32_t*>(value);
+                return ResetRow(self, nullptr);
+            });
+    }
+    // The end of every birth: the start colour under the system's colour, age 0 and a duration
+    // drawn from the waiting range while the particle waits, else from the life range.
+    template <class P>
+    void BornLife(P& p, const CGColor& start, const CGFloatRange& waiting, const CGFloatRange& life) const {
+        p.dwColor = Color4fToARGB(ps_parts::Modulate(start, m_Color));
+        p.fAge = 0.0f;
+        p.fDuration = ps_parts::Draw(p.nState == EPS_WAITING ? waiting : life);
+    }
 
     // Reset: `count` records (at most 65536), every one waiting with no life cycles and a fresh
     // birth draw, then the base's reset.

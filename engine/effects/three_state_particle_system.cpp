@@ -1,7 +1,6 @@
 #include "engine/effects/three_state_particle_system.h"
 
 #include "engine/core/engine_log.h"
-#include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_parts.h"
 #include "engine/render/exp_material.h"
@@ -123,34 +122,17 @@ bool C3StatePSEmitter::Load(CGFile& file) {
             static_cast<C3StateParticleSystem*>(self)->Emitter().member = clamp;                             \
             return true;                                                                                     \
         })
-#define RESET_INT_ROW(member, caption)                                                                       \
-    ParamRow(u## #member, EPT_INT, caption)                                                                  \
-        .Member<&C3StateParticleSystem::member>()                                                            \
-        .Set([](CEditParams* self, const void* value) -> bool {                                              \
-            static_cast<C3StateParticleSystem*>(self)->member = *static_cast<const int32_t*>(value);         \
-            return ResetRow(self, nullptr);                                                                  \
-        })
 
 constinit const CGParamRow C3StateParticleSystem::s_3StateRows[] = {
     ParamSection(u"3StateParticleSystem"),
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
-    RESET_INT_ROW(m_nTilesCount, u"Tiles Count"),
-    RESET_INT_ROW(m_nTilesW, u"Tiles W"),
-    RESET_INT_ROW(m_nTilesH, u"Tiles H"),
+    TileRow<&C3StateParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
+    TileRow<&C3StateParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
+    TileRow<&C3StateParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"3StateParticleSystem_emitter"),
-    ParamRow(u"btnResetSystem", EPT_COMMAND, u"Reset system")
-        .Set([](CEditParams* self, const void* v) -> bool { return !ResetRow(self, v); }),
-    ParamRow(u"m_nParticlesCount", EPT_INT, u"Particles Count")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<int32_t*>(out) =
-                static_cast<C3StateParticleSystem*>(self)->Emitter().m_nParticlesCount;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<C3StateParticleSystem*>(self)->Emitter().m_nParticlesCount =
-                *static_cast<const int32_t*>(value);
-            return ResetRow(self, nullptr);
-        }),
+    ResetCommandRow(),
+    ParticleCountRow<C3StateParticleSystem>(),
     EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
     EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
     EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
@@ -175,7 +157,6 @@ constinit const CGParamTable C3StateParticleSystem::s_3StateTable =
 
 #undef EMITTER_ROW
 #undef EMITTER_CLAMPED_ROW
-#undef RESET_INT_ROW
 
 C3StateParticleSystem::C3StateParticleSystem(CGERenderer* renderer)
     : TParticleKind(EPST_3STATE, renderer, 2, true) {}
@@ -189,17 +170,21 @@ void C3StateParticleSystem::BornParticle(C3StateParticle& p) {
     DrawTile(p.fU0, p.fU1, p.fV0, p.fV1);
     BornMotion(*this, e, p.vPos, p.vVelocity, p.vAccel);
     BornSpin(e.m_fInitAngelVelocity, e.m_blAngelVelocityOneDirection, p.fAngle, p.fAngleVelocity);
-    p.fMass = Lerp(e.m_fMass, RandomUnit());
-    p.fViscosity = Lerp(e.m_fViscosity, RandomUnit());
-    p.fStartSize = Lerp(e.m_fStartSize, RandomUnit());
+    BornKeys(p, e.m_fMass, e.m_fViscosity, e.m_fStartSize, e.m_fMidSize, e.m_fEndSize, e.m_fSizeMidPercent);
+    p.fColorMidPercent = Draw(e.m_fColorMidPercent);
+    BornLife(p, e.m_vColorStart, e.m_fBornWaiting, e.m_fLifeTime);
+}
+
+void BornKeys(CKeyedParticle& p, const CGFloatRange& mass, const CGFloatRange& viscosity,
+              const CGFloatRange& start, const CGFloatRange& middle, const CGFloatRange& end,
+              const CGFloatRange& midPoint) {
+    p.fMass = Draw(mass);
+    p.fViscosity = Draw(viscosity);
+    p.fStartSize = Draw(start);
     p.fSize = p.fStartSize;
-    p.fMidSize = Lerp(e.m_fMidSize, RandomUnit());
-    p.fEndSize = Lerp(e.m_fEndSize, RandomUnit());
-    p.fSizeMidPercent = Lerp(e.m_fSizeMidPercent, RandomUnit());
-    p.fColorMidPercent = Lerp(e.m_fColorMidPercent, RandomUnit());
-    p.dwColor = Color4fToARGB(Modulate(e.m_vColorStart, m_Color));
-    p.fAge = 0.0f;
-    p.fDuration = Lerp(p.nState == EPS_WAITING ? e.m_fBornWaiting : e.m_fLifeTime, RandomUnit());
+    p.fMidSize = Draw(middle);
+    p.fEndSize = Draw(end);
+    p.fSizeMidPercent = Draw(midPoint);
 }
 
 bool C3StateParticleSystem::Update(float dt, ParticleEventCallback callback, void* userData) {

@@ -54,6 +54,12 @@ struct CKeyedParticle {
     uint32_t dwColor;
 };
 
+// The draws of a keyed particle after its spin: mass, viscosity, the start size (its size), the
+// middle and end sizes and the size's middle point.
+void BornKeys(CKeyedParticle& p, const CGFloatRange& mass, const CGFloatRange& viscosity,
+              const CGFloatRange& start, const CGFloatRange& middle, const CGFloatRange& end,
+              const CGFloatRange& midPoint);
+
 struct C3StateParticle : CKeyedParticle {
     float fColorMidPercent;
     float fU0, fU1, fV0, fV1;

@@ -67,10 +67,7 @@ void CGMoviePSAnimController::AddKey(float keyTime, int32_t command) {
 
 bool CGMoviePSAnimController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const float before = m_fElapsedTime;
-    AdvanceTime(timeStep);
-    if (m_fLocalTime < m_fStartDelay || before >= m_fActionTime) return true;
+    if (!StepKeyed(timeStep)) return true;
     const TRefPtr<CGMoviePSAnimController> self(this);
     for (uint32_t i = 0; i < m_arrPoints.GetCount(); ++i) {
         CGMPSAnimKey* key = m_arrPoints.GetAt(i);

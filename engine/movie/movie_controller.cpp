@@ -168,6 +168,29 @@ bool CGMovieParamController::IsActing(float elapsedBefore) const {
     return m_fActionTime != 0.0f && m_fLocalTime >= m_fStartDelay && elapsedBefore < m_fActionTime;
 }
 
+bool CGMovieParamController::StepActing(float dt) {
+    if (m_fActionTime == 0.0f) return false;
+    const float before = m_fElapsedTime;
+    AdvanceTime(dt);
+    return IsActing(before);
+}
+
+bool CGMovieParamController::StepKeyed(float dt) {
+    if (m_fActionTime == 0.0f) return false;
+    const float before = m_fElapsedTime;
+    AdvanceTime(dt);
+    return !(m_fLocalTime < m_fStartDelay || before >= m_fActionTime);
+}
+
+bool CGMovieParamController::StepInterval(float dt, float& x) {
+    if (m_fActionTime == 0.0f) return false;
+    m_fLocalTime += dt;
+    if (m_fLocalTime < m_fStartDelay) return false;
+    x = (m_fLocalTime - m_fStartDelay) / m_fActionTime;
+    if (x > 1.0f) x = 1.0f;
+    return true;
+}
+
 void CGMovieParamController::WriteFloat(float value) {
     CEditParamValue v;
     v.m_fValue = value;

@@ -95,6 +95,16 @@ protected:
     // The activity rule of the kinds that use AdvanceTime: the local time has reached the delay and
     // the elapsed time before the step was below the action time (an action time of 0 never acts).
     bool IsActing(float elapsedBefore) const;
+    // One step of the kinds that use AdvanceTime: the clock advanced (not for an action time of 0),
+    // then whether the kind acts now.
+    bool StepActing(float dt);
+    // The same step for the keyed kinds, which stand still only while the local time is short of
+    // the delay or once the elapsed time before the step has reached the action time (a time that
+    // is not a number stops neither).
+    bool StepKeyed(float dt);
+    // One step of the interval kinds: the local time advanced (not for an action time of 0); once
+    // the delay is reached, true with the part of the action time passed (at most 1) in `x`.
+    bool StepInterval(float dt, float& x);
     // Writes the value into every bound target (code 4 / code 7 records for SetParam).
     void WriteFloat(float value);
     void WriteVec3(const CGVec3& value);

@@ -90,11 +90,8 @@ void CGMovieIntervalFloatParamController::ResetControllers() {
 
 bool CGMovieIntervalFloatParamController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    m_fLocalTime += timeStep;
-    if (m_fLocalTime < m_fStartDelay) return true;
-    float x = (m_fLocalTime - m_fStartDelay) / m_fActionTime;
-    if (x > 1.0f) x = 1.0f;
+    float x = 0.0f;
+    if (!StepInterval(timeStep, x)) return true;
     m_fCurrent = (m_fEndValue - m_fStartValue) * x + m_fStartValue;
     WriteFloat(m_fCurrent);
     return true;
@@ -127,11 +124,8 @@ void CGMovieLinePathController::ResetControllers() {
 
 bool CGMovieLinePathController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    m_fLocalTime += timeStep;
-    if (m_fLocalTime < m_fStartDelay) return true;
-    float x = (m_fLocalTime - m_fStartDelay) / m_fActionTime;
-    if (x > 1.0f) x = 1.0f;
+    float x = 0.0f;
+    if (!StepInterval(timeStep, x)) return true;
     m_vCurrent.x = m_vStartPos.x + (m_vEndPos.x - m_vStartPos.x) * x;
     m_vCurrent.y = m_vStartPos.y + (m_vEndPos.y - m_vStartPos.y) * x;
     m_vCurrent.z = m_vStartPos.z + (m_vEndPos.z - m_vStartPos.z) * x;
@@ -204,10 +198,7 @@ bool CGMovieSndController::Load(CGFile& file) {
 
 bool CGMovieAlphaTimeController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const float before = m_fElapsedTime;
-    const float elapsed = AdvanceTime(timeStep);
-    if (IsActing(before)) WriteFloat(m_fAlpha * elapsed);
+    if (StepActing(timeStep)) WriteFloat(m_fAlpha * m_fElapsedTime);
     return true;
 }
 
@@ -255,10 +246,7 @@ float CGMovieFloatFuncController::Evaluate() const {
 
 bool CGMovieFloatFuncController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const float before = m_fElapsedTime;
-    AdvanceTime(timeStep);
-    if (IsActing(before)) WriteFloat(Evaluate());
+    if (StepActing(timeStep)) WriteFloat(Evaluate());
     return true;
 }
 
@@ -295,10 +283,7 @@ bool CGMovieFloatFuncController::Load(CGFile& file) {
 
 bool CGMovieVectorComposerController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const float before = m_fElapsedTime;
-    AdvanceTime(timeStep);
-    if (IsActing(before)) WriteVec3(m_vValue);
+    if (StepActing(timeStep)) WriteVec3(m_vValue);
     return true;
 }
 

@@ -40,6 +40,23 @@ bool SegmentKeys(const CGMovieKeyTrackController& track, T (*payload)(CGMovieTra
     return true;
 }
 
+// A new key's value: the first bound target's current value of the type, read through its
+// storage or else asked by name; untouched when there is no target or it answers another type.
+template <class T>
+void ReadBoundValue(const CGControllerBinding* link, int32_t type, T CEditParamValue::*field, T& out) {
+    if (!link || !link->m_pObject) return;
+    if (link->m_pParam) {
+        out = *static_cast<const T*>(link->m_pParam);
+        return;
+    }
+    CEditParamValue v;
+    v.m_nType = type;
+    const TRefPtr<CGControlable> target(link->m_pObject);
+    CGString name;
+    name.Assign(link->m_strParamName);
+    if (target->GetParam(name.GetText(), v) && v.m_nType == type) out = v.*field;
+}
+
 CGVec3 VecPayload(CGMovieTrackKey& key) {
     return static_cast<CGMovieVectorSplineController::CGMVSplineKey&>(key).m_vPos;
 }
@@ -178,6 +195,15 @@ float CGMovieKeyTrackController::WindowFraction(float t) const {
     const float f = (t - m_fWindowStart) / m_fWindowDuration;
     if (!std::isfinite(f) || f > 1.0f) return 1.0f;
     return f < 0.0f ? 0.0f : f;
+}
+
+bool CGMovieKeyTrackController::StepWindow(float dt, bool byLocalTime, float& f) {
+    if (m_nWindowIndex < 0 || m_nWindowIndex > LastSegmentStart()) return false;
+    if (!StepKeyed(dt)) return false;
+    const float t = byLocalTime ? m_fLocalTime : m_fElapsedTime;
+    if (!FindWindow(t)) return false;
+    f = WindowFraction(t);
+    return true;
 }
 
 void CGMovieKeyTrackController::RewindTrack() {
@@ -344,9 +370,7 @@ const char16_t* CGMovieViewportController::CGMVPSplineKey::GetDisplayText() {
 }
 
 CEditParams* CGMovieViewportController::CGMVPSplineKey::Clone() {
-    auto* key = new CGMVPSplineKey();
-    key->m_fStartTime = m_fStartTime;
-    key->m_fKeyTime = m_fKeyTime;
+    auto* key = CloneTimes(new CGMVPSplineKey());
     if (m_pVP) key->m_pVP->CopyCamera(*m_pVP);
     return key;
 }
@@ -392,15 +416,8 @@ bool CGMovieViewportController::LoadKeyPayload(CGFile& file, CGMovieTrackKey& ke
 
 bool CGMovieViewportController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const int32_t last = LastSegmentStart();
-    if (m_nWindowIndex < 0 || m_nWindowIndex > last) return true;
-    const float before = m_fElapsedTime;
-    AdvanceTime(timeStep);
-    if (m_fLocalTime < m_fStartDelay || before >= m_fActionTime) return true;
-    const float t = m_fLocalTime;
-    if (!FindWindow(t)) return true;
-    const float f = WindowFraction(t);
+    float f = 0.0f;
+    if (!StepWindow(timeStep, true, f)) return true;
     if (m_pCurrent && m_nSplineType >= 0 && m_nSplineType <= 3) {
         CGMovieViewport* k[5] = {};
         const int32_t n = KeysPerSegment();
@@ -451,9 +468,7 @@ const char16_t* CGMovieVectorSplineController::CGMVSplineKey::GetDisplayText() {
 }
 
 CEditParams* CGMovieVectorSplineController::CGMVSplineKey::Clone() {
-    auto* key = new CGMVSplineKey();
-    key->m_fStartTime = m_fStartTime;
-    key->m_fKeyTime = m_fKeyTime;
+    auto* key = CloneTimes(new CGMVSplineKey());
     key->m_vPos = m_vPos;
     return key;
 }
@@ -473,19 +488,8 @@ void CGMovieVectorSplineController::CopyKey(CGMovieTrackKey& dst, CGMovieTrackKe
 }
 
 void CGMovieVectorSplineController::PrepareNewKey(CGMovieTrackKey& key) {
-    const CGControllerBinding* link = GetBoundParamEntry(0);
-    if (!link || !link->m_pObject) return;
-    auto& point = static_cast<CGMVSplineKey&>(key).m_vPos;
-    if (link->m_pParam) {
-        point = *static_cast<const CGVec3*>(link->m_pParam);
-        return;
-    }
-    CEditParamValue v;
-    v.m_nType = EPT_VEC3;
-    const TRefPtr<CGControlable> target(link->m_pObject);
-    CGString name;
-    name.Assign(link->m_strParamName);
-    if (target->GetParam(name.GetText(), v) && v.m_nType == EPT_VEC3) point = v.m_v3Value;
+    ReadBoundValue(GetBoundParamEntry(0), EPT_VEC3, &CEditParamValue::m_v3Value,
+                   static_cast<CGMVSplineKey&>(key).m_vPos);
 }
 
 bool CGMovieVectorSplineController::SaveKeyPayload(CGFile& file, CGMovieTrackKey& key) {
@@ -502,14 +506,8 @@ bool CGMovieVectorSplineController::LoadKeyPayload(CGFile& file, CGMovieTrackKey
 
 bool CGMovieVectorSplineController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const int32_t last = LastSegmentStart();
-    if (m_nWindowIndex < 0 || m_nWindowIndex > last) return true;
-    const float before = m_fElapsedTime;
-    const float t = AdvanceTime(timeStep);
-    if (m_fLocalTime < m_fStartDelay || before >= m_fActionTime) return true;
-    if (!FindWindow(t)) return true;
-    const float f = WindowFraction(t);
+    float f = 0.0f;
+    if (!StepWindow(timeStep, false, f)) return true;
     CGVec3 k[5];
     CGVec3 value;
     if (SegmentKeys<CGVec3, CGMVSplineKey>(*this, &VecPayload, k))
@@ -540,9 +538,7 @@ const char16_t* CGMovieFloatSplineController::CGMFSplineKey::GetDisplayText() {
 }
 
 CEditParams* CGMovieFloatSplineController::CGMFSplineKey::Clone() {
-    auto* key = new CGMFSplineKey();
-    key->m_fStartTime = m_fStartTime;
-    key->m_fKeyTime = m_fKeyTime;
+    auto* key = CloneTimes(new CGMFSplineKey());
     key->m_fValue = m_fValue;
     return key;
 }
@@ -587,19 +583,8 @@ void CGMovieFloatSplineController::CopyKey(CGMovieTrackKey& dst, CGMovieTrackKey
 }
 
 void CGMovieFloatSplineController::PrepareNewKey(CGMovieTrackKey& key) {
-    const CGControllerBinding* link = GetBoundParamEntry(0);
-    if (!link || !link->m_pObject) return;
-    float& value = static_cast<CGMFSplineKey&>(key).m_fValue;
-    if (link->m_pParam) {
-        value = *static_cast<const float*>(link->m_pParam);
-        return;
-    }
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    const TRefPtr<CGControlable> target(link->m_pObject);
-    CGString name;
-    name.Assign(link->m_strParamName);
-    if (target->GetParam(name.GetText(), v) && v.m_nType == EPT_FLOAT) value = v.m_fValue;
+    ReadBoundValue(GetBoundParamEntry(0), EPT_FLOAT, &CEditParamValue::m_fValue,
+                   static_cast<CGMFSplineKey&>(key).m_fValue);
 }
 
 bool CGMovieFloatSplineController::SaveKeyPayload(CGFile& file, CGMovieTrackKey& key) {
@@ -616,14 +601,8 @@ bool CGMovieFloatSplineController::LoadKeyPayload(CGFile& file, CGMovieTrackKey&
 
 bool CGMovieFloatSplineController::UpdateControl(int32_t updateId, float timeStep) {
     if (!CGMovieParamController::UpdateControl(updateId, timeStep)) return false;
-    if (m_fActionTime == 0.0f) return true;
-    const int32_t last = LastSegmentStart();
-    if (m_nWindowIndex < 0 || m_nWindowIndex > last) return true;
-    const float before = m_fElapsedTime;
-    const float t = AdvanceTime(timeStep);
-    if (m_fLocalTime < m_fStartDelay || before >= m_fActionTime) return true;
-    if (!FindWindow(t)) return true;
-    const float f = WindowFraction(t);
+    float f = 0.0f;
+    if (!StepWindow(timeStep, false, f)) return true;
     float k[5] = {};
     float value = 0.0f;
     if (m_nSplineType >= 0 && m_nSplineType <= 3 &&

@@ -37,6 +37,13 @@ public:
 
 protected:
     ~CGMovieTrackKey() override = default;
+    // `copy` (a new key of the kind) given this key's times: the start of the kinds' Clone.
+    template <class K>
+    K* CloneTimes(K* copy) const {
+        copy->m_fStartTime = m_fStartTime;
+        copy->m_fKeyTime = m_fKeyTime;
+        return copy;
+    }
 };
 
 class CGMovieKeyTrackController : public CGMovieParamController {
@@ -96,6 +103,10 @@ protected:
     bool FindWindow(float t);
     // Where t lies in the window, 0..1 (1 for a window of no length).
     float WindowFraction(float t) const;
+    // One step of the track: nothing while the window is out of range, else the clock's step
+    // (StepKeyed) and the window of the time (the local time when `byLocalTime`, else the elapsed
+    // time); true with the place in the window in `f` when a value is due.
+    bool StepWindow(float dt, bool byLocalTime, float& f);
     // The clock and window back to the start, the key times recomputed (the resets of the kinds).
     void RewindTrack();
 
