@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -129,11 +130,7 @@ bool CGActiveRectLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGActiveRectLevelObject::LoadState");
     ReadOwnPart(r);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGActiveRectLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGActiveRectLevelObject::LoadState", 1);
     return r.Ok();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/objects/object_list_sort.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -508,11 +509,7 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
     NoteNameChange();
     m_blRemoveIfDeadChilds = r.ReadBool8();
     const int32_t count = r.ReadCount(4);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGContainerLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGContainerLevelObject::LoadState", 1);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto child =
             TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));

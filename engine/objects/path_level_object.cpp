@@ -10,6 +10,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
@@ -655,20 +656,11 @@ bool CGPathLevelObject::SaveState(CGFile* main, CGFile* second) {
     for (uint32_t i = 0; i < m_arrHandlers.GetCount() && w.Ok(); ++i)
         if (!m_arrHandlers.GetAt(i)->Save(*main)) w.Fail(u"event handler");
     w.WriteInt32(static_cast<int32_t>(m_arrObjects.GetCount()));
-    const bool withSecond = second && second->IsOpen();
-    if (w.Ok() && withSecond) {
-        CGRecordWriter s(*second, u"CGPathLevelObject::SaveState");
-        s.WriteInt32(kPathVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGPathLevelObject::SaveState", {kPathVersion});
     for (uint32_t i = 0; i < m_arrObjects.GetCount() && w.Ok(); ++i) {
         CGPathControlledObjectData* record = m_arrObjects.GetAt(i);
         WriteRecordFields(w, record);
-        if (w.Ok() && withSecond) {
-            CGRecordWriter s(*second, u"CGPathLevelObject::SaveState");
-            s.WriteInt32(kElementVersion);
-            if (!s.Ok()) w.Fail(u"second stream");
-        }
+        WriteSecondHeader(w, second, u"CGPathLevelObject::SaveState", {kElementVersion});
         if (record->m_pLO && w.Ok() && !record->m_pLO->SaveState(main, second)) w.Fail(u"object state");
     }
     return w.Ok();
@@ -687,11 +679,7 @@ bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
     ReadHandlers(r, *main);
     const int32_t count = r.ReadListCount(kMinObjectRecordBytes);
     const bool withSecond = second && second->IsOpen();
-    if (r.Ok() && withSecond) {
-        CGRecordReader s(*second, u"CGPathLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGPathLevelObject::LoadState", 1);
     ReleaseObjects();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
@@ -701,11 +689,7 @@ bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
         record->m_fTimeFactor = r.ReadFloat();
         record->m_fDelay = r.ReadFloat();
         const bool present = r.ReadBool32();
-        if (r.Ok() && withSecond) {
-            CGRecordReader s(*second, u"CGPathLevelObject::LoadState");
-            s.ReadInt32();
-            if (!s.Ok()) r.Fail(u"second stream");
-        }
+        SkipSecondHeader(r, second, u"CGPathLevelObject::LoadState", 1);
         const auto object = TRefPtr<CGLevelObject>::Adopt(
             present && r.Ok() ? ReadObjectStateFromFile(main, second, renderer, sound, flag) : nullptr);
         TakeRecord(r, record, present, object, u"object state");
