@@ -41,10 +41,7 @@ void CGActiveRectLevelObject::CleanUp() {
 }
 
 void CGActiveRectLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 CGActiveRectLevelObject* CGActiveRectLevelObject::Clone() {

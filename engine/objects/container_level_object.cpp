@@ -18,6 +18,12 @@ constexpr int32_t kContainerVersion = 3;
 
 } // namespace
 
+bool CReadDepthGuard::TooDeep(const char16_t* method, const char16_t* what) const {
+    if (!TooDeep()) return false;
+    CoreLogFailure(method, what);
+    return true;
+}
+
 CGContainerLevelObject::CGContainerLevelObject() {
     m_nCLSID = EGLevObjCLSID_Container;
     m_strID.Assign(u"cont_");
@@ -294,10 +300,7 @@ void CGContainerLevelObject::BuildWorldMatrix(CGMatrix& out) {
 }
 
 void CGContainerLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 void CGContainerLevelObject::GetWorldTransform(CGMatrix& out) {
@@ -441,10 +444,7 @@ bool CGContainerLevelObject::Save(CGFile& file) {
 
 bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGContainerLevelObject::Load", u"containers nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGContainerLevelObject::Load", u"containers nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGContainerLevelObject::Load");
     const int32_t version = r.ReadVersion(kContainerVersion);
@@ -495,10 +495,7 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                        CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGContainerLevelObject::LoadState", u"containers nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGContainerLevelObject::LoadState", u"containers nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGContainerLevelObject::LoadState");
     r.ReadVersion(1);

@@ -2,7 +2,6 @@
 #include "engine/objects/counter_level_object.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/core_log.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
@@ -343,10 +342,7 @@ bool CGCounterLevelObject::Save(CGFile& file) {
 
 bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGCounterLevelObject::Load", u"counters nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGCounterLevelObject::Load", u"counters nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGCounterLevelObject::Load");
     const int32_t version = r.ReadVersion(kCounterVersion);
@@ -426,10 +422,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                      int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGCounterLevelObject::LoadState", u"counters nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGCounterLevelObject::LoadState", u"counters nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGCounterLevelObject::LoadState");
     r.ReadVersion(kCounterVersion);

@@ -2,7 +2,6 @@
 #include "engine/objects/path_level_object.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/core_log.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/core/scalar_function.h"
@@ -618,10 +617,7 @@ bool CGPathLevelObject::Save(CGFile& file) {
 
 bool CGPathLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGPathLevelObject::Load", u"object records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGPathLevelObject::Load", u"object records nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGPathLevelObject::Load");
     ReadHead(r, file);
@@ -669,10 +665,7 @@ bool CGPathLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                   int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGPathLevelObject::LoadState", u"object records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGPathLevelObject::LoadState", u"object records nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGPathLevelObject::LoadState");
     ReadHead(r, *main);

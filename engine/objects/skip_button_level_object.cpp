@@ -155,10 +155,7 @@ int32_t CGSkipButtonLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- Placing, hits and bounds ----
 
 void CGSkipButtonLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 bool CGSkipButtonLevelObject::HitTest(float x, float y, float* depth) {
