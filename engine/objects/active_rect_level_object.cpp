@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -40,10 +41,7 @@ void CGActiveRectLevelObject::CleanUp() {
 }
 
 void CGActiveRectLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 CGActiveRectLevelObject* CGActiveRectLevelObject::Clone() {
@@ -129,11 +127,7 @@ bool CGActiveRectLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGActiveRectLevelObject::LoadState");
     ReadOwnPart(r);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGActiveRectLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGActiveRectLevelObject::LoadState", 1);
     return r.Ok();
 }
 

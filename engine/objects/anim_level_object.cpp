@@ -9,6 +9,8 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/objects/frame_variable.h"
+#include "engine/objects/held_part_record.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
@@ -310,8 +312,8 @@ bool CGAnimLevelObject::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGAnimLevelObject::Save");
     w.WriteInt32(kAnimVersion);
     WriteFields(w);
-    if (w.Ok() && m_pAnim && !SaveSpriteAnimation(file, m_pAnim)) w.Fail(u"animation");
-    return w.Ok();
+    return WriteHeldPart(w, m_pAnim != nullptr, u"animation",
+                         [&] { return SaveSpriteAnimation(file, m_pAnim); });
 }
 
 bool CGAnimLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
@@ -320,16 +322,12 @@ bool CGAnimLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* 
     const int32_t version = r.ReadVersion(kAnimVersion);
     ReadFields(r, version);
     const bool present = r.ReadInt32() != 0;
-    if (!r.Ok()) return false;
-    m_pAnim = nullptr;
-    if (!present) return true;
-    m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
-    if (!LoadSpriteAnimation(m_pAnim, file, renderer, sound, flag != 0)) {
-        r.Fail(u"animation");
-        return false;
-    }
-    AfterRead();
-    return true;
+    const bool read = ReadHeldPart(r, present, m_pAnim, u"animation", [&] {
+        m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+        return LoadSpriteAnimation(m_pAnim, file, renderer, sound, flag != 0);
+    });
+    if (read && m_pAnim) AfterRead();
+    return read;
 }
 
 bool CGAnimLevelObject::SaveState(CGFile* main, CGFile* second) {
@@ -337,14 +335,9 @@ bool CGAnimLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGAnimLevelObject::SaveState");
     w.WriteInt32(kAnimStateVersion);
     WriteFields(w);
-    CGFile* data = second && second->IsOpen() ? second : nullptr;
-    if (w.Ok() && data) {
-        CGRecordWriter s(*data, u"CGAnimLevelObject::SaveState");
-        s.WriteInt32(kAnimStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
-    if (w.Ok() && m_pAnim && !SaveSpriteAnimationSplit(m_pAnim, main, data)) w.Fail(u"animation");
-    return w.Ok();
+    CGFile* data = WriteSecondHeader(w, second, u"CGAnimLevelObject::SaveState", {kAnimStateVersion});
+    return WriteHeldPart(w, m_pAnim != nullptr, u"animation",
+                         [&] { return SaveSpriteAnimationSplit(m_pAnim, main, data); });
 }
 
 bool CGAnimLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
@@ -354,22 +347,13 @@ bool CGAnimLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
     r.ReadInt32();
     ReadFields(r, kAnimVersion);
     const bool present = r.ReadInt32() != 0;
-    CGFile* data = second && second->IsOpen() ? second : nullptr;
-    if (r.Ok() && data) {
-        CGRecordReader s(*data, u"CGAnimLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
-    if (!r.Ok()) return false;
-    m_pAnim = nullptr;
-    if (!present) return true;
-    m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
-    if (!LoadSpriteAnimationSplit(main, m_pAnim, data, renderer, sound, flag != 0)) {
-        r.Fail(u"animation");
-        return false;
-    }
-    AfterRead();
-    return true;
+    CGFile* data = SkipSecondHeader(r, second, u"CGAnimLevelObject::LoadState", 1);
+    const bool read = ReadHeldPart(r, present, m_pAnim, u"animation", [&] {
+        m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+        return LoadSpriteAnimationSplit(main, m_pAnim, data, renderer, sound, flag != 0);
+    });
+    if (read && m_pAnim) AfterRead();
+    return read;
 }
 
 // ---- Properties ----

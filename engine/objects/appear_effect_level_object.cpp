@@ -6,6 +6,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_array.h"
 #include "engine/objects/object_event_lists.h"
+#include "engine/objects/second_stream_header.h"
 
 namespace DI20 {
 
@@ -120,11 +121,7 @@ bool CGAppearEffectLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
     m_arrOnAppearEvents.ReleaseAll();
     m_arrOnDisappearEvents.ReleaseAll();
     ReadOwnPart(r, *main);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGAppearEffectLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGAppearEffectLevelObject::LoadState", 1);
     return r.Ok();
 }
 

@@ -408,10 +408,7 @@ bool CGBalonMsgLevelObject::Save(CGFile& file) {
 
 bool CGBalonMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGBalonMsgLevelObject::Load", u"records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGBalonMsgLevelObject::Load", u"records nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     SetServices(renderer, sound);
     CGRecordReader r(file, u"CGBalonMsgLevelObject::Load");
@@ -446,10 +443,7 @@ bool CGBalonMsgLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGBalonMsgLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                       CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGBalonMsgLevelObject::LoadState", u"records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGBalonMsgLevelObject::LoadState", u"records nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     SetServices(renderer, sound);
     CGRecordReader r(*main, u"CGBalonMsgLevelObject::LoadState");

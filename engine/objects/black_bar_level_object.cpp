@@ -6,6 +6,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/events/event.h"
 #include "engine/events/events_rules.h"
+#include "engine/objects/second_stream_header.h"
 
 namespace DI20 {
 
@@ -77,11 +78,7 @@ bool CGSendMsgToBlackBarLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGSendMsgToBlackBarLevelObject::SaveState");
     SaveOwnFields(w, *main);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGSendMsgToBlackBarLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGSendMsgToBlackBarLevelObject::SaveState", {1});
     return w.Ok();
 }
 
@@ -90,11 +87,7 @@ bool CGSendMsgToBlackBarLevelObject::LoadState(CGFile* main, CGFile* second, CGE
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGSendMsgToBlackBarLevelObject::LoadState");
     LoadOwnFields(r, *main);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGSendMsgToBlackBarLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGSendMsgToBlackBarLevelObject::LoadState", 1);
     return r.Ok();
 }
 

@@ -108,10 +108,7 @@ bool CGButtonLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
 // ---- Placing ----
 
 void CGButtonLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 void CGButtonLevelObject::GetPos(CGVec3& out) {

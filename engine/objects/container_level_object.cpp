@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/objects/object_list_sort.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -16,6 +17,12 @@ namespace {
 constexpr int32_t kContainerVersion = 3;
 
 } // namespace
+
+bool CReadDepthGuard::TooDeep(const char16_t* method, const char16_t* what) const {
+    if (!TooDeep()) return false;
+    CoreLogFailure(method, what);
+    return true;
+}
 
 CGContainerLevelObject::CGContainerLevelObject() {
     m_nCLSID = EGLevObjCLSID_Container;
@@ -291,10 +298,7 @@ void CGContainerLevelObject::BuildWorldMatrix(CGMatrix& out) {
 }
 
 void CGContainerLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 void CGContainerLevelObject::GetWorldTransform(CGMatrix& out) {
@@ -438,10 +442,7 @@ bool CGContainerLevelObject::Save(CGFile& file) {
 
 bool CGContainerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGContainerLevelObject::Load", u"containers nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGContainerLevelObject::Load", u"containers nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGContainerLevelObject::Load");
     const int32_t version = r.ReadVersion(kContainerVersion);
@@ -492,10 +493,7 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                        CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGContainerLevelObject::LoadState", u"containers nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGContainerLevelObject::LoadState", u"containers nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGContainerLevelObject::LoadState");
     r.ReadVersion(1);
@@ -506,11 +504,7 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
     NoteNameChange();
     m_blRemoveIfDeadChilds = r.ReadBool8();
     const int32_t count = r.ReadCount(4);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGContainerLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGContainerLevelObject::LoadState", 1);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto child =
             TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));

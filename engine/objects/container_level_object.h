@@ -29,6 +29,8 @@ class CReadDepthGuard {
 public:
     CReadDepthGuard() : m_scope(s_nDepth, kMaxContainerDepth) {}
     bool TooDeep() const { return m_scope.TooDeep(); }
+    // The same, with the failure line (method, what) when too deep.
+    bool TooDeep(const char16_t* method, const char16_t* what) const;
 
 private:
     static inline int32_t s_nDepth = 0;

@@ -2,11 +2,11 @@
 #include "engine/objects/counter_level_object.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/core_log.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -336,29 +336,13 @@ bool CGCounterLevelObject::Save(CGFile& file) {
     w.WriteVec3(m_vPos);
     w.WriteBool32(m_pChild != nullptr);
     if (m_pChild && w.Ok() && !m_pChild->Save(file)) w.Fail(u"child record");
-    w.WriteString(m_strFontName);
-    w.WriteString(m_strPrefix);
-    w.WriteString(m_strSuffix);
-    w.WriteVec3(m_vCounterPos);
-    w.WriteInt32(m_nCounterPosType);
-    w.WriteUInt32(m_dwFontColor);
-    w.WriteUInt32(m_dwFontTextParams);
-    w.WriteInt32(m_nValue);
-    w.WriteBool8(m_blInvisibleWhenZero);
-    w.WriteByte(static_cast<uint8_t>(m_nTotal & 0xFF));
-    w.WriteString(m_strSeparator);
-    w.WriteBool8(m_blShowTotal);
-    w.WriteBool8(m_blTotalForwardCounter);
-    w.WriteInt32(m_nTotal);
+    WriteDisplayFields(w, true);
     return w.Ok();
 }
 
 bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGCounterLevelObject::Load", u"counters nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGCounterLevelObject::Load", u"counters nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGCounterLevelObject::Load");
     const int32_t version = r.ReadVersion(kCounterVersion);
@@ -376,6 +360,30 @@ bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManage
             r.Fail(u"child record");
         }
     }
+    ReadDisplayFields(r, version, true);
+    if (!r.Ok()) return false;
+    Refresh();
+    return true;
+}
+
+void CGCounterLevelObject::WriteDisplayFields(CGRecordWriter& w, bool totalByte) {
+    w.WriteString(m_strFontName);
+    w.WriteString(m_strPrefix);
+    w.WriteString(m_strSuffix);
+    w.WriteVec3(m_vCounterPos);
+    w.WriteInt32(m_nCounterPosType);
+    w.WriteUInt32(m_dwFontColor);
+    w.WriteUInt32(m_dwFontTextParams);
+    w.WriteInt32(m_nValue);
+    w.WriteBool8(m_blInvisibleWhenZero);
+    if (totalByte) w.WriteByte(static_cast<uint8_t>(m_nTotal & 0xFF));
+    w.WriteString(m_strSeparator);
+    w.WriteBool8(m_blShowTotal);
+    w.WriteBool8(m_blTotalForwardCounter);
+    w.WriteInt32(m_nTotal);
+}
+
+void CGCounterLevelObject::ReadDisplayFields(CGRecordReader& r, int32_t version, bool totalByte) {
     r.ReadString(m_strFontName);
     r.ReadString(m_strPrefix);
     r.ReadString(m_strSuffix);
@@ -386,31 +394,12 @@ bool CGCounterLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManage
     m_nValue = r.ReadInt32();
     if (version >= 2) m_blInvisibleWhenZero = r.ReadBool8();
     if (version >= 3) {
-        m_nTotal = r.ReadByte();
+        if (totalByte) m_nTotal = r.ReadByte();
         r.ReadString(m_strSeparator);
         m_blShowTotal = r.ReadBool8();
     }
     if (version >= 4) m_blTotalForwardCounter = r.ReadBool8();
     if (version >= 5) m_nTotal = r.ReadInt32();
-    if (!r.Ok()) return false;
-    Refresh();
-    return true;
-}
-
-void CGCounterLevelObject::WriteDisplayFields(CGRecordWriter& w) {
-    w.WriteString(m_strFontName);
-    w.WriteString(m_strPrefix);
-    w.WriteString(m_strSuffix);
-    w.WriteVec3(m_vCounterPos);
-    w.WriteInt32(m_nCounterPosType);
-    w.WriteUInt32(m_dwFontColor);
-    w.WriteUInt32(m_dwFontTextParams);
-    w.WriteInt32(m_nValue);
-    w.WriteBool8(m_blInvisibleWhenZero);
-    w.WriteString(m_strSeparator);
-    w.WriteBool8(m_blShowTotal);
-    w.WriteBool8(m_blTotalForwardCounter);
-    w.WriteInt32(m_nTotal);
 }
 
 bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
@@ -419,7 +408,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteInt32(kCounterVersion);
     w.WriteString(m_strID);
     w.WriteVec3(m_vPos);
-    WriteDisplayFields(w);
+    WriteDisplayFields(w, false);
     w.WriteBool32(m_pChild != nullptr);
     if (second && second->IsOpen()) {
         CGRecordWriter s(*second, u"CGCounterLevelObject::SaveState");
@@ -433,35 +422,16 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGCounterLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                      int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGCounterLevelObject::LoadState", u"counters nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGCounterLevelObject::LoadState", u"counters nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGCounterLevelObject::LoadState");
     r.ReadVersion(kCounterVersion);
     r.ReadString(m_strID);
     NoteNameChange();
     m_vPos = r.ReadVec3();
-    r.ReadString(m_strFontName);
-    r.ReadString(m_strPrefix);
-    r.ReadString(m_strSuffix);
-    m_vCounterPos = r.ReadVec3();
-    m_nCounterPosType = r.ReadInt32();
-    m_dwFontColor = r.ReadUInt32();
-    m_dwFontTextParams = r.ReadUInt32();
-    m_nValue = r.ReadInt32();
-    m_blInvisibleWhenZero = r.ReadBool8();
-    r.ReadString(m_strSeparator);
-    m_blShowTotal = r.ReadBool8();
-    m_blTotalForwardCounter = r.ReadBool8();
-    m_nTotal = r.ReadInt32();
+    ReadDisplayFields(r, kCounterVersion, false);
     const bool hasChild = r.ReadBool32();
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGCounterLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGCounterLevelObject::LoadState", 1);
     if (hasChild && r.Ok()) {
         const auto child =
             TRefPtr<CGLevelObject>::Adopt(ReadObjectStateFromFile(main, second, renderer, sound, flag));

@@ -117,7 +117,11 @@ private:
     // loses its parent and frame.
     void DropChild(bool cleanUp);
     void ReleaseFont();
-    void WriteDisplayFields(CGRecordWriter& w);
+    // The font, text and total fields after the child; the level record also carries the
+    // total's low byte (its form before 32-bit totals) ahead of the separator.
+    void WriteDisplayFields(CGRecordWriter& w, bool totalByte);
+    // Reads them as the given version wrote them.
+    void ReadDisplayFields(CGRecordReader& r, int32_t version, bool totalByte);
 };
 
 } // namespace DI20

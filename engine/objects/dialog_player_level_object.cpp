@@ -10,6 +10,7 @@
 #include "engine/events/events_rules.h"
 #include "engine/media/sound_palette.h"
 #include "engine/objects/event_array_record.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/snd_palette_level_object.h"
 
 namespace DI20 {
@@ -417,11 +418,7 @@ bool CGDialogPlayerLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGDialogPlayerLevelObject::SaveState");
     w.WriteInt32(kDialogStateVersion);
     WriteFields(w, *main);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGDialogPlayerLevelObject::SaveState");
-        s.WriteInt32(kDialogStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGDialogPlayerLevelObject::SaveState", {kDialogStateVersion});
     return w.Ok();
 }
 
@@ -431,11 +428,7 @@ bool CGDialogPlayerLevelObject::LoadState(CGFile* main, CGFile* second, CGERende
     CGRecordReader r(*main, u"CGDialogPlayerLevelObject::LoadState");
     r.ReadInt32(); // version
     ReadFields(r, *main, sound, true);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGDialogPlayerLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGDialogPlayerLevelObject::LoadState", 1);
     return r.Ok();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -196,11 +197,7 @@ bool CGEditStringLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGEditStringLevelObject::SaveState");
     w.WriteInt32(kEditStringStateVersion);
     WriteFields(w);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGEditStringLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGEditStringLevelObject::SaveState", {1});
     return w.Ok();
 }
 
@@ -211,11 +208,7 @@ bool CGEditStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     r.ReadInt32(); // version
     ReadFields(r, true);
     const bool withSecond = second && second->IsOpen();
-    if (r.Ok() && withSecond) {
-        CGRecordReader s(*second, u"CGEditStringLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGEditStringLevelObject::LoadState", 1);
     if (!r.Ok()) return false;
     if (withSecond) RebuildText();
     return true;

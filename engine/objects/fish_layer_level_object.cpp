@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
+#include "engine/objects/second_stream_header.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,11 +355,7 @@ bool CGFishLayerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGContainerLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGFishLayerLevelObject::SaveState");
     WriteFields(w);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGFishLayerLevelObject::SaveState");
-        s.WriteInt32(kFishLayerVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGFishLayerLevelObject::SaveState", {kFishLayerVersion});
     return w.Ok();
 }
 
@@ -368,11 +365,7 @@ bool CGFishLayerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
     CGRecordReader r(*main, u"CGFishLayerLevelObject::LoadState");
     ReadFields(r);
     const bool withSecond = second && second->IsOpen();
-    if (r.Ok() && withSecond) {
-        CGRecordReader s(*second, u"CGFishLayerLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGFishLayerLevelObject::LoadState", 1);
     if (!r.Ok()) return false;
     if (withSecond) Init();
     return true;

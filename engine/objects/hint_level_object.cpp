@@ -7,6 +7,7 @@
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
 #include "engine/objects/black_bar_level_object.h"
+#include "engine/objects/second_stream_header.h"
 
 namespace DI20 {
 
@@ -194,11 +195,7 @@ bool CGHintLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteBool8(m_blAutoHintObject);
     WriteEventList(w, *main, m_arrOnActivateEvents);
     WriteEventList(w, *main, m_arrOnActivateEventsCommon);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGHintLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGHintLevelObject::SaveState", {1});
     return w.Ok();
 }
 
@@ -212,11 +209,7 @@ bool CGHintLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
     m_blAutoHintObject = r.ReadBool8();
     ReadEventList(r, m_arrOnActivateEvents);
     ReadEventList(r, m_arrOnActivateEventsCommon);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGHintLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGHintLevelObject::LoadState", 1);
     return r.Ok();
 }
 

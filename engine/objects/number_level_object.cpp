@@ -94,10 +94,7 @@ bool CGNumberLevelObject::HandleEvent(CGEvent* event) {
 }
 
 void CGNumberLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 bool CGNumberLevelObject::HitTest(float x, float y, float* depth) {

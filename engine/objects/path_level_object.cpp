@@ -2,7 +2,6 @@
 #include "engine/objects/path_level_object.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/core_log.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/core/scalar_function.h"
@@ -10,6 +9,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
@@ -616,10 +616,7 @@ bool CGPathLevelObject::Save(CGFile& file) {
 
 bool CGPathLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGPathLevelObject::Load", u"object records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGPathLevelObject::Load", u"object records nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGPathLevelObject::Load");
     ReadHead(r, file);
@@ -654,20 +651,11 @@ bool CGPathLevelObject::SaveState(CGFile* main, CGFile* second) {
     for (uint32_t i = 0; i < m_arrHandlers.GetCount() && w.Ok(); ++i)
         if (!m_arrHandlers.GetAt(i)->Save(*main)) w.Fail(u"event handler");
     w.WriteInt32(static_cast<int32_t>(m_arrObjects.GetCount()));
-    const bool withSecond = second && second->IsOpen();
-    if (w.Ok() && withSecond) {
-        CGRecordWriter s(*second, u"CGPathLevelObject::SaveState");
-        s.WriteInt32(kPathVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGPathLevelObject::SaveState", {kPathVersion});
     for (uint32_t i = 0; i < m_arrObjects.GetCount() && w.Ok(); ++i) {
         CGPathControlledObjectData* record = m_arrObjects.GetAt(i);
         WriteRecordFields(w, record);
-        if (w.Ok() && withSecond) {
-            CGRecordWriter s(*second, u"CGPathLevelObject::SaveState");
-            s.WriteInt32(kElementVersion);
-            if (!s.Ok()) w.Fail(u"second stream");
-        }
+        WriteSecondHeader(w, second, u"CGPathLevelObject::SaveState", {kElementVersion});
         if (record->m_pLO && w.Ok() && !record->m_pLO->SaveState(main, second)) w.Fail(u"object state");
     }
     return w.Ok();
@@ -676,21 +664,14 @@ bool CGPathLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                   int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGPathLevelObject::LoadState", u"object records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGPathLevelObject::LoadState", u"object records nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGPathLevelObject::LoadState");
     ReadHead(r, *main);
     ReadHandlers(r, *main);
     const int32_t count = r.ReadListCount(kMinObjectRecordBytes);
     const bool withSecond = second && second->IsOpen();
-    if (r.Ok() && withSecond) {
-        CGRecordReader s(*second, u"CGPathLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGPathLevelObject::LoadState", 1);
     ReleaseObjects();
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto record = TRefPtr<CGPathControlledObjectData>::Adopt(new CGPathControlledObjectData);
@@ -700,11 +681,7 @@ bool CGPathLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
         record->m_fTimeFactor = r.ReadFloat();
         record->m_fDelay = r.ReadFloat();
         const bool present = r.ReadBool32();
-        if (r.Ok() && withSecond) {
-            CGRecordReader s(*second, u"CGPathLevelObject::LoadState");
-            s.ReadInt32();
-            if (!s.Ok()) r.Fail(u"second stream");
-        }
+        SkipSecondHeader(r, second, u"CGPathLevelObject::LoadState", 1);
         const auto object = TRefPtr<CGLevelObject>::Adopt(
             present && r.Ok() ? ReadObjectStateFromFile(main, second, renderer, sound, flag) : nullptr);
         TakeRecord(r, record, present, object, u"object state");

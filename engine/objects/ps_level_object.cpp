@@ -8,6 +8,8 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/objects/frame_variable.h"
+#include "engine/objects/held_part_record.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 
@@ -296,8 +298,8 @@ bool CGPSLevelObject::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGPSLevelObject::Save");
     w.WriteInt32(kPSVersion);
     WriteFields(w);
-    if (w.Ok() && m_pPS && !WriteParticleSystem(m_pPS, file)) w.Fail(u"particle system");
-    return w.Ok();
+    return WriteHeldPart(w, m_pPS != nullptr, u"particle system",
+                         [&] { return WriteParticleSystem(m_pPS, file); });
 }
 
 bool CGPSLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
@@ -306,12 +308,10 @@ bool CGPSLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* so
     const int32_t version = r.ReadVersion(kPSVersion);
     ReadFields(r, version);
     const bool present = r.ReadInt32() != 0;
-    if (!r.Ok()) return false;
-    m_pPS = nullptr;
-    if (!present) return true;
-    m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, renderer, flag));
-    if (!m_pPS) r.Fail(u"particle system");
-    return r.Ok();
+    return ReadHeldPart(r, present, m_pPS, u"particle system", [&] {
+        m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, renderer, flag));
+        return m_pPS != nullptr;
+    });
 }
 
 bool CGPSLevelObject::SaveState(CGFile* main, CGFile* second) {
@@ -319,15 +319,10 @@ bool CGPSLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGPSLevelObject::SaveState");
     w.WriteInt32(kPSStateVersion);
     WriteFields(w);
-    CGFile* data = second && second->IsOpen() ? second : nullptr;
-    if (w.Ok() && data) {
-        CGRecordWriter s(*data, u"CGPSLevelObject::SaveState");
-        s.WriteInt32(kPSStateVersion);
-        s.WriteBool32(m_pPS != nullptr);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
-    if (w.Ok() && m_pPS && !m_pPS->SaveSplit(main, data)) w.Fail(u"particle system");
-    return w.Ok();
+    CGFile* data = WriteSecondHeader(w, second, u"CGPSLevelObject::SaveState",
+                                     {kPSStateVersion, m_pPS != nullptr ? 1 : 0});
+    return WriteHeldPart(w, m_pPS != nullptr, u"particle system",
+                         [&] { return m_pPS->SaveSplit(main, data); });
 }
 
 bool CGPSLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
@@ -337,19 +332,11 @@ bool CGPSLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* rende
     r.ReadInt32();
     ReadFields(r, kPSVersion);
     const bool present = r.ReadInt32() != 0;
-    CGFile* data = second && second->IsOpen() ? second : nullptr;
-    if (r.Ok() && data) {
-        CGRecordReader s(*data, u"CGPSLevelObject::LoadState");
-        s.ReadInt32();
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
-    if (!r.Ok()) return false;
-    m_pPS = nullptr;
-    if (!present) return true;
-    m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(main, data, renderer, flag));
-    if (!m_pPS) r.Fail(u"particle system");
-    return r.Ok();
+    CGFile* data = SkipSecondHeader(r, second, u"CGPSLevelObject::LoadState", 2);
+    return ReadHeldPart(r, present, m_pPS, u"particle system", [&] {
+        m_pPS = TRefPtr<CParticleSystem>::Adopt(ReadParticleSystemSplit(main, data, renderer, flag));
+        return m_pPS != nullptr;
+    });
 }
 
 // ---- Properties ----

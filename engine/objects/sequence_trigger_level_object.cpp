@@ -8,6 +8,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/event_array_record.h"
+#include "engine/objects/second_stream_header.h"
 
 namespace DI20 {
 
@@ -170,11 +171,7 @@ bool CGSequenceTriggerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGSequenceTriggerLevelObject::SaveState");
     WriteFields(w, *main);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGSequenceTriggerLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGSequenceTriggerLevelObject::SaveState", {1});
     return w.Ok();
 }
 
@@ -183,11 +180,7 @@ bool CGSequenceTriggerLevelObject::LoadState(CGFile* main, CGFile* second, CGERe
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGSequenceTriggerLevelObject::LoadState");
     ReadFields(r, *main);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGSequenceTriggerLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGSequenceTriggerLevelObject::LoadState", 1);
     return r.Ok();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -154,10 +155,7 @@ int32_t CGSkipButtonLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- Placing, hits and bounds ----
 
 void CGSkipButtonLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 bool CGSkipButtonLevelObject::HitTest(float x, float y, float* depth) {
@@ -333,11 +331,7 @@ bool CGSkipButtonLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGSkipButtonLevelObject::SaveState");
     w.WriteInt32(kSkipStateVersion);
     WriteFields(w, *main);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGSkipButtonLevelObject::SaveState");
-        s.WriteInt32(kSkipStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGSkipButtonLevelObject::SaveState", {kSkipStateVersion});
     return w.Ok();
 }
 

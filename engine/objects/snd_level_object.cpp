@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/media/sound_cpi.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 
 namespace DI20 {
@@ -155,11 +156,7 @@ bool CGSndLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGSndLevelObject::SaveState");
     w.WriteInt32(kSndStateVersion);
     WriteFields(w);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGSndLevelObject::SaveState");
-        s.WriteInt32(kSndStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGSndLevelObject::SaveState", {kSndStateVersion});
     return w.Ok();
 }
 
@@ -169,11 +166,7 @@ bool CGSndLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* rend
     CGRecordReader r(*main, u"CGSndLevelObject::LoadState");
     r.ReadInt32();
     const bool wasPlaying = ReadFields(r, true);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGSndLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGSndLevelObject::LoadState", 1);
     if (!r.Ok()) return false;
     StartAfterLoad(sound, wasPlaying);
     return true;

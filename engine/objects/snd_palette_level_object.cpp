@@ -6,6 +6,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/sound_palette.h"
+#include "engine/objects/second_stream_header.h"
 
 namespace DI20 {
 
@@ -129,11 +130,7 @@ bool CGSndPaletteLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGSndPaletteLevelObject::SaveState");
     WriteFields(w, *main);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGSndPaletteLevelObject::SaveState");
-        s.WriteInt32(kSndPaletteVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGSndPaletteLevelObject::SaveState", {kSndPaletteVersion});
     return w.Ok();
 }
 
@@ -142,11 +139,7 @@ bool CGSndPaletteLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGSndPaletteLevelObject::LoadState");
     ReadFields(r, *main, sound);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGSndPaletteLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGSndPaletteLevelObject::LoadState", 1);
     return r.Ok();
 }
 

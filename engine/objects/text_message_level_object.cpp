@@ -2,7 +2,6 @@
 #include "engine/objects/text_message_level_object.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/core_log.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
@@ -151,10 +150,7 @@ int32_t CGTxtMsgLevelObject::IndexOfChild(CGLevelObject* child) {
 // ---- Place, hits, flags and time ----
 
 void CGTxtMsgLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 bool CGTxtMsgLevelObject::HitTest(float x, float y, float* depth) {
@@ -307,10 +303,7 @@ bool CGTxtMsgLevelObject::Save(CGFile& file) {
 
 bool CGTxtMsgLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGTxtMsgLevelObject::Load", u"records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGTxtMsgLevelObject::Load", u"records nested too deeply")) return false;
     if (!CGLevelObject::Load(file, renderer, sound, flag)) return false;
     CGRecordReader r(file, u"CGTxtMsgLevelObject::Load");
     const int32_t version = ReadMessageRecord(r, file, renderer, sound, flag, kTxtMsgVersion, 2);
@@ -383,10 +376,7 @@ bool CGTxtMsgLevelObject::SaveState(CGFile* main, CGFile* second) {
 bool CGTxtMsgLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                                     int32_t flag) {
     CReadDepthGuard depth;
-    if (depth.TooDeep()) {
-        CoreLogFailure(u"CGTxtMsgLevelObject::LoadState", u"records nested too deeply");
-        return false;
-    }
+    if (depth.TooDeep(u"CGTxtMsgLevelObject::LoadState", u"records nested too deeply")) return false;
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, u"CGTxtMsgLevelObject::LoadState");
     r.ReadVersion(kTxtMsgStateVersion);

@@ -130,10 +130,7 @@ bool CGTextStringLevelObject::HandleEvent(CGEvent* event) {
 // ---- Geometry ----
 
 void CGTextStringLevelObject::GetWorldPos(CGVec3& out) {
-    CGLevelObject::GetWorldPos(out);
-    out.x += m_vPos.x;
-    out.y += m_vPos.y;
-    out.z += m_vPos.z;
+    WorldPosOf(m_vPos, out);
 }
 
 bool CGTextStringLevelObject::HitTest(float x, float y, float* depth) {

@@ -7,6 +7,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
 #include "engine/objects/frame_variable.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/img32.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
@@ -412,11 +413,7 @@ bool CGVideoLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGVideoLevelObject::SaveState");
     w.WriteInt32(kVideoStateVersion);
     WriteFields(w);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGVideoLevelObject::SaveState");
-        s.WriteInt32(kVideoStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGVideoLevelObject::SaveState", {kVideoStateVersion});
     return w.Ok();
 }
 
@@ -428,11 +425,7 @@ bool CGVideoLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* re
     r.ReadInt32(); // version
     const bool paused = ReadFields(r, true);
     const bool withSecond = second && second->IsOpen();
-    if (r.Ok() && withSecond) {
-        CGRecordReader s(*second, u"CGVideoLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    SkipSecondHeader(r, second, u"CGVideoLevelObject::LoadState", 1);
     if (!r.Ok()) return false;
     if (withSecond) Reopen(flag != 0, paused);
     return true;

@@ -1,10 +1,10 @@
 // The appear effect object: running its lists for an appearing object, records, state records,
 // refused input, properties and clones.
-#include "engine/core/mem_file.h"
 #include "engine/events/event.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/appear_effect_level_object.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -115,30 +115,19 @@ TEST_F(AppearEffect, RunsItsListsForTheAppearingObject) {
 TEST_F(AppearEffect, RecordsRoundTrip) {
     CGAppearEffectLevelObject* appear = MakeAppear();
     const std::vector<uint8_t> bytes = SaveBytes(appear);
-    uint32_t consumed = 0;
-    CGLevelObject* read = ReadBytes(bytes, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(consumed, bytes.size());
+    CGLevelObject* read = LevelRoundTrip(appear);
     auto* copy = dynamic_cast<CGAppearEffectLevelObject*>(read);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::u16string(copy->GetID()), u"appear_default");
     EXPECT_EQ(Names(copy->m_arrOnAppearEvents), (std::vector<std::u16string>{u"glint", u"sound"}));
     EXPECT_EQ(Names(copy->m_arrOnDisappearEvents), (std::vector<std::u16string>{u"puff"}));
     EXPECT_TRUE(copy->m_arrOnAppearEvents.GetAt(0)->IsLOIDVariable());
-    EXPECT_EQ(SaveBytes(copy), bytes);
 
     // The state record reads back what it writes, into an object that held other events.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE);
-    CGMemFile second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(appear->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* state = CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0);
-    ASSERT_NE(state, nullptr);
+    CGLevelObject* state = StateRoundTrip(appear);
     auto* restored = dynamic_cast<CGAppearEffectLevelObject*>(state);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(Names(restored->m_arrOnAppearEvents), (std::vector<std::u16string>{u"glint", u"sound"}));
-    EXPECT_EQ(second.Tell(), second.GetSize(false));
     EXPECT_EQ(SaveBytes(restored), bytes);
     Destroy(state);
     Destroy(read);

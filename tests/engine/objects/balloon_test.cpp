@@ -1,6 +1,5 @@
 // The speech balloon: layout, the tile frame painted through the shared dynamic buffer, the delay,
 // the modal dialog's input and closing, placing beside a point, cloning and its records.
-#include "engine/core/mem_file.h"
 #include "engine/core/vertex_ct1.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/active_rect_level_object.h"
@@ -8,10 +7,13 @@
 #include "engine/render/renderer.h"
 #include "engine/render/vertex_buffers.h"
 #include "platform/gfx/gfx_hooks.h"
+#include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/engine/objects/text_message_bytes.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -79,11 +81,7 @@ protected:
         m_frame = new CVarFrame;
         m_parent = new CVarFrame;
         m_frame->m_pParentFrame = m_parent;
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
-        m_font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        m_font->Create(m_host.Get(), data.Get());
+        m_font = MeasuringFont(m_host.Get());
         m_frame->SetFont(u"font", m_font.Get());
         m_frame->m_strings[u"hello"] = u"Hello";
     }
@@ -471,20 +469,17 @@ TEST_F(Balloon, ClonesAndRecords) {
     EXPECT_EQ(clone->m_pIcon->PeekParent(), nullptr);
     Destroy(clone);
 
-    const std::vector<uint8_t> bytes = SaveBytes(balloon);
-    CGLevelObject* copy = ReadBytes(bytes);
+    CGLevelObject* copy = LevelRoundTrip(balloon);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetCLSID(), EGLevObjCLSID_BalonMsg);
-    EXPECT_EQ(SaveBytes(copy), bytes);
     Destroy(copy);
+    ExpectEveryCutRefused(balloon);
     // Older versions: 2 adds WantDropObjects, 3 does not; 1 keeps the later defaults.
     balloon->m_nFlags &= ~EGLevObjFlags_WantDropObjects;
     const std::vector<uint8_t> common = BaseBytes(balloon);
     for (int32_t version = 1; version <= 8; ++version) {
         CRecordBuilder b;
-        b.Bytes(common).Int32(version).String(u"b").Float32(0).Float32(0).Float32(0).Float32(1);
-        b.String(u"font").String(u"hello").Float32(100).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
-        b.Float32(0).Float32(0).Float32(0).UInt8(1).Int32(0);
+        MessageDisplayFields(b.Bytes(common).Int32(version), u"b", u"font", u"hello").Int32(0);
         b.Float32(2.5f).Int32(64).Int32(3).Float32(0.25f).String(u"tiles.png");
         if (version >= 2) b.Int32(1).Int32(4).Int32(5);
         if (version >= 4) b.UInt8(1);
@@ -504,30 +499,18 @@ TEST_F(Balloon, ClonesAndRecords) {
             << version;
         Destroy(old);
     }
-    // Cut records and an icon of an unknown class fail.
+    // An icon of an unknown class fails.
     {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* bad = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
         CRecordBuilder b;
-        b.Bytes(common).Int32(8).String(u"b").Float32(0).Float32(0).Float32(0).Float32(1);
-        b.String(u"").String(u"").Float32(100).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
-        b.Float32(0).Float32(0).Float32(0).UInt8(1).Int32(1).Int32(9999);
+        MessageDisplayFields(b.Bytes(common).Int32(8), u"b", u"", u"").Int32(1).Int32(9999);
         CGLevelObject* bad = ReadBytes(b.GetBytes());
         EXPECT_EQ(bad, nullptr);
         EXPECT_TRUE(log.Mentions(u"icon record"));
         Destroy(bad);
     }
     // State records keep the icon and the balloon's fields.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(balloon->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGBalonMsgLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGBalonMsgLevelObject*>(StateRoundTrip(balloon));
     ASSERT_NE(state, nullptr);
     EXPECT_NE(state->m_pIcon, nullptr);
     EXPECT_EQ(state->m_fDelayComplete, 1.5f);

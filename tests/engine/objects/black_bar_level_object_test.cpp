@@ -54,10 +54,6 @@ CGChanelDataEvent* MakeEvent(const char16_t* cmd) {
     return event;
 }
 
-std::u16string Text(const char16_t* s) {
-    return s ? std::u16string(s) : u"(null)";
-}
-
 } // namespace
 
 TEST_F(CBlackBarTest, FreshObjectHoldsAnEmptyCommandStringPacket) {

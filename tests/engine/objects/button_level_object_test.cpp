@@ -40,12 +40,6 @@ std::vector<std::u16string> SentNames(CTestVM* vm) {
     return out;
 }
 
-CGMatrix Translation(float x, float y, float z) {
-    CGMatrix m;
-    m.SetTranslation(x, y, z);
-    return m;
-}
-
 // A quad geometry that records the world matrix and alpha it is drawn with.
 class CSpyGeometry : public CGExpSimpleGeometryR {
 public:

@@ -1,6 +1,5 @@
 // The counter: its text, hiding at zero, drawing, its child, counter events, records of every
 // version, refused input, state records, properties and clones.
-#include "engine/core/mem_file.h"
 #include "engine/events/events_objects.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/counter_level_object.h"
@@ -8,6 +7,7 @@
 #include "platform/gfx/gfx_hooks.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -296,10 +296,7 @@ TEST_F(Counter, CounterEvents) {
 TEST_F(Counter, RecordsRoundTrip) {
     CGCounterLevelObject* counter = MakeCounter();
     const std::vector<uint8_t> bytes = SaveBytes(counter);
-    uint32_t consumed = 0;
-    CGLevelObject* read = ReadBytes(bytes, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(consumed, bytes.size());
+    CGLevelObject* read = LevelRoundTrip(counter);
     auto* copy = dynamic_cast<CGCounterLevelObject*>(read);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::u16string(copy->GetID()), u"counter_keys");
@@ -310,17 +307,9 @@ TEST_F(Counter, RecordsRoundTrip) {
     EXPECT_EQ(copy->GetValue(), 12);
     EXPECT_TRUE(copy->m_blTotalForwardCounter);
     EXPECT_EQ(copy->m_dwFontTextParams, 0x41u);
-    EXPECT_EQ(SaveBytes(copy), bytes);
 
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE);
-    CGMemFile second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(counter->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* state = CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0);
+    CGLevelObject* state = StateRoundTrip(counter);
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(main.Tell(), main.GetSize(false));
-    EXPECT_EQ(second.Tell(), second.GetSize(false));
     EXPECT_EQ(SaveBytes(state), bytes);
     Destroy(state);
     Destroy(read);

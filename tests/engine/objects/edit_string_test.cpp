@@ -4,6 +4,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/objects/edit_string_level_object.h"
 #include "engine/render/renderer.h"
+#include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
@@ -38,11 +39,7 @@ protected:
         CObjectsTest::SetUp();
         ASSERT_NE(m_host.Get(), nullptr);
         m_frame = new CTestFrame;
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
-        m_font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        m_font->Create(m_host.Get(), data.Get());
+        m_font = MeasuringFont(m_host.Get());
         m_frame->SetFont(u"font", m_font.Get());
         m_edit = new CWatchedEdit;
         m_edit->m_strFontName.Assign(u"font");

@@ -82,10 +82,6 @@ CGHintLevelObject* MakeHint() {
     return hint;
 }
 
-std::u16string Text(const char16_t* s) {
-    return s ? std::u16string(s) : u"(null)";
-}
-
 } // namespace
 
 TEST_F(CHintTest, DefaultsAndFactory) {

@@ -20,10 +20,6 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> m_calls;
 };
 
-std::u16string Text(const char16_t* text) {
-    return text ? std::u16string(text) : u"(null)";
-}
-
 } // namespace
 
 TEST(LevelObjectParams, EdgeCases) {

@@ -26,12 +26,6 @@ using events_test::CRecordBuilder;
 
 namespace {
 
-CGMatrix Translation(float x, float y, float z) {
-    CGMatrix m;
-    m.SetTranslation(x, y, z);
-    return m;
-}
-
 // A quad geometry that records what it is drawn with.
 class CSpyGeometry : public CGExpSimpleGeometryR {
 public:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace objects_test {
 
 // Objects and their frames, parents and children hold each other: tear down through CleanUp.
@@ -32,5 +34,16 @@ class CObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override { DI20::RegisterBaseObjectClasses(); }
 };
+
+// A text for comparisons; "(null)" for none.
+inline std::u16string Text(const char16_t* text) {
+    return text ? std::u16string(text) : u"(null)";
+}
+
+inline DI20::CGMatrix Translation(float x, float y, float z) {
+    DI20::CGMatrix m;
+    m.SetTranslation(x, y, z);
+    return m;
+}
 
 } // namespace objects_test

@@ -1,15 +1,17 @@
 // The framed text message: its layout with and without an icon, hits, the delay that makes it
 // present and consumes clicks, drawing, cloning and its records.
-#include "engine/core/mem_file.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/text_message_level_object.h"
 #include "engine/render/renderer.h"
 #include "platform/gfx/gfx_hooks.h"
+#include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/engine/objects/text_message_bytes.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -31,11 +33,7 @@ protected:
         CObjectsTest::SetUp();
         ASSERT_NE(m_host.Get(), nullptr);
         m_frame = new CTestFrame;
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
-        m_font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        m_font->Create(m_host.Get(), data.Get());
+        m_font = MeasuringFont(m_host.Get());
         m_frame->SetFont(u"font", m_font.Get());
         m_frame->m_strings[u"hello"] = u"Hello";
     }
@@ -189,19 +187,16 @@ TEST_F(TextMessage, ClonesAndRecords) {
     EXPECT_EQ(clone->m_pIcon->PeekParent(), nullptr);
     Destroy(clone);
 
-    const std::vector<uint8_t> bytes = SaveBytes(message);
-    CGLevelObject* copy = ReadBytes(bytes);
+    CGLevelObject* copy = LevelRoundTrip(message);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(SaveBytes(copy), bytes);
     Destroy(copy);
+    ExpectEveryCutRefused(message);
     // Versions 1 and 2 add WantDropObjects; version 1 has no delay.
     message->m_nFlags &= ~EGLevObjFlags_WantDropObjects;
     const std::vector<uint8_t> common = BaseBytes(message);
     for (int32_t version = 1; version <= 3; ++version) {
         CRecordBuilder b;
-        b.Bytes(common).Int32(version).String(u"m").Float32(0).Float32(0).Float32(0).Float32(1);
-        b.String(u"font").String(u"hello").Float32(100).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
-        b.Float32(0).Float32(0).Float32(0).UInt8(1).Int32(0);
+        MessageDisplayFields(b.Bytes(common).Int32(version), u"m", u"font", u"hello").Int32(0);
         if (version >= 2) b.Float32(2.5f);
         auto* old = static_cast<CGTxtMsgLevelObject*>(ReadBytes(b.GetBytes()));
         ASSERT_NE(old, nullptr) << version;
@@ -210,30 +205,18 @@ TEST_F(TextMessage, ClonesAndRecords) {
             << version;
         Destroy(old);
     }
-    // Cut records and an unreadable icon fail.
+    // An unreadable icon fails.
     {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* bad = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
         CRecordBuilder b;
-        b.Bytes(common).Int32(3).String(u"m").Float32(0).Float32(0).Float32(0).Float32(1);
-        b.String(u"").String(u"").Float32(100).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
-        b.Float32(0).Float32(0).Float32(0).UInt8(1).Int32(1).Int32(9999).Float32(0);
+        MessageDisplayFields(b.Bytes(common).Int32(3), u"m", u"", u"").Int32(1).Int32(9999).Float32(0);
         CGLevelObject* bad = ReadBytes(b.GetBytes());
         EXPECT_EQ(bad, nullptr);
         EXPECT_TRUE(log.Mentions(u"icon record"));
         Destroy(bad);
     }
     // State records keep the icon.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(message->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGTxtMsgLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGTxtMsgLevelObject*>(StateRoundTrip(message));
     ASSERT_NE(state, nullptr);
     EXPECT_NE(state->m_pIcon, nullptr);
     EXPECT_EQ(state->m_fDelayComplete, 1.5f);

@@ -8,6 +8,7 @@
 #include "engine/objects/number_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/renderer.h"
+#include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/scene_stubs.h"
@@ -59,11 +60,7 @@ protected:
         m_frame->Release();
     }
     TRefPtr<CWorldFont> MakeFont(renderfix::FontSpec spec) {
-        spec.hasPicture = false; // measuring only
-        auto data = rendertest::ReadFontData(spec);
-        auto font = TRefPtr<CWorldFont>::Adopt(new CWorldFont);
-        font->Create(m_host.Get(), data.Get());
-        return font;
+        return MeasuringFont<CWorldFont>(m_host.Get(), spec);
     }
     // A text string in the frame, laid out.
     CGTextStringLevelObject* Text(const char16_t* locId = u"apple_i") {

@@ -1,0 +1,24 @@
+// The header that opens an object's part of the second stream of a state record: a few int32 words,
+// the object's state version first. Only the objects whose state puts more in the second stream
+// (geometries, split parts) write more after it.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace DI20 {
+
+class CGFile;
+class CGRecordReader;
+class CGRecordWriter;
+
+// Writes the words at the object's place in the second stream when w is sound and the stream is
+// open (a failed write fails w with the step "second stream"); answers the stream when it is open,
+// else null.
+CGFile* WriteSecondHeader(CGRecordWriter& w, CGFile* second, const char16_t* method,
+                          std::initializer_list<int32_t> words);
+// Reads past count header words when r is sound and the stream is open (a failed read fails r with
+// the step "second stream"); answers the stream when it is open, else null.
+CGFile* SkipSecondHeader(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t count);
+
+} // namespace DI20

@@ -1,0 +1,20 @@
+// The text message's fields in the byte form of its level record, for the suites that build older
+// or damaged records of the text message and the balloon (which extends it).
+#pragma once
+
+#include "tests/fixtures/events/record_builder.h"
+
+#include <cstdint>
+
+namespace objects_test {
+
+// After the version: the ID, position 0 and alpha 1, the font and text IDs, width 100, the four
+// colours 0, the three margins 0 and the full-screen flag set. The icon's presence word follows.
+inline events_test::CRecordBuilder& MessageDisplayFields(events_test::CRecordBuilder& b, const char16_t* id,
+                                                         const char16_t* font, const char16_t* text) {
+    b.String(id).Float32(0).Float32(0).Float32(0).Float32(1);
+    b.String(font).String(text).Float32(100).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
+    return b.Float32(0).Float32(0).Float32(0).UInt8(1);
+}
+
+} // namespace objects_test
