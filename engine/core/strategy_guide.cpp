@@ -1,5 +1,6 @@
 #include "engine/core/strategy_guide.h"
 
+#include "engine/core/book_chapters.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
@@ -14,18 +15,6 @@ namespace {
 
 // A heading or list item's text starts this many units after the start of its "<h2" / "<li".
 constexpr int32_t kItemTextOffset = 4;
-
-TRefPtr<CStrLocTable> NewTable() {
-    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-}
-
-// Appends a new object to a reference array, which then holds the only reference; null when it
-// could not be made or stored.
-template <class T>
-T* AppendNew(TRefArray<T>& array) {
-    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
-    return item && array.AppendRef(item) ? item.Get() : nullptr;
-}
 
 // The text of an item whose opening tag starts at start, up to the next closing tag (searched after
 // the opening tag's name, nameLength units, and starting before limit: the end of the enclosing
@@ -45,7 +34,7 @@ int32_t ReadItemText(const CGXmlText& xml, int32_t start, int32_t nameLength, co
 
 // ---- Text list, image, page, chapter ----
 
-CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewTable()) {
+CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewAttributeTable()) {
     m_arrTexts.SetGrowStep(8);
 }
 
@@ -69,11 +58,11 @@ bool CGSGChapterPageTextList::AddText(const CGString& text) {
     return true;
 }
 
-CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewTable()) {}
+CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewAttributeTable()) {}
 
 CGSGChapterPageImage::~CGSGChapterPageImage() = default;
 
-CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewTable()) {
+CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewAttributeTable()) {
     m_arrImages.SetGrowStep(8);
 }
 
@@ -92,7 +81,7 @@ void CGSGChapterPage::CleanUp() {
     m_arrImages.ReleaseAll();
 }
 
-CGSGChapter::CGSGChapter() : m_pAttributes(NewTable()) {
+CGSGChapter::CGSGChapter() : m_pAttributes(NewAttributeTable()) {
     m_arrPages.SetGrowStep(8);
 }
 
@@ -101,15 +90,12 @@ CGSGChapter::~CGSGChapter() {
 }
 
 void CGSGChapter::CleanUp() {
-    for (uint32_t i = 0; i < m_arrPages.GetCount(); ++i) {
-        if (CGSGChapterPage* page = m_arrPages.GetAt(i)) page->CleanUp();
-    }
-    m_arrPages.ReleaseAll();
+    CleanUpAll(m_arrPages);
 }
 
 // ---- The guide ----
 
-CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewTable()) {
+CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewAttributeTable()) {
     m_arrChapters.SetGrowStep(8);
 }
 
@@ -138,12 +124,7 @@ bool CGStrategyGuideXML::ParseText(const char16_t* text, int32_t length) {
 bool CGStrategyGuideXML::Read(const CGXmlText& xml) {
     ReadContents(xml);
     ReadBody(xml);
-    int32_t number = 0;
-    for (uint32_t c = 0; c < m_arrChapters.GetCount(); ++c) {
-        const CGSGChapter* chapter = m_arrChapters.GetAt(c);
-        for (uint32_t p = 0; p < chapter->GetPageCount(); ++p)
-            chapter->GetPage(p)->SetPageNumber(number++);
-    }
+    NumberPages(m_arrChapters);
     return true;
 }
 
@@ -246,10 +227,7 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
 }
 
 void CGStrategyGuideXML::CleanUp() {
-    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
-        if (CGSGChapter* chapter = m_arrChapters.GetAt(i)) chapter->CleanUp();
-    }
-    m_arrChapters.ReleaseAll();
+    CleanUpAll(m_arrChapters);
     if (m_pAttributes) m_pAttributes->Clear();
     m_strTitle.Free();
     m_position.Clear();
