@@ -30,6 +30,23 @@ int32_t ReadItemText(const CGXmlText& xml, int32_t start, int32_t nameLength, co
     return end + closingLength;
 }
 
+// The items of the first "<ul" list that starts at or after from and before limit, in order:
+// take(text) for each. Stops at an item without its "</li>" or when take answers false.
+template <class Take>
+void ReadListItems(const CGXmlText& xml, int32_t from, int32_t limit, Take take) {
+    const int32_t list = xml.Find(u"<ul", from, limit);
+    if (list < 0) return;
+    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
+    if (listEnd < 0) return;
+    int32_t item = xml.Find(u"<li", list + 3, listEnd);
+    CGString text;
+    while (item >= 0) {
+        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
+        if (next < 0 || !take(text)) return;
+        item = xml.Find(u"<li", next, listEnd);
+    }
+}
+
 } // namespace
 
 // ---- Text list, image, page, chapter ----
@@ -137,23 +154,14 @@ void CGStrategyGuideXML::ReadContents(const CGXmlText& xml) {
     // The heading.
     const int32_t heading = xml.Find(u"<h2", pos, end);
     if (heading >= 0) ReadItemText(xml, heading, 3, u"</h2>", 5, end, m_strTitle);
-    // The chapter list.
-    const int32_t list = xml.Find(u"<ul", pos, end);
-    if (list < 0) return;
-    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
-    if (listEnd < 0) return;
-    int32_t item = xml.Find(u"<li", list + 3, listEnd);
-    CGString title;
-    while (item >= 0) {
-        // An item without its "</li>" ends the list (it would otherwise make a chapter with no
-        // title, which matches every heading).
-        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, title);
-        if (next < 0) return;
+    // The chapter list. An item without its "</li>" ends it (it would otherwise make a chapter with
+    // no title, which matches every heading).
+    ReadListItems(xml, pos, end, [this](const CGString& title) {
         CGSGChapter* chapter = AppendNew(m_arrChapters);
-        if (!chapter) return;
+        if (!chapter) return false;
         chapter->GetTitle().Assign(title.GetText());
-        item = xml.Find(u"<li", next, listEnd);
-    }
+        return true;
+    });
 }
 
 void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
@@ -211,19 +219,10 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
         pos = xml.ScanAttributes(image + 4, imageEnd, record->GetAttributes());
     }
     // The text list: the first "<ul" inside the page.
-    const int32_t list = xml.Find(u"<ul", bodyStart, pageEnd);
-    if (list < 0) return;
-    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
-    if (listEnd < 0) return;
-    int32_t item = xml.Find(u"<li", list + 3, listEnd);
-    CGString text;
-    while (item >= 0) {
-        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
-        if (next < 0) return;
+    ReadListItems(xml, bodyStart, pageEnd, [&page](const CGString& text) {
         CGSGChapterPageTextList* texts = page->GetOrCreateTextList();
-        if (!texts || !texts->AddText(text)) return;
-        item = xml.Find(u"<li", next, listEnd);
-    }
+        return texts && texts->AddText(text);
+    });
 }
 
 void CGStrategyGuideXML::CleanUp() {
