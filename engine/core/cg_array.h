@@ -142,6 +142,17 @@ public:
         }
         return ok;
     }
+    // Appends a clone (T::Clone, the array holding its only reference) of every non-null item of
+    // other, in order; an item whose clone fails is skipped. other may be this array: the items
+    // there at the start are cloned once.
+    void AppendClones(const TRefArray& other) {
+        const uint32_t n = other.GetCount();
+        for (uint32_t i = 0; i < n; ++i) {
+            T* item = other.GetAt(i);
+            const auto clone = TRefPtr<T>::Adopt(item ? item->Clone() : nullptr);
+            if (clone) AppendRef(clone);
+        }
+    }
 };
 
 using CGRefArray = TRefArray<CRefCounter>;

@@ -23,87 +23,36 @@ bool HasNoPayload(int32_t type) {
 
 // The payload field of a record for a type code (objects excepted); null for none.
 void* PayloadField(CEditParamValue& v, int32_t type) {
-    switch (type) {
-        case EPT_INT:
-        case EPT_ENUM:
-        case EPT_FLAGS:
+    if (type == EPT_STRING_LIST) return &v.m_pStringList;
+    if (type == EPT_FACE) return v.m_vtxFace;
+    switch (ParamNaturalStorage(type)) {
+        case PS_INT32:
             return &v.m_nValue;
-        case EPT_FLOAT:
+        case PS_FLOAT:
             return &v.m_fValue;
-        case EPT_COLOR:
+        case PS_COLOR:
             return &v.m_colValue;
-        case EPT_VEC2:
+        case PS_VEC2:
             return &v.m_v2Value;
-        case EPT_VEC3:
+        case PS_VEC3:
             return &v.m_v3Value;
-        case EPT_MATRIX:
+        case PS_MATRIX:
             return &v.m_mValue;
-        case EPT_RECT:
+        case PS_RECT:
             return &v.m_rcValue;
-        case EPT_STRING:
-        case EPT_FILE_NAME:
-        case EPT_HELP_TEXT:
+        case PS_STRING:
             return &v.m_strValue;
-        case EPT_BOOL:
+        case PS_BOOL:
             return &v.m_blValue;
-        case EPT_INT_RECT:
+        case PS_INT_RECT:
             return &v.m_rcIntValue;
-        case EPT_STRING_LIST:
-            return &v.m_pStringList;
-        case EPT_FACE:
-            return v.m_vtxFace;
-        case EPT_FLOAT_RANGE:
+        case PS_FLOAT_RANGE:
             return &v.m_rangeValue;
-        case EPT_COLOR_LINE:
+        case PS_COLOR_LINE:
             return &v.m_colorLine;
         default:
             return nullptr;
     }
-}
-
-// The storage that holds a type's value in the record's own form.
-EParamStorage NaturalStorage(int32_t type) {
-    switch (type) {
-        case EPT_INT:
-        case EPT_ENUM:
-        case EPT_FLAGS:
-            return PS_INT32;
-        case EPT_FLOAT:
-            return PS_FLOAT;
-        case EPT_BOOL:
-            return PS_BOOL;
-        case EPT_COLOR:
-            return PS_COLOR;
-        case EPT_VEC2:
-            return PS_VEC2;
-        case EPT_VEC3:
-            return PS_VEC3;
-        case EPT_MATRIX:
-            return PS_MATRIX;
-        case EPT_RECT:
-            return PS_RECT;
-        case EPT_INT_RECT:
-            return PS_INT_RECT;
-        case EPT_STRING:
-        case EPT_FILE_NAME:
-        case EPT_HELP_TEXT:
-            return PS_STRING;
-        case EPT_OBJECT:
-        case EPT_EMBEDDED_OBJECT:
-            return PS_OBJECT;
-        case EPT_FLOAT_RANGE:
-            return PS_FLOAT_RANGE;
-        case EPT_COLOR_LINE:
-            return PS_COLOR_LINE;
-        default:
-            return PS_NONE;
-    }
-}
-
-bool IsNaturalStorage(int32_t type, int32_t storage) {
-    const EParamStorage natural = NaturalStorage(type);
-    if (natural == PS_NONE) return false;
-    return storage == natural || (natural == PS_INT32 && storage == PS_UINT32);
 }
 
 // The byte size of storage kinds that copy as plain bytes in both directions; 0 for the others.
@@ -130,44 +79,50 @@ size_t PlainStorageSize(int32_t storage) {
     }
 }
 
-template <class T>
-void CopyValue(void* dst, const void* src) {
-    std::memcpy(dst, src, sizeof(T));
+// Copies a value that the member and the payload hold in the same form (plain bytes, a bool, an
+// integer, a string, a colour line). False for the forms each direction converts itself: an
+// int32_t boolean, an ARGB word and an object.
+bool CopySameForm(int32_t storage, int32_t type, void* dst, const void* src) {
+    if (const size_t n = PlainStorageSize(storage)) {
+        std::memcpy(dst, src, n);
+        return true;
+    }
+    switch (storage) {
+        case PS_BOOL:
+            *static_cast<bool*>(dst) = *static_cast<const bool*>(src);
+            return true;
+        case PS_INT32:
+            if (type == EPT_BOOL) return false;
+            std::memcpy(dst, src, sizeof(int32_t));
+            return true;
+        case PS_UINT32:
+            if (type == EPT_COLOR) return false;
+            std::memcpy(dst, src, sizeof(int32_t));
+            return true;
+        case PS_STRING:
+            static_cast<CGString*>(dst)->Assign(*static_cast<const CGString*>(src));
+            return true;
+        case PS_COLOR_LINE:
+            static_cast<CGColorLine*>(dst)->Assign(*static_cast<const CGColorLine*>(src));
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Member (stored as `storage`) -> payload field of type `type`. For objects the payload is a
 // CEditParams* slot that receives the borrowed pointer.
 void LoadFromStorage(int32_t storage, int32_t type, const void* src, void* payload) {
-    if (const size_t n = PlainStorageSize(storage)) {
-        std::memcpy(payload, src, n);
-        return;
-    }
+    if (CopySameForm(storage, type, payload, src)) return;
     switch (storage) {
-        case PS_BOOL:
-            *static_cast<bool*>(payload) = *static_cast<const bool*>(src);
+        case PS_INT32: // a boolean
+            *static_cast<bool*>(payload) = *static_cast<const int32_t*>(src) != 0;
             break;
-        case PS_INT32:
-            if (type == EPT_BOOL) {
-                *static_cast<bool*>(payload) = *static_cast<const int32_t*>(src) != 0;
-            } else {
-                CopyValue<int32_t>(payload, src);
-            }
-            break;
-        case PS_UINT32:
-            if (type == EPT_COLOR) {
-                *static_cast<CGColor*>(payload) = ARGBToColor4f(*static_cast<const uint32_t*>(src));
-            } else {
-                CopyValue<int32_t>(payload, src);
-            }
-            break;
-        case PS_STRING:
-            static_cast<CGString*>(payload)->Assign(*static_cast<const CGString*>(src));
+        case PS_UINT32: // a colour
+            *static_cast<CGColor*>(payload) = ARGBToColor4f(*static_cast<const uint32_t*>(src));
             break;
         case PS_OBJECT:
             *static_cast<CEditParams**>(payload) = *static_cast<CEditParams* const*>(src);
-            break;
-        case PS_COLOR_LINE:
-            static_cast<CGColorLine*>(payload)->Assign(*static_cast<const CGColorLine*>(src));
             break;
         default:
             break;
@@ -176,36 +131,16 @@ void LoadFromStorage(int32_t storage, int32_t type, const void* src, void* paylo
 
 // Payload field of type `type` -> member stored as `storage`. An object member holds a reference.
 void StoreToStorage(int32_t storage, int32_t type, void* dst, const void* payload) {
-    if (const size_t n = PlainStorageSize(storage)) {
-        std::memcpy(dst, payload, n);
-        return;
-    }
+    if (CopySameForm(storage, type, dst, payload)) return;
     switch (storage) {
-        case PS_BOOL:
-            *static_cast<bool*>(dst) = *static_cast<const bool*>(payload);
+        case PS_INT32: // a boolean
+            *static_cast<int32_t*>(dst) = *static_cast<const bool*>(payload) ? 1 : 0;
             break;
-        case PS_INT32:
-            if (type == EPT_BOOL) {
-                *static_cast<int32_t*>(dst) = *static_cast<const bool*>(payload) ? 1 : 0;
-            } else {
-                CopyValue<int32_t>(dst, payload);
-            }
-            break;
-        case PS_UINT32:
-            if (type == EPT_COLOR) {
-                *static_cast<uint32_t*>(dst) = Color4fToARGB(*static_cast<const CGColor*>(payload));
-            } else {
-                CopyValue<int32_t>(dst, payload);
-            }
-            break;
-        case PS_STRING:
-            static_cast<CGString*>(dst)->Assign(*static_cast<const CGString*>(payload));
+        case PS_UINT32: // a colour
+            *static_cast<uint32_t*>(dst) = Color4fToARGB(*static_cast<const CGColor*>(payload));
             break;
         case PS_OBJECT:
             AssignRef(*static_cast<CEditParams**>(dst), *static_cast<CEditParams* const*>(payload));
-            break;
-        case PS_COLOR_LINE:
-            static_cast<CGColorLine*>(dst)->Assign(*static_cast<const CGColorLine*>(payload));
             break;
         default:
             break;
@@ -358,11 +293,11 @@ void* GetParamRowStorage(CEditParams* self, const CGParamRow& row) {
     // A row with a setter keeps writes going through it.
     if (!(row.nFlags & PRF_CONTROLLABLE) || IsParamRowReadOnly(row) || !row.pfnMember || row.pfnSet)
         return nullptr;
-    return IsNaturalStorage(row.nType, row.nStorage) ? row.pfnMember(self) : nullptr;
+    return IsParamNaturalStorage(row.nType, row.nStorage) ? row.pfnMember(self) : nullptr;
 }
 
 bool StoreParamValue(void* storage, int32_t type, const CEditParamValue& value) {
-    const EParamStorage natural = NaturalStorage(type);
+    const EParamStorage natural = ParamNaturalStorage(type);
     if (!storage || natural == PS_NONE) return false;
     const CPayloadIn payload(value, type);
     StoreToStorage(natural, type, storage, payload.Get());

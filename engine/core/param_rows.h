@@ -80,6 +80,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace DI20 {
 
@@ -102,87 +103,84 @@ enum EParamStorage : uint8_t {
     PS_COLOR_LINE,  // CGColorLine
 };
 
-// The storage kind of a member type; a type without an overload here cannot be a member row.
-constexpr EParamStorage ParamStorageOf(const bool*) {
-    return PS_BOOL;
-}
-constexpr EParamStorage ParamStorageOf(const int32_t*) {
-    return PS_INT32;
-}
-constexpr EParamStorage ParamStorageOf(const uint32_t*) {
-    return PS_UINT32;
-}
-constexpr EParamStorage ParamStorageOf(const float*) {
-    return PS_FLOAT;
-}
-constexpr EParamStorage ParamStorageOf(const CGColor*) {
-    return PS_COLOR;
-}
-constexpr EParamStorage ParamStorageOf(const CGVec2*) {
-    return PS_VEC2;
-}
-constexpr EParamStorage ParamStorageOf(const CGVec3*) {
-    return PS_VEC3;
-}
-constexpr EParamStorage ParamStorageOf(const CGMatrix*) {
-    return PS_MATRIX;
-}
-constexpr EParamStorage ParamStorageOf(const CGRect*) {
-    return PS_RECT;
-}
-constexpr EParamStorage ParamStorageOf(const CGIntRect*) {
-    return PS_INT_RECT;
-}
-constexpr EParamStorage ParamStorageOf(const CGString*) {
-    return PS_STRING;
-}
-constexpr EParamStorage ParamStorageOf(CEditParams* const*) {
-    return PS_OBJECT;
-}
-constexpr EParamStorage ParamStorageOf(const CGFloatRange*) {
-    return PS_FLOAT_RANGE;
-}
-constexpr EParamStorage ParamStorageOf(const CGColorLine*) {
-    return PS_COLOR_LINE;
+namespace param_rows_detail {
+
+// The member type of each storage kind, in the order of EParamStorage (PS_NONE has none).
+template <class... T>
+struct TStorageTypes {};
+using TParamStorageTypes =
+    TStorageTypes<void, bool, int32_t, uint32_t, float, CGColor, CGVec2, CGVec3, CGMatrix, CGRect, CGIntRect,
+                  CGString, CEditParams*, CGFloatRange, CGColorLine>;
+
+template <class T, class... Types>
+constexpr EParamStorage StorageKindOf(TStorageTypes<Types...>) {
+    constexpr bool kSame[] = {std::is_same_v<T, Types>...};
+    for (size_t kind = PS_NONE + 1; kind < sizeof...(Types); ++kind) {
+        if (kSame[kind]) return static_cast<EParamStorage>(kind);
+    }
+    return PS_NONE;
 }
 
-// True when a member stored as `storage` can back a row of type code `type`.
-constexpr bool ParamStorageFits(int32_t type, int32_t storage) {
+} // namespace param_rows_detail
+
+// The storage kind of a member type (pass a null pointer to it); PS_NONE, which fits no row, for
+// a type that cannot be a member row.
+template <class T>
+constexpr EParamStorage ParamStorageOf(const T*) {
+    return param_rows_detail::StorageKindOf<T>(param_rows_detail::TParamStorageTypes{});
+}
+
+// The storage that holds a type's value in the record's own form; PS_NONE for a type without one.
+constexpr EParamStorage ParamNaturalStorage(int32_t type) {
     switch (type) {
         case EPT_INT:
         case EPT_ENUM:
         case EPT_FLAGS:
-            return storage == PS_INT32 || storage == PS_UINT32;
+            return PS_INT32;
         case EPT_FLOAT:
-            return storage == PS_FLOAT;
+            return PS_FLOAT;
         case EPT_BOOL:
-            return storage == PS_BOOL || storage == PS_INT32;
+            return PS_BOOL;
         case EPT_COLOR:
-            return storage == PS_COLOR || storage == PS_UINT32;
+            return PS_COLOR;
         case EPT_VEC2:
-            return storage == PS_VEC2;
+            return PS_VEC2;
         case EPT_VEC3:
-            return storage == PS_VEC3;
+            return PS_VEC3;
         case EPT_MATRIX:
-            return storage == PS_MATRIX;
+            return PS_MATRIX;
         case EPT_RECT:
-            return storage == PS_RECT;
+            return PS_RECT;
         case EPT_INT_RECT:
-            return storage == PS_INT_RECT;
+            return PS_INT_RECT;
         case EPT_STRING:
         case EPT_FILE_NAME:
         case EPT_HELP_TEXT:
-            return storage == PS_STRING;
+            return PS_STRING;
         case EPT_OBJECT:
         case EPT_EMBEDDED_OBJECT:
-            return storage == PS_OBJECT;
+            return PS_OBJECT;
         case EPT_FLOAT_RANGE:
-            return storage == PS_FLOAT_RANGE;
+            return PS_FLOAT_RANGE;
         case EPT_COLOR_LINE:
-            return storage == PS_COLOR_LINE;
+            return PS_COLOR_LINE;
         default:
-            return false;
+            return PS_NONE;
     }
+}
+
+// True when storage holds a type's value in the record's own form (an integer also as uint32_t).
+constexpr bool IsParamNaturalStorage(int32_t type, int32_t storage) {
+    const EParamStorage natural = ParamNaturalStorage(type);
+    if (natural == PS_NONE) return false;
+    return storage == natural || (natural == PS_INT32 && storage == PS_UINT32);
+}
+
+// True when a member stored as `storage` can back a row of type code `type`: the natural storage,
+// an int32_t boolean or a uint32_t holding ARGB.
+constexpr bool ParamStorageFits(int32_t type, int32_t storage) {
+    return IsParamNaturalStorage(type, storage) || (type == EPT_BOOL && storage == PS_INT32) ||
+           (type == EPT_COLOR && storage == PS_UINT32);
 }
 
 // Reached only when a row's member does not fit its type code; in a constinit table this stops
@@ -234,64 +232,35 @@ struct CGParamRow {
     CGParamGetFunc pfnGet = nullptr;
     CGParamSetFunc pfnSet = nullptr;
 
-    constexpr CGParamRow ReadOnly() const {
-        CGParamRow r = *this;
-        r.nFlags |= PRF_READ_ONLY;
-        return r;
-    }
-    constexpr CGParamRow Controllable() const {
-        CGParamRow r = *this;
-        r.nFlags |= PRF_CONTROLLABLE;
-        return r;
-    }
-    constexpr CGParamRow Editor(const char16_t* tag) const {
-        CGParamRow r = *this;
-        r.szEditorType = tag;
-        return r;
-    }
+    constexpr CGParamRow ReadOnly() const { return With(&CGParamRow::nFlags, nFlags | PRF_READ_ONLY); }
+    constexpr CGParamRow Controllable() const { return With(&CGParamRow::nFlags, nFlags | PRF_CONTROLLABLE); }
+    constexpr CGParamRow Editor(const char16_t* tag) const { return With(&CGParamRow::szEditorType, tag); }
     constexpr CGParamRow ObjectClass(int32_t classId) const {
-        CGParamRow r = *this;
-        r.nObjectClassID = classId;
-        return r;
+        return With(&CGParamRow::nObjectClassID, classId);
     }
     // The items of an enumeration (item values of type 3).
     template <size_t N>
     constexpr CGParamRow Enum(const char16_t* const (&names)[N], const int32_t (&values)[N]) const {
-        CGParamRow r = *this;
-        r.nItemCount = static_cast<int32_t>(N);
-        r.ppItemNames = names;
-        r.pEnumValues = values;
-        return r;
+        return With(&CGParamRow::nItemCount, N)
+            .With(&CGParamRow::ppItemNames, names)
+            .With(&CGParamRow::pEnumValues, values);
     }
     // The flags of a flag set.
     template <size_t N>
     constexpr CGParamRow Flags(const char16_t* const (&names)[N], const uint32_t (&values)[N]) const {
-        CGParamRow r = *this;
-        r.nItemCount = static_cast<int32_t>(N);
-        r.ppItemNames = names;
-        r.pFlagValues = values;
-        return r;
+        return With(&CGParamRow::nItemCount, N)
+            .With(&CGParamRow::ppItemNames, names)
+            .With(&CGParamRow::pFlagValues, values);
     }
     // The file-dialog filter of a file-name row: a literal of description/pattern pairs, each
     // ended by a NUL, closed by an empty string, e.g.
     // u"Image files (*.jpg, *.png)\0*.jpg;*.png\0All files *.*\0*.*\0" (116 bytes with its end).
     template <size_t N>
     constexpr CGParamRow Filter(const char16_t (&units)[N]) const {
-        CGParamRow r = *this;
-        r.pFilter = units;
-        r.nFilterBytes = static_cast<int32_t>(N * sizeof(char16_t));
-        return r;
+        return With(&CGParamRow::pFilter, units).With(&CGParamRow::nFilterBytes, N * sizeof(char16_t));
     }
-    constexpr CGParamRow Get(CGParamGetFunc getter) const {
-        CGParamRow r = *this;
-        r.pfnGet = getter;
-        return r;
-    }
-    constexpr CGParamRow Set(CGParamSetFunc setter) const {
-        CGParamRow r = *this;
-        r.pfnSet = setter;
-        return r;
-    }
+    constexpr CGParamRow Get(CGParamGetFunc getter) const { return With(&CGParamRow::pfnGet, getter); }
+    constexpr CGParamRow Set(CGParamSetFunc setter) const { return With(&CGParamRow::pfnSet, setter); }
     // The member that holds the value: Member<&CGCoin::m_nValue>().
     template <auto M>
     constexpr CGParamRow Member() const {
@@ -302,22 +271,17 @@ struct CGParamRow {
         if (!ParamStorageFits(r.nType, r.nStorage)) ParamRowMemberMismatch(r.szName);
         return r;
     }
+
+private:
+    // A copy with one field set to value (converted to the field's type).
+    template <class T, class V>
+    constexpr CGParamRow With(T CGParamRow::*field, V value) const {
+        CGParamRow r = *this;
+        r.*field = static_cast<T>(value);
+        return r;
+    }
 };
 
-// A section title row ("Common properties").
-constexpr CGParamRow ParamSection(const char16_t* title) {
-    CGParamRow r;
-    r.szName = title;
-    r.nType = EPT_SECTION_BEGIN;
-    return r;
-}
-// The closing row of a section: the title with two underscores in front ("__Common properties").
-constexpr CGParamRow ParamSectionEnd(const char16_t* closingTitle) {
-    CGParamRow r;
-    r.szName = closingTitle;
-    r.nType = EPT_SECTION_END;
-    return r;
-}
 // A property row: its name, type code (EPT_*) and caption (null: the name is shown).
 constexpr CGParamRow ParamRow(const char16_t* name, int32_t type, const char16_t* caption = nullptr) {
     CGParamRow r;
@@ -325,6 +289,14 @@ constexpr CGParamRow ParamRow(const char16_t* name, int32_t type, const char16_t
     r.nType = type;
     r.szCaption = caption;
     return r;
+}
+// A section title row ("Common properties").
+constexpr CGParamRow ParamSection(const char16_t* title) {
+    return ParamRow(title, EPT_SECTION_BEGIN);
+}
+// The closing row of a section: the title with two underscores in front ("__Common properties").
+constexpr CGParamRow ParamSectionEnd(const char16_t* closingTitle) {
+    return ParamRow(closingTitle, EPT_SECTION_END);
 }
 
 // A class's rows and its base class's table.

@@ -1,5 +1,6 @@
 #include "engine/core/story_book.h"
 
+#include "engine/core/book_chapters.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
@@ -16,18 +17,6 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kBookProgressVersion = 1;
-
-TRefPtr<CStrLocTable> NewTable() {
-    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-}
-
-// Makes a new object and stores it in a reference array, which then holds the only reference;
-// null when it could not be made or stored.
-template <class T>
-T* AppendNew(TRefArray<T>& array) {
-    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
-    return item && array.AppendRef(item) ? item.Get() : nullptr;
-}
 
 } // namespace
 
@@ -128,11 +117,11 @@ bool CBookProgress::ReadFromProfileBuffer() {
 
 // ---- Text, page, chapter ----
 
-CGBookChapterPageText::CGBookChapterPageText() : m_pAttributes(NewTable()) {}
+CGBookChapterPageText::CGBookChapterPageText() : m_pAttributes(NewAttributeTable()) {}
 
 CGBookChapterPageText::~CGBookChapterPageText() = default;
 
-CGBookChapterPage::CGBookChapterPage() : m_pAttributes(NewTable()) {
+CGBookChapterPage::CGBookChapterPage() : m_pAttributes(NewAttributeTable()) {
     m_arrTexts.SetGrowStep(8);
 }
 
@@ -144,7 +133,7 @@ void CGBookChapterPage::CleanUp() {
     m_arrTexts.ReleaseAll();
 }
 
-CGBookChapter::CGBookChapter() : m_pAttributes(NewTable()) {
+CGBookChapter::CGBookChapter() : m_pAttributes(NewAttributeTable()) {
     m_arrPages.SetGrowStep(8);
 }
 
@@ -153,15 +142,12 @@ CGBookChapter::~CGBookChapter() {
 }
 
 void CGBookChapter::CleanUp() {
-    for (uint32_t i = 0; i < m_arrPages.GetCount(); ++i) {
-        if (CGBookChapterPage* page = m_arrPages.GetAt(i)) page->CleanUp();
-    }
-    m_arrPages.ReleaseAll();
+    CleanUpAll(m_arrPages);
 }
 
 // ---- The book ----
 
-CGBook::CGBook() : m_pAttributes(NewTable()) {
+CGBook::CGBook() : m_pAttributes(NewAttributeTable()) {
     m_arrChapters.SetGrowStep(8);
 }
 
@@ -227,20 +213,12 @@ bool CGBook::Read(const CGXmlText& xml) {
         }
         pos = chapterEnd + 10;
     }
-    int32_t number = 0;
-    for (uint32_t c = 0; c < m_arrChapters.GetCount(); ++c) {
-        const CGBookChapter* chapter = m_arrChapters.GetAt(c);
-        for (uint32_t p = 0; p < chapter->GetPageCount(); ++p)
-            chapter->GetPage(p)->SetPageNumber(number++);
-    }
+    NumberPages(m_arrChapters);
     return true;
 }
 
 void CGBook::CleanUp() {
-    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
-        if (CGBookChapter* chapter = m_arrChapters.GetAt(i)) chapter->CleanUp();
-    }
-    m_arrChapters.ReleaseAll();
+    CleanUpAll(m_arrChapters);
     if (m_pAttributes) m_pAttributes->Clear();
     m_progress.Reset();
 }

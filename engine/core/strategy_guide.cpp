@@ -1,5 +1,6 @@
 #include "engine/core/strategy_guide.h"
 
+#include "engine/core/book_chapters.h"
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
@@ -15,18 +16,6 @@ namespace {
 // A heading or list item's text starts this many units after the start of its "<h2" / "<li".
 constexpr int32_t kItemTextOffset = 4;
 
-TRefPtr<CStrLocTable> NewTable() {
-    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-}
-
-// Appends a new object to a reference array, which then holds the only reference; null when it
-// could not be made or stored.
-template <class T>
-T* AppendNew(TRefArray<T>& array) {
-    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
-    return item && array.AppendRef(item) ? item.Get() : nullptr;
-}
-
 // The text of an item whose opening tag starts at start, up to the next closing tag (searched after
 // the opening tag's name, nameLength units, and starting before limit: the end of the enclosing
 // element). Answers the position after the closing tag, or -1 (out left empty) when there is none.
@@ -41,11 +30,28 @@ int32_t ReadItemText(const CGXmlText& xml, int32_t start, int32_t nameLength, co
     return end + closingLength;
 }
 
+// The items of the first "<ul" list that starts at or after from and before limit, in order:
+// take(text) for each. Stops at an item without its "</li>" or when take answers false.
+template <class Take>
+void ReadListItems(const CGXmlText& xml, int32_t from, int32_t limit, Take take) {
+    const int32_t list = xml.Find(u"<ul", from, limit);
+    if (list < 0) return;
+    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
+    if (listEnd < 0) return;
+    int32_t item = xml.Find(u"<li", list + 3, listEnd);
+    CGString text;
+    while (item >= 0) {
+        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
+        if (next < 0 || !take(text)) return;
+        item = xml.Find(u"<li", next, listEnd);
+    }
+}
+
 } // namespace
 
 // ---- Text list, image, page, chapter ----
 
-CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewTable()) {
+CGSGChapterPageTextList::CGSGChapterPageTextList() : m_pAttributes(NewAttributeTable()) {
     m_arrTexts.SetGrowStep(8);
 }
 
@@ -69,11 +75,11 @@ bool CGSGChapterPageTextList::AddText(const CGString& text) {
     return true;
 }
 
-CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewTable()) {}
+CGSGChapterPageImage::CGSGChapterPageImage() : m_pAttributes(NewAttributeTable()) {}
 
 CGSGChapterPageImage::~CGSGChapterPageImage() = default;
 
-CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewTable()) {
+CGSGChapterPage::CGSGChapterPage() : m_pAttributes(NewAttributeTable()) {
     m_arrImages.SetGrowStep(8);
 }
 
@@ -92,7 +98,7 @@ void CGSGChapterPage::CleanUp() {
     m_arrImages.ReleaseAll();
 }
 
-CGSGChapter::CGSGChapter() : m_pAttributes(NewTable()) {
+CGSGChapter::CGSGChapter() : m_pAttributes(NewAttributeTable()) {
     m_arrPages.SetGrowStep(8);
 }
 
@@ -101,15 +107,12 @@ CGSGChapter::~CGSGChapter() {
 }
 
 void CGSGChapter::CleanUp() {
-    for (uint32_t i = 0; i < m_arrPages.GetCount(); ++i) {
-        if (CGSGChapterPage* page = m_arrPages.GetAt(i)) page->CleanUp();
-    }
-    m_arrPages.ReleaseAll();
+    CleanUpAll(m_arrPages);
 }
 
 // ---- The guide ----
 
-CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewTable()) {
+CGStrategyGuideXML::CGStrategyGuideXML() : m_pAttributes(NewAttributeTable()) {
     m_arrChapters.SetGrowStep(8);
 }
 
@@ -138,12 +141,7 @@ bool CGStrategyGuideXML::ParseText(const char16_t* text, int32_t length) {
 bool CGStrategyGuideXML::Read(const CGXmlText& xml) {
     ReadContents(xml);
     ReadBody(xml);
-    int32_t number = 0;
-    for (uint32_t c = 0; c < m_arrChapters.GetCount(); ++c) {
-        const CGSGChapter* chapter = m_arrChapters.GetAt(c);
-        for (uint32_t p = 0; p < chapter->GetPageCount(); ++p)
-            chapter->GetPage(p)->SetPageNumber(number++);
-    }
+    NumberPages(m_arrChapters);
     return true;
 }
 
@@ -156,23 +154,14 @@ void CGStrategyGuideXML::ReadContents(const CGXmlText& xml) {
     // The heading.
     const int32_t heading = xml.Find(u"<h2", pos, end);
     if (heading >= 0) ReadItemText(xml, heading, 3, u"</h2>", 5, end, m_strTitle);
-    // The chapter list.
-    const int32_t list = xml.Find(u"<ul", pos, end);
-    if (list < 0) return;
-    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
-    if (listEnd < 0) return;
-    int32_t item = xml.Find(u"<li", list + 3, listEnd);
-    CGString title;
-    while (item >= 0) {
-        // An item without its "</li>" ends the list (it would otherwise make a chapter with no
-        // title, which matches every heading).
-        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, title);
-        if (next < 0) return;
+    // The chapter list. An item without its "</li>" ends it (it would otherwise make a chapter with
+    // no title, which matches every heading).
+    ReadListItems(xml, pos, end, [this](const CGString& title) {
         CGSGChapter* chapter = AppendNew(m_arrChapters);
-        if (!chapter) return;
+        if (!chapter) return false;
         chapter->GetTitle().Assign(title.GetText());
-        item = xml.Find(u"<li", next, listEnd);
-    }
+        return true;
+    });
 }
 
 void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
@@ -230,26 +219,14 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
         pos = xml.ScanAttributes(image + 4, imageEnd, record->GetAttributes());
     }
     // The text list: the first "<ul" inside the page.
-    const int32_t list = xml.Find(u"<ul", bodyStart, pageEnd);
-    if (list < 0) return;
-    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
-    if (listEnd < 0) return;
-    int32_t item = xml.Find(u"<li", list + 3, listEnd);
-    CGString text;
-    while (item >= 0) {
-        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
-        if (next < 0) return;
+    ReadListItems(xml, bodyStart, pageEnd, [&page](const CGString& text) {
         CGSGChapterPageTextList* texts = page->GetOrCreateTextList();
-        if (!texts || !texts->AddText(text)) return;
-        item = xml.Find(u"<li", next, listEnd);
-    }
+        return texts && texts->AddText(text);
+    });
 }
 
 void CGStrategyGuideXML::CleanUp() {
-    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
-        if (CGSGChapter* chapter = m_arrChapters.GetAt(i)) chapter->CleanUp();
-    }
-    m_arrChapters.ReleaseAll();
+    CleanUpAll(m_arrChapters);
     if (m_pAttributes) m_pAttributes->Clear();
     m_strTitle.Free();
     m_position.Clear();

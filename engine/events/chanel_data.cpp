@@ -53,6 +53,17 @@ bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId) {
     return replaced;
 }
 
+bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGChanelData>& slot) {
+    slot.Reset();
+    if (!present) return true;
+    slot = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file, depth + 1));
+    return slot != nullptr;
+}
+
+void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source) {
+    slot = TRefPtr<CGChanelData>::Adopt(source ? source->Clone() : nullptr);
+}
+
 CGChanelData* CreateChanelData(int32_t kind) {
     switch (kind) {
         case EGCDK_LVMEvents:
@@ -248,9 +259,7 @@ bool CGGUIButtonChanelData::CopyFrom(CGChanelData* source) {
     const CGGUIButtonChanelData* s = static_cast<const CGGUIButtonChanelData*>(source);
     m_nCmdFlags = s->m_nCmdFlags;
     m_blVisible = s->m_blVisible;
-    CGChanelData* clone = s->m_pReturnChanelData ? s->m_pReturnChanelData->Clone() : nullptr;
-    m_pReturnChanelData.Reset();
-    m_pReturnChanelData = TRefPtr<CGChanelData>::Adopt(clone);
+    CloneHeldChanelData(m_pReturnChanelData, s->m_pReturnChanelData);
     return true;
 }
 
@@ -284,10 +293,7 @@ bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
         m_nCmdFlags = flags;
         m_blVisible = visible;
     }
-    m_pReturnChanelData.Reset();
-    if (!present) return true;
-    m_pReturnChanelData = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file, depth + 1));
-    return m_pReturnChanelData != nullptr;
+    return ReadHeldChanelData(file, depth, present, m_pReturnChanelData);
 }
 
 int32_t CGGUIButtonChanelData::GetObjectKindCount(const char16_t* name) {

@@ -101,6 +101,11 @@ int32_t GetChanelDataKindID(int32_t index);
 bool ReplaceWithNewChanelData(TRefPtr<CGChanelData>& slot, int32_t classId);
 // The same for a holder that keeps its packet in a plain counted slot.
 bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId);
+// A holder's packet stored after its own fields, read one level below the holder's depth into
+// slot (emptied first) when present says it is there; false when a present packet is bad.
+bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGChanelData>& slot);
+// slot takes a clone of source; empty for a null source.
+void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source);
 
 class CGLVMEventChanelData : public CGChanelData {
 public:

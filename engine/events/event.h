@@ -15,8 +15,7 @@
 //     class CGCounterEvent : public CGEvent {
 //     public:
 //         CGCounterEvent() : CGEvent(EGLEID_CounterEvent) {}
-//         void CopyFrom(CGEvent* source) override; // CGEvent::CopyFrom, then own fields when
-//                                                  // source->GetEventID() == GetEventID()
+//         void CopyFrom(CGEvent* source) override; // own fields from CopyBaseFrom<CGCounterEvent>
 //         const CGParamTable* GetParamTable() override { return &s_paramTable; }
 //     protected:
 //         bool SaveKind(CGFile& file) override;               // own part, version first
@@ -192,6 +191,19 @@ protected:
     // Sets the type id, the kind's name prefix and default address from the type table.
     explicit CGEvent(int32_t typeId);
     ~CGEvent() override;
+
+    // The source as this kind's class T when it is another event of the same kind; null otherwise.
+    template <class T>
+    const T* SameKindSource(const CGEvent* source) const {
+        if (!source || source == this || source->GetEventID() != GetEventID()) return nullptr;
+        return static_cast<const T*>(source);
+    }
+    // The start of a kind's CopyFrom: copies the base fields, then answers SameKindSource<T>.
+    template <class T>
+    const T* CopyBaseFrom(CGEvent* source) {
+        CGEvent::CopyFrom(source);
+        return SameKindSource<T>(source);
+    }
 
     // The kind's own record part (its version word first). The base writes and reads nothing.
     virtual bool SaveKind(CGFile& file);

@@ -132,12 +132,7 @@ void CGEventArray::CopyFrom(CGEventArray* source) {
 void CGEventArray::AppendClones(CGEventArray* source) {
     if (!source) return;
     // Clones of a snapshot: appending to itself copies the events that were there.
-    const uint32_t n = source->m_arrEvents.GetCount();
-    for (uint32_t i = 0; i < n; ++i) {
-        CGEvent* event = source->m_arrEvents.GetAt(i);
-        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
-        if (clone) m_arrEvents.AppendRef(clone);
-    }
+    m_arrEvents.AppendClones(source->m_arrEvents);
 }
 
 void CGEventArray::Clear() {

@@ -116,9 +116,8 @@ CGCmdEvent* CGCmdEvent::ConstructSetActiveFrame() {
 }
 
 void CGCmdEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGCmdEvent* s = static_cast<const CGCmdEvent*>(source);
+    const CGCmdEvent* s = CopyBaseFrom<CGCmdEvent>(source);
+    if (!s) return;
     m_nCmdID = s->m_nCmdID;
     m_strArg1.Assign(s->m_strArg1);
     m_strArg2.Assign(s->m_strArg2);
@@ -245,9 +244,8 @@ constinit const CGParamTable CGLogicEvent::s_paramTable = ParamTable(s_paramRows
 CGSoundEvent::CGSoundEvent() : CGEvent(EGLEID_SoundEvent) {}
 
 void CGSoundEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGSoundEvent* s = static_cast<const CGSoundEvent*>(source);
+    const CGSoundEvent* s = CopyBaseFrom<CGSoundEvent>(source);
+    if (!s) return;
     m_strSoundID.Assign(s->m_strSoundID);
     m_nCmdID = s->m_nCmdID;
     m_fVolume = s->m_fVolume;
@@ -301,9 +299,8 @@ constinit const CGParamTable CGSoundEvent::s_paramTable = ParamTable(s_paramRows
 // ---- Animation ----
 
 void CGAnimationEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGAnimationEvent* s = static_cast<const CGAnimationEvent*>(source);
+    const CGAnimationEvent* s = CopyBaseFrom<CGAnimationEvent>(source);
+    if (!s) return;
     m_strAnimID.Assign(s->m_strAnimID);
     m_nCmdID = s->m_nCmdID;
 }
@@ -341,9 +338,8 @@ constinit const CGParamTable CGAnimationEvent::s_paramTable = ParamTable(s_param
 // ---- Command string ----
 
 void CGCmdStringEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGCmdStringEvent* s = static_cast<const CGCmdStringEvent*>(source);
+    const CGCmdStringEvent* s = CopyBaseFrom<CGCmdStringEvent>(source);
+    if (!s) return;
     m_strCmdID.Assign(s->m_strCmdID);
     m_strSecondCmdID.Assign(s->m_strSecondCmdID);
 }

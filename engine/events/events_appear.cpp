@@ -46,8 +46,8 @@ constexpr const char16_t* kObjectName = u"CGString_ObjectName";
 
 void CGAppearLOEvent::CopyFrom(CGEvent* source) {
     CGLogicEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGAppearLOEvent* s = static_cast<const CGAppearLOEvent*>(source);
+    const CGAppearLOEvent* s = SameKindSource<CGAppearLOEvent>(source);
+    if (!s) return;
     m_blAppear = s->m_blAppear;
     m_nSysAppearEffectLOAddr = s->m_nSysAppearEffectLOAddr;
     m_strAppearEffectLOID.Assign(s->m_strAppearEffectLOID);
@@ -89,9 +89,8 @@ constinit const CGParamTable CGAppearLOEvent::s_paramTable =
 // ---- Change property ----
 
 void CGChangePropertyEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGChangePropertyEvent* s = static_cast<const CGChangePropertyEvent*>(source);
+    const CGChangePropertyEvent* s = CopyBaseFrom<CGChangePropertyEvent>(source);
+    if (!s) return;
     m_nCmdID = s->m_nCmdID;
     m_nFieldMask = s->m_nFieldMask;
     m_strMouseCur.Assign(s->m_strMouseCur);
@@ -187,9 +186,8 @@ CGShowDialogEvent::CGShowDialogEvent() : CGEvent(EGLEID_ShowDialogEvent) {
 }
 
 void CGShowDialogEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGShowDialogEvent* s = static_cast<const CGShowDialogEvent*>(source);
+    const CGShowDialogEvent* s = CopyBaseFrom<CGShowDialogEvent>(source);
+    if (!s) return;
     m_nPosSrc = s->m_nPosSrc;
     m_vPos = s->m_vPos;
     m_blPosByAppendix = s->m_blPosByAppendix;
@@ -245,9 +243,8 @@ constinit const CGParamTable CGShowDialogEvent::s_paramTable =
 // ---- Set hint rule ----
 
 void CGSetHintRuleEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    m_blValue = static_cast<const CGSetHintRuleEvent*>(source)->m_blValue;
+    const CGSetHintRuleEvent* s = CopyBaseFrom<CGSetHintRuleEvent>(source);
+    if (s) m_blValue = s->m_blValue;
 }
 
 bool CGSetHintRuleEvent::SaveKind(CGFile& file) {

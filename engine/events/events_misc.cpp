@@ -92,15 +92,9 @@ bool CGColorEvent::AppendColor(CGColorEventElement* element) {
 }
 
 void CGColorEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGColorEvent* s = static_cast<const CGColorEvent*>(source);
-    const uint32_t n = s->m_arrColors.GetCount();
-    for (uint32_t i = 0; i < n; ++i) {
-        CGColorEventElement* element = s->m_arrColors.GetAt(i);
-        const auto clone = TRefPtr<CGColorEventElement>::Adopt(element ? element->Clone() : nullptr);
-        if (clone) m_arrColors.AppendRef(clone);
-    }
+    const CGColorEvent* s = CopyBaseFrom<CGColorEvent>(source);
+    if (!s) return;
+    m_arrColors.AppendClones(s->m_arrColors);
 }
 
 bool CGColorEvent::SaveKind(CGFile& file) {
@@ -207,9 +201,8 @@ void CGSysCommandEvent::SetOpCode(int32_t opCode) {
 }
 
 void CGSysCommandEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGSysCommandEvent* s = static_cast<const CGSysCommandEvent*>(source);
+    const CGSysCommandEvent* s = CopyBaseFrom<CGSysCommandEvent>(source);
+    if (!s) return;
     DropSysCommand();
     m_nOpCode = s->m_nOpCode;
     if (s->m_pSysCmd) m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(s->m_pSysCmd->Clone());
@@ -294,9 +287,8 @@ CGFrameParamsEvent::CGFrameParamsEvent() : CGEvent(EGLEID_FrameParamsEvent) {
 }
 
 void CGFrameParamsEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGFrameParamsEvent* s = static_cast<const CGFrameParamsEvent*>(source);
+    const CGFrameParamsEvent* s = CopyBaseFrom<CGFrameParamsEvent>(source);
+    if (!s) return;
     m_nFlags = s->m_nFlags;
     m_nFlagsOff = s->m_nFlagsOff;
 }

@@ -34,9 +34,8 @@ CGCreatePSLOEvent::CGCreatePSLOEvent() : CGEvent(EGLEID_CreatePSLOEvent) {
 }
 
 void CGCreatePSLOEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGCreatePSLOEvent* s = static_cast<const CGCreatePSLOEvent*>(source);
+    const CGCreatePSLOEvent* s = CopyBaseFrom<CGCreatePSLOEvent>(source);
+    if (!s) return;
     m_strCreatedLOID.Assign(s->m_strCreatedLOID);
     m_strEmitterFilename.Assign(s->m_strEmitterFilename);
     m_nPosSrc = s->m_nPosSrc;
@@ -97,9 +96,8 @@ constinit const CGParamTable CGCreatePSLOEvent::s_paramTable =
 // ---- Counter ----
 
 void CGCounterEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGCounterEvent* s = static_cast<const CGCounterEvent*>(source);
+    const CGCounterEvent* s = CopyBaseFrom<CGCounterEvent>(source);
+    if (!s) return;
     m_nOpCode = s->m_nOpCode;
     m_nValue = s->m_nValue;
 }
@@ -133,9 +131,8 @@ constinit const CGParamTable CGCounterEvent::s_paramTable = ParamTable(s_paramRo
 // ---- Logic variable ----
 
 void CGLogicVarEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGLogicVarEvent* s = static_cast<const CGLogicVarEvent*>(source);
+    const CGLogicVarEvent* s = CopyBaseFrom<CGLogicVarEvent>(source);
+    if (!s) return;
     m_nCmdID = s->m_nCmdID;
     m_blValue = s->m_blValue;
 }
@@ -169,9 +166,8 @@ constinit const CGParamTable CGLogicVarEvent::s_paramTable = ParamTable(s_paramR
 // ---- Move ----
 
 void CGMoveEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGMoveEvent* s = static_cast<const CGMoveEvent*>(source);
+    const CGMoveEvent* s = CopyBaseFrom<CGMoveEvent>(source);
+    if (!s) return;
     m_nCmdID = s->m_nCmdID;
     m_nFieldMask = s->m_nFieldMask;
     m_vPos = s->m_vPos;
@@ -239,9 +235,8 @@ CGCloneTemplateLOEvent::CGCloneTemplateLOEvent() : CGEvent(EGLEID_CloneTemplateL
 }
 
 void CGCloneTemplateLOEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGCloneTemplateLOEvent* s = static_cast<const CGCloneTemplateLOEvent*>(source);
+    const CGCloneTemplateLOEvent* s = CopyBaseFrom<CGCloneTemplateLOEvent>(source);
+    if (!s) return;
     m_strCreatedLOID.Assign(s->m_strCreatedLOID);
     m_strTemplateID.Assign(s->m_strTemplateID);
     m_nPosSrc = s->m_nPosSrc;

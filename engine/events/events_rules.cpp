@@ -35,9 +35,8 @@ CGRuleParamsEvent::CGRuleParamsEvent() : CGEvent(EGLEID_RuleParamsEvent) {
 }
 
 void CGRuleParamsEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGRuleParamsEvent* s = static_cast<const CGRuleParamsEvent*>(source);
+    const CGRuleParamsEvent* s = CopyBaseFrom<CGRuleParamsEvent>(source);
+    if (!s) return;
     m_nOn = s->m_nOn;
     m_nOff = s->m_nOff;
 }
@@ -79,9 +78,8 @@ CGISpyEvent::CGISpyEvent() : CGEvent(EGLEID_ISpyEvent) {
 }
 
 void CGISpyEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGISpyEvent* s = static_cast<const CGISpyEvent*>(source);
+    const CGISpyEvent* s = CopyBaseFrom<CGISpyEvent>(source);
+    if (!s) return;
     m_nSubSetElementsCount = s->m_nSubSetElementsCount;
     m_blGenerateRootStrings = s->m_blGenerateRootStrings;
     m_strISpyContainerID.Assign(s->m_strISpyContainerID);
@@ -147,12 +145,10 @@ void CGChanelDataEvent::SetChanelData(CGChanelData* packet) {
 }
 
 void CGChanelDataEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGChanelDataEvent* s = static_cast<const CGChanelDataEvent*>(source);
+    const CGChanelDataEvent* s = CopyBaseFrom<CGChanelDataEvent>(source);
+    if (!s) return;
     m_strChanelID.Assign(s->m_strChanelID);
-    m_pChanelData.Reset();
-    if (s->m_pChanelData) m_pChanelData = TRefPtr<CGChanelData>::Adopt(s->m_pChanelData->Clone());
+    CloneHeldChanelData(m_pChanelData, s->m_pChanelData);
 }
 
 bool CGChanelDataEvent::SaveKind(CGFile& file) {
@@ -175,11 +171,8 @@ bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
         present = r.ReadBool32();
         if (!r.Ok()) return false;
     }
-    m_pChanelData.Reset();
-    if (!present) return true;
     // The packet is one level below the event; an unknown kind fails the event.
-    m_pChanelData = TRefPtr<CGChanelData>::Adopt(ReadChanelData(file, depth + 1));
-    return m_pChanelData != nullptr;
+    return ReadHeldChanelData(file, depth, present, m_pChanelData);
 }
 
 int32_t CGChanelDataEvent::GetObjectKindCount(const char16_t* name) {
@@ -241,9 +234,8 @@ bool CGTargetListEvent::AddTarget(const char16_t* id) {
 }
 
 void CGTargetListEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGTargetListEvent* s = static_cast<const CGTargetListEvent*>(source);
+    const CGTargetListEvent* s = CopyBaseFrom<CGTargetListEvent>(source);
+    if (!s) return;
     m_nCmd = s->m_nCmd;
     const uint32_t n = s->m_arrTargets.GetCount();
     for (uint32_t i = 0; i < n; ++i)

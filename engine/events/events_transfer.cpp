@@ -24,12 +24,7 @@ constexpr const char16_t* kTemplateObject = u"CGString_TemplateObjectName";
 
 void CloneEventsInto(TRefArray<CGEvent>& dest, const TRefArray<CGEvent>& source) {
     dest.ReleaseItems();
-    const uint32_t n = source.GetCount();
-    for (uint32_t i = 0; i < n; ++i) {
-        CGEvent* event = source.GetAt(i);
-        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
-        if (clone) dest.AppendRef(clone);
-    }
+    dest.AppendClones(source);
 }
 
 } // namespace
@@ -216,9 +211,8 @@ CGReplaceLOEvent::CGReplaceLOEvent() : CGFlightEvent(EGLEID_ReplaceLOEvent, u"re
 }
 
 void CGReplaceLOEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGReplaceLOEvent* s = static_cast<const CGReplaceLOEvent*>(source);
+    const CGReplaceLOEvent* s = CopyBaseFrom<CGReplaceLOEvent>(source);
+    if (!s) return;
     m_strReplacedLOID.Assign(s->m_strReplacedLOID);
     m_strNewLOID.Assign(s->m_strNewLOID);
     m_strFlyLOID.Assign(s->m_strFlyLOID);
@@ -278,9 +272,8 @@ CGAutoReplaceLOEvent::CGAutoReplaceLOEvent()
 }
 
 void CGAutoReplaceLOEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGAutoReplaceLOEvent* s = static_cast<const CGAutoReplaceLOEvent*>(source);
+    const CGAutoReplaceLOEvent* s = CopyBaseFrom<CGAutoReplaceLOEvent>(source);
+    if (!s) return;
     m_strReplacedLOIDSuff.Assign(s->m_strReplacedLOIDSuff);
     m_strNewLOIDSuff.Assign(s->m_strNewLOIDSuff);
     m_blCutPrefix = s->m_blCutPrefix;
@@ -345,9 +338,8 @@ CGAddToInventoryEvent::CGAddToInventoryEvent()
 }
 
 void CGAddToInventoryEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGAddToInventoryEvent* s = static_cast<const CGAddToInventoryEvent*>(source);
+    const CGAddToInventoryEvent* s = CopyBaseFrom<CGAddToInventoryEvent>(source);
+    if (!s) return;
     m_strNewLOID.Assign(s->m_strNewLOID);
     m_strFlyLOID.Assign(s->m_strFlyLOID);
     m_nInvPosType = s->m_nInvPosType;
@@ -402,9 +394,8 @@ CGAutoAddToInventoryEvent::CGAutoAddToInventoryEvent()
 }
 
 void CGAutoAddToInventoryEvent::CopyFrom(CGEvent* source) {
-    CGEvent::CopyFrom(source);
-    if (!source || source == this || source->GetEventID() != GetEventID()) return;
-    const CGAutoAddToInventoryEvent* s = static_cast<const CGAutoAddToInventoryEvent*>(source);
+    const CGAutoAddToInventoryEvent* s = CopyBaseFrom<CGAutoAddToInventoryEvent>(source);
+    if (!s) return;
     m_strNewLOIDSuff.Assign(s->m_strNewLOIDSuff);
     m_nInvPosType = s->m_nInvPosType;
     CopyFlightFields(*s);

@@ -69,14 +69,6 @@ bool SetNameAndReload(CEditParams* self, const void* value) {
     return true;
 }
 
-template <auto M, auto F>
-bool SetIntAndRun(CEditParams* self, const void* value) {
-    auto* game = static_cast<ClassOf<M>*>(self);
-    game->*M = *static_cast<const int32_t*>(value);
-    (static_cast<ClassOf<F>*>(self)->*F)();
-    return true;
-}
-
 // Stores the value (of the member's type), then runs F.
 template <auto M, auto F>
 bool SetAndRun(CEditParams* self, const void* value) {
@@ -120,7 +112,7 @@ constexpr CGParamRow MiniGameSoundRow(const char16_t* name, const char16_t* capt
 
 template <auto M, auto F>
 constexpr CGParamRow MiniGameIntRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_INT, caption).Member<M>().Set(&minigame_rows::SetIntAndRun<M, F>);
+    return ParamRow(name, EPT_INT, caption).Member<M>().Set(&minigame_rows::SetAndRun<M, F>);
 }
 
 template <auto F>
