@@ -74,9 +74,7 @@ void CGUIButtonBase3::CopyButtonParts(const CGUIButtonBase3& from) {
     m_strUserCmdID.Assign(from.m_strUserCmdID);
     m_strChanelID.Assign(from.m_strChanelID);
     CloneGUILabel(m_pStaticText, this, from.m_pStaticText);
-    const auto packet =
-        TRefPtr<CGChanelData>::Adopt(from.m_pChanelCmd ? from.m_pChanelCmd->Clone() : nullptr);
-    SetChanelCmd(packet);
+    CloneHeldChanelData(m_pChanelCmd, from.m_pChanelCmd);
     CopyGUIMessageArray(m_pOnCmdMsgArray, from.m_pOnCmdMsgArray);
 }
 

@@ -59,8 +59,8 @@ void CGSndDescriptor::Load(CGRecordReader& r) {
 CGSndDescriptor* CGSndDescriptor::Copy() const {
     auto* copy = new CGSndDescriptor();
     copy->m_strSndFilename.Assign(m_strSndFilename);
-    object_event_lists::AppendClones(copy->m_arrStartEvents, m_arrStartEvents);
-    object_event_lists::AppendClones(copy->m_arrStopEvents, m_arrStopEvents);
+    copy->m_arrStartEvents.AppendClones(m_arrStartEvents);
+    copy->m_arrStopEvents.AppendClones(m_arrStopEvents);
     return copy;
 }
 
@@ -314,9 +314,9 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
         clone->AddDescriptor(copy);
     }
     AppendValues(clone->m_arrSndIndexes, m_arrSndIndexes);
-    object_event_lists::AppendClones(clone->m_arrOnErrorEvents, m_arrOnErrorEvents);
-    object_event_lists::AppendClones(clone->m_arrOnStartAutoPlayEvents, m_arrOnStartAutoPlayEvents);
-    object_event_lists::AppendClones(clone->m_arrOnStopAutoPlayEvents, m_arrOnStopAutoPlayEvents);
+    clone->m_arrOnErrorEvents.AppendClones(m_arrOnErrorEvents);
+    clone->m_arrOnStartAutoPlayEvents.AppendClones(m_arrOnStartAutoPlayEvents);
+    clone->m_arrOnStopAutoPlayEvents.AppendClones(m_arrOnStopAutoPlayEvents);
     clone->CopyFrom(this);
     clone->SetServices(nullptr, m_pSndManager);
     clone->LoadSounds();

@@ -167,7 +167,7 @@ CGLeverState* CGLeverState::Copy() const {
     auto* copy = new CGLeverState();
     for (int32_t i = 0; i < Geometry_Count; ++i)
         copy->SetGeometry(i, m_pGeometries[i]);
-    object_event_lists::AppendClones(copy->m_arrEvents, m_arrEvents);
+    copy->m_arrEvents.AppendClones(m_arrEvents);
     copy->m_vPos = m_vPos;
     copy->m_vScale = m_vScale;
     copy->m_fAngleZ = m_fAngleZ;
@@ -471,7 +471,7 @@ CGLevelObject* CGLeverLevelObject::Clone() {
         const auto copy = TRefPtr<CGLeverState>::Adopt(m_arrLeverStates.GetAt(i)->Copy());
         clone->AddState(copy);
     }
-    object_event_lists::AppendClones(clone->m_arrDefaultEvents, m_arrDefaultEvents);
+    clone->m_arrDefaultEvents.AppendClones(m_arrDefaultEvents);
     clone->CopyFrom(this);
     return clone;
 }

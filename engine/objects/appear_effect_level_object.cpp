@@ -65,8 +65,8 @@ CGAppearEffectLevelObject* CGAppearEffectLevelObject::Clone() {
     clone->CopyFrom(this);
     clone->m_strID.Assign(m_strID);
     clone->m_strID.Append(u"_clone");
-    object_event_lists::AppendClones(clone->m_arrOnAppearEvents, m_arrOnAppearEvents);
-    object_event_lists::AppendClones(clone->m_arrOnDisappearEvents, m_arrOnDisappearEvents);
+    clone->m_arrOnAppearEvents.AppendClones(m_arrOnAppearEvents);
+    clone->m_arrOnDisappearEvents.AppendClones(m_arrOnDisappearEvents);
     return clone;
 }
 

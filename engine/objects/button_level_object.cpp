@@ -138,9 +138,9 @@ CGButtonLevelObject* CGButtonLevelObject::Clone() {
     clone->m_blEnableClickOnMouseOver = m_blEnableClickOnMouseOver;
     for (int32_t i = 0; i < StateCount; ++i)
         clone->m_pGeometries[i] = m_pGeometries[i];
-    object_event_lists::AppendClones(clone->m_arrOnClickEvents, m_arrOnClickEvents);
-    object_event_lists::AppendClones(clone->m_arrOnOverEvents, m_arrOnOverEvents);
-    object_event_lists::AppendClones(clone->m_arrOnMouseLeaveEvents, m_arrOnMouseLeaveEvents);
+    clone->m_arrOnClickEvents.AppendClones(m_arrOnClickEvents);
+    clone->m_arrOnOverEvents.AppendClones(m_arrOnOverEvents);
+    clone->m_arrOnMouseLeaveEvents.AppendClones(m_arrOnMouseLeaveEvents);
     clone->CopyFrom(this);
     return clone;
 }

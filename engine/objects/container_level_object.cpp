@@ -199,11 +199,7 @@ void CGContainerLevelObject::CopyFromTemplate(CGContainerLevelObject* source) {
     m_strID.Assign(source->m_strID);
     NoteNameChange();
     m_vPos = source->m_vPos;
-    for (uint32_t i = 0; i < source->m_arrChildren.GetCount(); ++i) {
-        CGLevelObject* child = source->m_arrChildren.GetAt(i);
-        const auto copy = TRefPtr<CGLevelObject>::Adopt(child ? child->Clone() : nullptr);
-        if (copy) m_arrChildren.AppendRef(copy);
-    }
+    m_arrChildren.AppendClones(source->m_arrChildren);
     m_blRemoveIfDeadChilds = source->m_blRemoveIfDeadChilds;
     CGLevelObject::CopyFrom(source);
 }

@@ -32,14 +32,6 @@ void Read(CGRecordReader& r, CGFile& file, TRefArray<CGEvent>& events) {
     }
 }
 
-void AppendClones(TRefArray<CGEvent>& target, const TRefArray<CGEvent>& source) {
-    for (uint32_t i = 0; i < source.GetCount(); ++i) {
-        CGEvent* event = source.GetAt(i);
-        const auto clone = TRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
-        if (clone) target.AppendRef(clone);
-    }
-}
-
 } // namespace object_event_lists
 
 } // namespace DI20

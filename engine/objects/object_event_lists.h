@@ -21,8 +21,6 @@ void Write(CGRecordWriter& w, CGFile& file, const TRefArray<CGEvent>& events);
 // Reads a list and appends its events. An entry whose presence word is 0 is skipped. An event
 // record that cannot be read fails r: records carry no length, so nothing after it can be read.
 void Read(CGRecordReader& r, CGFile& file, TRefArray<CGEvent>& events);
-// Appends a clone of every event of source to target (target's own events stay).
-void AppendClones(TRefArray<CGEvent>& target, const TRefArray<CGEvent>& source);
 
 } // namespace object_event_lists
 

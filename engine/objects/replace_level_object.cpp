@@ -76,9 +76,9 @@ void CGReplaceLevelObject::CopyFrom(CGLevelObject* source) {
     CGSysHandlerLevelObject::CopyFrom(source);
     CGReplaceLevelObject* other = dynamic_cast<CGReplaceLevelObject*>(source);
     if (!other || other == this) return;
-    object_event_lists::AppendClones(m_arrOnStartEvents, other->m_arrOnStartEvents);
-    object_event_lists::AppendClones(m_arrOnFlyEvents, other->m_arrOnFlyEvents);
-    object_event_lists::AppendClones(m_arrOnDropEvents, other->m_arrOnDropEvents);
+    m_arrOnStartEvents.AppendClones(other->m_arrOnStartEvents);
+    m_arrOnFlyEvents.AppendClones(other->m_arrOnFlyEvents);
+    m_arrOnDropEvents.AppendClones(other->m_arrOnDropEvents);
     m_blFlySin = other->m_blFlySin;
     m_fFlyingSpeed = other->m_fFlyingSpeed;
     m_fAngleSpeed = other->m_fAngleSpeed;

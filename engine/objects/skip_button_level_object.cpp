@@ -271,7 +271,7 @@ CGSkipButtonLevelObject* CGSkipButtonLevelObject::Clone() {
     clone->m_fTexScaleV = m_fTexScaleV;
     clone->m_pRenderer = m_pRenderer;
     clone->m_pTexture = m_pTexture;
-    object_event_lists::AppendClones(clone->m_arrEvents, m_arrEvents);
+    clone->m_arrEvents.AppendClones(m_arrEvents);
     clone->CopyFrom(this);
     return clone;
 }
