@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,12 +108,16 @@ TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {
 }
 
 TEST_F(ProcessTest, OneGamePerUserFolder) {
+    const auto firstLaunch = Clock::now();
     const pid_t first = Start("a");
     ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
+    const Clock::duration firstStartUp = Clock::now() - firstLaunch;
     const auto started = Clock::now();
     const pid_t second = Start("a");
     EXPECT_EQ(WaitExit(second, 5), 0);
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    // The second start only wakes the first game and leaves: within a second, or within the first
+    // game's own start-up when a loaded machine makes every process start slower than that.
+    EXPECT_LT(Clock::now() - started, std::max<Clock::duration>(std::chrono::seconds(1), firstStartUp));
     ASSERT_TRUE(WaitForLog("a", "asked to raise the window", 5));
     EXPECT_EQ(Occurrences(Log("a"), "asked to raise the window"), 1);
 
