@@ -16,6 +16,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/text_flags.h"
 
+#include <algorithm>
+
 namespace DI20 {
 
 namespace {
@@ -25,6 +27,9 @@ constexpr int64_t kMaxCells = 1 << 20;
 constexpr uint32_t kTileBytes = 4 + 12 + 4 + 8 + 12 + 4;
 // Draws of a glyph before a collision is accepted.
 constexpr int32_t kGlyphDraws = 50;
+// Exchanges per loose tile past which a shuffle mixes no better: a larger iteration count (up to
+// 4294967295 from the editor or a record) stops there.
+constexpr uint32_t kShuffleSwapsPerTile = 64;
 
 void WriteUInt16(CGRecordWriter& w, uint16_t v) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
@@ -212,7 +217,8 @@ void CGFourNumbersPuzzleLevelObject::GenerateGlyphs() {
 void CGFourNumbersPuzzleLevelObject::Shuffle() {
     const uint32_t n = static_cast<uint32_t>(GetLooseCount());
     if (n == 0) return;
-    for (uint32_t k = 0; k < m_dwNumShuffleIterations; ++k) {
+    const uint64_t swaps = std::min<uint64_t>(m_dwNumShuffleIterations, uint64_t{kShuffleSwapsPerTile} * n);
+    for (uint64_t k = 0; k < swaps; ++k) {
         const uint32_t i = RandomIndex(n), j = RandomIndex(n);
         Element* a = PeekLoose(static_cast<int32_t>(i));
         Element* b = PeekLoose(static_cast<int32_t>(j));

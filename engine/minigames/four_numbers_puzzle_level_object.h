@@ -4,7 +4,8 @@
 // reference point lies over an empty cell whose laid neighbours all match, else it flies back to
 // its default place. One generated tile (solution cell 5) is fixed in its cell. The puzzle is solved
 // when no loose tile is left. Every start draws new glyphs (neighbouring tiles of the generated
-// layout share their touching glyphs) and shuffles the default places.
+// layout share their touching glyphs) and shuffles the default places (at most 64 exchanges per
+// loose tile, whatever the iteration count).
 //
 // Glyphs are UTF-16 code units drawn one at a time with the frame's bitmap font. A record whose
 // cells do not fit its columns x rows is refused.

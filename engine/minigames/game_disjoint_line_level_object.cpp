@@ -634,7 +634,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
     PushPositionMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetAlpha();
-    const uint32_t a8 = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f) << 24;
+    const uint32_t a8 = MultiplyColorAlpha(0xFF000000u, alpha);
     const uint32_t white = a8 | 0x00FFFFFFu;
     if (m_blEditingMode) {
         const float r = m_fNodeRadius;

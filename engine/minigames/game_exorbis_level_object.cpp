@@ -573,11 +573,9 @@ void WriteMatrix(CGRecordWriter& w, const std::vector<CGGameExorbisLevelObject::
     }
 }
 
-// A matrix is empty or holds rows x columns cells.
-void ReadMatrix(CGRecordReader& r, std::vector<CGGameExorbisLevelObject::SCell>& cells, int32_t rows,
-                int32_t columns, const char16_t* step) {
+// Reads count cells.
+void ReadMatrixCells(CGRecordReader& r, std::vector<CGGameExorbisLevelObject::SCell>& cells, int32_t count) {
     cells.clear();
-    const int32_t count = ReadGridCellCount(r, 2, rows, columns, step);
     if (r.Ok()) cells.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const uint8_t ball = r.ReadByte();
@@ -631,8 +629,13 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
         ReadGameGeometry(r, &m_pGeomBall, renderer, createResources, u"ball geometry");
         ReadGameGeometry(r, &m_pGeomTarget, renderer, createResources, u"target geometry");
     }
-    ReadMatrix(r, m_arrCells, m_nRows, m_nCols, u"cell count other than rows x columns");
-    ReadMatrix(r, m_arrBeginCells, m_nRows, m_nCols, u"begin cell count other than rows x columns");
+    // The current matrix is empty or holds rows x columns cells; the begin matrix keeps the size
+    // it had when it was saved, whatever the rows and columns became since.
+    ReadMatrixCells(r, m_arrCells,
+                    ReadGridCellCount(r, 2, m_nRows, m_nCols, u"cell count other than rows x columns"));
+    const int32_t begin = r.ReadListCount(2);
+    if (begin > kMaxCells) r.Fail(u"begin cell count");
+    ReadMatrixCells(r, m_arrBeginCells, r.Ok() ? begin : 0);
     m_arrControls.ReleaseAll();
     const int32_t count = r.ReadListCount(state ? kControlStateBytes : kControlRecordBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {

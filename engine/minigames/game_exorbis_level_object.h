@@ -9,9 +9,11 @@
 //
 // The matrix is centred on m_vPos and fills the game rect's width and height; cells are row-major
 // (index = column + row x columns). The level record keeps the current and the begin matrix and
-// the controls at their current positions (which a read takes as their initial ones); neither the
-// solved flag nor a running move is kept. A move whose progress cannot advance (a NaN speed) ends
-// at once; a speed of 0 or below never ends it.
+// the controls at their current positions (which a read takes as their initial ones); the current
+// matrix reads empty or as rows x columns cells, the begin matrix at any size up to kMaxCells (the
+// editor changes the size without saving the begin matrix). Neither the solved flag nor a running
+// move is kept. A move whose progress cannot advance (a NaN speed) ends at once; a speed of 0 or
+// below never ends it.
 #pragma once
 
 #include "engine/core/cg_array.h"

@@ -2,6 +2,7 @@
 #include "engine/minigames/game_fly_fighters_level_object.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -488,7 +489,7 @@ void CGGameFlyFightersLevelObject::Restart() {
     m_arrAppear.Clear();
     m_arrFlies.ReleaseItems();
     if (!m_pFlyTemplate) return;
-    const int32_t count = std::clamp(m_nInitFlyCount, 0, kMaxFlies);
+    const int32_t count = std::min(m_nInitFlyCount, kMaxFlies);
     for (int32_t i = 0; i < count; ++i) {
         auto fly = TRefPtr<CGFly>::Adopt(m_pFlyTemplate->CloneFly());
         DrawSinFactors(*fly);
@@ -674,8 +675,12 @@ void CGGameFlyFightersLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     m_boxArea = ReadBox(r);
     m_boxWaitArea = ReadBox(r);
     m_rcFlyEmitter = r.ReadRect();
+    // A count of 0 or below makes no flies; a larger count than a board starts with is cut.
     m_nInitFlyCount = r.ReadInt32();
-    if (m_nInitFlyCount < 0 || m_nInitFlyCount > kMaxFlies) r.Fail(u"fly count");
+    if (m_nInitFlyCount > kMaxFlies) {
+        WriteLog(u"CGGameFlyFightersLevelObject::Load: fly count %d cut to %d", m_nInitFlyCount, kMaxFlies);
+        m_nInitFlyCount = kMaxFlies;
+    }
     m_fAttackSpeed = r.ReadFloat();
     m_vAttackWaitingMinMax.fMin = r.ReadFloat();
     m_vAttackWaitingMinMax.fMax = r.ReadFloat();
@@ -814,7 +819,13 @@ constinit const CGParamRow CGGameFlyFightersLevelObject::s_paramRows[] = {
     ParamRow(u"m_pOnFlyKickEvents", EPT_OBJECT, u"OnFlyKick Events").Get([](CEditParams* self, void* out) {
         *static_cast<CEditParams**>(out) = static_cast<Game*>(self)->PeekKickEvents();
     }),
-    ParamRow(u"m_nInitFlyCount", EPT_INT, u"Fly Count").Member<&Game::m_nInitFlyCount>(),
+    ParamRow(u"m_nInitFlyCount", EPT_INT, u"Fly Count")
+        .Member<&Game::m_nInitFlyCount>()
+        .Set([](CEditParams* self, const void* value) -> bool {
+            static_cast<Game*>(self)->m_nInitFlyCount =
+                std::min(*static_cast<const int32_t*>(value), kMaxFlies);
+            return true;
+        }),
     ParamRow(u"m_vAttackWaitingMinMax", EPT_FLOAT_RANGE, u"Attack Waiting")
         .Member<&Game::m_vAttackWaitingMinMax>(),
     ParamRow(u"m_vWaitingSpeedMinMax", EPT_FLOAT_RANGE, u"Waiting Speed")

@@ -150,8 +150,9 @@ public:
     float m_fFarZ = 1000.0f;
     SGFlyBox m_boxArea{{-128.0f, -128.0f, -128.0f}, {128.0f, 128.0f, 128.0f}};
     SGFlyBox m_boxWaitArea{{-64.0f, -64.0f, -64.0f}, {64.0f, 64.0f, 64.0f}};
-    // The most flies a board starts with (a larger count read from a record fails the load).
-    static constexpr int32_t kMaxFlies = 4096;
+    // The most flies a board starts with: a larger count set or read is cut to it (with a line in
+    // the log when read); a count of 0 or below makes none.
+    static constexpr int32_t kMaxFlies = 256;
     int32_t m_nInitFlyCount = 4;
     CGFloatRange m_vAttackWaitingMinMax{120.0f, 240.0f};
     CGFloatRange m_vWaitingSpeedMinMax{0.39269909f, 0.78539819f};

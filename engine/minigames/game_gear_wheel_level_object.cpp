@@ -2,6 +2,7 @@
 #include "engine/minigames/game_gear_wheel_level_object.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
@@ -36,9 +37,14 @@ float AxisDistance(const CGGearWheel& a, const CGGearWheel& b, float module) {
     return static_cast<float>(teeth) * module * 0.5f;
 }
 
+// A wheel without teeth (a count below 1, the editor's default) neither meshes nor turns.
+bool HasTeeth(const CGGearWheel& wheel) {
+    return wheel.m_nTooth > 0;
+}
+
 // Half the angle between two teeth: the offset of a wheel drawn on an odd axis.
 float HalfTooth(const CGGearWheel& wheel) {
-    return wheel.m_nTooth > 0 ? kPi / static_cast<float>(static_cast<uint32_t>(wheel.m_nTooth)) : 0.0f;
+    return HasTeeth(wheel) ? kPi / static_cast<float>(static_cast<uint32_t>(wheel.m_nTooth)) : 0.0f;
 }
 
 bool IsOdd(int32_t i) {
@@ -207,6 +213,7 @@ void CGGameGearWheelLevelObject::SeatWheelsAtOwnAxes() {
 }
 
 bool CGGameGearWheelLevelObject::DoWheelsMesh(const CGGearWheel& a, const CGGearWheel& b) const {
+    if (!HasTeeth(a) || !HasTeeth(b)) return false;
     const float expected = AxisDistance(a, b, m_fModule);
     const CGVec3 d{a.m_vCurPos.x - b.m_vCurPos.x, a.m_vCurPos.y - b.m_vCurPos.y,
                    a.m_vCurPos.z - b.m_vCurPos.z};
@@ -240,13 +247,13 @@ void CGGameGearWheelLevelObject::CheckChain() {
 
 void CGGameGearWheelLevelObject::TurnTrain(float dt) {
     CGGearWheel* first = PeekWheel(0);
-    if (!first) return;
+    if (!first || !HasTeeth(*first)) return;
     first->m_fAngle += dt;
     const float drive = first->m_fAngle * static_cast<float>(static_cast<uint32_t>(first->m_nTooth));
     for (int32_t i = 1; i < GetWheelCount(); ++i) {
         CGGearWheel* wheel = PeekWheel(i);
         if (!wheel->m_blDriven) continue;
-        if (wheel->m_nTooth == 0) {
+        if (!HasTeeth(*wheel)) {
             wheel->m_fAngle = 0.0f;
             continue;
         }
@@ -533,8 +540,6 @@ void ReadWheelSettings(CGRecordReader& r, CGGearWheel& wheel) {
     wheel.m_vDefPos = r.ReadVec3();
     wheel.m_fDefAngle = ReadGameAngle(r);
     wheel.m_blDrag = ReadSwitch(r);
-    // A wheel without teeth has no tooth angle to draw or turn by.
-    if (wheel.m_nTooth < 1) r.Fail(u"tooth count");
 }
 
 void ReadWheelState(CGRecordReader& r, CGGearWheel& wheel) {
@@ -635,15 +640,29 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
         ReadWheelState(r, *wheel);
         if (r.Ok()) m_arrWheels.AppendRef(wheel);
     }
-    // A wheel's axis must name an axis of the list (or none).
-    for (int32_t i = 0; i < GetWheelCount() && r.Ok(); ++i) {
-        const int32_t axis = PeekWheel(i)->m_nAxis;
-        if (axis < -1 || axis >= static_cast<int32_t>(m_arrAxes.size())) r.Fail(u"axis index");
-    }
+    if (r.Ok()) CheckReadWheels();
     if (!r.Ok()) {
         ReleaseWheels();
         m_blSolved = false;
     }
+}
+
+void CGGameGearWheelLevelObject::CheckReadWheels() {
+    int32_t toothless = 0, unseated = 0;
+    for (int32_t i = 0; i < GetWheelCount(); ++i) {
+        CGGearWheel* wheel = PeekWheel(i);
+        toothless += HasTeeth(*wheel) ? 0 : 1;
+        // A wheel on an axis the list does not hold (a version 2 record keeps no axes) lies loose.
+        if (wheel->m_nAxis != -1 && !AxisAt(wheel->m_nAxis)) {
+            wheel->m_nAxis = -1;
+            wheel->m_blDriven = false;
+            ++unseated;
+        }
+    }
+    if (toothless > 0)
+        WriteLog(u"CGGameGearWheelLevelObject::Load: %d wheels without teeth neither mesh nor turn",
+                 toothless);
+    if (unseated > 0) WriteLog(u"CGGameGearWheelLevelObject::Load: %d wheels on no axis lie loose", unseated);
 }
 
 bool CGGameGearWheelLevelObject::SaveState(CGFile* main, CGFile* second) {

@@ -11,8 +11,9 @@
 // along its angle, mode 3 moves a wheel's resting place, mode 4 turns a wheel to set its axis's
 // resting angle. Wheels are DI20::CGGearWheel elements of the editor array "m_arrWheels".
 //
-// A saved level keeps wheels, axes, angles and the solved mark and is not started again. Tooth
-// counts below 1 and axis indexes naming no axis fail the load.
+// A saved level keeps wheels, axes, angles and the solved mark and is not started again. A wheel
+// with fewer than one tooth (the editor's default) loads but neither meshes nor turns; a wheel
+// whose axis index names no axis of the record loads unseated.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -163,6 +164,8 @@ private:
     void DrawAxis(CGERenderer* renderer, const SAxis& axis, uint32_t colour);
     static void DrawWheel(CGERenderer* renderer, CGGearWheel& wheel, const CGMatrix& place);
     void ReleaseWheels();
+    // After a read: toothless wheels and wheels on no axis get a log line; the latter lie loose.
+    void CheckReadWheels();
 
     TRefArray<CGGearWheel> m_arrWheels;
     std::vector<SAxis> m_arrAxes;

@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/cg_math.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/param_rows.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
@@ -480,14 +481,16 @@ void CGGameNumberPipesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
         ReadEnvGeometries(r, m_arrEnvGeometry, renderer, createResources, u"environment geometry");
     ReadCells(r, m_arrPuzzle);
     ReadCells(r, m_arrTrueState);
-    // Cells are placed by dividing by the column count.
-    if (r.Ok() && m_dwNumColumns <= 0 && (GetCellCount() > 0 || GetTrueCellCount() > 0))
-        r.Fail(u"cells without columns");
     if (r.Failed()) {
         m_arrPuzzle.ReleaseAll();
         m_arrTrueState.ReleaseAll();
         return;
     }
+    // The editor keeps cells whatever the column count: without columns they are neither laid out
+    // nor selected, and the puzzle is not solved.
+    if ((m_dwNumColumns <= 0 || m_dwNumRows <= 0) && (GetCellCount() > 0 || GetTrueCellCount() > 0))
+        WriteLog(u"%s: %d cells in %d x %d", RecordNames().szLoad, GetCellCount(), m_dwNumColumns,
+                 m_dwNumRows);
     m_nSelectedCell = -1;
     ReloadFont();
     Layout();

@@ -6,8 +6,8 @@
 //
 // A side that carries no segment can be selected only while each of its ends touches fewer than
 // two segments, so three segments never meet at a corner. A cell's side count is kept by the
-// toggles and stored, never recounted. A column or row count of 0 lays nothing out and selects
-// nothing; a record with cells and no columns is refused.
+// toggles and stored, never recounted. A column or row count of 0 or below lays nothing out and
+// selects nothing; a record with cells and such a count reads (with a line in the log).
 #pragma once
 
 #include "engine/core/cg_array.h"

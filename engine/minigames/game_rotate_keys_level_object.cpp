@@ -10,6 +10,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DI20 {
@@ -19,6 +20,8 @@ namespace {
 constexpr int32_t kRotateKeysVersion = 3;
 constexpr int32_t kElementVersion = 1;
 // The least cosine of an upright hole (the single-precision constant, compared in double).
+// The most scrambling turns made, whatever the shuffle count (a record's may be any int32).
+constexpr int32_t kMaxShuffleTurns = 1 << 16;
 constexpr double kUprightCosine = static_cast<double>(0.99999f);
 
 using CKeys = CGGameRotateKeysLevelObject::CKeys;
@@ -380,7 +383,8 @@ void CGGameRotateKeysLevelObject::InitBoard() {
     const bool scrambled = AreHolesUpright(false);
     // A board of one hole has no hole to draw, and a count of 0 or below makes no turn.
     if (scrambled && holes >= 2) {
-        for (int32_t i = 0; i < m_nShuffleCount; ++i) {
+        const int32_t turns = std::min(m_nShuffleCount, kMaxShuffleTurns);
+        for (int32_t i = 0; i < turns; ++i) {
             const uint32_t draw = static_cast<uint32_t>(RandomValue());
             TurnHole(static_cast<int32_t>(draw % static_cast<uint32_t>(holes - 1)), -kTurnStep);
         }

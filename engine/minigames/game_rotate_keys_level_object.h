@@ -5,8 +5,8 @@
 // turns it by an eighth of a turn, and the holes it is linked to by a ratio of that step (one level
 // of links only), animated over m_fRotateTime seconds. The puzzle is solved (0xC1 as available) when
 // a turn ends with every hole upright holding its key. InitBoard scrambles an upright board by
-// m_nShuffleCount turns the other way (a board of fewer than two holes or a count of 0 or below is
-// not scrambled); a layout set in the editor is kept.
+// m_nShuffleCount turns the other way, 65536 at the most (a board of fewer than two holes or a count
+// of 0 or below is not scrambled); a layout set in the editor is kept.
 //
 // Keys and holes are drawn about m_vPos; the pointer is taken relative to m_vPos plus the centre of
 // m_rcGame. Commands: DoSkip and "skip_btn" / "btn_skip" (exact case) show the board solved;

@@ -99,6 +99,10 @@ CGGameTwoMazedLevelObject::SHero* CGGameTwoMazedLevelObject::Hero(int32_t id) {
     return id == 1 ? &m_heroes[0] : id == 2 ? &m_heroes[1] : nullptr;
 }
 
+int32_t CGGameTwoMazedLevelObject::ActiveHero() const {
+    return m_heroes[0].blActive ? 1 : m_heroes[1].blActive ? 2 : 0;
+}
+
 void CGGameTwoMazedLevelObject::MoveButtonsToHero(int32_t id) {
     const SHero* hero = Hero(id);
     if (!hero) return;
@@ -298,7 +302,7 @@ bool CGGameTwoMazedLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags) 
         m_heroes[1 - i].blActive = false;
         MoveButtonsToHero(active);
     }
-    if (!active) active = m_heroes[0].blActive ? 1 : m_heroes[1].blActive ? 2 : 0;
+    if (!active) active = ActiveHero();
     const int32_t other = active == 1 ? 2 : 1;
     const float lx = x - m_vPos.x, ly = y - m_vPos.y;
     for (int32_t which : {Button_Left, Button_Down, Button_Up, Button_Right}) {
@@ -431,7 +435,8 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         }
     }
     if (!r.Ok()) return;
-    if (version >= 2 || state) MoveButtonsToHero(1);
+    // The arrows stand on the hero they move (hero 1 when the record marks neither active).
+    if (version >= 2 || state) MoveButtonsToHero(ActiveHero() == 2 ? 2 : 1);
     LoadSounds();
     if (m_arrCells.empty()) ResetCells();
 }

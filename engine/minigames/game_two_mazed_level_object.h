@@ -10,7 +10,7 @@
 //
 // The glide step is the largest whole number up to the speed (at least 1) that divides the tile
 // width, and a glide always ends on the cell centre. The level record carries the maze, both
-// heroes and the solved flag, so a saved game resumes where it was.
+// heroes and the solved flag, so a saved game resumes where it was, the arrows on the active hero.
 #pragma once
 
 #include "engine/minigames/grid_game_level_object.h"
@@ -106,6 +106,8 @@ protected:
 
 private:
     SHero* Hero(int32_t id);
+    // The id of the active hero (hero 1 first), 0 when neither is.
+    int32_t ActiveHero() const;
     bool MoveHero(int32_t id, int32_t dr, int32_t dc);
     void ClearMarks();
     // The glide step (see the class) and the glide of one hero; true when it still moves.

@@ -8,6 +8,7 @@
 #include "tests/engine/minigames/turning_fixture.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace minigametest;
 using DL = CGGameDisjointLineLevelObject;
@@ -390,6 +391,12 @@ TEST_F(DisjointLine, GeometrySettersAndTheNodeWidenedBounds) {
     CEditParamValue wrong;
     wrong.SetObject(g->PeekButton(0));
     EXPECT_FALSE(g->SetParam(u"m_pGeomCircle", wrong));
+    // An alpha that is no number (a damaged record's) draws the same calls, transparent.
+    for (const float alpha : {std::numeric_limits<float>::quiet_NaN(), 1e30f, -1.0f}) {
+        g->m_fAlphaFactor = alpha;
+        EXPECT_EQ(Draw(), without + 1) << alpha;
+    }
+    g->m_fAlphaFactor = 1.0f;
 
     // Bounds: the game rect widened to every node, then moved by the position.
     g->m_rcGame = CGRect{-10.0f, -10.0f, 10.0f, 10.0f, 0.0f};

@@ -465,6 +465,37 @@ TEST_F(Exorbis, ASavedLevelResumesAfterOneMoveAndFinishes) {
     EXPECT_TRUE(StateRoundTrip(*g));
 }
 
+TEST_F(Exorbis, ALevelResizedWithoutSavingTheBeginMatrixReadsAndKeepsIt) {
+    // The editor's new size empties the current matrix; the begin matrix keeps the 3 x 4 cells.
+    struct SSize {
+        int32_t rows, cols;
+        size_t current;
+    };
+    for (const SSize size : {SSize{3, 5, 15}, SSize{2, 2, 4}, SSize{0, 4, 0}, SSize{3, -1, 0}}) {
+        EX* g = MakeGame({"....", ".o.x", "...."}, {{true, 1, 0, 3}});
+        ASSERT_TRUE(SetInt(*g, u"m_nRows", size.rows));
+        ASSERT_TRUE(SetInt(*g, u"m_nCols", size.cols));
+        ASSERT_EQ(g->GetCells().size(), size.current);
+        auto* back = SaveAndReload<EX>(u"exorbis");
+        ASSERT_NE(back, nullptr) << size.rows << " x " << size.cols;
+        EXPECT_EQ(back->m_nRows, size.rows);
+        EXPECT_EQ(back->m_nCols, size.cols);
+        EXPECT_EQ(back->GetCells().size(), size.current);
+        ASSERT_EQ(back->GetBeginCells().size(), 12u);
+        EXPECT_EQ(back->GetBeginCells()[5].nBall, 1);
+        // Init copies the begin matrix back as it is; cells past it or the size are none.
+        back->Start();
+        EXPECT_EQ(back->GetCells().size(), 12u);
+        EXPECT_EQ(back->CellAt(1, 1) != nullptr, size.rows > 1 && size.cols > 1);
+        EXPECT_EQ(back->CellAt(size.rows, 0), nullptr);
+        EXPECT_EQ(back->CellAt(0, size.cols), nullptr);
+        EXPECT_EQ(back->CellAt(2, 4), nullptr);
+        back->OnTimeUpdate(7, 0.05f);
+        EXPECT_TRUE(back->Render(Renderer()));
+        Remove(g);
+    }
+}
+
 TEST_F(Exorbis, DamagedRecordsAreRefused) {
     // Two controls without geometries (73 bytes each) after two matrices of 6 cells.
     EX* g = MakeGame({"o..", "..x"}, {{true, 0, 0, 2}, {false, 0, 2, 2}});
@@ -484,12 +515,16 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
     // Cell counts other than rows x columns (an empty matrix still reads).
     EXPECT_FALSE(Reads(Patched(record, cells, 4)));
     EXPECT_TRUE(LogHas(u"cell count other than rows x columns"));
-    EXPECT_FALSE(Reads(Patched(record, begin, 5)));
     Bytes noCells(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cells));
     const Bytes zero = {0, 0, 0, 0};
     noCells.insert(noCells.end(), zero.begin(), zero.end());
     noCells.insert(noCells.end(), record.begin() + static_cast<std::ptrdiff_t>(begin), record.end());
     EXPECT_TRUE(Reads(noCells));
+    // A begin matrix past the cell bound is refused.
+    Bytes huge = Patched(record, begin, static_cast<int32_t>(EX::kMaxCells) + 1);
+    huge.insert(huge.begin() + static_cast<std::ptrdiff_t>(begin) + 4, 2 * EX::kMaxCells + 2 - 12, 0);
+    EXPECT_FALSE(Reads(huge));
+    EXPECT_TRUE(LogHas(u"begin cell count"));
     // A geometry of another class word fails the load.
     const Bytes ball = turningtest::GeometryRecord(g->m_pGeomBall);
     auto it = std::search(record.begin(), record.end(), ball.begin(), ball.end());

@@ -10,6 +10,8 @@
 #include "platform/win/win_cursors.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace minigametest;
@@ -131,6 +133,39 @@ TEST_F(FlyFighters, NoFliesWinOnTheFirstClickAndSkipsActOnlyUnfinished) {
     EXPECT_TRUE(SendCmdString(u"flies", nullptr));
     EXPECT_TRUE(Won(g));
     EXPECT_EQ(g->GetFlyCount(), 0);
+}
+
+TEST_F(FlyFighters, TheFlyCountTheSetterKeepsIsSavedReadAndStarted) {
+    struct SCase {
+        int32_t nSet;
+        int32_t nKept;
+        int32_t nFlies;
+    };
+    for (const SCase c : {SCase{-1, -1, 0}, SCase{0, 0, 0}, SCase{5, 5, 5},
+                          SCase{100000, Flies::kMaxFlies, Flies::kMaxFlies}}) {
+        Flies* g = MakeGame();
+        ASSERT_TRUE(SetInt(*g, u"m_nInitFlyCount", c.nSet));
+        EXPECT_EQ(g->m_nInitFlyCount, c.nKept);
+        auto* back = SaveAndReload<Flies>(u"flies");
+        ASSERT_NE(back, nullptr) << c.nSet;
+        EXPECT_EQ(back->m_nInitFlyCount, c.nKept);
+        back->Restart();
+        EXPECT_EQ(back->GetFlyCount(), c.nFlies) << c.nSet;
+        cur->RemoveChild(g);
+    }
+    // A record of a larger count (an older writer's) reads with the count cut, and a line.
+    Flies* g = MakeGame();
+    const Bytes record = Record(*g);
+    g->m_nInitFlyCount = 4;
+    const Bytes other = Record(*g);
+    const auto countAt = static_cast<size_t>(
+        std::mismatch(record.begin(), record.end(), other.begin()).first - record.begin());
+    CGLevelObject* read = ReadRecord(Patched(record, countAt, 100000));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<Flies*>(read)->m_nInitFlyCount, Flies::kMaxFlies);
+    read->CleanUp();
+    read->Release();
+    EXPECT_TRUE(LogHas(u"fly count 100000 cut"));
 }
 
 TEST_F(FlyFighters, AHiddenGameFreezesItsFlies) {

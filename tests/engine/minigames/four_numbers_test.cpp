@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/four_numbers_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/render/geometry_builder.h"
@@ -124,6 +125,33 @@ TEST_F(FourNumbers, StartGeneratesMatchingGlyphsAndShufflesReplayablyAndTheLastL
     EXPECT_TRUE(SendCmdString(u"four", u"reset"));
     EXPECT_FALSE(Playing(g->PeekSound()));
     EXPECT_NE(g->PeekCell(0), nullptr);
+}
+
+TEST_F(FourNumbers, AShuffleStopsAfterAFewExchangesPerLooseTileWhateverItsIterationCount) {
+    Game* g = MakeGame();
+    // No glyph range: Init draws for the shuffle alone, two draws an exchange.
+    g->m_chStartSymbol = u'B';
+    g->m_chEndSymbol = u'A';
+    constexpr int32_t kLoose = 9, kMost = 64 * kLoose;
+    struct SCase {
+        int32_t nIterations;
+        int32_t nExchanges;
+    };
+    for (const SCase c :
+         {SCase{10, 10}, SCase{kMost, kMost}, SCase{kMost + 1, kMost}, SCase{-1, kMost}, SCase{0, 0}}) {
+        SeedRandom(3);
+        ASSERT_TRUE(SetInt(*g, u"m_dwNumShuffleIterations", c.nIterations));
+        ASSERT_EQ(g->GetLooseCount(), kLoose);
+        EXPECT_EQ(DrawsSince(3, 2 * kMost + 2), 2 * c.nExchanges) << c.nIterations;
+    }
+    // The count the setter kept is saved and read back.
+    auto* back = SaveAndReload<Game>(u"four");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_dwNumShuffleIterations, 0u);
+    ASSERT_TRUE(SetInt(*g, u"m_dwNumShuffleIterations", -1));
+    back = SaveAndReload<Game>(u"four");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_dwNumShuffleIterations, 0xFFFFFFFFu);
 }
 
 TEST_F(FourNumbers, DropsThatDoNotFitFlyBackAndLaidTilesCanBeTakenAgain) {

@@ -236,7 +236,7 @@ TEST_F(GearWheel, ASavedLevelKeepsASeatedWheelAndPlayFinishesIt) {
     EXPECT_TRUE(StateRoundTrip(*g));
 }
 
-TEST_F(GearWheel, RecordsRefuseCutsHostileCountsToothlessWheelsAndStrayAxes) {
+TEST_F(GearWheel, RecordsRefuseCutsAndHostileCountsButLoadToothlessWheelsAndStrayAxes) {
     CGGameGearWheelLevelObject* g = MakeGame();
     StartLevel();
     Seat(1);
@@ -254,17 +254,81 @@ TEST_F(GearWheel, RecordsRefuseCutsHostileCountsToothlessWheelsAndStrayAxes) {
     const size_t geometryAt = countAt + 12;
     EXPECT_FALSE(Reads(Patched(record, geometryAt, 3)));
     EXPECT_TRUE(LogHas(u"wheel geometry"));
+    // A first wheel without teeth loads, with a line; it neither meshes nor turns.
     const size_t toothAt = geometryAt + turningtest::GeometryRecord(g->PeekWheel(0)->m_pGeometry).size();
-    ASSERT_TRUE(Reads(Patched(record, toothAt, 10)));
-    EXPECT_FALSE(Reads(Patched(record, toothAt, 0)));
-    EXPECT_TRUE(LogHas(u"tooth count"));
-    // The axis count and the last wheel's axis index (before its current position).
+    for (int32_t teeth : {0, -1}) {
+        CGLevelObject* read = ReadRecord(Patched(record, toothAt, teeth));
+        ASSERT_NE(read, nullptr) << teeth;
+        auto* back = static_cast<CGGameGearWheelLevelObject*>(read);
+        EXPECT_EQ(back->PeekWheel(0)->m_nTooth, teeth);
+        EXPECT_FALSE(back->DoWheelsMesh(*back->PeekWheel(0), *back->PeekWheel(1)));
+        back->TurnTrain(0.5f);
+        EXPECT_EQ(back->PeekWheel(0)->m_fAngle, g->PeekWheel(0)->m_fAngle) << teeth;
+        EXPECT_EQ(back->PeekWheel(1)->m_fAngle, 0.0f);
+        read->CleanUp();
+        read->Release();
+    }
+    EXPECT_TRUE(LogHas(u"without teeth"));
+    // The axis count and the last wheel's axis index (before its current position): an index
+    // naming no axis leaves that wheel loose.
     const size_t axesAt = record.size() - 4 - 3 * 20 - 4;
     ExpectHostileCountsRefused(record, axesAt);
-    for (int32_t axis : {3, -2})
-        EXPECT_FALSE(Reads(Patched(record, axesAt - 16, axis))) << axis;
-    EXPECT_TRUE(LogHas(u"axis index"));
-    EXPECT_TRUE(Reads(Patched(record, axesAt - 16, 2)));
+    for (int32_t axis : {3, -2, 2}) {
+        CGLevelObject* read = ReadRecord(Patched(record, axesAt - 16, axis));
+        ASSERT_NE(read, nullptr) << axis;
+        EXPECT_EQ(static_cast<CGGameGearWheelLevelObject*>(read)->PeekWheel(2)->m_nAxis, axis == 2 ? 2 : -1);
+        read->CleanUp();
+        read->Release();
+    }
+    EXPECT_TRUE(LogHas(u"on no axis"));
+}
+
+TEST_F(GearWheel, ALevelWithAnEditorAddedWheelAndAVersionTwoRecordWithASeatedWheelRead) {
+    // The editor's new wheel keeps its defaults: no teeth, no geometry, draggable.
+    CGGameGearWheelLevelObject* g = MakeGame();
+    ASSERT_EQ(g->AddArrayElement(u"m_arrWheels"), 3);
+    EXPECT_EQ(g->PeekWheel(3)->m_nTooth, 0);
+    StartLevel();
+    Seat(1);
+    Seat(2);
+    EXPECT_FALSE(g->IsSolved()); // the toothless wheel's axis is free
+    auto* back = SaveAndReload<CGGameGearWheelLevelObject>(u"gears");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWheelCount(), 4);
+    EXPECT_EQ(back->PeekWheel(3)->m_nTooth, 0);
+    EXPECT_EQ(back->PeekWheel(2)->m_nAxis, 2);
+    // At its axis, 10 from the last (the sum of the teeth times the module, halved), it does not
+    // mesh; the train turns and draws on.
+    CGGearWheel* added = back->PeekWheel(3);
+    added->m_vCurPos = added->m_vAxisPos;
+    EXPECT_FLOAT_EQ(added->m_vAxisPos.x, 120.0f);
+    EXPECT_FALSE(back->DoWheelsMesh(*back->PeekWheel(2), *added));
+    back->TurnTrain(0.5f);
+    EXPECT_EQ(added->m_fAngle, 0.0f);
+    Draw();
+
+    // Version 2: no axis list; a wheel the record seats on axis 1 reads loose, the rest as saved.
+    cur->RemoveChild(g);
+    g = MakeGame();
+    StartLevel();
+    Seat(1);
+    const Bytes record = Record(*g);
+    CGMemFile base(256, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(g->CGLevelObject::Save(base));
+    Bytes v2 = Patched(record, base.GetSize(false), 2);
+    const auto axesAt = static_cast<std::ptrdiff_t>(record.size() - 4 - 3 * 20 - 4);
+    v2.erase(v2.begin() + axesAt, v2.begin() + axesAt + 4 + 3 * 20);
+    CGLevelObject* read = ReadRecord(v2);
+    ASSERT_NE(read, nullptr);
+    auto* old = static_cast<CGGameGearWheelLevelObject*>(read);
+    EXPECT_TRUE(old->GetAxes().empty());
+    ASSERT_EQ(old->GetWheelCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(old->PeekWheel(i)->m_nAxis, -1) << i;
+    EXPECT_TRUE(At(old->PeekWheel(1), 80.0f, 100.0f));
+    read->CleanUp();
+    read->Release();
+    EXPECT_TRUE(LogHas(u"on no axis"));
 }
 
 } // namespace

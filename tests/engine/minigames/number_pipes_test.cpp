@@ -259,7 +259,7 @@ TEST_F(NumberPipes, ASavedHalfLoopReloadsAndCompletes) {
     EXPECT_TRUE(Done(back));
 }
 
-TEST_F(NumberPipes, NoColumnsRefusedOnLoadAndInertInTheEditor) {
+TEST_F(NumberPipes, NoColumnsReadAndStayInertOnLoadAndInTheEditor) {
     Game* g = MakeField();
     g->m_strSndFilename.Empty();
     g->m_strSndResetFilename.Empty();
@@ -272,8 +272,21 @@ TEST_F(NumberPipes, NoColumnsRefusedOnLoadAndInertInTheEditor) {
     const uint8_t counts[] = {2, 0, 0, 0, 2, 0, 0, 0};
     const auto at = std::search(record.begin(), record.end(), std::begin(counts), std::end(counts));
     ASSERT_NE(at, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), 0)));
-    EXPECT_TRUE(LogHas(u"cells without columns"));
+    // Cells without columns (the editor can save them) read, with a line, and stay inert.
+    for (int32_t columns : {0, -1}) {
+        CGLevelObject* read = ReadRecord(Patched(record, static_cast<size_t>(at - record.begin()), columns));
+        ASSERT_NE(read, nullptr) << columns;
+        auto* none = static_cast<Game*>(read);
+        EXPECT_EQ(none->GetCellCount(), 4);
+        EXPECT_EQ(none->GetTrueCellCount(), 4);
+        EXPECT_FALSE(none->IsSolutionMet());
+        EXPECT_FALSE(none->OnMouseOver(150.0f, 110.0f, 0));
+        EXPECT_FALSE(none->OnMouseLBtnDown(150.0f, 110.0f, 0));
+        read->CleanUp();
+        read->Release();
+    }
+    EXPECT_TRUE(LogHas(u"4 cells in 0 x 2"));
+    EXPECT_TRUE(LogHas(u"4 cells in -1 x 2"));
     // Huge counts read; the cells beyond the stored ones are simply missing.
     Bytes huge = Patched(record, static_cast<size_t>(at - record.begin()), 0x40000000);
     huge = Patched(huge, static_cast<size_t>(at - record.begin()) + 4, 0x40000000);
@@ -304,6 +317,14 @@ TEST_F(NumberPipes, NoColumnsRefusedOnLoadAndInertInTheEditor) {
     EXPECT_FALSE(g->OnMouseLBtnDown(p.x, p.y, 0));
     g->Start();
     EXPECT_EQ(g->PeekCell(0)->m_nSideCount, 0);
+    // What the setter kept is saved and read back.
+    for (int32_t columns : {0, -1}) {
+        ASSERT_TRUE(SetInt(*g, u"m_dwNumColumns", columns));
+        auto* back = SaveAndReload<Game>(u"pipes");
+        ASSERT_NE(back, nullptr) << columns;
+        EXPECT_EQ(back->m_dwNumColumns, columns);
+        EXPECT_EQ(back->GetCellCount(), 4);
+    }
 }
 
 } // namespace

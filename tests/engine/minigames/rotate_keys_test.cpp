@@ -3,6 +3,7 @@
 // (a board read while turning has every key in its hole) and damaged records.
 #include "engine/minigames/game_rotate_keys_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
 #include <algorithm>
@@ -290,6 +291,27 @@ TEST_F(RotateKeys, ScrambleNeedsTwoHolesAndAPositiveCount) {
     Key(1);
     Hole(2);
     EXPECT_EQ(g->GetState(), CGRotateKeys::State_Placing);
+}
+
+TEST_F(RotateKeys, TheScrambleMakesAtMost65536TurnsWhateverTheCountAStoredLevelGives) {
+    constexpr int32_t kMost = 1 << 16;
+    struct SCase {
+        int32_t nShuffle;
+        int32_t nTurns;
+    };
+    for (const SCase c :
+         {SCase{3, 3}, SCase{kMost, kMost}, SCase{kMost + 1, kMost}, SCase{0x7FFFFFFF, kMost}}) {
+        CGRotateKeys* g = MakeGame(3, c.nShuffle);
+        g->m_strSndRotateKey.Empty();
+        // Read back from the level's own record, then started: one draw a turn.
+        auto* back = SaveAndReload<CGRotateKeys>(u"keys");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_nShuffleCount, c.nShuffle);
+        SeedRandom(5);
+        back->InitBoard();
+        EXPECT_EQ(DrawsSince(5, kMost + 1), c.nTurns) << c.nShuffle;
+        cur->RemoveChild(g);
+    }
 }
 
 TEST_F(RotateKeys, SkipResetAndTheEditorsButtons) {

@@ -238,6 +238,28 @@ TEST_F(TwoMazed, ASavedLevelResumesMidMazeAndFinishes) {
     EXPECT_TRUE(StateRoundTrip(*g));
 }
 
+TEST_F(TwoMazed, AGameSavedWithHeroTwoActiveReopensWithTheArrowsAroundHeroTwo) {
+    TM* g = MakeGame();
+    Press(*g, TM::Button_Up); // hero 1 to (2, 1); hero 2 stays under its wall
+    GlideOut(*g);
+    const CGVec2 two = g->CellCentre(3, 3);
+    Click(kX + two.x, kY + two.y);
+    ASSERT_TRUE(g->PeekHero(2).blActive);
+    auto* back = SaveAndReload<TM>(u"mazed");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->PeekHero(2).blActive);
+    for (int32_t b = 0; b < TM::Button_Count; ++b) {
+        EXPECT_EQ(back->PeekButton(b)->m_vPos.x, two.x) << b;
+        EXPECT_EQ(back->PeekButton(b)->m_vPos.y, two.y) << b;
+    }
+    // Hero 2's left arrow moves hero 2 left and hero 1 right.
+    const CGVec2 left = ArrowAt(*back, TM::Button_Left);
+    back->OnMouseLBtnDown(left.x, left.y, 1);
+    back->OnMouseLBtnUp(left.x, left.y, 0);
+    EXPECT_EQ(Cell(*back, 2), RC(3, 2));
+    EXPECT_EQ(Cell(*back, 1), RC(2, 2));
+}
+
 TEST_F(TwoMazed, DamagedRecordsAreRefused) {
     TM* g = MakeGame();
     const Bytes record = Record(*g);
