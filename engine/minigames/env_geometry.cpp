@@ -41,21 +41,19 @@ void ReadEnvGeometries(CGRecordReader& r, EnvGeometryArray& elements, CGERendere
     // Each element holds at least its presence word.
     const int32_t count = r.ReadListCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        if (!r.ReadBool32() || !r.Ok()) continue;
-        const auto data = TRefPtr<CGExpGeometry>::Adopt(r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr);
-        if (!data) {
-            r.Fail(step);
-            break;
+        // An element keeps its place without a geometry: owners pick pictures by index.
+        const auto e = TRefPtr<CGEnvGeometry>::Adopt(new CGEnvGeometry());
+        if (r.ReadBool32() && r.Ok()) {
+            const auto data =
+                TRefPtr<CGExpGeometry>::Adopt(r.GetFile() ? ReadExpGeometry(r.GetFile()) : nullptr);
+            if (!data) {
+                r.Fail(step);
+                break;
+            }
+            e->SetGeometry(TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, build)));
+            e->m_vPos = r.ReadVec3();
         }
-        const auto geometry =
-            TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, build));
-        const CGVec3 pos = r.ReadVec3();
-        if (geometry && r.Ok()) {
-            const auto e = TRefPtr<CGEnvGeometry>::Adopt(new CGEnvGeometry());
-            e->SetGeometry(geometry);
-            e->m_vPos = pos;
-            elements.AppendRef(e);
-        }
+        if (r.Ok()) elements.AppendRef(e);
     }
     if (!r.Ok()) elements.ReleaseAll();
 }

@@ -2,7 +2,7 @@
 // games in arrays, as scenery drawn at the element's own position or as a set of pictures picked
 // by index. The element does not save itself: its owner writes the array as an int32 count and per
 // element a presence word, the geometry record and the position. An element without a geometry
-// is written as a zero word alone and does not come back.
+// is written as a zero word alone and comes back without a geometry at (0, 0, 0), in its place.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -44,9 +44,9 @@ using EnvGeometryArray = TRefArray<CGEnvGeometry>;
 
 // The count and every element's record.
 void WriteEnvGeometries(CGRecordWriter& w, EnvGeometryArray& elements, const char16_t* step);
-// Empties the array, then reads the count and the records: an element whose geometry cannot be
-// built is left out (its position still read). A geometry record that does not read (a class word
-// other than 1, a cut) fails r with the step.
+// Empties the array, then reads the count and the records: an element without a geometry, or
+// whose geometry cannot be built, keeps its place without one. A geometry record that does not
+// read (a class word other than 1, a cut) fails r with the step.
 void ReadEnvGeometries(CGRecordReader& r, EnvGeometryArray& elements, CGERenderer* renderer, bool build,
                        const char16_t* step);
 // Draws each element with a geometry at its position, with the alpha, in the current frame.

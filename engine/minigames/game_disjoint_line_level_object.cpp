@@ -1014,7 +1014,8 @@ constinit const CGParamRow CGGameDisjointLineLevelObject::s_paramRows[] = {
     MiniGameCommandRow<&DL::UpdateNeighbors>(u"m_btnUpdateNeighbors", u"Update Neighbors"),
     MiniGameCommandRow<&DL::SaveTruePath>(u"m_btnSaveTruePath", u"Save True Path"),
     ParamRow(u"m_fSpeedMove", EPT_FLOAT, u"Speed Move").Member<&DL::m_fSpeedMove>(),
-    ParamRow(u"m_nClickedNodeID", EPT_INT, u"Clicked Node ID").Member<&DL::m_nClickedNodeID>(),
+    // Editing-mode state: shown, never set (nor stored).
+    ParamRow(u"m_nClickedNodeID", EPT_INT, u"Clicked Node ID").Member<&DL::m_nClickedNodeID>().ReadOnly(),
     ParamSectionEnd(u"__GameDisjointLine LevelObject"),
 };
 constinit const CGParamTable CGGameDisjointLineLevelObject::s_paramTable =

@@ -319,6 +319,11 @@ TEST_F(DisjointLine, NodesAndTokensAreEditedAsPropertyObjects) {
     EXPECT_EQ(std::u16string(node->GetDisplayText()), u" -> 0 4 ");
     v.m_nType = EPT_FLOAT;
     EXPECT_FALSE(node->SetParam(u"m_nID", v));
+    // The node last picked in editing is shown, never set (a saved level would not keep it).
+    EXPECT_FALSE(SetInt(*g, u"m_nClickedNodeID", 0));
+    EXPECT_EQ(g->m_nClickedNodeID, -1);
+    ASSERT_TRUE(g->GetParam(u"m_nClickedNodeID", v));
+    EXPECT_EQ(v.m_nValue, -1);
 
     ASSERT_TRUE(g->GetArrayElement(u"m_arrControls", Token(*g, u"a"), element));
     auto* token = static_cast<DL::CControl*>(element.GetObject());

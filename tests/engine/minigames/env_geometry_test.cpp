@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(EnvGeometry, AnElementWithoutGeometryIsAZeroWordAndIsGoneAfterARoundTrip) {
+TEST_F(EnvGeometry, AnElementWithoutGeometryIsAZeroWordAndKeepsItsPlaceAfterARoundTrip) {
     EnvGeometryArray a;
     CGExpSimpleGeometryR* g = Tile();
     Add(a, g, CGVec3{1.0f, 2.0f, 3.0f});
@@ -52,12 +52,14 @@ TEST_F(EnvGeometry, AnElementWithoutGeometryIsAZeroWordAndIsGoneAfterARoundTrip)
     EXPECT_EQ(lone, 0);
     EnvGeometryArray back;
     ASSERT_TRUE(Read(bytes, back));
-    ASSERT_EQ(back.GetCount(), 2u);
-    EXPECT_EQ(back.GetAt(1)->m_vPos.y, 5.0f);
+    // The pictures after it keep their indexes; it comes back without a position.
+    ASSERT_EQ(back.GetCount(), 3u);
     EXPECT_NE(back.GetAt(0)->PeekGeometry(), nullptr);
-    // Written again: count 2 and no lone word.
-    const Bytes again = Write(back);
-    EXPECT_EQ(again.size(), 4 + 2 * (4 + record.size() + 12));
+    EXPECT_EQ(back.GetAt(1)->PeekGeometry(), nullptr);
+    EXPECT_EQ(back.GetAt(1)->m_vPos.y, 0.0f);
+    EXPECT_EQ(back.GetAt(2)->m_vPos.y, 5.0f);
+    // Written again: the same bytes.
+    EXPECT_EQ(Write(back), bytes);
     ReleaseRef(g);
 }
 

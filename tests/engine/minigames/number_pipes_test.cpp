@@ -259,6 +259,27 @@ TEST_F(NumberPipes, ASavedHalfLoopReloadsAndCompletes) {
     EXPECT_TRUE(Done(back));
 }
 
+TEST_F(NumberPipes, PictureSlotsTheEditorLeftEmptyComeBackInTheirPlaces) {
+    Game* g = MakeField();
+    // An empty slot in place of piece 2 and seven empty scenery slots, as the editor adds them.
+    const int32_t added = g->AddArrayElement(u"m_arrPipesGeometry");
+    ASSERT_EQ(added, 14);
+    ASSERT_TRUE(g->SwapArrayElements(u"m_arrPipesGeometry", 2, added));
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(g->AddArrayElement(u"m_arrEnvGeometry"), i);
+    StartLevel();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Toggle(g, kLoop[i]));
+    auto* back = SaveAndReload<Game>(u"pipes");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->PipesGeometry().GetCount(), 15u);
+    EXPECT_EQ(back->PipesGeometry().GetAt(2)->PeekGeometry(), nullptr);
+    EXPECT_NE(back->PipesGeometry().GetAt(3)->PeekGeometry(), nullptr);
+    EXPECT_EQ(back->EnvGeometry().GetCount(), 7u);
+    // The read game draws with its empty slots.
+    EXPECT_TRUE(back->Render(Renderer()));
+}
+
 TEST_F(NumberPipes, NoColumnsReadAndStayInertOnLoadAndInTheEditor) {
     Game* g = MakeField();
     g->m_strSndFilename.Empty();
