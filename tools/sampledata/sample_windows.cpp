@@ -33,7 +33,7 @@ constexpr int32_t kLeftCentred = 0x2; // at the left, vertically centred
 constexpr float kBehind = 10.0f;
 constexpr float kGUIWidth = 1366.0f; // the layout the windows are drawn in
 constexpr float kGUIHeight = 768.0f;
-constexpr float kWideLeft = -700.0f; // beyond the widest screen's edges
+constexpr float kWideLeft = -700.0f; // beyond the edges of screens up to 32:9
 constexpr float kWideRight = 2066.0f;
 
 // A button face's colours by state: normal, under the pointer, pressed, disabled.
@@ -68,7 +68,7 @@ struct SParts {
     TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
 };
 
-// A flat quad in the colour: the white picture tinted by its material; one reference for the caller.
+// A flat quad in the colour: the white picture tinted by its material.
 TRefPtr<CGExpSimpleGeometryR> Quad(SParts& parts, const CGRect& area, uint32_t argb) {
     TRefPtr<TVFG> faces = TRefPtr<TVFG>::Adopt(QuadFaces(area.left, area.top, area.right, area.bottom, 0.0f));
     auto* material = static_cast<CGSimpleExpMaterial*>(CreateExpMaterial(EGEMC_Simple));

@@ -5,8 +5,10 @@
 // to that edge of the screen, so every display shape shows it; the rest is centred. Every text
 // label is white and uses the fonts of the sample "fonts.loc"; the labels' texts are keys of the
 // sample "strings.loc". Buttons, check boxes and sliders draw their faces by state (flat colours:
-// the white picture tinted); the border holds the hidden-object list "ispylist_objects" and the
-// inventory "inventory_items" (every item category but text) that show the level's root frame.
+// the white picture tinted); the border holds the hidden-object list "ispylist_objects" (text
+// strings, and objects of category "Text Items") and the inventory "inventory_items" (category
+// "Default": inventory and silhouette items and non-text objects of category 0) that show the
+// level's root frame.
 #pragma once
 
 #include <cstdint>
