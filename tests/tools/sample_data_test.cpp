@@ -114,6 +114,8 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
     for (const char* window :
          {"mainmenu", "players", "entername", "mode", "msgbox", "loading", "border", "pause", "options"})
         expected.push_back(std::string("Common/data/wnd_") + window + ".wnd");
+    for (const char* picture : {"gui_white", "gui_skip", "gui_hint"})
+        expected.push_back(std::string("Common/data/") + picture + ".png");
     for (const char* effect : {"text_render", "one_tex_common", "one_tex_adv", "one_tex_adv_waves",
                                "two_tex_mask_blend", "noise_lighting", "spot_light"}) {
         expected.push_back(std::string("Common/csh/") + effect + ".fxo");
@@ -300,7 +302,9 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
     };
     for (const Case& c :
          {Case{"logo_1.png", 1366, 768}, Case{"logo_2.png", 1366, 768},
-          Case{"Common/data/back.png", 1366, 768}, Case{"Common/data/cursor_default.png", 16, 16}}) {
+          Case{"Common/data/back.png", 1366, 768}, Case{"Common/data/cursor_default.png", 16, 16},
+          Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 64, 32},
+          Case{"Common/data/gui_hint.png", 64, 32}}) {
         const std::vector<uint8_t> bytes = ReadFile(s_root + "/" + c.file);
         D3DXIMAGE_INFO info = {};
         ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info),

@@ -3,9 +3,17 @@
 #include "engine/events/ui_message.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_inventory.h"
+#include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_str_list.h"
+#include "engine/render/exp_geometry.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/exp_material.h"
+#include "engine/render/renderer.h"
+#include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/png_writer.h"
 #include "tools/sampledata/window_builder.h"
 
 #include <cstdio>
@@ -16,13 +24,20 @@ namespace {
 
 using namespace DI20;
 
-constexpr uint32_t kPanelColor = 0xF0202C3Au;
 constexpr uint32_t kFrameColor = 0xFFC8B890u;
-constexpr uint32_t kButtonColor = 0xFF3A5A78u;
 constexpr uint32_t kFieldColor = 0xFF101820u;
+constexpr uint32_t kFieldOverColor = 0xFF22344Au;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr int32_t kCentred = 0x3; // horizontally and vertically
+constexpr int32_t kCentred = 0x3;     // horizontally and vertically
+constexpr int32_t kLeftCentred = 0x2; // at the left, vertically centred
 constexpr float kBehind = 10.0f;
+constexpr float kGUIWidth = 1366.0f; // the layout the windows are drawn in
+constexpr float kGUIHeight = 768.0f;
+constexpr float kWideLeft = -700.0f; // beyond the edges of screens up to 32:9
+constexpr float kWideRight = 2066.0f;
+
+// A button face's colours by state: normal, under the pointer, pressed, disabled.
+constexpr uint32_t kButtonFaces[4] = {kSampleButtonColor, 0xFF4E7598u, 0xFF2A4058u, 0xFF505860u};
 
 // A control's name and the key of its label.
 struct SLabelled {
@@ -38,23 +53,59 @@ void Place(CGUIControl3* control, float x, float y) {
     control->SetPos(CGVec3{x, y, 0.0f});
 }
 
-// A rectangle behind the other controls (larger depths are drawn first).
+// Keeps the control where it stands against the named screen edges (its shifts are its distances
+// to them in the layout's own width), whatever the display's shape.
+void Anchor(CGUIControl3* control, int32_t edges) {
+    control->RecalcLayout();
+    CGRect at{};
+    control->GetRect(at);
+    control->SetAlignment(GUI_ALIGN_BY_SCREEN, edges);
+    control->SetAlignmentShifts(at.left, kGUIWidth - at.right, at.top, kGUIHeight - at.bottom);
+}
+
+// The shared parts: the renderer the geometries are bound to (nothing is drawn or loaded).
+struct SParts {
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+};
+
+// A flat quad in the colour: the white picture tinted by its material.
+TRefPtr<CGExpSimpleGeometryR> Quad(SParts& parts, const CGRect& area, uint32_t argb) {
+    TRefPtr<TVFG> faces = TRefPtr<TVFG>::Adopt(QuadFaces(area.left, area.top, area.right, area.bottom, 0.0f));
+    auto* material = static_cast<CGSimpleExpMaterial*>(CreateExpMaterial(EGEMC_Simple));
+    material->m_strTexDiffuse.Assign(Utf8ToUtf16(kSampleWhitePicture).c_str());
+    material->m_vColor = CGColor{
+        static_cast<float>(gfxfix::Red(argb)) / 255.0f, static_cast<float>(gfxfix::Green(argb)) / 255.0f,
+        static_cast<float>(gfxfix::Blue(argb)) / 255.0f, static_cast<float>(gfxfix::Alpha(argb)) / 255.0f};
+    faces->SetMaterial(material);
+    material->Release();
+    auto* data = new CGExpSimpleGeometry();
+    data->SetFaces(faces.Get());
+    data->SetName(u"quad");
+    auto geometry =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, parts.renderer.Get(), false));
+    data->Release();
+    return geometry;
+}
+
+// A rectangle behind the other controls (larger depths are drawn first: a backdrop goes deeper than
+// what lies on it).
 CGUIRect3* Rect(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, const CGRect& area,
-                uint32_t color, bool fill) {
+                uint32_t color, bool fill, float depth = kBehind) {
     auto* rect = b.Control<CGUIRect3>(id, parent);
-    rect->SetPos(CGVec3{0.0f, 0.0f, kBehind});
+    rect->SetPos(CGVec3{0.0f, 0.0f, depth});
     rect->m_rcArea = area;
     rect->m_dwColor = color;
     rect->m_blFillRect = fill;
     return rect;
 }
 
-void Style(CGUIStaticText3* text, const CGRect& area, const char16_t* key, const char16_t* font) {
+void Style(CGUIStaticText3* text, const CGRect& area, const char16_t* key, const char16_t* font,
+           int32_t anchors = kCentred) {
     text->m_strFontName.Assign(font);
     text->m_strTextID.Assign(key);
     text->m_dwFontColor = kWhite;
-    text->m_dwTextBoxAlignParams = kCentred;
-    text->m_dwFontTextParams = kCentred;
+    text->m_dwTextBoxAlignParams = anchors;
+    text->m_dwFontTextParams = anchors;
     text->SetTextArea(area);
 }
 
@@ -66,43 +117,46 @@ CGUIStaticText3* Text(CWindowBuilder& b, const char16_t* id, CGUIControl3* paren
     return text;
 }
 
-// A coloured box behind a button of that name and area.
-void ButtonBox(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, float x, float y,
-               const CGRect& area) {
-    const std::u16string name = std::u16string(u"rc_") + id;
-    Rect(b, name.c_str(), parent, CGRect{x + area.left, y + area.top, x + area.right, y + area.bottom, 0.0f},
-         kButtonColor, true);
-}
-
-// A button drawn as its label on a coloured box, clickable over the box.
-CGUIButton3* Button(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, float x, float y,
-                    float width, const char16_t* key, bool shown = true) {
-    const CGRect area = Box(width / 2.0f, 24.0f);
-    if (shown) ButtonBox(b, id, parent, x, y, area);
+// A button drawn as its label on a face of the state's colour, clickable over the face.
+CGUIButton3* Button(CWindowBuilder& b, SParts& parts, const char16_t* id, CGUIControl3* parent, float x,
+                    float y, float width, const char16_t* key, float halfHeight = 24.0f) {
+    const CGRect area = Box(width / 2.0f, halfHeight);
     CGUIButton3* button = b.Button(id, parent);
     Place(button, x, y);
+    const int32_t states[4] = {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED,
+                               GUI_STATE_DISABLED};
+    for (int slot = 0; slot < 4; ++slot)
+        button->SetStateGeometry(states[slot], Quad(parts, area, kButtonFaces[slot]).Get());
     button->EnableText(true);
     Style(button->PeekStaticText(), area, key, u"Font_big");
     button->m_blActiveAreaEnable = true;
     button->m_rcActiveArea = area;
-    if (!shown) button->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
     return button;
 }
 
 // A dialog's background: a filled panel with a frame and a caption at the top.
 void Panel(CWindowBuilder& b, float width, float height, const char16_t* captionId, const char16_t* key) {
     const CGRect area{0.0f, 0.0f, width, height, 0.0f};
-    Rect(b, u"rc_panel", nullptr, area, kPanelColor, true);
-    Rect(b, u"rc_frame", nullptr, area, kFrameColor, false);
+    Rect(b, u"rc_panel", nullptr, area, kSamplePanelColor, true, kBehind + 1.0f);
+    Rect(b, u"rc_frame", nullptr, CGRect{1.0f, 1.0f, width - 1.0f, height - 1.0f, 0.0f}, kFrameColor, false);
     Text(b, captionId, nullptr, width / 2.0f, 36.0f, Box(width / 2.0f - 20.0f, 20.0f), key);
 }
 
-CGUICheckBox3* CheckBox(CWindowBuilder& b, const char16_t* id, float x, float y, const char16_t* key) {
+// A box at the left of its label; the mark shows inside it while checked.
+CGUICheckBox3* CheckBox(CWindowBuilder& b, SParts& parts, const char16_t* id, float x, float y,
+                        const char16_t* key) {
     auto* box = b.Control<CGUICheckBox3>(id);
     Place(box, x, y);
     box->m_rcActiveArea = Box(180.0f, 18.0f);
+    box->SetGeometry(GUI_CHECK_NORMAL_GEOMETRY,
+                     Quad(parts, CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldColor).Get());
+    box->SetGeometry(GUI_CHECK_OVER_GEOMETRY,
+                     Quad(parts, CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldOverColor).Get());
+    box->SetGeometry(GUI_CHECK_GEOMETRY,
+                     Quad(parts, CGRect{-175.0f, -9.0f, -157.0f, 9.0f, 0.0f}, kSampleCheckColor).Get());
     box->EnableText(true);
-    Style(box->PeekStaticText(), Box(180.0f, 18.0f), key, u"Font_big");
+    Style(box->PeekStaticText(), CGRect{-142.0f, -18.0f, 180.0f, 18.0f, 0.0f}, key, u"Font_big",
+          kLeftCentred);
     return box;
 }
 
@@ -115,8 +169,9 @@ void AppendCommand(CGUIMessageArray* array, const std::u16string& path, int32_t 
     message->Release();
 }
 
-void MainMenu(CWindowBuilder& b) {
-    Rect(b, u"rc_back", nullptr, CGRect{0.0f, 0.0f, 1366.0f, 768.0f, 0.0f}, kSampleMenuColor, true);
+void MainMenu(CWindowBuilder& b, SParts& parts) {
+    Rect(b, u"rc_back", nullptr, CGRect{kWideLeft, 0.0f, kWideRight, kGUIHeight, 0.0f}, kSampleMenuColor,
+         true);
     Text(b, u"stext_title", nullptr, 683.0f, 120.0f, Box(400.0f, 30.0f), u"menu_title");
     CGUIContainer3* buttons = b.Container(u"container_buttons");
     Text(b, u"stext_welcome", buttons, 683.0f, 230.0f, Box(300.0f, 20.0f), u"WELCOME_GUEST");
@@ -126,14 +181,17 @@ void MainMenu(CWindowBuilder& b) {
                               {u"btn_exit", u"label_exit"}};
     float y = (kSamplePlayTop + kSamplePlayBottom) / 2.0f;
     for (const auto& row : rows) {
-        Button(b, row.id, buttons, (kSamplePlayLeft + kSamplePlayRight) / 2.0f, y,
+        Button(b, parts, row.id, buttons, (kSamplePlayLeft + kSamplePlayRight) / 2.0f, y,
                kSamplePlayRight - kSamplePlayLeft, row.key);
         y += 70.0f;
     }
-    Text(b, u"stext_version", nullptr, 1280.0f, 745.0f, Box(70.0f, 12.0f), u"", u"Font_small");
+    // The version stays in the screen's bottom right corner.
+    CGUIStaticText3* version =
+        Text(b, u"stext_version", nullptr, 1280.0f, 745.0f, Box(70.0f, 12.0f), u"", u"Font_small");
+    Anchor(version, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
 }
 
-void Players(CWindowBuilder& b) {
+void Players(CWindowBuilder& b, SParts& parts) {
     Panel(b, 520.0f, 440.0f, u"stext_caption", u"caption_players");
     Rect(b, u"rc_list", nullptr, CGRect{60.0f, 80.0f, 460.0f, 340.0f, 0.0f}, kFieldColor, true);
     auto* list = b.Control<CGUIStrList3>(u"strlist_players");
@@ -141,12 +199,12 @@ void Players(CWindowBuilder& b) {
     list->m_strFontName.Assign(u"Font_big");
     list->m_nMaxStrCount = 6;
     list->m_rcListArea = Box(190.0f, 120.0f);
-    Button(b, u"btn_ok", nullptr, 100.0f, 390.0f, 140.0f, u"label_ok");
-    Button(b, u"btn_new", nullptr, 260.0f, 390.0f, 140.0f, u"label_new");
-    Button(b, u"btn_del", nullptr, 420.0f, 390.0f, 140.0f, u"label_delete");
+    Button(b, parts, u"btn_ok", nullptr, 100.0f, 390.0f, 140.0f, u"label_ok");
+    Button(b, parts, u"btn_new", nullptr, 260.0f, 390.0f, 140.0f, u"label_new");
+    Button(b, parts, u"btn_del", nullptr, 420.0f, 390.0f, 140.0f, u"label_delete");
 }
 
-void EnterName(CWindowBuilder& b) {
+void EnterName(CWindowBuilder& b, SParts& parts) {
     Panel(b, 520.0f, 260.0f, u"stext_caption", u"caption_entername");
     Rect(b, u"rc_edit", nullptr, CGRect{60.0f, 95.0f, 460.0f, 145.0f, 0.0f}, kFieldColor, true);
     CGUIEditString3* edit = b.EditString(u"edit_name");
@@ -156,19 +214,20 @@ void EnterName(CWindowBuilder& b) {
     edit->m_dwFontColor = kWhite;
     edit->m_dwFontTextParams = kCentred;
     edit->m_rcTextArea = Box(190.0f, 20.0f);
-    Button(b, u"btn_ok", nullptr, 170.0f, 210.0f, 140.0f, u"label_ok");
-    Button(b, u"btn_no", nullptr, 350.0f, 210.0f, 140.0f, u"label_cancel");
+    Button(b, parts, u"btn_ok", nullptr, 170.0f, 210.0f, 140.0f, u"label_ok");
+    Button(b, parts, u"btn_no", nullptr, 350.0f, 210.0f, 140.0f, u"label_cancel");
 }
 
 // Three boxes of which a press can only check one; checking one unchecks the other two.
-void Mode(CWindowBuilder& b) {
+void Mode(CWindowBuilder& b, SParts& parts) {
     Panel(b, 520.0f, 330.0f, u"stext_caption", u"caption_mode");
     const SLabelled boxes[] = {{u"chkbox_casual", u"label_casual"},
                                {u"chkbox_advanced", u"label_advanced"},
                                {u"chkbox_hard", u"label_hard"}};
     CGUICheckBox3* made[3] = {};
     for (int i = 0; i < 3; ++i) {
-        made[i] = CheckBox(b, boxes[i].id, 260.0f, 100.0f + 50.0f * static_cast<float>(i), boxes[i].key);
+        made[i] =
+            CheckBox(b, parts, boxes[i].id, 260.0f, 100.0f + 50.0f * static_cast<float>(i), boxes[i].key);
         made[i]->m_blEnableUncheckByUI = false;
     }
     for (int i = 0; i < 3; ++i) {
@@ -178,19 +237,19 @@ void Mode(CWindowBuilder& b) {
                               GUISC_CommandOff);
         }
     }
-    Button(b, u"btn_ok", nullptr, 170.0f, 280.0f, 140.0f, u"label_ok");
-    Button(b, u"btn_cancel", nullptr, 350.0f, 280.0f, 140.0f, u"label_cancel");
+    Button(b, parts, u"btn_ok", nullptr, 170.0f, 280.0f, 140.0f, u"label_ok");
+    Button(b, parts, u"btn_cancel", nullptr, 350.0f, 280.0f, 140.0f, u"label_cancel");
 }
 
-void MessageBox(CWindowBuilder& b) {
+void MessageBox(CWindowBuilder& b, SParts& parts) {
     Panel(b, 600.0f, 260.0f, u"stext_caption", u"");
     Text(b, u"stext_msgbox", nullptr, 300.0f, 115.0f, Box(270.0f, 60.0f), u"");
-    Button(b, u"btn_ok", nullptr, 300.0f, 215.0f, 140.0f, u"label_ok");
-    Button(b, u"btn_yes", nullptr, 190.0f, 215.0f, 140.0f, u"label_yes");
-    Button(b, u"btn_no", nullptr, 410.0f, 215.0f, 140.0f, u"label_no");
+    Button(b, parts, u"btn_ok", nullptr, 300.0f, 215.0f, 140.0f, u"label_ok");
+    Button(b, parts, u"btn_yes", nullptr, 190.0f, 215.0f, 140.0f, u"label_yes");
+    Button(b, parts, u"btn_no", nullptr, 410.0f, 215.0f, 140.0f, u"label_no");
 }
 
-void Loading(CWindowBuilder& b) {
+void Loading(CWindowBuilder& b, SParts&) {
     Panel(b, 600.0f, 120.0f, u"stext_caption", u"caption_loading");
     CGUIProgressBar3* bar = b.ProgressBar(u"progress_bar");
     Place(bar, 300.0f, 80.0f);
@@ -198,37 +257,70 @@ void Loading(CWindowBuilder& b) {
     bar->m_dwColor = kFrameColor;
 }
 
-// The in-game border: the menu button at the bottom left, skip and hint at the bottom right.
-void Border(CWindowBuilder& b) {
+// The in-game border: a bar along the bottom; the menu and map buttons kept at the screen's left
+// edge, skip and hint at its right edge, and between them, at the centre, the hidden-object list
+// and the inventory of the level's root frame.
+void Border(CWindowBuilder& b, SParts& parts) {
+    Rect(b, u"rc_bar", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, kGUIHeight, 0.0f}, kSamplePanelColor,
+         true, kBehind + 2.0f);
+    Rect(b, u"rc_bar_line", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, 674.0f, 0.0f}, kFrameColor, true,
+         kBehind + 1.0f);
+
     CGUIContainer3* left = b.Container(u"container_left");
-    Button(b, u"btn_menu", left, 90.0f, 740.0f, 150.0f, u"label_menu");
-    Button(b, u"btn_map", left, 250.0f, 740.0f, 150.0f, u"label_map", false); // until the map is unlocked
+    Button(b, parts, u"btn_menu", left, 85.0f, 702.0f, 140.0f, u"label_menu", 18.0f);
+    CGUIButton3* map = Button(b, parts, u"btn_map", left, 85.0f, 744.0f, 140.0f, u"label_map", 18.0f);
+    map->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0); // until the map is unlocked
+    Anchor(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
+
     CGUIContainer3* right = b.Container(u"container_right");
     const struct {
         const char16_t* id;
         const char16_t* key;
-        float x;
-    } fills[] = {{u"fillbtn_skip", u"label_skip", 1116.0f}, {u"fillbtn_hint", u"label_hint", 1276.0f}};
+        const char* picture;
+        float y;
+    } fills[] = {{u"fillbtn_skip", u"label_skip", kSampleSkipPicture, 702.0f},
+                 {u"fillbtn_hint", u"label_hint", kSampleHintPicture, 744.0f}};
     for (const auto& fill : fills) {
-        ButtonBox(b, fill.id, right, fill.x, 740.0f, Box(75.0f, 24.0f));
         auto* button = b.Control<CGUIFillButton3>(fill.id, right);
-        Place(button, fill.x, 740.0f);
-        button->m_rcButtonRect = Box(75.0f, 24.0f);
-        button->m_rcActiveArea = Box(75.0f, 24.0f);
+        Place(button, 1281.0f, fill.y);
+        const CGRect area = Box(70.0f, 18.0f);
+        button->m_strTexFilename.Assign(Utf8ToUtf16(fill.picture).c_str());
+        button->m_rcButtonRect = area;
+        button->m_rcActiveArea = area;
         button->m_blActiveAreaEnable = true;
         button->EnableText(true);
-        Style(button->PeekStaticText(), Box(75.0f, 24.0f), fill.key, u"Font_big");
+        Style(button->PeekStaticText(), area, fill.key, u"Font_big");
     }
+    Anchor(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
+
+    // The names to find, in two columns over a field of their own.
+    const CGRect listArea{333.0f, 680.0f, 693.0f, 764.0f, 0.0f};
+    Rect(b, u"rc_holist", nullptr, listArea, kSampleListColor, true);
+    auto* list = b.Control<CGUIISpyList3>(u"ispylist_objects");
+    list->m_rcArea = listArea;
+    list->m_fTextWidth = 175.0f;
+    list->m_fTextMarginW = 10.0f;
+    // The items: one row of cells.
+    auto* inventory = b.Control<CGUIInventory3>(u"inventory_items");
+    inventory->m_rcArea = CGRect{713.0f, 680.0f, 1033.0f, 764.0f, 0.0f};
+    inventory->m_nMarginW = 4;
+    inventory->m_nMarginH = 4;
+    inventory->m_nItemW = 74;
+    inventory->m_nItemH = 74;
+    inventory->m_nItemMargin = 4;
+    inventory->m_blDrawInvBack = true;
+    inventory->m_dwInvBackColor = kSampleCellColor;
+    inventory->m_strToolTipFontName.Assign(u"Font_small");
 }
 
-void Pause(CWindowBuilder& b) {
+void Pause(CWindowBuilder& b, SParts& parts) {
     Panel(b, 420.0f, 310.0f, u"stext_caption", u"paused_caption");
-    Button(b, u"btn_continue", nullptr, 210.0f, 110.0f, 260.0f, u"label_continue");
-    Button(b, u"btn_options", nullptr, 210.0f, 180.0f, 260.0f, u"label_options");
-    Button(b, u"btn_exit", nullptr, 210.0f, 250.0f, 260.0f, u"label_leave");
+    Button(b, parts, u"btn_continue", nullptr, 210.0f, 110.0f, 260.0f, u"label_continue");
+    Button(b, parts, u"btn_options", nullptr, 210.0f, 180.0f, 260.0f, u"label_options");
+    Button(b, parts, u"btn_exit", nullptr, 210.0f, 250.0f, 260.0f, u"label_leave");
 }
 
-void Options(CWindowBuilder& b) {
+void Options(CWindowBuilder& b, SParts& parts) {
     Panel(b, 560.0f, 460.0f, u"stext_caption", u"label_options");
     const struct {
         const char16_t* id;
@@ -242,18 +334,44 @@ void Options(CWindowBuilder& b) {
         Text(b, range.textId, nullptr, 120.0f, y, Box(90.0f, 14.0f), range.key);
         auto* slider = b.Control<CGUIRangeCtrl3>(range.id);
         Place(slider, 370.0f, y);
-        slider->m_rcSliderArea = Box(140.0f, 12.0f);
-        slider->m_blShowSliderRect = true;
+        slider->m_rcSliderArea = Box(140.0f, 14.0f);
+        const CGRect track{-140.0f, -5.0f, 140.0f, 5.0f, 0.0f};
+        slider->SetGeometry(GUI_RANGE_NORMAL_GEOMETRY, Quad(parts, track, kFieldColor).Get());
+        slider->SetGeometry(GUI_RANGE_OVER_GEOMETRY, Quad(parts, track, kFieldOverColor).Get());
+        // Modelled at the area's middle; the slider moves it to its position.
+        slider->SetGeometry(GUI_RANGE_KNOB_GEOMETRY, Quad(parts, Box(8.0f, 14.0f), kSampleKnobColor).Get());
         y += 60.0f;
     }
     const SLabelled boxes[] = {{u"chkbox_fullscr", u"label_fullscreen"},
                                {u"chkbox_widescr", u"label_widescreen"},
                                {u"chkbox_cursor", u"label_cursor"}};
     for (const auto& box : boxes) {
-        CheckBox(b, box.id, 280.0f, y, box.key);
+        CheckBox(b, parts, box.id, 280.0f, y, box.key);
         y += 40.0f;
     }
-    Button(b, u"btn_ok", nullptr, 280.0f, 420.0f, 140.0f, u"label_ok");
+    Button(b, parts, u"btn_ok", nullptr, 280.0f, 420.0f, 140.0f, u"label_ok");
+}
+
+// A picture of one colour.
+std::vector<uint8_t> Plain(int width, int height, uint32_t argb) {
+    gfxfix::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.argb.assign(static_cast<size_t>(width) * height, argb);
+    return gfxfix::WritePng(picture, gfxfix::PngKind::Rgb8);
+}
+
+// A fill button's picture: its normal, pointer, pressed and empty faces as the four quarters.
+std::vector<uint8_t> FillFaces(uint32_t normal, uint32_t over, uint32_t pressed, uint32_t empty) {
+    gfxfix::Picture picture;
+    picture.width = 64;
+    picture.height = 32;
+    const uint32_t quarters[4] = {normal, over, pressed, empty};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x)
+            picture.argb.push_back(quarters[(y >= 16 ? 2 : 0) + (x >= 32 ? 1 : 0)]);
+    }
+    return gfxfix::WritePng(picture, gfxfix::PngKind::Rgb8);
 }
 
 } // namespace
@@ -262,7 +380,7 @@ bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>
     const struct {
         const char* file;
         const char16_t* id;
-        void (*build)(CWindowBuilder&);
+        void (*build)(CWindowBuilder&, SParts&);
     } windows[] = {
         {"wnd_mainmenu.wnd", u"wnd_mainmenu", MainMenu},    {"wnd_players.wnd", u"wnd_players", Players},
         {"wnd_entername.wnd", u"wnd_entername", EnterName}, {"wnd_mode.wnd", u"wnd_mode", Mode},
@@ -270,10 +388,11 @@ bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>
         {"wnd_border.wnd", u"wnd_border", Border},          {"wnd_pause.wnd", u"wnd_pause", Pause},
         {"wnd_options.wnd", u"wnd_options", Options},
     };
+    SParts parts;
     bool ok = true;
     for (const auto& window : windows) {
         CWindowBuilder builder(window.id);
-        window.build(builder);
+        window.build(builder, parts);
         std::vector<uint8_t> bytes;
         if (!builder.SaveBytes(bytes)) {
             std::fprintf(stderr, "sampledata: the window %s could not be made\n", window.file);
@@ -281,6 +400,11 @@ bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>
         }
         files.emplace_back(window.file, std::move(bytes));
     }
+    files.emplace_back(kSampleWhitePicture, Plain(4, 4, kWhite));
+    files.emplace_back(kSampleSkipPicture,
+                       FillFaces(0xFFB07AC0u, 0xFFC896D6u, 0xFF8A5A9Au, kSampleSkipColor));
+    files.emplace_back(kSampleHintPicture,
+                       FillFaces(0xFF5AC0B4u, 0xFF7AD6CCu, 0xFF3E9A90u, kSampleHintColor));
     return ok;
 }
 

@@ -1,0 +1,305 @@
+// The game as a process on the sample, full screen on desktops of every shape, looked at through
+// the script player's read-backs as a player would see it: the in-game border's controls and the
+// main menu's version lie inside the picture the game draws, Menu opens the pause screen, the
+// options' sliders and check boxes and the difficulty choice show their state and follow a click,
+// and the quit question shows its two buttons apart. Controls are found in a read-back by the
+// sample's colours for them (largest patch of the colour, text holes included).
+#include "engine/core/utf_convert.h"
+#include "platform/gfx/image_decode.h"
+#include "tests/fixtures/support/child_process.h"
+#include "tests/fixtures/support/log_capture.h"
+#include "tests/fixtures/support/temp_folder.h"
+#include "tools/sampledata/sample_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DI20;
+
+// A patch of one colour: its bounding box (inclusive) and its pixel count.
+struct SPatch {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    int pixels = 0;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+    bool Inside(const SPatch& outer, int margin) const {
+        return left >= outer.left + margin && right <= outer.right - margin && top >= outer.top + margin &&
+               bottom <= outer.bottom - margin;
+    }
+};
+
+// A read-back written by the script player's "shot".
+class CShot {
+public:
+    bool Load(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        plat::ImageHeader header;
+        if (bytes.empty() || plat::ReadPngHeader(bytes.data(), bytes.size(), &header) != D3D_OK) return false;
+        m_nWidth = static_cast<int>(header.width);
+        m_nHeight = static_cast<int>(header.height);
+        return plat::DecodePng(bytes.data(), bytes.size(), header, &m_argb) == D3D_OK;
+    }
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+
+    // The 4-connected patches of the colour (each channel within 3) of at least minPixels pixels,
+    // largest first.
+    std::vector<SPatch> Patches(uint32_t colour, int minPixels) const {
+        std::vector<uint8_t> seen(m_argb.size(), 0);
+        std::vector<SPatch> found;
+        std::vector<int> stack;
+        for (int start = 0; start < static_cast<int>(m_argb.size()); ++start) {
+            if (seen[start] || !Matches(m_argb[start], colour)) continue;
+            SPatch patch{m_nWidth, m_nHeight, -1, -1, 0};
+            seen[start] = 1;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const int at = stack.back();
+                stack.pop_back();
+                const int x = at % m_nWidth;
+                const int y = at / m_nWidth;
+                patch.left = std::min(patch.left, x);
+                patch.right = std::max(patch.right, x);
+                patch.top = std::min(patch.top, y);
+                patch.bottom = std::max(patch.bottom, y);
+                ++patch.pixels;
+                const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= m_nWidth || n[1] >= m_nHeight) continue;
+                    const int i = n[1] * m_nWidth + n[0];
+                    if (!seen[i] && Matches(m_argb[i], colour)) {
+                        seen[i] = 1;
+                        stack.push_back(i);
+                    }
+                }
+            }
+            if (patch.pixels >= minPixels) found.push_back(patch);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const SPatch& a, const SPatch& b) { return a.pixels > b.pixels; });
+        return found;
+    }
+    // The bounding box of the near-white pixels inside the area (empty when none).
+    SPatch White(const SPatch& area) const {
+        SPatch box{m_nWidth, m_nHeight, -1, -1, 0};
+        for (int y = area.top; y <= area.bottom; ++y) {
+            for (int x = area.left; x <= area.right; ++x) {
+                const uint32_t p = m_argb[static_cast<size_t>(y) * m_nWidth + x];
+                if ((p & 0xFF) < 200 || ((p >> 8) & 0xFF) < 200 || ((p >> 16) & 0xFF) < 200) continue;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                ++box.pixels;
+            }
+        }
+        return box;
+    }
+
+private:
+    static bool Matches(uint32_t p, uint32_t colour) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+                3)
+                return false;
+        }
+        return true;
+    }
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<uint32_t> m_argb;
+};
+
+// The logos skipped, a player named, the main menu alone and still.
+const std::string kNewPlayer = "state 2 : point 5 5\n"
+                               "state 5 : point 5 5\n"
+                               "still wnd_entername : click wnd_entername\\edit_name\n"
+                               "still wnd_entername : text Shape\n"
+                               "still wnd_entername : key 13\n";
+
+class ScreenShapes : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        m_root = m_temp.Make("screen_shapes");
+        ASSERT_FALSE(m_root.empty());
+        m_user = m_root + "/xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ";
+    }
+
+    // The shot's file. A loop pass that takes a message draws nothing, and a click is three
+    // messages: the step is written enough times that the last one shows a frame drawn after the
+    // messages the steps before it posted.
+    std::string Shot(const std::string& condition, const std::string& name) {
+        const std::string line = condition + " : shot " + File(name) + "\n";
+        std::string lines;
+        for (int i = 0; i < 10; ++i)
+            lines += line;
+        return lines;
+    }
+    std::string File(const std::string& name) const { return m_root + "/" + name + ".png"; }
+
+    // Runs the game full screen on a desktop of that size with the settings given; its exit code
+    // (-1 when it had to be stopped).
+    int Run(const std::string& desktop, const std::string& settings, const std::string& script) {
+        const std::string command = std::string(ZARVO_MKDATA_PATH) + " --settings '" + m_user +
+                                    "/settings.cfg' WindowedScreenMode=0 " + settings;
+        if (std::system(command.c_str()) != 0) return -1;
+        const std::string file = m_root + "/shapes.script";
+        std::ofstream(file) << script;
+        return testsupport::RunToExit(
+            ZARVO_GAME_PROGRAM, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"},
+            {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/xdg", "SDL_VIDEODRIVER=offscreen",
+             "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ZARVO_FORCE_ACTIVE=1",
+             "ZARVO_TEST_DESKTOP=" + desktop, "ZARVO_TEST_SCRIPT=" + file,
+             "ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR)},
+            240);
+    }
+    std::string Log() const {
+        return Utf16ToUtf8(testsupport::ReadEngineLog(m_user + "/Zarvo_Morrowgate_2.log"));
+    }
+
+    testsupport::CTempFolder m_temp;
+    std::string m_root;
+    std::string m_user;
+};
+
+TEST_P(ScreenShapes, TheBorderAndTheVersionStayOnScreenAndMenuOpensThePause) {
+    const std::string desktop = GetParam();
+    const std::string script = kNewPlayer + Shot("alone wnd_mainmenu", "menu") +
+                               "alone wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_play\n"
+                               "still wnd_mode : click wnd_mode\\btn_ok\n" +
+                               Shot("ready 12", "border") +
+                               "ready 12 : click wnd_border\\container_left\\btn_menu\n" +
+                               Shot("still wnd_pause", "pause") +
+                               "still wnd_pause : click wnd_pause\\btn_continue\n"
+                               "ready 12 : close\n";
+    ASSERT_EQ(Run(desktop, "", script), 0) << desktop << "\n" << Log();
+    EXPECT_TRUE(std::filesystem::exists(File("pause"))) << "the pause screen did not open";
+
+    // The menu's background covers what the game draws; the version's text lies inside it.
+    CShot menu;
+    ASSERT_TRUE(menu.Load(File("menu")));
+    const std::vector<SPatch> back = menu.Patches(sampledata::kSampleMenuColor, 1000);
+    ASSERT_FALSE(back.empty());
+    SPatch corner = back[0];
+    corner.left = corner.CentreX() + (corner.right - corner.left) / 4; // the bottom right quarter
+    corner.top = corner.bottom - 40;
+    const SPatch version = menu.White(corner);
+    EXPECT_GT(version.pixels, 20) << desktop << ": no version in the bottom right corner";
+    EXPECT_TRUE(version.Inside(back[0], 2)) << desktop << ": the version reaches the screen's edge at "
+                                            << version.right << " of " << back[0].right;
+
+    // The border's bar spans what the game draws; every control stands whole inside it.
+    CShot border;
+    ASSERT_TRUE(border.Load(File("border")));
+    const std::vector<SPatch> bar = border.Patches(sampledata::kSamplePanelColor, 1000);
+    ASSERT_FALSE(bar.empty());
+    SPatch screen = bar[0];
+    screen.top = 0;
+    screen.bottom = border.Height() - 1;
+    EXPECT_GE(bar[0].right - bar[0].left + 1, 1024) << desktop;
+    const struct {
+        const char* name;
+        uint32_t colour;
+    } controls[] = {{"btn_menu", sampledata::kSampleButtonColor},
+                    {"fillbtn_skip", sampledata::kSampleSkipColor},
+                    {"fillbtn_hint", sampledata::kSampleHintColor},
+                    {"ispylist_objects", sampledata::kSampleListColor},
+                    {"inventory_items", sampledata::kSampleCellColor}};
+    for (const auto& control : controls) {
+        const std::vector<SPatch> found = border.Patches(control.colour, 300);
+        ASSERT_FALSE(found.empty()) << desktop << ": " << control.name << " is not on screen";
+        for (const SPatch& patch : found) {
+            EXPECT_TRUE(patch.Inside(screen, 0) && patch.left > screen.left + 1 &&
+                        patch.right < screen.right - 1)
+                << desktop << ": " << control.name << " at " << patch.left << ".." << patch.right
+                << " is cut by the screen's edge " << screen.left << ".." << screen.right;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScreenShapes,
+                         ::testing::Values("1024x768", "1280x1024", "1280x800", "1920x1080", "2560x1080"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("d") + info.param;
+                         });
+
+// Sliders, check boxes, the difficulty choice and the quit question on the narrowest screen.
+TEST_F(ScreenShapes, DialogsShowTheirStateAndFollowClicks) {
+    const std::string script =
+        kNewPlayer + "alone wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_options\n" +
+        Shot("still wnd_options", "options_before") + "still wnd_options : click wnd_options\\range_music\n" +
+        "still wnd_options : click wnd_options\\chkbox_cursor\n" +
+        Shot("still wnd_options", "options_after") + "still wnd_options : click wnd_options\\btn_ok\n" +
+        "alone wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_exit\n" +
+        Shot("still wnd_msgbox", "quit") + "still wnd_msgbox : click wnd_msgbox\\btn_no\n" +
+        "alone wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_play\n" +
+        Shot("still wnd_mode", "mode_before") + "still wnd_mode : click wnd_mode\\chkbox_hard\n" +
+        Shot("still wnd_mode", "mode_after") + "still wnd_mode : click wnd_mode\\btn_cancel\n" +
+        "alone wnd_mainmenu : close\n";
+    ASSERT_EQ(Run("1024x768", "SoundMusic=1 CustomMouseCursor=0", script), 0) << Log();
+
+    // Three knobs, top to bottom; the click at the music slider's middle moved its knob from the
+    // right end, the others stayed.
+    CShot before;
+    CShot after;
+    ASSERT_TRUE(before.Load(File("options_before")));
+    ASSERT_TRUE(after.Load(File("options_after")));
+    auto knobs = [](const CShot& shot) {
+        std::vector<SPatch> found = shot.Patches(sampledata::kSampleKnobColor, 100);
+        std::sort(found.begin(), found.end(), [](const SPatch& a, const SPatch& b) { return a.top < b.top; });
+        return found;
+    };
+    const std::vector<SPatch> knobsBefore = knobs(before);
+    const std::vector<SPatch> knobsAfter = knobs(after);
+    ASSERT_EQ(knobsBefore.size(), 3u) << "the sliders are not drawn";
+    ASSERT_EQ(knobsAfter.size(), 3u);
+    EXPECT_LT(knobsAfter[0].CentreX(), knobsBefore[0].CentreX() - 50);
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_NEAR(knobsAfter[i].CentreX(), knobsBefore[i].CentreX(), 1) << i;
+    // Full screen shows checked; the cursor box gains its mark.
+    const size_t marks = before.Patches(sampledata::kSampleCheckColor, 100).size();
+    EXPECT_GE(marks, 1u) << "no check box shows its state";
+    EXPECT_EQ(after.Patches(sampledata::kSampleCheckColor, 100).size(), marks + 1);
+
+    // The quit question: inside its panel exactly two button faces, apart.
+    CShot quit;
+    ASSERT_TRUE(quit.Load(File("quit")));
+    const std::vector<SPatch> panel = quit.Patches(sampledata::kSamplePanelColor, 1000);
+    ASSERT_FALSE(panel.empty());
+    std::vector<SPatch> buttons;
+    for (const SPatch& face : quit.Patches(sampledata::kSampleButtonColor, 300)) {
+        if (face.Inside(panel[0], 0)) buttons.push_back(face);
+    }
+    ASSERT_EQ(buttons.size(), 2u) << "the quit question's buttons run together";
+    EXPECT_TRUE(buttons[0].right < buttons[1].left || buttons[1].right < buttons[0].left);
+    EXPECT_NEAR(buttons[0].CentreY(), buttons[1].CentreY(), 1);
+
+    // The difficulty: one mark, on the first choice, then on the last one.
+    CShot modeBefore;
+    CShot modeAfter;
+    ASSERT_TRUE(modeBefore.Load(File("mode_before")));
+    ASSERT_TRUE(modeAfter.Load(File("mode_after")));
+    const std::vector<SPatch> chosen = modeBefore.Patches(sampledata::kSampleCheckColor, 100);
+    const std::vector<SPatch> changed = modeAfter.Patches(sampledata::kSampleCheckColor, 100);
+    ASSERT_EQ(chosen.size(), 1u) << "the chosen difficulty is not marked";
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_GT(changed[0].CentreY(), chosen[0].CentreY() + 50);
+    EXPECT_NEAR(changed[0].CentreX(), chosen[0].CentreX(), 1);
+}
+
+} // namespace
