@@ -1,6 +1,8 @@
 // Declarations, vertex buffers, textures, surfaces and programs: the CPU copies, locks and counts.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/dx_texts.h"
@@ -93,12 +95,14 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** out, DWORD flags) 
         lockBegin = offset;
         lockEnd = end;
         lockDiscard = false;
+        lockNoOverwrite = true;
         lockWrites = false;
     } else {
         lockBegin = std::min(lockBegin, offset);
         lockEnd = std::max(lockEnd, end);
     }
     if (flags & D3DLOCK_DISCARD) lockDiscard = true;
+    if (!(flags & D3DLOCK_NOOVERWRITE)) lockNoOverwrite = false;
     if (!(flags & D3DLOCK_READONLY)) lockWrites = true;
     ++lockCount;
     *out = data.data() + offset;
@@ -108,7 +112,7 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** out, DWORD flags) 
 HRESULT VertexBufferImpl::Unlock() {
     if (lockCount == 0) return Rec("VertexBuffer::Unlock", {static_cast<double>(id)}, D3DERR_INVALIDCALL);
     if (--lockCount == 0 && lockWrites)
-        device->backend()->BufferChanged(this, lockBegin, lockEnd, lockDiscard);
+        device->backend()->BufferChanged(this, lockBegin, lockEnd, lockDiscard, lockNoOverwrite);
     return Rec("VertexBuffer::Unlock", {static_cast<double>(id)}, D3D_OK);
 }
 
@@ -125,6 +129,15 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 // ---- Textures -------------------------------------------------------------------------------------
 
+TexelBytes::TexelBytes(size_t size)
+    : m_bytes(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1))), m_size(size) {
+    if (m_bytes == nullptr) throw std::bad_alloc(); // as plain new: running out ends the process
+}
+
+void TexelBytes::Free::operator()(uint8_t* bytes) const {
+    std::free(bytes);
+}
+
 TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT levelCount, DWORD usageFlags,
                          D3DFORMAT texelFormat, D3DPOOL memory)
     : device(owner), id(NextObjectId()), usage(usageFlags), format(texelFormat), pool(memory) {
@@ -135,7 +148,7 @@ TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT levelC
         level.width = LevelSide(width, i);
         level.height = LevelSide(height, i);
         level.pitch = level.width * bytes;
-        level.bits.assign(static_cast<size_t>(level.pitch) * level.height, 0);
+        level.bits = TexelBytes(static_cast<size_t>(level.pitch) * level.height);
     }
     TouchAll();
     device->HoldInternal();
