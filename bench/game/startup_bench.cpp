@@ -47,6 +47,7 @@ void BM_StartUp(benchmark::State& state) {
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ZARVO_FORCE_ACTIVE", "1", 1); // the first loop pass draws without a window manager's focus
     bool ok = RunProgram(ZARVO_PROGRAM) && RunProgram(ZARVO_BARE_WINDOW); // first runs: files cached
     bench::CRatio ratio(bench::EClock::Children);
     for (auto _ : state) {

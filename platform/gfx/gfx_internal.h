@@ -136,23 +136,30 @@ private:
     ~VertexBufferImpl() override;
 };
 
-// A level's texels, zeroed. The bytes come from calloc, which skips its zeroing pass for the
-// fresh pages of a large block: a loader that writes only its picture leaves the padding's pages
-// untouched, and they read as zeros.
+// A level's texels, zeroed, from memory the system zeroes as it first hands the pages out: a
+// loader that writes only its picture never touches the padding's pages. Large levels are mapped
+// whole and asked for huge pages (one fault per 2 MB instead of one per 4 KB); small ones come
+// from calloc.
 class TexelBytes {
 public:
     TexelBytes() = default;
     explicit TexelBytes(size_t size);
-    uint8_t* data() { return m_bytes.get(); }
-    const uint8_t* data() const { return m_bytes.get(); }
+    ~TexelBytes();
+    TexelBytes(TexelBytes&& other) noexcept;
+    TexelBytes& operator=(TexelBytes&& other) noexcept;
+    TexelBytes(const TexelBytes&) = delete;
+    TexelBytes& operator=(const TexelBytes&) = delete;
+
+    uint8_t* data() { return m_bytes; }
+    const uint8_t* data() const { return m_bytes; }
     size_t size() const { return m_size; }
 
 private:
-    struct Free {
-        void operator()(uint8_t* bytes) const;
-    };
-    std::unique_ptr<uint8_t, Free> m_bytes;
+    void Free();
+
+    uint8_t* m_bytes = nullptr;
     size_t m_size = 0;
+    size_t m_mapped = 0; // bytes mapped; 0: from calloc
 };
 
 class TextureImpl final : public IDirect3DTexture9 {

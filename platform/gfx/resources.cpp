@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/dx_texts.h"
 
@@ -129,13 +131,70 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 // ---- Textures -------------------------------------------------------------------------------------
 
-TexelBytes::TexelBytes(size_t size)
-    : m_bytes(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1))), m_size(size) {
-    if (m_bytes == nullptr) throw std::bad_alloc(); // as plain new: running out ends the process
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t RoundUp(size_t value, size_t step) {
+    return (value + step - 1) / step * step;
 }
 
-void TexelBytes::Free::operator()(uint8_t* bytes) const {
-    std::free(bytes);
+} // namespace
+
+TexelBytes::TexelBytes(size_t size) : m_size(size) {
+    if (size >= kHugePage) {
+        // Mapped with a huge page's slack, then cut to whole huge pages on a huge-page boundary.
+        const size_t kept = RoundUp(size, kHugePage);
+        const size_t span = kept + kHugePage;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc(); // as plain new: running out ends the process
+        const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = RoundUp(start, kHugePage);
+        if (aligned > start) munmap(mapped, aligned - start);
+        const uintptr_t end = aligned + kept;
+        if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+        m_bytes = reinterpret_cast<uint8_t*>(aligned);
+        m_mapped = kept;
+        madvise(m_bytes, m_mapped, MADV_HUGEPAGE); // advice only: small pages serve where it is refused
+        return;
+    }
+    m_bytes = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    if (m_bytes == nullptr) throw std::bad_alloc();
+}
+
+TexelBytes::~TexelBytes() {
+    Free();
+}
+
+TexelBytes::TexelBytes(TexelBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_mapped(other.m_mapped) {
+    other.m_bytes = nullptr;
+    other.m_size = 0;
+    other.m_mapped = 0;
+}
+
+TexelBytes& TexelBytes::operator=(TexelBytes&& other) noexcept {
+    if (this != &other) {
+        Free();
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_mapped = other.m_mapped;
+        other.m_bytes = nullptr;
+        other.m_size = 0;
+        other.m_mapped = 0;
+    }
+    return *this;
+}
+
+void TexelBytes::Free() {
+    if (m_mapped != 0) {
+        munmap(m_bytes, m_mapped);
+    } else {
+        std::free(m_bytes);
+    }
+    m_bytes = nullptr;
+    m_size = 0;
+    m_mapped = 0;
 }
 
 TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT levelCount, DWORD usageFlags,
