@@ -2,11 +2,13 @@
 // state; the "ratio" counter is subject time / floor time. Run with
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // and read the median rows. Thread CPU time by default; process CPU time where workers do the job;
-// wall time where the work ends in a wait for another processor (a GPU's finish).
+// wall time where the work ends in a wait for another processor (a GPU's finish); the children's
+// CPU time where the work is other programs run to their end.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace bench {
@@ -14,10 +16,19 @@ namespace bench {
 enum class EClock {
     Thread,
     Process,
-    Wall
+    Wall,
+    Children // user and system time of the child processes waited for
 };
 
 inline double CpuSeconds(EClock clock) {
+    if (clock == EClock::Children) {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+        };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     timespec ts{};
     clockid_t id = CLOCK_THREAD_CPUTIME_ID;
     if (clock == EClock::Process) id = CLOCK_PROCESS_CPUTIME_ID;

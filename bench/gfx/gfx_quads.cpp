@@ -1,10 +1,12 @@
-// N textured, alpha-blended quads per frame, each the engine's way through the device (a discard
-// lock of a dynamic buffer, SetTexture, one triangle strip) and the same in plain GL (one program,
-// an orphaned buffer, glDrawArrays), in the same run. Both draw into the device's back buffer with
-// its depth buffer, clear colour and depth the same way, and orphan and upload only the 96 bytes of
-// a quad. Every frame ends in glFinish and is timed on the wall clock (the rasteriser may work on
-// other threads or another processor); the two paths alternate. "ratio" is device / plain GL on
-// the wall clock, "cpu_ratio" the same in process CPU time.
+// N textured, alpha-blended quads per frame, each the engine's way through the device (the
+// renderer's 128 KB dynamic buffer locked with discard for the quad's 96 bytes, the stream,
+// texture and vertex format set, one triangle strip) and the same in plain GL (one program, a
+// 128 KB buffer written past the last write, unsynchronized, and orphaned when full; glDrawArrays
+// from the quad's first vertex), in the same run. Both draw into the device's back buffer with its
+// depth buffer and clear colour and depth the same way. Every frame ends in glFinish and is timed
+// on the wall clock (the rasteriser may work on other threads or another processor); the two paths
+// alternate. "ratio" is device / plain GL on the wall clock, "cpu_ratio" the same in process CPU
+// time.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/gfx/bench_device.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/gfx_hooks.h"
 #include "platform/win/window.h"
@@ -32,6 +35,7 @@ struct Vertex {
     float u, v;
 };
 constexpr UINT kQuadBytes = 4 * sizeof(Vertex);
+constexpr UINT kBufferBytes = 131072; // the renderer's dynamic buffer
 
 D3DMATRIX Ortho() {
     D3DMATRIX m{};
@@ -77,25 +81,9 @@ struct DevicePath {
     IDirect3DTexture9* textures[kTextures] = {};
 
     bool Open(HWND window) {
-        plat::SetGfxBackend(plat::GfxBackendKind::GL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (d3d == nullptr) return false;
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
-        params.BackBufferFormat = D3DFMT_A8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.hDeviceWindow = window;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24X8;
-        params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                     &device))) {
-            return false;
-        }
-        device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+        device = bench::OpenGlDevice(window, kWidth, kHeight, &d3d);
+        if (device == nullptr) return false;
+        device->CreateVertexBuffer(kBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
                                    &buffer, nullptr);
         for (int i = 0; i < kTextures; ++i) {
             device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr);
@@ -127,14 +115,17 @@ struct DevicePath {
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
         device->BeginScene();
-        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-        device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
         for (int i = 0; i < quads; ++i) {
+            // The renderer's 2D draw: its vertices copied in under a discard lock, then the state.
+            Vertex vertices[4];
+            QuadVertices(i, vertices);
             void* data = nullptr;
             if (FAILED(buffer->Lock(0, kQuadBytes, &data, D3DLOCK_DISCARD))) break;
-            QuadVertices(i, static_cast<Vertex*>(data));
+            std::memcpy(data, vertices, kQuadBytes);
             buffer->Unlock();
+            device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
             device->SetTexture(0, textures[i % kTextures]);
+            device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
             device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
         }
         device->EndScene();
@@ -159,6 +150,7 @@ struct RawPath {
     GLuint buffer = 0;
     GLuint framebuffer = 0; // the device's
     GLuint textures[kTextures] = {};
+    GLintptr written = 0; // the end of the last write since the storage was orphaned
 
     static GLuint Shader(GLenum kind, const char* source) {
         GLuint shader = glCreateShader(kind);
@@ -197,6 +189,8 @@ struct RawPath {
         glDeleteShader(fs);
         glGenVertexArrays(1, &vertexArray);
         glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, kBufferBytes, nullptr, GL_STREAM_DRAW);
         glGenTextures(kTextures, textures);
         for (int i = 0; i < kTextures; ++i) {
             const std::vector<uint32_t> pixels = TexturePixels(i);
@@ -231,7 +225,6 @@ struct RawPath {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, kQuadBytes, nullptr, GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -242,10 +235,17 @@ struct RawPath {
         for (int i = 0; i < quads; ++i) {
             Vertex vertices[4];
             QuadVertices(i, vertices);
-            glBufferData(GL_ARRAY_BUFFER, kQuadBytes, nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, kQuadBytes, vertices);
+            if (written + static_cast<GLintptr>(kQuadBytes) > static_cast<GLintptr>(kBufferBytes)) {
+                glBufferData(GL_ARRAY_BUFFER, kBufferBytes, nullptr, GL_STREAM_DRAW);
+                written = 0;
+            }
+            void* data = glMapBufferRange(GL_ARRAY_BUFFER, written, kQuadBytes,
+                                          GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+            std::memcpy(data, vertices, kQuadBytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
             glBindTexture(GL_TEXTURE_2D, textures[i % kTextures]);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(written / sizeof(Vertex)), 4);
+            written += kQuadBytes;
         }
         glFinish();
     }

@@ -121,6 +121,42 @@ void StoreLevel(TextureImpl* texture, UINT index, const std::vector<uint32_t>& a
     texture->Touch(index);
 }
 
+// The colour key's texels become 0x00000000.
+void KeyOut(uint32_t* texels, size_t count, D3DCOLOR colorKey) {
+    if (colorKey == 0) return;
+    for (size_t i = 0; i < count; ++i) {
+        if (texels[i] == colorKey) texels[i] = 0;
+    }
+}
+
+// Level 0 holding the picture's words at its top left and zeros elsewhere: keys the picture out
+// and gives X8R8G8B8 texels their opaque top byte, the padding's too, as StoreLevel writes them.
+void FinishPicture(TextureImpl* texture, UINT width, UINT height, D3DCOLOR colorKey) {
+    TextureImpl::Level& level = texture->levels[0];
+    const bool opaque = texture->format == D3DFMT_X8R8G8B8;
+    const UINT keyedRows = colorKey != 0 ? height : 0;
+    const UINT rows = opaque ? level.height : keyedRows;
+    for (UINT y = 0; y < rows; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(level.bits.data() + static_cast<size_t>(y) * level.pitch);
+        if (y < keyedRows) KeyOut(row, width, colorKey);
+        if (!opaque) continue;
+        for (UINT x = 0; x < level.width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    texture->Touch(0);
+}
+
+// A level of ARGB words as a picture (the source of the next level).
+std::vector<uint32_t> ReadLevelWords(const TextureImpl::Level& level) {
+    std::vector<uint32_t> words(static_cast<size_t>(level.width) * level.height);
+    for (UINT y = 0; y < level.height; ++y) {
+        std::memcpy(&words[static_cast<size_t>(y) * level.width],
+                    level.bits.data() + static_cast<size_t>(y) * level.pitch,
+                    static_cast<size_t>(level.width) * 4);
+    }
+    return words;
+}
+
 DWORD FilterType(DWORD filter, DWORD fallback) {
     if (filter == D3DX_DEFAULT) return fallback;
     return filter & 0xFF;
@@ -248,22 +284,49 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (levels == D3DX_FROM_FILE) levels = 1;
     levels = std::min(levels, chain);
 
+    // Level 0 takes the picture as decoded where its texels are ARGB words and nothing is scaled:
+    // PNG rows are decoded straight into it, other pictures copied in once; the padding keeps the
+    // level's zeros.
+    const bool fits = header.width <= w && header.height <= h;
+    const bool unscaled = filterType == D3DX_FILTER_NONE || (header.width == w && header.height == h);
+    const bool direct = fits && unscaled && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8);
+    const bool intoLevel = direct && header.format == D3DXIFF_PNG;
     std::vector<uint32_t> picture;
-    hr = DecodeImage(bytes, size, header, &picture);
-    if (FAILED(hr)) return hr;
-    if (colorKey != 0) {
-        for (uint32_t& texel : picture) {
-            if (texel == colorKey) texel = 0;
-        }
+    if (intoLevel) {
+        if (!PngDataCoversPicture(bytes, size, header)) return D3DXERR_INVALIDDATA;
+    } else {
+        hr = DecodeImage(bytes, size, header, &picture);
+        if (FAILED(hr)) return hr;
     }
     IDirect3DTexture9* created = nullptr;
     hr = device->CreateTexture(w, h, levels, usage, format, pool, &created, nullptr);
     if (FAILED(hr)) return hr;
     TextureImpl* impl = static_cast<TextureImpl*>(created);
-    std::vector<uint32_t> level = filterType == D3DX_FILTER_NONE
-                                      ? Place(picture, header.width, header.height, w, h)
-                                      : Resample(picture, header.width, header.height, w, h, filterType);
-    StoreLevel(impl, 0, level);
+    std::vector<uint32_t> level;
+    if (direct) {
+        TextureImpl::Level& top = impl->levels[0];
+        const ImageRows rows = {top.bits.data(), top.pitch};
+        if (intoLevel) {
+            hr = DecodePngRows(bytes, size, header, rows);
+            if (FAILED(hr)) {
+                created->Release();
+                return hr;
+            }
+        } else {
+            for (UINT y = 0; y < header.height; ++y) {
+                std::memcpy(rows.bits + y * rows.pitch, &picture[static_cast<size_t>(y) * header.width],
+                            static_cast<size_t>(header.width) * 4);
+            }
+        }
+        FinishPicture(impl, header.width, header.height, colorKey);
+        if (levels > 1) level = ReadLevelWords(top);
+    } else {
+        KeyOut(picture.data(), picture.size(), colorKey);
+        level = filterType == D3DX_FILTER_NONE
+                    ? Place(picture, header.width, header.height, w, h)
+                    : Resample(picture, header.width, header.height, w, h, filterType);
+        StoreLevel(impl, 0, level);
+    }
     for (UINT i = 1; i < levels; ++i) {
         const UINT previousWidth = impl->levels[i - 1].width;
         const UINT previousHeight = impl->levels[i - 1].height;
@@ -347,7 +410,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destSurface, const PALETTE
         area = *srcRect;
     }
     // A copy first: source and destination may be the same level.
-    const std::vector<uint8_t> bits = level.bits;
+    const std::vector<uint8_t> bits(level.bits.data(), level.bits.data() + level.bits.size());
     return CopyIntoLevel(static_cast<SurfaceImpl*>(destSurface), destRect, bits.data(),
                          source->texture->format, level.pitch, area, colorKey, call);
 }

@@ -125,11 +125,41 @@ public:
     UINT lockBegin = 0; // the changed range of the open locks
     UINT lockEnd = 0;
     bool lockDiscard = false;
+    bool lockNoOverwrite = false; // every open lock promised not to overwrite what draws use
     bool lockWrites = false;
     uint32_t backendName = 0;
+    size_t backendBase = 0; // where offset 0 lies in the backend's storage
+    size_t backendTop = 0;  // the end of what was written there since the storage was new
+    UINT backendStride = 0; // the stride of the last draw from it
 
 private:
     ~VertexBufferImpl() override;
+};
+
+// A level's texels, zeroed, from memory the system zeroes as it first hands the pages out: a
+// loader that writes only its picture never touches the padding's pages. Large levels are mapped
+// whole and asked for huge pages (one fault per 2 MB instead of one per 4 KB); small ones come
+// from calloc.
+class TexelBytes {
+public:
+    TexelBytes() = default;
+    explicit TexelBytes(size_t size);
+    ~TexelBytes();
+    TexelBytes(TexelBytes&& other) noexcept;
+    TexelBytes& operator=(TexelBytes&& other) noexcept;
+    TexelBytes(const TexelBytes&) = delete;
+    TexelBytes& operator=(const TexelBytes&) = delete;
+
+    uint8_t* data() { return m_bytes; }
+    const uint8_t* data() const { return m_bytes; }
+    size_t size() const { return m_size; }
+
+private:
+    void Free();
+
+    uint8_t* m_bytes = nullptr;
+    size_t m_size = 0;
+    size_t m_mapped = 0; // bytes mapped; 0: from calloc
 };
 
 class TextureImpl final : public IDirect3DTexture9 {
@@ -138,7 +168,7 @@ public:
         UINT width;
         UINT height;
         UINT pitch;
-        std::vector<uint8_t> bits;
+        TexelBytes bits;
         bool locked = false;
         bool lockWrites = false;
     };
@@ -282,7 +312,12 @@ public:
     virtual void Draw(const DrawCall& call) = 0;
     virtual HRESULT Present() = 0;
     virtual HRESULT ReadBack(const RECT& rect, std::vector<uint32_t>* argb) = 0;
-    virtual void BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard) = 0;
+    // The range written under the locks just closed. Direct3D's meaning holds: after a discard the
+    // rest of the buffer is undefined and draws issued before keep what they read; after a
+    // no-overwrite lock the caller has left alone what draws issued before read; after a plain
+    // lock those draws still read the old contents.
+    virtual void BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard,
+                               bool noOverwrite) = 0;
     virtual void BufferDestroyed(VertexBufferImpl* buffer) = 0;
     virtual void TextureDestroyed(TextureImpl* texture) = 0;
     virtual void TextureEvicted(TextureImpl* texture) = 0;

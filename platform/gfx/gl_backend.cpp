@@ -348,7 +348,8 @@ public:
     void Draw(const DrawCall& call) override;
     HRESULT Present() override;
     HRESULT ReadBack(const RECT& rect, std::vector<uint32_t>* argb) override;
-    void BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard) override;
+    void BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard,
+                       bool noOverwrite) override;
     void BufferDestroyed(VertexBufferImpl* buffer) override;
     void TextureDestroyed(TextureImpl* texture) override;
     void TextureEvicted(TextureImpl* texture) override;
@@ -381,6 +382,7 @@ private:
     void UploadTexture(TextureImpl* texture);
     void BindArrayBuffer(GLuint name);
     void EnsureBuffer(VertexBufferImpl* buffer);
+    void WriteBuffer(VertexBufferImpl* buffer, UINT begin, UINT end, bool unsynchronized);
     void ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout);
 
     HWND m_window = nullptr;
@@ -858,12 +860,45 @@ void GlBackend::BindArrayBuffer(GLuint name) {
     }
 }
 
+// A dynamic buffer lives in GL storage twice its size, used as a ring: a discard moves the
+// buffer's offset 0 (`backendBase`) past everything written since the storage was new, so draws
+// issued before keep their vertices without GL waiting for them or copying, and the write costs
+// its own bytes; the storage is orphaned only when the ring is full. Other buffers keep their
+// size, and a discard orphans them.
+size_t StorageBytes(const VertexBufferImpl* buffer) {
+    return (buffer->usage & D3DUSAGE_DYNAMIC) ? 2 * size_t{buffer->length} : buffer->length;
+}
+
+GLenum StorageUsage(const VertexBufferImpl* buffer) {
+    return (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+}
+
 void GlBackend::EnsureBuffer(VertexBufferImpl* buffer) {
     if (buffer->backendName != 0) return;
     glGenBuffers(1, &buffer->backendName);
     BindArrayBuffer(buffer->backendName);
-    glBufferData(GL_ARRAY_BUFFER, buffer->length, buffer->data.data(),
-                 (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StorageBytes(buffer)), nullptr,
+                 StorageUsage(buffer));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, buffer->length, buffer->data.data());
+    buffer->backendBase = 0;
+    buffer->backendTop = buffer->length;
+}
+
+// Copies [begin, end) of the buffer's own bytes to its place in the storage; unsynchronized where
+// no draw issued before reads that place.
+void GlBackend::WriteBuffer(VertexBufferImpl* buffer, UINT begin, UINT end, bool unsynchronized) {
+    const GLintptr at = static_cast<GLintptr>(buffer->backendBase + begin);
+    const GLsizeiptr bytes = end - begin;
+    const uint8_t* from = buffer->data.data() + begin;
+    if (unsynchronized) {
+        void* to = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (to != nullptr) {
+            std::memcpy(to, from, static_cast<size_t>(bytes));
+            // False: the storage was lost while mapped; the ordered copy below writes it again.
+            if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE) return;
+        }
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, at, bytes, from);
 }
 
 void GlBackend::ApplyLayout(VertexBufferImpl* buffer, UINT offset, UINT stride, const VertexLayout& layout) {
@@ -938,9 +973,18 @@ void GlBackend::Draw(const DrawCall& call) {
         sampler.borderColor = ss[D3DSAMP_BORDERCOLOR];
         ApplySampler(0, sampler);
     }
-    ApplyLayout(s.stream, s.streamOffset, s.streamStride, *call.layout);
-    glDrawArrays(PrimitiveMode(call.type), static_cast<GLint>(call.startVertex),
-                 static_cast<GLsizei>(call.vertexCount));
+    // The buffer's base in its storage: whole vertices on, or added to the attribute offsets.
+    VertexBufferImpl* stream = s.stream;
+    if (stream->backendName == 0) EnsureBuffer(stream);
+    stream->backendStride = s.streamStride;
+    size_t first = call.startVertex;
+    size_t offset = s.streamOffset + stream->backendBase;
+    if (s.streamStride != 0 && stream->backendBase % s.streamStride == 0) {
+        first += stream->backendBase / s.streamStride;
+        offset = s.streamOffset;
+    }
+    ApplyLayout(stream, static_cast<UINT>(offset), s.streamStride, *call.layout);
+    glDrawArrays(PrimitiveMode(call.type), static_cast<GLint>(first), static_cast<GLsizei>(call.vertexCount));
 }
 
 void GlBackend::Clear(const DeviceState& state, const RECT& rect, DWORD flags, D3DCOLOR color, float z,
@@ -1001,19 +1045,35 @@ HRESULT GlBackend::ReadBack(const RECT& rect, std::vector<uint32_t>* argb) {
     return D3D_OK;
 }
 
-void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard) {
+void GlBackend::BufferChanged(VertexBufferImpl* buffer, UINT begin, UINT end, bool discard,
+                              bool noOverwrite) {
     if (!Begin()) return;
     if (buffer->backendName == 0) {
         EnsureBuffer(buffer);
         return;
     }
     BindArrayBuffer(buffer->backendName);
+    bool unsynchronized = noOverwrite;
     if (discard) {
-        // Orphan the storage: draws still in flight keep the old contents.
-        glBufferData(GL_ARRAY_BUFFER, buffer->length, nullptr,
-                     (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        // Offset `begin` goes to the first free byte, the base kept a multiple of the draws' stride
+        // (they then move by their first vertex, not by their attribute offsets) and of 4.
+        UINT unit = buffer->backendStride != 0 ? buffer->backendStride : 16;
+        if (unit % 4 != 0) unit *= 4;
+        const size_t top = buffer->backendTop;
+        size_t base = top > begin ? top - begin : 0;
+        base = (base + unit - 1) / unit * unit;
+        const size_t storage = StorageBytes(buffer);
+        if (base + buffer->length > storage) {
+            // Orphan the storage: draws still in flight keep the old one.
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(storage), nullptr, StorageUsage(buffer));
+            base = 0;
+        }
+        buffer->backendBase = base;
+        buffer->backendTop = base;
+        unsynchronized = true; // past every byte written since the storage was new
     }
-    if (end > begin) glBufferSubData(GL_ARRAY_BUFFER, begin, end - begin, buffer->data.data() + begin);
+    if (end > begin) WriteBuffer(buffer, begin, end, unsynchronized);
+    buffer->backendTop = std::max(buffer->backendTop, buffer->backendBase + end);
 }
 
 void GlBackend::BufferDestroyed(VertexBufferImpl* buffer) {
@@ -1023,6 +1083,8 @@ void GlBackend::BufferDestroyed(VertexBufferImpl* buffer) {
         glDeleteBuffers(1, &buffer->backendName);
     }
     buffer->backendName = 0;
+    buffer->backendBase = 0;
+    buffer->backendTop = 0;
 }
 
 void GlBackend::TextureDestroyed(TextureImpl* texture) {

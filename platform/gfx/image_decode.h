@@ -25,9 +25,21 @@ HRESULT ReadImageHeader(const uint8_t* data, size_t size, ImageHeader* header);
 // D3DXERR_INVALIDDATA with a log line.
 HRESULT DecodeImage(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb);
 
+// Where a decoder writes the picture: its rows of ARGB words, `pitch` bytes apart.
+struct ImageRows {
+    uint8_t* bits;
+    size_t pitch;
+};
+
 // The decoders.
 HRESULT ReadPngHeader(const uint8_t* data, size_t size, ImageHeader* header);
 HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb);
+// Whether the image data present can hold the header's picture at all: checked before anything of
+// the picture's size is allocated (false with a log line).
+bool PngDataCoversPicture(const uint8_t* data, size_t size, const ImageHeader& header);
+// Decodes into rows the caller holds (header.height rows of header.width words). On a failure the
+// rows hold part of the picture.
+HRESULT DecodePngRows(const uint8_t* data, size_t size, const ImageHeader& header, const ImageRows& rows);
 HRESULT ReadJpegHeader(const uint8_t* data, size_t size, ImageHeader* header);
 HRESULT DecodeJpeg(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb);
 HRESULT ReadStbHeader(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMAT format, ImageHeader* header);

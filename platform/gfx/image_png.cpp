@@ -38,30 +38,6 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// Whether the image-data chunks present can hold the picture: deflate shrinks at most about
-// 1032 to 1, so the filtered rows (a filter byte and the packed samples each) need at least
-// 1/1032 of their size in compressed bytes. Checked before anything is allocated.
-bool PngDataCoversPicture(const uint8_t* data, size_t size, const ImageHeader& header) {
-    static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-    const uint8_t depth = data[24];
-    const uint8_t colorType = data[25];
-    const uint64_t channels = colorType < 7 ? kChannels[colorType] : 0;
-    const uint64_t rowBytes = (uint64_t{header.width} * channels * depth + 7) / 8;
-    const uint64_t needed = (uint64_t{header.height} * (1 + rowBytes)) / 1032;
-    uint64_t present = 0;
-    for (size_t position = 33; position + 8 <= size;) {
-        const uint32_t length = BigEndian32(data + position);
-        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
-            present += std::min<uint64_t>(length, size - position - 8);
-        if (length > size - position - 8) break;
-        position += size_t{length} + 12;
-    }
-    if (present >= needed && present > 0) return true;
-    GfxLog("D3DX ->> PNG image data of %llu bytes cannot hold a %u x %u picture",
-           static_cast<unsigned long long>(present), header.width, header.height);
-    return false;
-}
-
 } // namespace
 
 HRESULT ReadPngHeader(const uint8_t* data, size_t size, ImageHeader* header) {
@@ -95,14 +71,45 @@ HRESULT ReadPngHeader(const uint8_t* data, size_t size, ImageHeader* header) {
     return D3D_OK;
 }
 
-HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb) {
-    if (size < 33 || !PngDataCoversPicture(data, size, header)) return D3DXERR_INVALIDDATA;
-    PngSource source = {data, size, 0, {0}};
-    argb->assign(static_cast<size_t>(header.width) * header.height, 0);
-    std::vector<png_bytep> rows(header.height);
-    for (UINT y = 0; y < header.height; ++y) {
-        rows[y] = reinterpret_cast<png_bytep>(argb->data() + static_cast<size_t>(y) * header.width);
+// Deflate shrinks at most about 1032 to 1, so the filtered rows (a filter byte and the packed
+// samples each) need at least 1/1032 of their size in compressed bytes.
+bool PngDataCoversPicture(const uint8_t* data, size_t size, const ImageHeader& header) {
+    static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (size < 33) return false;
+    const uint8_t depth = data[24];
+    const uint8_t colorType = data[25];
+    const uint64_t channels = colorType < 7 ? kChannels[colorType] : 0;
+    const uint64_t rowBytes = (uint64_t{header.width} * channels * depth + 7) / 8;
+    const uint64_t needed = (uint64_t{header.height} * (1 + rowBytes)) / 1032;
+    uint64_t present = 0;
+    for (size_t position = 33; position + 8 <= size;) {
+        const uint32_t length = BigEndian32(data + position);
+        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
+            present += std::min<uint64_t>(length, size - position - 8);
+        if (length > size - position - 8) break;
+        position += size_t{length} + 12;
     }
+    if (present >= needed && present > 0) return true;
+    GfxLog("D3DX ->> PNG image data of %llu bytes cannot hold a %u x %u picture",
+           static_cast<unsigned long long>(present), header.width, header.height);
+    return false;
+}
+
+HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, std::vector<uint32_t>* argb) {
+    if (!PngDataCoversPicture(data, size, header)) return D3DXERR_INVALIDDATA;
+    argb->assign(static_cast<size_t>(header.width) * header.height, 0);
+    const HRESULT hr = DecodePngRows(
+        data, size, header, ImageRows{reinterpret_cast<uint8_t*>(argb->data()), size_t{header.width} * 4});
+    if (FAILED(hr)) argb->clear();
+    return hr;
+}
+
+HRESULT DecodePngRows(const uint8_t* data, size_t size, const ImageHeader& header, const ImageRows& target) {
+    if (size < 33) return D3DXERR_INVALIDDATA;
+    PngSource source = {data, size, 0, {0}};
+    std::vector<png_bytep> rows(header.height);
+    for (UINT y = 0; y < header.height; ++y)
+        rows[y] = target.bits + static_cast<size_t>(y) * target.pitch;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
     if (png == nullptr) return E_OUTOFMEMORY;
     png_infop info = png_create_info_struct(png);
@@ -113,7 +120,6 @@ HRESULT DecodePng(const uint8_t* data, size_t size, const ImageHeader& header, s
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         GfxLog("D3DX ->> PNG data is damaged: %s", source.message);
-        argb->clear();
         return D3DXERR_INVALIDDATA;
     }
     png_set_read_fn(png, &source, ReadBytes);

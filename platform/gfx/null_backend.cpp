@@ -12,7 +12,7 @@ public:
     void Draw(const DrawCall&) override {}
     HRESULT Present() override { return D3D_OK; }
     HRESULT ReadBack(const RECT&, std::vector<uint32_t>*) override { return D3DERR_NOTAVAILABLE; }
-    void BufferChanged(VertexBufferImpl*, UINT, UINT, bool) override {}
+    void BufferChanged(VertexBufferImpl*, UINT, UINT, bool, bool) override {}
     void BufferDestroyed(VertexBufferImpl*) override {}
     void TextureDestroyed(TextureImpl*) override {}
     void TextureEvicted(TextureImpl*) override {}

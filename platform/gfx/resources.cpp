@@ -1,6 +1,10 @@
 // Declarations, vertex buffers, textures, surfaces and programs: the CPU copies, locks and counts.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/dx_texts.h"
@@ -93,12 +97,14 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** out, DWORD flags) 
         lockBegin = offset;
         lockEnd = end;
         lockDiscard = false;
+        lockNoOverwrite = true;
         lockWrites = false;
     } else {
         lockBegin = std::min(lockBegin, offset);
         lockEnd = std::max(lockEnd, end);
     }
     if (flags & D3DLOCK_DISCARD) lockDiscard = true;
+    if (!(flags & D3DLOCK_NOOVERWRITE)) lockNoOverwrite = false;
     if (!(flags & D3DLOCK_READONLY)) lockWrites = true;
     ++lockCount;
     *out = data.data() + offset;
@@ -108,7 +114,7 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** out, DWORD flags) 
 HRESULT VertexBufferImpl::Unlock() {
     if (lockCount == 0) return Rec("VertexBuffer::Unlock", {static_cast<double>(id)}, D3DERR_INVALIDCALL);
     if (--lockCount == 0 && lockWrites)
-        device->backend()->BufferChanged(this, lockBegin, lockEnd, lockDiscard);
+        device->backend()->BufferChanged(this, lockBegin, lockEnd, lockDiscard, lockNoOverwrite);
     return Rec("VertexBuffer::Unlock", {static_cast<double>(id)}, D3D_OK);
 }
 
@@ -125,6 +131,72 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 // ---- Textures -------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t RoundUp(size_t value, size_t step) {
+    return (value + step - 1) / step * step;
+}
+
+} // namespace
+
+TexelBytes::TexelBytes(size_t size) : m_size(size) {
+    if (size >= kHugePage) {
+        // Mapped with a huge page's slack, then cut to whole huge pages on a huge-page boundary.
+        const size_t kept = RoundUp(size, kHugePage);
+        const size_t span = kept + kHugePage;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc(); // as plain new: running out ends the process
+        const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = RoundUp(start, kHugePage);
+        if (aligned > start) munmap(mapped, aligned - start);
+        const uintptr_t end = aligned + kept;
+        if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+        m_bytes = reinterpret_cast<uint8_t*>(aligned);
+        m_mapped = kept;
+        madvise(m_bytes, m_mapped, MADV_HUGEPAGE); // advice only: small pages serve where it is refused
+        return;
+    }
+    m_bytes = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    if (m_bytes == nullptr) throw std::bad_alloc();
+}
+
+TexelBytes::~TexelBytes() {
+    Free();
+}
+
+TexelBytes::TexelBytes(TexelBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_mapped(other.m_mapped) {
+    other.m_bytes = nullptr;
+    other.m_size = 0;
+    other.m_mapped = 0;
+}
+
+TexelBytes& TexelBytes::operator=(TexelBytes&& other) noexcept {
+    if (this != &other) {
+        Free();
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_mapped = other.m_mapped;
+        other.m_bytes = nullptr;
+        other.m_size = 0;
+        other.m_mapped = 0;
+    }
+    return *this;
+}
+
+void TexelBytes::Free() {
+    if (m_mapped != 0) {
+        munmap(m_bytes, m_mapped);
+    } else {
+        std::free(m_bytes);
+    }
+    m_bytes = nullptr;
+    m_size = 0;
+    m_mapped = 0;
+}
+
 TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT levelCount, DWORD usageFlags,
                          D3DFORMAT texelFormat, D3DPOOL memory)
     : device(owner), id(NextObjectId()), usage(usageFlags), format(texelFormat), pool(memory) {
@@ -135,7 +207,7 @@ TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT levelC
         level.width = LevelSide(width, i);
         level.height = LevelSide(height, i);
         level.pitch = level.width * bytes;
-        level.bits.assign(static_cast<size_t>(level.pitch) * level.height, 0);
+        level.bits = TexelBytes(static_cast<size_t>(level.pitch) * level.height);
     }
     TouchAll();
     device->HoldInternal();

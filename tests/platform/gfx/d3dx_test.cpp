@@ -141,6 +141,110 @@ TEST_P(GfxDevice, EveryContainerGivesThePicturesTexels) {
     }
 }
 
+TEST_P(GfxDevice, APictureFillsItsLevelOnceWithKeyedTexelsClearedAndThePaddingTransparent) {
+    constexpr uint32_t kKey = 0xFF123456u;
+    Picture picture = gfxfix::MakePicture(20, 12);
+    picture.argb[3 * 20 + 5] = kKey;
+    picture.argb[11 * 20 + 19] = kKey;
+    Picture translucent = picture;
+    for (uint32_t& texel : translucent.argb) {
+        if (texel != kKey) texel = (texel & 0x00FFFFFFu) | 0x80000000u;
+    }
+    Picture exact = gfxfix::MakePicture(32, 16);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const Picture* expected;
+        D3DFORMAT format;
+        D3DCOLOR key;
+        DWORD filter;
+    } cases[] = {
+        {"png", gfxfix::WritePng(translucent, PngKind::Rgba8), &translucent, D3DFMT_A8R8G8B8, 0,
+         D3DX_FILTER_NONE},
+        {"png keyed", gfxfix::WritePng(picture, PngKind::Rgb8), &picture, D3DFMT_A8R8G8B8, kKey,
+         D3DX_FILTER_NONE},
+        {"png into x8", gfxfix::WritePng(translucent, PngKind::Rgba8), &translucent, D3DFMT_X8R8G8B8, kKey,
+         D3DX_FILTER_NONE},
+        {"png filtered at its own size", gfxfix::WritePng(exact, PngKind::Rgba8), &exact, D3DFMT_A8R8G8B8, 0,
+         D3DX_FILTER_TRIANGLE},
+        {"bmp keyed", gfxfix::WriteBmp(translucent, 32, true), &translucent, D3DFMT_A8R8G8B8, kKey,
+         D3DX_FILTER_NONE},
+        {"tga into x8", gfxfix::WriteTga(picture, 24, false, false), &picture, D3DFMT_X8R8G8B8, 0,
+         D3DX_FILTER_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded;
+        loaded.hr = D3DXCreateTextureFromFileInMemoryEx(
+            dev.device, c.file.data(), static_cast<UINT>(c.file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+            c.format, D3DPOOL_MANAGED, c.filter, D3DX_FILTER_NONE, c.key, &loaded.info, nullptr,
+            &loaded.texture);
+        ASSERT_EQ(loaded.hr, D3D_OK);
+        const std::vector<uint32_t> texels = ReadLevel(loaded.texture, 0);
+        ASSERT_EQ(texels.size(), 32u * 16u);
+        const uint32_t top = c.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const Picture& p = *c.expected;
+                uint32_t want = 0;
+                if (x < p.width && y < p.height) want = c.key != 0 && p.At(x, y) == c.key ? 0u : p.At(x, y);
+                ASSERT_EQ(texels[y * 32 + x], want | top) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_P(GfxDevice, AManagedFileTextureIsRestoredFromItsOwnCopyAfterALoss) {
+    const Picture picture = gfxfix::MakePicture(20, 12);
+    Loaded loaded;
+    Load(dev.device, gfxfix::WritePng(picture, PngKind::Rgb8), &loaded);
+    ASSERT_EQ(loaded.hr, D3D_OK);
+    const std::vector<uint32_t> stored = ReadLevel(loaded.texture, 0);
+    // The texture drawn 1:1 over blue: the picture at the top left, blue through the padding.
+    auto expectDrawn = [&](const char* when) {
+        SCOPED_TRACE(when);
+        if (GetParam() != GfxBackendKind::GL) return;
+        IDirect3DDevice9* device = dev.device;
+        const D3DMATRIX identity = Identity();
+        const D3DMATRIX projection = GameOrtho(64, 32);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        {
+            QuadDrawer drawer(device); // default pool: gone before any reset
+            device->BeginScene();
+            device->SetTexture(0, loaded.texture);
+            ASSERT_EQ(drawer.Quad(-0.5f, -0.5f, 31.5f, 15.5f, 0.0f, 0xFFFFFFFFu), D3D_OK);
+            device->EndScene();
+            device->SetTexture(0, nullptr);
+        }
+        std::vector<uint32_t> pixels;
+        const RECT rect = {0, 0, 32, 16};
+        ASSERT_EQ(device->ReadBackBuffer(&rect, &pixels), D3D_OK);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t want = x < 20 && y < 12 ? picture.At(x, y) : 0xFF0000FFu;
+                ASSERT_TRUE(Near(pixels[y * 32 + x], want))
+                    << x << "," << y << ": " << Hex(pixels[y * 32 + x]);
+            }
+        }
+    };
+    expectDrawn("before the loss");
+    plat::SimulateLost(0);
+    EXPECT_EQ(dev.device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS params = WindowedParams(64, 32);
+    ASSERT_EQ(dev.device->Reset(&params), D3D_OK);
+    // What the driver held is gone, as after a real loss; the texture's own copy remains.
+    ASSERT_EQ(dev.device->EvictManagedResources(), D3D_OK);
+    EXPECT_EQ(ReadLevel(loaded.texture, 0), stored);
+    expectDrawn("after the loss");
+}
+
 TEST_P(GfxDevice, AHugeHeaderIsAnsweredButNeverAllocated) {
     const std::vector<uint8_t> header = gfxfix::WritePngHeaderOnly(20000, 20000);
     D3DXIMAGE_INFO info{};

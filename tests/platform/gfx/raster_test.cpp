@@ -345,5 +345,84 @@ TEST_F(Raster, BackBufferKeepsItsContentsAfterPresent) {
     device->BeginScene();
 }
 
+// ---- The dynamic buffer's lock meanings -----------------------------------------------------------
+
+// A strip over one pixel (or a square of `side` pixels) with one or two texture-coordinate pairs.
+std::vector<uint8_t> SquareStrip(int x, int y, int side, uint32_t color, int pairs) {
+    const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+    const float r = l + static_cast<float>(side), b = t + static_cast<float>(side);
+    const float corners[4][2] = {{l, b}, {l, t}, {r, b}, {r, t}};
+    std::vector<uint8_t> bytes;
+    for (const auto& corner : corners) {
+        const float position[3] = {corner[0], corner[1], 0.0f};
+        const float uv[4] = {0, 0, 0, 0};
+        const size_t at = bytes.size();
+        bytes.resize(at + 16 + 8 * static_cast<size_t>(pairs));
+        std::memcpy(&bytes[at], position, 12);
+        std::memcpy(&bytes[at + 12], &color, 4);
+        std::memcpy(&bytes[at + 16], uv, 8 * static_cast<size_t>(pairs));
+    }
+    return bytes;
+}
+
+HRESULT Write(IDirect3DVertexBuffer9* buffer, UINT offset, const std::vector<uint8_t>& bytes, DWORD flags) {
+    void* data = nullptr;
+    const HRESULT hr = buffer->Lock(offset, static_cast<UINT>(bytes.size()), &data, flags);
+    if (FAILED(hr)) return hr;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return buffer->Unlock();
+}
+
+TEST_F(Raster, DataWrittenAfterADiscardNeverReachesDrawsIssuedBefore) {
+    // More draws than the buffer's storage holds between two orphanings, the stride changing
+    // now and then; each draw lights its own pixel in its own colour.
+    constexpr int kDraws = 3000;
+    auto colorOf = [](int i) { return 0xFF000080u | (uint32_t(i & 0xFF) << 16) | (uint32_t(i >> 8) << 8); };
+    for (int i = 0; i < kDraws; ++i) {
+        const int pairs = (i / 7) % 2 == 0 ? 1 : 2;
+        const DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | (pairs == 1 ? D3DFVF_TEX1 : D3DFVF_TEX2);
+        const std::vector<uint8_t> strip = SquareStrip(i % kWidth, i / kWidth, 1, colorOf(i), pairs);
+        ASSERT_EQ(Write(drawer->buffer, 0, strip, D3DLOCK_DISCARD), D3D_OK);
+        device->SetFVF(fvf);
+        device->SetStreamSource(0, drawer->buffer, 0, static_cast<UINT>(strip.size() / 4));
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+    std::vector<uint32_t> pixels;
+    const RECT all = {0, 0, kWidth, kHeight};
+    ASSERT_EQ(device->ReadBackBuffer(&all, &pixels), D3D_OK);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        ASSERT_EQ(pixels[i], i < kDraws ? colorOf(i) : 0xFF000000u) << "pixel " << i;
+}
+
+TEST_F(Raster, NoOverwriteLocksKeepEarlierContentsAndPlainLocksLeaveIssuedDrawsAlone) {
+    IDirect3DVertexBuffer9* buffer = drawer->buffer;
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    auto square = [](int x, uint32_t color) { return SquareStrip(x, 0, 4, color, 1); };
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, white = 0xFFFFFFFFu,
+                   yellow = 0xFFFFFF00u;
+    // A discard writes the first square, a no-overwrite lock a second one after it.
+    ASSERT_EQ(Write(buffer, 0, square(0, red), D3DLOCK_DISCARD), D3D_OK);
+    ASSERT_EQ(Write(buffer, 96, square(10, green), D3DLOCK_NOOVERWRITE), D3D_OK);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    // A plain lock over the first: the draw issued keeps the old square, the next sees the new.
+    ASSERT_EQ(Write(buffer, 0, square(20, blue), 0), D3D_OK);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    // The second square, drawn only now, is still there.
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    // A discard, then a no-overwrite lock after it.
+    ASSERT_EQ(Write(buffer, 0, square(30, white), D3DLOCK_DISCARD), D3D_OK);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    ASSERT_EQ(Write(buffer, 96, square(40, yellow), D3DLOCK_NOOVERWRITE), D3D_OK);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+
+    const struct {
+        int x;
+        uint32_t color;
+    } expected[] = {{1, red}, {11, green}, {21, blue}, {31, white}, {41, yellow}, {51, 0xFF000000u}};
+    for (const auto& e : expected)
+        EXPECT_EQ(Pixel(device, e.x, 1), e.color) << e.x << ": " << Hex(Pixel(device, e.x, 1));
+}
+
 } // namespace
 } // namespace gfxtest

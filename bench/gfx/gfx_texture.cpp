@@ -1,0 +1,131 @@
+// A picture made a texture: the sample's first logo (1366 x 768 PNG) the engine's way, D3DX's
+// file loader into a managed A8R8G8B8 texture (2048 x 1024, the picture at the top left,
+// transparent padding) and its upload at the first draw, beside libpng decoding the same file into
+// memory of its own and one glTexImage2D of it. Each pass releases what it made. Large blocks come
+// fresh from the system on every pass, as at start-up (the allocator's threshold for mapped blocks
+// is fixed low); "warm" runs keep them in the heap instead. Both end in glFinish and are timed in
+// process CPU time. "ratio" is the loader / libpng and one upload.
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <malloc.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "bench/gfx/bench_device.h"
+#include "platform/gfx/d3dx9.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr UINT kWidth = 64;
+constexpr UINT kHeight = 64;
+
+std::vector<uint8_t> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Vertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+// Loads the file as the renderer does and draws one pixel of it, which uploads it.
+bool DeviceTexture(IDirect3DDevice9* device, IDirect3DVertexBuffer9* buffer,
+                   const std::vector<uint8_t>& file) {
+    device->InvalidateBackendState(); // the floor's GL calls changed the bindings
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()),
+                                                   D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                                   D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0,
+                                                   &info, nullptr, &texture))) {
+        return false;
+    }
+    const Vertex quad[4] = {{-0.5f, 0.5f, 0, 0xFFFFFFFFu, 0, 1},
+                            {-0.5f, -0.5f, 0, 0xFFFFFFFFu, 0, 0},
+                            {0.5f, 0.5f, 0, 0xFFFFFFFFu, 1, 1},
+                            {0.5f, -0.5f, 0, 0xFFFFFFFFu, 1, 0}};
+    void* data = nullptr;
+    bool ok = SUCCEEDED(buffer->Lock(0, sizeof(quad), &data, D3DLOCK_DISCARD));
+    if (ok) {
+        std::memcpy(data, quad, sizeof(quad));
+        buffer->Unlock();
+        device->BeginScene();
+        device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+        device->SetTexture(0, texture);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        ok = SUCCEEDED(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+        device->EndScene();
+        glFinish();
+        device->SetTexture(0, nullptr);
+    }
+    texture->Release();
+    return ok;
+}
+
+// libpng into fresh memory, then one glTexImage2D of the picture.
+bool RawTexture(const std::vector<uint8_t>& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
+    image.format = PNG_FORMAT_BGRA;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(image)]);
+    if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr)) return false;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
+                 static_cast<GLsizei>(image.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());
+    glFinish();
+    glDeleteTextures(1, &texture);
+    return true;
+}
+
+void BM_PictureToTexture(benchmark::State& state) {
+    const bool fresh = state.range(0) == 0;
+    // Mapped blocks from 128 KB up, freed at once (fresh); or none below 32 MB, kept (warm).
+    mallopt(M_MMAP_THRESHOLD, fresh ? 128 * 1024 : 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, fresh ? 128 * 1024 : 256 * 1024 * 1024);
+    const std::vector<uint8_t> file = ReadFile(ZARVO_SAMPLE_DIR "/logo_1.png");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HWND window = plat::CreateSdlWindow("gfx_texture", kWidth, kHeight);
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device =
+        window != nullptr ? bench::OpenGlDevice(window, kWidth, kHeight, &d3d) : nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (device != nullptr) {
+        device->CreateVertexBuffer(131072, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
+                                   nullptr);
+    }
+    bool ok = !file.empty() && buffer != nullptr && DeviceTexture(device, buffer, file) && RawTexture(file);
+    bench::CRatio ratio(bench::EClock::Process);
+    for (auto _ : state) {
+        if (!ok) break;
+        ratio.Run([&] { ok = DeviceTexture(device, buffer, file) && ok; },
+                  [&] { ok = RawTexture(file) && ok; });
+    }
+    if (ok) {
+        ratio.Report(state);
+    } else {
+        state.SkipWithError(file.empty() ? "no sample picture" : "no GL device or a failed load");
+    }
+    if (buffer != nullptr) buffer->Release();
+    if (device != nullptr) device->Release();
+    if (d3d != nullptr) d3d->Release();
+    plat::DestroyWindowRecord(window);
+}
+
+BENCHMARK(BM_PictureToTexture)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
