@@ -168,7 +168,13 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
     const bool blShadow = (nFlags & EGTF_Shadow) != 0;
     int64_t nAdvance = 0;
     uint32_t nQuads = 0;
-    auto* pVertices = static_cast<CVertexCT1*>(pBuffer->Lock(0));
+    // A discard lock costs what it spans: lock room for the glyphs still to come, not the whole buffer.
+    const int64_t nQuadsPerGlyph = blShadow ? 2 : 1;
+    const auto LockFor = [&](int32_t nFrom) {
+        const int64_t nWanted = std::clamp<int64_t>((int64_t{nLength} - nFrom) * nQuadsPerGlyph, 1, nLimit);
+        return static_cast<CVertexCT1*>(pBuffer->Lock(static_cast<uint32_t>(nWanted) * kGlyphQuadBytes));
+    };
+    auto* pVertices = LockFor(0);
     for (int32_t i = 0; i < nLength && pVertices != nullptr; ++i) {
         const SGFontGlyph* g = m_pMarkup->FindGlyph(szText[i]);
         if (g == nullptr) continue;
@@ -183,7 +189,7 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
                 pBuffer->Unlock();
                 DrawBatch(pRenderer, nQuads);
                 nQuads = 0;
-                pVertices = static_cast<CVertexCT1*>(pBuffer->Lock(0));
+                pVertices = LockFor(i);
                 if (pVertices == nullptr) break;
             }
         }
@@ -192,7 +198,7 @@ int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int
             pBuffer->Unlock();
             DrawBatch(pRenderer, nQuads);
             nQuads = 0;
-            pVertices = static_cast<CVertexCT1*>(pBuffer->Lock(0));
+            pVertices = LockFor(i + 1);
         }
         x += static_cast<float>(g->nWidth + m_Metrics.nLetterSpacing);
         nAdvance += int64_t{g->nWidth} + m_Metrics.nLetterSpacing;
