@@ -35,6 +35,7 @@ class CLangXmlParser;
 class CStrLocTable;
 } // namespace DI20
 
+class CGUIWndSaving;
 class CUserProfile;
 
 // Game states.
@@ -200,6 +201,8 @@ public:
     bool UseHint();
     bool GoToFrame(const char16_t* path);
     DI20::CGLevel* PeekLevel() const { return m_pLevel; }
+    // The handler the saver holds while a save runs (borrowed), else null.
+    CGUIWndSaving* PeekSaving() const { return m_pSaving; }
     float GetLevelCompleteCountdown() const { return m_fLevelCompleteCountdown; }
     const char16_t* GetCurrentFramePath() const { return m_strCurFramePath.GetText(); }
 
@@ -310,6 +313,7 @@ private:
     DI20::TRefPtr<DI20::CGERTexture> m_pLogoTexture;
     std::unique_ptr<CNoGameScreens> m_pNoScreens;
     IGameScreens* m_pScreens = nullptr;
+    CGUIWndSaving* m_pSaving = nullptr; // the saver's own, while it runs
     CAntiClickeffect m_antiClick;
 
     // Flags and counters.

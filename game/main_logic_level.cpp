@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
+#include "game/gui_wnd_saving.h"
 #include "game/main_logic.h"
 #include "game/main_window.h"
 #include "game/user_files.h"
@@ -390,6 +391,8 @@ bool CMainLogic::UserSaveCurLevel() {
         m_blLevelSaving = false;
         return false;
     }
+    CGUIWndSaving saving; // held around the save
+    m_pSaving = &saving;
     if (m_pGUIManager != nullptr) {
         m_pGUIManager->EnableWindowInput(false);
         m_pGUIManager->EnableLevelInput(false);
@@ -433,6 +436,7 @@ bool CMainLogic::UserSaveCurLevel() {
         m_pGUIManager->EnableLevelInput(true);
         m_pGUIManager->EnableLevelUpdate(true);
     }
+    m_pSaving = nullptr;
     m_blLevelSaving = false;
     DI20::WriteLog(u"\n\n UserSaveCurLevel() time = %f\n\n", GetTimeSeconds() - start);
     return ok;

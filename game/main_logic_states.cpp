@@ -513,6 +513,8 @@ void CMainLogic::ToggleFullScreen() {
 }
 
 void CMainLogic::QuitWithFade() {
+    // Every quit is a close request; a level's exit stamped its own before saving.
+    if (!m_blQuitting) m_dCloseRequestTime = GetTimeSeconds();
     m_blQuitting = true;
     if (m_pSndManager != nullptr) m_pSndManager->StopMusic();
     if (m_pFade != nullptr) {

@@ -4,6 +4,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/utf_convert.h"
 #include "platform/gfx/gfx_hooks.h"
+#include "platform/win/files.h"
 #include "platform/win/single_instance.h"
 #include "platform/win/timing.h"
 #include "platform/win/user_folder.h"
@@ -35,6 +36,7 @@ struct EntryState {
     void* counterUser = nullptr;
     bool toggleGuard = false; // a window/full-screen toggle runs
     int exitCode = 0;
+    int leftoversRemoved = 0; // temporary files of crashed writes removed at start-up
     int32_t lastUpdate = 0;
     char16_t title[kTextBufferSize] = {};
     char16_t company[kTextBufferSize] = {};
@@ -88,9 +90,16 @@ bool DispatchWithAccelerators(const MSG& msg) {
     return false;
 }
 
+// The first request to end the game stamps the time the clean-up is measured from.
+void StampCloseRequest(IGameHost* host) {
+    if (host->GetCloseRequestTime() <= 0.0) host->SetCloseRequestTime(GetTimeSeconds());
+}
+
 void TakeQuit(const MSG& msg) {
     g_entry.exitCode = static_cast<int>(msg.wParam);
-    if (g_pGameHost != nullptr) g_pGameHost->SetQuitRequested(true);
+    if (g_pGameHost == nullptr) return;
+    StampCloseRequest(g_pGameHost);
+    g_pGameHost->SetQuitRequested(true);
 }
 
 bool QuitRequested() {
@@ -173,7 +182,12 @@ bool IsSecondStart() {
     const plat::UserFolder folder =
         plat::GetUserFolder(plat::ToUtf8(g_entry.company).c_str(), kGameFolderName);
     if (folder.path.empty()) return false;
-    return plat::ClaimSingleInstance(folder.path) == plat::InstanceClaim::Second;
+    const plat::InstanceClaim claim = plat::ClaimSingleInstance(folder.path);
+    // Only the game holding the folder writes in it: temporaries of other processes are what a
+    // crash inside a write left behind.
+    if (claim == plat::InstanceClaim::First)
+        g_entry.leftoversRemoved = plat::RemoveLeftoverReplaceFiles(folder.path.c_str());
+    return claim == plat::InstanceClaim::Second;
 }
 
 void ShutdownProcess() {
@@ -390,6 +404,11 @@ bool CreateMainWnd(HINSTANCE instance, int showCommand) {
                                    host->GetAudioFolder(), host->GetUserFolder()}) {
         DI20::WriteLog(u"%s", folder != nullptr ? folder : u"");
     }
+    if (g_entry.leftoversRemoved > 0) {
+        DI20::WriteLog(u"WinMain(): %d temporary files of interrupted writes removed from the user folder",
+                       g_entry.leftoversRemoved);
+        g_entry.leftoversRemoved = 0;
+    }
     return host->StartupInit(instance, g_hMainWnd);
 }
 
@@ -426,6 +445,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
     while (!g_pGameHost->IsQuitRequested())
         RunLoopPass();
 
+    StampCloseRequest(g_pGameHost); // a quit that no request stamped measures from here
     g_pGameHost->OnGameExit();
     g_pGameHost->ExitCleanUp();
     DI20::WriteLog(u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n",

@@ -6,6 +6,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/core/scramble.h"
 #include "engine/core/utf_convert.h"
 #include "game/user_files.h"
 #include "game/user_profile.h"
@@ -14,6 +15,7 @@
 #include "platform/win/win_constants.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +28,69 @@ std::vector<std::unique_ptr<SProfileEntry>>& List() {
     return list;
 }
 
-// The name inside a valid profile file, or false.
-bool ReadProfileName(const std::string& fileName, DI20::CGString& name) {
+constexpr const char16_t* kCannotOpen = u"it cannot be opened";
+constexpr const char* kAsideSuffix = ".bad";
+
+uint32_t Little32(const uint8_t* b) {
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// Reads the name inside a profile file (its content, after the scramble header, into buffer).
+// Answers null for a valid file, else why it is refused.
+const char16_t* ReadProfileName(const std::string& fileName, DI20::CGString& name,
+                                DI20::CGByteBuffer& buffer) {
     DI20::CGDiskFile file(0);
-    if (!file.OpenA(fileName.c_str(), GENERIC_READ, false) || !file.IsScrambled()) return false;
-    DI20::CGByteBuffer buffer;
-    if (!file.ReadAll(buffer) || buffer.GetSize() < 8) return false;
+    if (!file.OpenA(fileName.c_str(), GENERIC_READ, false)) return kCannotOpen;
+    if (!file.IsScrambled()) {
+        return file.GetSize(false) < DI20::GetScrambleHeaderSize() ? u"shorter than its scramble header"
+                                                                   : u"not scrambled";
+    }
+    if (!file.ReadAll(buffer) || buffer.GetSize() < 8) return u"too short";
     const uint8_t* b = buffer.GetData();
-    const uint32_t stored = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-    if (DI20::Crc32(b + 4, static_cast<int32_t>(buffer.GetSize() - 4)) != stored) return false;
+    if (DI20::Crc32(b + 4, static_cast<int32_t>(buffer.GetSize() - 4)) != Little32(b))
+        return u"CRC-32 mismatch";
     buffer.SetReadPos(8);
     DI20::CGRecordReader r(buffer, u"EnumerateProfiles");
-    return r.ReadString(name);
+    return r.ReadString(name) ? nullptr : u"no readable name";
+}
+
+// The saved-game file names a profile image holds as strings (an int32 count of UTF-16 units, then
+// the units), found wherever they lie: a damaged image cannot be read field by field.
+std::vector<std::u16string> SavedGameNamesIn(const DI20::CGByteBuffer& image) {
+    std::vector<std::u16string> names;
+    const uint8_t* b = image.GetData();
+    const size_t size = b != nullptr ? image.GetSize() : 0;
+    constexpr uint32_t kShortest = 12; // "profile_game"
+    for (size_t at = 0; at + 4 + 2 * kShortest <= size; ++at) {
+        const uint32_t count = Little32(b + at);
+        if (count < kShortest || count > 255 || count > (size - at - 4) / 2 || (b[at + 4] | 0x20) != 'p')
+            continue;
+        std::u16string text(count, u'\0');
+        for (uint32_t i = 0; i < count; ++i)
+            text[i] = static_cast<char16_t>(b[at + 4 + 2 * i] | b[at + 5 + 2 * i] << 8);
+        if (text.find(u'\0') != std::u16string::npos || !IsSavedGameFileName(text.c_str())) continue;
+        names.push_back(std::move(text));
+        at += 3 + 2 * size_t{count};
+    }
+    return names;
+}
+
+// A damaged profile file is renamed with ".bad", and the saved-game files it names with it, so that
+// no later start meets it again and nothing it kept is lost; one log line says why.
+void PutProfileAside(const std::string& fileName, const char16_t* reason, const DI20::CGByteBuffer& image) {
+    const std::u16string name = DI20::Utf8ToUtf16(fileName);
+    if (!plat::PutFileAside(fileName.c_str(), kAsideSuffix)) {
+        DI20::WriteLog(u"EnumerateProfiles(): \"%s\" is damaged (%s) and could not be put aside",
+                       name.c_str(), reason);
+        return;
+    }
+    int32_t saved = 0;
+    for (const std::u16string& file : SavedGameNamesIn(image)) {
+        if (plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix)) ++saved;
+    }
+    DI20::WriteLog(u"EnumerateProfiles(): \"%s\" is damaged (%s): put aside as \"%s.bad\" with %d saved-game "
+                   u"files",
+                   name.c_str(), reason, name.c_str(), saved);
 }
 
 } // namespace
@@ -59,7 +112,14 @@ uint32_t EnumerateProfiles() {
     if (!EnterProfileFolder()) return 0;
     for (const std::string& fileName : plat::ListFiles("*.udt")) {
         auto entry = std::make_unique<SProfileEntry>();
-        if (!ReadProfileName(fileName, entry->m_strName)) continue;
+        DI20::CGByteBuffer content;
+        const char16_t* fault = ReadProfileName(fileName, entry->m_strName, content);
+        // A file that does not open now (taken away, no permission) is only left out.
+        if (fault == kCannotOpen) continue;
+        if (fault != nullptr) {
+            PutProfileAside(fileName, fault, content);
+            continue;
+        }
         entry->m_strFileName.Assign(DI20::Utf8ToUtf16(fileName).c_str());
         List().push_back(std::move(entry));
     }

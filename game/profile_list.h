@@ -19,7 +19,9 @@ uint32_t GetProfileCount();
 const SProfileEntry* GetProfileEntry(uint32_t index);
 
 // Rebuilds the list from the "*.udt" regular files of the profile folder that are scrambled and
-// pass their CRC-32; answers the count.
+// pass their CRC-32; answers the count. A damaged file (cut, emptied, not scrambled, failing its
+// CRC-32) is put aside: renamed with ".bad", with the saved-game files it names, and logged with the
+// reason. A file that cannot be opened is only left out.
 uint32_t EnumerateProfiles();
 // The first entry whose name equals name exactly (an entry without a name matches nothing).
 const SProfileEntry* FindProfileEntry(const char16_t* name);

@@ -23,7 +23,7 @@ CGFrameTimer& GetFrameTimer() {
 }
 
 bool PinThreadToFirstCpu() {
-    return plat::PinThreadToLowestCpu() >= 0;
+    return plat::GetProcessAffinityMask() != 0;
 }
 
 } // namespace DI20

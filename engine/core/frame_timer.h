@@ -21,9 +21,11 @@ CGFrameTimer& InitFrameTimer();
 // The record (all zero before InitFrameTimer).
 CGFrameTimer& GetFrameTimer();
 
-// Pins the calling thread to the lowest processor of the process's affinity mask. Threads that the
-// platform layers start afterwards get the whole process mask back. False when the mask cannot be
-// read or set.
+// The start-up's processor step. The frame clock is the monotonic clock, the same on every
+// processor, so nothing needs pinning: the step records the process's affinity mask (which threads
+// the platform layers start keep) and leaves the calling thread's mask and the scheduler alone, so
+// that several games, or a game and other work, spread over the processors. False when the mask
+// cannot be read.
 bool PinThreadToFirstCpu();
 
 } // namespace DI20

@@ -9,6 +9,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/text_block.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace DI20 {
@@ -26,6 +28,10 @@ constinit const uint32_t kStrListFlagValues[3] = {GUI_STRLIST_SHOW_NUMBERS, GUI_
                                                   GUI_STRLIST_ONCLICK_CMD};
 constinit const char16_t* const kMultiFlagNames[1] = {u"Show Str Numbers"};
 constinit const uint32_t kMultiFlagValues[1] = {GUI_STRLIST_SHOW_NUMBERS};
+
+int32_t ClampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // "1. ", "2. ", ... before the row of that index.
 void RowNumber(CGString& out, int32_t index) {
@@ -225,8 +231,9 @@ bool CGUIStrList3::SelectString(const char16_t* text) {
 }
 
 int32_t CGUIStrList3::GetRowHeight() const {
-    const int32_t h = m_pFont ? m_pFont->GetLineHeight() : 0;
-    return h + 2 * m_nBorderLinesCount + 2 + m_nStringMarginV;
+    // The counts come from window files: summed wide and clamped, never wrapped.
+    const int64_t h = m_pFont ? m_pFont->GetLineHeight() : 0;
+    return ClampToInt32(h + 2 * int64_t{m_nBorderLinesCount} + 2 + m_nStringMarginV);
 }
 
 int32_t CGUIStrList3::RowAt(float x, float y) const {
@@ -273,13 +280,14 @@ void CGUIStrList3::OnMouseLeave(uint32_t keys) {
 bool CGUIStrList3::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
     (void)repeat;
     (void)flags;
+    // The selection may hold any value a window file gave it.
     if (key == kKeyUp) {
-        m_nSelected = m_nSelected - 1 < 0 ? 0 : m_nSelected - 1;
+        m_nSelected = m_nSelected <= 0 ? 0 : m_nSelected - 1;
         return true;
     }
     if (key == kKeyDown) {
         const int32_t last = GetCount() - 1;
-        m_nSelected = m_nSelected + 1 > last ? last : m_nSelected + 1;
+        m_nSelected = m_nSelected >= last ? last : m_nSelected + 1;
         return true;
     }
     return false;
@@ -302,7 +310,8 @@ void CGUIStrList3::DrawRow(CGERenderer* renderer, int32_t row, float alpha) {
     const CGRect& a = m_rcListArea;
     const int32_t h = m_pFont->GetLineHeight();
     const int32_t b = m_nBorderLinesCount;
-    const float rowHeight = static_cast<float>(GetRowHeight());
+    const int32_t rowHeightInt = GetRowHeight();
+    const float rowHeight = static_cast<float>(rowHeightInt);
     const float top = a.top + static_cast<float>(row) * rowHeight;
     uint32_t colour = m_dwFontColor;
     if (m_arrValues.GetAt(static_cast<uint32_t>(row)) & 0x1) {
@@ -326,12 +335,12 @@ void CGUIStrList3::DrawRow(CGERenderer* renderer, int32_t row, float alpha) {
     if (m_nFlags & GUI_STRLIST_SHOW_NUMBERS) RowNumber(prefix, row);
     const int32_t prefixWidth =
         prefix.HasText() ? m_pFont->GetTextWidth(prefix.GetText(), prefix.GetLength()) : 0;
-    float x = a.left + static_cast<float>(4 * b + 4);
+    float x = a.left + static_cast<float>(4 * int64_t{b} + 4);
     if (m_nFlags & GUI_STRLIST_HCENTER) {
         x = (a.left + a.right) * 0.5f - static_cast<float>(m_pFont->GetTextWidth(text, 0) >> 1);
         x -= static_cast<float>(prefixWidth >> 1);
     }
-    const float y = top + static_cast<float>(GetRowHeight() - h) * 0.5f;
+    const float y = top + static_cast<float>(int64_t{rowHeightInt} - h) * 0.5f;
     if (prefix.HasText())
         m_pFont->DrawText(renderer, prefix.GetText(), prefix.GetLength(), x, y, a.z, colour,
                           m_dwFontTextParams);
@@ -341,6 +350,7 @@ void CGUIStrList3::DrawRow(CGERenderer* renderer, int32_t row, float alpha) {
 
 bool CGUIStrList3::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont) return false;
+    if (GetRowHeight() <= 0) return true; // rows of no height: there are none to draw
     const CLocalDraw scope(renderer, this);
     const float alpha = GetWorldAlpha();
     for (int32_t i = 0; i < GetCount(); ++i)
@@ -537,7 +547,7 @@ bool CGUIMultiStrList3::Render(CGERenderer* renderer) {
         CGTextBlock* entry = m_arrEntries.GetAt(static_cast<uint32_t>(i));
         entry->Draw(renderer, m_pFont, CGRect{a.left, y, a.right, a.bottom, 0.0f}, 0, m_dwFontTextParams,
                     colour, stroke);
-        y += static_cast<float>(static_cast<int32_t>(entry->GetLineCount()) * h + m_nStringMarginV);
+        y += static_cast<float>(int64_t{entry->GetLineCount()} * h + m_nStringMarginV);
         if (a.bottom <= static_cast<float>(h) + y) break;
     }
     return true;

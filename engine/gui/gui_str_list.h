@@ -48,7 +48,8 @@ public:
     bool SelectText(const char16_t* text) { return SelectString(text); }
     int32_t GetCount() const { return static_cast<int32_t>(m_arrStrings.GetCount()); }
     const char16_t* GetString(int32_t index) const;
-    // Pixels of one row: the font's height, the frame lines and the margin.
+    // Pixels of one row: the font's height, the frame lines and the margin, clamped to the int32
+    // range; 0 or less means the list has no rows to hit or draw.
     int32_t GetRowHeight() const;
     // The row under the parent-space point, or -1.
     int32_t RowAt(float x, float y) const;

@@ -352,18 +352,21 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
     if (!ReadPictureFile(szFile, data, blFound)) return nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXGetImageInfoFromFileInMemory(data.GetData(), data.GetSize(), &info))) return nullptr;
-    auto pImage = TRefPtr<CGImg8>::Adopt(new CGImg8());
-    if (info.Width > 0x7FFFFFFF || info.Height > 0x7FFFFFFF ||
-        !pImage->Create(static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height))) {
-        return nullptr;
-    }
+    data.Free();
+    // The picture is decoded first, under the texture path's limits; only a picture that decoded
+    // sizes the 8-bit copy, never a header on its own.
+    SIZE picture = {};
     IDirect3DTexture9* pTexture = CreateTexture(szFile, 0, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE,
-                                                D3DX_FILTER_NONE, D3DPOOL_SYSTEMMEM, nullptr, nullptr);
+                                                D3DX_FILTER_NONE, D3DPOOL_SYSTEMMEM, &picture, nullptr);
+    if (!pTexture) return nullptr;
     D3DLOCKED_RECT locked = {};
     D3DSURFACE_DESC desc = {};
-    if (!pTexture || FAILED(pTexture->GetLevelDesc(0, &desc)) || desc.Width < info.Width ||
-        desc.Height < info.Height || FAILED(pTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
-        if (pTexture) pTexture->Release();
+    auto pImage = TRefPtr<CGImg8>::Adopt(new CGImg8());
+    if (FAILED(pTexture->GetLevelDesc(0, &desc)) || picture.cx <= 0 || picture.cy <= 0 ||
+        static_cast<UINT>(picture.cx) != info.Width || static_cast<UINT>(picture.cy) != info.Height ||
+        desc.Width < info.Width || desc.Height < info.Height || !pImage->Create(picture.cx, picture.cy) ||
+        FAILED(pTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+        pTexture->Release();
         return nullptr;
     }
     for (int32_t y = 0; y < pImage->GetHeight(); ++y) {

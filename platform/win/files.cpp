@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -47,6 +50,26 @@ void SyncFolder(const std::string& dir) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+constexpr std::string_view kReplaceMark = ".tmp";
+
+// The process id in a replacement's temporary name ("." + target + ".tmp" + pid + "_" + serial),
+// or -1 for any other name.
+long ReplaceTempOwner(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return -1;
+    const size_t mark = name.rfind(kReplaceMark);
+    if (mark == std::string_view::npos || mark < 2) return -1;
+    const std::string_view tail = name.substr(mark + kReplaceMark.size());
+    const size_t bar = tail.find('_');
+    if (bar == 0 || bar == std::string_view::npos || bar + 1 == tail.size() || bar > 10) return -1;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(tail.substr(0, bar)) || !digits(tail.substr(bar + 1))) return -1;
+    long pid = -1;
+    std::from_chars(tail.data(), tail.data() + bar, pid);
+    return pid;
 }
 
 // Advances over one UTF-8 character.
@@ -156,6 +179,21 @@ bool DeleteFile(const char* name, const char* base) {
     return deleted;
 }
 
+bool PutFileAside(const char* name, const char* suffix, const char* base) {
+    const std::string path = ResolveFileForOpen(name, base);
+    if (path.empty() || suffix == nullptr || suffix[0] == '\0' || std::strchr(suffix, '/') != nullptr)
+        return false;
+    const std::string aside = path + suffix;
+    bool moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: look first (the user folder has one writer).
+        struct stat st;
+        moved = lstat(aside.c_str(), &st) != 0 && errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
+    }
+    detail::ForgetFolderOf(path);
+    return moved;
+}
+
 bool CreateFolder(const char* name, const char* base) {
     detail::SplitPath split;
     if (!detail::Split(name, base, split) || split.parts.empty()) return false;
@@ -233,7 +271,7 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
     // Hidden, and ending in a number, so that no listing of the target's extension shows it.
     std::string stem(1, '.');
     stem.append(target, target.rfind('/') + 1, 200);
-    stem += ".tmp";
+    stem += kReplaceMark;
     stem += std::to_string(getpid());
     const int flags = ((access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR) | O_CREAT | O_EXCL;
     static std::atomic<uint32_t> s_serial{0};
@@ -280,6 +318,26 @@ void AbandonReplace(int fd, PendingReplace& pending) {
         detail::ForgetFolderOf(pending.temp);
     }
     pending.temp.clear();
+}
+
+int RemoveLeftoverReplaceFiles(const char* folder) {
+    if (folder == nullptr || folder[0] != '/') return 0;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return 0;
+    const long self = static_cast<long>(getpid());
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const long owner = ReplaceTempOwner(entry->d_name);
+        if (owner < 0 || owner == self) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) continue;
+        detail::ForgetFolderOf(detail::JoinPath(folder, entry->d_name));
+        ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 } // namespace plat

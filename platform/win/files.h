@@ -64,6 +64,12 @@ bool CloseFile(int fd);
 // or the removal fails.
 bool DeleteFile(const char* name, const char* base = nullptr);
 
+// Renames the existing regular file that name resolves to, in its folder, to its own name with
+// suffix appended (a damaged user file is put aside so: "Profile_1.udt" to "Profile_1.udt.bad"),
+// never replacing an entry of the new name. False when there is no such file, the new name is
+// taken or the rename fails.
+bool PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
+
 // Creates the last folder of name inside its existing parent folders (one level). An existing
 // folder of that name (or a case variant of it) counts as success; an existing file of that name
 // fails. New folders get 0777 less the umask.
@@ -110,5 +116,11 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 
 // Abandons a replacement: closes fd and removes the temporary; the target is untouched.
 void AbandonReplace(int fd, PendingReplace& pending);
+
+// Removes from an absolute folder the temporaries that replacements of other processes left when
+// they died between BeginReplace and the commit (regular files named as BeginReplace names them,
+// with another process id). Only for a folder that no other live process writes (the game calls
+// it at start-up while it holds its user folder's single-instance name). Answers the count.
+int RemoveLeftoverReplaceFiles(const char* folder);
 
 } // namespace plat

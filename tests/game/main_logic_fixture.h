@@ -53,6 +53,7 @@ public:
     bool canShowAchievement = true;
     bool giveDataBlock = false;
     std::function<void()> onMessageBox;
+    std::function<void()> onTakeBorderBlock; // the saver asks for the border's block mid-save
 
     int Count(const std::string& prefix) const {
         return static_cast<int>(std::count_if(
@@ -75,6 +76,7 @@ public:
     void SetMoviePlaying(bool playing) override { Add("MoviePlaying(" + std::to_string(playing) + ")"); }
     bool RequestBorderExit() override { return Add("RequestBorderExit"); }
     DI20::CGUIControlDataBlock* TakeBorderDataBlock() override {
+        if (onTakeBorderBlock) onTakeBorderBlock();
         if (!giveDataBlock) return nullptr;
         auto* block = new DI20::CGUIContainerDataBlock();
         block->m_strID.Assign(u"wnd_border");

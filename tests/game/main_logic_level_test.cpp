@@ -7,6 +7,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/logic_vm.h"
+#include "game/gui_wnd_saving.h"
 #include "main_logic_fixture.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/support/file_size_limit.h"
@@ -263,6 +264,47 @@ TEST_F(CLevelTest, SavesKeepOnePairAndAFailedSaveKeepsTheOld) {
     EXPECT_EQ(std::filesystem::file_size(m_userFolder + state), stateSize);
     EXPECT_EQ(SavedFiles(), files);
     EXPECT_FALSE(logic.IsLevelSaving());
+}
+
+TEST_F(CLevelTest, TheSaverHoldsAHandlerWithoutAWindowAroundTheSave) {
+    CMainLogic& logic = InLevel(0);
+    DI20::CGUIManager3* manager = logic.PeekGUIManager();
+    const int32_t windows = manager->GetWndCount();
+    struct Seen {
+        CGUIWndSaving* handler = nullptr;
+        bool saving = false;
+        bool window = true;
+        int32_t windows = -1;
+        int32_t answers = 0;
+    } seen;
+    m_screens.onTakeBorderBlock = [&] {
+        seen.handler = logic.PeekSaving();
+        seen.saving = logic.IsLevelSaving();
+        seen.windows = manager->GetWndCount();
+        if (seen.handler == nullptr) return;
+        seen.window = seen.handler->PeekControl() != nullptr;
+        for (int32_t id : {DI20::c_nGUIMsg3_Command, DI20::c_nGUIMsg3_CloseWnd}) {
+            DI20::CGUIMessageRecord message;
+            message.m_nMsgID = id;
+            message.m_strCtrlID.Assign(u"btn_exit");
+            seen.answers += seen.handler->OnGUIMessage(message);
+        }
+    };
+    EXPECT_EQ(logic.PeekSaving(), nullptr);
+    ASSERT_TRUE(logic.UserSaveCurLevel());
+    EXPECT_NE(seen.handler, nullptr);
+    EXPECT_TRUE(seen.saving);
+    EXPECT_FALSE(seen.window) << "it loads no window";
+    EXPECT_EQ(seen.windows, windows);
+    EXPECT_EQ(seen.answers, 0) << "it handles no message";
+    EXPECT_EQ(logic.PeekSaving(), nullptr) << "gone with the save";
+
+    // A save that does not start makes none.
+    seen = Seen{};
+    logic.SetCurrentProfile(nullptr);
+    EXPECT_FALSE(logic.UserSaveCurLevel());
+    EXPECT_EQ(seen.windows, -1);
+    EXPECT_EQ(logic.PeekSaving(), nullptr);
 }
 
 TEST_F(CLevelTest, ScreenStateComesBackWithTheLevelAndAGarbledOneIsRefused) {

@@ -286,7 +286,11 @@ TEST_F(CMainLogicTest, QuitWithFadeRunsTheFadeAndPostsTheQuit) {
     CMainLogic& logic = Run();
     ASSERT_TRUE(UpdateUntil(GS_MainMenu));
     plat::ClearMessageQueue();
+    const double asked = GetTimeSeconds();
     logic.QuitWithFade();
+    // The menu's quit is a close request: the clean-up time is measured from it.
+    EXPECT_GE(logic.GetCloseRequestTime(), asked);
+    EXPECT_LE(logic.GetCloseRequestTime(), GetTimeSeconds());
     EXPECT_TRUE(logic.IsQuitting());
     EXPECT_TRUE(logic.IsQuitRequested());
     EXPECT_EQ(logic.PeekFade()->GetState(), DI20::EGPES_Done);

@@ -157,6 +157,29 @@ TEST_F(EntryTest, CloseFollowsTheLevelState) {
     }
 }
 
+TEST_F(EntryTest, EveryQuitTakenHasAStampedCloseRequest) {
+    struct Case {
+        const char* what;
+        bool closeFirst; // the window's close stamped the request before the quit came
+    };
+    for (const Case& c : {Case{"a quit alone", false}, Case{"a quit after a close", true}}) {
+        if (!IsWindow(g_hMainWnd)) {
+            TearDown();
+            SetUp();
+        }
+        Probe().SetCloseRequestTime(0.0);
+        Probe().SetQuitRequested(false);
+        Advance(3.0);
+        if (c.closeFirst) MainWndProc(g_hMainWnd, WM_CLOSE, 0, 0);
+        const double asked = GetTimeSeconds();
+        Advance(1.5);
+        PostQuitMessage(0);
+        while (!Probe().IsQuitRequested())
+            RunLoopPass();
+        EXPECT_DOUBLE_EQ(Probe().GetCloseRequestTime(), c.closeFirst ? asked : asked + 1.5) << c.what;
+    }
+}
+
 TEST_F(EntryTest, AltEnterTogglesOnceAndNeverDuringLoadSaveOrBusy) {
     const LPARAM altEnter = 1 | (LPARAM{1} << 29);
     for (int i = 0; i < 2; ++i)

@@ -1,5 +1,7 @@
 // The entry as a process: zarvo_probe started with its own user folder, a second start, signals.
 #include "engine/core/utf_convert.h"
+#include "platform/win/files.h"
+#include "platform/win/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
 #include "tests/fixtures/support/log_capture.h"
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +100,59 @@ TEST_F(ProcessTest, StartUpLogsTheFoldersAndShutsDownOnTerm) {
     EXPECT_TRUE(testsupport::HasInOrder(
         log, {"probe: OnGameExit", "probe: ExitCleanUp", "WinMain(): Total CleanUp() time = "}))
         << log;
+}
+
+// The processors a thread may run on, as /proc shows them.
+std::string CpusAllowed(const std::string& task) {
+    std::ifstream status("/proc/" + task + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) return line;
+    }
+    return "";
+}
+
+TEST_F(ProcessTest, StartUpLeavesTheMainThreadOnEveryProcessor) {
+    const pid_t pid = Start("a");
+    ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
+    const std::string self = CpusAllowed("self");
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(CpusAllowed(std::to_string(pid) + "/task/" + std::to_string(pid)), self);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20), 0);
+}
+
+TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
+    const std::string user = m_root + "/a/data/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
+    pid_t game = Start("a");
+    ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
+    kill(game, SIGTERM);
+    ASSERT_EQ(WaitExit(game, 20), 0);
+    // A writer of the user folder killed between creating its temporary and renaming it.
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        plat::PendingReplace pending;
+        const int fd = plat::BeginReplace((user + "settings.cfg").c_str(), GENERIC_WRITE, pending);
+        if (fd >= 0) plat::WriteFile(fd, "half", 4);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(user))
+            n += entry.path().filename().string().find(".tmp") != std::string::npos;
+        return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+
+    std::filesystem::remove(user + "Zarvo_Morrowgate_2.log");
+    game = Start("a");
+    ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_NE(Log("a").find("1 temporary files of interrupted writes removed"), std::string::npos);
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 20), 0);
 }
 
 TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {

@@ -1,6 +1,7 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/random.h"
+#include "engine/core/scramble.h"
 #include "game/profile_list.h"
 #include "game/user_files.h"
 #include "game/user_profile.h"
@@ -11,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -376,6 +381,75 @@ TEST_F(ProfileTest, EnumerationListsValidProfilesInNameOrder) {
     std::unique_ptr<CUserProfile> made(CreateProfile(u"twin"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(CreateProfile(u"Twin"), nullptr);
+}
+
+TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
+    const size_t header = DI20::GetScrambleHeaderSize();
+    ASSERT_GT(header, 0u);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage; // on the file as the game wrote it
+        const char* reason;
+        bool withSaved; // the saved-game files it names are put aside with it
+    };
+    const Case cases[] = {
+        {"cut at its end", [](Bytes& b) { b.resize(b.size() - 4); }, "CRC-32 mismatch", true},
+        {"one byte of the version changed", [&](Bytes& b) { b[header + 9] ^= 0x40; }, "CRC-32 mismatch",
+         true},
+        {"one byte of the scramble header changed", [](Bytes& b) { b[1] ^= 0x40; }, "not scrambled", false},
+        {"emptied", [](Bytes& b) { b.clear(); }, "shorter than its scramble header", false},
+        {"cut inside its header", [&](Bytes& b) { b.resize(header - 1); }, "shorter than its scramble header",
+         false},
+        {"cut after its header", [&](Bytes& b) { b.resize(header + 5); }, "too short", false},
+    };
+    const std::vector<std::string> miras = {"profile_game_index_m1.gid", "profile_game_index_pm.gid",
+                                            "profile_game_m1", "profile_game_pm"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : ProfileFiles())
+            std::filesystem::remove(Abs(P(f)));
+        CUserProfile other;
+        other.m_strName.Assign(u"Other");
+        AddRecord(other, 0, u"Level_Main.dat", u"profile_game_o", u"profile_game_index_o.gid");
+        ASSERT_TRUE(other.WriteToFile(u"other.udt"));
+        CUserProfile mira;
+        mira.m_strName.Assign(u"Mira");
+        AddRecord(mira, 1, u"Level_Main.dat", u"profile_game_m1", u"profile_game_index_m1.gid");
+        mira.m_strPendingStateFile.Assign(u"profile_game_pm");
+        mira.m_strPendingGuiFile.Assign(u"profile_game_index_pm.gid");
+        ASSERT_TRUE(mira.WriteToFile(u"Profile_m.udt"));
+        for (const std::string f : {"profile_game_o", "profile_game_index_o.gid"})
+            MakeFile(P(f), "other's");
+        for (const std::string& f : miras)
+            MakeFile(P(f), "mira's");
+        Bytes bytes = ReadBytes(P("Profile_m.udt"));
+        c.damage(bytes);
+        MakeFile(P("Profile_m.udt"), bytes);
+
+        const std::string line = "\"Profile_m.udt\" is damaged (" + std::string(c.reason) +
+                                 "): put aside as \"Profile_m.udt.bad\" with " + (c.withSaved ? "4" : "0") +
+                                 " saved-game files";
+        const int lines = LogCount(line);
+        const int damaged = LogCount("is damaged");
+        bool failed = false;
+        EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(LogCount(line), lines + 1);
+        std::vector<std::string> expected = {"Profile_m.udt.bad", "other.udt", "profile_game_index_o.gid",
+                                             "profile_game_o"};
+        for (const std::string& f : miras)
+            expected.push_back(f + (c.withSaved ? ".bad" : ""));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ProfileFiles(), expected);
+        EXPECT_EQ(ReadBytes(P("Profile_m.udt.bad")), bytes) << "put aside as it was";
+
+        // The next start meets only the other player, and says nothing more.
+        EXPECT_EQ(EnumerateProfiles(), 1u);
+        EXPECT_EQ(LogCount("is damaged"), damaged + 1);
+        std::unique_ptr<CUserProfile> loaded(LoadProfileByName(u"Other", failed));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+    }
 }
 
 TEST_F(ProfileTest, AnEntryWithoutANameTakesNoName) {

@@ -169,19 +169,22 @@ TEST(FrameTimer, StartUpRecord) {
     EXPECT_GT(timer.m_nLastStepCounter, 0);
 }
 
-TEST(FrameTimer, PinTakesTheLowestProcessorOfTheProcessMask) {
+TEST(FrameTimer, TheProcessorStepLeavesTheSchedulerFree) {
     const uint64_t process = plat::GetProcessAffinityMask();
     ASSERT_NE(process, 0u);
-    uint64_t pinned = 0;
+    uint64_t before = 0;
+    uint64_t after = 0;
     bool ok = false;
-    // In a thread of its own, so the test's main thread keeps its mask.
+    // In a thread of its own, so that a pin could not leak into the test's main thread.
     std::thread t = plat::StartThread([&] {
+        before = plat::GetThreadAffinityMask();
         ok = PinThreadToFirstCpu();
-        pinned = plat::GetThreadAffinityMask();
+        after = plat::GetThreadAffinityMask();
     });
     t.join();
     EXPECT_TRUE(ok);
-    EXPECT_EQ(pinned, process & (~process + 1));
+    EXPECT_EQ(before, process);
+    EXPECT_EQ(after, before) << "the thread keeps every processor of the process";
 }
 
 } // namespace

@@ -175,6 +175,80 @@ TEST_P(CStrListTest, ARowHeightOfZeroOrLessSelectsNothing) {
     }
 }
 
+TEST_P(CStrListTest, HugeCountsFromAWindowFileAreClampedNotWrapped) {
+    constexpr int32_t kQuarter = 0x40000000;
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case {
+        int32_t border, margin, selected;
+        int32_t rowHeight; // 20 + 2 * border + 2 + margin, clamped; 0 or less: no rows
+        int32_t afterUp, afterDown;
+    };
+    const Case cases[] = {
+        {kQuarter, 0, 0, kMax, 0, 1},
+        {kMax, kMax, kMax, kMax, kMax - 1, 2},
+        {kQuarter, kQuarter, INT32_MIN, kMax, 0, 1},
+        {0, INT32_MIN, kQuarter, INT32_MIN + 22, kQuarter - 1, 2},
+        {INT32_MIN, kMax, 1, 20 - kMax, 0, 1},
+        {-kQuarter, -kQuarter, 2, INT32_MIN, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.border << " " << c.margin << " " << c.selected);
+        // Each record as the list's own writer makes it, with the selection word set, read back.
+        TOwned<CGUIStrList3> source(new CGUIStrList3);
+        source->m_rcListArea = CGRect{0, 0, 200, 200, 0};
+        source->m_nBorderLinesCount = c.border;
+        source->m_nStringMarginV = c.margin;
+        source->m_nFlags = GUI_STRLIST_SHOW_NUMBERS;
+        std::vector<uint8_t> bytes = guitest::SaveControlBytes(source.get());
+        const size_t selected = bytes.size() - 13 * 4; // twelve words follow it
+        for (int i = 0; i < 4; ++i)
+            bytes[selected + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.selected) >> (8 * i));
+        TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+        ASSERT_NE(read.get(), nullptr);
+        auto* list = static_cast<CGUIStrList3*>(read.get());
+        ASSERT_EQ(list->GetSelected(), c.selected);
+        ASSERT_EQ(list->m_nBorderLinesCount, c.border);
+        list->SetFont(m_font.Get());
+        for (const char16_t* row : {u"A", u"B", u"C"})
+            ASSERT_TRUE(list->AddString(row, 0));
+        EXPECT_EQ(list->GetRowHeight(), c.rowHeight);
+
+        EXPECT_TRUE(list->OnKeyDown(0x26, 1, 0));
+        EXPECT_EQ(list->GetSelected(), c.afterUp);
+        EXPECT_TRUE(list->OnKeyDown(0x28, 1, 0));
+        EXPECT_EQ(list->GetSelected(), c.afterDown);
+        const bool rows = c.rowHeight > 0;
+        list->OnMouseMove(10, 150, 0);
+        EXPECT_EQ(list->GetHighlighted(), rows ? 0 : -1);
+        list->OnMouseLBtnDown(10, 150, 0);
+        EXPECT_EQ(list->GetSelected(), rows ? 0 : c.afterDown);
+        EXPECT_EQ(Draw(list).size(), rows ? 6u : 0u) << "a number and a text per row";
+    }
+
+    // The multi-string list steps down by a whole entry and its margin.
+    const struct {
+        int32_t margin;
+        size_t drawn;
+    } multiCases[] = {{kQuarter, 1}, {kMax, 1}, {INT32_MIN, 3}, {-kQuarter, 3}};
+    for (const auto& c : multiCases) {
+        SCOPED_TRACE(c.margin);
+        TOwned<CGUIMultiStrList3> source(new CGUIMultiStrList3);
+        source->m_rcListArea = CGRect{0, 0, 200, 200, 0};
+        source->m_nStringMarginV = c.margin;
+        source->m_nFlags = 0;
+        TOwned<CGUIControl3> read(
+            guitest::ReadControlBytes(guitest::SaveControlBytes(source.get()), m_pRenderer));
+        ASSERT_NE(read.get(), nullptr);
+        auto* multi = static_cast<CGUIMultiStrList3*>(read.get());
+        multi->SetFont(m_font.Get());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(multi->AddString(u"A"));
+        multi->OnMouseMove(10, 150, 0);
+        multi->OnMouseLBtnDown(10, 150, 0);
+        EXPECT_EQ(Draw(multi).size(), c.drawn);
+    }
+}
+
 TEST_P(CStrListTest, RowsDrawInPlaceAndColour) {
     Fill({u"AB", u"C", u"D"});
     m_pList->m_dwFontColor = 0xFF000001u;

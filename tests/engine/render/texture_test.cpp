@@ -12,6 +12,7 @@
 #include "engine/render/texture_manager.h"
 #include "platform/gfx/d3dx9.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/support/allocation_count.h"
 
 #include <filesystem>
 #include <fstream>
@@ -502,6 +503,42 @@ TEST_P(Textures, Img8FromAPictureHoldsItsLuminance) {
     EXPECT_EQ(*img->GetPixelPtr(1, 0), 182);
     EXPECT_EQ(*img->GetPixelPtr(2, 0), 18);
     EXPECT_EQ(m_pRenderer->LoadImg8FromFile(u"missing.png"), nullptr);
+}
+
+TEST_P(Textures, Img8FromAHeaderOnlyPictureAllocatesNothingLarge) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASSERT_TRUE(testsupport::CAllocationCount::Available());
+#endif
+    // Each format's header claims a picture its bytes cannot hold; the last is beyond the texture
+    // path's sides (a 36-byte TGA of 9216 x 64447, whose 8-bit copy alone would take 594 MB).
+    std::vector<uint8_t> tall = gfxfix::WriteTgaHeaderOnly(9216, 64447);
+    tall.resize(36, 0x40);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"head.png", gfxfix::WritePngHeaderOnly(8192, 8192)},
+        {"head.jpg", gfxfix::WriteJpegHeaderOnly(8192)},
+        {"head.bmp", gfxfix::WriteBmpHeaderOnly(8192, 8192)},
+        {"head.tga", gfxfix::WriteTgaHeaderOnly(8192, 8192)},
+        {"tall.tga", tall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(std::string("data/") + c.name, c.file);
+        size_t allocated = 0;
+        CGImg8* img = nullptr;
+        {
+            const testsupport::CAllocationCount count;
+            img = m_pRenderer->LoadImg8FromFile(DI20::Utf8ToUtf16(c.name).c_str());
+            allocated = count.Bytes();
+        }
+        EXPECT_EQ(img, nullptr);
+        if (img != nullptr) img->Release();
+        if (testsupport::CAllocationCount::Available()) {
+            EXPECT_LT(allocated, size_t{1} << 20);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Textures, testing::Values(GfxBackendKind::Null, GfxBackendKind::GL),

@@ -7,14 +7,8 @@
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/image_decode.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/support/allocation_count.h"
 #include "tests/platform/gfx/gfx_test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's allocation hooks (its header is not always installed).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#define ZARVO_HAS_MALLOC_HOOKS 1
-#endif
 
 namespace gfxtest {
 namespace {
@@ -29,10 +23,7 @@ HRESULT Decode(const std::vector<uint8_t>& file, std::vector<uint32_t>* argb) {
     return plat::DecodeImage(file.data(), file.size(), header, argb);
 }
 
-void PutLittle(std::vector<uint8_t>* file, size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        (*file)[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+using gfxfix::PutLittle;
 
 TEST(Pictures, RawBmpAndTgaNeedEveryPixelByte) {
     const Picture picture = gfxfix::MakePicture(16, 12);
@@ -52,49 +43,12 @@ TEST(Pictures, RawBmpAndTgaNeedEveryPixelByte) {
     }
 }
 
-#ifdef ZARVO_HAS_MALLOC_HOOKS
-// Adds up every allocation while armed (frees ignored: an upper bound of the peak).
-size_t g_nAllocated = 0;
-bool g_blArmed = false;
-void OnMalloc(const volatile void*, size_t size) {
-    if (g_blArmed) g_nAllocated += size;
-}
-void OnFree(const volatile void*) {}
-#endif
-
-// A small JPEG whose frame header claims `side` x `side`, cut after its scan header.
-std::vector<uint8_t> JpegHeaderOnly(uint16_t side) {
-    std::vector<uint8_t> file = gfxfix::WriteJpeg(gfxfix::MakePicture(16, 16), 90);
-    for (size_t i = 2; i + 4 < file.size();) {
-        const uint8_t marker = file[i + 1];
-        const size_t length = (size_t{file[i + 2]} << 8) | file[i + 3];
-        if (marker == 0xC0) {
-            for (size_t at : {i + 5, i + 7}) {
-                file[at] = static_cast<uint8_t>(side >> 8);
-                file[at + 1] = static_cast<uint8_t>(side);
-            }
-        }
-        if (marker == 0xDA) {
-            file.resize(i + 2 + length);
-            break;
-        }
-        i += 2 + length;
-    }
-    return file;
-}
-
 TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
-    std::vector<uint8_t> bmp = gfxfix::WriteBmp(gfxfix::MakePicture(1, 1), 24, false);
-    bmp.resize(54);
-    PutLittle(&bmp, 18, 8192, 4);
-    PutLittle(&bmp, 22, 8192, 4);
+    const std::vector<uint8_t> bmp = gfxfix::WriteBmpHeaderOnly(8192, 8192);
     // A depth of 0 bits per pixel would make the rows take no bytes at all.
     std::vector<uint8_t> bmpNoDepth = bmp;
     PutLittle(&bmpNoDepth, 28, 0, 2);
-    std::vector<uint8_t> tgaRaw = gfxfix::WriteTga(gfxfix::MakePicture(1, 1), 32, false, false);
-    tgaRaw.resize(18);
-    PutLittle(&tgaRaw, 12, 8192, 2);
-    PutLittle(&tgaRaw, 14, 8192, 2);
+    const std::vector<uint8_t> tgaRaw = gfxfix::WriteTgaHeaderOnly(8192, 8192);
     std::vector<uint8_t> tgaRle = tgaRaw;
     tgaRle[2] = 10;
     tgaRle.push_back(0xFF); // one packet of 128 pixels
@@ -104,7 +58,7 @@ TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
         std::vector<uint8_t> file;
     } cases[] = {
         {"png", gfxfix::WritePngHeaderOnly(8192, 8192)},
-        {"jpeg", JpegHeaderOnly(8192)},
+        {"jpeg", gfxfix::WriteJpegHeaderOnly(8192)},
         {"bmp", bmp},
         {"bmp of depth 0", bmpNoDepth},
         {"tga raw", tgaRaw},
@@ -112,9 +66,8 @@ TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
     };
     Device dev;
     ASSERT_EQ(MakeDevice(GfxBackendKind::Null, 64, 32, &dev), D3D_OK);
-#ifdef ZARVO_HAS_MALLOC_HOOKS
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    ASSERT_TRUE(installed);
+#if defined(__SANITIZE_ADDRESS__)
+    ASSERT_TRUE(testsupport::CAllocationCount::Available());
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,18 +77,19 @@ TEST(Pictures, HeaderOnlyFilesAreRefusedBeforeAllocatingThePicture) {
         ASSERT_EQ(info.Width, 8192u);
         LogCapture log;
         IDirect3DTexture9* texture = nullptr;
-#ifdef ZARVO_HAS_MALLOC_HOOKS
-        g_nAllocated = 0;
-        g_blArmed = true;
-#endif
-        const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-            dev.device, c.file.data(), static_cast<UINT>(c.file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
-            &texture);
-#ifdef ZARVO_HAS_MALLOC_HOOKS
-        g_blArmed = false;
-        EXPECT_LT(g_nAllocated, size_t{1} << 20);
-#endif
+        size_t allocated = 0;
+        HRESULT hr = E_FAIL;
+        {
+            const testsupport::CAllocationCount count;
+            hr = D3DXCreateTextureFromFileInMemoryEx(
+                dev.device, c.file.data(), static_cast<UINT>(c.file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
+                &texture);
+            allocated = count.Bytes();
+        }
+        if (testsupport::CAllocationCount::Available()) {
+            EXPECT_LT(allocated, size_t{1} << 20);
+        }
         EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
         EXPECT_EQ(texture, nullptr);
         EXPECT_EQ(log.lines.size(), 1u);

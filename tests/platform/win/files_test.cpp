@@ -5,7 +5,10 @@
 #include "tests/fixtures/support/file_size_limit.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace plat_test {
 namespace {
@@ -243,6 +246,44 @@ TEST_F(ReplaceTest, DiskFullKeepsTheOldFile) {
     EXPECT_FALSE(committed);
     EXPECT_EQ(ReadText(Abs("settings.cfg")), old_) << "the old file is intact byte for byte";
     EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"}) << "no temporary remains";
+}
+
+TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
+    // Writers killed between creating their temporary and renaming it, each in its own process.
+    for (int signal : {0, SIGKILL}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::PendingReplace pending;
+            const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
+            if (fd >= 0) plat::WriteFile(fd, "half", 4);
+            if (signal != 0) raise(signal);
+            _exit(fd >= 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(signal != 0 ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(Entries("").size(), 3u) << "two leftovers beside the target";
+    // Files that only look alike, and a write of this process under way, stay.
+    for (const char* kept : {".settings.cfg.tmp", ".settings.cfg.tmp12_", "settings.cfg.tmp12_3", ".tmp12_3",
+                             ".settings.cfg.tmpx_3"})
+        MakeFile(kept, "k");
+    MakeDir(".folder.tmp12_3");
+    plat::PendingReplace own;
+    const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, own);
+    ASSERT_GE(fd, 0);
+
+    EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 2);
+    EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 0);
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), old_);
+    EXPECT_EQ(plat::WriteFile(fd, "new", 3), 3u);
+    EXPECT_TRUE(plat::CommitReplace(fd, own, true));
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), "new");
+    EXPECT_EQ(Entries(""), (std::vector<std::string>{".folder.tmp12_3", ".settings.cfg.tmp",
+                                                     ".settings.cfg.tmp12_", ".settings.cfg.tmpx_3",
+                                                     ".tmp12_3", "settings.cfg", "settings.cfg.tmp12_3"}));
+    EXPECT_EQ(plat::RemoveLeftoverReplaceFiles("relative"), 0);
 }
 
 } // namespace
