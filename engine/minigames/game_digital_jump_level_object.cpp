@@ -286,12 +286,10 @@ constinit const CGParamRow CGGameDigitalJumpLevelObject::s_paramRows[] = {
     ParamSection(u"Game Digital Jump"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&DJ::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&DJ::m_rcGame>(),
-    ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
-        .Member<&DJ::m_nRows>()
-        .Set(&SetGridSide<DJ, &DJ::m_nRows, &DJ::ResizeGrid, false>),
-    ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
-        .Member<&DJ::m_nCols>()
-        .Set(&SetGridSide<DJ, &DJ::m_nCols, &DJ::ResizeGrid, false>),
+    MiniGameGridSideRow<&DJ::m_nRows, &DJ::m_nCols, &DJ::ResizeGrid, DJ::kMaxCells, false>(u"m_nRows",
+                                                                                           u"Rows Count"),
+    MiniGameGridSideRow<&DJ::m_nCols, &DJ::m_nRows, &DJ::ResizeGrid, DJ::kMaxCells, false>(u"m_nCols",
+                                                                                           u"Columns Count"),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&DJ::m_vTileSize>(),
     GameButtonRow<0>(u"m_pBtn_1", u"Button 1").ObjectClass(768),
     GameButtonRow<1>(u"m_pBtn_2", u"Button 2").ObjectClass(768),

@@ -13,10 +13,6 @@ int64_t CGGridGameLevelObject::AllowedCellCount(const char16_t* method, const ch
     return -1;
 }
 
-bool CGGridGameLevelObject::GridTooLarge(int32_t rows, int32_t columns) {
-    return static_cast<int64_t>(rows > 1 ? rows : 1) * (columns > 1 ? columns : 1) > kMaxCells;
-}
-
 void CGGridGameLevelObject::WriteGridHead(CGRecordWriter& w, const CGString& sound, bool solved) {
     w.WriteString(m_strID);
     w.WriteString(sound);
@@ -37,13 +33,7 @@ void CGGridGameLevelObject::ReadGridHead(CGRecordReader& r, CGString& sound, boo
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
     if (refuseNegative && r.Ok() && (m_nRows < 0 || m_nCols < 0)) r.Fail(u"negative rows or columns");
-    if (r.Ok() && GridTooLarge(m_nRows, m_nCols)) {
-        // No game holds such a grid, and every frame would walk it: it reads as an empty grid.
-        WriteLog(u"CGGridGameLevelObject::ReadGridHead: grid of %d x %d cells read as 0 x 0", m_nRows,
-                 m_nCols);
-        m_nRows = 0;
-        m_nCols = 0;
-    }
+    if (r.Ok()) EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGridGameLevelObject::ReadGridHead");
     m_vTileSize = r.ReadVec2();
     solved = r.ReadBool8();
 }

@@ -14,9 +14,6 @@ class CGGridGameLevelObject : public CGButtonGameLevelObject {
 public:
     // The largest grid (rows x columns) that holds cells.
     static constexpr int64_t kMaxCells = 65536;
-    // True when rows x columns (a side below 1 counted as 1) exceeds kMaxCells: a grid no game
-    // holds, refused by the size setters and read as an empty 0 x 0 grid.
-    static bool GridTooLarge(int32_t rows, int32_t columns);
 
     // The centre of cell (row, column) relative to m_vPos (rows and columns may lie one outside).
     CGVec2 CellCentre(int32_t row, int32_t column) const { return Grid().CellCentre(row, column); }
@@ -44,27 +41,12 @@ protected:
     // rect, rows, columns, the tile size and the solved flag.
     void WriteGridHead(CGRecordWriter& w, const CGString& sound, bool solved);
     // Reads it back; refuseNegative fails the record ("negative rows or columns") as soon as the
-    // rows or columns read negative. A grid too large (GridTooLarge) reads as 0 x 0, with a log line.
+    // rows or columns read negative. A grid of more than kMaxCells cells reads as 0 x 0
+    // (EmptyOversizedGrid).
     void ReadGridHead(CGRecordReader& r, CGString& sound, bool& solved, bool refuseNegative);
 
 private:
     float m_fTilesPerCell;
 };
-
-// The setter of a grid game's rows (M = &CGGridGameLevelObject::m_nRows) or columns: refuses a
-// grid too large and, unless negative sizes are allowed, a negative value (as the game's loader
-// does); otherwise stores it and runs F (which rebuilds the board).
-template <class T, int32_t CGGridGameLevelObject::*M, void (T::*F)(), bool allowNegative>
-bool SetGridSide(CEditParams* self, const void* value) {
-    auto* game = static_cast<T*>(self);
-    const int32_t v = *static_cast<const int32_t*>(value);
-    const bool rows = M == &CGGridGameLevelObject::m_nRows;
-    if ((!allowNegative && v < 0) ||
-        CGGridGameLevelObject::GridTooLarge(rows ? v : game->m_nRows, rows ? game->m_nCols : v))
-        return false;
-    game->*M = v;
-    (game->*F)();
-    return true;
-}
 
 } // namespace DI20
