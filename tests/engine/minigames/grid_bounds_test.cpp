@@ -46,47 +46,57 @@ constexpr SGridGame kGridGames[] = {
     GridGame<CGGameJpnMtrxBWLevelObject>(10017),
 };
 
-class GridBounds : public CMiniGameTest {};
+class GridBounds : public CMiniGameTest {
+protected:
+    // Reads the record; when it loads, its grid must declare no more cells than it holds, and a
+    // start, three updates and a drawing must make a number of device calls bounded by those cells.
+    void ExpectBoundedFrames(const SGridGame& c, const Bytes& record) {
+        CGLevelObject* read = ReadRecord(record);
+        if (!read) return; // refused
+        const int64_t rows = std::max(*c.pfnRows(*read), 0), cols = std::max(*c.pfnCols(*read), 0);
+        const int64_t cells = c.pfnCells(*read);
+        EXPECT_LE(rows * cols, cells) << "the loaded grid declares more cells than it holds";
+        // A grid that does would be walked by every frame: its frames are not run.
+        if (rows * cols <= cells) {
+            plat::ClearGfxCalls();
+            plat::SetGfxRecording(true);
+            read->Start();
+            for (int32_t i = 0; i < 3; ++i)
+                read->OnTimeUpdate(0, 0.05f);
+            read->Render(Renderer());
+            plat::SetGfxRecording(false);
+            EXPECT_LE(static_cast<int64_t>(plat::GetGfxCalls().size()), 64 + 16 * (cells + rows + cols));
+        }
+        read->CleanUp();
+        read->Release();
+    }
+};
 
 } // namespace
 
 TEST_F(GridBounds, AHugeDeclaredGridWithoutCellsIsRefusedOrLoadsEmpty) {
+    const struct {
+        int32_t nRows;
+        int32_t nCols;
+    } shapes[] = {{kHuge, kHuge}, {1, 20000000}};
     for (const SGridGame& c : kGridGames) {
-        SCOPED_TRACE("class " + std::to_string(c.nClassID));
-        // The editor empties the board (0 x 0), then the sizes are stored huge: the writer's record
-        // declares the grid and holds no cells.
-        CGLevelObject* made = Place<CGLevelObject>(c.nClassID, u"grid");
-        ASSERT_NE(made, nullptr);
-        SetInt(*made, u"m_nRows", 0);
-        SetInt(*made, u"m_nCols", 0);
-        ASSERT_LE(c.pfnCells(*made), 1);
-        *c.pfnRows(*made) = kHuge;
-        *c.pfnCols(*made) = kHuge;
-        const Bytes record = Record(*made);
-
-        CGLevelObject* read = ReadRecord(record);
-        if (!read) continue; // refused
-        const int64_t rows = std::max(*c.pfnRows(*read), 0), cols = std::max(*c.pfnCols(*read), 0);
-        const int64_t cells = c.pfnCells(*read);
-        EXPECT_LE(rows * cols, cells) << "the loaded grid declares more cells than it holds";
-        if (rows * cols > cells) {
-            // Its frames would walk the declared grid: not run.
-            read->CleanUp();
-            read->Release();
-            continue;
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE("class " + std::to_string(c.nClassID) + ", " + std::to_string(shape.nRows) + " x " +
+                         std::to_string(shape.nCols));
+            // The editor empties the board (0 x 0), then the sizes are stored huge: the writer's
+            // record declares the grid and holds no cells.
+            CGLevelObject* made = Place<CGLevelObject>(c.nClassID, u"grid");
+            ASSERT_NE(made, nullptr);
+            SetInt(*made, u"m_nRows", 0);
+            SetInt(*made, u"m_nCols", 0);
+            ASSERT_LE(c.pfnCells(*made), 1);
+            *c.pfnRows(*made) = shape.nRows;
+            *c.pfnCols(*made) = shape.nCols;
+            const Bytes record = Record(*made);
+            made->CleanUp();
+            cur->RemoveChild(made);
+            ExpectBoundedFrames(c, record);
         }
-        // Every frame walks at most the cells held: the device calls of a start, three updates and
-        // a drawing stay within a small multiple of them.
-        plat::ClearGfxCalls();
-        plat::SetGfxRecording(true);
-        read->Start();
-        for (int32_t i = 0; i < 3; ++i)
-            read->OnTimeUpdate(0, 0.05f);
-        read->Render(Renderer());
-        plat::SetGfxRecording(false);
-        EXPECT_LE(static_cast<int64_t>(plat::GetGfxCalls().size()), 64 + 16 * (cells + rows + cols));
-        read->CleanUp();
-        read->Release();
     }
 }
 
