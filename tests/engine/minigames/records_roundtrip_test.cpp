@@ -1,9 +1,9 @@
 // What the editor can make, the level writes and reads back: for every registered mini-game class,
 // a default element added to every array and the int properties set to 0 and to -1 (all of them,
 // every bool with them, before and after the elements; then each alone, on the defaults and on a
-// board whose ints are 4), then the whole level
-// saved and read back as a saved game. Every level reads, the object reads back to the same
-// record, and every int property reads back the value its setter kept.
+// board whose ints are 4), then the whole level saved and read back as a saved game. Every level
+// reads, every int property reads back the value its setter kept, and the read level saved and
+// read again gives the object the same record.
 #include "tests/engine/minigames/minigame_fixture.h"
 
 #include <algorithm>
