@@ -474,8 +474,7 @@ void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, C
     }
     m_arrPuzzle.ReleaseAll();
     const int32_t count = r.ReadListCount(state ? kElementStateBytes : kElementBytes);
-    // Pieces are placed and chained by dividing by the column count.
-    if (r.Ok() && count > 0 && m_dwNumColumns <= 0) r.Fail(u"pieces without columns");
+    // Pieces on a matrix without columns load as set: layout and play wait for columns.
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto piece = TRefPtr<Element>::Adopt(new Element());
         if (!state) piece->Read(r, renderer, sound, createResources);

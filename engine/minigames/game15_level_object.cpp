@@ -298,20 +298,22 @@ void CGGame15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* r
     if (version >= 6) m_nReplacingCount = r.ReadInt32();
     if (version >= 7) m_blShowEmptyTile = r.ReadBool8();
     m_arrTiles.ResetValues();
+    // A board without cells keeps the arrangement it had before its size was cleared (a shuffle of
+    // no cells changes nothing) and never reads it: its ids and empty cell load as they are.
     const int32_t n = GetCellCount();
     if (version >= 4) {
         const int32_t count = r.ReadListCount(4);
         m_arrTiles.Reserve(static_cast<uint32_t>(count));
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             const int32_t t = r.ReadInt32();
-            if (t < 0 || t >= n) r.Fail(u"tile id outside the board");
+            if (n > 0 && (t < 0 || t >= n)) r.Fail(u"tile id outside the board");
             m_arrTiles.Add(t);
         }
     }
     if (version >= 2) {
         m_nEmptyCell = r.ReadInt32();
         m_nUnsolved = r.ReadInt32();
-        if (m_nEmptyCell < -1 || m_nEmptyCell >= (n > 0 ? n : 1)) r.Fail(u"empty cell outside the board");
+        if (n > 0 && (m_nEmptyCell < -1 || m_nEmptyCell >= n)) r.Fail(u"empty cell outside the board");
     }
     if (r.Ok() && n > 0 && static_cast<int32_t>(m_arrTiles.GetCount()) != n) {
         // An arrangement that does not cover the board (older records) is dealt again.

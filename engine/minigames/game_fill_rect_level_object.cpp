@@ -374,6 +374,7 @@ void CGGameFillRectLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_rcGame = r.ReadRect();
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
+    EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameFillRectLevelObject::Load");
     m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     m_fPathLineWidth = r.ReadFloat();
@@ -413,10 +414,10 @@ constinit const CGParamRow CGGameFillRectLevelObject::s_paramRows[] = {
     ParamSection(u"GameFillRect Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameFillRectLevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameFillRectLevelObject::m_rcGame>(),
-    MiniGameIntRow<&CGGameFillRectLevelObject::m_nRows, &CGGameFillRectLevelObject::BuildGrid>(u"m_nRows",
-                                                                                               u"Rows Count"),
-    MiniGameIntRow<&CGGameFillRectLevelObject::m_nCols, &CGGameFillRectLevelObject::BuildGrid>(
-        u"m_nCols", u"Columns Count"),
+    MiniGameGridSideRow<&CGGameFillRectLevelObject::m_nRows, &CGGameFillRectLevelObject::m_nCols,
+                        &CGGameFillRectLevelObject::BuildGrid, kMaxCells>(u"m_nRows", u"Rows Count"),
+    MiniGameGridSideRow<&CGGameFillRectLevelObject::m_nCols, &CGGameFillRectLevelObject::m_nRows,
+                        &CGGameFillRectLevelObject::BuildGrid, kMaxCells>(u"m_nCols", u"Columns Count"),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&CGGameFillRectLevelObject::m_vTileSize>(),
     ParamRow(u"m_fPathLineWidth", EPT_FLOAT, u"Path Line Width")
         .Member<&CGGameFillRectLevelObject::m_fPathLineWidth>(),

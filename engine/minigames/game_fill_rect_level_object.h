@@ -20,6 +20,8 @@ class CGExpSimpleGeometryR;
 
 class CGGameFillRectLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The cells held (rows x columns, or none).
+    int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
     enum ECellState : int32_t {
         CellFree = 0,
         CellOver = 1,

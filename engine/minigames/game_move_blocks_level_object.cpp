@@ -366,14 +366,18 @@ bool CGGameMoveBlocksLevelObject::LoadState(CGFile* main, CGFile* second, CGERen
 
 // ---- Properties ----
 
+namespace {
+using MB = CGGameMoveBlocksLevelObject;
+} // namespace
+
 constinit const CGParamRow CGGameMoveBlocksLevelObject::s_paramRows[] = {
     ParamSection(u"Game Move Blocks"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameMoveBlocksLevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameMoveBlocksLevelObject::m_rcGame>(),
-    MiniGameIntRow<&CGGameMoveBlocksLevelObject::m_nRows, &CGGameMoveBlocksLevelObject::ResetCells>(
-        u"m_nRows", u"Rows Count"),
-    MiniGameIntRow<&CGGameMoveBlocksLevelObject::m_nCols, &CGGameMoveBlocksLevelObject::ResetCells>(
-        u"m_nCols", u"Columns Count"),
+    MiniGameGridSideRow<&MB::m_nRows, &MB::m_nCols, &MB::ResetCells, MB::kMaxCells>(u"m_nRows",
+                                                                                    u"Rows Count"),
+    MiniGameGridSideRow<&MB::m_nCols, &MB::m_nRows, &MB::ResetCells, MB::kMaxCells>(u"m_nCols",
+                                                                                    u"Columns Count"),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&CGGameMoveBlocksLevelObject::m_vTileSize>(),
     GameGeometryRow<&CGGameMoveBlocksLevelObject::m_pGeomCellStatic>(u"m_pGeomCellStatic",
                                                                      u"Geometry Static"),

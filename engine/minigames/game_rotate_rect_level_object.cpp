@@ -144,6 +144,10 @@ int32_t CGGameRotateRectLevelObject::TurnPointAt(float x, float y) const {
     return oddRow ? k - m_nCols : k - 1;
 }
 
+bool CGGameRotateRectLevelObject::GridFilled() const {
+    return m_nRows > 0 && m_nCols > 0 && static_cast<int64_t>(m_nRows) * m_nCols == GetTileCount();
+}
+
 int32_t CGGameRotateRectLevelObject::GridCount(int32_t value) const {
     if ((value & 1) != 0) --value;
     return std::max(value, 4);
@@ -152,7 +156,7 @@ int32_t CGGameRotateRectLevelObject::GridCount(int32_t value) const {
 // ---- Play ----
 
 bool CGGameRotateRectLevelObject::OnMouseOver(float x, float y, uint32_t) {
-    if (m_nMisplaced != 0 && m_fTurnTimer == 0.0f) m_nHover = TurnPointAt(x, y);
+    if (m_nMisplaced != 0 && m_fTurnTimer == 0.0f && GridFilled()) m_nHover = TurnPointAt(x, y);
     return true;
 }
 
@@ -162,7 +166,7 @@ bool CGGameRotateRectLevelObject::OnMouseLeave(float, float, uint32_t) {
 }
 
 bool CGGameRotateRectLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    if (m_nMisplaced == 0 || m_fTurnTimer != 0.0f) return false;
+    if (m_nMisplaced == 0 || m_fTurnTimer != 0.0f || !GridFilled()) return false;
     m_nHover = TurnPointAt(x, y);
     QuarterTurn(m_nHover);
     PlayGameSound(m_pSound);
@@ -214,8 +218,7 @@ bool CGGameRotateRectLevelObject::Render(CGERenderer* renderer) {
     const float w = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
     const float h = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
     // Cells are drawn only on a grid the tiles fill, with a picture grid to take them from.
-    const bool grid =
-        m_nCols > 0 && m_nTexCols > 0 && static_cast<int64_t>(m_nRows) * m_nCols == GetTileCount();
+    const bool grid = m_nTexCols > 0 && GridFilled();
     if (m_pGameTexture && grid) {
         const bool turning = m_fTurnTimer > 0.0f && m_nHover != -1;
         const float slide = 2.0f * m_fTurnTimer;
@@ -293,10 +296,10 @@ void CGGameRotateRectLevelObject::ReadGame(CGRecordReader& r, bool, CGERenderer*
     if (createResources) CreateResources();
     LoadSounds();
     m_arrTiles.clear();
+    // The tiles of the last shuffle: none before the first, and an arrangement of another size once
+    // the grid was set to a size the shuffle leaves alone. Play and drawing wait for a grid the
+    // tiles fill.
     const int32_t count = r.ReadListCount(4);
-    // Every cell of the grid holds a tile: counting and drawing walk the grid.
-    if (r.Ok() && (m_nRows < 0 || m_nCols < 0 || static_cast<int64_t>(m_nRows) * m_nCols != count))
-        r.Fail(u"tile count");
     for (int32_t i = 0; i < count && r.Ok(); ++i)
         m_arrTiles.push_back(r.ReadInt32());
     m_nMisplaced = r.ReadInt32();

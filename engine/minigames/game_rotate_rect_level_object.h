@@ -44,6 +44,9 @@ public:
     // The row or column count a property set stores.
     virtual int32_t GridCount(int32_t value) const;
 
+    // True when the tiles fill the rows x columns grid (a grid set to a size the shuffle leaves
+    // alone keeps the tiles of the last shuffle, and is neither played nor drawn).
+    bool GridFilled() const;
     int32_t GetTileCount() const { return static_cast<int32_t>(m_arrTiles.size()); }
     int32_t GetTile(int32_t i) const { return m_arrTiles[static_cast<size_t>(i)]; }
     int32_t GetMisplaced() const { return m_nMisplaced; }

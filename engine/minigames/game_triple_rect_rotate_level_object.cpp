@@ -353,6 +353,7 @@ void CGGameTripleRectRotateLevelObject::ReadGame(CGRecordReader& r, bool state, 
     m_rcGame = r.ReadRect();
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
+    EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameTripleRectRotateLevelObject::Load");
     m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     m_fRotateTime = r.ReadFloat();
@@ -396,14 +397,14 @@ constinit const CGParamRow CGGameTripleRectRotateLevelObject::s_paramRows[] = {
     ParamSection(u"GameTripleRectRotate Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameTripleRectRotateLevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameTripleRectRotateLevelObject::m_rcGame>(),
-    ParamRow(u"m_nRows", EPT_INT, u"Rows Count")
-        .Member<&CGGameTripleRectRotateLevelObject::m_nRows>()
-        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nRows,
-                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
-    ParamRow(u"m_nCols", EPT_INT, u"Columns Count")
-        .Member<&CGGameTripleRectRotateLevelObject::m_nCols>()
-        .Set(&minigame_rows::SetAndRun<&CGGameTripleRectRotateLevelObject::m_nCols,
-                                       &CGGameTripleRectRotateLevelObject::RebuildCells>),
+    MiniGameGridSideRow<&CGGameTripleRectRotateLevelObject::m_nRows,
+                        &CGGameTripleRectRotateLevelObject::m_nCols,
+                        &CGGameTripleRectRotateLevelObject::RebuildCells, kMaxCells>(u"m_nRows",
+                                                                                     u"Rows Count"),
+    MiniGameGridSideRow<&CGGameTripleRectRotateLevelObject::m_nCols,
+                        &CGGameTripleRectRotateLevelObject::m_nRows,
+                        &CGGameTripleRectRotateLevelObject::RebuildCells, kMaxCells>(u"m_nCols",
+                                                                                     u"Columns Count"),
     ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size")
         .Member<&CGGameTripleRectRotateLevelObject::m_vTileSize>(),
     ParamRow(u"m_fRotateTime", EPT_FLOAT, u"Rotate time")

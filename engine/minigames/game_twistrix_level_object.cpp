@@ -660,6 +660,7 @@ void CGGameTwistrixLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_blVerticalOrientation = r.ReadBool8();
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
+    EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameTwistrixLevelObject::Load");
     m_vTileSize = r.ReadVec2();
     m_fBendValue = r.ReadFloat();
     m_arrBallType.ReleaseAll();
@@ -798,8 +799,10 @@ constinit const CGParamRow CGGameTwistrixLevelObject::s_paramRows[] = {
     ParamRow(u"m_blVerticalOrientation", EPT_BOOL, u"Vertical orientation")
         .Member<&CGTwistrix::m_blVerticalOrientation>(),
     ParamRow(u"m_fBendValue", EPT_FLOAT, u"Bend value").Member<&CGTwistrix::m_fBendValue>(),
-    MiniGameIntRow<&CGTwistrix::m_nRows, &CGTwistrix::ResetCells>(u"m_nRows", u"Rows amount"),
-    MiniGameIntRow<&CGTwistrix::m_nCols, &CGTwistrix::ResetCells>(u"m_nCols", u"Cols amount"),
+    MiniGameGridSideRow<&CGTwistrix::m_nRows, &CGTwistrix::m_nCols, &CGTwistrix::ResetCells, kMaxCells>(
+        u"m_nRows", u"Rows amount"),
+    MiniGameGridSideRow<&CGTwistrix::m_nCols, &CGTwistrix::m_nRows, &CGTwistrix::ResetCells, kMaxCells>(
+        u"m_nCols", u"Cols amount"),
     ParamRow(u"m_nLastVisibleTile", EPT_INT, u"Last visible tile")
         .Member<&CGTwistrix::m_nLastVisibleTile>()
         .Set(&SetLastVisibleTile),

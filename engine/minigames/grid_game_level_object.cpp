@@ -33,6 +33,7 @@ void CGGridGameLevelObject::ReadGridHead(CGRecordReader& r, CGString& sound, boo
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
     if (refuseNegative && r.Ok() && (m_nRows < 0 || m_nCols < 0)) r.Fail(u"negative rows or columns");
+    if (r.Ok()) EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGridGameLevelObject::ReadGridHead");
     m_vTileSize = r.ReadVec2();
     solved = r.ReadBool8();
 }

@@ -41,7 +41,8 @@ protected:
     // rect, rows, columns, the tile size and the solved flag.
     void WriteGridHead(CGRecordWriter& w, const CGString& sound, bool solved);
     // Reads it back; refuseNegative fails the record ("negative rows or columns") as soon as the
-    // rows or columns read negative.
+    // rows or columns read negative. A grid of more than kMaxCells cells reads as 0 x 0
+    // (EmptyOversizedGrid).
     void ReadGridHead(CGRecordReader& r, CGString& sound, bool& solved, bool refuseNegative);
 
 private:

@@ -30,6 +30,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/minigame_arrays.h"
+#include "engine/minigames/minigame_grid.h"
 #include "engine/objects/level_object.h"
 
 #include <cstdint>
@@ -78,6 +79,19 @@ bool SetAndRun(CEditParams* self, const void* value) {
     return true;
 }
 
+// Stores a grid side (Side, with Other the other side) and runs F (which rebuilds the board),
+// unless the grid would exceed maxCells (GridTooLarge) or, without allowNegative, the value is
+// negative: such a value is refused, as the game's loader would.
+template <auto Side, auto Other, auto F, int64_t maxCells, bool allowNegative>
+bool SetGridSide(CEditParams* self, const void* value) {
+    auto* game = static_cast<ClassOf<Side>*>(self);
+    const int32_t v = *static_cast<const int32_t*>(value);
+    if ((!allowNegative && v < 0) || GridTooLarge(v, game->*Other, maxCells)) return false;
+    game->*Side = v;
+    (static_cast<ClassOf<F>*>(self)->*F)();
+    return true;
+}
+
 // Stores the text, then runs F.
 template <auto M, auto F>
 bool SetNameAndRun(CEditParams* self, const void* value) {
@@ -113,6 +127,14 @@ constexpr CGParamRow MiniGameSoundRow(const char16_t* name, const char16_t* capt
 template <auto M, auto F>
 constexpr CGParamRow MiniGameIntRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_INT, caption).Member<M>().Set(&minigame_rows::SetAndRun<M, F>);
+}
+
+// A grid side's row: see minigame_rows::SetGridSide.
+template <auto Side, auto Other, auto F, int64_t maxCells, bool allowNegative = true>
+constexpr CGParamRow MiniGameGridSideRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_INT, caption)
+        .Member<Side>()
+        .Set(&minigame_rows::SetGridSide<Side, Other, F, maxCells, allowNegative>);
 }
 
 template <auto F>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/cg_math.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 
 #include <cstdint>
@@ -52,6 +53,20 @@ inline int32_t BoundedCellCount(int32_t rows, int32_t columns, int64_t maxCells)
     if (rows <= 0 || columns <= 0) return 0;
     const int64_t n = static_cast<int64_t>(rows) * columns;
     return n > maxCells ? 0 : static_cast<int32_t>(n);
+}
+
+// True when rows x columns (a side below 1 counted as 1) exceeds maxCells: a grid no game holds.
+inline bool GridTooLarge(int32_t rows, int32_t columns, int64_t maxCells) {
+    return static_cast<int64_t>(rows > 1 ? rows : 1) * (columns > 1 ? columns : 1) > maxCells;
+}
+
+// A grid read from a record that no game holds (GridTooLarge) reads as an empty 0 x 0 grid, with
+// a log line naming the loader: every frame would otherwise walk the declared rows x columns.
+inline void EmptyOversizedGrid(int32_t& rows, int32_t& columns, int64_t maxCells, const char16_t* loader) {
+    if (!GridTooLarge(rows, columns, maxCells)) return;
+    WriteLog(u"%s: grid of %d x %d cells read as 0 x 0", loader, rows, columns);
+    rows = 0;
+    columns = 0;
 }
 
 // Reads the cell count of a grid's record (bytesPerCell each): an empty grid or rows x columns

@@ -395,12 +395,6 @@ const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordName
     return names;
 }
 
-bool CGReleaseBrickLevelObject::BrickFits(const CBrick& brick, int32_t x, int32_t y) const {
-    return brick.m_nType >= 0 && static_cast<uint32_t>(brick.m_nType) < m_arrBickPalette.GetCount() &&
-           x >= 0 && y >= 0 && static_cast<uint32_t>(x) < m_dwNumColumns &&
-           static_cast<uint32_t>(y) < m_dwNumRows;
-}
-
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);
     w.WriteString(m_strID);
@@ -491,15 +485,11 @@ void CGReleaseBrickLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         bricks.push_back(b);
     }
     if (state) readPalette();
-    // Every brick names a palette entry and lies in the grid where it stands, starts and ends.
+    // Bricks load as the editor left them: one outside the palette or the grid (a grid set smaller
+    // after it was placed) is neither drawn, hit nor dragged, and its cell ends are 64-bit.
     for (const TRefPtr<CBrick>& b : bricks) {
         if (!r.Ok()) break;
-        if (!BrickFits(*b, b->m_nCellPosX, b->m_nCellPosY) ||
-            !BrickFits(*b, b->m_nInitCellPosX, b->m_nInitCellPosY) ||
-            !BrickFits(*b, b->m_nTrueCellPosX, b->m_nTrueCellPosY))
-            r.Fail(u"brick outside the palette or the grid");
-        else
-            m_arrBicks.AppendRef(b.Get());
+        m_arrBicks.AppendRef(b.Get());
     }
     if (!r.Ok()) {
         m_arrBicks.ReleaseAll();

@@ -124,8 +124,6 @@ private:
     bool EndDragAndRelease();
     // Whether a brick covers cells of the grid only (the drag arithmetic then stays in range).
     bool RunInGrid(const CBrick& brick) const;
-    // Whether a brick's first cell lies in the grid and its type in the palette.
-    bool BrickFits(const CBrick& brick, int32_t x, int32_t y) const;
     static bool IsBricks(const char16_t* name);
 
     TRefPtr<CBrick> m_pDragged;

@@ -186,7 +186,7 @@ TEST_F(ChainReaction, ASavedGameRestartsTheChainAtPieceZero) {
     EXPECT_TRUE(Done(back));
 }
 
-TEST_F(ChainReaction, CutHostileAndColumnlessRecordsAreRefused) {
+TEST_F(ChainReaction, CutAndHostileRecordsAreRefusedAndColumnlessOnesLoad) {
     Game* g = MakeGame(2);
     g->m_strSndFilename.Empty();
     g->m_strSndResetFilename.Empty();
@@ -197,8 +197,16 @@ TEST_F(ChainReaction, CutHostileAndColumnlessRecordsAreRefused) {
     const auto at = std::search(record.begin(), record.end(), std::begin(counts), std::end(counts));
     ASSERT_NE(at, record.end());
     const size_t cols = static_cast<size_t>(at - record.begin());
-    EXPECT_FALSE(Reads(Patched(record, cols, 0)));
-    EXPECT_TRUE(LogHas(u"pieces without columns"));
+    // Pieces on a matrix the editor set to 0 or -1 columns load; layout and clicks wait for columns.
+    for (const int32_t columns : {0, -1}) {
+        CGLevelObject* read = ReadRecord(Patched(record, cols, columns));
+        ASSERT_NE(read, nullptr) << columns;
+        auto* columnless = static_cast<Game*>(read);
+        EXPECT_EQ(columnless->GetPieceCount(), g->GetPieceCount());
+        EXPECT_FALSE(columnless->OnMouseLBtnDown(At(g, 1).x, At(g, 1).y, 0));
+        read->CleanUp();
+        read->Release();
+    }
     // The piece count: after the marker's presence word and the empty scenery.
     const uint8_t tail[] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     const auto pieces = std::search(record.begin(), record.end(), std::begin(tail), std::end(tail));

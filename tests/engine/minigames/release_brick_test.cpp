@@ -190,26 +190,40 @@ TEST_F(ReleaseBrick, AVersionOneRecordLoadsEveryBrickMovable) {
     read->Release();
 }
 
-TEST_F(ReleaseBrick, BadRecordsAreRefused) {
+TEST_F(ReleaseBrick, BadRecordsAreRefusedAndBricksOffTheGridLoad) {
     CGReleaseBrickLevelObject* g = Make();
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGReleaseBrickLevelObject::Load");
     const size_t brickCountAt = record.size() - 3 * 35 - 4;
     ExpectHostileCountsRefused(record, brickCountAt);
+    // A brick off the palette or the grid (what the editor's brick and size properties allow)
+    // loads as set, and is neither hit nor dragged.
     const size_t lastBrick = record.size() - 35;
     const struct {
         size_t offset;
         int32_t value;
-    } bad[] = {
+    } offGrid[] = {
         {lastBrick, 2},       // a palette index past the palette
         {lastBrick, -1},      // a negative one
         {lastBrick + 6, 6},   // the current column past the grid
         {lastBrick + 18, -1}, // the initial column before it
         {lastBrick + 30, 7},  // the solution row past it
+        {lastBrick + 6, 0x7FFFFFFF},
     };
-    for (const auto& b : bad)
-        EXPECT_FALSE(Reads(Patched(record, b.offset, b.value))) << b.offset;
-    EXPECT_TRUE(LogHas(u"brick outside the palette or the grid"));
+    for (const auto& b : offGrid) {
+        CGLevelObject* read = ReadRecord(Patched(record, b.offset, b.value));
+        ASSERT_NE(read, nullptr) << b.offset;
+        auto* game = static_cast<CGReleaseBrickLevelObject*>(read);
+        EXPECT_EQ(game->m_arrBicks.GetCount(), g->m_arrBicks.GetCount());
+        game->Start();
+        for (float x = -200.0f; x <= 200.0f; x += 25.0f) {
+            game->OnMouseLBtnDown(x, 0.0f, 0);
+            game->OnMouseOver(x + 100.0f, 0.0f, 0);
+            game->OnMouseLBtnUp(x + 100.0f, 0.0f, 0);
+        }
+        read->CleanUp();
+        read->Release();
+    }
     // The palette count: after the sound names, found from the common record and the head.
     CGMemFile common(256, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(g->CGLevelObject::Save(common));

@@ -199,7 +199,7 @@ TEST_F(RotateRect, ASavedLevelAfterFiveClicksRestoresTheArrangementAndFinishes) 
     EXPECT_TRUE(StateRoundTrip(*g));
 }
 
-TEST_F(RotateRect, RecordsRefuseCutsHostileCountsAndTileCountsOffTheGrid) {
+TEST_F(RotateRect, RecordsRefuseCutsAndHostileCountsAndLoadTileCountsOffTheGrid) {
     CGGameRotateRectLevelObject* g = MakeGame();
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGGameRotateRectLevelObject::Load");
@@ -207,8 +207,16 @@ TEST_F(RotateRect, RecordsRefuseCutsHostileCountsAndTileCountsOffTheGrid) {
     ExpectHostileCountsRefused(record, countAt);
     // Rows of 5 (20 cells) with 16 tiles; rows of 2 and columns of 8 fill the tiles and stay.
     const size_t rowsAt = countAt - 24;
-    EXPECT_FALSE(Reads(Patched(record, rowsAt, 5)));
-    EXPECT_TRUE(LogHas(u"tile count"));
+    // A grid the shuffle left alone keeps the tiles of the last shuffle: it loads, and is neither
+    // played nor drawn until a shuffle fills it.
+    CGLevelObject* stale = ReadRecord(Patched(record, rowsAt, 5));
+    ASSERT_NE(stale, nullptr);
+    auto* staleGame = static_cast<CGGameRotateRectLevelObject*>(stale);
+    EXPECT_EQ(staleGame->GetTileCount(), 16);
+    EXPECT_FALSE(staleGame->GridFilled());
+    EXPECT_FALSE(staleGame->OnMouseLBtnDown(X(0), Y(0), 0));
+    stale->CleanUp();
+    stale->Release();
     CGLevelObject* odd = ReadRecord(Patched(Patched(record, rowsAt, 2), rowsAt + 4, 8));
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(static_cast<CGGameRotateRectLevelObject*>(odd)->m_nRows, 2);

@@ -344,7 +344,11 @@ TEST_F(Twistrix, PropertiesAndThePalette) {
     // A new size resets the cells; the last visible tile places the arrows anew.
     ASSERT_TRUE(SetInt(*g, u"m_nCols", 3));
     EXPECT_EQ(g->GetCellCount(), 6);
-    ASSERT_TRUE(SetInt(*g, u"m_nRows", 1 << 20));
+    // A grid past the cell bound is refused by the setter; a negative one holds no cells.
+    EXPECT_FALSE(SetInt(*g, u"m_nRows", 1 << 20));
+    EXPECT_EQ(g->m_nRows, 2);
+    EXPECT_EQ(g->GetCellCount(), 6);
+    ASSERT_TRUE(SetInt(*g, u"m_nRows", -1));
     EXPECT_EQ(g->GetCellCount(), 0);
     EXPECT_TRUE(LogHas(u"CGGameTwistrixLevelObject::ResetCells"));
 }
