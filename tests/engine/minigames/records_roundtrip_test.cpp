@@ -17,16 +17,6 @@ using namespace minigametest;
 
 namespace {
 
-// Classes whose setters and loaders are brought into agreement on another branch (gear wheel, four
-// numbers, number pipes, fly fighters, disjoint line); the tables skip them until that work is
-// merged (then empty the list: std::array<int32_t, 0>).
-constexpr std::array<int32_t, 5> kMendedElsewhere{27, 10000, 10002, 10020, 10021};
-
-bool MendedElsewhere(int32_t classId) {
-    return std::find(std::begin(kMendedElsewhere), std::end(kMendedElsewhere), classId) !=
-           std::end(kMendedElsewhere);
-}
-
 // Int rows the record leaves out by design (a run-time setting the load puts back to its default).
 struct SNotStored {
     int32_t nClassID;
@@ -125,8 +115,7 @@ protected:
 
 std::vector<int32_t> TestedClasses() {
     std::vector<int32_t> ids;
-    for (int32_t i = 0; i < GetMiniGameClassCount(); ++i)
-        if (!MendedElsewhere(GetMiniGameClassID(i))) ids.push_back(GetMiniGameClassID(i));
+    for (int32_t i = 0; i < GetMiniGameClassCount(); ++i) ids.push_back(GetMiniGameClassID(i));
     return ids;
 }
 
