@@ -101,7 +101,7 @@ TEST_F(GridBounds, AHugeDeclaredGridWithoutCellsIsRefusedOrLoadsEmpty) {
 }
 
 TEST_F(GridBounds, TheSizeSettersRefuseAGridNoGameHolds) {
-    for (const int32_t classId : {10026, 10010, 10019, 10011, 10018, 10017}) {
+    for (const int32_t classId : {10026, 10010, 10019, 10011, 10018, 10017, 10025}) {
         CGLevelObject* game = Place<CGLevelObject>(classId, u"grid");
         ASSERT_NE(game, nullptr);
         EXPECT_TRUE(SetInt(*game, u"m_nRows", 2)) << classId;
