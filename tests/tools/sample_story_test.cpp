@@ -159,6 +159,12 @@ TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfte
         EXPECT_FALSE(Shown(Scene(), sampledata::kSampleChestOpen.id));
         Click(sampledata::kSampleKey);
         ASSERT_TRUE(Carried());
+        // Dropped beside the chest, it goes back to its place.
+        Click(SampleSpot{u"floor", 300.0f, 650.0f});
+        EXPECT_FALSE(Carried());
+        EXPECT_TRUE(Shown(Scene(), sampledata::kSampleKey.id));
+        Click(sampledata::kSampleKey);
+        ASSERT_TRUE(Carried());
         Click(sampledata::kSampleChest);
         EXPECT_FALSE(Carried());
         EXPECT_FALSE(Shown(Scene(), sampledata::kSampleKey.id));

@@ -219,7 +219,9 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
         AddRule(*scene, (u"find_" + std::u16string(spot.id)).c_str(), {spot.id},
                 {entry.c_str(), name.c_str()});
     }
-    AddThing(*scene, renderer.Get(), kSampleKey, kObjectSide, kObjectSide, kCarried);
+    // A key dropped anywhere but on the chest goes back to its place.
+    AddThing(*scene, renderer.Get(), kSampleKey, kObjectSide, kObjectSide, kCarried)
+        ->SetInventoryCategory(EGLevObjInventoryCategory_InitialPlaceItems);
     AddThing(*scene, renderer.Get(), kSampleChest, kChestWidth, kChestHeight, kDropTarget);
     // Opened by the key; hidden until then.
     AddThing(*scene, renderer.Get(), kSampleChestOpen, kChestWidth, kChestHeight, kClickable)->m_nFlags &=
