@@ -1,5 +1,5 @@
 // The whole game as a process on the sample data, driven by the script player: a first run that
-// makes a player and plays the sample level to its end, a level left through the pause screen and
+// makes a player and plays the sample to its end, a level left through the pause screen and
 // by closing the window and then resumed, and scripts/run itself. The results are read back from
 // the user folder with the game's own readers (profile, settings table).
 #include "engine/core/disk_file.h"
@@ -12,6 +12,8 @@
 #include "tests/fixtures/support/child_process.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
+#include "tests/game/game_run_fixture.h"
+#include "tests/game/sample_play.h"
 #include "tools/sampledata/sample_tree.h"
 #include "tools/sampledata/sample_windows.h"
 
@@ -28,137 +30,44 @@
 namespace {
 
 using namespace DI20;
+using namespace gamerun;
 
-// The logos skipped by clicks, the players screen (opened by itself) given a name, the main menu
-// alone and still.
-std::string NewPlayer(const std::string& name) {
-    return "state 2 : point 5 5\n"
-           "state 5 : point 5 5\n"
-           "still wnd_entername : click wnd_entername\\edit_name\n"
-           "still wnd_entername : text " +
-           name +
-           "\n"
-           "still wnd_entername : key 13\n";
+// The sample played from its first level to its end screen, after which the game ends.
+std::string Done(const std::string& root) {
+    return sampleplay::WholeStory(root);
 }
-
-const std::string kPlay = "alone wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_play\n";
-const std::string kDone =
-    "ready 12 : point " + std::to_string((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2) +
-    " " + std::to_string((sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2) + "\n";
-
-class GameRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_root = m_temp.Make("game_run");
-        ASSERT_FALSE(m_root.empty());
-        m_user = m_root + "/xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ";
-        const std::string command =
-            std::string(ZARVO_MKDATA_PATH) + " --settings '" + m_user + "/settings.cfg' WindowedScreenMode=1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        InitScrambleTag();
-        ASSERT_TRUE(InitScrambleKey());
-        ASSERT_TRUE(InitScrambleSignature());
-    }
-    void TearDown() override { FreeScrambleBuffers(); }
-
-    // Runs the game with the script to its end; its exit code (-1 when it had to be stopped).
-    int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}) {
-        const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
-        std::ofstream(file) << script;
-        extra.insert(extra.end(),
-                     {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/xdg", "SDL_VIDEODRIVER=offscreen",
-                      "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ZARVO_FORCE_ACTIVE=1",
-                      "ZARVO_TEST_DESKTOP=1920x1080", "ZARVO_TEST_SCRIPT=" + file});
-        if (program == ZARVO_GAME_PROGRAM)
-            extra.push_back("ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR));
-        const pid_t pid = testsupport::StartWithEnvironment(
-            program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra);
-        if (pid <= 0) return -1;
-        const int code = testsupport::WaitExit(pid, 240);
-        if (code == -1 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        return code;
-    }
-
-    std::string Log() const {
-        return Utf16ToUtf8(testsupport::ReadEngineLog(m_user + "/Zarvo_Morrowgate_2.log"));
-    }
-    std::vector<std::string> UserFiles(const std::string& prefix) const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_user)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    bool Exists(const CGString& name) const {
-        return name.HasText() && std::filesystem::exists(m_user + "/" + Utf16ToUtf8(name.GetText()));
-    }
-    // The one profile of the user folder, read by the game's reader.
-    std::unique_ptr<CUserProfile> Profile() const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(m_user)) {
-            if (entry.path().extension() == ".udt") found.push_back(entry.path().string());
-        }
-        EXPECT_EQ(found.size(), 1u);
-        if (found.size() != 1) return nullptr;
-        auto profile = std::make_unique<CUserProfile>();
-        CGDiskFile file(0);
-        EXPECT_TRUE(file.Open(Utf8ToUtf16(found[0]).c_str(), GENERIC_READ, false));
-        EXPECT_TRUE(profile->Deserialize(file));
-        return profile;
-    }
-    TRefPtr<CStrLocTable> Settings() const {
-        TRefPtr<CStrLocTable> table = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
-        EXPECT_TRUE(table->LoadFile(Utf8ToUtf16(m_user + "/settings.cfg").c_str(), false));
-        return table;
-    }
-    // The saved pair recorded for the sample level, both files present; false otherwise.
-    bool SavedPair(const CUserProfile& profile, CSavedLevel& pair) const {
-        if (profile.m_arrSavedLevels[0].size() != 1 || !profile.m_arrSavedLevels[1].empty()) return false;
-        const CSavedLevel& record = *profile.m_arrSavedLevels[0][0];
-        pair.m_strLevelFile.Assign(record.m_strLevelFile.GetText());
-        pair.m_strStateFile.Assign(record.m_strStateFile.GetText());
-        pair.m_strGuiFile.Assign(record.m_strGuiFile.GetText());
-        return record.m_strLevelFile.Compare(u"Level_Main.dat") == 0 && Exists(record.m_strStateFile) &&
-               Exists(record.m_strGuiFile) && !profile.m_strPendingStateFile.HasText() &&
-               !profile.m_strPendingGuiFile.HasText();
-    }
-
-    testsupport::CTempFolder m_temp;
-    std::string m_root;
-    std::string m_user;
-    int m_nRuns = 0;
-};
 
 TEST_F(GameRun, AFirstRunMakesAPlayerAndPlaysTheSampleToItsEnd) {
     const std::string shot = m_root + "/menu.png";
     ASSERT_EQ(Run(NewPlayer("Tester") + "alone wnd_mainmenu : shot " + shot + "\n" + kPlay +
-                  "still wnd_mode : click wnd_mode\\btn_ok\n" + kDone + "ready 9 : close\n"),
+                  "still wnd_mode : click wnd_mode\\btn_ok\n" + Done(m_root)),
               0)
         << Log();
     const std::string log = Log();
-    EXPECT_NE(log.find("SetGameState( 12 -> 10 )"), std::string::npos) << log;
-    EXPECT_NE(log.find("( 10 -> 9 )"), std::string::npos) << log;
+    // The first level into the movie, the movie into the second level, its end to the end screen.
+    EXPECT_TRUE(testsupport::HasInOrder(log, {"SetGameState( 12 -> 13 )", "SetGameState( 13 -> 12 )",
+                                              "OnLevelComplete()", "CMainLogic::OnGameExit()"}))
+        << log;
 
     std::unique_ptr<CUserProfile> profile = Profile();
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->m_strName.Compare(u"Tester"), 0);
     EXPECT_EQ(profile->m_nDifficulty, 0);
     EXPECT_FALSE(profile->m_blDifficultyNotChosen);
-    EXPECT_EQ(profile->m_nMainStep, 1);
+    // The story ends at its end screen, the last step; the bonus chapter stays closed.
+    EXPECT_EQ(profile->m_nMainStep, 3);
     EXPECT_TRUE(profile->m_blGameCompleted);
-    EXPECT_TRUE(profile->m_blBonusOpen);
-    EXPECT_EQ(profile->m_dwAchievements, 0x14000u);
+    EXPECT_FALSE(profile->m_blBonusOpen);
+    // The levels' achievements and those of the first search and puzzle.
+    EXPECT_EQ(profile->m_dwAchievements, 0x140C7u);
     EXPECT_TRUE(profile->m_arrAchievementQueue.empty());
-    CSavedLevel pair;
-    EXPECT_TRUE(SavedPair(*profile, pair));
-    std::vector<std::string> recorded = {Utf16ToUtf8(pair.m_strStateFile.GetText()),
-                                         Utf16ToUtf8(pair.m_strGuiFile.GetText())};
+    std::vector<std::string> recorded;
+    for (const char16_t* level : {u"Level_Main.dat", u"Level_Two.dat"}) {
+        CSavedLevel pair;
+        EXPECT_TRUE(SavedPair(*profile, pair, level, 2)) << Utf16ToUtf8(level);
+        recorded.push_back(Utf16ToUtf8(pair.m_strStateFile.GetText()));
+        recorded.push_back(Utf16ToUtf8(pair.m_strGuiFile.GetText()));
+    }
     std::sort(recorded.begin(), recorded.end());
     EXPECT_EQ(UserFiles("profile_game"), recorded);
 
@@ -215,21 +124,21 @@ TEST_F(GameRun, ALevelLeftThroughThePauseAndByClosingResumesWhereItStood) {
     EXPECT_EQ(UserFiles("profile_game").size(), 2u);
 
     // The next run starts with the player, no name asked; Play resumes the saved level.
-    ASSERT_EQ(Run("state 2 : point 5 5\nstate 5 : point 5 5\nprofile Player2 : point 1 1\n" + kPlay + kDone +
-                  "ready 9 : close\n"),
-              0)
+    ASSERT_EQ(
+        Run("state 2 : point 5 5\nstate 5 : point 5 5\nprofile Player2 : point 1 1\n" + kPlay + Done(m_root)),
+        0)
         << Log();
     const std::string again = Log();
     EXPECT_EQ(again.find("wnd_entername"), std::string::npos) << again;
     EXPECT_EQ(again.find("CorruptUserFile"), std::string::npos) << again;
     EXPECT_EQ(again.find("Can't start Level"), std::string::npos) << again;
-    EXPECT_NE(again.find("SetGameState( 12 -> 10 )"), std::string::npos) << again;
+    EXPECT_NE(again.find("SetGameState( 12 -> 13 )"), std::string::npos) << again;
     profile = Profile();
     ASSERT_TRUE(profile);
     EXPECT_TRUE(profile->m_blGameCompleted);
     CSavedLevel finished;
-    EXPECT_TRUE(SavedPair(*profile, finished));
-    EXPECT_EQ(UserFiles("profile_game").size(), 2u);
+    EXPECT_TRUE(SavedPair(*profile, finished, u"Level_Main.dat", 2));
+    EXPECT_EQ(UserFiles("profile_game").size(), 4u);
 }
 
 TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {

@@ -1,6 +1,6 @@
 // The sample program folder that zarvo_mkdata writes: the same bytes on every run, exactly the
 // listed files, and each file read back by the engine's own readers (tables, language list, font,
-// pictures and the level, whose rectangle completes the level when clicked).
+// pictures and the second level, whose rectangle completes it when clicked).
 #include "engine/core/cg_string.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
@@ -10,6 +10,7 @@
 #include "engine/core/utf_convert.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/level_object.h"
+#include "engine/objects/ps_level_object.h"
 #include "engine/render/img32.h"
 #include "engine/render/img_font.h"
 #include "engine/render/renderer.h"
@@ -109,8 +110,20 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
                                          "Common/data/cursor_default.png",
                                          "Common/data/script.map",
                                          "Common/data/Achievements.loc",
-                                         "Common/data/back.png",
-                                         "Common/data/Level_Main.dat"};
+                                         "Common/data/Level_Main.dat",
+                                         "Common/data/Level_Two.dat",
+                                         "Common/data/story.vs",
+                                         "Common/data/wnd_movie.wnd",
+                                         "Common/data/wnd_survey_screen.wnd",
+                                         "Common/audio/audio.loc",
+                                         "Common/audio/Music/music_block_menu.xml",
+                                         "Common/audio/music.ogg",
+                                         "Common/audio/click.ogg",
+                                         "Common/audio/done.ogg"};
+    for (const char* picture :
+         {"attic", "lamp", "cup", "book", "star", "bell", "key", "chest", "chest_open", "board", "tile",
+          "tile_over", "skip_puzzle", "way_out", "movie_1", "movie_2", "spark"})
+        expected.push_back(std::string("Common/data/") + picture + ".png");
     for (const char* window :
          {"mainmenu", "players", "entername", "mode", "msgbox", "loading", "border", "pause", "options"})
         expected.push_back(std::string("Common/data/wnd_") + window + ".wnd");
@@ -199,10 +212,11 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     };
     const Case cases[] = {
         {"English/fonts.loc", 5, u"Font_Candara_19i", u"fonts\\sample.tf3"},
-        {"English/strings.loc", 56, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
+        {"English/strings.loc", 65, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
         {"Common/data/MCT.loc", 1, u"default", u"cursor_default.png"},
-        {"Common/data/script.map", 4, u"0_step_data", u"Level_Main.dat"},
+        {"Common/data/script.map", 8, u"0_step_data", u"Level_Main.dat"},
         {"Common/data/Achievements.loc", 1, u"root\\scene1\\", u"1"},
+        {"Common/audio/audio.loc", 2, u"button_click", u"click.ogg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -243,8 +257,10 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
         EXPECT_NE(strings->GetString(key), nullptr) << Utf16ToUtf8(key);
     TRefPtr<CStrLocTable> script = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
     ASSERT_TRUE(script->LoadFile(Path("Common/data/script.map").c_str(), false));
-    EXPECT_EQ(script->GetInt(u"yq_num_steps", 0), 2);
-    EXPECT_EQ(std::u16string(script->GetString(u"1_step_cmd")), u"yq_game_over");
+    EXPECT_EQ(script->GetInt(u"yq_num_steps", 0), 4);
+    EXPECT_EQ(std::u16string(script->GetString(u"1_step_data")), u"story.vs");
+    EXPECT_EQ(std::u16string(script->GetString(u"2_step_data")), u"Level_Two.dat");
+    EXPECT_EQ(std::u16string(script->GetString(u"3_step_cmd")), u"survey_complete");
 
     TRefPtr<CLangXmlParser> languages = TRefPtr<CLangXmlParser>::Adopt(new CLangXmlParser());
     CGDiskFile file(0);
@@ -302,7 +318,9 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
     };
     for (const Case& c :
          {Case{"logo_1.png", 1366, 768}, Case{"logo_2.png", 1366, 768},
-          Case{"Common/data/back.png", 1366, 768}, Case{"Common/data/cursor_default.png", 16, 16},
+          Case{"Common/data/attic.png", 1366, 768}, Case{"Common/data/way_out.png", 1366, 768},
+          Case{"Common/data/lamp.png", 80, 80}, Case{"Common/data/chest.png", 160, 110},
+          Case{"Common/data/skip_puzzle.png", 64, 64}, Case{"Common/data/cursor_default.png", 16, 16},
           Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 64, 32},
           Case{"Common/data/gui_hint.png", 64, 32}}) {
         const std::vector<uint8_t> bytes = ReadFile(s_root + "/" + c.file);
@@ -334,18 +352,23 @@ public:
     std::vector<int32_t> commands;
 };
 
-TEST_F(SampleData, TheLevelLoadsOnSceneOneAndItsRectangleCompletesIt) {
+TEST_F(SampleData, TheSecondLevelLoadsOnSceneOneAndItsRectangleCompletesIt) {
     RegisterBaseObjectClasses();
     TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
-    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(
-        Path("Common/data/Level_Main.dat").c_str(), nullptr, renderer.Get(), nullptr));
+    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(
+        CGLevel::CreateFromFile(Path("Common/data/Level_Two.dat").c_str(), nullptr, renderer.Get(), nullptr));
     ASSERT_TRUE(level);
     ASSERT_NE(level->PeekActiveFrame(), nullptr);
     CGString path;
     level->PeekActiveFrame()->GetFullPath(path, u'\\');
     EXPECT_EQ(path.Compare(u"root\\scene1\\"), 0);
     EXPECT_EQ(level->PeekActiveFrame()->m_nFlags & 0xFFu, 0x18u);
-    EXPECT_EQ(level->PeekActiveFrame()->PeekObjects().GetCount(), 2u);
+    // The picture, the sparks and the rectangle.
+    EXPECT_EQ(level->PeekActiveFrame()->PeekObjects().GetCount(), 3u);
+    auto sparks = TRefPtr<CGLevelObject>::Adopt(level->PeekActiveFrame()->FindChild(u"ps_sparks"));
+    auto* system = dynamic_cast<CGPSLevelObject*>(sparks.Get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(system->PeekSystem(), nullptr);
 
     CClient client;
     level->SetClientHandler(&client);

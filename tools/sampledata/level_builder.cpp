@@ -1,13 +1,16 @@
 #include "tools/sampledata/level_builder.h"
 
+#include "engine/core/mem_file.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/static_level_object.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
+#include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
+#include "platform/win/win_constants.h"
 
 namespace sampledata {
 
@@ -44,16 +47,16 @@ CGLogicPredicate* AddRule(CGLevelFrame& frame, const char16_t* name, std::vector
                           std::vector<const char16_t*> right) {
     auto* p = new CGLogicPredicate();
     p->m_strName.Assign(name);
-    for (auto* l : left) {
-        auto* letter = new CGSimpleLetter();
-        letter->SetName(l);
-        p->m_arrLeft.AddPointer(letter);
-    }
-    for (auto* r : right) {
-        auto* letter = new CGSimpleLetter();
-        letter->SetName(r);
-        p->m_arrRight.AddPointer(letter);
-    }
+    auto letter = [](const char16_t* name) {
+        auto* made = new CGSimpleLetter();
+        made->SetNot(name[0] == u'!');
+        made->SetName(name[0] == u'!' ? name + 1 : name);
+        return made;
+    };
+    for (auto* l : left)
+        p->m_arrLeft.AddPointer(letter(l));
+    for (auto* r : right)
+        p->m_arrRight.AddPointer(letter(r));
     frame.AddPredicate(p);
     return p;
 }
@@ -84,9 +87,8 @@ int32_t TextureSide(int32_t n) {
 
 } // namespace
 
-CGStaticLevelObject* AddPicture(CGLevelFrame& frame, CGERenderer* renderer, const char16_t* file,
-                                int32_t width, int32_t height, float l, float t, float r, float b,
-                                uint32_t flags) {
+CGExpSimpleGeometryR* PictureGeometry(CGERenderer* renderer, const char16_t* file, int32_t width,
+                                      int32_t height, float l, float t, float r, float b) {
     const float u1 = static_cast<float>(width) / static_cast<float>(TextureSide(width));
     const float v1 = static_cast<float>(height) / static_cast<float>(TextureSide(height));
     TRefPtr<TVFG> faces = TRefPtr<TVFG>::Adopt(QuadFaces(l, t, r, b, 0.0f, u1, v1));
@@ -99,6 +101,13 @@ CGStaticLevelObject* AddPicture(CGLevelFrame& frame, CGERenderer* renderer, cons
     data->SetName(file);
     CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, renderer, false);
     data->Release();
+    return geometry;
+}
+
+CGStaticLevelObject* AddPicture(CGLevelFrame& frame, CGERenderer* renderer, const char16_t* file,
+                                int32_t width, int32_t height, float l, float t, float r, float b,
+                                uint32_t flags) {
+    CGExpSimpleGeometryR* geometry = PictureGeometry(renderer, file, width, height, l, t, r, b);
     auto* object = new CGStaticLevelObject();
     object->SetGeometry(geometry);
     geometry->Release();
@@ -112,6 +121,27 @@ TRefPtr<CGCmdEvent> CmdEvent(int32_t code, int32_t frameAddr) {
     auto e = MakeEvent<CGCmdEvent>(EGLEID_CmdEvent, frameAddr);
     e->m_nCmdID = code;
     return e;
+}
+
+TRefPtr<CGCmdStringEvent> GameCommand(const char16_t* id) {
+    auto e = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_UserHandler);
+    e->m_strCmdID.Assign(id);
+    return e;
+}
+
+TRefPtr<CGCmdEvent> SwitchFrame(const char16_t* path) {
+    auto e = CmdEvent(EGCEC_SetActiveFrame);
+    e->SetFrameID(path);
+    return e;
+}
+
+bool WriteLevelBytes(CGLevel& level, const char16_t* activeFrame, std::vector<uint8_t>& out) {
+    bool ok = level.SetActiveFrame(activeFrame);
+    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    ok = ok && level.WriteLevelDataToFile(file, nullptr, nullptr);
+    if (ok) out.assign(file.GetData(), file.GetData() + file.GetSize(false));
+    level.CleanUp();
+    return ok;
 }
 
 } // namespace sampledata

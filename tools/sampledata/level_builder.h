@@ -14,6 +14,8 @@ namespace DI20 {
 class CGActiveRectLevelObject;
 class CGBasicLogicVariable;
 class CGERenderer;
+class CGExpSimpleGeometryR;
+class CGLevel;
 class CGLevelFrame;
 class CGLogicPredicate;
 class CGStaticLevelObject;
@@ -33,13 +35,20 @@ DI20::CGActiveRectLevelObject* AddRect(DI20::CGLevelFrame& frame, const char16_t
 DI20::CGBasicLogicVariable* AddVar(DI20::CGLevelFrame& frame, const char16_t* name, bool value,
                                    int32_t kind = 0);
 
-// A rule with simple letters on both sides, enabled, in the frame (borrowed).
+// A rule with simple letters on both sides, enabled, in the frame (borrowed). A name written
+// "!name" makes a NOT letter: on the right it takes the object or variable away.
 DI20::CGLogicPredicate* AddRule(DI20::CGLevelFrame& frame, const char16_t* name,
                                 std::vector<const char16_t*> left, std::vector<const char16_t*> right);
 
 // Two faces covering (l, t) - (r, b) at depth z, texture coordinates 0..u1 and 0..v1; one reference
 // for the caller.
 DI20::TVFG* QuadFaces(float l, float t, float r, float b, float z, float u1 = 1.0f, float v1 = 1.0f);
+
+// The geometry of a picture of the file drawn over (l, t) - (r, b) by a simple material; one
+// reference for the caller. The coordinates reach the picture's own width and height in the
+// power-of-two texture it loads into.
+DI20::CGExpSimpleGeometryR* PictureGeometry(DI20::CGERenderer* renderer, const char16_t* file, int32_t width,
+                                            int32_t height, float l, float t, float r, float b);
 
 // A static picture (class 1) of the file drawn over (l, t) - (r, b) by a simple material, in the
 // frame (borrowed). The renderer only binds the geometry; nothing is drawn or loaded. The
@@ -60,5 +69,15 @@ DI20::TRefPtr<T> MakeEvent(int32_t type, int32_t frameAddr = DI20::EGEFA_System,
 
 // A command event with the code.
 DI20::TRefPtr<DI20::CGCmdEvent> CmdEvent(int32_t code, int32_t frameAddr = DI20::EGEFA_System);
+
+// A command string for the game (its user handler).
+DI20::TRefPtr<DI20::CGCmdStringEvent> GameCommand(const char16_t* id);
+
+// The active frame becomes the one at the path.
+DI20::TRefPtr<DI20::CGCmdEvent> SwitchFrame(const char16_t* path);
+
+// The level with the frame at the path active, written by the level's own writer; false when the
+// frame is missing or the write fails. The level is cleaned up either way.
+bool WriteLevelBytes(DI20::CGLevel& level, const char16_t* activeFrame, std::vector<uint8_t>& out);
 
 } // namespace sampledata

@@ -14,7 +14,11 @@
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/font_writer.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/png_writer.h"
+#include "tools/sampledata/sample_movie.h"
+#include "tools/sampledata/sample_scene.h"
+#include "tools/sampledata/sample_sounds.h"
 #include "tools/sampledata/sample_windows.h"
 
 #include <cstdio>
@@ -67,21 +71,6 @@ bool TableBytes(const Pairs& pairs, std::vector<uint8_t>& out) {
     return true;
 }
 
-gfxfix::Picture Fill(int width, int height, uint32_t argb) {
-    gfxfix::Picture p;
-    p.width = width;
-    p.height = height;
-    p.argb.assign(static_cast<size_t>(width) * height, argb);
-    return p;
-}
-
-void FillRect(gfxfix::Picture& p, int l, int t, int r, int b, uint32_t argb) {
-    for (int y = t; y < b; ++y) {
-        for (int x = l; x < r; ++x)
-            p.argb[static_cast<size_t>(y) * p.width + x] = argb;
-    }
-}
-
 void PaintCentred(gfxfix::Picture& p, int centreX, int y, int scale, uint32_t argb, const char16_t* text) {
     PaintDots(p, centreX - DotsWidth(text, scale) / 2, y, scale, argb, text);
 }
@@ -90,23 +79,6 @@ std::vector<uint8_t> Logo(uint32_t background, const char16_t* big, const char16
     gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, background);
     PaintCentred(p, kScreenWidth / 2, 250, 16, 0xFFF2E6C8u, big);
     PaintCentred(p, kScreenWidth / 2, 430, 5, 0xFFC8B890u, small);
-    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
-}
-
-// The scene: a dark gradient, a caption, and the rectangle that completes the level.
-std::vector<uint8_t> Background() {
-    gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, 0);
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const uint32_t shade = static_cast<uint32_t>(0x40 - y * 0x30 / kScreenHeight);
-        FillRect(p, 0, y, kScreenWidth, y + 1,
-                 0xFF000000u | (shade / 2) << 16 | (shade * 3 / 4) << 8 | shade);
-    }
-    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"Sample level");
-    const int l = static_cast<int>(kSampleDoneLeft), t = static_cast<int>(kSampleDoneTop);
-    const int r = static_cast<int>(kSampleDoneRight), b = static_cast<int>(kSampleDoneBottom);
-    FillRect(p, l, t, r, b, 0xFFE8D9A8u);
-    FillRect(p, l + 4, t + 4, r - 4, b - 4, 0xFF3C5A46u);
-    PaintCentred(p, (l + r) / 2, (t + b) / 2 - 17, 5, 0xFFF2E6C8u, u"Click here to finish");
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
 }
 
@@ -119,35 +91,6 @@ std::vector<uint8_t> Cursor() {
         }
     }
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
-}
-
-// "root" holding "scene1" (the active frame): the background picture and "ar_done", whose click
-// rule sends LevelComplete to the game.
-bool LevelBytes(std::vector<uint8_t>& out) {
-    RegisterBaseObjectClasses();
-    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
-    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(new CGLevel());
-    TRefPtr<CGLevelFrame> root = NewFrame(u"root");
-    TRefPtr<CGLevelFrame> scene = NewFrame(u"scene1");
-    scene->m_nFlags = EGFrameFlags_ShowMapEnable | EGFrameFlags_ShowAchievement;
-    root->AddChildFrame(scene.Get());
-    level->SetRootFrame(root.Get());
-
-    constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
-    AddPicture(*scene, renderer.Get(), u"back.png", kScreenWidth, kScreenHeight, 0.0f, 0.0f,
-               static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), kShown);
-    constexpr uint32_t kClickable = kShown | EGLevObjFlags_Click | EGLevObjFlags_UILogicClick;
-    CGActiveRectLevelObject* done = AddRect(*scene, kSampleDoneRect, kClickable, 0xC7 | kClickable);
-    done->m_rcActiveRect = CGRect{kSampleDoneLeft, kSampleDoneTop, kSampleDoneRight, kSampleDoneBottom, 0.0f};
-    CGLogicPredicate* rule = AddRule(*scene, u"level_done", {kSampleDoneRect}, {});
-    rule->m_arrEvents.AppendRef(CmdEvent(EGCEC_LevelComplete, EGEFA_UserHandler).Get());
-
-    bool ok = level->SetActiveFrame(u"root\\scene1");
-    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-    ok = ok && level->WriteLevelDataToFile(file, nullptr, nullptr);
-    if (ok) out.assign(file.GetData(), file.GetData() + file.GetSize(false));
-    level->CleanUp();
-    return ok;
 }
 
 std::u16string WindowTitle() {
@@ -182,80 +125,93 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
                                    {u"Font_small", font},
                                    {u"Font_gui_big", font},
                                    {u"Font_Candara_19i", font}});
-    addTable("English/strings.loc",
-             {{u"AppWndTitle", WindowTitle() + u" (sample data)"},
-              {u"paused_caption", u"Paused"},
-              {u"paused_text", u"Click to go on"},
-              {u"MsgBoxCap_warning", u"Warning"},
-              {u"Fatal error! Level not found!", u"Fatal error! Level not found!"},
-              {u"Fatal error! Can't start Level!", u"Fatal error! Can't start Level!"},
-              {u"CorruptUserFile", u"The player's file was damaged and has been put aside."},
-              {u"WELCOME_GUEST", u"Welcome, guest!"},
-              {u"MsgBoxCap_Exit", u"Exit"},
-              {u"MsgBoxCap_Play", u"Play"},
-              {u"MsgBoxCap_delete", u"Delete player"},
-              {u"MsgBoxCap_Hint", u"Hint"},
-              {u"msgExitQuestion", u"Do you really want to quit?"},
-              {u"msgReplayQuestion", u"You have finished the game. Play it again from the start?"},
-              {u"msgQuitLevel", u"Leave the level? It is saved and goes on where you left it."},
-              {u"msgLowResError", u"The screen is too small for a window."},
-              {u"msgNoHint", u"There is nothing to hint at here."},
-              {u"UserMustExist", u"Please make a player first."},
-              {u"UserNotCreated", u"The player could not be made."},
-              {u"TooManyUsers", u"There is no room for another player."},
-              {u"DelUserConfirmation", u"Delete the player"},
-              {u"CantDelUser", u"The player could not be deleted."},
-              {u"guiplayers_msg_DuplicatedName", u"A player of that name exists already."},
-              {u"guiname_msg_EmptyName", u"Please type a name."},
-              {u"guiname_msg_NonAlphanumChars", u"Please use letters and digits only."},
-              {u"guimsg_NoSoundCard", u"No sound device was found: the game runs silent."},
-              {u"menu_title", u"Zarvo: Morrowgate of Aldmere"},
-              {u"caption_players", u"Players"},
-              {u"caption_entername", u"Your name"},
-              {u"caption_mode", u"Difficulty"},
-              {u"caption_loading", u"Loading"},
-              {u"label_play", u"Play"},
-              {u"label_player", u"Players"},
-              {u"label_options", u"Options"},
-              {u"label_exit", u"Exit"},
-              {u"label_ok", u"OK"},
-              {u"label_cancel", u"Cancel"},
-              {u"label_yes", u"Yes"},
-              {u"label_no", u"No"},
-              {u"label_new", u"New"},
-              {u"label_delete", u"Delete"},
-              {u"label_casual", u"Casual"},
-              {u"label_advanced", u"Advanced"},
-              {u"label_hard", u"Hard"},
-              {u"label_menu", u"Menu"},
-              {u"label_map", u"Map"},
-              {u"label_skip", u"Skip"},
-              {u"label_hint", u"Hint"},
-              {u"label_continue", u"Continue"},
-              {u"label_leave", u"Leave the level"},
-              {u"label_music", u"Music"},
-              {u"label_sound", u"Sounds"},
-              {u"label_voices", u"Voices"},
-              {u"label_fullscreen", u"Full screen"},
-              {u"label_widescreen", u"Wide screen"},
-              {u"label_cursor", u"Game cursor"}});
+    Pairs strings = {{u"AppWndTitle", WindowTitle() + u" (sample data)"},
+                     {u"paused_caption", u"Paused"},
+                     {u"paused_text", u"Click to go on"},
+                     {u"MsgBoxCap_warning", u"Warning"},
+                     {u"Fatal error! Level not found!", u"Fatal error! Level not found!"},
+                     {u"Fatal error! Can't start Level!", u"Fatal error! Can't start Level!"},
+                     {u"CorruptUserFile", u"The player's file was damaged and has been put aside."},
+                     {u"WELCOME_GUEST", u"Welcome, guest!"},
+                     {u"MsgBoxCap_Exit", u"Exit"},
+                     {u"MsgBoxCap_Play", u"Play"},
+                     {u"MsgBoxCap_delete", u"Delete player"},
+                     {u"MsgBoxCap_Hint", u"Hint"},
+                     {u"msgExitQuestion", u"Do you really want to quit?"},
+                     {u"msgReplayQuestion", u"You have finished the game. Play it again from the start?"},
+                     {u"msgQuitLevel", u"Leave the level? It is saved and goes on where you left it."},
+                     {u"msgLowResError", u"The screen is too small for a window."},
+                     {u"msgNoHint", u"There is nothing to hint at here."},
+                     {u"UserMustExist", u"Please make a player first."},
+                     {u"UserNotCreated", u"The player could not be made."},
+                     {u"TooManyUsers", u"There is no room for another player."},
+                     {u"DelUserConfirmation", u"Delete the player"},
+                     {u"CantDelUser", u"The player could not be deleted."},
+                     {u"guiplayers_msg_DuplicatedName", u"A player of that name exists already."},
+                     {u"guiname_msg_EmptyName", u"Please type a name."},
+                     {u"guiname_msg_NonAlphanumChars", u"Please use letters and digits only."},
+                     {u"guimsg_NoSoundCard", u"No sound device was found: the game runs silent."},
+                     {u"menu_title", u"Zarvo: Morrowgate of Aldmere"},
+                     {u"caption_players", u"Players"},
+                     {u"caption_entername", u"Your name"},
+                     {u"caption_mode", u"Difficulty"},
+                     {u"caption_loading", u"Loading"},
+                     {u"label_play", u"Play"},
+                     {u"label_player", u"Players"},
+                     {u"label_options", u"Options"},
+                     {u"label_exit", u"Exit"},
+                     {u"label_ok", u"OK"},
+                     {u"label_cancel", u"Cancel"},
+                     {u"label_yes", u"Yes"},
+                     {u"label_no", u"No"},
+                     {u"label_new", u"New"},
+                     {u"label_delete", u"Delete"},
+                     {u"label_casual", u"Casual"},
+                     {u"label_advanced", u"Advanced"},
+                     {u"label_hard", u"Hard"},
+                     {u"label_menu", u"Menu"},
+                     {u"label_map", u"Map"},
+                     {u"label_skip", u"Skip"},
+                     {u"label_hint", u"Hint"},
+                     {u"label_continue", u"Continue"},
+                     {u"label_leave", u"Leave the level"},
+                     {u"label_music", u"Music"},
+                     {u"label_sound", u"Sounds"},
+                     {u"label_voices", u"Voices"},
+                     {u"label_fullscreen", u"Full screen"},
+                     {u"label_widescreen", u"Wide screen"},
+                     {u"label_cursor", u"Game cursor"}};
+    for (auto& [key, text] : SampleStoryStrings())
+        strings.emplace_back(key, std::move(text));
+    for (auto& [key, text] : SampleMovieStrings())
+        strings.emplace_back(key, std::move(text));
+    addTable("English/strings.loc", strings);
     add("logo_1.png", Logo(0xFF1B2436u, u"Zarvo", u"Morrowgate of Aldmere"));
     add("logo_2.png", Logo(0xFF2E1B12u, u"sample data", u"made at build time, not the game's own"));
     add("Common/data/fonts/sample.tf3", renderfix::WriteFont(DotFontSpec()));
     addTable("Common/data/MCT.loc", {{u"default", u"cursor_default.png"}});
     add("Common/data/cursor_default.png", Cursor());
-    addTable("Common/data/script.map", {{u"yq_num_steps", u"2"},
+    addTable("Common/data/script.map", {{u"yq_num_steps", u"4"},
                                         {u"0_step_cmd", u"level"},
                                         {u"0_step_data", u"Level_Main.dat"},
-                                        {u"1_step_cmd", u"yq_game_over"}});
+                                        {u"1_step_cmd", u"movie"},
+                                        {u"1_step_data", kSampleMovieFile},
+                                        {u"2_step_cmd", u"level"},
+                                        {u"2_step_data", u"Level_Two.dat"},
+                                        {u"3_step_cmd", u"survey_complete"}});
     addTable("Common/data/Achievements.loc", {{u"root\\scene1\\", u"1"}});
-    add("Common/data/back.png", Background());
-    std::vector<uint8_t> level;
-    if (!LevelBytes(level)) {
-        std::fprintf(stderr, "sampledata: the level Level_Main.dat could not be made\n");
-        ok = false;
-    }
-    add("Common/data/Level_Main.dat", std::move(level));
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> data;
+    if (!BuildSampleStory(data)) ok = false;
+    for (auto& [name, bytes] : data)
+        add(("Common/data/" + name).c_str(), std::move(bytes));
+    if (!BuildSampleMovie(data)) ok = false;
+    for (auto& [name, bytes] : data)
+        add(("Common/data/" + name).c_str(), std::move(bytes));
+    addTable("Common/audio/audio.loc", SampleSoundAliases());
+    add("Common/audio/Music/music_block_menu.xml", Utf16Bytes(SampleMusicBlock()));
+    BuildSampleSounds(data);
+    for (auto& [name, bytes] : data)
+        add(("Common/audio/" + name).c_str(), std::move(bytes));
     std::vector<std::pair<std::string, std::vector<uint8_t>>> windows;
     if (!BuildSampleWindows(windows)) ok = false;
     for (auto& [name, bytes] : windows)

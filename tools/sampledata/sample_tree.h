@@ -1,4 +1,4 @@
-// The sample program folder: what `zarvo` needs to start, show its logos and run one level, made
+// The sample program folder: what `zarvo` needs to start, show its logos and play a short story, made
 // entirely by the engine's writers and the ones in this library (the game's own data is not
 // shipped). Folders: the program folder P, D = P/Common/data, S = P/Common/csh.
 //
@@ -9,10 +9,12 @@
 //   P/logo_1.png, P/logo_2.png      1366 x 768
 //   D/fonts/sample.tf3              the dot font (line height 20)
 //   D/MCT.loc, D/cursor_default.png the cursor table and its 16 x 16 arrow
-//   D/script.map                    two steps: the level, then the end of the main game
+//   D/script.map                    the hidden-object level, the movie, the second level, then
+//                                   the end screen
 //   D/Achievements.loc              pop-ups may show in "root\scene1\"
-//   D/Level_Main.dat, D/back.png    the level: "root" > "scene1" with the picture and "ar_done",
-//                                   whose click sends the command LevelComplete
+//   D/Level_*.dat, D/*.png          the two levels and their pictures (see sample_scene.h)
+//   D/story.vs, D/wnd_movie.wnd,    the movie, its screen and the end screen (see
+//   D/wnd_survey_screen.wnd         sample_movie.h)
 //   D/wnd_*.wnd                     the screens' windows (see sample_windows.h)
 //   S/*.fxo, S/full_hd/*.fxo        a one-line stand-in per built-in effect (the drawing layer
 //                                   runs its own program for the name)
@@ -40,7 +42,7 @@ bool BuildSampleTree(std::vector<SampleFile>& files);
 // a line on stderr naming what failed and the old folder as it was, when any step fails.
 bool WriteSampleTree(const std::string& folder, bool replace);
 
-// The level's clickable rectangle that completes it, and the rectangle it covers.
+// The second level's clickable rectangle that completes it, and the rectangle it covers.
 inline constexpr const char16_t* kSampleDoneRect = u"ar_done";
 inline constexpr float kSampleDoneLeft = 383.0f;
 inline constexpr float kSampleDoneTop = 184.0f;

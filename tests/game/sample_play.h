@@ -1,0 +1,65 @@
+// Script lines that play the sample's story (see tools/sampledata/sample_scene.h and sample_movie.h)
+// through the script player, each waiting until the level is ready for input.
+#pragma once
+
+#include "tools/sampledata/sample_movie.h"
+#include "tools/sampledata/sample_scene.h"
+#include "tools/sampledata/sample_tree.h"
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+namespace sampleplay {
+
+inline std::string ClickAt(float x, float y) {
+    return "ready 12 : point " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+inline std::string ClickOn(const sampledata::SampleSpot& spot) {
+    return ClickAt(spot.x, spot.y);
+}
+
+// Clicks on the hidden objects first .. last - 1.
+inline std::string FindObjects(size_t first, size_t last = std::size(sampledata::kSampleHiddenObjects)) {
+    std::string script;
+    for (size_t i = first; i < last; ++i)
+        script += ClickOn(sampledata::kSampleHiddenObjects[i]);
+    return script;
+}
+
+// The key carried onto the chest, the open chest clicked, then the puzzle cleared by its centre or
+// skipped by its button.
+inline std::string OpenTheWay(bool skipPuzzle) {
+    return ClickOn(sampledata::kSampleKey) + ClickOn(sampledata::kSampleChest) +
+           ClickOn(sampledata::kSampleChestOpen) +
+           ClickOn(skipPuzzle ? sampledata::kSamplePuzzleSkip : sampledata::kSamplePuzzle);
+}
+
+// The movie: a shot of it into the file, then played to its end or skipped by its button.
+inline std::string Movie(const std::string& shot, bool skip) {
+    std::string script = "still wnd_movie : shot " + shot + "\n";
+    if (skip) script += "still wnd_movie : click wnd_movie\\c_left\\btn_x\n";
+    return script;
+}
+
+// The second level's rectangle, which completes it.
+inline std::string LevelTwo() {
+    return ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
+                   (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
+}
+
+// The end screen: a shot of it into the file, then its OK, after which the game ends by itself.
+inline std::string EndScreen(const std::string& shot) {
+    return "still wnd_survey_screen : shot " + shot +
+           "\n"
+           "still wnd_survey_screen : click wnd_survey_screen\\btn_ok\n";
+}
+
+// The whole story to its end screen, the puzzle solved and the movie watched (shots of the movie
+// and the end screen into the folder).
+inline std::string WholeStory(const std::string& shotFolder) {
+    return FindObjects(0) + OpenTheWay(false) + Movie(shotFolder + "/movie.png", false) + LevelTwo() +
+           EndScreen(shotFolder + "/end.png");
+}
+
+} // namespace sampleplay

@@ -1,0 +1,200 @@
+// The sample's hidden-object level read back by the level's own reader and played through its own
+// input: the objects taken with their list entries, the key carried to the chest, the puzzle behind
+// it cleared by its centre or by its skip button, and the level completing only when all of it is
+// done.
+#include "engine/core/cg_string.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/mem_file.h"
+#include "engine/core/utf_convert.h"
+#include "engine/events/event_kinds.h"
+#include "engine/minigames/minigame_registry.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_variable.h"
+#include "engine/scene/logic_vm.h"
+#include "engine/scene/scene_clients.h"
+#include "platform/win/win_constants.h"
+#include "tests/fixtures/support/temp_folder.h"
+#include "tools/sampledata/sample_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DI20;
+using sampledata::SampleSpot;
+
+// The game's side: the commands and command strings the level hands out.
+class CStoryClient : public IUserHandler {
+public:
+    bool HandleUserEvent(CGEvent* event) override {
+        if (event->GetEventID() == EGLEID_CmdEvent) {
+            commands.push_back(std::to_string(static_cast<CGCmdEvent*>(event)->m_nCmdID));
+        } else if (event->GetEventID() == EGLEID_CmdStringEvent) {
+            commands.push_back(Utf16ToUtf8(static_cast<CGCmdStringEvent*>(event)->m_strCmdID.GetText()));
+        }
+        event->SetProcessed(true);
+        return true;
+    }
+    void OnInsideHint(CGLevelObject*, bool) override {}
+    void OnLevelClick(uint32_t, float, float, uint32_t) override {}
+    void OnExecPredicate(CGLogicPredicate*) override {}
+    void OnCurrentFrameChanged(CGLevelFrame*) override {}
+    void OnUILogicChanged(CGLogicVM*) override {}
+    std::vector<std::string> commands;
+};
+
+class SampleStory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_log = m_temp.Make("story_log");
+        SetLogFolder(Utf8ToUtf16(m_log).c_str());
+        ASSERT_TRUE(OpenLogFile(u"story.log", true));
+        RegisterBaseObjectClasses();
+        RegisterMiniGameClasses();
+        m_renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+        const std::u16string file =
+            Utf8ToUtf16(std::string(ZARVO_SAMPLE_DIR) + "/Common/data/Level_Main.dat");
+        m_level = TRefPtr<CGLevel>::Adopt(
+            CGLevel::CreateFromFile(file.c_str(), nullptr, m_renderer.Get(), nullptr));
+        ASSERT_TRUE(m_level);
+        m_level->SetClientHandler(&m_client);
+        m_level->StartObjects();
+        Step();
+    }
+    void TearDown() override {
+        if (m_level) m_level->CleanUp();
+        ShutdownLog();
+    }
+    // As the game saves and resumes a level: the whole level written, read back into a new one,
+    // and its objects not started again.
+    void SaveAndResume() {
+        CGMemFile saved(4096, GENERIC_READ | GENERIC_WRITE);
+        ASSERT_TRUE(m_level->WriteLevelDataToFile(saved, nullptr, nullptr));
+        m_level->CleanUp();
+        saved.Seek(0, SEEK_ORIGIN_BEGIN);
+        m_level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+        ASSERT_TRUE(
+            m_level->LoadFromFile(nullptr, saved, m_renderer.Get(), nullptr, &m_client, nullptr, nullptr));
+        Step();
+    }
+    CGLevelFrame* Scene() const { return m_level->PeekActiveFrame(); }
+    CGLevelFrame* Root() const { return m_level->PeekRootFrame(); }
+
+    void Step() {
+        for (int i = 0; i < 4; ++i)
+            m_level->OnTimeUpdate(0.05f);
+    }
+    void Click(const SampleSpot& spot) {
+        m_level->OnMouseMove(spot.x, spot.y, 0);
+        m_level->OnMouseLBtnDown(spot.x, spot.y, 0);
+        m_level->OnMouseLBtnUp(spot.x, spot.y, 0);
+        Step();
+    }
+    std::u16string ActivePath() const {
+        CGString path;
+        m_level->PeekActiveFrame()->GetFullPath(path, u'\\');
+        return path.GetText();
+    }
+    // The object of that ID in the frame is drawn.
+    static bool Shown(CGLevelFrame* frame, const char16_t* id) {
+        auto object = TRefPtr<CGLevelObject>::Adopt(frame->FindChild(id));
+        return object && (object->m_nFlags & EGLevObjFlags_Visible) != 0;
+    }
+    bool Carried() const { return TRefPtr<CGLevelObject>::Adopt(m_level->PeekLogicVM()->GetCursorObject()); }
+    bool Variable(const char16_t* name) const {
+        auto v = TRefPtr<CGBasicLogicVariable>::Adopt(m_level->PeekRootFrame()->FindLogicVariable(name));
+        return v && v->GetValue();
+    }
+
+    testsupport::CTempFolder m_temp;
+    std::string m_log;
+    TRefPtr<CGERenderer> m_renderer;
+    TRefPtr<CGLevel> m_level;
+    CStoryClient m_client;
+};
+
+TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfterASave) {
+    enum EEnd {
+        Solve,
+        SkipButton,
+        SkipCommand
+    };
+    struct Case {
+        const char* name;
+        EEnd end;          // how the puzzle ends
+        size_t savedAfter; // objects found when the level is saved and resumed (none: not saved)
+    };
+    const Case cases[] = {{"solved", Solve, 99},
+                          {"skipped", SkipButton, 99},
+                          {"resumed, skipped by the border", SkipCommand, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            m_client.commands.clear();
+            SetUp();
+        }
+        ASSERT_EQ(ActivePath(), u"root\\scene1\\");
+        // The list holds an entry per object; each click takes the object and its entry away.
+        size_t found = 0;
+        for (const SampleSpot& spot : sampledata::kSampleHiddenObjects) {
+            if (found++ == c.savedAfter) SaveAndResume();
+            const std::u16string entry = u"ho_" + std::u16string(spot.id);
+            EXPECT_TRUE(Shown(Scene(), spot.id));
+            EXPECT_TRUE(Shown(Root(), entry.c_str()));
+            Click(spot);
+            EXPECT_FALSE(Shown(Scene(), spot.id)) << Utf16ToUtf8(spot.id);
+            EXPECT_FALSE(Shown(Root(), entry.c_str())) << Utf16ToUtf8(spot.id);
+            EXPECT_TRUE(Variable((u"found_" + std::u16string(spot.id)).c_str()));
+        }
+        EXPECT_TRUE(m_client.commands.empty());
+        // The chest does not open by a click; the key carried onto it opens it.
+        Click(sampledata::kSampleChest);
+        EXPECT_FALSE(Shown(Scene(), sampledata::kSampleChestOpen.id));
+        Click(sampledata::kSampleKey);
+        ASSERT_TRUE(Carried());
+        // Dropped beside the chest, it goes back to its place.
+        Click(SampleSpot{u"floor", 300.0f, 650.0f});
+        EXPECT_FALSE(Carried());
+        EXPECT_TRUE(Shown(Scene(), sampledata::kSampleKey.id));
+        Click(sampledata::kSampleKey);
+        ASSERT_TRUE(Carried());
+        Click(sampledata::kSampleChest);
+        EXPECT_FALSE(Carried());
+        EXPECT_FALSE(Shown(Scene(), sampledata::kSampleKey.id));
+        EXPECT_FALSE(Shown(Scene(), sampledata::kSampleChest.id));
+        ASSERT_TRUE(Shown(Scene(), sampledata::kSampleChestOpen.id));
+        EXPECT_TRUE(m_client.commands.empty());
+
+        // The open chest leads to the puzzle, whose end leads back and completes the level.
+        Click(sampledata::kSampleChestOpen);
+        ASSERT_EQ(ActivePath(), u"root\\puzzle\\");
+        EXPECT_EQ(m_client.commands, std::vector<std::string>{"mg_start"});
+        EXPECT_FALSE(Variable(sampledata::kSampleWayOpen));
+        // Two clicks on a corner tile (each turns its cross) leave the board as it was.
+        const SampleSpot corner{u"corner", sampledata::kSamplePuzzle.x - 100.0f,
+                                sampledata::kSamplePuzzle.y - 100.0f};
+        Click(corner);
+        EXPECT_EQ(ActivePath(), u"root\\puzzle\\");
+        Click(corner);
+        EXPECT_EQ(ActivePath(), u"root\\puzzle\\");
+        if (c.end == SkipCommand) {
+            EXPECT_TRUE(m_level->ExecSkipCommand());
+            Step();
+        } else {
+            Click(c.end == Solve ? sampledata::kSamplePuzzle : sampledata::kSamplePuzzleSkip);
+        }
+        EXPECT_EQ(ActivePath(), u"root\\scene1\\");
+        const std::vector<std::string> expected = {"mg_start", "mg_complete", "ispy_complete",
+                                                   std::to_string(EGCEC_LevelComplete)};
+        EXPECT_EQ(m_client.commands, expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "tools/sampledata/sample_movie.h"
+
+#include "engine/core/mem_file.h"
+#include "engine/gui/gui_movie_ctrl.h"
+#include "engine/gui/gui_static.h"
+#include "engine/movie/movie.h"
+#include "engine/movie/movie_chunk.h"
+#include "engine/movie/movie_controllers.h"
+#include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/text_movie_layer.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/renderer.h"
+#include "platform/win/win_constants.h"
+#include "tools/sampledata/dot_font.h"
+#include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/picture_paint.h"
+#include "tools/sampledata/window_builder.h"
+
+#include <cstdio>
+
+namespace sampledata {
+namespace {
+
+using namespace DI20;
+
+constexpr int kWidth = 1366;
+constexpr int kHeight = 768;
+// The camera shows this much of the picture's width, so that its glide never shows an edge.
+constexpr float kCameraWidth = 1100.0f;
+
+struct SChunk {
+    const char16_t* picture;
+    const char16_t* textKey;
+    const char16_t* text;
+    uint32_t sky;
+    uint32_t ground;
+    CGVec3 from; // the camera's centre at the start and at the end of the glide
+    CGVec3 to;
+    float seconds;
+};
+constexpr SChunk kChunks[] = {
+    {u"movie_1.png", u"movie_text_1", u"The chest held a map of the old road.", 0xFF34506Cu, 0xFF4A3A28u,
+     CGVec3{560.0f, 400.0f, 0.0f}, CGVec3{806.0f, 400.0f, 0.0f}, 2.5f},
+    {u"movie_2.png", u"movie_text_2", u"It led down to the river gate.", 0xFF283C50u, 0xFF2E4A3Au,
+     CGVec3{683.0f, 320.0f, 0.0f}, CGVec3{683.0f, 448.0f, 0.0f}, 2.0f},
+};
+static_assert(std::size(kChunks) == kSampleMovieChunks);
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(static_cast<char>(*text));
+    return out;
+}
+
+// Sky, ground and a row of hills, so that the camera's glide shows.
+std::vector<uint8_t> ChunkPicture(const SChunk& chunk) {
+    gfxfix::Picture p = Fill(kWidth, kHeight, chunk.sky);
+    FillRect(p, 0, 520, kWidth, kHeight, chunk.ground);
+    for (int hill = 0; hill < 7; ++hill) {
+        const int centre = 100 + hill * 200, top = 380 + (hill % 3) * 40;
+        for (int y = top; y < 520; ++y) {
+            const int half = (y - top) * 2;
+            FillRect(p, std::max(0, centre - half), y, std::min(kWidth, centre + half), y + 1, 0xFF1E2A22u);
+        }
+    }
+    FillRect(p, 1080, 90, 1160, 170, 0xFFF0E0A0u);
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+bool MovieBytes(std::vector<uint8_t>& out) {
+    RegisterMovieClasses();
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    TRefPtr<CGMovie> movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
+    for (const SChunk& made : kChunks) {
+        auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+        CGMovieViewport* camera = chunk->PeekViewport();
+        camera->m_fWidth = kCameraWidth;
+        camera->m_fAspectRatio = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+        camera->m_vCenterPoint = made.from;
+
+        auto picture = TRefPtr<CGSimpleMovieLayer>::Adopt(new CGSimpleMovieLayer());
+        picture->SetID(u"picture");
+        auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+            PictureGeometry(renderer.Get(), made.picture, kWidth, kHeight, 0.0f, 0.0f, kWidth, kHeight));
+        picture->SetGeometry(geometry.Get());
+        chunk->AddChild(picture.Get());
+
+        auto* text = static_cast<CGTextMovieLayer*>(CreateMovieLayer(MLT_TEXT));
+        text->SetID(u"caption");
+        text->m_strFontName.Assign(u"Font_big");
+        text->m_rcTextArea = CGRect{283.0f, 600.0f, 1083.0f, 660.0f, 0.0f};
+        text->m_dwFontTextParams = 0x3; // centred
+        auto* key = new CGString();
+        key->Assign(made.textKey);
+        text->m_arrStrIDList.AddPointer(key);
+        chunk->AddChild(text);
+        text->Release();
+
+        auto glide = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(MCK_LINE_PATH));
+        auto* line = static_cast<CGMovieLinePathController*>(glide.Get());
+        line->SetID(u"camera_glide");
+        line->m_vStartPos = made.from;
+        line->m_vEndPos = made.to;
+        CEditParamValue seconds;
+        seconds.m_nType = EPT_FLOAT;
+        seconds.m_fValue = made.seconds;
+        bool ok = line->SetParam(u"m_fActionTime", seconds) && line->BindParam(camera, u"m_vCenterPoint") &&
+                  chunk->AddParamController(line);
+        chunk->ComputeLength();
+        ok = ok && movie->AddChunk(chunk.Get());
+        if (!ok) {
+            movie->Clear();
+            return false;
+        }
+    }
+    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    const bool ok = movie->Save(file);
+    if (ok) out.assign(file.GetData(), file.GetData() + file.GetSize(false));
+    movie->Clear();
+    return ok;
+}
+
+void Label(CGUIStaticText3* label, const CGRect& area, const char16_t* key) {
+    label->m_strFontName.Assign(u"Font_big");
+    label->m_strTextID.Assign(key);
+    label->m_dwFontColor = 0xFFFFFFFFu;
+    label->m_dwTextBoxAlignParams = 0x3; // centred both ways
+    label->m_dwFontTextParams = 0x3;
+    label->SetTextArea(area);
+}
+
+// A button drawn as its label, clickable over the label's box.
+void LabelButton(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, float x, float y,
+                 const char16_t* key) {
+    const CGRect area{-70.0f, -22.0f, 70.0f, 22.0f, 0.0f};
+    CGUIButton3* button = b.Button(id, parent);
+    button->SetPos(CGVec3{x, y, 0.0f});
+    button->EnableText(true);
+    Label(button->PeekStaticText(), area, key);
+    button->m_blActiveAreaEnable = true;
+    button->m_rcActiveArea = area;
+}
+
+// The movie screen: the movie over the whole screen, the skip button and the (hidden) next one.
+bool MovieWindowBytes(std::vector<uint8_t>& out) {
+    CWindowBuilder b(u"wnd_movie");
+    b.Control<CGUIMovie3>(u"movie_2")->SetArea(CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f});
+    LabelButton(b, u"btn_x", b.Container(u"c_left"), kSampleMovieSkipX, kSampleMovieSkipY, u"label_skip");
+    LabelButton(b, u"btn_next", b.Container(u"c_right"), kWidth - kSampleMovieSkipX, kSampleMovieSkipY,
+                u"label_continue");
+    return b.SaveBytes(out);
+}
+
+// The end screen: a dark screen with the closing words and OK.
+bool EndWindowBytes(std::vector<uint8_t>& out) {
+    CWindowBuilder b(u"wnd_survey_screen");
+    auto* back = b.Control<CGUIRect3>(u"rc_back");
+    back->SetPos(CGVec3{0.0f, 0.0f, 10.0f});
+    back->m_rcArea = CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f};
+    back->m_dwColor = kSampleEndColor;
+    back->m_blFillRect = true;
+    const struct {
+        const char16_t* id;
+        const char16_t* key;
+        float y;
+    } lines[] = {{u"stext_caption", u"end_caption", 300.0f}, {u"stext_text", u"end_text", 360.0f}};
+    for (const auto& line : lines) {
+        CGUIStaticText3* text = b.Text(line.id);
+        text->SetPos(CGVec3{kWidth / 2.0f, line.y, 0.0f});
+        Label(text, CGRect{-500.0f, -20.0f, 500.0f, 20.0f, 0.0f}, line.key);
+    }
+    LabelButton(b, u"btn_ok", nullptr, kWidth / 2.0f, 480.0f, u"label_ok");
+    return b.SaveBytes(out);
+}
+
+} // namespace
+
+bool BuildSampleMovie(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    files.clear();
+    for (const SChunk& chunk : kChunks)
+        files.emplace_back(Narrow(chunk.picture), ChunkPicture(chunk));
+    bool ok = true;
+    std::vector<uint8_t> bytes;
+    if (!MovieBytes(bytes)) {
+        std::fprintf(stderr, "sampledata: the movie %s could not be made\n",
+                     Narrow(kSampleMovieFile).c_str());
+        ok = false;
+    }
+    files.emplace_back(Narrow(kSampleMovieFile), std::move(bytes));
+    const struct {
+        const char* file;
+        bool (*make)(std::vector<uint8_t>&);
+    } windows[] = {{"wnd_movie.wnd", MovieWindowBytes}, {"wnd_survey_screen.wnd", EndWindowBytes}};
+    for (const auto& window : windows) {
+        bytes.clear();
+        if (!window.make(bytes)) {
+            std::fprintf(stderr, "sampledata: the window %s could not be made\n", window.file);
+            ok = false;
+        }
+        files.emplace_back(window.file, std::move(bytes));
+    }
+    return ok;
+}
+
+std::vector<std::pair<const char16_t*, std::u16string>> SampleMovieStrings() {
+    std::vector<std::pair<const char16_t*, std::u16string>> strings;
+    for (const SChunk& chunk : kChunks)
+        strings.emplace_back(chunk.textKey, chunk.text);
+    strings.emplace_back(u"end_caption", u"The end");
+    strings.emplace_back(u"end_text", u"Thank you for playing the sample.");
+    return strings;
+}
+
+} // namespace sampledata

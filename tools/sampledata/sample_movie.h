@@ -1,0 +1,37 @@
+// The sample's cut-scene between its two levels, in the data folder D = Common/data:
+//
+//   D/story.vs          two chunks, each a picture layer and a text layer (keys of strings.loc)
+//                       under a camera that glides across the picture; the music plays under it
+//   D/movie_1.png, D/movie_2.png   the chunks' pictures
+//   D/wnd_movie.wnd     the movie screen: the movie control "movie_2" over the whole screen, the
+//                       skip button "c_left\btn_x" at the bottom left and "c_right\btn_next" (hidden
+//                       by the screen)
+//   D/wnd_survey_screen.wnd   the end screen: the closing words and "btn_ok"
+//
+// Written by the movie's and the GUI's own writers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sampledata {
+
+// The end screen's background colour.
+inline constexpr uint32_t kSampleEndColor = 0xFF1A1410u;
+// The movie's file name (the scenario step's data) and the number of its chunks.
+inline constexpr const char16_t* kSampleMovieFile = u"story.vs";
+inline constexpr int32_t kSampleMovieChunks = 2;
+// The skip button's centre (GUI coordinates).
+inline constexpr float kSampleMovieSkipX = 90.0f;
+inline constexpr float kSampleMovieSkipY = 730.0f;
+
+// Every file of the movie and the end screen under Common/data; false (with a line on stderr) when one could
+// not be made.
+bool BuildSampleMovie(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+
+// The texts the movie and the end screen show (keys of strings.loc).
+std::vector<std::pair<const char16_t*, std::u16string>> SampleMovieStrings();
+
+} // namespace sampledata

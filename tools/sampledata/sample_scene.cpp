@@ -1,0 +1,391 @@
+#include "tools/sampledata/sample_scene.h"
+
+#include "engine/effects/general_particle_system.h"
+#include "engine/events/event_kinds.h"
+#include "engine/events/sys_command.h"
+#include "engine/media/snd_manager.h"
+#include "engine/media/sound_cpi.h"
+#include "engine/minigames/minigame_registry.h"
+#include "engine/minigames/xinvert_puzzle_level_object.h"
+#include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/level_object.h"
+#include "engine/objects/ps_level_object.h"
+#include "engine/objects/snd_level_object.h"
+#include "engine/objects/static_level_object.h"
+#include "engine/objects/text_string_level_object.h"
+#include "engine/render/er_materials.h"
+#include "engine/render/exp_geometry_r.h"
+#include "engine/render/exp_material.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_predicate.h"
+#include "tools/sampledata/dot_font.h"
+#include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/picture_paint.h"
+#include "tools/sampledata/png_writer.h"
+#include "tools/sampledata/sample_sounds.h"
+#include "tools/sampledata/sample_tree.h"
+
+#include <cstdio>
+#include <string>
+
+namespace sampledata {
+namespace {
+
+using namespace DI20;
+
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+constexpr int kObjectSide = static_cast<int>(kSampleObjectSize);
+constexpr int kChestWidth = 160;
+constexpr int kChestHeight = 110;
+constexpr int kPuzzleSide = 300;
+constexpr int kTileSide = 96;
+constexpr int kSkipSide = 64;
+
+constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
+constexpr uint32_t kClickable = kShown | EGLevObjFlags_Click | EGLevObjFlags_UILogicClick;
+constexpr uint32_t kCarried = kShown | EGLevObjFlags_DragAndDrop | EGLevObjFlags_UILogicDrag;
+constexpr uint32_t kDropTarget = kShown | EGLevObjFlags_DragPair | EGLevObjFlags_UILogicDrag;
+
+// What the scene's things look like: the colour of the square and the letter on it.
+struct SLook {
+    const char16_t* id;
+    const char16_t* entry; // the list entry's ID and text key
+    const char16_t* name;  // its text
+    uint32_t colour;
+    const char16_t* mark;
+};
+constexpr SLook kLooks[] = {
+    {u"lamp", u"ho_lamp", u"Oil lamp", 0xFFE0B040u, u"L"},
+    {u"cup", u"ho_cup", u"Tin cup", 0xFF8FA8C0u, u"C"},
+    {u"book", u"ho_book", u"Old book", 0xFFA0503Cu, u"B"},
+    {u"star", u"ho_star", u"Brass star", 0xFFF0D060u, u"*"},
+    {u"bell", u"ho_bell", u"Hand bell", 0xFFC09040u, u"b"},
+};
+static_assert(std::size(kLooks) == std::size(kSampleHiddenObjects));
+
+std::u16string FoundVar(const char16_t* id) {
+    return std::u16string(u"found_") + id;
+}
+std::u16string PictureFile(const char16_t* id) {
+    return std::u16string(id) + u".png";
+}
+
+// A framed square of the colour with the mark in its middle; clear corners.
+std::vector<uint8_t> Token(int width, int height, uint32_t colour, const char16_t* mark, int scale) {
+    gfxfix::Picture p = Fill(width, height, 0);
+    FillRect(p, 2, 0, width - 2, height, 0xFF2A1E14u);
+    FillRect(p, 0, 2, width, height - 2, 0xFF2A1E14u);
+    FillRect(p, 4, 4, width - 4, height - 4, colour);
+    PaintDots(p, (width - DotsWidth(mark, scale)) / 2, (height - 7 * scale) / 2, scale, 0xFF2A1E14u, mark);
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+}
+
+// The scene's room: a wall, a floor, a window and a shelf, drawn in a few flat colours.
+std::vector<uint8_t> Room() {
+    gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, 0xFF3A2E28u);
+    for (int y = 0; y < 470; ++y) {
+        const uint32_t shade = static_cast<uint32_t>(0x58 - y * 0x20 / 470);
+        FillRect(p, 0, y, kScreenWidth, y + 1, 0xFF000000u | shade << 16 | (shade * 4 / 5) << 8 | shade / 2);
+    }
+    FillRect(p, 0, 470, kScreenWidth, 478, 0xFF1E1610u);
+    for (int x = 0; x < kScreenWidth; x += 120)
+        FillRect(p, x, 478, x + 4, kScreenHeight, 0xFF2A201Au);
+    FillRect(p, 520, 70, 846, 300, 0xFF1E1610u);
+    FillRect(p, 530, 80, 836, 290, 0xFF6C8CB0u);
+    FillRect(p, 680, 80, 686, 290, 0xFF1E1610u);
+    FillRect(p, 530, 182, 836, 188, 0xFF1E1610u);
+    FillRect(p, 100, 300, 320, 312, 0xFF5A3E2Au);
+    FillRect(p, 1060, 290, 1260, 302, 0xFF5A3E2Au);
+    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"The attic");
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+// The puzzle's board behind the tiles, and one popped tile.
+std::vector<uint8_t> Board() {
+    gfxfix::Picture p = Fill(kPuzzleSide + 40, kPuzzleSide + 40, 0xFF1E1610u);
+    FillRect(p, 16, 16, kPuzzleSide + 24, kPuzzleSide + 24, 0xFF4A6A58u);
+    for (int i = 1; i < 3; ++i) {
+        FillRect(p, 20 + i * 100 - 2, 20, 20 + i * 100 + 2, kPuzzleSide + 20, 0xFF1E1610u);
+        FillRect(p, 20, 20 + i * 100 - 2, kPuzzleSide + 20, 20 + i * 100 + 2, 0xFF1E1610u);
+    }
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+// The second level's picture: the caption and the rectangle that completes it.
+std::vector<uint8_t> Finale() {
+    gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, 0);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint32_t shade = static_cast<uint32_t>(0x40 - y * 0x30 / kScreenHeight);
+        FillRect(p, 0, y, kScreenWidth, y + 1,
+                 0xFF000000u | (shade / 2) << 16 | (shade * 3 / 4) << 8 | shade);
+    }
+    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"The way out");
+    const int l = static_cast<int>(kSampleDoneLeft), t = static_cast<int>(kSampleDoneTop);
+    const int r = static_cast<int>(kSampleDoneRight), b = static_cast<int>(kSampleDoneBottom);
+    FillRect(p, l, t, r, b, 0xFFE8D9A8u);
+    FillRect(p, l + 4, t + 4, r - 4, b - 4, 0xFF3C5A46u);
+    const char16_t* text = u"Click here to finish";
+    PaintDots(p, (l + r) / 2 - DotsWidth(text, 5) / 2, (t + b) / 2 - 17, 5, 0xFFF2E6C8u, text);
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+}
+
+CGStaticLevelObject* AddThing(CGLevelFrame& frame, CGERenderer* renderer, const SampleSpot& spot, int width,
+                              int height, uint32_t flags) {
+    const float halfW = static_cast<float>(width) / 2.0f, halfH = static_cast<float>(height) / 2.0f;
+    const std::u16string file = PictureFile(spot.id);
+    CGStaticLevelObject* thing = AddPicture(frame, renderer, file.c_str(), width, height, spot.x - halfW,
+                                            spot.y - halfH, spot.x + halfW, spot.y + halfH, flags);
+    thing->SetID(spot.id);
+    // What a rule takes away or brings back: drawn and clickable or carried.
+    thing->m_nAvailableFlags = flags | EGLevObjFlags_Visible | EGLevObjFlags_UILogicClick;
+    return thing;
+}
+
+// An invisible owner of one sound of the level, in the frame.
+void AddSound(CGLevelFrame& frame, const char16_t* id, const char16_t* file, uint32_t flags, uint32_t type) {
+    auto sound = TRefPtr<CGSndLevelObject>::Adopt(new CGSndLevelObject());
+    sound->SetID(id);
+    sound->m_strFilename.Assign(file);
+    sound->m_dwSndFlags = flags;
+    sound->m_dwSndType = type;
+    sound->m_nFlags = EGLevObjFlags_Enable;
+    frame.AddChild(sound.Get());
+}
+
+TRefPtr<CGSoundEvent> PlaySound(const char16_t* id) {
+    auto play = TRefPtr<CGSoundEvent>::Adopt(new CGSoundEvent());
+    play->m_nCmdID = GSound_Cmd_Play;
+    play->SetInventoryObjectAddress(id);
+    return play;
+}
+
+// The hidden-object scene: see sample_scene.h.
+bool SceneLevelBytes(std::vector<uint8_t>& out) {
+    RegisterBaseObjectClasses();
+    RegisterMiniGameClasses();
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+    TRefPtr<CGLevelFrame> root = NewFrame(u"root");
+    TRefPtr<CGLevelFrame> scene = NewFrame(u"scene1");
+    TRefPtr<CGLevelFrame> puzzle = NewFrame(u"puzzle");
+    scene->m_nFlags = EGFrameFlags_ShowMapEnable | EGFrameFlags_ShowAchievement;
+    root->AddChildFrame(scene.Get());
+    root->AddChildFrame(puzzle.Get());
+    level->SetRootFrame(root.Get());
+
+    // The search: every object found and the way open complete the level.
+    std::vector<std::u16string> found;
+    for (const SampleSpot& spot : kSampleHiddenObjects) {
+        found.push_back(FoundVar(spot.id));
+        AddVar(*root, found.back().c_str(), false);
+    }
+    AddVar(*root, kSampleWayOpen, false);
+    AddSound(*root, u"snd_music", kSampleMusicFile, SND_FLAG_AUTOPLAY | SND_FLAG_LOOP, SndType_Music);
+    AddSound(*root, kSampleClickSound, kSampleClickFile, SND_FLAG_STATIC, SndType_FX);
+    AddSound(*root, u"snd_done", kSampleDoneFile, SND_FLAG_STATIC, SndType_FX);
+    std::vector<const char16_t*> done;
+    for (const std::u16string& name : found)
+        done.push_back(name.c_str());
+    done.push_back(kSampleWayOpen);
+    CGLogicPredicate* finish = AddRule(*root, u"search_done", done, {});
+    finish->m_arrEvents.AppendRef(PlaySound(u"snd_done").Get());
+    finish->m_arrEvents.AppendRef(GameCommand(u"ispy_complete").Get());
+    finish->m_arrEvents.AppendRef(CmdEvent(EGCEC_LevelComplete, EGEFA_UserHandler).Get());
+
+    // The list entries, laid out by the border's hidden-object list.
+    for (const SLook& look : kLooks) {
+        auto* entry = new CGTextStringLevelObject();
+        entry->SetID(look.entry);
+        entry->m_strFontName.Assign(u"Font_small");
+        entry->m_fTextWidth = 200.0f;
+        entry->m_nFlags = kShown;
+        entry->m_nAvailableFlags = kShown;
+        entry->SetInventoryCategory(EGLevObjInventoryCategory_TextItems);
+        root->AddChild(entry);
+        entry->Release();
+    }
+
+    AddPicture(*scene, renderer.Get(), u"attic.png", kScreenWidth, kScreenHeight, 0.0f, 0.0f,
+               static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), kShown);
+    for (size_t i = 0; i < std::size(kLooks); ++i) {
+        const SampleSpot& spot = kSampleHiddenObjects[i];
+        AddThing(*scene, renderer.Get(), spot, kObjectSide, kObjectSide, kClickable)
+            ->SetEnableSound(kSampleClickSound);
+        const std::u16string entry = u"!" + std::u16string(kLooks[i].entry);
+        const std::u16string name = FoundVar(spot.id);
+        AddRule(*scene, (u"find_" + std::u16string(spot.id)).c_str(), {spot.id},
+                {entry.c_str(), name.c_str()});
+    }
+    // A key dropped anywhere but on the chest goes back to its place.
+    AddThing(*scene, renderer.Get(), kSampleKey, kObjectSide, kObjectSide, kCarried)
+        ->SetInventoryCategory(EGLevObjInventoryCategory_InitialPlaceItems);
+    AddThing(*scene, renderer.Get(), kSampleChest, kChestWidth, kChestHeight, kDropTarget);
+    // Opened by the key; hidden until then.
+    AddThing(*scene, renderer.Get(), kSampleChestOpen, kChestWidth, kChestHeight, kClickable)->m_nFlags &=
+        ~(EGLevObjFlags_Visible | EGLevObjFlags_UILogicClick);
+    AddRule(*scene, u"open_chest", {kSampleKey.id, kSampleChest.id}, {kSampleChestOpen.id});
+    CGLogicPredicate* enter = AddRule(*scene, u"enter_puzzle", {kSampleChestOpen.id}, {});
+    enter->m_arrEvents.AppendRef(GameCommand(u"mg_start").Get());
+    enter->m_arrEvents.AppendRef(SwitchFrame(u"root\\puzzle").Get());
+
+    // The puzzle: the cross of popped tiles around the centre goes with one click there.
+    AddPicture(*puzzle, renderer.Get(), u"attic.png", kScreenWidth, kScreenHeight, 0.0f, 0.0f,
+               static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), kShown);
+    const float half = static_cast<float>(kPuzzleSide) / 2.0f + 20.0f;
+    AddPicture(*puzzle, renderer.Get(), u"board.png", kPuzzleSide + 40, kPuzzleSide + 40,
+               kSamplePuzzle.x - half, kSamplePuzzle.y - half, kSamplePuzzle.x + half, kSamplePuzzle.y + half,
+               kShown);
+    auto board = TRefPtr<CGXInvertPuzzleLevelObject>::Adopt(new CGXInvertPuzzleLevelObject());
+    board->SetID(kSamplePuzzle.id);
+    board->m_vPos = CGVec3{kSamplePuzzle.x, kSamplePuzzle.y, 0.0f};
+    const float side = static_cast<float>(kPuzzleSide) / 2.0f;
+    board->m_rcGame = CGRect{-side, -side, side, side, 0.0f};
+    board->SetMatrixSize(3, 3);
+    const float tile = static_cast<float>(kTileSide) / 2.0f;
+    board->m_pGeomPopTile = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+        PictureGeometry(renderer.Get(), u"tile.png", kTileSide, kTileSide, -tile, -tile, tile, tile));
+    board->m_pGeomSelectedPopTile = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+        PictureGeometry(renderer.Get(), u"tile_over.png", kTileSide, kTileSide, -tile, -tile, tile, tile));
+    board->m_pGeomSelectedNormTile = TRefPtr<CGExpSimpleGeometryR>::Adopt(
+        PictureGeometry(renderer.Get(), u"tile_over.png", kTileSide, kTileSide, -tile, -tile, tile, tile));
+    // Designed as the editor does: clicks in edit mode toggle single tiles, then kept as the start.
+    board->m_blEditMode = true;
+    for (int32_t cell : {1, 3, 4, 5, 7}) {
+        const float x = static_cast<float>(cell % 3 - 1) * 100.0f + kSamplePuzzle.x;
+        const float y = static_cast<float>(cell / 3 - 1) * 100.0f + kSamplePuzzle.y;
+        board->OnMouseOver(x, y, 0);
+        board->OnMouseLBtnDown(x, y, 0);
+    }
+    board->m_blEditMode = false;
+    board->SaveInitData();
+    board->OnMouseLeave(0.0f, 0.0f, 0);
+    puzzle->AddChild(board.Get());
+
+    // The skip: the button beside the board, and the border's skip button while the puzzle is shown.
+    AddThing(*puzzle, renderer.Get(), kSamplePuzzleSkip, kSkipSide, kSkipSide, kClickable);
+    auto skipIt = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_FramePath, EGEH_LOID);
+    skipIt->SetFrameID(u"root\\puzzle");
+    skipIt->SetLOID(kSamplePuzzle.id);
+    skipIt->m_strCmdID.Assign(u"skip_btn");
+    AddRule(*puzzle, u"skip_puzzle", {kSamplePuzzleSkip.id}, {})->m_arrEvents.AppendRef(skipIt.Get());
+    auto borderSkip = TRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
+    borderSkip->SetCmdID(kSysCmdBtnSkip);
+    borderSkip->GetEventsArray()->Append(skipIt.Get());
+    level->SetSysCommand(borderSkip.Get());
+
+    CGLogicPredicate* solved = AddRule(*puzzle, u"puzzle_solved", {kSamplePuzzle.id}, {kSampleWayOpen});
+    solved->m_arrEvents.AppendRef(GameCommand(u"mg_complete").Get());
+    solved->m_arrEvents.AppendRef(SwitchFrame(u"root\\scene1").Get());
+    return WriteLevelBytes(*level, u"root\\scene1", out);
+}
+
+// A soft round spark, white on clear.
+std::vector<uint8_t> Spark() {
+    constexpr int kSide = 32;
+    gfxfix::Picture p = Fill(kSide, kSide, 0);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int dx = 2 * x + 1 - kSide, dy = 2 * y + 1 - kSide;
+            const int d2 = dx * dx + dy * dy, r2 = kSide * kSide;
+            if (d2 < r2)
+                p.argb[static_cast<size_t>(y) * kSide + x] = (0xFFu * (r2 - d2) / r2) << 24 | 0xFFF0C0u;
+        }
+    }
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+}
+
+// Sparks rising along the top edge of the finishing rectangle, for ever.
+void AddSparks(CGLevelFrame& frame, CGERenderer* renderer) {
+    auto* look = static_cast<CGParticleExpMaterial*>(CreateExpMaterial(EGEMC_Particle));
+    look->m_strTexDiffuse.Assign(u"spark.png");
+    auto material = TRefPtr<CGERMaterial>::Adopt(CreateERMaterial(look, renderer, false));
+    look->Release();
+    auto sparks = TRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(renderer));
+    sparks->SetMaterial(material.Get());
+    CGeneralPSEmitter& e = sparks->Emitter();
+    e.m_nParticlesCount = 40;
+    e.m_fLifeTime = CGFloatRange{1.5f, 3.0f};
+    e.m_fBornWaiting = CGFloatRange{0.0f, 1.5f};
+    e.m_fStartSize = CGFloatRange{8.0f, 14.0f};
+    e.m_fMaxSize = CGFloatRange{20.0f, 24.0f};
+    e.m_vColorEnd = CGColor{1.0f, 0.8f, 0.4f, 0.0f};
+    e.m_vInitVelocity = CGVec3{0.0f, -60.0f, 0.0f};
+    e.m_vInitVelocityDisp = CGVec3{30.0f, 20.0f, 0.0f};
+    e.m_vGlobalForce = CGVec3{0.0f, -10.0f, 0.0f};
+    const float half = (kSampleDoneRight - kSampleDoneLeft) / 2.0f;
+    e.m_rcBornArea = CGRect{-half, -6.0f, half, 6.0f, 0.0f};
+    auto object = TRefPtr<CGPSLevelObject>::Adopt(CGPSLevelObject::CreateFromParticleSystem(sparks.Get()));
+    object->SetID(u"ps_sparks");
+    object->SetPos((kSampleDoneLeft + kSampleDoneRight) / 2.0f, kSampleDoneTop, 0.0f);
+    object->m_blImmortal = true;
+    object->m_nFlags = kShown;
+    frame.AddChild(object.Get());
+}
+
+// The second level: the rectangle whose click completes it.
+bool FinaleLevelBytes(std::vector<uint8_t>& out) {
+    RegisterBaseObjectClasses();
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(new CGLevel());
+    TRefPtr<CGLevelFrame> root = NewFrame(u"root");
+    TRefPtr<CGLevelFrame> scene = NewFrame(u"scene1");
+    scene->m_nFlags = EGFrameFlags_ShowMapEnable | EGFrameFlags_ShowAchievement;
+    root->AddChildFrame(scene.Get());
+    level->SetRootFrame(root.Get());
+    AddPicture(*scene, renderer.Get(), u"way_out.png", kScreenWidth, kScreenHeight, 0.0f, 0.0f,
+               static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight), kShown);
+    AddSparks(*scene, renderer.Get());
+    CGActiveRectLevelObject* done = AddRect(*scene, kSampleDoneRect, kClickable, 0xC7 | kClickable);
+    done->m_rcActiveRect = CGRect{kSampleDoneLeft, kSampleDoneTop, kSampleDoneRight, kSampleDoneBottom, 0.0f};
+    CGLogicPredicate* rule = AddRule(*scene, u"level_done", {kSampleDoneRect}, {});
+    rule->m_arrEvents.AppendRef(CmdEvent(EGCEC_LevelComplete, EGEFA_UserHandler).Get());
+    return WriteLevelBytes(*level, u"root\\scene1", out);
+}
+
+} // namespace
+
+bool BuildSampleStory(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    files.clear();
+    files.emplace_back("attic.png", Room());
+    for (const SLook& look : kLooks) {
+        std::string name;
+        for (const char16_t* c = look.id; *c; ++c)
+            name.push_back(static_cast<char>(*c));
+        files.emplace_back(name + ".png", Token(kObjectSide, kObjectSide, look.colour, look.mark, 5));
+    }
+    files.emplace_back("key.png", Token(kObjectSide, kObjectSide, 0xFFD8C070u, u"o-", 5));
+    files.emplace_back("chest.png", Token(kChestWidth, kChestHeight, 0xFF6A4A2Au, u"locked", 3));
+    files.emplace_back("chest_open.png", Token(kChestWidth, kChestHeight, 0xFF8A6A3Au, u"open", 4));
+    files.emplace_back("board.png", Board());
+    files.emplace_back("tile.png", Token(kTileSide, kTileSide, 0xFFE8D9A8u, u"", 1));
+    files.emplace_back("tile_over.png", Token(kTileSide, kTileSide, 0xFFF8F0D0u, u"", 1));
+    files.emplace_back("skip_puzzle.png", Token(kSkipSide, kSkipSide, 0xFF5A8A6Au, u">>", 3));
+    files.emplace_back("way_out.png", Finale());
+    files.emplace_back("spark.png", Spark());
+    bool ok = true;
+    const struct {
+        const char* name;
+        bool (*make)(std::vector<uint8_t>&);
+    } levels[] = {{"Level_Main.dat", SceneLevelBytes}, {"Level_Two.dat", FinaleLevelBytes}};
+    for (const auto& made : levels) {
+        std::vector<uint8_t> bytes;
+        if (!made.make(bytes)) {
+            std::fprintf(stderr, "sampledata: the level %s could not be made\n", made.name);
+            ok = false;
+        }
+        files.emplace_back(made.name, std::move(bytes));
+    }
+    return ok;
+}
+
+std::vector<std::pair<const char16_t*, std::u16string>> SampleStoryStrings() {
+    std::vector<std::pair<const char16_t*, std::u16string>> strings;
+    for (const SLook& look : kLooks)
+        strings.emplace_back(look.entry, look.name);
+    return strings;
+}
+
+} // namespace sampledata
