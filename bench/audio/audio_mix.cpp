@@ -2,10 +2,12 @@
 // 48000 Hz, mono and stereo, spread across the pan range with volume and pan slides running, and 4
 // Ogg Vorbis streams (played as samples in the mixing ratio, and apart: a stream beside its
 // decoding alone).
-// Beside it, the floor: a plain float sum of the same 32 sounds, resampled to 44.1 kHz stereo
-// beforehand, vectorised for the same registers the mixer picks at run time (AVX2 where the
-// processor has it). The "realtime" counter says how many seconds of
-// output one second of work makes (how many times faster than real time).
+// Beside it, the floor: the same 32 int16 sounds read at their own rates (linear interpolation on a
+// 32.32 position, the straight copy at 44.1 kHz), their gains ramping as the slides do, summed into
+// the same 1024-frame block and clamped, block after block: the mixer's work written plainly,
+// compiled for the same registers the mixer picks at run time (AVX2 where the processor has it).
+// The "realtime" counter says how many seconds of output one second of work makes (how many times
+// faster than real time).
 #include "bench/bench_ratio.h"
 #include "platform/audio/decoder.h"
 #include "platform/audio/sound_library.h"
@@ -28,17 +30,37 @@ struct Setup {
     std::vector<DWORD> channels;
 };
 
+// Sound k: its rate, its channels and a second of its tone.
+struct SSound {
+    uint32_t rate;
+    uint32_t channels;
+    std::vector<int16_t> tone;
+};
+
+SSound SoundOf(int k) {
+    const uint32_t rates[] = {22050, 44100, 48000};
+    const bool streamSound = k >= kSamples;
+    SSound sound;
+    sound.rate = streamSound ? 44100 : rates[k % 3];
+    sound.channels = streamSound ? 2 : 1 + k % 2;
+    sound.tone = audio_fixtures::Tone(200.0 + 37.0 * k, 0.05, sound.rate, sound.channels, sound.rate);
+    return sound;
+}
+
+float StartPan(int k) {
+    return -1.0f + 2.0f * static_cast<float>(k) / 31.0f;
+}
+
 // With streamsAsSamples the 4 stream sounds load as samples too (no decoding while mixing).
 bool Open(Setup& setup, bool streamsAsSamples = false) {
     plat::audio::UseManualDevice(true);
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) return false;
-    const uint32_t rates[] = {22050, 44100, 48000};
     for (int k = 0; k < kSamples + kStreams; ++k) {
-        const bool streamSound = k >= kSamples;
-        const bool stream = streamSound && !streamsAsSamples;
-        const uint32_t rate = streamSound ? 44100 : rates[k % 3];
-        const uint32_t channels = streamSound ? 2 : 1 + k % 2;
-        const std::vector<int16_t> tone = audio_fixtures::Tone(200.0 + 37.0 * k, 0.05, rate, channels, rate);
+        const bool stream = k >= kSamples && !streamsAsSamples;
+        const SSound sound = SoundOf(k);
+        const uint32_t rate = sound.rate;
+        const uint32_t channels = sound.channels;
+        const std::vector<int16_t>& tone = sound.tone;
         DWORD channel = 0;
         if (stream) {
             setup.files.push_back(audio_fixtures::EncodeOgg(tone, rate, channels));
@@ -55,7 +77,7 @@ bool Open(Setup& setup, bool streamsAsSamples = false) {
         }
         if (!channel) return false;
         BASS_ChannelFlags(channel, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP);
-        BASS_ChannelSetAttribute(channel, BASS_ATTRIB_PAN, -1.0f + 2.0f * static_cast<float>(k) / 31.0f);
+        BASS_ChannelSetAttribute(channel, BASS_ATTRIB_PAN, StartPan(k));
         setup.channels.push_back(channel);
     }
     return true;
@@ -66,60 +88,130 @@ void Close() {
     plat::audio::UseManualDevice(false);
 }
 
-// The 32 sounds resampled to 44.1 kHz stereo: each alone through the mixer once, its second of
-// output at 44.1 kHz is its buffer.
-std::vector<std::vector<float>> PreResampled(Setup& setup, uint32_t length) {
-    std::vector<std::vector<float>> buffers;
-    for (DWORD channel : setup.channels) {
-        BASS_ChannelPlay(channel, 1);
-        std::vector<float> buffer(2 * length);
-        plat::audio::MixForTest(buffer.data(), length);
-        BASS_ChannelPause(channel);
-        buffers.push_back(std::move(buffer));
+// The floor's sound: its frames with the first one again after the last (a loop's next frame),
+// its 32.32 position and step, and its volume and pan sliding as the channel's do.
+struct SFloorSound {
+    std::vector<int16_t> pcm;
+    uint32_t channels = 1;
+    uint64_t length = 0; // frames
+    uint64_t step = 0;
+    uint64_t position = 0;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    float volumeDelta = 0.0f; // per output frame
+    float panDelta = 0.0f;
+};
+
+constexpr uint64_t kUnitStep = uint64_t{1} << 32;
+constexpr uint32_t kSlideFrames = 20 * 44100; // StartSlides: 20 s
+
+std::vector<SFloorSound> FloorSounds() {
+    std::vector<SFloorSound> sounds;
+    for (int k = 0; k < kSamples + kStreams; ++k) {
+        SSound sound = SoundOf(k);
+        SFloorSound f;
+        f.channels = sound.channels;
+        f.length = sound.tone.size() / sound.channels;
+        f.pcm = std::move(sound.tone);
+        f.pcm.insert(f.pcm.end(), f.pcm.begin(), f.pcm.begin() + f.channels);
+        f.step = (static_cast<uint64_t>(sound.rate) << 32) / 44100;
+        f.pan = StartPan(k);
+        f.volumeDelta = (0.25f - 1.0f) / static_cast<float>(kSlideFrames);
+        sounds.push_back(std::move(f));
     }
-    return buffers;
+    return sounds;
 }
 
-// The floor: 10 s of the plain sum of the buffers, clamped.
-[[gnu::always_inline]] inline void SumBuffersPlain(const std::vector<std::vector<float>>& buffers,
-                                                   uint32_t length, std::vector<float>& out) {
-    const uint32_t values = static_cast<uint32_t>(out.size());
-    uint32_t position = 0;
+// Adds n frames of a sound from the 32.32 position pos, gains (gl, gr) + k * (dl, dr) at frame k.
+template <uint32_t Width>
+[[gnu::always_inline]] inline void AddFrames(const int16_t* pcm, uint64_t pos, uint64_t step, uint32_t n,
+                                             float* out, float gl, float gr, float dl, float dr) {
+    if (step == kUnitStep && (pos & 0xFFFFFFFFu) == 0) {
+        const int16_t* src = pcm + (pos >> 32) * Width;
+        for (uint32_t k = 0; k < n; ++k) {
+            const float fk = static_cast<float>(k);
+            out[2 * k] += static_cast<float>(src[k * Width]) * (gl + dl * fk);
+            out[2 * k + 1] += static_cast<float>(src[k * Width + Width - 1]) * (gr + dr * fk);
+        }
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint64_t p = pos + k * step;
+        const int16_t* a = pcm + (p >> 32) * Width;
+        const float t = static_cast<float>(static_cast<uint32_t>(p)) * (1.0f / 4294967296.0f);
+        const float left = static_cast<float>(a[0]) + static_cast<float>(a[Width] - a[0]) * t;
+        const float right = Width == 1 ? left
+                                       : static_cast<float>(a[Width - 1]) +
+                                             static_cast<float>(a[2 * Width - 1] - a[Width - 1]) * t;
+        const float fk = static_cast<float>(k);
+        out[2 * k] += left * (gl + dl * fk);
+        out[2 * k + 1] += right * (gr + dr * fk);
+    }
+}
+
+// Balance pan, as the mixer's: the far side turned down.
+void GainsOf(float volume, float pan, float& left, float& right) {
+    left = volume * std::min(1.0f, 1.0f - pan) / 32768.0f;
+    right = volume * std::min(1.0f, 1.0f + pan) / 32768.0f;
+}
+
+// The floor: 10 s of the sounds summed a block at a time, clamped. Each run starts the slides again
+// as StartSlides does: the volume from 1 to 0.25, the pan from where it is to its opposite.
+[[gnu::always_inline]] inline void MixFloorPlain(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
+    for (SFloorSound& s : sounds) {
+        s.volume = 1.0f;
+        s.panDelta = -2.0f * s.pan / static_cast<float>(kSlideFrames);
+    }
     for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
         std::fill(out.begin(), out.end(), 0.0f);
-        for (const std::vector<float>& buffer : buffers) {
-            // The block in at most two straight runs, so the sum vectorises.
-            const uint32_t first = std::min(values, 2 * length - position);
-            const float* src = buffer.data() + position;
-            for (uint32_t i = 0; i < first; ++i)
-                out[i] += src[i];
-            for (uint32_t i = first; i < values; ++i)
-                out[i] += buffer[i - first];
+        for (SFloorSound& s : sounds) {
+            float gl, gr, el, er;
+            GainsOf(s.volume, s.pan, gl, gr);
+            s.volume += s.volumeDelta * kBlock;
+            s.pan += s.panDelta * kBlock;
+            GainsOf(s.volume, s.pan, el, er);
+            const float dl = (el - gl) / kBlock, dr = (er - gr) / kBlock;
+            for (uint32_t j = 0; j < kBlock;) {
+                // Up to the loop's end, then from its start again.
+                const uint64_t left = (s.length << 32) - s.position;
+                const uint32_t n =
+                    static_cast<uint32_t>(std::min<uint64_t>(kBlock - j, (left + s.step - 1) / s.step));
+                const float fj = static_cast<float>(j);
+                if (s.channels == 2) {
+                    AddFrames<2>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j, gl + dl * fj,
+                                 gr + dr * fj, dl, dr);
+                } else {
+                    AddFrames<1>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j, gl + dl * fj,
+                                 gr + dr * fj, dl, dr);
+                }
+                s.position += n * s.step;
+                if (s.position >= (s.length << 32)) s.position -= s.length << 32;
+                j += n;
+            }
         }
         for (float& v : out)
             v = std::min(1.0f, std::max(-1.0f, v));
         benchmark::DoNotOptimize(out.data());
-        position = (position + values) % (2 * length);
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same loop vectorised with AVX2, which the mixer uses where the processor has it.
-__attribute__((target("avx2,fma"))) void SumBuffersWide(const std::vector<std::vector<float>>& buffers,
-                                                        uint32_t length, std::vector<float>& out) {
-    SumBuffersPlain(buffers, length, out);
+// The same loops compiled for AVX2, which the mixer uses where the processor has it.
+__attribute__((target("avx2,fma"))) void MixFloorWide(std::vector<SFloorSound>& sounds,
+                                                      std::vector<float>& out) {
+    MixFloorPlain(sounds, out);
 }
 #endif
 
 // The floor on the widest vectors the processor has, as the mixer picks its loops.
-void SumBuffers(const std::vector<std::vector<float>>& buffers, uint32_t length, std::vector<float>& out) {
+void MixFloor(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        SumBuffersWide(buffers, length, out);
+        MixFloorWide(sounds, out);
         return;
     }
 #endif
-    SumBuffersPlain(buffers, length, out);
+    MixFloorPlain(sounds, out);
 }
 
 void StartSlides(const Setup& setup) {
@@ -133,7 +225,7 @@ void StartSlides(const Setup& setup) {
     }
 }
 
-// 10 s of the 32 channels mixed beside the floor; "ratio" is mix / sum. The 4 stream sounds play
+// 10 s of the 32 channels mixed beside the floor; "ratio" is mix / floor. The 4 stream sounds play
 // as samples here, so the ratio counts mixing only; StreamDecoding shows the decoding apart.
 void MixThirtyTwoChannels(benchmark::State& state) {
     Setup setup;
@@ -142,8 +234,7 @@ void MixThirtyTwoChannels(benchmark::State& state) {
         Close();
         return;
     }
-    constexpr uint32_t kLength = 44100;
-    const std::vector<std::vector<float>> buffers = PreResampled(setup, kLength);
+    std::vector<SFloorSound> sounds = FloorSounds();
     std::vector<float> out(2 * kBlock);
     bench::CRatio ratio;
     for (auto _ : state) {
@@ -157,7 +248,7 @@ void MixThirtyTwoChannels(benchmark::State& state) {
                     benchmark::DoNotOptimize(out.data());
                 }
             },
-            [&] { SumBuffers(buffers, kLength, out); });
+            [&] { MixFloor(sounds, out); });
     }
     ratio.Report(state);
     state.counters["realtime"] =

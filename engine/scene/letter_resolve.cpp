@@ -6,33 +6,50 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 
+#include <vector>
+
 namespace DI20 {
 
+void PrepareLetterLookups(CGLevelFrame* start) {
+    for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame())
+        frame->PrepareLookups();
+}
+
 bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
+    PrepareLetterLookups(start);
+    return ResolvePrepared(start, flags, byValue);
+}
+
+bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
     if (!start) return false;
-    const uint32_t logic = flags & kLetterLogicBits;
-    const uint32_t rest = flags & ~kLetterLogicBits;
+    // An object with the flags; a NOT letter: with the flags except the logic bits and none of
+    // the logic bits.
+    const uint32_t required = m_blNot ? flags & ~kLetterLogicBits : flags;
+    const uint32_t excluded = m_blNot ? flags & kLetterLogicBits : 0;
+    // A variable by value: TRUE (bit 1), a NOT letter FALSE (bit 0); otherwise any value.
+    const uint32_t values = !byValue ? 3u : (m_blNot ? 1u : 2u);
     const int32_t count = GetCandidateCount();
+    if (count <= 0) return false;
+    // Each candidate hashed once for every frame.
+    constexpr int32_t kHeld = 4;
+    CGHashedName held[kHeld];
+    std::vector<CGHashedName> more;
+    CGHashedName* names = held;
+    if (count > kHeld) {
+        more.resize(static_cast<size_t>(count));
+        names = more.data();
+    }
+    for (int32_t i = 0; i < count; ++i)
+        names[i] = CGHashedName(GetCandidate(i));
     for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame()) {
         for (int32_t i = 0; i < count; ++i) {
-            const char16_t* name = GetCandidate(i);
-            const auto object =
-                TRefPtr<CGLevelObject>::Adopt(m_blNot ? frame->FindChildWithFlagsExcept(name, rest, logic)
-                                                      : frame->FindChildWithFlags(name, flags));
-            if (object) {
-                SetObject(object);
+            // What is found stays held while the letter lets go of its previous resolution.
+            if (CGLevelObject* object = frame->PeekPreparedChild(names[i], required, excluded)) {
+                SetObject(TRefPtr<CGLevelObject>(object).Get());
                 return true;
             }
-            TRefPtr<CGBasicLogicVariable> variable;
-            if (!byValue) {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindLogicVariable(name));
-            } else if (m_blNot) {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindFalseLogicVariable(name));
-            } else {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindTrueLogicVariable(name));
-            }
-            if (variable) {
-                SetVariable(variable);
+            if (CGBasicLogicVariable* variable = frame->PeekPreparedVariable(names[i], values)) {
+                SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
                 return true;
             }
         }
@@ -40,10 +57,9 @@ bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
     CGLevel* level = start->PeekLevel();
     if (!level) return false;
     for (int32_t i = 0; i < count; ++i) {
-        const auto variable =
-            TRefPtr<CGBasicLogicVariable>::Adopt(level->FindSystemVariable(GetCandidate(i)));
+        CGBasicLogicVariable* variable = level->PeekSystemVariable(GetCandidate(i));
         if (variable && (!byValue || variable->GetValue() != m_blNot)) {
-            SetVariable(variable);
+            SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
             return true;
         }
     }
