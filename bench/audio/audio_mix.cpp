@@ -15,7 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -114,6 +120,7 @@ std::vector<SFloorSound> FloorSounds() {
         f.length = sound.tone.size() / sound.channels;
         f.pcm = std::move(sound.tone);
         f.pcm.insert(f.pcm.end(), f.pcm.begin(), f.pcm.begin() + f.channels);
+        f.pcm.resize(f.pcm.size() + 8 * f.channels); // what the eight-frame loads may read past it
         f.step = (static_cast<uint64_t>(sound.rate) << 32) / 44100;
         f.pan = StartPan(k);
         f.volumeDelta = (0.25f - 1.0f) / static_cast<float>(kSlideFrames);
@@ -155,9 +162,18 @@ void GainsOf(float volume, float pan, float& left, float& right) {
     right = volume * std::min(1.0f, 1.0f + pan) / 32768.0f;
 }
 
+struct SPlainFrames {
+    template <uint32_t Width>
+    static void Add(const int16_t* pcm, uint64_t pos, uint64_t step, uint32_t n, float* out, float gl,
+                    float gr, float dl, float dr) {
+        AddFrames<Width>(pcm, pos, step, n, out, gl, gr, dl, dr);
+    }
+};
+
 // The floor: 10 s of the sounds summed a block at a time, clamped. Each run starts the slides again
 // as StartSlides does: the volume from 1 to 0.25, the pan from where it is to its opposite.
-[[gnu::always_inline]] inline void MixFloorPlain(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
+template <class TFrames>
+[[gnu::always_inline]] inline void MixFloorWith(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
     for (SFloorSound& s : sounds) {
         s.volume = 1.0f;
         s.panDelta = -2.0f * s.pan / static_cast<float>(kSlideFrames);
@@ -178,11 +194,11 @@ void GainsOf(float volume, float pan, float& left, float& right) {
                     static_cast<uint32_t>(std::min<uint64_t>(kBlock - j, (left + s.step - 1) / s.step));
                 const float fj = static_cast<float>(j);
                 if (s.channels == 2) {
-                    AddFrames<2>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j, gl + dl * fj,
-                                 gr + dr * fj, dl, dr);
+                    TFrames::template Add<2>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j,
+                                             gl + dl * fj, gr + dr * fj, dl, dr);
                 } else {
-                    AddFrames<1>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j, gl + dl * fj,
-                                 gr + dr * fj, dl, dr);
+                    TFrames::template Add<1>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j,
+                                             gl + dl * fj, gr + dr * fj, dl, dr);
                 }
                 s.position += n * s.step;
                 if (s.position >= (s.length << 32)) s.position -= s.length << 32;
@@ -196,10 +212,168 @@ void GainsOf(float volume, float pan, float& left, float& right) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same loops compiled for AVX2, which the mixer uses where the processor has it.
+inline int32_t Load32(const int16_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline int64_t Load64(const int16_t* p) {
+    int64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Eight frames at a time on AVX2, as the mixer runs where the processor has it: each frame and the
+// next gathered at their 32.32 positions, interpolated, turned into (left, right) pairs and added
+// with their gains.
+struct SWideFrames {
+    // Adds the (left, right) pairs of eight frames times their gains base + k * slope to o.
+    __attribute__((target("avx2,fma"))) static void
+    Accumulate(float* o, __m256 base, __m256 slope, __m256& kLo, __m256& kHi, __m256 lo, __m256 hi) {
+        const __m256 eightFrames = _mm256_set1_ps(8.0f);
+        _mm256_storeu_ps(o, _mm256_fmadd_ps(lo, _mm256_fmadd_ps(slope, kLo, base), _mm256_loadu_ps(o)));
+        _mm256_storeu_ps(o + 8,
+                         _mm256_fmadd_ps(hi, _mm256_fmadd_ps(slope, kHi, base), _mm256_loadu_ps(o + 8)));
+        kLo = _mm256_add_ps(kLo, eightFrames);
+        kHi = _mm256_add_ps(kHi, eightFrames);
+    }
+
+    template <uint32_t Width>
+    __attribute__((target("avx2,fma"))) static void Add(const int16_t* pcm, uint64_t pos, uint64_t step,
+                                                        uint32_t n, float* out, float gl, float gr, float dl,
+                                                        float dr) {
+        uint32_t k = 0;
+        const __m256 base = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+        const __m256 slope = _mm256_setr_ps(dl, dr, dl, dr, dl, dr, dl, dr);
+        __m256 kLo = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3);
+        __m256 kHi = _mm256_setr_ps(4, 4, 5, 5, 6, 6, 7, 7);
+        const __m256i twiceLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        const __m256i twiceHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+        if (step == kUnitStep && (pos & 0xFFFFFFFFu) == 0) {
+            const int16_t* src = pcm + (pos >> 32) * Width;
+            for (; k + 8 <= n; k += 8) {
+                const __m128i* f = reinterpret_cast<const __m128i*>(src + k * Width);
+                if constexpr (Width == 1) {
+                    const __m256 m = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f)));
+                    Accumulate(out + 2 * k, base, slope, kLo, kHi, _mm256_permutevar8x32_ps(m, twiceLo),
+                               _mm256_permutevar8x32_ps(m, twiceHi));
+                } else {
+                    Accumulate(out + 2 * k, base, slope, kLo, kHi,
+                               _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f))),
+                               _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(f + 1))));
+                }
+            }
+        } else {
+            alignas(32) int32_t firstIndex[8];
+            alignas(32) uint32_t firstFrac[8];
+            for (uint32_t q = 0; q < 8; ++q) {
+                const uint64_t p = pos + q * step;
+                firstIndex[q] = static_cast<int32_t>(p >> 32);
+                firstFrac[q] = static_cast<uint32_t>(p);
+            }
+            __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstIndex));
+            __m256i frac = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstFrac));
+            const uint64_t eight = 8 * step;
+            const __m256i indexStep = _mm256_set1_epi32(static_cast<int32_t>(eight >> 32));
+            const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(eight)));
+            const __m256i sign = _mm256_set1_epi32(INT32_MIN);
+            const __m256 fracScale = _mm256_set1_ps(1.0f / 2147483648.0f);
+            const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+            alignas(32) int32_t at[8];
+            // A step whose eight make whole frames (half the output rate): every eight frames read
+            // the same offsets from their first frame with the same fractions, one load each.
+            const uint64_t startFrac = pos & 0xFFFFFFFFu;
+            if ((eight & 0xFFFFFFFFu) == 0 && ((startFrac + 7 * step) >> 32) + 1 < 8) {
+                for (uint32_t q = 0; q < 8; ++q)
+                    at[q] = static_cast<int32_t>((startFrac + q * step) >> 32);
+                const __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+                const __m256i nextOffsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(1));
+                const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), fracScale);
+                const __m256 tLo = _mm256_permutevar8x32_ps(t, twiceLo),
+                             tHi = _mm256_permutevar8x32_ps(t, twiceHi);
+                uint64_t first = pos >> 32;
+                for (; k + 8 <= n; k += 8, first += eight >> 32) {
+                    const int16_t* from = pcm + first * Width;
+                    __m256 lo, hi;
+                    if constexpr (Width == 1) {
+                        const __m256 m8 = _mm256_cvtepi32_ps(
+                            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))));
+                        const __m256 a = _mm256_permutevar8x32_ps(m8, offsets);
+                        const __m256 b = _mm256_permutevar8x32_ps(m8, nextOffsets);
+                        const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), t, a);
+                        lo = _mm256_permutevar8x32_ps(m, twiceLo);
+                        hi = _mm256_permutevar8x32_ps(m, twiceHi);
+                    } else {
+                        // A frame's (left, right) pair is one 32-bit lane.
+                        const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+                        const __m256i a = _mm256_permutevar8x32_epi32(pairs, offsets);
+                        const __m256i b = _mm256_permutevar8x32_epi32(pairs, nextOffsets);
+                        const __m256 aLo =
+                            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(a)));
+                        const __m256 aHi =
+                            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(a, 1)));
+                        const __m256 bLo =
+                            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(b)));
+                        const __m256 bHi =
+                            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1)));
+                        lo = _mm256_fmadd_ps(_mm256_sub_ps(bLo, aLo), tLo, aLo);
+                        hi = _mm256_fmadd_ps(_mm256_sub_ps(bHi, aHi), tHi, aHi);
+                    }
+                    Accumulate(out + 2 * k, base, slope, kLo, kHi, lo, hi);
+                }
+            }
+            for (; k + 8 <= n; k += 8) {
+                const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), fracScale);
+                __m256 lo, hi;
+                if constexpr (Width == 1) {
+                    // Each lane: a frame (low half) and the next (high half).
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+                    const __m256i x = _mm256_setr_epi32(
+                        Load32(pcm + at[0]), Load32(pcm + at[1]), Load32(pcm + at[2]), Load32(pcm + at[3]),
+                        Load32(pcm + at[4]), Load32(pcm + at[5]), Load32(pcm + at[6]), Load32(pcm + at[7]));
+                    const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
+                    const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
+                    const __m256 m = _mm256_fmadd_ps(_mm256_sub_ps(b, a), t, a);
+                    lo = _mm256_permutevar8x32_ps(m, twiceLo);
+                    hi = _mm256_permutevar8x32_ps(m, twiceHi);
+                } else {
+                    // Each 64 bits: a frame's pair and the next frame's pair.
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 1));
+                    __m256 pairs[2];
+                    for (int h = 0; h < 2; ++h) {
+                        const int32_t* q = at + 4 * h;
+                        const __m256i x = _mm256_permutevar8x32_epi32(
+                            _mm256_setr_epi64x(Load64(pcm + q[0]), Load64(pcm + q[1]), Load64(pcm + q[2]),
+                                               Load64(pcm + q[3])),
+                            split);
+                        const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
+                        const __m256 b =
+                            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(x, 1)));
+                        const __m256 th = _mm256_permutevar8x32_ps(t, h == 0 ? twiceLo : twiceHi);
+                        pairs[h] = _mm256_fmadd_ps(_mm256_sub_ps(b, a), th, a);
+                    }
+                    lo = pairs[0];
+                    hi = pairs[1];
+                }
+                Accumulate(out + 2 * k, base, slope, kLo, kHi, lo, hi);
+                // The next eight positions: the fraction wraps into the index.
+                const __m256i next = _mm256_add_epi32(frac, fracStep);
+                const __m256i carry =
+                    _mm256_cmpgt_epi32(_mm256_xor_si256(frac, sign), _mm256_xor_si256(next, sign));
+                index = _mm256_sub_epi32(_mm256_add_epi32(index, indexStep), carry);
+                frac = next;
+            }
+        }
+        const float done = static_cast<float>(k);
+        AddFrames<Width>(pcm, pos + k * step, step, n - k, out + 2 * k, gl + dl * done, gr + dr * done, dl,
+                         dr);
+    }
+};
+
 __attribute__((target("avx2,fma"))) void MixFloorWide(std::vector<SFloorSound>& sounds,
                                                       std::vector<float>& out) {
-    MixFloorPlain(sounds, out);
+    MixFloorWith<SWideFrames>(sounds, out);
 }
 #endif
 
@@ -211,7 +385,7 @@ void MixFloor(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
         return;
     }
 #endif
-    MixFloorPlain(sounds, out);
+    MixFloorWith<SPlainFrames>(sounds, out);
 }
 
 void StartSlides(const Setup& setup) {

@@ -16,7 +16,7 @@ CGLevelObject* FindIndexedChild(CGChildIndex& index, const TRefArray<CGLevelObje
 // Brings index up to date with children.
 void UpdateChildIndex(CGChildIndex& index, const TRefArray<CGLevelObject>& children);
 // The child (borrowed) from index as UpdateChildIndex left it, or null.
-CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const TRefArray<CGLevelObject>& children,
-                                const CGHashedName& name, uint32_t required, uint32_t excluded);
+CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
+                                uint32_t excluded);
 
 } // namespace DI20

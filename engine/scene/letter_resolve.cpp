@@ -20,36 +20,27 @@ bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
     return ResolvePrepared(start, flags, byValue);
 }
 
-bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
-    if (!start) return false;
+namespace {
+
+// ResolvePrepared over the letter's candidates, each hashed once.
+bool ResolveNames(CGLetter& letter, const CGHashedName* names, int32_t count, CGLevelFrame* start,
+                  uint32_t flags, bool byValue) {
+    const bool negated = letter.IsNot();
     // An object with the flags; a NOT letter: with the flags except the logic bits and none of
     // the logic bits.
-    const uint32_t required = m_blNot ? flags & ~kLetterLogicBits : flags;
-    const uint32_t excluded = m_blNot ? flags & kLetterLogicBits : 0;
+    const uint32_t required = negated ? flags & ~kLetterLogicBits : flags;
+    const uint32_t excluded = negated ? flags & kLetterLogicBits : 0;
     // A variable by value: TRUE (bit 1), a NOT letter FALSE (bit 0); otherwise any value.
-    const uint32_t values = !byValue ? 3u : (m_blNot ? 1u : 2u);
-    const int32_t count = GetCandidateCount();
-    if (count <= 0) return false;
-    // Each candidate hashed once for every frame.
-    constexpr int32_t kHeld = 4;
-    CGHashedName held[kHeld];
-    std::vector<CGHashedName> more;
-    CGHashedName* names = held;
-    if (count > kHeld) {
-        more.resize(static_cast<size_t>(count));
-        names = more.data();
-    }
-    for (int32_t i = 0; i < count; ++i)
-        names[i] = CGHashedName(GetCandidate(i));
+    const uint32_t values = !byValue ? 3u : (negated ? 1u : 2u);
     for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame()) {
         for (int32_t i = 0; i < count; ++i) {
             // What is found stays held while the letter lets go of its previous resolution.
             if (CGLevelObject* object = frame->PeekPreparedChild(names[i], required, excluded)) {
-                SetObject(TRefPtr<CGLevelObject>(object).Get());
+                letter.SetObject(TRefPtr<CGLevelObject>(object).Get());
                 return true;
             }
             if (CGBasicLogicVariable* variable = frame->PeekPreparedVariable(names[i], values)) {
-                SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
+                letter.SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
                 return true;
             }
         }
@@ -57,13 +48,30 @@ bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue
     CGLevel* level = start->PeekLevel();
     if (!level) return false;
     for (int32_t i = 0; i < count; ++i) {
-        CGBasicLogicVariable* variable = level->PeekSystemVariable(GetCandidate(i));
-        if (variable && (!byValue || variable->GetValue() != m_blNot)) {
-            SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
+        CGBasicLogicVariable* variable = level->PeekSystemVariable(letter.GetCandidate(i));
+        if (variable && (!byValue || variable->GetValue() != negated)) {
+            letter.SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
             return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
+    if (!start) return false;
+    const int32_t count = GetCandidateCount();
+    if (count <= 0) return false;
+    if (count == 1) {
+        const CGHashedName name(GetCandidate(0));
+        return ResolveNames(*this, &name, 1, start, flags, byValue);
+    }
+    std::vector<CGHashedName> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        names.emplace_back(GetCandidate(i));
+    return ResolveNames(*this, names.data(), count, start, flags, byValue);
 }
 
 } // namespace DI20

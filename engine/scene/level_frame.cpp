@@ -514,15 +514,13 @@ void CGLevelFrame::PrepareLookups() {
 
 CGLevelObject* CGLevelFrame::PeekPreparedChild(const CGHashedName& name, uint32_t required,
                                                uint32_t excluded) const {
-    return PeekIndexedChild(m_idxObjects, m_arrObjects, name, required, excluded);
+    return PeekIndexedChild(m_idxObjects, name, required, excluded);
 }
 
 CGBasicLogicVariable* CGLevelFrame::PeekPreparedVariable(const CGHashedName& name, uint32_t values) const {
-    const std::vector<uint32_t>* hits = m_idxVariables.FindUpdated(name);
+    const std::vector<CGBasicLogicVariable*>* hits = m_idxVariables.FindUpdated(name);
     if (!hits) return nullptr;
-    for (const uint32_t i : *hits) {
-        if (i >= m_arrVariables.GetCount()) break;
-        CGBasicLogicVariable* v = m_arrVariables.GetAt(i);
+    for (CGBasicLogicVariable* v : *hits) {
         if ((values & (v->GetValue() ? 2u : 1u)) != 0) return v;
     }
     return nullptr;
