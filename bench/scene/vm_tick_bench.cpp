@@ -1,5 +1,6 @@
 // VMTick: the logic VM's automatic step over a current-to-root chain of 4 frames holding 500 rules
-// in all, none of which holds, beside the same number of plain scans for the rules' letters.
+// in all, none of which holds, beside the same look-ups of the rules' letters through a hash map
+// per frame.
 #include "bench/bench_ratio.h"
 #include "engine/core/ref_counter.h"
 #include "engine/objects/active_rect_level_object.h"
@@ -10,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -74,9 +77,11 @@ struct CChain {
     std::vector<DI20::CGLevelFrame*> frames;
 };
 
-// One tick of the VM beside the floor: every rule's letter looked up by a plain scan of each
-// frame's children, as many look-ups as the tick makes. "ratio" is tick / scan. The chain is
-// built before the timed runs; its clean-up is timed apart ("cleanup_ms").
+// One tick of the VM beside the floor: every rule's letter looked up, as the tick does, in its
+// frame and each frame above it (1,250 look-ups per tick) through a std::unordered_map per frame
+// from ID to the objects carrying it, built beforehand as the frames' indexes are. "ratio" is
+// tick / floor. The chain is built before the timed runs; its clean-up is timed apart
+// ("cleanup_ms").
 void VMTick(benchmark::State& state) {
     DI20::RegisterBaseObjectClasses();
     std::optional<CChain> held(std::in_place);
@@ -85,8 +90,18 @@ void VMTick(benchmark::State& state) {
     std::vector<std::u16string> names;
     for (int r = 0; r < kRules / kChain; ++r)
         names.push_back(Name("o", r));
+    // Per frame, from the current one (the last) up to the root.
+    std::vector<std::unordered_map<std::u16string, std::vector<DI20::CGLevelObject*>>> maps(kChain);
+    for (int f = 0; f < kChain; ++f) {
+        DI20::CGLevelFrame* frame = chain.frames[static_cast<size_t>(kChain - 1 - f)];
+        for (int32_t i = 0; i < frame->GetChildCount(); ++i) {
+            DI20::CGLevelObject* o = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
+            maps[static_cast<size_t>(f)][o->GetID()].push_back(o);
+        }
+    }
     int32_t tick = 0;
     int64_t found = 0;
+    int64_t lookups = 0;
     bench::CRatio ratio;
     for (auto _ : state) {
         ratio.Run(
@@ -96,11 +111,16 @@ void VMTick(benchmark::State& state) {
             },
             [&] {
                 for (int k = 0; k < 20; ++k) {
-                    for (auto* f : chain.frames) {
-                        for (const auto& n : names) {
-                            for (int32_t i = 0; i < f->GetChildCount(); ++i) {
-                                DI20::CGLevelObject* o = f->PeekObjects().GetAt(static_cast<uint32_t>(i));
-                                if (DI20::LevelObjectIDEquals(o, n.c_str()) && (o->m_nFlags & 0x5) == 0x5) {
+                    for (size_t f = 0; f < maps.size(); ++f) {
+                        for (const std::u16string& n : names) {
+                            for (size_t up = f; up < maps.size(); ++up) {
+                                ++lookups;
+                                const auto hit = maps[up].find(n);
+                                if (hit == maps[up].end()) continue;
+                                const auto& objects = hit->second;
+                                if (std::any_of(objects.begin(), objects.end(), [](DI20::CGLevelObject* o) {
+                                        return (o->m_nFlags & 0x5) == 0x5;
+                                    })) {
                                     ++found;
                                     break;
                                 }
@@ -112,6 +132,8 @@ void VMTick(benchmark::State& state) {
             });
     }
     ratio.Report(state);
+    state.counters["floor_lookups_per_tick"] =
+        static_cast<double>(lookups) / (20.0 * static_cast<double>(std::max<int64_t>(1, state.iterations())));
     const double start = bench::CpuSeconds(bench::EClock::Thread);
     held.reset();
     state.counters["cleanup_ms"] = 1e3 * (bench::CpuSeconds(bench::EClock::Thread) - start);

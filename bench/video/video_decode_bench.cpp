@@ -210,11 +210,13 @@ void KitScaling(benchmark::State& state) {
     state.counters["load1"] = LoadAverage();
 }
 
-// The clip's packets and headers, read once.
+// The clip's packets and headers, read once, and one decoder kept for every pass (as a clip keeps
+// its own).
 struct SPackets {
     th_info info;
     th_comment comment;
     th_setup_info* setup = nullptr;
+    th_dec_ctx* dec = nullptr;
     std::vector<std::vector<unsigned char>> packets;
 
     SPackets() {
@@ -243,41 +245,68 @@ struct SPackets {
         }
         if (init) ogg_stream_clear(&stream);
         ogg_sync_clear(&sync);
+        dec = th_decode_alloc(&info, setup);
     }
     ~SPackets() {
+        if (dec) th_decode_free(dec);
         th_setup_free(setup);
         th_comment_clear(&comment);
         th_info_clear(&info);
     }
 
-    // Decodes every packet on this thread, converting each picture when bytesPerPixel > 0.
-    int64_t Decode(int bytesPerPixel, std::vector<unsigned char>& out) {
-        th_dec_ctx* dec = th_decode_alloc(&info, setup);
-        const size_t rowBytes = static_cast<size_t>(info.pic_width) * static_cast<size_t>(bytesPerPixel);
-        out.resize(rowBytes * info.pic_height);
-        int64_t frames = 0;
+    // Decodes every packet on this thread from the first (a key frame), converting each picture
+    // when bytesPerPixel > 0 into the next of `frames` frame buffers of rows `stride` pixels long,
+    // as the kit's queue of frames takes them.
+    int64_t Decode(int bytesPerPixel, std::vector<unsigned char>& out, int stride = 0, int frames = 1) {
+        if (!dec) return 0;
+        ogg_int64_t granule = 0;
+        th_decode_ctl(dec, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
+        const size_t rowBytes =
+            static_cast<size_t>(stride > 0 ? stride : static_cast<int>(info.pic_width)) * bytesPerPixel;
+        const size_t frameBytes = rowBytes * info.pic_height;
+        out.resize(frameBytes * static_cast<size_t>(std::max(1, frames)));
+        int64_t decoded = 0;
         for (std::vector<unsigned char>& data : packets) {
             ogg_packet packet{};
             packet.packet = data.data();
             packet.bytes = static_cast<long>(data.size());
-            ogg_int64_t granule = 0;
             th_decode_packetin(dec, &packet, &granule);
             th_ycbcr_buffer ycbcr;
             th_decode_ycbcr_out(dec, ycbcr);
-            if (bytesPerPixel > 0)
-                video_kit::ConvertPicture(ycbcr, info, bytesPerPixel, out.data(), rowBytes);
+            if (bytesPerPixel > 0) {
+                unsigned char* frame =
+                    out.data() + frameBytes * static_cast<size_t>(decoded % std::max(1, frames));
+                video_kit::ConvertPicture(ycbcr, info, bytesPerPixel, frame, rowBytes);
+            }
             benchmark::DoNotOptimize(ycbcr[0].data[0]);
-            ++frames;
+            ++decoded;
         }
-        th_decode_free(dec);
-        return frames;
+        return decoded;
     }
 };
 
-// Thread CPU of decoding and converting the clip's frames on this thread.
-double FloorSeconds(SPackets& packets, int mode, std::vector<unsigned char>& out) {
+// The kit's frame layout: its row length in pixels and its queue of frames.
+struct SFrameLayout {
+    int stride = 0;
+    int frames = 16;
+};
+
+SFrameLayout KitFrameLayout(TheoraVideoManager& manager, int mode) {
+    SFrameLayout layout;
+    TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), mode, layout.frames);
+    if (clip) {
+        layout.stride = clip->getStride();
+        manager.destroyVideoClip(clip);
+    }
+    return layout;
+}
+
+// Thread CPU of decoding and converting the clip's frames on this thread, with the kit's decode
+// step: one decoder kept, the pictures converted into a queue of frames laid out as the kit's.
+double FloorSeconds(SPackets& packets, int mode, std::vector<unsigned char>& out,
+                    const SFrameLayout& layout) {
     const double start = bench::CpuSeconds(bench::EClock::Thread);
-    packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out);
+    packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out, layout.stride, layout.frames);
     return bench::CpuSeconds(bench::EClock::Thread) - start;
 }
 
@@ -289,13 +318,15 @@ void KitCpuPerFrame(benchmark::State& state) {
     SPackets packets;
     std::vector<unsigned char> out;
     SWarmKit warm(1, mode);
+    const SFrameLayout layout = KitFrameLayout(warm.manager, mode);
+    FloorSeconds(packets, mode, out, layout); // untimed, as the kit's first play: the frames in place
     SPlayed kit;
     double alone = 0.0;
     bool floorFirst = false;
     for (auto _ : state) {
-        if (floorFirst) alone += FloorSeconds(packets, mode, out);
+        if (floorFirst) alone += FloorSeconds(packets, mode, out, layout);
         kit.Add(PlayOneClipPerWorker(warm.manager, mode));
-        if (!floorFirst) alone += FloorSeconds(packets, mode, out);
+        if (!floorFirst) alone += FloorSeconds(packets, mode, out, layout);
         floorFirst = !floorFirst;
     }
     // Both time the same frames: the ratio of their totals is the ratio per frame.

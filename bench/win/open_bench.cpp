@@ -1,8 +1,12 @@
 // Opening a data file by an engine name: the name as it stands on disk beside a name written in
 // other letter case, which the layer finds through the folder's (1,000 entries) cached listing.
-// Each run makes 100 opens of each.
+// Each run makes 100 opens of each. Then the first open in a folder whose listing the layer does
+// not hold yet (a cold folder) beside the plain way to find a name in other letter case: one read
+// of the folder, the first case variant in byte order opened.
 #include "bench/bench_ratio.h"
+#include "platform/win/ascii_fold.h"
 #include "platform/win/files.h"
+#include "platform/win/path_resolve.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/support/temp_folder.h"
@@ -12,6 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +78,67 @@ void BM_OpenFoldedName(benchmark::State& state) {
     OpenByName(state, "TEXTURES_0500.PNG");
 }
 
+// The floor of a cold open: the folder read once, the first entry (a regular file) equal to name
+// but for ASCII letter case in byte order opened and closed.
+bool OpenFirstCaseVariant(const std::string& dir, const char* name) {
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr) return false;
+    std::string best;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_type != DT_REG || !plat::FoldedEqual(entry->d_name, name)) continue;
+        if (best.empty() || best.compare(entry->d_name) > 0) best = entry->d_name;
+    }
+    closedir(folder);
+    if (best.empty()) return false;
+    const int fd = open((dir + '/' + best).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// 100 first opens of name in the folder, the layer's listing dropped before each (untimed), beside
+// the floor; "ratio" is the layer's time / the floor's.
+void BM_OpenColdFolder(benchmark::State& state) {
+    const char* name = "TEXTURES_0500.PNG";
+    if (!plat::SetCurrentFolder(BenchFolder().c_str())) {
+        state.SkipWithError("no bench folder");
+        return;
+    }
+    const std::string path = plat::ResolveFileForOpen(name);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        state.SkipWithError("the name does not resolve");
+        return;
+    }
+    const std::string dir = path.substr(0, slash);
+    bench::CRatio ratio;
+    bool ok = true;
+    bool floorFirst = false;
+    const auto layer = [&] {
+        for (int i = 0; i < 100; ++i) {
+            plat::detail::ForgetFolderOf(path);
+            ratio.Subject([&] { ok = ok && OpenAndClose(name); });
+        }
+    };
+    const auto floor = [&] {
+        ratio.Floor([&] {
+            for (int i = 0; i < 100; ++i)
+                ok = ok && OpenFirstCaseVariant(dir, name);
+        });
+    };
+    for (auto _ : state) {
+        if (floorFirst) floor();
+        layer();
+        if (!floorFirst) floor();
+        floorFirst = !floorFirst;
+    }
+    if (!ok) state.SkipWithError("open failed");
+    ratio.Report(state, static_cast<long>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
 BENCHMARK(BM_OpenExactName);
 BENCHMARK(BM_OpenFoldedName);
+BENCHMARK(BM_OpenColdFolder);
 
 } // namespace

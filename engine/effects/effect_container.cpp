@@ -39,12 +39,12 @@ int32_t CompareDepths(CGEffect* a, CGEffect* b) {
 
 } // namespace
 
-int32_t CompareEffectsByZAscending(const void* a, const void* b) {
-    return CompareDepths(*static_cast<CGEffect* const*>(a), *static_cast<CGEffect* const*>(b));
+int32_t CompareEffectsByZAscending(CGEffect* a, CGEffect* b) {
+    return CompareDepths(a, b);
 }
 
-int32_t CompareEffectsByZDescending(const void* a, const void* b) {
-    return CompareDepths(*static_cast<CGEffect* const*>(b), *static_cast<CGEffect* const*>(a));
+int32_t CompareEffectsByZDescending(CGEffect* a, CGEffect* b) {
+    return CompareDepths(b, a);
 }
 
 constinit const CGParamRow CGEffectContainer::s_containerRows[] = {
@@ -175,8 +175,8 @@ void CGEffectContainer::SortChildren(bool ascending) {
     std::vector<CGEffect*> order;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         order.push_back(m_arrChildren.GetAt(i));
-    QuickSort(order.data(), order.size(), sizeof(CGEffect*),
-              ascending ? &CompareEffectsByZAscending : &CompareEffectsByZDescending);
+    QuickSortItems(order.data(), order.size(),
+                   ascending ? &CompareEffectsByZAscending : &CompareEffectsByZDescending);
     // Put the array into the sorted order (the same items, moved by swaps).
     for (uint32_t i = 0; i < order.size(); ++i) {
         const int32_t at = IndexOfChild(order[i]);

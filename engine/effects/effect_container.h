@@ -73,7 +73,7 @@ private:
 };
 
 // Sort comparators over effect pointers by depth: 0 for depths closer than 0.0001, NaN or null.
-int32_t CompareEffectsByZAscending(const void* a, const void* b);
-int32_t CompareEffectsByZDescending(const void* a, const void* b);
+int32_t CompareEffectsByZAscending(CGEffect* a, CGEffect* b);
+int32_t CompareEffectsByZDescending(CGEffect* a, CGEffect* b);
 
 } // namespace DI20

@@ -15,13 +15,13 @@ namespace {
 constexpr uint32_t kEscapeKey = 27;
 constexpr float kFarDepth = 1e38f;
 
-int32_t CompareZ(const void* a, const void* b) {
-    const float za = (*static_cast<CGUIControl3* const*>(a))->GetZ();
-    const float zb = (*static_cast<CGUIControl3* const*>(b))->GetZ();
+int32_t CompareZ(CGUIControl3* a, CGUIControl3* b) {
+    const float za = a->GetZ();
+    const float zb = b->GetZ();
     return (za > zb) - (za < zb);
 }
 
-int32_t CompareZDescending(const void* a, const void* b) {
+int32_t CompareZDescending(CGUIControl3* a, CGUIControl3* b) {
     return CompareZ(b, a);
 }
 

@@ -57,9 +57,9 @@ struct SLocationName {
     const char16_t* szName;
 };
 
-int32_t CompareByLengthDescending(const void* a, const void* b) {
-    const int32_t la = static_cast<const SLocationName*>(a)->nLength;
-    const int32_t lb = static_cast<const SLocationName*>(b)->nLength;
+int32_t CompareByLengthDescending(const SLocationName& a, const SLocationName& b) {
+    const int32_t la = a.nLength;
+    const int32_t lb = b.nLength;
     return la > lb ? -1 : la < lb ? 1 : 0;
 }
 
@@ -269,8 +269,7 @@ void CGUIInteractiveMap3::UpdateFromPaths(const CGString& activePath, CGStringAr
         const char16_t* name = geometry->GetName();
         names.push_back({static_cast<int32_t>(i), TextLength(name), name ? name : u""});
     }
-    if (!names.empty())
-        QuickSort(names.data(), names.size(), sizeof(SLocationName), &CompareByLengthDescending);
+    if (!names.empty()) QuickSortItems(names.data(), names.size(), &CompareByLengthDescending);
 
     const char16_t* activeText = activePath.GetText() ? activePath.GetText() : u"";
     const int32_t activeLength = TextLength(activeText);

@@ -32,8 +32,8 @@ constexpr int32_t kWindowClass = 2;
 constexpr uint32_t kShadeColor = 0xB0000000u;
 constexpr float kShadeDepth = -99.0f;
 
-int32_t CompareWindowItems(const void* a, const void* b) {
-    return CompareGUIWindows(*static_cast<CGUIWnd3* const*>(a), *static_cast<CGUIWnd3* const*>(b));
+int32_t CompareWindowItems(CGUIWnd3* a, CGUIWnd3* b) {
+    return CompareGUIWindows(a, b);
 }
 
 bool HasFlag(const CGUIWnd3* wnd, int32_t flag) {

@@ -9,14 +9,14 @@
 
 namespace DI20 {
 
-// compare receives pointers to two T* items.
+// compare answers a negative, zero or positive value as a orders before, with or after b.
 template <class T>
-void QuickSortRefs(TRefArray<T>& arr, QuickSortCompare compare) {
+void QuickSortRefs(TRefArray<T>& arr, int32_t (*compare)(T* a, T* b)) {
     std::vector<T*> order;
     order.reserve(arr.GetCount());
     for (uint32_t i = 0; i < arr.GetCount(); ++i)
         order.push_back(arr.GetAt(i));
-    QuickSort(order.data(), order.size(), sizeof(T*), compare);
+    QuickSortItems(order.data(), order.size(), compare);
     // The references stay in the list: the items are brought into that order by swaps.
     for (uint32_t i = 0; i < order.size(); ++i) {
         for (uint32_t j = i; j < arr.GetCount(); ++j) {

@@ -26,10 +26,6 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr const char16_t* kTimeMarkers = u"m_arrTimeMarkers";
 constexpr const char16_t* kViewportParam = u"m_pMovieViewport";
 
-int32_t CompareMarkerItems(const void* a, const void* b) {
-    return CompareMovieTimes(*static_cast<const float*>(a), *static_cast<const float*>(b));
-}
-
 // The viewport a controller hands the chunk's m_pMovieViewport: only its camera is taken.
 bool SetChunkCamera(CEditParams* self, const void* value) {
     CEditParams* given = value ? *static_cast<CEditParams* const*>(value) : nullptr;
@@ -233,7 +229,7 @@ void CGMovieChunk::OnParamsChanged() {
 }
 
 void CGMovieChunk::SortTimeMarkers() {
-    QuickSort(m_arrTimeMarkers.GetData(), m_arrTimeMarkers.GetCount(), sizeof(float), &CompareMarkerItems);
+    QuickSortItems(m_arrTimeMarkers.GetData(), m_arrTimeMarkers.GetCount(), &CompareMovieTimes);
 }
 
 int32_t CGMovieChunk::FindMarker(float t) const {

@@ -4,13 +4,22 @@ namespace DI20 {
 
 CGLevelObject* FindIndexedChild(CGChildIndex& index, const TRefArray<CGLevelObject>& children,
                                 const char16_t* name, uint32_t required, uint32_t excluded) {
-    const std::vector<uint32_t>* hits =
-        index.Find(children, name, [](CGLevelObject* o) { return o ? o->GetID() : nullptr; });
+    if (!name || !name[0]) return nullptr;
+    UpdateChildIndex(index, children);
+    return NewRef(PeekIndexedChild(index, CGHashedName(name), required, excluded));
+}
+
+void UpdateChildIndex(CGChildIndex& index, const TRefArray<CGLevelObject>& children) {
+    index.Update(children, [](CGLevelObject* o) { return o ? o->GetID() : nullptr; });
+}
+
+CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
+                                uint32_t excluded) {
+    const std::vector<CGLevelObject*>* hits = index.FindUpdated(name);
     if (!hits) return nullptr;
-    for (const uint32_t i : *hits) {
-        CGLevelObject* child = children.GetAt(i);
+    for (CGLevelObject* child : *hits) {
         if ((child->m_nFlags & required) != required || (child->m_nFlags & excluded) != 0) continue;
-        return NewRef(child);
+        return child;
     }
     return nullptr;
 }

@@ -13,4 +13,10 @@ using CGChildIndex = TNameIndex<CGLevelObject>;
 CGLevelObject* FindIndexedChild(CGChildIndex& index, const TRefArray<CGLevelObject>& children,
                                 const char16_t* name, uint32_t required, uint32_t excluded);
 
+// Brings index up to date with children.
+void UpdateChildIndex(CGChildIndex& index, const TRefArray<CGLevelObject>& children);
+// The child (borrowed) from index as UpdateChildIndex left it, or null.
+CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
+                                uint32_t excluded);
+
 } // namespace DI20

@@ -139,8 +139,7 @@ bool CGContainerLevelObject::GetFullPath(CGString& out, char16_t separator) {
 }
 
 void CGContainerLevelObject::SortChildren(bool ascending) {
-    SortObjectList(m_arrChildren,
-                   ascending ? &CompareObjectEntriesByRealZ : &CompareObjectEntriesByRealZReverse);
+    SortObjectList(m_arrChildren, ascending ? &CompareObjectsByRealZ : &CompareObjectsByRealZReverse);
 }
 
 // ---- Links and life ----

@@ -23,9 +23,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kGoAwayCentreX = 400.0f;
 
 // Far to near: a before b when trunc((z of b - z of a) x 100) is negative.
-int32_t CompareFishByDepth(const void* a, const void* b) {
-    const auto* fa = *static_cast<CGFishLayerLevelObject::CGFishData* const*>(a);
-    const auto* fb = *static_cast<CGFishLayerLevelObject::CGFishData* const*>(b);
+int32_t CompareFishByDepth(const CGFishLayerLevelObject::CGFishData* fa,
+                           const CGFishLayerLevelObject::CGFishData* fb) {
     CGVec3 pa;
     CGVec3 pb;
     if (fa->m_pObject) fa->m_pObject->GetPos(pa);
@@ -162,8 +161,7 @@ void CGFishLayerLevelObject::Launch(int32_t count) {
         m_arrFreeFish.EraseAt(index);
     }
     if (m_arrActiveFish.GetCount() > 0)
-        QuickSort(m_arrActiveFish.GetData(), m_arrActiveFish.GetCount(), sizeof(CGFishData*),
-                  &CompareFishByDepth);
+        QuickSortItems(m_arrActiveFish.GetData(), m_arrActiveFish.GetCount(), &CompareFishByDepth);
 }
 
 void CGFishLayerLevelObject::TopUp() {

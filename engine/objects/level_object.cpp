@@ -28,10 +28,6 @@ int32_t CompareDepths(float a, float b, double scale) {
     return product > 0.0 ? 1 : -1;
 }
 
-CGLevelObject* EntryAt(const void* entry) {
-    return entry ? *static_cast<CGLevelObject* const*>(entry) : nullptr;
-}
-
 } // namespace
 
 const char16_t* const kLevObjFlagNames[kLevObjFlagCount] = {
@@ -83,16 +79,8 @@ int32_t CompareObjectsByRealZ(CGLevelObject* a, CGLevelObject* b) {
     return CompareDepths(a->GetRealZ(), b->GetRealZ(), 10000.0);
 }
 
-int32_t CompareObjectEntriesByZ(const void* a, const void* b) {
-    return CompareObjectsByZ(EntryAt(a), EntryAt(b));
-}
-
-int32_t CompareObjectEntriesByRealZ(const void* a, const void* b) {
-    return CompareObjectsByRealZ(EntryAt(a), EntryAt(b));
-}
-
-int32_t CompareObjectEntriesByRealZReverse(const void* a, const void* b) {
-    return CompareObjectsByRealZ(EntryAt(b), EntryAt(a));
+int32_t CompareObjectsByRealZReverse(CGLevelObject* a, CGLevelObject* b) {
+    return CompareObjectsByRealZ(b, a);
 }
 
 bool LevelObjectIDEquals(CGLevelObject* object, const char16_t* name) {

@@ -451,10 +451,8 @@ private:
 // null entry compares equal.
 int32_t CompareObjectsByZ(CGLevelObject* a, CGLevelObject* b);
 int32_t CompareObjectsByRealZ(CGLevelObject* a, CGLevelObject* b);
-// QuickSort comparators over arrays of object pointers (each argument is the address of an entry).
-int32_t CompareObjectEntriesByZ(const void* a, const void* b);
-int32_t CompareObjectEntriesByRealZ(const void* a, const void* b);
-int32_t CompareObjectEntriesByRealZReverse(const void* a, const void* b);
+// CompareObjectsByRealZ(b, a): nearest first.
+int32_t CompareObjectsByRealZReverse(CGLevelObject* a, CGLevelObject* b);
 
 // Exact ID comparison for name look-ups: a null or empty name matches nothing, and neither does an
 // object with an empty ID.

@@ -1,22 +1,22 @@
 #include "engine/objects/object_list_sort.h"
 
+#include "engine/core/quick_sort.h"
 #include "engine/objects/level_object.h"
 
 #include <vector>
 
 namespace DI20 {
 
-void SortObjectList(TRefArray<CGLevelObject>& list, QuickSortCompare compare) {
+void SortObjectList(TRefArray<CGLevelObject>& list, LevelObjectOrder compare) {
     const uint32_t n = list.GetCount();
     if (n < 2) return;
-    // Plain pointers, each holding a reference while the list refills: the sort moves its items
-    // bytewise.
+    // Plain pointers, each holding a reference while the list refills.
     std::vector<CGLevelObject*> sorted(n);
     for (uint32_t i = 0; i < n; ++i) {
         sorted[i] = list.GetAt(i);
         if (sorted[i]) sorted[i]->AddRef();
     }
-    QuickSort(sorted.data(), n, sizeof(CGLevelObject*), compare);
+    QuickSortItems(sorted.data(), n, compare);
     list.ReleaseItems(); // the block stays: the refill needs no growth
     for (CGLevelObject* object : sorted) {
         list.AppendRef(object);

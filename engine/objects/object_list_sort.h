@@ -4,12 +4,16 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/core/quick_sort.h"
+
+#include <cstdint>
 
 namespace DI20 {
 
 class CGLevelObject;
 
-void SortObjectList(TRefArray<CGLevelObject>& list, QuickSortCompare compare);
+// Answers a negative, zero or positive value as a orders before, with or after b.
+using LevelObjectOrder = int32_t (*)(CGLevelObject* a, CGLevelObject* b);
+
+void SortObjectList(TRefArray<CGLevelObject>& list, LevelObjectOrder compare);
 
 } // namespace DI20

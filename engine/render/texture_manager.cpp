@@ -23,10 +23,8 @@ int32_t CompareValues(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int32_t CompareLastUse(const void* a, const void* b) {
-    const CGERTexture* ta = *static_cast<CGERTexture* const*>(a);
-    const CGERTexture* tb = *static_cast<CGERTexture* const*>(b);
-    return CompareValues(ta->GetLastUse(), tb->GetLastUse());
+int32_t CompareLastUse(const CGERTexture* a, const CGERTexture* b) {
+    return CompareValues(a->GetLastUse(), b->GetLastUse());
 }
 
 // The description order: kind, shared, usage, format, pool; plain textures then by size and
@@ -344,7 +342,7 @@ void CTextureManager::TrimToBudget() {
     for (uint32_t i = 0; i < n; ++i)
         arrByUse.Add(m_arrTextures.GetAt(i));
     // Oldest use first; the list itself keeps its description order.
-    QuickSort(arrByUse.GetData(), n, sizeof(CGERTexture*), CompareLastUse);
+    QuickSortItems(arrByUse.GetData(), n, &CompareLastUse);
     for (uint32_t i = 0; i < n && m_nInMemoryBytes > m_nBudget; ++i) {
         CGERTexture* p = arrByUse.GetAt(i);
         // A copy of an image exists nowhere else: it is never unloaded.

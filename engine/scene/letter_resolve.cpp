@@ -6,33 +6,41 @@
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 
+#include <vector>
+
 namespace DI20 {
 
+void PrepareLetterLookups(CGLevelFrame* start) {
+    for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame())
+        frame->PrepareLookups();
+}
+
 bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
-    if (!start) return false;
-    const uint32_t logic = flags & kLetterLogicBits;
-    const uint32_t rest = flags & ~kLetterLogicBits;
-    const int32_t count = GetCandidateCount();
+    PrepareLetterLookups(start);
+    return ResolvePrepared(start, flags, byValue);
+}
+
+namespace {
+
+// ResolvePrepared over the letter's candidates, each hashed once.
+bool ResolveNames(CGLetter& letter, const CGHashedName* names, int32_t count, CGLevelFrame* start,
+                  uint32_t flags, bool byValue) {
+    const bool negated = letter.IsNot();
+    // An object with the flags; a NOT letter: with the flags except the logic bits and none of
+    // the logic bits.
+    const uint32_t required = negated ? flags & ~kLetterLogicBits : flags;
+    const uint32_t excluded = negated ? flags & kLetterLogicBits : 0;
+    // A variable by value: TRUE (bit 1), a NOT letter FALSE (bit 0); otherwise any value.
+    const uint32_t values = !byValue ? 3u : (negated ? 1u : 2u);
     for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame()) {
         for (int32_t i = 0; i < count; ++i) {
-            const char16_t* name = GetCandidate(i);
-            const auto object =
-                TRefPtr<CGLevelObject>::Adopt(m_blNot ? frame->FindChildWithFlagsExcept(name, rest, logic)
-                                                      : frame->FindChildWithFlags(name, flags));
-            if (object) {
-                SetObject(object);
+            // What is found stays held while the letter lets go of its previous resolution.
+            if (CGLevelObject* object = frame->PeekPreparedChild(names[i], required, excluded)) {
+                letter.SetObject(TRefPtr<CGLevelObject>(object).Get());
                 return true;
             }
-            TRefPtr<CGBasicLogicVariable> variable;
-            if (!byValue) {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindLogicVariable(name));
-            } else if (m_blNot) {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindFalseLogicVariable(name));
-            } else {
-                variable = TRefPtr<CGBasicLogicVariable>::Adopt(frame->FindTrueLogicVariable(name));
-            }
-            if (variable) {
-                SetVariable(variable);
+            if (CGBasicLogicVariable* variable = frame->PeekPreparedVariable(names[i], values)) {
+                letter.SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
                 return true;
             }
         }
@@ -40,14 +48,30 @@ bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
     CGLevel* level = start->PeekLevel();
     if (!level) return false;
     for (int32_t i = 0; i < count; ++i) {
-        const auto variable =
-            TRefPtr<CGBasicLogicVariable>::Adopt(level->FindSystemVariable(GetCandidate(i)));
-        if (variable && (!byValue || variable->GetValue() != m_blNot)) {
-            SetVariable(variable);
+        CGBasicLogicVariable* variable = level->PeekSystemVariable(letter.GetCandidate(i));
+        if (variable && (!byValue || variable->GetValue() != negated)) {
+            letter.SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
             return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
+    if (!start) return false;
+    const int32_t count = GetCandidateCount();
+    if (count <= 0) return false;
+    if (count == 1) {
+        const CGHashedName name(GetCandidate(0));
+        return ResolveNames(*this, &name, 1, start, flags, byValue);
+    }
+    std::vector<CGHashedName> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        names.emplace_back(GetCandidate(i));
+    return ResolveNames(*this, names.data(), count, start, flags, byValue);
 }
 
 } // namespace DI20

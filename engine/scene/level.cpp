@@ -494,8 +494,12 @@ bool CGLevel::SetSystemVariable(const char16_t* name, bool value, bool lock) {
 }
 
 CGBasicLogicVariable* CGLevel::FindSystemVariable(const char16_t* name) {
+    return NewRef(PeekSystemVariable(name));
+}
+
+CGBasicLogicVariable* CGLevel::PeekSystemVariable(const char16_t* name) const {
     for (uint32_t i = 0; i < m_arrSysVariables.GetCount(); ++i) {
-        if (m_arrSysVariables.GetAt(i)->HasName(name)) return m_arrSysVariables.GetRefAt(i);
+        if (m_arrSysVariables.GetAt(i)->HasName(name)) return m_arrSysVariables.GetAt(i);
     }
     return nullptr;
 }

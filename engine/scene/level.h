@@ -170,6 +170,8 @@ public:
 
     bool SetSystemVariable(const char16_t* name, bool value, bool lock);
     CGBasicLogicVariable* FindSystemVariable(const char16_t* name);
+    // Borrowed.
+    CGBasicLogicVariable* PeekSystemVariable(const char16_t* name) const;
     bool GetSystemVariableValue(const char16_t* name);
     void InitSystemVariables();
     bool SetRootLogicVariable(const char16_t* name, bool value);

@@ -497,12 +497,31 @@ bool CGLevelFrame::ApplyLogicVariableOp(const char16_t* name, int32_t op, bool v
 // The first variable named name whose value is one of those `values` allows (bit 0: false,
 // bit 1: true), with a new reference.
 CGBasicLogicVariable* CGLevelFrame::FindVariableWithValue(const char16_t* name, uint32_t values) {
-    const std::vector<uint32_t>* hits = m_idxVariables.Find(
-        m_arrVariables, name, [](CGBasicLogicVariable* v) { return v ? v->GetName().GetText() : nullptr; });
+    if (!name || !name[0]) return nullptr;
+    UpdateVariableIndex();
+    return NewRef(PeekPreparedVariable(CGHashedName(name), values));
+}
+
+void CGLevelFrame::UpdateVariableIndex() {
+    m_idxVariables.Update(m_arrVariables,
+                          [](CGBasicLogicVariable* v) { return v ? v->GetName().GetText() : nullptr; });
+}
+
+void CGLevelFrame::PrepareLookups() {
+    UpdateChildIndex(m_idxObjects, m_arrObjects);
+    UpdateVariableIndex();
+}
+
+CGLevelObject* CGLevelFrame::PeekPreparedChild(const CGHashedName& name, uint32_t required,
+                                               uint32_t excluded) const {
+    return PeekIndexedChild(m_idxObjects, name, required, excluded);
+}
+
+CGBasicLogicVariable* CGLevelFrame::PeekPreparedVariable(const CGHashedName& name, uint32_t values) const {
+    const std::vector<CGBasicLogicVariable*>* hits = m_idxVariables.FindUpdated(name);
     if (!hits) return nullptr;
-    for (const uint32_t i : *hits) {
-        CGBasicLogicVariable* v = m_arrVariables.GetAt(i);
-        if ((values & (v->GetValue() ? 2u : 1u)) != 0) return m_arrVariables.GetRefAt(i);
+    for (CGBasicLogicVariable* v : *hits) {
+        if ((values & (v->GetValue() ? 2u : 1u)) != 0) return v;
     }
     return nullptr;
 }
@@ -535,8 +554,7 @@ bool CGLevelFrame::AddLogicVariable(CGBasicLogicVariable* variable) {
 }
 
 void CGLevelFrame::SortObjects(bool ascending) {
-    SortObjectList(m_arrObjects,
-                   ascending ? CompareObjectEntriesByRealZ : CompareObjectEntriesByRealZReverse);
+    SortObjectList(m_arrObjects, ascending ? &CompareObjectsByRealZ : &CompareObjectsByRealZReverse);
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CGLevelObject* o = m_arrObjects.GetAt(i);
         if (o->IsContainer()) o->SortChildren(ascending);
@@ -827,7 +845,7 @@ CGLevelObject* CGLevelFrame::PickChildAt(float x, float y, uint32_t required) {
 
 namespace {
 void SortByZ(TRefArray<CGLevelObject>& list) {
-    SortObjectList(list, CompareObjectEntriesByZ);
+    SortObjectList(list, &CompareObjectsByZ);
 }
 } // namespace
 

@@ -119,6 +119,14 @@ public:
     CGBasicLogicVariable* FindLogicVariable(const char16_t* name) override;
     CGBasicLogicVariable* FindTrueLogicVariable(const char16_t* name);
     CGBasicLogicVariable* FindFalseLogicVariable(const char16_t* name);
+    // Look-ups in two steps, for many look-ups during which nothing changes: PrepareLookups brings
+    // the object and variable indexes up to date once, then the Peek...Prepared calls answer from
+    // them by a name hashed once (borrowed pointers, no change counters looked at): the first object
+    // with every required flag and no excluded one, the first variable whose value `values` allows
+    // (bit 0 false, bit 1 true).
+    void PrepareLookups();
+    CGLevelObject* PeekPreparedChild(const CGHashedName& name, uint32_t required, uint32_t excluded) const;
+    CGBasicLogicVariable* PeekPreparedVariable(const CGHashedName& name, uint32_t values) const;
     // Borrowed; null when none.
     CGLogicPredicate* FindPredicate(const char16_t* name);
     int32_t GetPredicateCount() const { return static_cast<int32_t>(m_arrPredicates.GetCount()); }
@@ -314,6 +322,7 @@ private:
 
     bool RenderObjects(CGERenderer* renderer, bool topLayer);
     CGBasicLogicVariable* FindVariableWithValue(const char16_t* name, uint32_t values);
+    void UpdateVariableIndex();
     CGChildIndex m_idxObjects;                       // objects by ID, for the look-ups
     TNameIndex<CGBasicLogicVariable> m_idxVariables; // variables by name
     int32_t ReportProgress(CGFile& file, LoadProgressCallback callback, void* data);

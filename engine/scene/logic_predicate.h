@@ -44,6 +44,10 @@ enum : int32_t {
 // The logic bits of a level object that resolution tests: AutoLogic, UILogicClick, UILogicDrag.
 constexpr uint32_t kLetterLogicBits = 0xC1;
 
+// Prepares the look-ups of start and of every frame above it (CGLevelFrame::PrepareLookups) for
+// CGLetter::ResolvePrepared.
+void PrepareLetterLookups(CGLevelFrame* start);
+
 // Sorted member names: owned strings in ordinal order, no duplicates.
 class CGNameSet : public TSortedObjectArray<CGString> {
 public:
@@ -84,6 +88,9 @@ public:
     // variable (by value: TRUE, a NOT letter FALSE; otherwise any value); then the level's system
     // variables. True when the letter resolved; false (unchanged) otherwise.
     bool Resolve(CGLevelFrame* start, uint32_t flags, bool byValue);
+    // Resolve over frames already prepared (PrepareLetterLookups on start, nothing changed since),
+    // for many letters resolved over the same frames: each candidate name is hashed once.
+    bool ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue);
 
     bool IsResolved() const { return m_pObject || m_pVariable; }
     bool IsObject() const { return m_pObject != nullptr; }

@@ -168,6 +168,9 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
     TRefPtr<CGLevelFrame> found;
     CGLogicPredicate* rule = nullptr;
     if (m_pCurrentFrame) {
+        // Nothing changes the frames while the rules are searched: their indexes are brought up to
+        // date once for every letter of the walk.
+        PrepareLetterLookups(m_pCurrentFrame.Get());
         CGFrameUpIterator up;
         up.Init(m_pCurrentFrame.Get());
         // Each frame the walk hands out comes with a reference.
@@ -180,7 +183,7 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
                 for (uint32_t k = 0; k < p->m_arrLeft.GetCount() && holds; ++k) {
                     CGLetter* letter = p->m_arrLeft.GetAt(k);
                     letter->Reset();
-                    holds = letter->Resolve(f, 0x05, true);
+                    holds = letter->ResolvePrepared(f, 0x05, true);
                 }
                 if (holds) {
                     rule = p;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace plat {
 namespace detail {
@@ -122,7 +124,7 @@ std::string ReadLink(const char* path) {
 }
 
 // ---- Folder listings ----
-// A folder's entries grouped by folded name, each group in byte order, kept per resolved folder.
+// A folder's entries, found by folded name, kept per resolved folder.
 // A listing is trusted while the folder's identity and modification time are those it was read
 // with, and only once that time lies clearly before the read: the file system stamps times at a
 // coarse tick, so a change in the same tick as the read would otherwise go unseen. A time in whole
@@ -135,25 +137,53 @@ constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second
 constexpr size_t kMaxListings = 256;
 
 struct ListedEntry {
-    std::string name;
+    uint32_t nameAt = 0; // the name's place in the listing's names
+    uint32_t nameLength = 0;
+    uint32_t foldedHash = 0;
     bool folder = false;
     bool file = false;
     bool link = false; // its kind is asked again at each use
 };
 
+// The entries in reading order, their names one after another in one string, and an open-addressed
+// table of entry numbers + 1 (0: empty) by the hash of the folded name: a listing is read with no
+// allocation per entry, and a look-up walks one short probe run.
 struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
     bool settled = false;
-    std::unordered_map<std::string, std::vector<ListedEntry>> groups; // by folded name
+    std::string names;
+    std::vector<ListedEntry> entries;
+    std::vector<uint32_t> table; // a power of two, at least twice the entries
+
+    std::string_view NameOf(const ListedEntry& entry) const {
+        return std::string_view(names).substr(entry.nameAt, entry.nameLength);
+    }
 };
 
-std::string FoldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        c = FoldAscii(c);
-    return folded;
+// FNV-1a over the ASCII-folded bytes.
+uint32_t FoldedHash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(FoldAscii(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void BuildTable(FolderListing& listing) {
+    size_t size = 16;
+    while (size < 2 * listing.entries.size())
+        size *= 2;
+    listing.table.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        size_t slot = listing.entries[i].foldedHash & mask;
+        while (listing.table[slot] != 0)
+            slot = (slot + 1) & mask;
+        listing.table[slot] = static_cast<uint32_t>(i + 1);
+    }
 }
 
 struct ListingCache {
@@ -176,22 +206,23 @@ bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& l
     clock_gettime(CLOCK_REALTIME, &now);
     DIR* folder = opendir(dir.c_str());
     if (folder == nullptr) return false;
-    listing.groups.clear();
+    listing.names.clear();
+    listing.entries.clear();
     while (const dirent* entry = readdir(folder)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         ListedEntry listed;
-        listed.name.assign(name);
+        listed.nameAt = static_cast<uint32_t>(listing.names.size());
+        listed.nameLength = static_cast<uint32_t>(name.size());
+        listed.foldedHash = FoldedHash(name);
         listed.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
         listed.folder = entry->d_type == DT_DIR;
         listed.file = entry->d_type == DT_REG;
-        listing.groups[FoldedName(name)].push_back(std::move(listed));
+        listing.names.append(name);
+        listing.entries.push_back(listed);
     }
     closedir(folder);
-    for (auto& [folded, group] : listing.groups) {
-        std::sort(group.begin(), group.end(),
-                  [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
-    }
+    BuildTable(listing);
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
@@ -201,8 +232,9 @@ bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& l
     return true;
 }
 
-bool ListedIsKind(const std::string& dir, const ListedEntry& entry, EntryKind kind) {
-    if (entry.link) return IsKind(JoinPath(dir, entry.name), kind);
+bool ListedIsKind(const std::string& dir, const FolderListing& listing, const ListedEntry& entry,
+                  EntryKind kind) {
+    if (entry.link) return IsKind(JoinPath(dir, std::string(listing.NameOf(entry))), kind);
     return kind == EntryKind::Folder ? entry.folder : entry.file;
 }
 
@@ -236,23 +268,26 @@ Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind k
             return Listed::NoFolder;
         }
     }
-    const auto group = it->second.groups.find(FoldedName(name));
-    if (group == it->second.groups.end()) return Listed::Missing;
-    if (exactFirst) {
-        for (const ListedEntry& entry : group->second) {
-            if (entry.name == name && ListedIsKind(dir, entry, kind)) {
-                found = entry.name;
-                return Listed::Found;
-            }
+    // The case variants of name of that kind: name itself first when exactFirst asks for it, else
+    // the first in byte order.
+    const FolderListing& listing = it->second;
+    const uint32_t hash = FoldedHash(name);
+    const size_t mask = listing.table.size() - 1;
+    const ListedEntry* best = nullptr;
+    for (size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
+        const ListedEntry& entry = listing.entries[listing.table[slot] - 1];
+        if (entry.foldedHash != hash) continue;
+        const std::string_view entryName = listing.NameOf(entry);
+        if (!FoldedEqual(entryName, name) || !ListedIsKind(dir, listing, entry, kind)) continue;
+        if (exactFirst && entryName == name) {
+            best = &entry;
+            break;
         }
+        if (!best || entryName < listing.NameOf(*best)) best = &entry;
     }
-    for (const ListedEntry& entry : group->second) {
-        if (ListedIsKind(dir, entry, kind)) {
-            found = entry.name;
-            return Listed::Found;
-        }
-    }
-    return Listed::Missing;
+    if (!best) return Listed::Missing;
+    found.assign(listing.NameOf(*best));
+    return Listed::Found;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
@@ -351,6 +352,66 @@ TEST(QuickSort, EqualKeysEndInTheEngineOrderThroughEveryEntryPoint) {
             const std::vector<uint32_t> wordsExpected = ReferenceSorted(words, CompareHighHalves);
             QuickSort(words.data(), words.size(), sizeof(uint32_t), CompareHighHalves);
             ASSERT_EQ(words, wordsExpected);
+        }
+    }
+}
+
+// The shapes the engine's callers sort through the typed entry: floats compared with a tolerance
+// (movie time markers), pointers to what carries the key (objects, effects, textures, fish) and
+// a record holding a pointer (map location names). Equal keys must end where the engine's sort
+// leaves them, or draw and click order change.
+struct SNamedKey {
+    int32_t nIndex;
+    int32_t nKey;
+    const CRecord* pRecord;
+};
+
+int32_t CompareWholeParts(const float& a, const float& b) {
+    const int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int32_t CompareRecordPointers(const CRecord* const& a, const CRecord* const& b) {
+    return CompareRecordKeys(a, b);
+}
+
+int32_t CompareNamedKeysDescending(const SNamedKey& a, const SNamedKey& b) {
+    return a.nKey > b.nKey ? -1 : (a.nKey < b.nKey ? 1 : 0);
+}
+
+template <class T, int32_t (*Compare)(const T&, const T&)>
+int32_t CompareThroughPointers(const void* a, const void* b) {
+    return Compare(*static_cast<const T*>(a), *static_cast<const T*>(b));
+}
+
+// Sorts items through the typed entry and expects the reference's order, item for item.
+template <class T, int32_t (*Compare)(const T&, const T&)>
+void ExpectReferenceOrder(const std::vector<T>& items) {
+    const std::vector<T> expected = ReferenceSorted(items, &CompareThroughPointers<T, Compare>);
+    std::vector<T> typed = items;
+    QuickSortItems(typed.data(), typed.size(), Compare);
+    ASSERT_EQ(typed.size(), expected.size());
+    for (size_t i = 0; i < typed.size(); ++i)
+        ASSERT_EQ(std::memcmp(&typed[i], &expected[i], sizeof(T)), 0) << "item " << i;
+}
+
+TEST(QuickSort, TypedCallersItemShapesKeepTheEngineOrderOfEqualKeys) {
+    for (int kind = KEYS_FEW_DISTINCT; kind <= KEYS_RANDOM; ++kind) {
+        for (const size_t count : {2u, 8u, 9u, 17u, 64u, 1000u}) {
+            SCOPED_TRACE("pattern " + std::to_string(kind) + " n " + std::to_string(count));
+            const std::vector<CRecord> keys = MakeKeyPattern(kind, count);
+            std::vector<float> times;
+            std::vector<const CRecord*> pointers;
+            std::vector<SNamedKey> names;
+            for (const CRecord& r : keys) {
+                // The fraction tells equal whole parts apart (ids stay below 1024).
+                times.push_back(static_cast<float>(r.nKey) + static_cast<float>(r.nId) / 1024.0f);
+                pointers.push_back(&r);
+                names.push_back({r.nId, r.nKey, &r});
+            }
+            ExpectReferenceOrder<float, &CompareWholeParts>(times);
+            ExpectReferenceOrder<const CRecord*, &CompareRecordPointers>(pointers);
+            ExpectReferenceOrder<SNamedKey, &CompareNamedKeysDescending>(names);
         }
     }
 }

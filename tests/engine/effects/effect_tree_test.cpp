@@ -500,8 +500,8 @@ TEST_P(CEffectTreeTest, BoundsPickingAndSorting) {
         y->SetPos({0.0f, 0.0f, d.b});
         CGEffect* px = x.Get();
         CGEffect* py = y.Get();
-        EXPECT_EQ(CompareEffectsByZAscending(&px, &py), d.expected) << d.a << " " << d.b;
-        EXPECT_EQ(CompareEffectsByZDescending(&px, &py), -d.expected) << d.a << " " << d.b;
+        EXPECT_EQ(CompareEffectsByZAscending(px, py), d.expected) << d.a << " " << d.b;
+        EXPECT_EQ(CompareEffectsByZDescending(px, py), -d.expected) << d.a << " " << d.b;
     }
     leaves[1]->SetPos({0.0f, 0.0f, NAN});
     box->SortChildren(true);

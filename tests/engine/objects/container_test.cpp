@@ -224,7 +224,11 @@ TEST(Container, SortingManyChildrenKeepsTheQuicksortOrder) {
         const std::u16string id = u"c" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
         expected.push_back(AddRect(box, id.c_str(), 0, 0, static_cast<float>((i * 7919) % 97)));
     }
-    QuickSort(expected.data(), expected.size(), sizeof(CGLevelObject*), &CompareObjectEntriesByRealZReverse);
+    // The expected order through the pointer entry point, the sort's own through the typed one.
+    QuickSort(expected.data(), expected.size(), sizeof(CGLevelObject*), [](const void* a, const void* b) {
+        return CompareObjectsByRealZ(*static_cast<CGLevelObject* const*>(b),
+                                     *static_cast<CGLevelObject* const*>(a));
+    });
     box->SortChildren(false);
     ASSERT_EQ(box->GetChildCount(), kChildren);
     for (int i = 0; i < kChildren; ++i) {

@@ -110,6 +110,13 @@ TEST_F(CSceneTest, LettersResolveNearestFrameFirst) {
     ASSERT_TRUE(set.Resolve(cur.Get(), 0x05, true));
     EXPECT_EQ(std::u16string(set.GetObject()->GetID()), u"z_cur");
     EXPECT_FALSE(set.Resolve(nullptr, 0x05, true));
+    // More members than resolution keeps at hand: each still looked up in every frame.
+    CGSetLetter many;
+    for (const char16_t* member : {u"m1", u"m2", u"m3", u"m4", u"m5", u"r_var"})
+        many.AddMember(member);
+    ASSERT_TRUE(many.Resolve(cur.Get(), 0x05, true));
+    ASSERT_NE(many.GetVariable(), nullptr);
+    EXPECT_EQ(std::u16string(many.GetVariable()->GetName().GetText()), u"r_var");
     Dispose(level);
 }
 

@@ -15,6 +15,7 @@
 #include "tests/engine/scene/vm_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,45 @@ TEST_F(CVMTest, AutomaticRuleFiresOnceAndConsumesItsLeftPart) {
         EXPECT_TRUE(LogHasIn("Scenario.log", line)) << std::string(line, line + 10);
     Tick();
     EXPECT_EQ(client.fired.size(), 1u);
+}
+
+// The tick brings the frames' look-ups up to date once and then resolves every rule from them:
+// whatever changed between two ticks (an object added to a parent frame, an ID changed, objects
+// moved along the frame's list, a variable's value set) is what the next tick sees.
+TEST_F(CVMTest, EachTickSeesWhatChangedSinceTheLastOne) {
+    const char16_t* rules[] = {u"added", u"renamed", u"shifted", u"valued"};
+    const char16_t* letters[] = {u"late", u"new_name", u"target", u"switch"};
+    for (int i = 0; i < 4; ++i)
+        AddRule(*cur, rules[i], {letters[i]}, {})->m_nFlags |= LPF_OneTime;
+    auto* renamed = AddRect(*cur, u"old_name", 0x05);
+    AddRect(*cur, u"decoy", 0x04);
+    auto* target = AddRect(*cur, u"target", 0x04);
+    auto* value = AddVar(*cur, u"switch", false);
+    Tick();
+    EXPECT_TRUE(client.fired.empty());
+
+    const std::function<void()> changes[] = {
+        [&] { AddRect(*root, u"late", 0x05); },
+        [&] { renamed->SetID(u"new_name"); },
+        [&] {
+            // Every object moves one place down the list; only "target" may answer.
+            auto* front = new CGActiveRectLevelObject();
+            front->SetID(u"front");
+            cur->InsertChild(0, front);
+            front->Release();
+            target->m_nFlags |= 0x1;
+        },
+        [&] { value->SetValue(true); },
+    };
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < 4; ++i) {
+        changes[i]();
+        Tick();
+        expected.push_back(rules[i]);
+        EXPECT_EQ(client.fired, expected) << i;
+        Tick(); // a one-time rule: nothing more
+        EXPECT_EQ(client.fired, expected) << i;
+    }
 }
 
 TEST_F(CVMTest, OneRulePerTickCurrentFrameFirstAndRuleFlagsHonoured) {
