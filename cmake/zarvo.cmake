@@ -27,7 +27,12 @@ endfunction()
 # The sanitizer settings of every test run (cmake/asan_options, read here for CTest and by
 # scripts/test): leaks are reported, and an allocation above the cap aborts the test, so a test
 # that claims a huge size is refused before allocating fails if the allocation happens. No
-# legitimate test needs more than the cap.
+# legitimate test needs more than the cap. intercept_tls_get_addr=0: the runtimes of GCC 12 and
+# LLVM 14 take a dynamic TLS block (the GL driver's, a module loaded at run time) that lies 16 bytes
+# past a page boundary for an old C library's block with a header, record garbage as its range, and
+# the leak checker's stop-the-world tracer dies scanning it at exit ("Tracer caught signal 11") in
+# a suite that passed (tests/tools/exit_leak_check_dynamic_tls.cpp). Without the interception the
+# block is still scanned through the thread's TLS vector.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/asan_options ZARVO_ASAN_OPTIONS LIMIT_COUNT 1)
 set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
@@ -35,8 +40,7 @@ set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_s
 # One GoogleTest executable per library, run by CTest as one test with the folder's label (or, with
 # SHARDS, as n tests <exe>, <exe>_2 ... <exe>_n that each run one GoogleTest shard, so a large suite
 # spreads over the cores and each part stays well inside its timeout),
-# headless (offscreen video, dummy audio, the software GL rasteriser without worker threads: the
-# leak checker's stop-the-world at exit can crash on the rasteriser's idle threads) and with a
+# headless (offscreen video, dummy audio, the software GL rasteriser without worker threads) and with a
 # timeout so a hang fails. Every suite links
 # test_support (tests/fixtures) and reuses its GoogleTest precompiled header.
 find_package(GTest QUIET)

@@ -232,6 +232,17 @@ struct CGParamRow {
     CGParamGetFunc pfnGet = nullptr;
     CGParamSetFunc pfnSet = nullptr;
 
+private:
+    // A copy with one field set to value (converted to the field's type). Declared before the
+    // chained calls so every compiler sees it when they are used in constant tables.
+    template <class T, class V>
+    constexpr CGParamRow With(T CGParamRow::*field, V value) const {
+        CGParamRow r = *this;
+        r.*field = static_cast<T>(value);
+        return r;
+    }
+
+public:
     constexpr CGParamRow ReadOnly() const { return With(&CGParamRow::nFlags, nFlags | PRF_READ_ONLY); }
     constexpr CGParamRow Controllable() const { return With(&CGParamRow::nFlags, nFlags | PRF_CONTROLLABLE); }
     constexpr CGParamRow Editor(const char16_t* tag) const { return With(&CGParamRow::szEditorType, tag); }
@@ -269,15 +280,6 @@ struct CGParamRow {
         r.pfnMember = &param_rows_detail::MemberAddress<M>;
         r.nStorage = ParamStorageOf(static_cast<const typename Info::Type*>(nullptr));
         if (!ParamStorageFits(r.nType, r.nStorage)) ParamRowMemberMismatch(r.szName);
-        return r;
-    }
-
-private:
-    // A copy with one field set to value (converted to the field's type).
-    template <class T, class V>
-    constexpr CGParamRow With(T CGParamRow::*field, V value) const {
-        CGParamRow r = *this;
-        r.*field = static_cast<T>(value);
         return r;
     }
 };

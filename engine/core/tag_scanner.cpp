@@ -23,10 +23,10 @@ bool IsTagBlank(char16_t unit) {
     return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' ';
 }
 
-} // namespace
+thread_local uint64_t t_scanUnits = 0;
 
-int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* table) {
-    if (!text || length <= 0) return 0;
+// ScanTagAttributes without the count: every unit up to the one answered is looked at once.
+int32_t ScanTag(const char16_t* text, int32_t length, CStrLocTable* table) {
     // Names and values are found first and copied once: no attribute is ever cut, and a value
     // without its closing quote costs one pass.
     int32_t nameStart = 0;
@@ -80,6 +80,19 @@ int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* ta
     return length;
 }
 
+} // namespace
+
+uint64_t GetXmlScanUnits() {
+    return t_scanUnits;
+}
+
+int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* table) {
+    if (!text || length <= 0) return 0;
+    const int32_t consumed = ScanTag(text, length, table);
+    t_scanUnits += static_cast<uint64_t>(consumed);
+    return consumed;
+}
+
 int32_t CGXmlNextFind::Find(int32_t from) {
     if (from < 0) from = 0;
     if (!m_blSearched || from < m_nFrom || (m_nFound >= 0 && m_nFound < from)) {
@@ -99,6 +112,7 @@ bool CGXmlText::Read(CGFile& file) {
     int32_t n = 0;
     while (n < units && text[n] != 0)
         ++n;
+    t_scanUnits += static_cast<uint64_t>(n);
     m_pText = text;
     m_nLength = n;
     return m_nLength > 0;
@@ -115,6 +129,7 @@ bool CGXmlText::Assign(const char16_t* text, int32_t length) {
     int32_t n = 0;
     while (n < length && copy[n] != 0)
         ++n;
+    t_scanUnits += static_cast<uint64_t>(n);
     m_pText = copy;
     m_nLength = n;
     return m_nLength > 0;
@@ -126,14 +141,22 @@ int32_t CGXmlText::Find(const char16_t* needle, int32_t from, int32_t limit) con
     const int32_t needleLength = WideLength(needle);
     const int32_t lastStart = m_nLength - needleLength;
     const int32_t startLimit = (limit < 0 || limit > lastStart + 1) ? lastStart + 1 : limit;
+    uint64_t looked = 0;
+    int32_t found = -1;
     for (int32_t i = from; i < startLimit; ++i) {
+        ++looked;
         if (m_pText[i] != needle[0]) continue;
         int32_t k = 1;
         while (k < needleLength && m_pText[i + k] == needle[k])
             ++k;
-        if (k == needleLength) return i;
+        looked += static_cast<uint64_t>(k - 1);
+        if (k == needleLength) {
+            found = i;
+            break;
+        }
     }
-    return -1;
+    t_scanUnits += looked;
+    return found;
 }
 
 int32_t CGXmlText::ScanAttributes(int32_t from, int32_t end, CStrLocTable* table) const {
@@ -154,6 +177,7 @@ void CGXmlText::CopyRange(int32_t start, int32_t end, CGString& out) const {
         out.Assign(u"");
         return;
     }
+    t_scanUnits += static_cast<uint64_t>(end - start);
     out.AssignN(m_pText + start, end - start);
 }
 

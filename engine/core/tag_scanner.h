@@ -22,6 +22,11 @@ class CStrLocTable;
 // ended the tag, or length when the text ran out. A null text or a length of 0 or less gives 0.
 int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* table);
 
+// Units of text that ScanTagAttributes and the CGXmlText calls below have looked at or copied on
+// this thread since it started: their work, which stays a small multiple of a document's length
+// however its tags are damaged.
+uint64_t GetXmlScanUnits();
+
 // A UTF-16 document read whole: the units and their count (the content ends at its first NUL).
 class CGXmlText {
 public:

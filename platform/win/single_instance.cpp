@@ -28,6 +28,7 @@ struct Pending {
 struct InstanceState {
     int listener = -1;
     uint32_t raises = 0;
+    bool listening = false; // the first poll after the claim said so
     Pending pending[kMaxPending];
 };
 
@@ -125,6 +126,7 @@ InstanceClaim ClaimSingleInstance(const std::string& userFolder) {
         }
         state.listener = fd;
         state.raises = 0;
+        state.listening = false;
         return InstanceClaim::First;
     }
     const int bindError = errno;
@@ -151,6 +153,10 @@ InstanceClaim ClaimSingleInstance(const std::string& userFolder) {
 void PollSingleInstance() {
     InstanceState& state = State();
     if (state.listener < 0) return;
+    if (!state.listening) {
+        state.listening = true;
+        LogWindowLine("PollSingleInstance(): listening for a second start");
+    }
     for (;;) {
         const int fd = accept4(state.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;

@@ -24,7 +24,9 @@ std::string SingleInstanceName(const std::string& userFolder);
 
 InstanceClaim ClaimSingleInstance(const std::string& userFolder);
 
-// Takes waiting requests (PeekMessageW calls it); nothing while no name is held.
+// Takes waiting requests (PeekMessageW calls it); nothing while no name is held. The first pass
+// after the claim logs "PollSingleInstance(): listening for a second start": from then on a second
+// start is answered.
 void PollSingleInstance();
 
 // Raise requests honoured since the name was claimed.

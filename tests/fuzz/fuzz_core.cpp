@@ -226,3 +226,36 @@ void FuzzSeeds_curves(fuzz::SeedList& seeds) {
     line.Save(file);
     add(2, file);
 }
+
+// ---- String-table files ----
+// The file layer under the tables: the file found by name, read whole (unscrambled when it carries
+// the scramble header), then parsed; a second read merges into what the first left.
+
+int FuzzOne_tablefiles(const uint8_t* data, size_t size) {
+    const std::u16string path = fuzz::WriteScratchFile("table.loc", data, size);
+    if (path.empty()) return 0;
+    CStrLocTable* table = new CStrLocTable();
+    if (table->LoadFile(path.c_str(), false) && table->LoadFile(path.c_str(), true)) {
+        CGMemFile out(4096, kReadWrite);
+        table->Write(out);
+    }
+    table->Release();
+    return 0;
+}
+
+void FuzzSeeds_tablefiles(fuzz::SeedList& seeds) {
+    CStrLocTable* table = new CStrLocTable();
+    table->SetString(u"TotalPlayTime", u"120.5");
+    table->SetInt(u"NotFirstTimeRun", 1);
+    table->SetString(u"Font_system", u"fonts\\sample.tf3");
+    CGMemFile plain(4096, kReadWrite);
+    table->Write(plain);
+    seeds.push_back(fuzz::TakeBytes(plain));
+    // As the settings file is written: scrambled.
+    CGMemFile scrambled(4096, kReadWrite);
+    scrambled.SetScrambled(true);
+    scrambled.WriteScrambleHeader();
+    table->Write(scrambled);
+    seeds.push_back(fuzz::TakeBytes(scrambled));
+    table->Release();
+}

@@ -1,5 +1,6 @@
-// Mini-game records through the object factory: each read record is saved back and its game
-// started, so a stored size or count that would make the start routine stall shows here.
+// Mini-game records through the object factory: each read record is saved back, its game started,
+// updated and drawn on the null device, so a stored size or count that would make the start, an
+// update or a frame stall shows here.
 #include "tests/fuzz/fuzz_target.h"
 
 #include "engine/core/mem_file.h"
@@ -19,10 +20,14 @@ int FuzzOne_minigames(const uint8_t* data, size_t size) {
     RegisterMiniGameClasses();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
-    while (CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0)) {
+    CGERenderer* renderer = fuzz::NullRenderer();
+    while (CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, renderer, nullptr, 0)) {
         CGMemFile out(4096, kReadWrite);
         object->Save(out);
         object->Start();
+        for (int32_t tick = 1; tick <= 3; ++tick)
+            object->OnTimeUpdate(tick, 0.05f);
+        object->Render(renderer);
         object->CleanUp();
         object->Release();
     }

@@ -1,10 +1,12 @@
-// Event records, channel-data packets, level-object records through their factories, and the
-// sound records (descriptions, palettes, command arrays, players).
+// Event records, event arrays and system commands, channel-data packets, level-object records through their
+// factories, and the sound records (descriptions, palettes, command arrays, players).
 #include "tests/fuzz/fuzz_target.h"
 
 #include "engine/core/mem_file.h"
 #include "engine/events/chanel_data.h"
 #include "engine/events/event.h"
+#include "engine/events/event_array.h"
+#include "engine/events/sys_command.h"
 #include "engine/media/ambient_snd_player.h"
 #include "engine/media/fx_snd_player.h"
 #include "engine/media/music_list_player.h"
@@ -62,6 +64,69 @@ void FuzzSeeds_events(fuzz::SeedList& seeds) {
         event->Release();
         seeds.push_back(fuzz::TakeBytes(file));
     }
+}
+
+// ---- Event arrays and system commands ----
+// The first byte picks the record (even: an event array, odd: a system command); the rest holds
+// records one after the other.
+
+int FuzzOne_eventarrays(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const bool command = (data[0] & 1) != 0;
+    ReadAll(data + 1, size - 1, [command](CGMemFile& file) {
+        CGMemFile out(4096, kReadWrite);
+        if (command) {
+            CGSysCommand* read = new CGSysCommand();
+            const bool ok = read->Load(file);
+            if (ok) {
+                read->Save(out);
+                CGSysCommand* copy = read->Clone();
+                if (copy) copy->Release();
+            }
+            read->CleanUp();
+            read->Release();
+            return ok;
+        }
+        CGEventArray* read = new CGEventArray();
+        const bool ok = read->Load(file);
+        if (ok) {
+            read->Save(out);
+            CGEventArray* copy = CGEventArray::CreateCopy(read);
+            copy->Release();
+        }
+        read->Release();
+        return ok;
+    });
+    return 0;
+}
+
+void FuzzSeeds_eventarrays(fuzz::SeedList& seeds) {
+    CGEventArray* events = new CGEventArray();
+    for (int32_t type = 0; type < CGEvent::GetEventTypeCount(); ++type) {
+        if (CGEvent* event = CGEvent::CreateEvent(type)) {
+            events->Append(event);
+            event->Release();
+        }
+    }
+    CGMemFile arrays(4096, kReadWrite);
+    arrays.Write("\0", 1);
+    events->Save(arrays);
+    CGEventArray* empty = new CGEventArray();
+    empty->Save(arrays);
+    empty->Release();
+    seeds.push_back(fuzz::TakeBytes(arrays));
+
+    CGMemFile commands(4096, kReadWrite);
+    commands.Write("\1", 1);
+    CGSysCommand* command = new CGSysCommand();
+    command->SetCmdID(u"SysCmd_BtnSkip");
+    command->SetCmdFlags(EGSCF_OneTime);
+    command->GetEventsArray()->CopyFrom(events);
+    command->Save(commands);
+    command->CleanUp();
+    command->Release();
+    seeds.push_back(fuzz::TakeBytes(commands));
+    events->Release();
 }
 
 // ---- Channel data ----

@@ -2,13 +2,23 @@
 
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
+#include "engine/core/scramble.h"
+#include "engine/core/utf_convert.h"
+#include "engine/effects/effect.h"
+#include "engine/gui/gui_factory.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/minigames/minigame_registry.h"
+#include "engine/movie/movie.h"
+#include "engine/objects/level_object.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "platform/gfx/gfx_hooks.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/window.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace fuzz {
 
@@ -29,6 +39,10 @@ void DropLine(const char16_t*, const char16_t*) {}
 
 void QuietEngine() {
     DI20::SetCoreLogSink(DropLine);
+    // The scramble constants, as the game sets them up first: scrambled files are recognised.
+    DI20::InitScrambleTag();
+    DI20::InitScrambleKey();
+    DI20::InitScrambleSignature();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
@@ -75,6 +89,56 @@ DI20::CGERenderer* NullRenderer() {
         return GERender_CreateGERenderer(&host, nullptr, window);
     }();
     return renderer;
+}
+
+DI20::CGUIManager3* GuiManager() {
+    static CGUIManager3* manager = [] {
+        RegisterGUIControlClasses();
+        auto* m = new CGUIManager3;
+        m->Bind(NullRenderer(), nullptr, u".");
+        return m;
+    }();
+    return manager;
+}
+
+void RegisterGameClasses() {
+    RegisterBaseObjectClasses();
+    RegisterEffectClasses();
+    RegisterMovieClasses();
+    RegisterGUIControlClasses();
+    RegisterMiniGameClasses();
+}
+
+namespace {
+
+// The scratch folder's path; removed with its files when the process ends normally.
+const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "zarvo-fuzz-XXXXXX").string();
+        std::string made = mkdtemp(pattern.data()) ? pattern : std::string();
+        if (!made.empty()) {
+            static const std::string removed = made;
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(removed, ignored);
+            });
+        }
+        return made;
+    }();
+    return folder;
+}
+
+} // namespace
+
+std::u16string WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
+    if (ScratchFolder().empty()) return {};
+    const std::string path = ScratchFolder() + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return {};
+    const bool written = size == 0 || std::fwrite(data, 1, size, out) == size;
+    std::fclose(out);
+    return written ? DI20::Utf8ToUtf16(path) : std::u16string();
 }
 
 } // namespace fuzz

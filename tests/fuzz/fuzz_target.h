@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace DI20 {
 class CGERenderer;
 class CGMemFile;
+class CGUIManager3;
 } // namespace DI20
 
 namespace fuzz {
@@ -22,11 +24,20 @@ using SeedList = std::vector<Bytes>;
 void FillMemFile(DI20::CGMemFile& file, const uint8_t* data, size_t size);
 // The whole content of a memory stream.
 Bytes TakeBytes(DI20::CGMemFile& file);
-// Silences the engine's failure lines (a fuzzer makes millions) and sets the headless drivers.
+// Silences the engine's failure lines (a fuzzer makes millions), sets the scramble constants up
+// and sets the headless drivers.
 void QuietEngine();
 // The process's renderer on the null drawing device (it records nothing and draws nothing) in a
 // headless window, made on first use and kept for the whole run.
 DI20::CGERenderer* NullRenderer();
+// The process's GUI manager bound to NullRenderer, with the GUI control classes registered.
+DI20::CGUIManager3* GuiManager();
+// Registers every class the game registers at start-up: level objects (scene utilities and
+// controls among them), effects, movie layers, GUI controls and mini-games.
+void RegisterGameClasses();
+// Writes the bytes as the named file of a folder of this process (made on first use, removed at
+// exit); answers the file's full path, empty when it could not be written.
+std::u16string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
 
 } // namespace fuzz
 

@@ -26,6 +26,8 @@ const STarget kTargets[] = {ZARVO_FUZZ_TARGET_LIST(ZARVO_FUZZ_ROW)};
 
 namespace fs = std::filesystem;
 
+constexpr size_t kCutBudget = 25000;
+
 class FuzzReplay : public testing::TestWithParam<STarget> {};
 
 TEST_P(FuzzReplay, SeedsAndTheirCutsReadCleanly) {
@@ -33,10 +35,17 @@ TEST_P(FuzzReplay, SeedsAndTheirCutsReadCleanly) {
     fuzz::SeedList seeds;
     target.seeds(seeds);
     ASSERT_FALSE(seeds.empty()) << target.name << " makes no seed";
+    // Every cut of a small seed, evenly spaced cuts of a large one; a target with many seeds (a
+    // level per registered class) spaces its cuts wider so that it reads at most about
+    // kCutBudget of them.
+    const auto stepOf = [](const fuzz::Bytes& seed) { return seed.size() <= 2048 ? 1 : seed.size() / 64; };
+    size_t cuts = 0;
+    for (const fuzz::Bytes& seed : seeds)
+        cuts += seed.size() / stepOf(seed);
+    const size_t spread = cuts / kCutBudget + 1;
     for (const fuzz::Bytes& seed : seeds) {
         EXPECT_EQ(target.one(seed.data(), seed.size()), 0);
-        // Every cut of a small seed, evenly spaced cuts of a large one.
-        const size_t step = seed.size() <= 2048 ? 1 : seed.size() / 64;
+        const size_t step = stepOf(seed) * spread;
         for (size_t cut = 0; cut < seed.size(); cut += step) {
             const fuzz::Bytes part(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(cut));
             target.one(part.data(), part.size());

@@ -164,18 +164,16 @@ TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {
 }
 
 TEST_F(ProcessTest, OneGamePerUserFolder) {
-    const auto firstLaunch = Clock::now();
     const pid_t first = Start("a");
-    ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
-    const Clock::duration firstStartUp = Clock::now() - firstLaunch;
-    const auto started = Clock::now();
+    ASSERT_TRUE(WaitForLog("a", "listening for a second start"));
     const pid_t second = Start("a");
-    EXPECT_EQ(WaitExit(second, 5), 0);
-    // The second start only wakes the first game and leaves: within a second, or within the first
-    // game's own start-up when a loaded machine makes every process start slower than that.
-    EXPECT_LT(Clock::now() - started, std::max<Clock::duration>(std::chrono::seconds(1), firstStartUp));
-    ASSERT_TRUE(WaitForLog("a", "asked to raise the window", 5));
-    EXPECT_EQ(Occurrences(Log("a"), "asked to raise the window"), 1);
+    // The second start only wakes the first game and ends by itself, before any start-up step of
+    // its own: the log of the user folder holds one game's start-up (the limit only stops a hang).
+    EXPECT_EQ(WaitExit(second, 60), 0);
+    ASSERT_TRUE(WaitForLog("a", "asked to raise the window"));
+    const std::string log = Log("a");
+    EXPECT_EQ(Occurrences(log, "asked to raise the window"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "probe: StartupInit"), 1) << log;
 
     const pid_t other = Start("b"); // another user folder runs beside it
     ASSERT_TRUE(WaitForLog("b", "probe: OnGameStart"));

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <cstring>
 #include <map>
 #include <string>
@@ -34,6 +33,24 @@ struct SHeld {
     T* p = new T;
     ~SHeld() { p->Release(); }
     T* operator->() const { return p; }
+};
+
+// Units the scanner may look at per unit of a document: each search over a region that holds
+// no match passes it once, and a document is searched for a few needles per entry.
+constexpr uint64_t kScanUnitsPerUnit = 16;
+
+// A memory stream that counts the reads made from it and the bytes they delivered.
+class CCountingFile : public CGMemFile {
+public:
+    CCountingFile() : CGMemFile(4096, GENERIC_READ | GENERIC_WRITE) {}
+    uint32_t Read(void* buffer, uint32_t n) override {
+        ++reads;
+        const uint32_t got = CGMemFile::Read(buffer, n);
+        bytes += got;
+        return got;
+    }
+    uint64_t reads = 0;
+    uint64_t bytes = 0;
 };
 
 Pairs Contents(const CStrLocTable& table) {
@@ -520,20 +537,15 @@ TEST(StoryBook, ExtremeProgressValuesTurnPagesInsideTheBook) {
 }
 
 // Long documents scan in one pass: an opening tag whose quote never closes, entries whose end
-// tag is of the other form, a 2M-unit line. The bound is on this process's CPU time, so other
-// work on the machine does not count: 10 s is far above a linear scan under the sanitizers and
-// far below a search to the end of the text per entry or a copy per unit.
+// tag is of the other form, a 2M-unit line. The work is counted, not timed: the units the scanner
+// looks at stay a small multiple of the text's length (a search to the end of the text per entry
+// would look at thousands of times as many), and the long line is read unit by unit once.
 TEST(XmlDocuments, LongDocumentsScanInOnePass) {
-    const auto cpuSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    };
-    // Parses the text and checks the CPU time it took.
+    // Parses the text and checks the units looked at against its length.
     const auto parse = [&](auto* document, const std::u16string& text) {
-        const double since = cpuSeconds();
+        const uint64_t before = GetXmlScanUnits();
         EXPECT_TRUE(ParseText(document, text));
-        EXPECT_LT(cpuSeconds() - since, 10.0);
+        EXPECT_LE(GetXmlScanUnits() - before, kScanUnitsPerUnit * text.size());
     };
     std::u16string story = u"<STORY id=\"unclosed>";
     story.append(2000000, u'x');
@@ -542,7 +554,7 @@ TEST(XmlDocuments, LongDocumentsScanInOnePass) {
     parse(book.p, story);
     EXPECT_EQ(book->GetChapterCount(), 0u);
 
-    // 4,000 entries of 2,000 units each: a search to the end of the text per entry would compare
+    // 4,000 entries of 2,000 units each: a search to the end of the text per entry would look at
     // 1.6e10 units.
     const std::u16string padding(1980, u'p');
     std::u16string languages = u"<LANGUAGES>";
@@ -568,14 +580,16 @@ TEST(XmlDocuments, LongDocumentsScanInOnePass) {
     }
     line.push_back('\n');
     line.push_back(0);
-    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    CCountingFile file;
     file.Write(line.data(), static_cast<uint32_t>(line.size()));
     file.Seek(0, SEEK_ORIGIN_BEGIN);
-    const double start = cpuSeconds();
+    file.reads = 0;
+    file.bytes = 0;
     CGString read;
     EXPECT_TRUE(read.ReadLine(file));
     EXPECT_EQ(read.GetLength(), 2000000);
-    EXPECT_LT(cpuSeconds() - start, 10.0);
+    EXPECT_LE(file.bytes, line.size());
+    EXPECT_LE(file.reads, line.size() / 2);
 }
 
 TEST(StoryBook, ProgressRecord) {
