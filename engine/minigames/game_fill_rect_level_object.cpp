@@ -1,6 +1,8 @@
 // The one-stroke fill of a rectangular grid.
 #include "engine/minigames/game_fill_rect_level_object.h"
 
+#include <algorithm>
+
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
@@ -16,7 +18,7 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-constexpr int64_t kMaxCells = 1 << 20;
+constexpr int64_t kMaxCells = 65536;
 // A cell or a vertex: two int32 words.
 constexpr uint32_t kPairBytes = 8;
 } // namespace
@@ -263,17 +265,17 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     PushPositionMatrix(renderer);
     const float alpha = GetAlpha();
-    for (int32_t row = 0; row < m_nRows; ++row) {
-        for (int32_t col = 0; col < m_nCols; ++col) {
-            const SCell* cell = Cell(row, col);
-            if (!cell) continue;
-            CGExpSimpleGeometryR* geometry = cell->nState == CellOver     ? m_pGeomCellOver
-                                             : cell->nState == CellFilled ? m_pGeomCellFill
-                                             : cell->nState == CellStatic ? m_pGeomCellStatic
-                                                                          : nullptr;
-            const CGVec2 c = CellCentre(row, col);
-            RenderGeometryAt(renderer, geometry, CGVec3{c.x, c.y, 0.0f}, alpha);
-        }
+    // Row by row over the cells that exist: a grid declared larger than its cells costs nothing.
+    const int64_t nGridCells = m_nRows > 0 && m_nCols > 0 ? int64_t{m_nRows} * m_nCols : 0;
+    const int64_t nCells = std::min<int64_t>(nGridCells, static_cast<int64_t>(m_arrCells.size()));
+    for (int64_t i = 0; i < nCells; ++i) {
+        const SCell& cell = m_arrCells[static_cast<size_t>(i)];
+        CGExpSimpleGeometryR* geometry = cell.nState == CellOver     ? m_pGeomCellOver
+                                         : cell.nState == CellFilled ? m_pGeomCellFill
+                                         : cell.nState == CellStatic ? m_pGeomCellStatic
+                                                                     : nullptr;
+        const CGVec2 c = CellCentre(static_cast<int32_t>(i / m_nCols), static_cast<int32_t>(i % m_nCols));
+        RenderGeometryAt(renderer, geometry, CGVec3{c.x, c.y, 0.0f}, alpha);
     }
     renderer->ApplyFixedFunctionTransforms();
     const uint32_t colour = (static_cast<uint32_t>(TruncToInt32(alpha * 255.0f)) << 24) | 0xFFFFFFu;

@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_target.h"
 
 #include "engine/core/core_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/scramble.h"
 #include "engine/core/utf_convert.h"
@@ -39,6 +40,8 @@ void DropLine(const char16_t*, const char16_t*) {}
 
 void QuietEngine() {
     DI20::SetCoreLogSink(DropLine);
+    // No log file: a campaign writes millions of refusal lines into the current folder otherwise.
+    DI20::SetLogEnabled(false);
     // The scramble constants, as the game sets them up first: scrambled files are recognised.
     DI20::InitScrambleTag();
     DI20::InitScrambleKey();
