@@ -227,8 +227,18 @@ bool CTestScript::Act(const SStep& step) const {
 bool CTestScript::Pass() {
     if (g_pMainLogic == nullptr || IsDone()) return false;
     if (m_dStartPlayTime < 0.0) m_dStartPlayTime = g_pMainLogic->GetTotalPlayTime();
+    // The loop handles one message a pass and draws only on a pass without one: the messages of
+    // the steps before are handled first, then a frame drawn after them is waited for.
+    const CGERenderer* renderer = g_pMainLogic->PeekRenderer();
+    const int64_t frame = renderer != nullptr ? renderer->GetFrameCounter() : 0;
+    if (plat::GetQueuedMessageCount() > 0) {
+        m_nSettledFrame = frame;
+        return false;
+    }
+    if (renderer != nullptr && frame == m_nSettledFrame) return false;
     const SStep& step = m_steps[m_nNext];
     if (!Holds(step)) return false;
+    m_nSettledFrame = frame;
     ++m_nNext;
     if (!Act(step)) WriteLog(u"CTestScript::Pass(): step %d could not act", static_cast<int32_t>(m_nNext));
     return true;

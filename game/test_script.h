@@ -54,7 +54,9 @@ public:
     bool ParseText(const std::string& text);
     bool LoadFile(const char* fileName);
 
-    // One pass: the current step runs when its condition holds; true when a step ran.
+    // One pass: the current step runs when its condition holds; true when a step ran. A step waits
+    // until the messages the steps before it posted have all been handled and a frame has been
+    // presented since, so that what it tests or shoots shows their effect.
     bool Pass();
     size_t GetStepCount() const { return m_steps.size(); }
     bool IsDone() const { return m_nNext >= m_steps.size(); }
@@ -74,4 +76,6 @@ private:
     std::vector<SStep> m_steps;
     size_t m_nNext = 0;
     double m_dStartPlayTime = -1.0;
+    // The renderer's frame count when messages were last seen waiting (or a step last ran).
+    int64_t m_nSettledFrame = -1;
 };
