@@ -97,8 +97,8 @@ bool CTestScript::ParseText(const std::string& text) {
             step.condition = TSC_WndAlone;
         } else if (word == "still" && !rest.empty()) {
             step.condition = TSC_WndStill;
-        } else if (word == "seconds") {
-            step.condition = TSC_GameSeconds;
+        } else if (word == "seconds" || word == "after") {
+            step.condition = word == "after" ? TSC_StepSeconds : TSC_GameSeconds;
             ok = ok && std::sscanf(rest.c_str(), "%f", &step.seconds) == 1;
         } else {
             ok = false;
@@ -173,6 +173,8 @@ bool CTestScript::Holds(const SStep& step) const {
         }
         case TSC_GameSeconds:
             return g_pMainLogic->GetTotalPlayTime() - m_dStartPlayTime >= step.seconds;
+        case TSC_StepSeconds:
+            return g_pMainLogic->GetTotalPlayTime() - m_dStepPlayTime >= step.seconds;
         case TSC_StateReady:
             return g_pMainLogic->GetGameState() == step.conditionValue && IsIdle();
         case TSC_WndAlone:
@@ -226,9 +228,20 @@ bool CTestScript::Act(const SStep& step) const {
 
 bool CTestScript::Pass() {
     if (g_pMainLogic == nullptr || IsDone()) return false;
-    if (m_dStartPlayTime < 0.0) m_dStartPlayTime = g_pMainLogic->GetTotalPlayTime();
+    if (m_dStartPlayTime < 0.0) m_dStartPlayTime = m_dStepPlayTime = g_pMainLogic->GetTotalPlayTime();
+    // The loop handles one message a pass and draws only on a pass without one: the messages of
+    // the steps before are handled first, then a frame drawn after them is waited for.
+    const CGERenderer* renderer = g_pMainLogic->PeekRenderer();
+    const int64_t frame = renderer != nullptr ? renderer->GetFrameCounter() : 0;
+    if (plat::GetQueuedMessageCount() > 0) {
+        m_nSettledFrame = frame;
+        return false;
+    }
+    if (renderer != nullptr && frame == m_nSettledFrame) return false;
     const SStep& step = m_steps[m_nNext];
     if (!Holds(step)) return false;
+    m_nSettledFrame = frame;
+    m_dStepPlayTime = g_pMainLogic->GetTotalPlayTime();
     ++m_nNext;
     if (!Act(step)) WriteLog(u"CTestScript::Pass(): step %d could not act", static_cast<int32_t>(m_nNext));
     return true;

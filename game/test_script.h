@@ -22,6 +22,7 @@ public:
         TSC_StateReady,     // value: the game state, with no fade running and input on
         TSC_WndAlone,       // text: the only window loaded, still, with no fade running and input on
         TSC_WndStill,       // text: the window's ID; loaded, not scaling or fading, no fade running
+        TSC_StepSeconds,    // seconds: of play time since the step before ran
                             // and input on
     };
     enum EAction : int32_t {
@@ -47,14 +48,16 @@ public:
     void AddStep(const SStep& step) { m_steps.push_back(step); }
     // Reads one step per line: "<condition> [argument] : <action> [arguments]", conditions
     // "always", "wnd ID", "visible PATH", "state N", "profile [NAME]", "seconds T", "ready N",
-    // "alone ID", "still ID"; actions
+    // "alone ID", "still ID", "after T"; actions
     // "click PATH", "point X Y", "key VK", "text TEXT", "close", "shot FILE". Lines starting with
     // '#' and blank lines are skipped. False, with a log line naming the line, on a bad line.
     // Steps read before a bad line are kept.
     bool ParseText(const std::string& text);
     bool LoadFile(const char* fileName);
 
-    // One pass: the current step runs when its condition holds; true when a step ran.
+    // One pass: the current step runs when its condition holds; true when a step ran. A step waits
+    // until the messages the steps before it posted have all been handled and a frame has been
+    // presented since, so that what it tests or shoots shows their effect.
     bool Pass();
     size_t GetStepCount() const { return m_steps.size(); }
     bool IsDone() const { return m_nNext >= m_steps.size(); }
@@ -74,4 +77,7 @@ private:
     std::vector<SStep> m_steps;
     size_t m_nNext = 0;
     double m_dStartPlayTime = -1.0;
+    double m_dStepPlayTime = 0.0; // when the step before ran
+    // The renderer's frame count when messages were last seen waiting (or a step last ran).
+    int64_t m_nSettledFrame = -1;
 };

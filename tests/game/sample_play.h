@@ -29,10 +29,14 @@ inline std::string FindObjects(size_t first, size_t last = std::size(sampledata:
 
 // The key carried onto the chest, the open chest clicked, then the puzzle cleared by its centre or
 // skipped by its button.
+// The skip button takes a click once it has charged.
 inline std::string OpenTheWay(bool skipPuzzle) {
-    return ClickOn(sampledata::kSampleKey) + ClickOn(sampledata::kSampleChest) +
-           ClickOn(sampledata::kSampleChestOpen) +
-           ClickOn(skipPuzzle ? sampledata::kSamplePuzzleSkip : sampledata::kSamplePuzzle);
+    std::string script = ClickOn(sampledata::kSampleKey) + ClickOn(sampledata::kSampleChest) +
+                         ClickOn(sampledata::kSampleChestOpen);
+    if (!skipPuzzle) return script + ClickOn(sampledata::kSamplePuzzle);
+    return script + "after " + std::to_string(sampledata::kSampleSkipCharge) + " : point " +
+           std::to_string(sampledata::kSamplePuzzleSkip.x) + " " +
+           std::to_string(sampledata::kSamplePuzzleSkip.y) + "\n";
 }
 
 // The movie: a shot of it into the file, then played to its end or skipped by its button.

@@ -80,6 +80,20 @@ protected:
         EXPECT_EQ(profile->m_nMiniGamesCompleted[0], 1);
         EXPECT_EQ(Warnings(log), std::vector<std::string>{}) << log;
     }
+    // The shot's colour at the GUI point of the spot (the shot's size the GUI's shape), its channels
+    // taken to steps of 8; 0 when the shot does not read.
+    static uint32_t ShotColour(const std::string& shot, const sampledata::SampleSpot& spot) {
+        uint32_t width = 0;
+        const std::vector<uint32_t> argb = ReadShot(shot, width);
+        if (argb.empty()) {
+            ADD_FAILURE() << shot;
+            return 0;
+        }
+        const size_t height = argb.size() / width;
+        const size_t x = static_cast<size_t>(spot.x * static_cast<float>(width) / 1366.0f);
+        const size_t y = static_cast<size_t>(spot.y * static_cast<float>(height) / 768.0f);
+        return argb[y * width + x] & 0x00F8F8F8u;
+    }
     // The shot's colour at (x, y) is the expected one, within 6 in each channel.
     static void ExpectShotColour(const std::string& shot, int x, int y, uint32_t expected) {
         uint32_t width = 0;
@@ -112,9 +126,19 @@ TEST_F(SampleStoryRun, TheStoryPlaysStraightThroughWithThePuzzleSkippedAndTheMov
 }
 
 TEST_F(SampleStoryRun, ASceneSavedHalfwayResumesWithThePuzzleSolvedAndTheMovieSkipped) {
-    // Two objects found, then the window closed: the level is saved with them.
-    ASSERT_EQ(Run(NewPlayer("Halfway") + kStart + sampleplay::FindObjects(0, 2) + "ready 12 : close\n"), 0)
+    // Two objects found, then the window closed: the level is saved with them. Shots before and
+    // after the clicks show the two gone and the others in place.
+    const std::string before = m_root + "/before.png";
+    const std::string after = m_root + "/after.png";
+    ASSERT_EQ(Run(NewPlayer("Halfway") + kStart + "ready 12 : shot " + before + "\n" +
+                  sampleplay::FindObjects(0, 2) + "ready 12 : shot " + after + "\nready 12 : close\n"),
+              0)
         << Log();
+    for (size_t i = 0; i < 3; ++i) {
+        const sampledata::SampleSpot& spot = sampledata::kSampleHiddenObjects[i];
+        SCOPED_TRACE(Utf16ToUtf8(spot.id));
+        EXPECT_EQ(ShotColour(before, spot) != ShotColour(after, spot), i < 2);
+    }
     const std::string first = Log();
     EXPECT_TRUE(testsupport::HasInOrder(first, {"( 11 -> 12 )", "UserSaveCurLevel() time"})) << first;
     EXPECT_EQ(first.find("OnLevelComplete()"), std::string::npos) << first;

@@ -34,6 +34,7 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"always : close\nalways :\n", false, 1},
         {"ready 12 : close\nalone wnd_mainmenu : close\nstill wnd_mode : key 13\n", true, 3},
         {"ready twelve : close\n", false, 0},
+        {"after 1.5 : point 10 20\nafter : close\n", false, 1},
         {"alone : close\n", false, 0},
         {"still : close\n", false, 0},
     };

@@ -320,7 +320,7 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
          {Case{"logo_1.png", 1366, 768}, Case{"logo_2.png", 1366, 768},
           Case{"Common/data/attic.png", 1366, 768}, Case{"Common/data/way_out.png", 1366, 768},
           Case{"Common/data/lamp.png", 80, 80}, Case{"Common/data/chest.png", 160, 110},
-          Case{"Common/data/skip_puzzle.png", 64, 64}, Case{"Common/data/cursor_default.png", 16, 16},
+          Case{"Common/data/skip_puzzle.png", 128, 128}, Case{"Common/data/cursor_default.png", 16, 16},
           Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 64, 32},
           Case{"Common/data/gui_hint.png", 64, 32}}) {
         const std::vector<uint8_t> bytes = ReadFile(s_root + "/" + c.file);

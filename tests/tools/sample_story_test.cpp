@@ -187,8 +187,15 @@ TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfte
         if (c.end == SkipCommand) {
             EXPECT_TRUE(m_level->ExecSkipCommand());
             Step();
+        } else if (c.end == Solve) {
+            Click(sampledata::kSamplePuzzle);
         } else {
-            Click(c.end == Solve ? sampledata::kSamplePuzzle : sampledata::kSamplePuzzleSkip);
+            // The skip button refuses clicks while it charges.
+            Click(sampledata::kSamplePuzzleSkip);
+            EXPECT_EQ(ActivePath(), u"root\\puzzle\\");
+            for (float t = 0.0f; t < sampledata::kSampleSkipCharge; t += 0.2f)
+                Step();
+            Click(sampledata::kSamplePuzzleSkip);
         }
         EXPECT_EQ(ActivePath(), u"root\\scene1\\");
         const std::vector<std::string> expected = {"mg_start", "mg_complete", "ispy_complete",

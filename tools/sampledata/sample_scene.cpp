@@ -10,6 +10,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/ps_level_object.h"
+#include "engine/objects/skip_button_level_object.h"
 #include "engine/objects/snd_level_object.h"
 #include "engine/objects/static_level_object.h"
 #include "engine/objects/text_string_level_object.h"
@@ -73,13 +74,29 @@ std::u16string PictureFile(const char16_t* id) {
     return std::u16string(id) + u".png";
 }
 
-// A framed square of the colour with the mark in its middle; clear corners.
+// A framed box of the colour with the mark in its middle at (x, y) in the picture; clear corners.
+void PaintToken(gfxfix::Picture& p, int x, int y, int width, int height, uint32_t colour,
+                const char16_t* mark, int scale) {
+    FillRect(p, x + 2, y, x + width - 2, y + height, 0xFF2A1E14u);
+    FillRect(p, x, y + 2, x + width, y + height - 2, 0xFF2A1E14u);
+    FillRect(p, x + 4, y + 4, x + width - 4, y + height - 4, colour);
+    PaintDots(p, x + (width - DotsWidth(mark, scale)) / 2, y + (height - 7 * scale) / 2, scale, 0xFF2A1E14u,
+              mark);
+}
+
 std::vector<uint8_t> Token(int width, int height, uint32_t colour, const char16_t* mark, int scale) {
     gfxfix::Picture p = Fill(width, height, 0);
-    FillRect(p, 2, 0, width - 2, height, 0xFF2A1E14u);
-    FillRect(p, 0, 2, width, height - 2, 0xFF2A1E14u);
-    FillRect(p, 4, 4, width - 4, height - 4, colour);
-    PaintDots(p, (width - DotsWidth(mark, scale)) / 2, (height - 7 * scale) / 2, scale, 0xFF2A1E14u, mark);
+    PaintToken(p, 0, 0, width, height, colour, mark, scale);
+    return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+}
+
+// The skip button's four looks in the quarters of one picture: ready, under the mouse (right),
+// pressed (lower left) and charging (lower right, the fill drawn over it from the ready look).
+std::vector<uint8_t> SkipSheet() {
+    gfxfix::Picture p = Fill(2 * kSkipSide, 2 * kSkipSide, 0);
+    const uint32_t looks[] = {0xFF5A8A6Au, 0xFF7AAA8Au, 0xFF3A6A4Au, 0xFF4A4A4Au};
+    for (int i = 0; i < 4; ++i)
+        PaintToken(p, i % 2 * kSkipSide, i / 2 * kSkipSide, kSkipSide, kSkipSide, looks[i], u">>", 3);
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
 }
 
@@ -265,12 +282,19 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
     puzzle->AddChild(board.Get());
 
     // The skip: the button beside the board, and the border's skip button while the puzzle is shown.
-    AddThing(*puzzle, renderer.Get(), kSamplePuzzleSkip, kSkipSide, kSkipSide, kClickable);
     auto skipIt = MakeEvent<CGCmdStringEvent>(EGLEID_CmdStringEvent, EGEFA_FramePath, EGEH_LOID);
     skipIt->SetFrameID(u"root\\puzzle");
     skipIt->SetLOID(kSamplePuzzle.id);
     skipIt->m_strCmdID.Assign(u"skip_btn");
-    AddRule(*puzzle, u"skip_puzzle", {kSamplePuzzleSkip.id}, {})->m_arrEvents.AppendRef(skipIt.Get());
+    auto skipButton = TRefPtr<CGSkipButtonLevelObject>::Adopt(new CGSkipButtonLevelObject());
+    skipButton->SetID(kSamplePuzzleSkip.id);
+    skipButton->m_strTexFilename.Assign(u"skip_puzzle.png");
+    skipButton->m_vPos = CGVec3{kSamplePuzzleSkip.x, kSamplePuzzleSkip.y, 0.0f};
+    const float skipHalf = static_cast<float>(kSkipSide) / 2.0f;
+    skipButton->m_rcButtonRect = CGRect{-skipHalf, -skipHalf, skipHalf, skipHalf, 0.0f};
+    skipButton->m_fDelayTime = kSampleSkipCharge;
+    skipButton->m_arrEvents.AppendRef(skipIt.Get());
+    puzzle->AddChild(skipButton.Get());
     auto borderSkip = TRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
     borderSkip->SetCmdID(kSysCmdBtnSkip);
     borderSkip->GetEventsArray()->Append(skipIt.Get());
@@ -362,7 +386,7 @@ bool BuildSampleStory(std::vector<std::pair<std::string, std::vector<uint8_t>>>&
     files.emplace_back("board.png", Board());
     files.emplace_back("tile.png", Token(kTileSide, kTileSide, 0xFFE8D9A8u, u"", 1));
     files.emplace_back("tile_over.png", Token(kTileSide, kTileSide, 0xFFF8F0D0u, u"", 1));
-    files.emplace_back("skip_puzzle.png", Token(kSkipSide, kSkipSide, 0xFF5A8A6Au, u">>", 3));
+    files.emplace_back("skip_puzzle.png", SkipSheet());
     files.emplace_back("way_out.png", Finale());
     files.emplace_back("spark.png", Spark());
     bool ok = true;

@@ -44,6 +44,8 @@ inline constexpr SampleSpot kSampleChestOpen{u"chest_open", 683.0f, 420.0f};
 // The puzzle: the click that solves it, and its skip button.
 inline constexpr SampleSpot kSamplePuzzle{u"xinvert_board", 683.0f, 384.0f};
 inline constexpr SampleSpot kSamplePuzzleSkip{u"skip_puzzle", 1000.0f, 384.0f};
+// The seconds the puzzle's skip button charges before it takes a click.
+inline constexpr float kSampleSkipCharge = 1.0f;
 // The root frame's sound object a found object plays.
 inline constexpr const char16_t* kSampleClickSound = u"snd_click";
 // The variable the open way sets in the root frame.
