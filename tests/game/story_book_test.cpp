@@ -2,7 +2,6 @@
 // place, the ways it opens and a broken story.
 #include "tests/game/story_screens_fixture.h"
 
-using gametest::CWindowSteps;
 using namespace storytest;
 
 namespace {

@@ -1,6 +1,6 @@
 // What the story screens' suites share: a stand-in movie control and interactive map, the screens
 // with the movie, the maps and the pause scripted by the test, a level for the maps, and the host
-// fixture with the window files of those screens.
+// fixture with the window files of those screens, a press on a menu button and a plain window file.
 #pragma once
 
 #include "engine/events/event_kinds.h"
@@ -47,6 +47,7 @@ using DI20::c_nGUIMsg3_MovieCtrlPlayEnd;
 using DI20::CGUIControl3;
 using gametest::CMainLogicTest;
 using gametest::CWindowBuilder;
+using gametest::CWindowSteps;
 using screentest::AddControl;
 using screentest::CScriptedScreen;
 
@@ -258,5 +259,22 @@ protected:
     CStoryScreens m_real;
     std::vector<std::string> m_opened;
 };
+
+// The menu's buttons as its window passes their clicks on.
+inline void PressMenu(CGameScreens& screens, const char16_t* id) {
+    DI20::CGUIMessageRecord message;
+    message.m_nMsgID = c_nGUIMsg3_Command;
+    message.m_strCtrlID.Assign(id);
+    EXPECT_EQ(screens.MainMenu().OnGUIMessage(message), 1) << DI20::Utf16ToUtf8(id);
+}
+
+// A window file with the given buttons and nothing more.
+inline void WritePlainWindow(const std::string& folder, const char* id,
+                             std::initializer_list<const char16_t*> buttons) {
+    CWindowBuilder wnd(DI20::Utf8ToUtf16(id).c_str());
+    for (const char16_t* button : buttons)
+        wnd.Button(button);
+    ASSERT_TRUE(wnd.SaveTo(folder, (std::string(id) + ".wnd").c_str()));
+}
 
 } // namespace storytest

@@ -544,24 +544,6 @@ TEST_F(CStoryScreensTest, PlainScreensAnswerTheirButtonsAndEsc) {
 
 namespace {
 
-using gametest::CWindowSteps;
-
-// The menu's buttons as its window passes their clicks on.
-void PressMenu(CGameScreens& screens, const char16_t* id) {
-    DI20::CGUIMessageRecord message;
-    message.m_nMsgID = c_nGUIMsg3_Command;
-    message.m_strCtrlID.Assign(id);
-    EXPECT_EQ(screens.MainMenu().OnGUIMessage(message), 1) << DI20::Utf16ToUtf8(id);
-}
-
-void WritePlainWindow(const std::string& folder, const char* id,
-                      std::initializer_list<const char16_t*> buttons) {
-    CWindowBuilder wnd(DI20::Utf8ToUtf16(id).c_str());
-    for (const char16_t* button : buttons)
-        wnd.Button(button);
-    ASSERT_TRUE(wnd.SaveTo(folder, (std::string(id) + ".wnd").c_str()));
-}
-
 bool BoxChecked(DI20::CGUIWnd3& wnd, const char16_t* id, bool check) {
     CGUIControl3* child = wnd.FindChild(id);
     if (child != nullptr) child->Release(); // the window keeps it
