@@ -11,6 +11,12 @@ function(zarvo_quiet_string_warnings target)
   endif()
 endfunction()
 
+# The object, scene, GUI, mini-game and game libraries keep every float-to-narrower conversion
+# written out: a float silently narrowed to an int or from double to float is a warning there.
+function(zarvo_float_conversion_warnings target)
+  target_compile_options(${target} PRIVATE -Wfloat-conversion)
+endfunction()
+
 # Test sources build at -O0 in the test variant: a test file costs several times the compile time
 # of an engine file, and their speed hardly counts. The libraries under test stay at -O1 (their
 # speed decides how long the suites run). The libraries keep every sanitizer check; test sources

@@ -1,6 +1,7 @@
 // The renderer's steps that belong to the texture manager, the effect cache, the bitmap fonts and
-// the mouse cursors. The device cycle calls them at their places; each does nothing until the
-// part it belongs to is built, and is then filled in here.
+// the mouse cursors: trimming and freeing textures and effects, and handing the device cycle's
+// create, release and clean-up calls on to each of them. Each step skips a part that has not
+// been made.
 #include "engine/render/renderer.h"
 
 #include "engine/render/effect_cache.h"

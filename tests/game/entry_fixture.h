@@ -9,6 +9,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/wait_clock.h"
 #include "probe_host.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,8 @@ protected:
             m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
         }
         m_folder = plat::GetCurrentFolder();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_game_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = std::filesystem::canonical(pattern).string();
+        m_root = m_temp.Make("game");
+        ASSERT_FALSE(m_root.empty());
         setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
         setenv("HOME", m_root.c_str(), 1);
 
@@ -64,8 +63,7 @@ protected:
                 unsetenv(name);
         }
         plat::SetCurrentFolder(m_folder.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_temp.Remove();
     }
 
     static int64_t Counter(void* user) {
@@ -78,6 +76,7 @@ protected:
 
     int64_t m_counter = 1000000000;
     int64_t m_autoStep = 0; // counts added at every read
+    testsupport::CTempFolder m_temp;
     std::string m_root;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
 #include "tests/fixtures/support/log_capture.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,18 +27,14 @@ using Clock = std::chrono::steady_clock;
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zarvo_proc_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = std::filesystem::canonical(pattern).string();
+        m_root = m_temp.Make("proc");
+        ASSERT_FALSE(m_root.empty());
     }
     void TearDown() override {
         for (pid_t pid : m_running) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     // Starts zarvo_probe with HOME and XDG_DATA_HOME in the test's folder `home`.
@@ -79,6 +76,7 @@ protected:
         return n;
     }
 
+    testsupport::CTempFolder m_temp;
     std::string m_root;
     std::vector<pid_t> m_running;
 };

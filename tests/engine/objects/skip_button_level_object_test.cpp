@@ -12,11 +12,11 @@
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -328,9 +328,9 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
     CNullRendererHost host;
     CGERenderer* renderer = host.Get();
     ASSERT_NE(renderer, nullptr);
-    char pattern[] = "/tmp/zarvo_skip_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/skip.tga";
+    testsupport::CTempFolder folder;
+    ASSERT_FALSE(folder.Make("skip").empty());
+    const std::string path = folder.Abs("skip.tga");
     WriteTga(path, 64, 64);
 
     CGSkipButtonLevelObject* button = MakeSkip(10.0f);
@@ -383,8 +383,6 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
     }
     plat::SetGfxRecording(false);
     Destroy(button);
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
 }
 
 TEST_F(SkipButton, PropertiesTakePlainIntsAndTheEventList) {
