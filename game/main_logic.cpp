@@ -523,29 +523,10 @@ void CMainLogic::FillDisplaySettings(DI20::CGERenderer* pRenderer, DI20::CGERDis
     }
     const HWND window = pRenderer != nullptr ? pRenderer->m_hWnd : m_hWnd;
     const SIZE desktop = pRenderer != nullptr ? pRenderer->m_sDesktopSize : SIZE{0, 0};
-    DI20::CGERDisplaySettings& s = *pSettings;
-    s.m_dwWindowedStyle = static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE));
-    s.m_nWindowedClientWidth = 1366;
-    s.m_nWindowedClientHeight = 768;
-    s.m_nFullScreenWidth = 0;
-    s.m_nFullScreenHeight = 0;
-    s.m_blFitClientToScreen = true;
-    s.m_nMinClientWidth = 1024;
-    s.m_nMinClientHeight = 768;
-    s.m_nMaxClientWidth = 1366;
-    s.m_nMaxClientHeight = 768;
-    s.m_fmtBackBuffer = D3DFMT_A8R8G8B8;
-    s.m_fmtDepthStencil = D3DFMT_D32;
-    s.m_fmtTexture = D3DFMT_A8R8G8B8;
-    s.m_poolTexture = D3DPOOL_MANAGED;
-    s.m_nBufferCount = 2;
-    s.m_blWindowed = windowed && desktop.cx > 1024 && desktop.cy > 768;
-    s.m_blWideScreenCorrection = correction;
-    s.m_blWideDesktop = desktop.cy > 0 && DI20::TruncToInt32(static_cast<double>(desktop.cx) * 10000.0 /
-                                                             static_cast<double>(desktop.cy)) > 17786;
-    s.m_blCustomMouseCursor = customCursor;
-    s.m_nAdapter = 0;
-    s.m_dwMinVertexShaderVersion = 0xFFFE0200u;
+    DI20::FillDefaultDisplaySettings(
+        *pSettings, DI20::SDisplayChoices{static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
+                                          static_cast<int32_t>(desktop.cx), static_cast<int32_t>(desktop.cy),
+                                          windowed, correction, customCursor});
 }
 
 int32_t CMainLogic::GetCursorResourceID(const char16_t* szCursorName, const char16_t* szFileName) {

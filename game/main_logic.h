@@ -19,9 +19,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace DI20 {
 class CBookProgress;
+class CGCmdStringEvent;
 class CGSGPosition;
 class CGStrategyGuideXML;
 class CGERFadePostEffect;
@@ -285,8 +287,26 @@ private:
     void ApplyDifficulty();
     void SetFillButtonsRecharge(bool on);
     void CloseOptionWindows();
-    // Commands.
-    bool HandleCommandString(DI20::CGEvent* event);
+    // Commands. Each level command string has one handler in the command table.
+    struct SCommandArgs;
+    struct SCommandEntry;
+    static const SCommandEntry* FindCommand(std::u16string_view id);
+    bool HandleCommandString(DI20::CGCmdStringEvent* command);
+    void CmdSearchEnable(const SCommandArgs& args);
+    void CmdSearchDisable(const SCommandArgs& args);
+    void CmdSearchComplete(const SCommandArgs& args);
+    void CmdMiniGameStart(const SCommandArgs& args);
+    void CmdMiniGameComplete(const SCommandArgs& args);
+    void CmdAmuletCheck(const SCommandArgs& args);
+    void CmdDialogSkipped(const SCommandArgs& args);
+    void CmdDialogCheck(const SCommandArgs& args);
+    void CmdBook(const SCommandArgs& args);
+    void CmdNote(const SCommandArgs& args);
+    void CmdFadeOut(const SCommandArgs& args);
+    void CmdFadeIn(const SCommandArgs& args);
+    void CmdShowMap(const SCommandArgs& args);
+    void CmdPlayMovie(const SCommandArgs& args);
+    void CmdNamedAchievement(const SCommandArgs& args);
     void SearchAchievements();
     void MiniGameAchievements();
     bool WriteProfile();

@@ -28,18 +28,6 @@ constexpr uint32_t kAllAchievements = 0x80000000u;
 constexpr int32_t kScannerClassId = 47;
 constexpr uint32_t kUsedClickFlags = 0x1FAu;
 
-struct SNamedAchievement {
-    const char16_t* command;
-    uint32_t mask;
-};
-constexpr SNamedAchievement kNamedAchievements[] = {
-    {u"achive_tutorial", 0x1000},       {u"achive_rescue_fler", 0x200000},
-    {u"achieve_gladriel", 0x400000},    {u"achive_gladriel_strong", 0x800000},
-    {u"achieve_who_is_who", 0x1000000}, {u"achieve_svidetel", 0x2000000},
-    {u"achieve_fotomim", 0x4000000},    {u"achive_music_master", 0x8000000},
-    {u"achieve_handyman", 0x10000000},  {u"achive_police", 0x20000000},
-    {u"achive_winner", 0x40000000}};
-
 // The decimal value of a command argument; the default when it is not a whole number.
 int32_t ParseInt(const DI20::CGString& text, int32_t fallback) {
     if (!text.HasText()) return fallback;
@@ -83,17 +71,66 @@ bool CMainLogic::HandleUserEvent(DI20::CGEvent* event) {
         return true;
     }
     if (event->GetEventID() != DI20::EGLEID_CmdStringEvent || m_pLevel == nullptr) return false;
-    return HandleCommandString(event);
+    return HandleCommandString(static_cast<DI20::CGCmdStringEvent*>(event));
 }
 
-bool CMainLogic::HandleCommandString(DI20::CGEvent* event) {
-    auto* command = static_cast<DI20::CGCmdStringEvent*>(event);
+// What a command handler reads: the command's second word and the profile it plays in.
+struct CMainLogic::SCommandArgs {
+    const DI20::CGString& second;
+    CUserProfile* profile;
+    DI20::CGLevel* level;
+    int chapter;
+    uint32_t value;
+};
+
+struct CMainLogic::SCommandEntry {
+    const char16_t* command;
+    void (CMainLogic::*handler)(const SCommandArgs&);
+    uint32_t value; // The achievement mask, or the dialog chapter, for the handlers that read one.
+};
+
+const CMainLogic::SCommandEntry* CMainLogic::FindCommand(std::u16string_view id) {
+    static const SCommandEntry kCommands[] = {
+        {u"ispy_enable", &CMainLogic::CmdSearchEnable, 0},
+        {u"ispy_disable", &CMainLogic::CmdSearchDisable, 0},
+        {u"ispy_complete", &CMainLogic::CmdSearchComplete, 0},
+        {u"mg_start", &CMainLogic::CmdMiniGameStart, 0},
+        {u"mg_complete", &CMainLogic::CmdMiniGameComplete, 0},
+        {u"achieve_game_amulet_ckeck", &CMainLogic::CmdAmuletCheck, 0},
+        {u"achieve_btn_skip_dialog_pressed", &CMainLogic::CmdDialogSkipped, 0},
+        {u"achieve_dialog_check", &CMainLogic::CmdDialogCheck, 0},
+        {u"achieve_dialog_check_wz", &CMainLogic::CmdDialogCheck, 1},
+        {u"book", &CMainLogic::CmdBook, 0},
+        {u"note", &CMainLogic::CmdNote, 0},
+        {u"do_fade_out", &CMainLogic::CmdFadeOut, 0},
+        {u"do_fade_in", &CMainLogic::CmdFadeIn, 0},
+        {u"show_map", &CMainLogic::CmdShowMap, 0},
+        {u"play_movie", &CMainLogic::CmdPlayMovie, 0},
+        {u"play_movie_skipable", &CMainLogic::CmdPlayMovie, 0},
+        {u"achive_tutorial", &CMainLogic::CmdNamedAchievement, 0x1000},
+        {u"achive_rescue_fler", &CMainLogic::CmdNamedAchievement, 0x200000},
+        {u"achieve_gladriel", &CMainLogic::CmdNamedAchievement, 0x400000},
+        {u"achive_gladriel_strong", &CMainLogic::CmdNamedAchievement, 0x800000},
+        {u"achieve_who_is_who", &CMainLogic::CmdNamedAchievement, 0x1000000},
+        {u"achieve_svidetel", &CMainLogic::CmdNamedAchievement, 0x2000000},
+        {u"achieve_fotomim", &CMainLogic::CmdNamedAchievement, 0x4000000},
+        {u"achive_music_master", &CMainLogic::CmdNamedAchievement, 0x8000000},
+        {u"achieve_handyman", &CMainLogic::CmdNamedAchievement, 0x10000000},
+        {u"achive_police", &CMainLogic::CmdNamedAchievement, 0x20000000},
+        {u"achive_winner", &CMainLogic::CmdNamedAchievement, 0x40000000}};
+    for (const SCommandEntry& entry : kCommands) {
+        if (id == entry.command) return &entry;
+    }
+    return nullptr;
+}
+
+bool CMainLogic::HandleCommandString(DI20::CGCmdStringEvent* command) {
     if (!command->m_strCmdID.HasText()) {
-        event->SetProcessed(true);
+        command->SetProcessed(true);
         return true;
     }
     // Held: a modal loop below may release the level and its events.
-    DI20::TRefPtr<DI20::CGEvent> hold(event);
+    DI20::TRefPtr<DI20::CGEvent> hold(command);
     DI20::TRefPtr<DI20::CGLevel> level(m_pLevel);
     const std::u16string_view id(command->m_strCmdID.GetText());
     const DI20::CGString& second = command->m_strSecondCmdID;
@@ -102,86 +139,8 @@ bool CMainLogic::HandleCommandString(DI20::CGEvent* event) {
     CUserProfile* profile = m_pProfile;
     const int chapter = profile != nullptr && profile->m_blBonusChapter ? 1 : 0;
 
-    if (id == u"ispy_enable") {
-        if (profile != nullptr) {
-            profile->m_blHintUsedInSearch = false;
-            profile->m_nUnhandledClicks = 0;
-            profile->m_dTaskTimer = 0.0;
-            profile->m_blSearchActive = true;
-            WriteProfile();
-        }
-    } else if (id == u"ispy_disable") {
-        if (profile != nullptr) {
-            profile->m_blSearchActive = false;
-            WriteProfile();
-        }
-        EndClickPenalty();
-    } else if (id == u"ispy_complete") {
-        if (profile != nullptr) {
-            ++profile->m_nSearchesCompleted[chapter];
-            profile->m_blSearchActive = false;
-            WriteProfile();
-        }
-        EndClickPenalty();
-        SearchAchievements();
-    } else if (id == u"mg_start") {
-        if (profile != nullptr) {
-            profile->m_blSkipUsedInMiniGame = false;
-            profile->m_dTaskTimer = 0.0;
-            WriteProfile();
-        }
-    } else if (id == u"mg_complete") {
-        if (profile != nullptr) ++profile->m_nMiniGamesCompleted[chapter];
-        MiniGameAchievements();
-    } else if (id == u"achieve_game_amulet_ckeck") {
-        if (profile != nullptr && !profile->m_blInsideHintOnScanner) QueueAchievement(0x80000, 2.0f);
-    } else if (id == u"achieve_btn_skip_dialog_pressed") {
-        if (profile != nullptr) {
-            profile->m_blDialogSkipped[chapter] = true;
-            WriteProfile();
-        }
-    } else if (id == u"achieve_dialog_check" || id == u"achieve_dialog_check_wz") {
-        const int which = id == u"achieve_dialog_check" ? 0 : 1;
-        if (profile != nullptr) {
-            if (!profile->m_blDialogSkipped[which]) {
-                profile->m_blDialogsWatched[which] = true;
-                WriteProfile();
-            }
-            const bool earned = which == 0 ? profile->m_blDialogsWatched[0]
-                                           : profile->m_blDialogsWatched[0] && profile->m_blDialogsWatched[1];
-            if (earned) QueueAchievement(0x100000, 2.0f);
-        }
-    } else if (id == u"book") {
-        const int32_t chapterNo = ParseInt(second, -1);
-        if (profile != nullptr && chapterNo >= 0 && profile->m_book.UnlockChapter(chapterNo)) {
-            WriteProfile();
-            m_pScreens->AddBookSheet();
-        }
-    } else if (id == u"note") {
-        const int32_t note = ParseInt(second, -1);
-        if (profile != nullptr && note >= 0) {
-            const uint32_t bit = note == 0 ? 0u : static_cast<uint32_t>(note - 1) & 31u;
-            profile->m_dwFoundNotes |= 1u << bit;
-            if (profile->m_dwFoundNotes >= 0x3FFFu) QueueAchievement(0x2000, 2.0f);
-            WriteProfile();
-        }
-    } else if (id == u"do_fade_out") {
-        level->SetLogicActive(false);
-        ModalFade(false, true);
-    } else if (id == u"do_fade_in") {
-        ModalFade(true, true);
-        level->SetLogicActive(true);
-    } else if (id == u"show_map") {
-        m_pScreens->EnableMapButton();
-    } else if (id == u"play_movie" || id == u"play_movie_skipable") {
-        if (second.HasText() && m_pGUIManager != nullptr) {
-            PlayMovieCommand(second.GetText());
-            m_pScreens->SetMoviePlaying(false);
-        }
-    } else {
-        for (const SNamedAchievement& named : kNamedAchievements) {
-            if (id == named.command) QueueAchievement(named.mask, 2.0f);
-        }
+    if (const SCommandEntry* entry = FindCommand(id)) {
+        (this->*entry->handler)(SCommandArgs{second, profile, level.Get(), chapter, entry->value});
     }
 
     if (id == u"msg_box" && second.HasText()) {
@@ -199,8 +158,113 @@ bool CMainLogic::HandleCommandString(DI20::CGEvent* event) {
         level->SetRootLogicVariable(loid.GetText(), true);
     }
     if (id == u"SHOW_HINT_MSG") m_pScreens->ShowNoHintMessage(second.GetText());
-    event->SetProcessed(true);
+    command->SetProcessed(true);
     return true;
+}
+
+void CMainLogic::CmdSearchEnable(const SCommandArgs& args) {
+    if (args.profile == nullptr) return;
+    args.profile->m_blHintUsedInSearch = false;
+    args.profile->m_nUnhandledClicks = 0;
+    args.profile->m_dTaskTimer = 0.0;
+    args.profile->m_blSearchActive = true;
+    WriteProfile();
+}
+
+void CMainLogic::CmdSearchDisable(const SCommandArgs& args) {
+    if (args.profile != nullptr) {
+        args.profile->m_blSearchActive = false;
+        WriteProfile();
+    }
+    EndClickPenalty();
+}
+
+void CMainLogic::CmdSearchComplete(const SCommandArgs& args) {
+    if (args.profile != nullptr) {
+        ++args.profile->m_nSearchesCompleted[args.chapter];
+        args.profile->m_blSearchActive = false;
+        WriteProfile();
+    }
+    EndClickPenalty();
+    SearchAchievements();
+}
+
+void CMainLogic::CmdMiniGameStart(const SCommandArgs& args) {
+    if (args.profile == nullptr) return;
+    args.profile->m_blSkipUsedInMiniGame = false;
+    args.profile->m_dTaskTimer = 0.0;
+    WriteProfile();
+}
+
+void CMainLogic::CmdMiniGameComplete(const SCommandArgs& args) {
+    if (args.profile != nullptr) ++args.profile->m_nMiniGamesCompleted[args.chapter];
+    MiniGameAchievements();
+}
+
+void CMainLogic::CmdAmuletCheck(const SCommandArgs& args) {
+    if (args.profile != nullptr && !args.profile->m_blInsideHintOnScanner) QueueAchievement(0x80000, 2.0f);
+}
+
+void CMainLogic::CmdDialogSkipped(const SCommandArgs& args) {
+    if (args.profile == nullptr) return;
+    args.profile->m_blDialogSkipped[args.chapter] = true;
+    WriteProfile();
+}
+
+// The dialogs of the table's chapter were watched unless skipped; all of them up to it earn the achievement.
+void CMainLogic::CmdDialogCheck(const SCommandArgs& args) {
+    CUserProfile* profile = args.profile;
+    if (profile == nullptr) return;
+    const uint32_t which = args.value;
+    if (!profile->m_blDialogSkipped[which]) {
+        profile->m_blDialogsWatched[which] = true;
+        WriteProfile();
+    }
+    const bool earned = which == 0 ? profile->m_blDialogsWatched[0]
+                                   : profile->m_blDialogsWatched[0] && profile->m_blDialogsWatched[1];
+    if (earned) QueueAchievement(0x100000, 2.0f);
+}
+
+void CMainLogic::CmdBook(const SCommandArgs& args) {
+    const int32_t chapterNo = ParseInt(args.second, -1);
+    if (args.profile != nullptr && chapterNo >= 0 && args.profile->m_book.UnlockChapter(chapterNo)) {
+        WriteProfile();
+        m_pScreens->AddBookSheet();
+    }
+}
+
+void CMainLogic::CmdNote(const SCommandArgs& args) {
+    const int32_t note = ParseInt(args.second, -1);
+    if (args.profile == nullptr || note < 0) return;
+    const uint32_t bit = note == 0 ? 0u : static_cast<uint32_t>(note - 1) & 31u;
+    args.profile->m_dwFoundNotes |= 1u << bit;
+    if (args.profile->m_dwFoundNotes >= 0x3FFFu) QueueAchievement(0x2000, 2.0f);
+    WriteProfile();
+}
+
+void CMainLogic::CmdFadeOut(const SCommandArgs& args) {
+    args.level->SetLogicActive(false);
+    ModalFade(false, true);
+}
+
+void CMainLogic::CmdFadeIn(const SCommandArgs& args) {
+    ModalFade(true, true);
+    args.level->SetLogicActive(true);
+}
+
+void CMainLogic::CmdShowMap(const SCommandArgs& args) {
+    (void)args;
+    m_pScreens->EnableMapButton();
+}
+
+void CMainLogic::CmdPlayMovie(const SCommandArgs& args) {
+    if (!args.second.HasText() || m_pGUIManager == nullptr) return;
+    PlayMovieCommand(args.second.GetText());
+    m_pScreens->SetMoviePlaying(false);
+}
+
+void CMainLogic::CmdNamedAchievement(const SCommandArgs& args) {
+    QueueAchievement(args.value, 2.0f);
 }
 
 void CMainLogic::SearchAchievements() {

@@ -28,6 +28,14 @@
 namespace {
 
 constexpr uint32_t kMemFileGrowStep = 15000000;
+// Where the level is drawn on the game screen: inside the border, above the panels.
+constexpr DI20::CGRect kLevelScreenRect{12.0f, 60.0f, 1012.0f, 670.0f, 0.0f};
+// The level's game mode for each profile difficulty (casual, advanced, hardcore); others play casual.
+constexpr int32_t kGameModeByDifficulty[] = {1, 2, 3};
+
+int32_t GameModeForDifficulty(int32_t difficulty) {
+    return difficulty == 1 || difficulty == 2 ? kGameModeByDifficulty[difficulty] : kGameModeByDifficulty[0];
+}
 constexpr int32_t kWarningBoxFlags =
     DI20::GUI_WND_SCREEN_CENTERED | DI20::GUI_WND_MODAL | DI20::GUI_WND_TOPMOST | DI20::GUI_WND_SHADE_OTHER;
 
@@ -313,8 +321,8 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
         return false;
     }
     const int32_t difficulty = m_pProfile != nullptr ? m_pProfile->m_nDifficulty : 0;
-    m_pLevel->SetGameMode(difficulty == 1 ? 2 : difficulty == 2 ? 3 : 1);
-    m_pLevel->m_rcScreen = DI20::CGRect{12.0f, 60.0f, 1012.0f, 670.0f, 0.0f};
+    m_pLevel->SetGameMode(GameModeForDifficulty(difficulty));
+    m_pLevel->m_rcScreen = kLevelScreenRect;
     m_pGUIManager->SetLevel(m_pLevel);
     m_fLevelCompleteCountdown = -1.0f;
     m_dCompletionWait = 0.0;

@@ -49,6 +49,20 @@ struct CGERDisplaySettings {
     uint32_t m_dwMinVertexShaderVersion = 0;      // 24 below it: software vertex processing
 };
 
+// What the player's settings and the desktop decide of the display defaults.
+struct SDisplayChoices {
+    uint32_t windowedStyle = 0;
+    int32_t desktopWidth = 0;
+    int32_t desktopHeight = 0;
+    bool windowed = false;
+    bool wideScreenCorrection = false;
+    bool customMouseCursor = false;
+};
+
+// Writes the game's display defaults (a 1366x768 client fitted to the screen, no smaller than
+// 1024 wide, managed 32-bit textures, two buffers); windowed only on a desktop larger than 1024x768.
+void FillDefaultDisplaySettings(CGERDisplaySettings& s, const SDisplayChoices& choices);
+
 // The game host's callbacks, in this order. Not owned by the renderer (no destructor slot).
 class IGERenderCallback {
 public:
