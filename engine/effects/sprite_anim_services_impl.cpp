@@ -1,8 +1,8 @@
 // The renderer's sprite-animation services (animated mouse cursors) over the sprite animation's
 // plain functions; installed by the effects library's registration call.
-#include "engine/render/sprite_anim_services.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/sprite_animation.h"
+#include "engine/render/sprite_anim_services.h"
 
 namespace DI20 {
 
