@@ -84,7 +84,10 @@ void CGGameColorMuddle2LevelObject::SetServices(CGERenderer* renderer, CGSndMana
 CGGameColorMuddle2LevelObject::CGBallNode2* CGGameColorMuddle2LevelObject::AddBall(float x, float y,
                                                                                    int32_t geomId) {
     auto ball = TRefPtr<CGBallNode2>::Adopt(new CGBallNode2());
-    ball->m_nNodeID = m_arrBalls.empty() ? 0 : m_arrBalls.back()->m_nNodeID + 1;
+    // Ids wrap as the original's 32-bit arithmetic did: a record's last id may be the largest int.
+    ball->m_nNodeID = m_arrBalls.empty()
+                          ? 0
+                          : static_cast<int32_t>(static_cast<uint32_t>(m_arrBalls.back()->m_nNodeID) + 1u);
     ball->SetPos(x, y);
     ball->m_nGeomID = geomId;
     m_arrBalls.push_back(ball);

@@ -90,7 +90,7 @@ public:
         CGVec3 vDrawn;
     };
     // The largest grid (rows x columns) made; a larger one has no cells.
-    static constexpr int64_t kMaxCells = 1 << 20;
+    static constexpr int64_t kMaxCells = 65536;
 
     CGGameTwistrixLevelObject();
 
