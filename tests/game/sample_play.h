@@ -5,6 +5,7 @@
 #include "tools/sampledata/sample_movie.h"
 #include "tools/sampledata/sample_scene.h"
 #include "tools/sampledata/sample_tree.h"
+#include "tools/sampledata/sample_windows.h"
 
 #include <cstddef>
 #include <iterator>
@@ -27,12 +28,23 @@ inline std::string FindObjects(size_t first, size_t last = std::size(sampledata:
     return script;
 }
 
-// The key carried onto the chest, the open chest clicked, then the puzzle cleared by its centre or
-// skipped by its button.
+// The key clicked in the scene; once it has flown into the border's inventory, a shot of the screen
+// into the file when one is named.
+inline std::string TakeKey(const std::string& shot = "") {
+    std::string script = ClickOn(sampledata::kSampleKey);
+    if (!shot.empty())
+        script += "after " + std::to_string(sampledata::kSampleKeyFlight) + " : shot " + shot + "\n";
+    return script;
+}
+
+// The key's icon taken from the inventory's first cell (once it has landed there) and dropped on
+// the chest, the open chest clicked, then the puzzle cleared by its centre or skipped by its button.
 // The skip button takes a click once it has charged.
 inline std::string OpenTheWay(bool skipPuzzle) {
-    std::string script = ClickOn(sampledata::kSampleKey) + ClickOn(sampledata::kSampleChest) +
-                         ClickOn(sampledata::kSampleChestOpen);
+    std::string script = "after " + std::to_string(sampledata::kSampleKeyFlight) + " : point " +
+                         std::to_string(sampledata::kSampleInventoryFirstX) + " " +
+                         std::to_string(sampledata::kSampleInventoryFirstY) + "\n" +
+                         ClickOn(sampledata::kSampleChest) + ClickOn(sampledata::kSampleChestOpen);
     if (!skipPuzzle) return script + ClickOn(sampledata::kSamplePuzzle);
     return script + "after " + std::to_string(sampledata::kSampleSkipCharge) + " : point " +
            std::to_string(sampledata::kSamplePuzzleSkip.x) + " " +
@@ -59,11 +71,11 @@ inline std::string EndScreen(const std::string& shot) {
            "still wnd_survey_screen : click wnd_survey_screen\\btn_ok\n";
 }
 
-// The whole story to its end screen, the puzzle solved and the movie watched (shots of the movie
-// and the end screen into the folder).
+// The whole story to its end screen, the key used from the inventory, the puzzle solved and the
+// movie watched (shots of the movie and the end screen into the folder).
 inline std::string WholeStory(const std::string& shotFolder) {
-    return FindObjects(0) + OpenTheWay(false) + Movie(shotFolder + "/movie.png", false) + LevelTwo() +
-           EndScreen(shotFolder + "/end.png");
+    return FindObjects(0) + TakeKey() + OpenTheWay(false) + Movie(shotFolder + "/movie.png", false) +
+           LevelTwo() + EndScreen(shotFolder + "/end.png");
 }
 
 } // namespace sampleplay

@@ -1,7 +1,8 @@
 // The sample's story played by the real program through scripts: the hidden-object scene with its
-// key and puzzle, the movie, the second level and the end screen, once straight through (the
-// puzzle skipped, the movie watched) and once saved in the middle of the scene and resumed (the
-// puzzle solved, the movie skipped); and the sample heard through SDL's disk audio driver.
+// key (sent into the border's inventory and used from there on the chest) and puzzle, the movie,
+// the second level and the end screen, once straight through (the puzzle skipped, the movie
+// watched) and once saved in the middle of the scene with the key in the inventory and resumed
+// (the puzzle solved, the movie skipped); and the sample heard through SDL's disk audio driver.
 #include "engine/core/utf_convert.h"
 #include "game/user_profile.h"
 #include "platform/gfx/image_decode.h"
@@ -94,12 +95,18 @@ protected:
         const size_t y = static_cast<size_t>(spot.y * static_cast<float>(height) / 768.0f);
         return argb[y * width + x] & 0x00F8F8F8u;
     }
-    // The shot's colour at (x, y) is the expected one, within 6 in each channel.
-    static void ExpectShotColour(const std::string& shot, int x, int y, uint32_t expected) {
+    // The shot's colour at (x, y) is the expected one, within 6 in each channel; with gui set, (x, y)
+    // is a GUI point taken to the shot's size.
+    static void ExpectShotColour(const std::string& shot, float x, float y, uint32_t expected,
+                                 bool gui = false) {
         uint32_t width = 0;
         const std::vector<uint32_t> argb = ReadShot(shot, width);
         ASSERT_FALSE(argb.empty()) << shot;
-        const uint32_t seen = argb[static_cast<size_t>(y) * width + x];
+        if (gui) {
+            x = x * static_cast<float>(width) / 1366.0f;
+            y = y * static_cast<float>(argb.size() / width) / 768.0f;
+        }
+        const uint32_t seen = argb[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(static_cast<int>((seen >> shift) & 0xFF),
                         static_cast<int>((expected >> shift) & 0xFF), 6)
@@ -110,28 +117,36 @@ protected:
         ExpectShotColour(m_root + "/movie.png", 683, 40, 0xFF34506Cu);
         ExpectShotColour(m_root + "/end.png", 20, 20, sampledata::kSampleEndColor);
     }
+    // The key shows in the inventory's first cell (above the mark in its middle).
+    static void ExpectKeyInInventory(const std::string& shot) {
+        SCOPED_TRACE("the key in the inventory");
+        ExpectShotColour(shot, sampledata::kSampleInventoryFirstX, sampledata::kSampleInventoryFirstY - 22.0f,
+                         sampledata::kSampleKeyColor, true);
+    }
     const std::string kStart = kPlay + "still wnd_mode : click wnd_mode\\btn_ok\n";
 };
 
 TEST_F(SampleStoryRun, TheStoryPlaysStraightThroughWithThePuzzleSkippedAndTheMovieWatched) {
     const std::string movie = m_root + "/movie.png";
-    ASSERT_EQ(Run(NewPlayer("Straight") + kStart + sampleplay::FindObjects(0) + sampleplay::OpenTheWay(true) +
-                  sampleplay::Movie(movie, false) + sampleplay::LevelTwo() +
+    const std::string held = m_root + "/held.png";
+    ASSERT_EQ(Run(NewPlayer("Straight") + kStart + sampleplay::FindObjects(0) + sampleplay::TakeKey(held) +
+                  sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, false) + sampleplay::LevelTwo() +
                   sampleplay::EndScreen(m_root + "/end.png")),
               0)
         << Log();
     const std::string log = Log();
     ExpectStoryEnded(log);
     ExpectShots();
+    ExpectKeyInInventory(held);
 }
 
 TEST_F(SampleStoryRun, ASceneSavedHalfwayResumesWithThePuzzleSolvedAndTheMovieSkipped) {
-    // Two objects found, then the window closed: the level is saved with them. Shots before and
-    // after the clicks show the two gone and the others in place.
+    // Two objects found and the key taken into the inventory, then the window closed: the level is
+    // saved with them. Shots before and after the clicks show the two gone and the others in place.
     const std::string before = m_root + "/before.png";
     const std::string after = m_root + "/after.png";
     ASSERT_EQ(Run(NewPlayer("Halfway") + kStart + "ready 12 : shot " + before + "\n" +
-                  sampleplay::FindObjects(0, 2) + "ready 12 : shot " + after + "\nready 12 : close\n"),
+                  sampleplay::FindObjects(0, 2) + sampleplay::TakeKey(after) + "ready 12 : close\n"),
               0)
         << Log();
     for (size_t i = 0; i < 3; ++i) {
@@ -139,16 +154,19 @@ TEST_F(SampleStoryRun, ASceneSavedHalfwayResumesWithThePuzzleSolvedAndTheMovieSk
         SCOPED_TRACE(Utf16ToUtf8(spot.id));
         EXPECT_EQ(ShotColour(before, spot) != ShotColour(after, spot), i < 2);
     }
+    ExpectKeyInInventory(after);
     const std::string first = Log();
     EXPECT_TRUE(testsupport::HasInOrder(first, {"( 11 -> 12 )", "UserSaveCurLevel() time"})) << first;
     EXPECT_EQ(first.find("OnLevelComplete()"), std::string::npos) << first;
     EXPECT_EQ(Warnings(first), std::vector<std::string>{}) << first;
 
-    // The rest: only the three objects left (the two found stay found), the movie skipped.
+    // The rest: only the three objects left (the two found stay found), the key used from the
+    // inventory it was saved in, the movie skipped.
     const std::string movie = m_root + "/movie.png";
+    const std::string resumed = m_root + "/resumed.png";
     ASSERT_EQ(Run("state 2 : point 5 5\nstate 5 : point 5 5\nprofile Halfway : point 1 1\n" + kPlay +
-                  sampleplay::FindObjects(2) + sampleplay::OpenTheWay(false) +
-                  sampleplay::Movie(movie, true) + sampleplay::LevelTwo() +
+                  "ready 12 : shot " + resumed + "\n" + sampleplay::FindObjects(2) +
+                  sampleplay::OpenTheWay(false) + sampleplay::Movie(movie, true) + sampleplay::LevelTwo() +
                   sampleplay::EndScreen(m_root + "/end.png")),
               0)
         << Log();
@@ -156,6 +174,7 @@ TEST_F(SampleStoryRun, ASceneSavedHalfwayResumesWithThePuzzleSolvedAndTheMovieSk
     EXPECT_EQ(again.find("CorruptUserFile"), std::string::npos) << again;
     ExpectStoryEnded(again);
     ExpectShots();
+    ExpectKeyInInventory(resumed);
 }
 
 // SDL's disk driver writes what the mixer sends out into a file: with the music's or the effects'

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +94,11 @@ public:
                   [](const SPatch& a, const SPatch& b) { return a.pixels > b.pixels; });
         return found;
     }
+    // The colour at (x, y) as 0xRRGGBB; 0 outside the picture.
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return 0;
+        return m_argb[static_cast<size_t>(y) * m_nWidth + x] & 0xFFFFFFu;
+    }
     // The bounding box of the near-white pixels inside the area (empty when none).
     SPatch White(const SPatch& area) const {
         SPatch box{m_nWidth, m_nHeight, -1, -1, 0};
@@ -110,16 +116,17 @@ public:
         return box;
     }
 
-private:
-    static bool Matches(uint32_t p, uint32_t colour) {
+    // Each channel within the tolerance.
+    static bool Matches(uint32_t p, uint32_t colour, int tolerance = 3) {
         for (int shift : {0, 8, 16}) {
             if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
-                3)
+                tolerance)
                 return false;
         }
         return true;
     }
 
+private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::vector<uint32_t> m_argb;
@@ -177,6 +184,33 @@ protected:
     std::string m_user;
 };
 
+// The outermost pixels of the control whose face is the patch, at the middle of each side (walking
+// out from the patch, across a fill button's filled part, until the border's bar): each side as
+// "top", "bottom", "left" or "right" when that pixel is not the frame's colour. A face drawn whole
+// shows its frame on all four sides.
+std::vector<std::string> UnframedSides(const CShot& shot, const SPatch& face) {
+    const struct {
+        const char* name;
+        int x, y, dx, dy;
+    } sides[] = {{"top", face.CentreX(), face.top, 0, -1},
+                 {"bottom", face.CentreX(), face.bottom, 0, 1},
+                 {"left", face.left, face.CentreY(), -1, 0},
+                 {"right", face.right, face.CentreY(), 1, 0}};
+    std::vector<std::string> unframed;
+    for (const auto& side : sides) {
+        int x = side.x;
+        int y = side.y;
+        for (int step = 0;
+             step < 80 && !CShot::Matches(shot.At(x + side.dx, y + side.dy), sampledata::kSamplePanelColor);
+             ++step) {
+            x += side.dx;
+            y += side.dy;
+        }
+        if (!CShot::Matches(shot.At(x, y), sampledata::kSampleFrameColor, 12)) unframed.push_back(side.name);
+    }
+    return unframed;
+}
+
 TEST_P(ScreenShapes, TheBorderAndTheVersionStayOnScreenAndMenuOpensThePause) {
     const std::string desktop = GetParam();
     const std::string script = kNewPlayer + Shot("alone wnd_mainmenu", "menu") +
@@ -229,6 +263,14 @@ TEST_P(ScreenShapes, TheBorderAndTheVersionStayOnScreenAndMenuOpensThePause) {
                 << desktop << ": " << control.name << " at " << patch.left << ".." << patch.right
                 << " is cut by the screen's edge " << screen.left << ".." << screen.right;
         }
+    }
+    // The skip and hint buttons (charging: their empty faces) are drawn whole, framed all round.
+    for (const auto& fill : {std::pair{"fillbtn_skip", sampledata::kSampleSkipColor},
+                             std::pair{"fillbtn_hint", sampledata::kSampleHintColor}}) {
+        const std::vector<SPatch> face = border.Patches(fill.second, 300);
+        ASSERT_FALSE(face.empty()) << desktop << ": " << fill.first;
+        EXPECT_EQ(UnframedSides(border, face[0]), std::vector<std::string>{})
+            << desktop << ": " << fill.first;
     }
 }
 

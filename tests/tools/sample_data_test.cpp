@@ -321,8 +321,8 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
           Case{"Common/data/attic.png", 1366, 768}, Case{"Common/data/way_out.png", 1366, 768},
           Case{"Common/data/lamp.png", 80, 80}, Case{"Common/data/chest.png", 160, 110},
           Case{"Common/data/skip_puzzle.png", 128, 128}, Case{"Common/data/cursor_default.png", 16, 16},
-          Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 64, 32},
-          Case{"Common/data/gui_hint.png", 64, 32}}) {
+          Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 256, 64},
+          Case{"Common/data/gui_hint.png", 256, 64}}) {
         const std::vector<uint8_t> bytes = ReadFile(s_root + "/" + c.file);
         D3DXIMAGE_INFO info = {};
         ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info),

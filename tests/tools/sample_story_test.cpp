@@ -1,7 +1,7 @@
 // The sample's hidden-object level read back by the level's own reader and played through its own
-// input: the objects taken with their list entries, the key carried to the chest, the puzzle behind
-// it cleared by its centre or by its skip button, and the level completing only when all of it is
-// done.
+// input: the objects taken with their list entries, the key sent flying into the inventory and its
+// icon carried from there to the chest, the puzzle behind it cleared by its centre or by its skip
+// button, and the level completing only when all of it is done, also when saved and resumed midway.
 #include "engine/core/cg_string.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/mem_file.h"
@@ -107,6 +107,19 @@ protected:
         return object && (object->m_nFlags & EGLevObjFlags_Visible) != 0;
     }
     bool Carried() const { return TRefPtr<CGLevelObject>::Adopt(m_level->PeekLogicVM()->GetCursorObject()); }
+    // Time passes until no flight runs (at most the key's flight and the landing after it).
+    void Fly() {
+        for (float t = 0.0f; m_level->PeekLogicVM()->GetSysHandlerCount() > 0 && t < 10.0f; t += 0.2f)
+            Step();
+        EXPECT_EQ(m_level->PeekLogicVM()->GetSysHandlerCount(), 0);
+    }
+    // Where the key's icon stands among the root frame's objects (no inventory lays it out here).
+    SampleSpot KeyIcon() const {
+        auto icon = TRefPtr<CGLevelObject>::Adopt(Root()->FindChild(sampledata::kSampleKeyIcon));
+        CGVec3 at{};
+        if (icon) icon->GetPos(at);
+        return SampleSpot{sampledata::kSampleKeyIcon, at.x, at.y};
+    }
     bool Variable(const char16_t* name) const {
         auto v = TRefPtr<CGBasicLogicVariable>::Adopt(m_level->PeekRootFrame()->FindLogicVariable(name));
         return v && v->GetValue();
@@ -129,10 +142,11 @@ TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfte
         const char* name;
         EEnd end;          // how the puzzle ends
         size_t savedAfter; // objects found when the level is saved and resumed (none: not saved)
+        bool savedWithKey; // saved and resumed again with the key in the inventory
     };
-    const Case cases[] = {{"solved", Solve, 99},
-                          {"skipped", SkipButton, 99},
-                          {"resumed, skipped by the border", SkipCommand, 2}};
+    const Case cases[] = {{"solved", Solve, 99, false},
+                          {"skipped", SkipButton, 99, false},
+                          {"resumed, skipped by the border", SkipCommand, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0]) {
@@ -154,20 +168,30 @@ TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfte
             EXPECT_TRUE(Variable((u"found_" + std::u16string(spot.id)).c_str()));
         }
         EXPECT_TRUE(m_client.commands.empty());
-        // The chest does not open by a click; the key carried onto it opens it.
+        // The chest does not open by a click. The key's click sends it into the inventory, where
+        // its icon shows once it has landed.
         Click(sampledata::kSampleChest);
         EXPECT_FALSE(Shown(Scene(), sampledata::kSampleChestOpen.id));
+        EXPECT_FALSE(Shown(Root(), sampledata::kSampleKeyIcon));
         Click(sampledata::kSampleKey);
+        EXPECT_FALSE(Carried());
+        Fly();
+        EXPECT_EQ(TRefPtr<CGLevelObject>::Adopt(Scene()->FindChild(sampledata::kSampleKey.id)), nullptr);
+        ASSERT_TRUE(Shown(Root(), sampledata::kSampleKeyIcon));
+        if (c.savedWithKey) SaveAndResume();
+        ASSERT_TRUE(Shown(Root(), sampledata::kSampleKeyIcon));
+        // Taken from the inventory and dropped beside the chest, the icon goes back there.
+        Click(KeyIcon());
         ASSERT_TRUE(Carried());
-        // Dropped beside the chest, it goes back to its place.
         Click(SampleSpot{u"floor", 300.0f, 650.0f});
         EXPECT_FALSE(Carried());
-        EXPECT_TRUE(Shown(Scene(), sampledata::kSampleKey.id));
-        Click(sampledata::kSampleKey);
+        EXPECT_TRUE(Shown(Root(), sampledata::kSampleKeyIcon));
+        // Dropped on the chest, it opens it and is used up.
+        Click(KeyIcon());
         ASSERT_TRUE(Carried());
         Click(sampledata::kSampleChest);
         EXPECT_FALSE(Carried());
-        EXPECT_FALSE(Shown(Scene(), sampledata::kSampleKey.id));
+        EXPECT_FALSE(Shown(Root(), sampledata::kSampleKeyIcon));
         EXPECT_FALSE(Shown(Scene(), sampledata::kSampleChest.id));
         ASSERT_TRUE(Shown(Scene(), sampledata::kSampleChestOpen.id));
         EXPECT_TRUE(m_client.commands.empty());

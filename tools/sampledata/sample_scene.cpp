@@ -2,6 +2,7 @@
 
 #include "engine/effects/general_particle_system.h"
 #include "engine/events/event_kinds.h"
+#include "engine/events/events_transfer.h"
 #include "engine/events/sys_command.h"
 #include "engine/media/snd_manager.h"
 #include "engine/media/sound_cpi.h"
@@ -10,6 +11,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/ps_level_object.h"
+#include "engine/objects/replace_level_object.h"
 #include "engine/objects/skip_button_level_object.h"
 #include "engine/objects/snd_level_object.h"
 #include "engine/objects/static_level_object.h"
@@ -47,7 +49,7 @@ constexpr int kSkipSide = 64;
 
 constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
 constexpr uint32_t kClickable = kShown | EGLevObjFlags_Click | EGLevObjFlags_UILogicClick;
-constexpr uint32_t kCarried = kShown | EGLevObjFlags_DragAndDrop | EGLevObjFlags_UILogicDrag;
+constexpr uint32_t kCarried = EGLevObjFlags_Enable | EGLevObjFlags_DragAndDrop | EGLevObjFlags_UILogicDrag;
 constexpr uint32_t kDropTarget = kShown | EGLevObjFlags_DragPair | EGLevObjFlags_UILogicDrag;
 
 // What the scene's things look like: the colour of the square and the letter on it.
@@ -114,9 +116,9 @@ std::vector<uint8_t> Room() {
     FillRect(p, 530, 80, 836, 290, 0xFF6C8CB0u);
     FillRect(p, 680, 80, 686, 290, 0xFF1E1610u);
     FillRect(p, 530, 182, 836, 188, 0xFF1E1610u);
-    FillRect(p, 100, 300, 320, 312, 0xFF5A3E2Au);
-    FillRect(p, 1060, 290, 1260, 302, 0xFF5A3E2Au);
-    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"The attic");
+    FillRect(p, 180, 300, 360, 312, 0xFF5A3E2Au);
+    FillRect(p, 1040, 290, 1220, 302, 0xFF5A3E2Au);
+    PaintDots(p, 220, 30, 4, 0xFFC8B890u, u"The attic");
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
 }
 
@@ -139,7 +141,7 @@ std::vector<uint8_t> Finale() {
         FillRect(p, 0, y, kScreenWidth, y + 1,
                  0xFF000000u | (shade / 2) << 16 | (shade * 3 / 4) << 8 | shade);
     }
-    PaintDots(p, 40, 30, 4, 0xFFC8B890u, u"The way out");
+    PaintDots(p, 220, 30, 4, 0xFFC8B890u, u"The way out");
     const int l = static_cast<int>(kSampleDoneLeft), t = static_cast<int>(kSampleDoneTop);
     const int r = static_cast<int>(kSampleDoneRight), b = static_cast<int>(kSampleDoneBottom);
     FillRect(p, l, t, r, b, 0xFFE8D9A8u);
@@ -159,6 +161,28 @@ CGStaticLevelObject* AddThing(CGLevelFrame& frame, CGERenderer* renderer, const 
     // What a rule takes away or brings back: drawn and clickable or carried.
     thing->m_nAvailableFlags = flags | EGLevObjFlags_Visible | EGLevObjFlags_UILogicClick;
     return thing;
+}
+
+// The key's picture drawn around its position, which moves it: the key in the scene, which flies,
+// and its icon, which the inventory lays out in a cell of the drawn side.
+CGStaticLevelObject* AddKey(CGLevelFrame& frame, CGERenderer* renderer, const char16_t* id, float side,
+                            float x, float y, uint32_t flags) {
+    const float half = side / 2.0f;
+    CGStaticLevelObject* key =
+        AddPicture(frame, renderer, u"key.png", kObjectSide, kObjectSide, -half, -half, half, half, flags);
+    key->SetID(id);
+    key->SetPos(x, y, 0.0f);
+    key->m_nAvailableFlags = flags | kShown | EGLevObjFlags_UILogicClick;
+    return key;
+}
+
+// The flight of a thing into the inventory: quick, straight on, without the pulse before it.
+void AddFlightTemplate(CGLevelFrame& templates) {
+    auto flight = TRefPtr<CGReplaceLevelObject>::Adopt(new CGReplaceLevelObject());
+    flight->SetID(u"replace_default");
+    flight->m_fFlyingSpeed = 700.0f;
+    flight->m_blScale = false;
+    templates.AddChild(flight.Get());
 }
 
 // An invisible owner of one sound of the level, in the frame.
@@ -188,10 +212,13 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
     TRefPtr<CGLevelFrame> root = NewFrame(u"root");
     TRefPtr<CGLevelFrame> scene = NewFrame(u"scene1");
     TRefPtr<CGLevelFrame> puzzle = NewFrame(u"puzzle");
+    TRefPtr<CGLevelFrame> templates = NewFrame(u"Templates");
     scene->m_nFlags = EGFrameFlags_ShowMapEnable | EGFrameFlags_ShowAchievement;
     root->AddChildFrame(scene.Get());
     root->AddChildFrame(puzzle.Get());
     level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    AddFlightTemplate(*templates);
 
     // The search: every object found and the way open complete the level.
     std::vector<std::u16string> found;
@@ -236,14 +263,23 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
         AddRule(*scene, (u"find_" + std::u16string(spot.id)).c_str(), {spot.id},
                 {entry.c_str(), name.c_str()});
     }
-    // A key dropped anywhere but on the chest goes back to its place.
-    AddThing(*scene, renderer.Get(), kSampleKey, kObjectSide, kObjectSide, kCarried)
-        ->SetInventoryCategory(EGLevObjInventoryCategory_InitialPlaceItems);
+    // The key flies into the inventory, where its icon shows from then on; the icon taken from
+    // there and dropped anywhere but on the chest goes back.
+    AddKey(*scene, renderer.Get(), kSampleKey.id, static_cast<float>(kObjectSide), kSampleKey.x, kSampleKey.y,
+           kClickable);
+    AddKey(*root, renderer.Get(), kSampleKeyIcon, static_cast<float>(kObjectSide) * 0.8f, 0.0f, 0.0f,
+           kCarried)
+        ->SetInventoryCategory(EGLevObjInventoryCategory_InventoryItems);
+    auto pickUp = MakeEvent<CGAddToInventoryEvent>(EGLEID_AddToInventoryEvent);
+    pickUp->m_strFlyLOID.Assign(kSampleKey.id);
+    pickUp->m_strNewLOID.Assign(kSampleKeyIcon);
+    pickUp->m_blRotateFlyLO = false;
+    AddRule(*scene, u"take_key", {kSampleKey.id}, {})->m_arrEvents.AppendRef(pickUp.Get());
     AddThing(*scene, renderer.Get(), kSampleChest, kChestWidth, kChestHeight, kDropTarget);
     // Opened by the key; hidden until then.
     AddThing(*scene, renderer.Get(), kSampleChestOpen, kChestWidth, kChestHeight, kClickable)->m_nFlags &=
         ~(EGLevObjFlags_Visible | EGLevObjFlags_UILogicClick);
-    AddRule(*scene, u"open_chest", {kSampleKey.id, kSampleChest.id}, {kSampleChestOpen.id});
+    AddRule(*scene, u"open_chest", {kSampleKeyIcon, kSampleChest.id}, {kSampleChestOpen.id});
     CGLogicPredicate* enter = AddRule(*scene, u"enter_puzzle", {kSampleChestOpen.id}, {});
     enter->m_arrEvents.AppendRef(GameCommand(u"mg_start").Get());
     enter->m_arrEvents.AppendRef(SwitchFrame(u"root\\puzzle").Get());
@@ -380,7 +416,7 @@ bool BuildSampleStory(std::vector<std::pair<std::string, std::vector<uint8_t>>>&
             name.push_back(static_cast<char>(*c));
         files.emplace_back(name + ".png", Token(kObjectSide, kObjectSide, look.colour, look.mark, 5));
     }
-    files.emplace_back("key.png", Token(kObjectSide, kObjectSide, 0xFFD8C070u, u"o-", 5));
+    files.emplace_back("key.png", Token(kObjectSide, kObjectSide, kSampleKeyColor, u"o-", 5));
     files.emplace_back("chest.png", Token(kChestWidth, kChestHeight, 0xFF6A4A2Au, u"locked", 3));
     files.emplace_back("chest_open.png", Token(kChestWidth, kChestHeight, 0xFF8A6A3Au, u"open", 4));
     files.emplace_back("board.png", Board());

@@ -1,20 +1,24 @@
 // The sample's story, in the data folder D = Common/data:
 //
 //   D/Level_Main.dat   the hidden-object scene. "root" holds the list entries of the five objects
-//                      to find (text strings "ho_<id>", category Text Items, named by strings.loc)
-//                      and the variables the search sets; "root\scene1" the drawn background, the
-//                      five objects (a click takes each away with its list entry), the key (a
-//                      click puts it on the cursor) and the locked chest (the key dropped on it
-//                      opens it); the open chest's click opens "root\puzzle": a 3 x 3 board of
-//                      popped tiles whose centre click clears them all, and a skip button beside it
-//                      (the level's skip command, which the border's skip button runs, skips it
-//                      too). Every object found and the board cleared or skipped complete the level.
+//                      to find (text strings "ho_<id>", category Text Items, named by strings.loc),
+//                      the key's inventory icon (hidden until the key arrives) and the variables the
+//                      search sets; "root\scene1" the drawn background, the five objects (a click
+//                      takes each away with its list entry), the key (a click sends it flying into
+//                      the border's inventory, where its icon takes its place) and the locked chest
+//                      (the icon taken from the inventory and dropped on it opens it); the open
+//                      chest's click opens "root\puzzle": a 3 x 3 board of popped tiles whose centre
+//                      click clears them all, and a skip button beside it (the level's skip command,
+//                      which the border's skip button runs, skips it too). Every object found and the
+//                      board cleared or skipped complete the level. The templates frame holds the
+//                      flight's parameters ("replace_default").
 //   D/Level_Two.dat    the second level: "root\scene1" with a rectangle whose click completes it and
 //                      sparks (a particle system) rising from its top edge
 //   D/*.png            the pictures of both levels
 //
 // The pictures are drawn here; the levels are written by the level's own writer. Coordinates are
-// the GUI's 1366 x 768.
+// the GUI's 1366 x 768; every thing to click lies whole inside the middle 1024 columns, which
+// every display shape shows.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +37,18 @@ struct SampleSpot {
 
 // The five objects to find, each a square of kSampleObjectSize around its centre.
 inline constexpr SampleSpot kSampleHiddenObjects[] = {
-    {u"lamp", 210.0f, 250.0f}, {u"cup", 430.0f, 520.0f},   {u"book", 660.0f, 200.0f},
-    {u"star", 930.0f, 470.0f}, {u"bell", 1160.0f, 240.0f},
+    {u"lamp", 250.0f, 250.0f}, {u"cup", 430.0f, 520.0f},   {u"book", 660.0f, 200.0f},
+    {u"star", 930.0f, 470.0f}, {u"bell", 1120.0f, 240.0f},
 };
 inline constexpr float kSampleObjectSize = 80.0f;
-// The key (the item), the locked chest it opens and the open chest that leads to the puzzle.
-inline constexpr SampleSpot kSampleKey{u"key", 1170.0f, 560.0f};
+// The key (the item), the locked chest it opens and the open chest that leads to the puzzle. The
+// key's icon in the inventory has its own ID; the key's flight there takes less than
+// kSampleKeyFlight seconds.
+inline constexpr SampleSpot kSampleKey{u"key", 1100.0f, 570.0f};
+inline constexpr const char16_t* kSampleKeyIcon = u"key_inv";
+inline constexpr float kSampleKeyFlight = 1.0f;
+// The key's colour (a framed square with its mark in the middle).
+inline constexpr uint32_t kSampleKeyColor = 0xFFD8C070u;
 inline constexpr SampleSpot kSampleChest{u"chest", 683.0f, 420.0f};
 inline constexpr SampleSpot kSampleChestOpen{u"chest_open", 683.0f, 420.0f};
 // The puzzle: the click that solves it, and its skip button.

@@ -13,6 +13,7 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/renderer.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/png_writer.h"
 #include "tools/sampledata/window_builder.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 using namespace DI20;
 
-constexpr uint32_t kFrameColor = 0xFFC8B890u;
 constexpr uint32_t kFieldColor = 0xFF101820u;
 constexpr uint32_t kFieldOverColor = 0xFF22344Au;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -35,6 +35,9 @@ constexpr float kGUIWidth = 1366.0f; // the layout the windows are drawn in
 constexpr float kGUIHeight = 768.0f;
 constexpr float kWideLeft = -700.0f; // beyond the edges of screens up to 32:9
 constexpr float kWideRight = 2066.0f;
+// A fill button's face: the button's size, and one quarter of its picture.
+constexpr int kFaceWidth = 128;
+constexpr int kFaceHeight = 32;
 
 // A button face's colours by state: normal, under the pointer, pressed, disabled.
 constexpr uint32_t kButtonFaces[4] = {kSampleButtonColor, 0xFF4E7598u, 0xFF2A4058u, 0xFF505860u};
@@ -138,7 +141,8 @@ CGUIButton3* Button(CWindowBuilder& b, SParts& parts, const char16_t* id, CGUICo
 void Panel(CWindowBuilder& b, float width, float height, const char16_t* captionId, const char16_t* key) {
     const CGRect area{0.0f, 0.0f, width, height, 0.0f};
     Rect(b, u"rc_panel", nullptr, area, kSamplePanelColor, true, kBehind + 1.0f);
-    Rect(b, u"rc_frame", nullptr, CGRect{1.0f, 1.0f, width - 1.0f, height - 1.0f, 0.0f}, kFrameColor, false);
+    Rect(b, u"rc_frame", nullptr, CGRect{1.0f, 1.0f, width - 1.0f, height - 1.0f, 0.0f}, kSampleFrameColor,
+         false);
     Text(b, captionId, nullptr, width / 2.0f, 36.0f, Box(width / 2.0f - 20.0f, 20.0f), key);
 }
 
@@ -254,7 +258,7 @@ void Loading(CWindowBuilder& b, SParts&) {
     CGUIProgressBar3* bar = b.ProgressBar(u"progress_bar");
     Place(bar, 300.0f, 80.0f);
     bar->m_rcBarRect = Box(250.0f, 10.0f);
-    bar->m_dwColor = kFrameColor;
+    bar->m_dwColor = kSampleFrameColor;
 }
 
 // The in-game border: a bar along the bottom; the menu and map buttons kept at the screen's left
@@ -263,8 +267,8 @@ void Loading(CWindowBuilder& b, SParts&) {
 void Border(CWindowBuilder& b, SParts& parts) {
     Rect(b, u"rc_bar", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, kGUIHeight, 0.0f}, kSamplePanelColor,
          true, kBehind + 2.0f);
-    Rect(b, u"rc_bar_line", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, 674.0f, 0.0f}, kFrameColor, true,
-         kBehind + 1.0f);
+    Rect(b, u"rc_bar_line", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, 674.0f, 0.0f}, kSampleFrameColor,
+         true, kBehind + 1.0f);
 
     CGUIContainer3* left = b.Container(u"container_left");
     Button(b, parts, u"btn_menu", left, 85.0f, 702.0f, 140.0f, u"label_menu", 18.0f);
@@ -283,7 +287,8 @@ void Border(CWindowBuilder& b, SParts& parts) {
     for (const auto& fill : fills) {
         auto* button = b.Control<CGUIFillButton3>(fill.id, right);
         Place(button, 1281.0f, fill.y);
-        const CGRect area = Box(70.0f, 18.0f);
+        const CGRect area =
+            Box(static_cast<float>(kFaceWidth) / 2.0f, static_cast<float>(kFaceHeight) / 2.0f);
         button->m_strTexFilename.Assign(Utf8ToUtf16(fill.picture).c_str());
         button->m_rcButtonRect = area;
         button->m_rcActiveArea = area;
@@ -302,12 +307,13 @@ void Border(CWindowBuilder& b, SParts& parts) {
     list->m_fTextMarginW = 10.0f;
     // The items: one row of cells.
     auto* inventory = b.Control<CGUIInventory3>(u"inventory_items");
-    inventory->m_rcArea = CGRect{713.0f, 680.0f, 1033.0f, 764.0f, 0.0f};
+    inventory->m_rcArea = CGRect{kSampleInventoryLeft, kSampleInventoryTop, kSampleInventoryRight,
+                                 kSampleInventoryBottom, 0.0f};
     inventory->m_nMarginW = 4;
     inventory->m_nMarginH = 4;
-    inventory->m_nItemW = 74;
-    inventory->m_nItemH = 74;
-    inventory->m_nItemMargin = 4;
+    inventory->m_nItemW = kSampleInventoryCell;
+    inventory->m_nItemH = kSampleInventoryCell;
+    inventory->m_nItemMargin = kSampleInventoryGap;
     inventory->m_blDrawInvBack = true;
     inventory->m_dwInvBackColor = kSampleCellColor;
     inventory->m_strToolTipFontName.Assign(u"Font_small");
@@ -352,24 +358,18 @@ void Options(CWindowBuilder& b, SParts& parts) {
     Button(b, parts, u"btn_ok", nullptr, 280.0f, 420.0f, 140.0f, u"label_ok");
 }
 
-// A picture of one colour.
-std::vector<uint8_t> Plain(int width, int height, uint32_t argb) {
-    gfxfix::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.argb.assign(static_cast<size_t>(width) * height, argb);
-    return gfxfix::WritePng(picture, gfxfix::PngKind::Rgb8);
-}
-
-// A fill button's picture: its normal, pointer, pressed and empty faces as the four quarters.
+// A fill button's picture: its normal, pointer, pressed and empty faces as the four quarters, each
+// of the button's size (in a power-of-two picture) inside a frame of the same colour. The faces are
+// drawn by exact halves of the picture: where a face meets its neighbour, or the picture's far
+// edge, the filtering mixes in the neighbour's edge, which the common frame keeps the same colour.
 std::vector<uint8_t> FillFaces(uint32_t normal, uint32_t over, uint32_t pressed, uint32_t empty) {
-    gfxfix::Picture picture;
-    picture.width = 64;
-    picture.height = 32;
+    constexpr int kEdge = 2;
+    gfxfix::Picture picture = Fill(2 * kFaceWidth, 2 * kFaceHeight, kSampleFrameColor);
     const uint32_t quarters[4] = {normal, over, pressed, empty};
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x)
-            picture.argb.push_back(quarters[(y >= 16 ? 2 : 0) + (x >= 32 ? 1 : 0)]);
+    for (int i = 0; i < 4; ++i) {
+        const int x = i % 2 * kFaceWidth;
+        const int y = i / 2 * kFaceHeight;
+        FillRect(picture, x + kEdge, y + kEdge, x + kFaceWidth - kEdge, y + kFaceHeight - kEdge, quarters[i]);
     }
     return gfxfix::WritePng(picture, gfxfix::PngKind::Rgb8);
 }
@@ -400,7 +400,7 @@ bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>
         }
         files.emplace_back(window.file, std::move(bytes));
     }
-    files.emplace_back(kSampleWhitePicture, Plain(4, 4, kWhite));
+    files.emplace_back(kSampleWhitePicture, gfxfix::WritePng(Fill(4, 4, kWhite), gfxfix::PngKind::Rgb8));
     files.emplace_back(kSampleSkipPicture,
                        FillFaces(0xFFB07AC0u, 0xFFC896D6u, 0xFF8A5A9Au, kSampleSkipColor));
     files.emplace_back(kSampleHintPicture,

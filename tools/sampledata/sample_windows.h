@@ -23,6 +23,8 @@ namespace sampledata {
 bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
 
 // The pictures: plain white (tinted by the faces' materials) and the skip and hint buttons' faces.
+// A fill button's picture holds its four faces as quarters, each the size of the button and framed
+// alike, so that the edges a quarter shares with its neighbours look the same on all four sides.
 inline constexpr const char* kSampleWhitePicture = "gui_white.png";
 inline constexpr const char* kSampleSkipPicture = "gui_skip.png";
 inline constexpr const char* kSampleHintPicture = "gui_hint.png";
@@ -45,5 +47,25 @@ inline constexpr uint32_t kSampleSkipColor = 0xFF6A2E7Au;
 inline constexpr uint32_t kSampleHintColor = 0xFF1E6A62u;
 inline constexpr uint32_t kSampleListColor = 0xFF34402Au;
 inline constexpr uint32_t kSampleCellColor = 0xFF5A4630u;
+// The frames: the dialogs' and the fill buttons' edges and the border's top line.
+inline constexpr uint32_t kSampleFrameColor = 0xFFC8B890u;
+
+// The border's inventory: its area (GUI coordinates), its square cells and the gap between them.
+// The cells are centred in the area; an item that arrives alone lands in the first one.
+inline constexpr float kSampleInventoryLeft = 713.0f;
+inline constexpr float kSampleInventoryTop = 680.0f;
+inline constexpr float kSampleInventoryRight = 1033.0f;
+inline constexpr float kSampleInventoryBottom = 764.0f;
+inline constexpr int kSampleInventoryCell = 74;
+inline constexpr int kSampleInventoryGap = 4;
+inline constexpr int kSampleInventoryColumns = 4;
+inline constexpr float kSampleInventoryFirstX =
+    kSampleInventoryLeft +
+    (kSampleInventoryRight - kSampleInventoryLeft -
+     static_cast<float>(kSampleInventoryColumns * (kSampleInventoryCell + kSampleInventoryGap) -
+                        kSampleInventoryGap)) /
+        2.0f +
+    static_cast<float>(kSampleInventoryCell) / 2.0f;
+inline constexpr float kSampleInventoryFirstY = (kSampleInventoryTop + kSampleInventoryBottom) / 2.0f;
 
 } // namespace sampledata
