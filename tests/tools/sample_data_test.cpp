@@ -212,7 +212,7 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     };
     const Case cases[] = {
         {"English/fonts.loc", 5, u"Font_Candara_19i", u"fonts\\sample.tf3"},
-        {"English/strings.loc", 65, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
+        {"English/strings.loc", 66, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
         {"Common/data/MCT.loc", 1, u"default", u"cursor_default.png"},
         {"Common/data/script.map", 8, u"0_step_data", u"Level_Main.dat"},
         {"Common/data/Achievements.loc", 1, u"root\\scene1\\", u"1"},

@@ -445,6 +445,7 @@ std::vector<std::pair<const char16_t*, std::u16string>> SampleStoryStrings() {
     std::vector<std::pair<const char16_t*, std::u16string>> strings;
     for (const SLook& look : kLooks)
         strings.emplace_back(look.entry, look.name);
+    strings.emplace_back(kSampleKeyIcon, u"Iron key"); // the inventory's tooltip
     return strings;
 }
 
