@@ -23,7 +23,7 @@ constexpr int32_t kSolvedFace = 4;
 } // namespace
 
 CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
-    : CGEnvBoardLevelObject(10007, u"rolling_cubes_") {
+    : CGEnvBoardLevelObject(kClassID, u"rolling_cubes_") {
     m_dwNumColumns = 3;
     m_dwNumRows = 3;
 }

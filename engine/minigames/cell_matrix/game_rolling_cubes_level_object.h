@@ -13,6 +13,9 @@ namespace DI20 {
 
 class CGGameRollingCubesLevelObject : public CGEnvBoardLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10007;
+
     // The cell value of the gap.
     static constexpr int32_t kGap = 6;
 

@@ -99,7 +99,7 @@ constinit const CGParamTable CGOrboxPuzzleElement::s_paramTable = ParamTable(s_p
 
 // ---- The puzzle ----
 
-CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGCellMatrixLevelObject(10005, u"orbox_") {}
+CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGCellMatrixLevelObject(kClassID, u"orbox_") {}
 
 CGOrboxPuzzleLevelObject::~CGOrboxPuzzleLevelObject() {
     ReleaseObjects();

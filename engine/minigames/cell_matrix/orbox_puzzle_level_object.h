@@ -50,6 +50,9 @@ protected:
 
 class CGOrboxPuzzleLevelObject : public CGCellMatrixLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10005;
+
     CGOrboxPuzzleLevelObject();
 
     int32_t GetClassID() override { return 0; }

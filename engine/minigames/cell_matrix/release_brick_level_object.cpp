@@ -51,7 +51,7 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 // ---- The puzzle ----
 
-CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(10006, u"releasebrick_") {
+CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(kClassID, u"releasebrick_") {
     // No per-tick update.
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x400000C7;

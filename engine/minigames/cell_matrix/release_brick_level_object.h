@@ -17,6 +17,9 @@ class CGExpSimpleGeometryR;
 
 class CGReleaseBrickLevelObject : public CGCellMatrixLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10006;
+
     class CBrickType : public CEditParams {
     public:
         CBrickType() = default;

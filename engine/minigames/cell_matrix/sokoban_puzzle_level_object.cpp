@@ -41,7 +41,7 @@ constexpr uint32_t kWallMark = 0xFF8040u;
 constexpr uint32_t kGoalMark = 0x808080FFu;
 } // namespace
 
-CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject(10008, u"sokoban_") {}
+CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject(kClassID, u"sokoban_") {}
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() {
     ReleaseObjects();

@@ -19,6 +19,9 @@ namespace DI20 {
 
 class CGSokobanPuzzleLevelObject : public CGEnvBoardLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10008;
+
     static constexpr int32_t kWall = 1;
     static constexpr int32_t kFloor = 2;
     static constexpr int32_t kBoxStart = 4;

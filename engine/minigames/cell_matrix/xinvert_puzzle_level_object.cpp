@@ -24,7 +24,7 @@ uint8_t Inverted(uint8_t cell) {
 }
 } // namespace
 
-CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellMatrixLevelObject(10004, u"xinvert_") {}
+CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellMatrixLevelObject(kClassID, u"xinvert_") {}
 
 CGXInvertPuzzleLevelObject::~CGXInvertPuzzleLevelObject() {
     ReleaseObjects();

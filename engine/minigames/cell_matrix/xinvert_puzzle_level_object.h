@@ -18,6 +18,9 @@ namespace DI20 {
 class CGExpSimpleGeometryR;
 class CGXInvertPuzzleLevelObject : public CGCellMatrixLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10004;
+
     CGXInvertPuzzleLevelObject();
 
     int32_t GetClassID() override { return 0; }

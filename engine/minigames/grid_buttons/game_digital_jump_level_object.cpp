@@ -22,7 +22,7 @@ constexpr int32_t kDigitalJumpVersion = 2;
 
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGGridGameLevelObject(u"mg_djump_", Look_Count, 1.0f) {
-    m_nCLSID = 10019;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};

@@ -23,6 +23,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameDigitalJumpLevelObject : public CGGridGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10019;
+
     enum ELook : int32_t {
         Look_Digit1 = 0,
         Look_Place = 4,

@@ -70,7 +70,7 @@ void CGGameDisjointLineLevelObject::CControl::CleanUp() {
 }
 
 CGGameDisjointLineLevelObject::CGGameDisjointLineLevelObject() : CGButtonGameLevelObject(u"disjoint_line_") {
-    m_nCLSID = 10021;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};

@@ -33,6 +33,9 @@ class CParticleSystem;
 
 class CGGameDisjointLineLevelObject : public CGButtonGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10021;
+
     enum EDirection : int32_t {
         Dir_Left = 0,
         Dir_Up = 1,

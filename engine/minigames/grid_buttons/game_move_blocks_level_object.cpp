@@ -27,7 +27,7 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
-    m_nCLSID = 10018;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};

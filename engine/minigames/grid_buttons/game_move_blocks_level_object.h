@@ -24,6 +24,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameMoveBlocksLevelObject : public CGGridGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10018;
+
     enum ECell : int32_t {
         Cell_Empty = 0,
         Cell_Static = 1,

@@ -30,7 +30,7 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 // The tile size is half a cell.
 CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
     : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
-    m_nCLSID = 10025;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x780000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};

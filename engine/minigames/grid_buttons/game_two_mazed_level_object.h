@@ -25,6 +25,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameTwoMazedLevelObject : public CGGridGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10025;
+
     enum ECell : int32_t {
         Cell_Floor = 0,
         Cell_Wall = 1,

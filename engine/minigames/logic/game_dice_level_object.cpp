@@ -32,7 +32,7 @@ int32_t RollDie(int32_t n) {
 } // namespace
 
 CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameLevelObject(u"game_dice_") {
-    m_nCLSID = 21;
+    m_nCLSID = kClassID;
     m_nFlags = m_nAvailableFlags = kDiceFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }

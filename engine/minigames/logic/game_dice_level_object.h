@@ -20,6 +20,9 @@ class CGImgFontR;
 
 class CGGameDiceLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 21;
+
     enum EStep : int32_t {
         Step_Idle = 0,
         Step_Player = 1,  // the player's numbers shown

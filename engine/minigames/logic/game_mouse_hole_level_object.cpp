@@ -37,7 +37,7 @@ int32_t Offset(int32_t c, int32_t d) {
 } // namespace
 
 CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameLevelObject(u"mouse_hole_") {
-    m_nCLSID = 57;
+    m_nCLSID = kClassID;
     m_nFlags = 0x20000006;
     m_nAvailableFlags = 0x3B0000C7;
     m_pOnLoseEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray);

@@ -27,6 +27,9 @@ struct SMouseHoleCell {
 
 class CGGameMouseHoleLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 57;
+
     enum EAction : int32_t {
         Action_Stand = 0,
         Action_Chase = 1,

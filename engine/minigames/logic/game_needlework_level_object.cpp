@@ -28,7 +28,7 @@ CGMatrix Translation(const CGVec3& v) {
 } // namespace
 
 CGGameNeedleworkLevelObject::CGGameNeedleworkLevelObject() : CGGeometryGameLevelObject(u"mgneedlework_") {
-    m_nCLSID = 10029;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};

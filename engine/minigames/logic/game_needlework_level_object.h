@@ -21,6 +21,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameNeedleworkLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10029;
+
     // The largest board (rows x columns) set up; a larger one has no cells.
     static constexpr int64_t kMaxCells = 65536;
 

@@ -81,7 +81,7 @@ constinit const CGParamTable CGSndDescriptor::s_paramTable = ParamTable(s_paramR
 // ---- CGGameSoundLevelObject ----
 
 CGGameSoundLevelObject::CGGameSoundLevelObject() : TEditArrayHost(u"game_snd_") {
-    m_nCLSID = 20;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

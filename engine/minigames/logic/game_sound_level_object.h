@@ -48,6 +48,9 @@ protected:
 
 class CGGameSoundLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 20;
+
     enum EPlayback : int32_t {
         Playback_Idle = 0,
         Playback_Playing = 1,

@@ -58,7 +58,7 @@ int32_t TruncCell(float v) {
 } // namespace
 
 CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameLevelObject(u"sudoku_") {
-    m_nCLSID = 10014;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
     m_vPos = CGVec3{512.0f, 334.0f, -100.0f};

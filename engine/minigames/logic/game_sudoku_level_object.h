@@ -21,6 +21,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameSudokuLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10014;
+
     static constexpr int32_t kSide = 9;
     static constexpr int32_t kCells = kSide * kSide;
     enum EArea : int32_t {

@@ -239,7 +239,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGResettableArrayGameLevelObject(u"chainreaction_") {
-    m_nCLSID = 10001;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -72,6 +72,9 @@ private:
 
 class CGChainReactionPuzzleLevelObject : public CGResettableArrayGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10001;
+
     using Element = CGChainReactionPuzzleElement;
 
     CGChainReactionPuzzleLevelObject();

@@ -80,7 +80,7 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 // ---- The puzzle ----
 
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
-    m_nCLSID = 10000;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

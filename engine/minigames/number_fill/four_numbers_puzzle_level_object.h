@@ -57,6 +57,9 @@ protected:
 
 class CGFourNumbersPuzzleLevelObject : public CGArrayGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10000;
+
     using Element = CGFourNumbersPuzzleElement;
     // The cell that holds the fixed tile.
     static constexpr int32_t kFixedCell = 5;

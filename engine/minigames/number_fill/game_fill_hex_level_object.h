@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameFillHEXLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10028;
+
     enum ESlot : int32_t {
         SlotGap = 0,
         SlotEmpty = 1,

@@ -24,7 +24,7 @@ constexpr uint32_t kPairBytes = 8;
 } // namespace
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGGeometryGameLevelObject(u"fill_rect_") {
-    m_nCLSID = 10011;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};

@@ -20,6 +20,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameFillRectLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10011;
+
     // The cells held (rows x columns, or none).
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
     enum ECellState : int32_t {

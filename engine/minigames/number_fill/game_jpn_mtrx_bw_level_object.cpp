@@ -30,7 +30,7 @@ int64_t MatrixSize(int32_t rows, int32_t cols) {
 } // namespace
 
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGGeometryGameLevelObject(u"mg_jpn_mtrx_bw_") {
-    m_nCLSID = 10017;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x580000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};

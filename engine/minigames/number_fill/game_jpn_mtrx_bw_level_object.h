@@ -21,6 +21,9 @@ class CGImgFontR;
 
 class CGGameJpnMtrxBWLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10017;
+
     struct MatrixCell {
         int32_t nCurrent = 0;
         int32_t nTarget = 0;

@@ -66,7 +66,7 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
-    m_nCLSID = 10002;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -51,6 +51,9 @@ protected:
 
 class CGGameNumberPipesLevelObject : public CGResettableArrayGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10002;
+
     using Element = CGGameNumberPipesElement;
     // The roles of the pipe-geometry entries.
     enum EPiece : int32_t {

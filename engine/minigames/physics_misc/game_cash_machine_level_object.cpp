@@ -17,7 +17,6 @@
 namespace DI20 {
 
 namespace {
-constexpr int32_t kClassId = 10027;
 constexpr int32_t kRecordVersion = 2;
 // The smallest records: a coin or note and a receiver without geometries, label or sound name.
 constexpr uint32_t kPieceRecordBytes = 53;
@@ -66,7 +65,7 @@ int32_t RandomBelow(int32_t n) {
 } // namespace
 
 CGGameCashMachineLevelObject::CGGameCashMachineLevelObject() : CGMiniGameLevelObject(u"gamecashmachine_") {
-    m_nCLSID = kClassId;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -20,6 +20,9 @@ namespace DI20 {
 
 class CGGameCashMachineLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10027;
+
     enum ESortingMode : int32_t {
         SORT_RANDOM = 0,
         SORT_BY_THREE = 1

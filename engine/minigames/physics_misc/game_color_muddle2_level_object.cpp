@@ -18,7 +18,6 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-constexpr int32_t kClassId = 10024;
 // The index of the ball pinned by a huge mass.
 constexpr int32_t kPinnedBall = 3;
 constexpr float kPinnedMass = 1e10f;
@@ -37,7 +36,7 @@ void CGGameColorMuddle2LevelObject::CGGeometry2::Clear() {
 }
 
 CGGameColorMuddle2LevelObject::CGGameColorMuddle2LevelObject() : CGMiniGameLevelObject(u"mg_color_muddle_") {
-    m_nCLSID = kClassId;
+    m_nCLSID = kClassID;
     m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantUI | EGLevObjFlags_WantTU;
     m_nAvailableFlags = EGLevObjFlags_AutoLogic | EGLevObjFlags_Visible | EGLevObjFlags_Enable |
                         EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag | EGLevObjFlags_WantTU |

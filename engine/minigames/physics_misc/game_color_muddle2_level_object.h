@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameColorMuddle2LevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10024;
+
     // A ball: a physics circle with its number and the index of its look.
     class CGBallNode2 : public CGGamePhysics2DObjectCircle {
     public:

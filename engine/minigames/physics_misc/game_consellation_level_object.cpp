@@ -18,7 +18,6 @@
 namespace DI20 {
 
 namespace {
-constexpr int32_t kClassId = 10030;
 constexpr int32_t kRecordVersion = 1;
 // A star is picked within this distance.
 constexpr float kPickRadius = 30.0f;
@@ -186,7 +185,7 @@ void CGGameConsellationLevelObject::CStarType::LoadState(CGRecordReader& main, C
 // ---- The game ----
 
 CGGameConsellationLevelObject::CGGameConsellationLevelObject() : CGMiniGameLevelObject(u"mg_consellation_") {
-    m_nCLSID = kClassId;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};

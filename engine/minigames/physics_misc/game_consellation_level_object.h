@@ -25,6 +25,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameConsellationLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10030;
+
     // A star type: three geometries (at rest, under the pointer, selected) and a wave.
     class CStarType : public CEditParams {
     public:

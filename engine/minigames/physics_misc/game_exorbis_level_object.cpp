@@ -149,7 +149,7 @@ constinit const CGParamTable CGGameExorbisLevelObject::CGControl::s_paramTable =
 // ---- The puzzle ----
 
 CGGameExorbisLevelObject::CGGameExorbisLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"exorbis_") {
-    m_nCLSID = 10022;
+    m_nCLSID = kClassID;
     m_nFlags = kExorbisFlags;
     m_nAvailableFlags = 0x600000C7;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};

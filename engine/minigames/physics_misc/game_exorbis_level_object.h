@@ -32,6 +32,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameExorbisLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10022;
+
     enum EEnd : int32_t {
         End_First = 0,
         End_Last = 1

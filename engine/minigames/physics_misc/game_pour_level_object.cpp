@@ -187,7 +187,7 @@ constinit const CGParamTable CGGamePourLevelObject::CBottle::s_paramTable = Para
 // ---- The puzzle ----
 
 CGGamePourLevelObject::CGGamePourLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"game_pour_") {
-    m_nCLSID = 10012;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};

@@ -25,6 +25,9 @@ class CGSpriteAnimation;
 
 class CGGamePourLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10012;
+
     class CBottle : public CEditParams {
     public:
         enum EPour : int32_t {

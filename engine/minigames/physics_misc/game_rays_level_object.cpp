@@ -177,7 +177,7 @@ constinit const CGParamTable CGGameRaysLevelObject::CBall::s_paramTable = ParamT
 CGGameRaysLevelObject::CGGameRaysLevelObject()
     : CGArrayGameLevelObject(u"mg_rays_"),
       m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {
-    m_nCLSID = 10016;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};

@@ -29,6 +29,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameRaysLevelObject : public CGArrayGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10016;
+
     // The kinds of the palette.
     enum EBallKind : int32_t {
         Kind_Simple = 1,

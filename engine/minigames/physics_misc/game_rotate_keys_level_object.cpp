@@ -290,7 +290,7 @@ constinit const CGParamTable CKeyHole::s_paramTable = ParamTable(s_paramRows, nu
 // ---- The object ----
 
 CGGameRotateKeysLevelObject::CGGameRotateKeysLevelObject() : CGArrayGameLevelObject(u"game_rotate_keys_") {
-    m_nCLSID = 10031;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -26,6 +26,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameRotateKeysLevelObject : public CGArrayGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10031;
+
     // A link from a hole to a dependent hole, which turns by the step times the ratio.
     class CHoleRatio : public CEditParams {
     public:

@@ -89,7 +89,7 @@ void CGCellStack::Clear() {
 
 CGGameRotateMatchLevelObject::CGGameRotateMatchLevelObject()
     : CGGeometryGameLevelObject(u"mg_rotate_match_") {
-    m_nCLSID = 10023;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x780000C7;
     m_vPos = CGVec3{683.0f, 309.0f, 0.0f};

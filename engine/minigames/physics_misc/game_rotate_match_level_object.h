@@ -68,6 +68,9 @@ private:
 
 class CGGameRotateMatchLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10023;
+
     enum ECellType : uint8_t {
         Cell_Empty = 0,
         Cell_Wall = 1,

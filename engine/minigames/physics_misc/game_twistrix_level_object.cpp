@@ -103,7 +103,7 @@ constinit const CGParamTable CGGameTwistrixLevelObject::CGBallType::s_paramTable
 
 CGGameTwistrixLevelObject::CGGameTwistrixLevelObject()
     : TEditArrayHost<CGButtonGameLevelObject>(u"mg_twistrix_", Button_TwistrixCount) {
-    m_nCLSID = 10026;
+    m_nCLSID = kClassID;
     m_nFlags = kTwistrixFlags;
     m_nAvailableFlags = 0x780000C7;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};

@@ -35,6 +35,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameTwistrixLevelObject : public TEditArrayHost<CGButtonGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10026;
+
     enum ETwistrixButton : int32_t {
         Button_RotateCW = 4,
         Button_RotateCCW = 5,

@@ -95,7 +95,7 @@ constinit const CGParamTable Part::s_paramTable = ParamTable(s_paramRows, nullpt
 // ---- The puzzle ----
 
 CGGameConstructLevelObject::CGGameConstructLevelObject() : TEditArrayHost(u"construct_") {
-    m_nCLSID = 40;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
 }

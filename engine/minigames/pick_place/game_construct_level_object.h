@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameConstructLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 40;
+
     class CGConstructElement : public CEditParams {
     public:
         static constexpr int32_t kKindID = 1112;

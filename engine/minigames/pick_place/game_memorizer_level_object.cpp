@@ -71,7 +71,7 @@ constinit const CGParamTable CGMemorizerTile::s_paramTable = ParamTable(s_paramR
 
 // ---- The game ----
 
-CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : TTileGameLevelObject(u"memorizer_", 22) {}
+CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : TTileGameLevelObject(u"memorizer_", kClassID) {}
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() {
     CleanUp();

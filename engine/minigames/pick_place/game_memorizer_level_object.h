@@ -61,6 +61,9 @@ protected:
 
 class CGGameMemorizerLevelObject : public TTileGameLevelObject<CGMemorizerTile, &CGMemorizerTile::m_pGeom> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 22;
+
     enum : int32_t {
         ShowTiles = 0x1,
         AlphaFadeIn = 0x2,

@@ -42,7 +42,7 @@ constinit const CGParamTable CGSimilarityTile::s_paramTable = ParamTable(s_param
 
 // ---- The game ----
 
-CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : TTileGameLevelObject(u"similarity_", 23) {}
+CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : TTileGameLevelObject(u"similarity_", kClassID) {}
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() {
     CleanUp();

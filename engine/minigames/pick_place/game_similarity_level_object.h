@@ -47,6 +47,9 @@ protected:
 class CGGameSimilarityLevelObject
     : public TTileGameLevelObject<CGSimilarityTile, &CGSimilarityTile::m_pNormGeometry> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 23;
+
     CGGameSimilarityLevelObject();
 
     int32_t GetClassID() override { return 1092; }

@@ -16,6 +16,9 @@ namespace DI20 {
 
 class CGGameSudoku4x4LevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 28;
+
     enum : int32_t {
         FadeNone = 0,
         FadeGrowing = 1,

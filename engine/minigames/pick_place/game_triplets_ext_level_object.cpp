@@ -38,7 +38,7 @@ constinit const CGParamRow Tile::s_paramRows[] = {
 constinit const CGParamTable Tile::s_paramTable = ParamTable(s_paramRows, nullptr);
 
 CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : TEditArrayHost(u"triplets_ext_") {
-    m_nCLSID = 44;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
 }

@@ -15,6 +15,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameTripletsExtLevelObject : public TEditArrayHost<CGGeometryGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 44;
+
     class CGTripletsElement : public CEditParams {
     public:
         static constexpr int32_t kKindID = 0;

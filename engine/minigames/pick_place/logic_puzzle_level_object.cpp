@@ -64,7 +64,7 @@ constinit const CGParamTable CGLogicPuzzleElement::s_paramTable = ParamTable(s_p
 // ---- The puzzle ----
 
 CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : TGameResourceHost(u"logicpuzzle_") {
-    m_nCLSID = 33;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

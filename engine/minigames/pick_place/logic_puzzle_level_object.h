@@ -47,6 +47,9 @@ protected:
 
 class CGLogicPuzzleLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 33;
+
     struct SPlace {
         CGVec3 vPos{};
         int32_t nElement = -1;

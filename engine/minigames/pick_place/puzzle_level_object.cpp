@@ -98,7 +98,7 @@ constinit const CGParamTable Piece::s_paramTable = ParamTable(s_paramRows, nullp
 // ---- The game ----
 
 CGPuzzleLevelObject::CGPuzzleLevelObject() : TGameResourceHost(u"puzzle_") {
-    m_nCLSID = 14;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000007;
     m_vPos = CGVec3{0.0f, 0.0f, -1.0f};

@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGPuzzleLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 14;
+
     class CGPuzzleElement : public CEditParams {
     public:
         static constexpr int32_t kKindID = 1034;

@@ -52,7 +52,7 @@ CGERMaskMaterial* ReadMaterial(CGRecordReader& r, CGERenderer* renderer) {
 } // namespace
 
 CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGWipeGameLevelObject(u"game_cleaning_") {
-    m_nCLSID = 26;
+    m_nCLSID = kClassID;
     Restart();
 }
 

@@ -20,6 +20,9 @@ class CParticleSystem;
 
 class CGGameCleaningLevelObject : public CGWipeGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 26;
+
     CGGameCleaningLevelObject();
 
     int32_t GetClassID() override { return 1098; }

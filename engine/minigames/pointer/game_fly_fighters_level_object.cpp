@@ -395,7 +395,7 @@ void CGFly::LoadState(CGRecordReader& main, CGRecordReader& second, CGERenderer*
 // ---- The game ----
 
 CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : CGMiniGameLevelObject(u"mg_fly_fighters_") {
-    m_nCLSID = 10020;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x58000007;
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};

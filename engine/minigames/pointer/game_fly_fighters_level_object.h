@@ -28,6 +28,9 @@ struct SGFlyBox {
 
 class CGGameFlyFightersLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10020;
+
     class CGFly : public CEditParams {
     public:
         CGFly();

@@ -20,6 +20,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameHanoiTowerLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10013;
+
     class CRing : public CEditParams {
     public:
         int32_t GetClassID() override { return 0; }

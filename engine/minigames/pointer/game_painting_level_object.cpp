@@ -109,7 +109,7 @@ constinit const CGParamTable CGPaintData::s_paramTable = ParamTable(s_paramRows,
 // ---- The puzzle ----
 
 CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameLevelObject(u"game_painting_") {
-    m_nCLSID = 45;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7C000007;
     m_rcGame = CGRect{};

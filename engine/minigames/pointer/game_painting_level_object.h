@@ -82,6 +82,9 @@ protected:
 
 class CGGamePaintingLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 45;
+
     CGGamePaintingLevelObject();
 
     int32_t GetClassID() override { return 1093; }

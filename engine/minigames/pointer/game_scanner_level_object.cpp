@@ -67,7 +67,7 @@ void FlattenWorld(CGERenderer* renderer) {
 } // namespace
 
 CGGameScannerLevelObject::CGGameScannerLevelObject() {
-    m_nCLSID = 47;
+    m_nCLSID = kClassID;
     m_strID.Assign(u"game_scanner_");
     m_vPos = CGVec3{512.0f, 512.0f, 512.0f};
     m_nFlags = 0x60008006;

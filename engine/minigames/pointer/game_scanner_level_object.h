@@ -24,6 +24,9 @@ class CParticleSystem;
 
 class CGGameScannerLevelObject : public CGContainerLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = EGLevObjCLSID_Scanner;
+
     enum EState : int32_t {
         kIdle = 0,
         kScanning = 1,

@@ -21,7 +21,7 @@ constexpr int32_t kRecordVersion = 1;
 
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     : CGWipeGameLevelObject(u"game_vector_cleaning_") {
-    m_nCLSID = 10015;
+    m_nCLSID = kClassID;
     ResetGame();
 }
 

@@ -18,6 +18,9 @@ class CParticleSystem;
 
 class CGGameVectorCleaningLevelObject : public CGWipeGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10015;
+
     CGGameVectorCleaningLevelObject();
 
     int32_t GetClassID() override { return 0; }

@@ -67,7 +67,7 @@ constinit const CGParamTable CGEulerNode::s_paramTable = ParamTable(s_paramRows,
 // ---- The game ----
 
 CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGGraphGameLevelObject(u"euler_graph_") {
-    m_nCLSID = 10009;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};

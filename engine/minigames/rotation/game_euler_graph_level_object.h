@@ -23,6 +23,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameEulerGraphLevelObject : public CGGraphGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10009;
+
     class CGGraphNode : public CGGameGraphNodeBase {
     public:
         // Appending a neighbour answers 1.

@@ -46,7 +46,7 @@ constinit const CGParamTable CGGraphNode::s_paramTable = ParamTable(s_paramRows,
 // ---- The game ----
 
 CGGameGraphLevelObject::CGGameGraphLevelObject() : CGGraphGameLevelObject(u"graph_") {
-    m_nCLSID = 52;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -18,6 +18,9 @@ namespace DI20 {
 
 class CGGameGraphLevelObject : public CGGraphGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 52;
+
     class CGGraphNode : public CGGameGraphNodeBase {
     public:
         CGGraphNode() : CGGameGraphNodeBase(true) {}

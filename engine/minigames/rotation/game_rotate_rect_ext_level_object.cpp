@@ -36,7 +36,7 @@ CGRect Union(const CGRect& a, const CGRect& b) {
 } // namespace
 
 CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameLevelObject(u"rotaterectext_") {
-    m_nCLSID = 55;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
     m_pCenterBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());

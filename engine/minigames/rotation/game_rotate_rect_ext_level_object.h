@@ -20,6 +20,9 @@ class CGButtonLevelObject;
 
 class CGGameRotateRectExtLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 55;
+
     static constexpr int32_t kSquares = 4;
     static constexpr int32_t kCentre = 4;
     static constexpr int32_t kButtons = 5;

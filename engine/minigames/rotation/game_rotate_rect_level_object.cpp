@@ -24,7 +24,7 @@ constexpr int32_t kMaxTurns = 1 << 16;
 } // namespace
 
 CGGameRotateRectLevelObject::CGGameRotateRectLevelObject()
-    : CGGameRotateRectLevelObject(u"rotaterect_", 48) {}
+    : CGGameRotateRectLevelObject(u"rotaterect_", kClassID) {}
 
 CGGameRotateRectLevelObject::CGGameRotateRectLevelObject(const char16_t* idPrefix, int32_t classId)
     : CGMiniGameLevelObject(idPrefix) {

@@ -18,6 +18,9 @@ namespace DI20 {
 
 class CGGameRotateRectLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 48;
+
     CGGameRotateRectLevelObject();
 
     int32_t GetClassID() override { return 1117; }

@@ -11,7 +11,10 @@ namespace DI20 {
 
 class CGGameSimpleRotateRectLevelObject : public CGGameRotateRectLevelObject {
 public:
-    CGGameSimpleRotateRectLevelObject() : CGGameRotateRectLevelObject(u"simple_rotaterect_", 49) {}
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 49;
+
+    CGGameSimpleRotateRectLevelObject() : CGGameRotateRectLevelObject(u"simple_rotaterect_", kClassID) {}
 
     int32_t GetClassID() override { return 1120; }
     int32_t TurnPointAt(float x, float y) const override;

@@ -29,7 +29,7 @@ constexpr int32_t kMaxTurns = 1 << 16;
 
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     : CGMiniGameLevelObject(u"triple_rect_rotate_") {
-    m_nCLSID = 10010;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x780000C7;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};

@@ -21,6 +21,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameTripleRectRotateLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10010;
+
     struct SCell {
         int32_t nCur = 0;
         int32_t nInit = 0;

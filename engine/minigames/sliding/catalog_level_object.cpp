@@ -40,7 +40,7 @@ constinit const CGParamTable CGCatalogLevelObject::CGRightTile::s_paramTable =
 // ---- The game ----
 
 CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameLevelObject(u"catalog_") {
-    m_nCLSID = 11;
+    m_nCLSID = kClassID;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailable;
     m_vPos = CGVec3{100.0f, 100.0f, 0.0f};

@@ -16,6 +16,9 @@ namespace DI20 {
 
 class CGCatalogLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 11;
+
     // One right tile: a catalogue cell and the logic variable its finding sets.
     class CGRightTile : public CEditParams {
     public:

@@ -22,7 +22,7 @@ constexpr int32_t kRecordVersion = 7;
 } // namespace
 
 CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameLevelObject(u"game15_") {
-    m_nCLSID = 9;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x5B000006;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};

@@ -16,6 +16,9 @@ namespace DI20 {
 
 class CGGame15LevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 9;
+
     CGGame15LevelObject();
 
     int32_t GetClassID() override { return 1033; }

@@ -12,6 +12,9 @@ namespace DI20 {
 
 class CGGameDirectTripletsLevelObject : public CGTripletsRowBase {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 46;
+
     CGGameDirectTripletsLevelObject();
 
     int32_t GetClassID() override { return 1042; }

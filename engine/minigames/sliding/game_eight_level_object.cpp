@@ -23,7 +23,7 @@ CGVec3 Rotated(float x, float y, float a) {
 } // namespace
 
 CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameLevelObject(u"game8_") {
-    m_nCLSID = 18;
+    m_nCLSID = kClassID;
     m_nFlags = 0x20000006;
     m_nAvailableFlags = 0x200000C7;
 }

@@ -17,6 +17,9 @@ namespace DI20 {
 
 class CGGameEightLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 18;
+
     enum ETurn : int32_t {
         Turn_None = 0,
         Turn_Circle1Left = 1,

@@ -24,7 +24,7 @@ const char16_t CGGameLabyrinthLevelObject::kHelpText[] =
     u"\"skip_btn\" ";
 
 CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameLevelObject(u"labyrinth_") {
-    m_nCLSID = 41;
+    m_nCLSID = kClassID;
     m_nFlags = 0x20000006;
     m_nAvailableFlags = 0x3B0000C7;
 }

@@ -15,6 +15,9 @@ namespace DI20 {
 
 class CGGameLabyrinthLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 41;
+
     CGGameLabyrinthLevelObject();
 
     int32_t GetClassID() override { return 1114; }

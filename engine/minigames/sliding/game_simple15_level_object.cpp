@@ -18,7 +18,7 @@ constexpr float kSlideSeconds = 0.5f;
 } // namespace
 
 CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameLevelObject(u"simple15_") {
-    m_nCLSID = 24;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x7B0000C7;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};

@@ -11,7 +11,7 @@ constexpr uint32_t kFlags = 0x40000006;
 } // namespace
 
 CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGTripletsRowBase(u"triplets_") {
-    m_nCLSID = 12;
+    m_nCLSID = kClassID;
     m_nFlags = kFlags;
     m_nAvailableFlags = 0x400000C7;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};

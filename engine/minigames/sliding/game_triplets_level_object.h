@@ -11,6 +11,9 @@ namespace DI20 {
 
 class CGGameTripletsLevelObject : public CGTripletsRowBase {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 12;
+
     CGGameTripletsLevelObject();
 
     int32_t GetClassID() override { return 1041; }

@@ -210,7 +210,7 @@ constinit const CGParamTable CGLeverState::s_paramTable = ParamTable(s_paramRows
 // ---- CGLeverLevelObject ----
 
 CGLeverLevelObject::CGLeverLevelObject() : TEditArrayHost(u"lever_") {
-    m_nCLSID = 15;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000206;
     m_nAvailableFlags = 0x60000206;
 }

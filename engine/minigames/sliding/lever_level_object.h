@@ -93,6 +93,9 @@ private:
 
 class CGLeverLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 15;
+
     CGLeverLevelObject();
 
     int32_t GetClassID() override { return 1083; }

@@ -132,7 +132,7 @@ constinit const CGParamTable CGLightStateObject::s_paramTable = ParamTable(s_par
 // ---- CGLightsTriggerLevelObject ----
 
 CGLightsTriggerLevelObject::CGLightsTriggerLevelObject() : TEditArrayHost(u"lights_trigger_") {
-    m_nCLSID = 19;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x60000006;
 }

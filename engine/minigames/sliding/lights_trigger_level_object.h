@@ -70,6 +70,9 @@ protected:
 
 class CGLightsTriggerLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 19;
+
     CGLightsTriggerLevelObject();
 
     int32_t GetClassID() override { return 1088; }

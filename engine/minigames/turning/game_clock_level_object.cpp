@@ -21,7 +21,7 @@ constexpr uint32_t kInitialFlags = 0x40000006;
 } // namespace
 
 CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"game_clock_") {
-    m_nCLSID = 17;
+    m_nCLSID = kClassID;
     m_nFlags = kInitialFlags;
     m_nAvailableFlags = 0x400000C7;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};

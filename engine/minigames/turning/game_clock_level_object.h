@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameClockLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 17;
+
     enum EDrag : int32_t {
         Drag_Idle = 1,
         Drag_Hour = 2,

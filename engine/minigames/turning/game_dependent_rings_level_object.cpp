@@ -53,7 +53,7 @@ constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRow
 
 CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject()
     : CGRingStackGameLevelObject(u"deprings_") {
-    m_nCLSID = 54;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -20,6 +20,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameDependentRingsLevelObject : public CGRingStackGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 54;
+
     class CGDependentRingElementData : public CEditParams {
     public:
         int32_t GetClassID() override { return 1127; }

@@ -83,7 +83,7 @@ constinit const CGParamTable CGGearWheel::s_paramTable = ParamTable(s_paramRows,
 // ---- The game ----
 
 CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameLevelObject(u"gearwheel_") {
-    m_nCLSID = 27;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

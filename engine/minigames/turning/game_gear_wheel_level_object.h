@@ -59,6 +59,9 @@ protected:
 
 class CGGameGearWheelLevelObject : public CGMiniGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 27;
+
     enum EMode : int32_t {
         MODE_PLAY = 1,
         MODE_AXIS_POS = 2,

@@ -67,7 +67,7 @@ constinit const CGParamTable CGGamePipeExtLevelObject::CGPipeElement::s_paramTab
 // ---- The puzzle ----
 
 CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGGeometryGameLevelObject(u"pipe_ext_") {
-    m_nCLSID = 43;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x40000007;
 }

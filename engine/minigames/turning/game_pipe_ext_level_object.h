@@ -20,6 +20,9 @@ class CGExpSimpleGeometryR;
 
 class CGGamePipeExtLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 43;
+
     class CGPipeElement : public CEditParams {
     public:
         CGPipeElement() = default;

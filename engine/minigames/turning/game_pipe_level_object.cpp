@@ -18,7 +18,7 @@ constexpr float kNoPieceDepth = 1e38f;
 } // namespace
 
 CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
-    m_nCLSID = 34;
+    m_nCLSID = kClassID;
     m_nFlags = 0x40000006;
     m_nAvailableFlags = 0x40000007;
 }

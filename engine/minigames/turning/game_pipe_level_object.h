@@ -18,6 +18,9 @@ class CGExpSimpleGeometryR;
 
 class CGGamePipeLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 34;
+
     CGGamePipeLevelObject();
 
     int32_t GetClassID() override { return 1036; }

@@ -22,6 +22,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameRedodEdidiLevelObject : public CGGeometryGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10003;
+
     // One palette colour: the geometry of each picture state.
     class CGBallStates : public CEditParams {
     public:

@@ -14,7 +14,7 @@ constexpr int32_t kRecordVersion = 3;
 } // namespace
 
 CGGameRingsLevelObject::CGGameRingsLevelObject() : CGRingStackGameLevelObject(u"rings_") {
-    m_nCLSID = 25;
+    m_nCLSID = kClassID;
     m_nFlags = 0x60000006;
     m_nAvailableFlags = 0x600000C7;
 }

@@ -19,6 +19,9 @@ class CGExpSimpleGeometryR;
 
 class CGGameRingsLevelObject : public CGRingStackGameLevelObject {
 public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 25;
+
     CGGameRingsLevelObject();
 
     int32_t GetClassID() override { return 1099; }
