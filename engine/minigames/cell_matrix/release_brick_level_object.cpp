@@ -53,8 +53,8 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(kClassID, u"releasebrick_") {
     // No per-tick update.
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x400000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-210.0f, -210.0f, 210.0f, 210.0f, 0.0f};
     m_dwNumColumns = 6;

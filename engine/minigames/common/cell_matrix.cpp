@@ -24,8 +24,8 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
 CGCellMatrixLevelObject::CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix)
     : TEffectResetSounds(idPrefix) {
     m_nCLSID = classId;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGCellMatrixLevelObject::~CGCellMatrixLevelObject() = default;

@@ -145,6 +145,18 @@ constexpr CGParamRow MiniGameCommandRow(const char16_t* name, const char16_t* ca
 // The completion bits.
 constexpr uint32_t kMiniGameDoneFlags =
     EGLevObjFlags_AutoLogic | EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag;
+// The flag words the games start with and return to on clean-up, and the bits they make
+// available beside them. Shown, enabled and told of the user's input:
+constexpr uint32_t kMiniGameInputFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantUI;
+// The same, and updated every frame:
+constexpr uint32_t kMiniGameTickedFlags = kMiniGameInputFlags | EGLevObjFlags_WantTU;
+// Shown, enabled and updated every frame, but deaf to input (a game busy with a move):
+constexpr uint32_t kMiniGameTickOnlyFlags =
+    EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantTU;
+// The alpha fades, and every fade (alpha and scale):
+constexpr uint32_t kMiniGameAlphaFadeFlags = EGLevObjFlags_AlphaFadeIn | EGLevObjFlags_AlphaFadeOut;
+constexpr uint32_t kMiniGameFadeFlags =
+    kMiniGameAlphaFadeFlags | EGLevObjFlags_ScaleFadeIn | EGLevObjFlags_ScaleFadeOut;
 // The command id of DoSkip.
 constexpr int32_t kMiniGameCmdDoSkip = 13;
 // The renderer's managed resource kind.

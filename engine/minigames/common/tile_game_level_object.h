@@ -68,8 +68,8 @@ public:
 protected:
     TTileGameLevelObject(const char16_t* idPrefix, int32_t classId) : TGameResourceHost(idPrefix) {
         m_nCLSID = classId;
-        m_nFlags = 0x60000006;
-        m_nAvailableFlags = 0x600000C7;
+        m_nFlags = kMiniGameTickedFlags;
+        m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     }
     SEditArray FindEditArray(const char16_t* name) override {
         return edit_arrays::SameName(name, u"m_arrTiles") ? edit_arrays::Objects(m_arrTiles) : SEditArray{};

@@ -13,8 +13,9 @@
 namespace DI20 {
 
 CGWipeGameLevelObject::CGWipeGameLevelObject(const char16_t* idPrefix) : CGMiniGameLevelObject(idPrefix) {
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7C000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_ChangeMouseCursor |
+                        EGLevObjFlags_AutoLogic;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
     m_rcGame = CGRect{};
 }
@@ -27,8 +28,8 @@ void CGWipeGameLevelObject::CleanUp() {
     m_strCursorFilename.Empty();
     m_vCursorHotPoint = CGVec3{};
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000007;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic;
     m_strID.Empty();
 }
 

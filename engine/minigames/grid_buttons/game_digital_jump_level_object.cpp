@@ -23,8 +23,8 @@ constexpr int32_t kDigitalJumpVersion = 2;
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGGridGameLevelObject(u"mg_djump_", Look_Count, 1.0f) {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x580000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -33,8 +33,8 @@ CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject() {
 }
 
 void CGGameDigitalJumpLevelObject::CleanUp() {
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

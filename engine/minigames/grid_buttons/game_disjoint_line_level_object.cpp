@@ -71,8 +71,8 @@ void CGGameDisjointLineLevelObject::CControl::CleanUp() {
 
 CGGameDisjointLineLevelObject::CGGameDisjointLineLevelObject() : CGButtonGameLevelObject(u"disjoint_line_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -417,7 +417,7 @@ void CGGameDisjointLineLevelObject::UpdateArrowButtons() {
 
 void CGGameDisjointLineLevelObject::Init() {
     EndMoveAnimation();
-    ChangeFlags(0x60000004, 0);
+    ChangeFlags(EGLevObjFlags_WantUI | EGLevObjFlags_WantTU | EGLevObjFlags_Enable, 0);
     m_blSolved = false;
     for (CControl& token : RefItems(m_arrControls)) {
         token.nCurNode = token.nStartNode;

@@ -28,8 +28,8 @@ constexpr int32_t kMoveBlocksVersion = 1;
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x580000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -38,8 +38,8 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 }
 
 void CGGameMoveBlocksLevelObject::CleanUp() {
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

@@ -31,8 +31,8 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
     : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x780000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
     m_heroes[0].nId = 1;
     m_heroes[1].nId = 2;
@@ -44,8 +44,8 @@ CGGameTwoMazedLevelObject::~CGGameTwoMazedLevelObject() {
 }
 
 void CGGameTwoMazedLevelObject::CleanUp() {
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     ReleaseButtons();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         *slot = nullptr;

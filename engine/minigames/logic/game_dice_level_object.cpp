@@ -21,7 +21,8 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kDiceVersion = 2;
-constexpr uint32_t kDiceFlags = 0x200000D6;
+constexpr uint32_t kDiceFlags =
+    kMiniGameTickOnlyFlags | EGLevObjFlags_DragPair | EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag;
 // The number size without a font.
 constexpr int32_t kDefaultNumberSize = 20;
 

@@ -38,8 +38,8 @@ int32_t Offset(int32_t c, int32_t d) {
 
 CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameLevelObject(u"mouse_hole_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x20000006;
-    m_nAvailableFlags = 0x3B0000C7;
+    m_nFlags = kMiniGameTickOnlyFlags;
+    m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_pOnLoseEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
 }
 
@@ -49,8 +49,8 @@ CGGameMouseHoleLevelObject::~CGGameMouseHoleLevelObject() {
 
 void CGGameMouseHoleLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_pCheeseGeometry = nullptr;

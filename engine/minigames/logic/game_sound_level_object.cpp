@@ -82,8 +82,8 @@ constinit const CGParamTable CGSndDescriptor::s_paramTable = ParamTable(s_paramR
 
 CGGameSoundLevelObject::CGGameSoundLevelObject() : TEditArrayHost(u"game_snd_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameSoundLevelObject::~CGGameSoundLevelObject() {

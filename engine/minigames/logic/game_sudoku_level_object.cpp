@@ -26,8 +26,6 @@ namespace {
 
 constexpr int32_t kSudokuVersion = 1;
 constexpr int32_t kCellVersion = 1;
-constexpr uint32_t kCleanFlags = 0x60000006;
-constexpr uint32_t kCleanAvailableFlags = 0x78000006;
 
 // Released first to last.
 void ReleaseGeometries(std::vector<TRefPtr<CGExpSimpleGeometryR>>& list) {
@@ -59,8 +57,8 @@ int32_t TruncCell(float v) {
 
 CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameLevelObject(u"sudoku_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x580000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{512.0f, 334.0f, -100.0f};
     m_rcGame = CGRect{-512.0f, -334.0f, 512.0f, 334.0f, 0.0f};
     m_pOnCheckEventsOK = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
@@ -72,8 +70,8 @@ CGGameSudokuLevelObject::~CGGameSudokuLevelObject() {
 }
 
 void CGGameSudokuLevelObject::CleanUp() {
-    m_nFlags = kCleanFlags;
-    m_nAvailableFlags = kCleanAvailableFlags;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags;
     for (TRefPtr<CGExpSimpleGeometryR>* slot : {&m_pGeomCellStatic, &m_pGeomCellOver, &m_pGeomCellSelected})
         *slot = nullptr;
     DropEventArray(m_pOnCheckEventsOK);

@@ -240,8 +240,8 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGResettableArrayGameLevelObject(u"chainreaction_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() {

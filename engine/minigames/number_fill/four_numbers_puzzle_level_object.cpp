@@ -81,8 +81,8 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {

@@ -42,8 +42,8 @@ bool IsEmptyValue(int32_t v) {
 
 CGGameFillHEXLevelObject::CGGameFillHEXLevelObject() : CGGeometryGameLevelObject(u"mgfillhex_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

@@ -25,8 +25,8 @@ constexpr uint32_t kPairBytes = 8;
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGGeometryGameLevelObject(u"fill_rect_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -47,8 +47,8 @@ void CGGameFillRectLevelObject::ReleaseAll() {
 void CGGameFillRectLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillRectLevelObject::GeometrySlots() {

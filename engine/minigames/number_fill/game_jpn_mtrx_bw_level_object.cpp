@@ -31,8 +31,8 @@ int64_t MatrixSize(int32_t rows, int32_t cols) {
 
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGGeometryGameLevelObject(u"mg_jpn_mtrx_bw_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x580000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -50,8 +50,8 @@ void CGGameJpnMtrxBWLevelObject::ReleaseAll() {
 void CGGameJpnMtrxBWLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameJpnMtrxBWLevelObject::GeometrySlots() {

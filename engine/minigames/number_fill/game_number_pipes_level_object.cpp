@@ -67,8 +67,8 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {

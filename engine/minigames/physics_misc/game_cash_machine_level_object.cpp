@@ -66,8 +66,8 @@ int32_t RandomBelow(int32_t n) {
 
 CGGameCashMachineLevelObject::CGGameCashMachineLevelObject() : CGMiniGameLevelObject(u"gamecashmachine_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameCashMachineLevelObject::~CGGameCashMachineLevelObject() {

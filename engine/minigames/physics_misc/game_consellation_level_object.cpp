@@ -186,8 +186,8 @@ void CGGameConsellationLevelObject::CStarType::LoadState(CGRecordReader& main, C
 
 CGGameConsellationLevelObject::CGGameConsellationLevelObject() : CGMiniGameLevelObject(u"mg_consellation_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
     m_pMainStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
     m_pSlaveStarExample = TRefPtr<CStarType>::Adopt(new CStarType());

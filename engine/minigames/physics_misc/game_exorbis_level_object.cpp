@@ -21,7 +21,6 @@ namespace DI20 {
 
 namespace {
 
-constexpr uint32_t kExorbisFlags = 0x60000006;
 // A control's level record without geometries: version, direction byte, column, row, count, two
 // plane offsets and ten presence words; its state part stops before the presence words.
 constexpr uint32_t kControlRecordBytes = 4 + 1 + 12 + 16 + 40;
@@ -150,8 +149,8 @@ constinit const CGParamTable CGGameExorbisLevelObject::CGControl::s_paramTable =
 
 CGGameExorbisLevelObject::CGGameExorbisLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"exorbis_") {
     m_nCLSID = kClassID;
-    m_nFlags = kExorbisFlags;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -369,7 +368,7 @@ void CGGameExorbisLevelObject::CheckSolved() {
 // ---- Play ----
 
 void CGGameExorbisLevelObject::Init() {
-    m_nFlags = kExorbisFlags;
+    m_nFlags = kMiniGameTickedFlags;
     m_blSolved = false;
     m_blEditMode = false;
     m_arrCells = m_arrBeginCells;

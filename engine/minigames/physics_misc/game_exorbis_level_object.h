@@ -149,7 +149,7 @@ public:
     int32_t AddArrayElement(const char16_t* name) override;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
 
-    // Flags 0x60000006 (no notification), unsolved, edit mode off; the begin matrix as current,
+    // Flags kMiniGameTickedFlags (no notification), unsolved, edit mode off; the begin matrix as current,
     // the controls at their initial positions. A running move goes on.
     void Init();
     // The begin matrix becomes the current one.

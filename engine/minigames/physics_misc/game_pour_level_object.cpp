@@ -188,8 +188,8 @@ constinit const CGParamTable CGGamePourLevelObject::CBottle::s_paramTable = Para
 
 CGGamePourLevelObject::CGGamePourLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"game_pour_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -199,8 +199,8 @@ CGGamePourLevelObject::~CGGamePourLevelObject() {
 
 void CGGamePourLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     for (TRefPtr<CGSpriteAnimation>* slot : {&m_pAnimIntake, &m_pAnimOuttake}) {
         if (*slot) ClearSpriteAnimation(*slot);
         *slot = nullptr;

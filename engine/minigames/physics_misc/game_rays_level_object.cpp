@@ -178,8 +178,8 @@ CGGameRaysLevelObject::CGGameRaysLevelObject()
     : CGArrayGameLevelObject(u"mg_rays_"),
       m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
 }
 

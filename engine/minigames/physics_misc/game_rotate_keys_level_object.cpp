@@ -291,8 +291,8 @@ constinit const CGParamTable CKeyHole::s_paramTable = ParamTable(s_paramRows, nu
 
 CGGameRotateKeysLevelObject::CGGameRotateKeysLevelObject() : CGArrayGameLevelObject(u"game_rotate_keys_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameRotateKeysLevelObject::~CGGameRotateKeysLevelObject() {

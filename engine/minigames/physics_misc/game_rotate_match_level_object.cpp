@@ -90,8 +90,8 @@ void CGCellStack::Clear() {
 CGGameRotateMatchLevelObject::CGGameRotateMatchLevelObject()
     : CGGeometryGameLevelObject(u"mg_rotate_match_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x780000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{683.0f, 309.0f, 0.0f};
     m_rcGame = CGRect{-335.0f, -335.0f, 335.0f, 335.0f, 0.0f};
 }
@@ -101,8 +101,8 @@ CGGameRotateMatchLevelObject::~CGGameRotateMatchLevelObject() {
 }
 
 void CGGameRotateMatchLevelObject::CleanUp() {
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     ReleaseGeometries();
     ReleaseAnimations();
     ReleaseGameSound(m_pSndRotate);

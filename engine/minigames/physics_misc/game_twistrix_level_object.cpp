@@ -17,9 +17,6 @@ namespace DI20 {
 
 namespace {
 
-constexpr uint32_t kTwistrixFlags = 0x60000006;
-// While a ball moves sideways: WantTU, Visible and Enable only.
-constexpr uint32_t kShiftingFlags = 0x20000006;
 constexpr float kRotationStep = 0.05f;
 constexpr float kShiftFraction = 0.2f;
 // A palette entry's level record without geometries; its state part in the main stream.
@@ -104,8 +101,8 @@ constinit const CGParamTable CGGameTwistrixLevelObject::CGBallType::s_paramTable
 CGGameTwistrixLevelObject::CGGameTwistrixLevelObject()
     : TEditArrayHost<CGButtonGameLevelObject>(u"mg_twistrix_", Button_TwistrixCount) {
     m_nCLSID = kClassID;
-    m_nFlags = kTwistrixFlags;
-    m_nAvailableFlags = 0x780000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -114,8 +111,8 @@ CGGameTwistrixLevelObject::~CGGameTwistrixLevelObject() {
 }
 
 void CGGameTwistrixLevelObject::CleanUp() {
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     ReleaseGameSound(m_pMoveSound);
     m_pSndManager = nullptr;
     for (CGButton* button : Buttons())
@@ -325,7 +322,7 @@ void CGGameTwistrixLevelObject::GlideCell(int32_t row, int32_t column) {
     }
     const float s = cell->fShift;
     if (!(s > 0.0f || s < 0.0f)) return;
-    m_nFlags = kShiftingFlags;
+    m_nFlags = kMiniGameTickOnlyFlags;
     const float step = 2.0f * m_vTileSize.x * kShiftFraction;
     const float after = s > 0.0f ? s - step : s + step;
     cell->vDrawn.x += s > 0.0f ? step : -step;
@@ -341,7 +338,7 @@ void CGGameTwistrixLevelObject::GlideCell(int32_t row, int32_t column) {
         std::swap(cell->vDrawn, next->vDrawn);
     }
     m_nSelectedRow = -1;
-    m_nFlags = kTwistrixFlags;
+    m_nFlags = kMiniGameTickedFlags;
 }
 
 // ---- Play ----

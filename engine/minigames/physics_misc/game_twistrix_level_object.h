@@ -108,7 +108,7 @@ public:
     int32_t AddArrayElement(const char16_t* name) override;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
 
-    // Flags 0x40000006 / 0x58000006; everything the game holds released.
+    // Flags kMiniGameInputFlags, available with the alpha fades; everything the game holds released.
     void CleanUp() override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;

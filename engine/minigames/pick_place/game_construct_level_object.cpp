@@ -96,8 +96,8 @@ constinit const CGParamTable Part::s_paramTable = ParamTable(s_paramRows, nullpt
 
 CGGameConstructLevelObject::CGGameConstructLevelObject() : TEditArrayHost(u"construct_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
 }
 
 CGGameConstructLevelObject::~CGGameConstructLevelObject() {

@@ -69,8 +69,8 @@ CGVec2 Centre(const CGRect& rc) {
 
 CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameLevelObject(u"sudoku4x4_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 

@@ -39,8 +39,8 @@ constinit const CGParamTable Tile::s_paramTable = ParamTable(s_paramRows, nullpt
 
 CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : TEditArrayHost(u"triplets_ext_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject() {

@@ -65,8 +65,8 @@ constinit const CGParamTable CGLogicPuzzleElement::s_paramTable = ParamTable(s_p
 
 CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : TGameResourceHost(u"logicpuzzle_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() {

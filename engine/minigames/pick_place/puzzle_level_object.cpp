@@ -99,8 +99,8 @@ constinit const CGParamTable Piece::s_paramTable = ParamTable(s_paramRows, nullp
 
 CGPuzzleLevelObject::CGPuzzleLevelObject() : TGameResourceHost(u"puzzle_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
     m_vPos = CGVec3{0.0f, 0.0f, -1.0f};
 }
 

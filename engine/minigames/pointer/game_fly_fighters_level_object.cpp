@@ -396,8 +396,8 @@ void CGFly::LoadState(CGRecordReader& main, CGRecordReader& second, CGERenderer*
 
 CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : CGMiniGameLevelObject(u"mg_fly_fighters_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000007;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic;
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
     m_pFlyTemplate = TRefPtr<CGFly>::Adopt(new CGFly());
@@ -423,8 +423,8 @@ void CGGameFlyFightersLevelObject::ReleaseAll() {
 void CGGameFlyFightersLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x58000007;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic;
 }
 
 void CGGameFlyFightersLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {

@@ -150,8 +150,8 @@ constinit const CGParamTable CRing::s_paramTable = ParamTable(s_paramRows, nullp
 
 CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameLevelObject(u"hanoi_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
 }
 

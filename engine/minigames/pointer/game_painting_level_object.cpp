@@ -110,8 +110,9 @@ constinit const CGParamTable CGPaintData::s_paramTable = ParamTable(s_paramRows,
 
 CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameLevelObject(u"game_painting_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7C000007;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_ChangeMouseCursor |
+                        EGLevObjFlags_AutoLogic;
     m_rcGame = CGRect{};
 }
 

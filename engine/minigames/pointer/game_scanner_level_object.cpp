@@ -70,8 +70,8 @@ CGGameScannerLevelObject::CGGameScannerLevelObject() {
     m_nCLSID = kClassID;
     m_strID.Assign(u"game_scanner_");
     m_vPos = CGVec3{512.0f, 512.0f, 512.0f};
-    m_nFlags = 0x60008006;
-    m_nAvailableFlags = 0x600080C7;
+    m_nFlags = kMiniGameTickedFlags | EGLevObjFlags_HintInsideLO;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_HintInsideLO | kMiniGameDoneFlags;
     m_pOnFoundEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
     m_pOnCompleteEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());
     m_pOnEndEvents = TRefPtr<CGEventArray>::Adopt(new CGEventArray());

@@ -47,8 +47,8 @@ constinit const CGParamTable CGGraphNode::s_paramTable = ParamTable(s_paramRows,
 
 CGGameGraphLevelObject::CGGameGraphLevelObject() : CGGraphGameLevelObject(u"graph_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameGraphLevelObject::~CGGameGraphLevelObject() {

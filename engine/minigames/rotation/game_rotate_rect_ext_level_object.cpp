@@ -37,8 +37,8 @@ CGRect Union(const CGRect& a, const CGRect& b) {
 
 CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameLevelObject(u"rotaterectext_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_pCenterBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     m_pSmallBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
 }
@@ -58,8 +58,8 @@ void CGGameRotateRectExtLevelObject::ReleaseButtons() {
 void CGGameRotateRectExtLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_arrElements.Clear();

@@ -29,8 +29,8 @@ CGGameRotateRectLevelObject::CGGameRotateRectLevelObject()
 CGGameRotateRectLevelObject::CGGameRotateRectLevelObject(const char16_t* idPrefix, int32_t classId)
     : CGMiniGameLevelObject(idPrefix) {
     m_nCLSID = classId;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
 }
 
 CGGameRotateRectLevelObject::~CGGameRotateRectLevelObject() {
@@ -40,8 +40,8 @@ CGGameRotateRectLevelObject::~CGGameRotateRectLevelObject() {
 void CGGameRotateRectLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_strGameTexFilename.Empty();
     m_strOverRectTexFilename.Empty();

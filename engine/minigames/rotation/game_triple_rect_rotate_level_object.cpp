@@ -30,8 +30,8 @@ constexpr int32_t kMaxTurns = 1 << 16;
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     : CGMiniGameLevelObject(u"triple_rect_rotate_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x780000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -42,8 +42,8 @@ CGGameTripleRectRotateLevelObject::~CGGameTripleRectRotateLevelObject() {
 void CGGameTripleRectRotateLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_pGeomCursor = nullptr;
     m_arrCells.clear();
     m_arrTileTypes.Clear();

@@ -14,8 +14,6 @@ namespace DI20 {
 namespace {
 constexpr int64_t kMaxCells = 65536;
 constexpr int32_t kRecordVersion = 4;
-constexpr uint32_t kFlags = 0x40000006;
-constexpr uint32_t kAvailable = 0x5B000006;
 } // namespace
 
 // ---- Right tiles ----
@@ -41,8 +39,8 @@ constinit const CGParamTable CGCatalogLevelObject::CGRightTile::s_paramTable =
 
 CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameLevelObject(u"catalog_") {
     m_nCLSID = kClassID;
-    m_nFlags = kFlags;
-    m_nAvailableFlags = kAvailable;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 0.0f};
     m_blHitDepthAddsRect = true;
 }
@@ -55,8 +53,8 @@ void CGCatalogLevelObject::CleanUp() {
     ReleaseGameSound(m_pRightSnd);
     ReleaseGameSound(m_pWrongSnd);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kFlags;
-    m_nAvailableFlags = kAvailable;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_strStateTexFilename.Empty();
     m_strOverTexFilename.Empty();

@@ -23,8 +23,8 @@ constexpr int32_t kRecordVersion = 7;
 
 CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameLevelObject(u"game15_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x5B000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
     m_blHitDepthAddsRect = true;
 }
@@ -37,8 +37,8 @@ CGGame15LevelObject::~CGGame15LevelObject() {
 void CGGame15LevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x5B000006;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_strStateTexFilename.Empty();
     m_strOverTexFilename.Empty();

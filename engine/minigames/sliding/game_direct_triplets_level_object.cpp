@@ -7,13 +7,12 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 2;
-constexpr uint32_t kFlags = 0x40000006;
 } // namespace
 
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject() : CGTripletsRowBase(u"direct_triplets_") {
     m_nCLSID = kClassID;
-    m_nFlags = kFlags;
-    m_nAvailableFlags = 0x400000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
@@ -25,8 +24,8 @@ void CGGameDirectTripletsLevelObject::CleanUp() {
     ReleaseGameSound(m_pMoveSnd);
     ReleaseGameSound(m_pWrongSnd);
     CGTripletsRowBase::CleanUp();
-    m_nFlags = kFlags;
-    m_nAvailableFlags = kFlags;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags;
     m_strID.Empty();
     m_strTexFilename.Empty();
     m_vPos = CGVec3{};

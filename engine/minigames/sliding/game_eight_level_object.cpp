@@ -24,8 +24,8 @@ CGVec3 Rotated(float x, float y, float a) {
 
 CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameLevelObject(u"game8_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x20000006;
-    m_nAvailableFlags = 0x200000C7;
+    m_nFlags = kMiniGameTickOnlyFlags;
+    m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameDoneFlags;
 }
 
 CGGameEightLevelObject::~CGGameEightLevelObject() {

@@ -25,8 +25,8 @@ const char16_t CGGameLabyrinthLevelObject::kHelpText[] =
 
 CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameLevelObject(u"labyrinth_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x20000006;
-    m_nAvailableFlags = 0x3B0000C7;
+    m_nFlags = kMiniGameTickOnlyFlags;
+    m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
 }
 
 CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject() {
@@ -37,8 +37,8 @@ void CGGameLabyrinthLevelObject::CleanUp() {
     // The wrong-move sound is released without being stopped.
     m_pWrongSnd = nullptr;
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_strTexFilename.Empty();
     m_strWrongSndFilename.Empty();

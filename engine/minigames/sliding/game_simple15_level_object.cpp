@@ -19,8 +19,8 @@ constexpr float kSlideSeconds = 0.5f;
 
 CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameLevelObject(u"simple15_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B0000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
     m_blHitDepthAddsRect = true;
 }
@@ -33,8 +33,8 @@ void CGGameSimple15LevelObject::CleanUp() {
     ReleaseGameSound(m_pSelectSnd);
     ReleaseGameSound(m_pMoveSnd);
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x7B000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_strStateTexFilename.Empty();

@@ -7,13 +7,12 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 3;
-constexpr uint32_t kFlags = 0x40000006;
 } // namespace
 
 CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGTripletsRowBase(u"triplets_") {
     m_nCLSID = kClassID;
-    m_nFlags = kFlags;
-    m_nAvailableFlags = 0x400000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
@@ -23,8 +22,8 @@ CGGameTripletsLevelObject::~CGGameTripletsLevelObject() {
 
 void CGGameTripletsLevelObject::CleanUp() {
     CGTripletsRowBase::CleanUp();
-    m_nFlags = kFlags;
-    m_nAvailableFlags = kFlags;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags;
     m_strID.Empty();
     m_strTexFilename.Empty();
     m_nHoverPlace = -1;

@@ -211,8 +211,8 @@ constinit const CGParamTable CGLeverState::s_paramTable = ParamTable(s_paramRows
 
 CGLeverLevelObject::CGLeverLevelObject() : TEditArrayHost(u"lever_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000206;
-    m_nAvailableFlags = 0x60000206;
+    m_nFlags = kMiniGameTickedFlags | EGLevObjFlags_CatchUI;
+    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_CatchUI;
 }
 
 CGLeverLevelObject::~CGLeverLevelObject() {

@@ -133,8 +133,8 @@ constinit const CGParamTable CGLightStateObject::s_paramTable = ParamTable(s_par
 
 CGLightsTriggerLevelObject::CGLightsTriggerLevelObject() : TEditArrayHost(u"lights_trigger_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x60000006;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags;
 }
 
 CGLightsTriggerLevelObject::~CGLightsTriggerLevelObject() {

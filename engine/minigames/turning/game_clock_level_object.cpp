@@ -15,15 +15,14 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 2;
-constexpr float kHourStep = 0.5235988f;    // π/6
-constexpr float kMinuteStep = 0.10471976f; // π/30
-constexpr uint32_t kInitialFlags = 0x40000006;
+constexpr float kHourStep = 0.5235988f; // π/6
+constexpr float kMinuteStep = 0.10471976f;
 } // namespace
 
 CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"game_clock_") {
     m_nCLSID = kClassID;
-    m_nFlags = kInitialFlags;
-    m_nAvailableFlags = 0x400000C7;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
@@ -31,7 +30,7 @@ CGGameClockLevelObject::~CGGameClockLevelObject() = default;
 
 void CGGameClockLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = m_nAvailableFlags = kInitialFlags;
+    m_nFlags = m_nAvailableFlags = kMiniGameInputFlags;
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_nTrueHour = 1;

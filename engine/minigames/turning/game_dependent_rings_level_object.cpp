@@ -54,8 +54,8 @@ constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRow
 CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject()
     : CGRingStackGameLevelObject(u"deprings_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameDependentRingsLevelObject::~CGGameDependentRingsLevelObject() = default;

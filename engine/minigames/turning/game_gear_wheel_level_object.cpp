@@ -84,8 +84,8 @@ constinit const CGParamTable CGGearWheel::s_paramTable = ParamTable(s_paramRows,
 
 CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameLevelObject(u"gearwheel_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() {

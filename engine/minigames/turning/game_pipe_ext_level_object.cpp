@@ -68,8 +68,8 @@ constinit const CGParamTable CGGamePipeExtLevelObject::CGPipeElement::s_paramTab
 
 CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGGeometryGameLevelObject(u"pipe_ext_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x40000007;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | EGLevObjFlags_AutoLogic;
 }
 
 CGGamePipeExtLevelObject::~CGGamePipeExtLevelObject() {

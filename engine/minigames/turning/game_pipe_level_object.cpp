@@ -19,8 +19,8 @@ constexpr float kNoPieceDepth = 1e38f;
 
 CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x40000006;
-    m_nAvailableFlags = 0x40000007;
+    m_nFlags = kMiniGameInputFlags;
+    m_nAvailableFlags = kMiniGameInputFlags | EGLevObjFlags_AutoLogic;
 }
 
 CGGamePipeLevelObject::~CGGamePipeLevelObject() {

@@ -68,8 +68,8 @@ constinit const CGParamTable CGBallStates::s_paramTable = ParamTable(s_paramRows
 
 CGGameRedodEdidiLevelObject::CGGameRedodEdidiLevelObject() : CGGeometryGameLevelObject(u"mgrtballs_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

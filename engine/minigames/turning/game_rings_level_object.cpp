@@ -15,8 +15,8 @@ constexpr int32_t kRecordVersion = 3;
 
 CGGameRingsLevelObject::CGGameRingsLevelObject() : CGRingStackGameLevelObject(u"rings_") {
     m_nCLSID = kClassID;
-    m_nFlags = 0x60000006;
-    m_nAvailableFlags = 0x600000C7;
+    m_nFlags = kMiniGameTickedFlags;
+    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
 }
 
 CGGameRingsLevelObject::~CGGameRingsLevelObject() {
