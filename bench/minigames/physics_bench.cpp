@@ -2,7 +2,7 @@
 // links (the grid's edges) stepped by 1/60 s, reported as substeps per second; PairScan: the same
 // number of substeps of a loop that only tests every circle pair for overlap.
 #include "engine/core/ref_counter.h"
-#include "engine/minigames/support/physics_2d.h"
+#include "engine/minigames/common/physics_2d.h"
 
 #include <benchmark/benchmark.h>
 

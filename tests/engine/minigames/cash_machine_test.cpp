@@ -3,7 +3,7 @@
 // kinds (values 1 and 5, 20-unit squares) stack at (0, 300) and (100, 300), 5 units apart
 // upwards; five receivers at the origin carry 80-unit squares centred on (i x 100, 100) as their
 // geometry. Twelve pieces are dealt with the generator seeded with 1.
-#include "engine/minigames/game_cash_machine_level_object.h"
+#include "engine/minigames/physics_misc/game_cash_machine_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/minigame_font.h"

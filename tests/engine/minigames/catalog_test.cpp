@@ -1,7 +1,7 @@
 // The catalogue: right and wrong clicks, the logic variables set at once, scrolling with the marks
 // kept on their cells, completion, no skip, cells past the catalogue, saved games and damaged
 // records.
-#include "engine/minigames/catalog_level_object.h"
+#include "engine/minigames/sliding/catalog_level_object.h"
 #include "engine/scene/logic_variable.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 

@@ -1,6 +1,6 @@
 // The editor's property tables of the cell-matrix puzzles: their sizes after the 39 common
 // properties, a row of each at its place, and the rows every puzzle shares.
-#include "engine/minigames/cell_matrix.h"
+#include "engine/minigames/common/cell_matrix.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
-#include "engine/minigames/chain_reaction_puzzle_level_object.h"
+#include "engine/minigames/number_fill/chain_reaction_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 #include <algorithm>

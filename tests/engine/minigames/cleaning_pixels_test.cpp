@@ -1,6 +1,6 @@
 // The cleaning game's picture on the GL device: a red unwiped and a green wiped picture, 64 x 64,
 // blended by the mask; a grey pen (luminance 128) wipes half a step per stroke.
-#include "engine/minigames/game_cleaning_level_object.h"
+#include "engine/minigames/pointer/game_cleaning_level_object.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "platform/gfx/d3dx_effect.h"

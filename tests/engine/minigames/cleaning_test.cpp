@@ -4,7 +4,7 @@
 // current folder.
 #include "engine/core/folders.h"
 #include "engine/effects/general_particle_system.h"
-#include "engine/minigames/game_cleaning_level_object.h"
+#include "engine/minigames/pointer/game_cleaning_level_object.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "engine/render/img32.h"

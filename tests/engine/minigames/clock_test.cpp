@@ -1,6 +1,6 @@
 // The set-the-clock puzzle, played through the level: a clock at (200, 200) with an hour hand 40
 // long and a minute hand 80 long, both pointing at 12 unturned; the true time 7:20, tolerance 2.
-#include "engine/minigames/game_clock_level_object.h"
+#include "engine/minigames/turning/game_clock_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/events/record_builder.h"

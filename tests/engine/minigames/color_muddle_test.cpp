@@ -2,7 +2,7 @@
 // 20-wide square look) at (0, 0), (60, 0), (120, 0) and (0, 60) of the game and three edges, the
 // last naming a ball that does not exist; the game rect reaches 500 right and down of it. The physics runs on
 // a test clock that each step advances by hand.
-#include "engine/minigames/game_color_muddle2_level_object.h"
+#include "engine/minigames/physics_misc/game_color_muddle2_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 

@@ -3,7 +3,7 @@
 // lines 0-1, 1-2, 2-3, 3-4; two fixed decoys at (-200, 0) and (200, 0); no random decoys, three
 // background stars; the example shows for one second. Stars are 20-unit squares; the lines, the
 // marker and both waves have textures.
-#include "engine/minigames/game_consellation_level_object.h"
+#include "engine/minigames/physics_misc/game_consellation_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 

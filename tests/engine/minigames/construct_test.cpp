@@ -1,7 +1,7 @@
 // The assembly puzzle played through the level: a game at the level origin with a rect of 300 x 200,
 // three parts whose sources (20 wide) stand at (50 + 100 i, 150) and whose slots, destinations and
 // cursor geometries stand at (50 + 100 i, 50), the sound and a particle effect.
-#include "engine/minigames/game_construct_level_object.h"
+#include "engine/minigames/pick_place/game_construct_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 namespace {

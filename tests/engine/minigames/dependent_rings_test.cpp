@@ -1,7 +1,7 @@
 // The dependent-rings puzzle, played through the level: rings A (outer, 100 wide) and B (inner, 20
 // wide) about (100, 100), added through the editor's arrays; A drags B along with factor 0.5.
-#include "engine/minigames/game_dependent_rings_level_object.h"
-#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/turning/game_dependent_rings_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -1,7 +1,7 @@
 // Digital jump: the targets of a piece, a designed board solved only in the right order, dead ends
 // and reset, edit clicks, boards that take no clicks, saved levels after a jump, and damaged records.
-#include "engine/minigames/game_digital_jump_level_object.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

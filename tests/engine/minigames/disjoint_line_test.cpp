@@ -2,8 +2,8 @@
 // editing, saved games that keep refusing crossings, and damaged records.
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/game_disjoint_line_level_object.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/grid_buttons/game_disjoint_line_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

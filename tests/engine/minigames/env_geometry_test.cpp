@@ -1,6 +1,6 @@
 // The environment-geometry element: its property protocol and the owners' element records.
 #include "engine/core/record_io.h"
-#include "engine/minigames/env_geometry.h"
+#include "engine/minigames/common/env_geometry.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The one-stroke graph puzzle, played through the level: a square 0-1-2-3 (side 100, node 0 at the
 // object's position (200, 200)) with the diagonal 0-2; node 0 lists 1, 3 and 2, node 1 lists 2,
 // node 2 lists 3. Five edges.
-#include "engine/minigames/game_euler_graph_level_object.h"
+#include "engine/minigames/rotation/game_euler_graph_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

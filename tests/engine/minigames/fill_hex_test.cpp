@@ -2,7 +2,7 @@
 // every cell picture a built 30-unit square (the normal one is also the picking shape), by default
 // of width 5 (rows of 2, 3 and 2 cells: slots 1, 3 / 5, 7, 9 / 11, 13) with its start on the middle
 // cell 7 and a block on 13.
-#include "engine/minigames/game_fill_hex_level_object.h"
+#include "engine/minigames/number_fill/game_fill_hex_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"

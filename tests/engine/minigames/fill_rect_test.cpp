@@ -1,7 +1,7 @@
 // The one-stroke fill, played through the level: a grid centred on (300, 300), by default 6 x 6
 // cells of 80 units, with geometries for the cell states and the path so that drawing can be
 // counted, and the two sounds heard on the manual device.
-#include "engine/minigames/game_fill_rect_level_object.h"
+#include "engine/minigames/number_fill/game_fill_rect_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_array.h"
-#include "engine/minigames/game_fly_fighters_level_object.h"
+#include "engine/minigames/pointer/game_fly_fighters_level_object.h"
 #include "platform/win/win_cursors.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 

@@ -4,7 +4,7 @@
 // steps. Generated tile 5 is fixed in cell 5.
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/four_numbers_puzzle_level_object.h"
+#include "engine/minigames/number_fill/four_numbers_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"

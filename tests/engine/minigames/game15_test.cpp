@@ -1,7 +1,7 @@
 // The family's shared mechanics (on Game 15) and the sliding-tile puzzle itself, played through the
 // level: skips and commands, completion, the property protocol, vibration, the factory; shuffles,
 // solutions found by a breadth-first search over the board, saved games and damaged records.
-#include "engine/minigames/game15_level_object.h"
+#include "engine/minigames/sliding/game15_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
 

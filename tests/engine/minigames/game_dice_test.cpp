@@ -1,7 +1,7 @@
 // The dice duel: throws through "start", the delayed second step, the logic variables of the
 // frame, the arranged odds and the tie rules, the numbers' places, saved levels drawing their
 // numbers again, and damaged records.
-#include "engine/minigames/game_dice_level_object.h"
+#include "engine/minigames/logic/game_dice_level_object.h"
 #include "engine/scene/logic_variable.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/render/font_test_support.h"

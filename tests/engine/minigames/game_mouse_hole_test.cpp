@@ -3,7 +3,7 @@
 // damaged records.
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_array.h"
-#include "engine/minigames/game_mouse_hole_level_object.h"
+#include "engine/minigames/logic/game_mouse_hole_level_object.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include <cmath>

@@ -1,6 +1,6 @@
 // Needlework: stitches sewn and unpicked by clicks until the cloth equals the target, the reset and
 // skip commands, edit mode, drawing, saved levels (which start the cloth again) and damaged records.
-#include "engine/minigames/game_needlework_level_object.h"
+#include "engine/minigames/logic/game_needlework_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

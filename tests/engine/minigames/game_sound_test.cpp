@@ -1,7 +1,7 @@
 // The listen-and-repeat sound game: the playback as a timeline of events on the manual sound
 // device, presses right and wrong, the replay after a wrong press, the silent path, clones, the
 // sequence text, saved levels and damaged records.
-#include "engine/minigames/game_sound_level_object.h"
+#include "engine/minigames/logic/game_sound_level_object.h"
 #include "platform/audio/sound_library.h"
 
 #include "tests/engine/minigames/logic_game_fixture.h"

@@ -2,7 +2,7 @@
 // any case, the reset after it, the check's FAIL list, the text-less command, the geometry arrays,
 // saved levels and damaged records.
 #include "engine/events/event_array.h"
-#include "engine/minigames/game_sudoku_level_object.h"
+#include "engine/minigames/logic/game_sudoku_level_object.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

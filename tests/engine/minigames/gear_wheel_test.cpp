@@ -4,7 +4,7 @@
 // (80, 170)) and a loose wheel of 10 teeth belonging at 110 (resting at (150, 170)); a fourth loose
 // wheel of 10 teeth (belonging at 130, resting at (220, 170)) where a test asks for it. Wheels are
 // squares as wide as their pitch circles.
-#include "engine/minigames/game_gear_wheel_level_object.h"
+#include "engine/minigames/turning/game_gear_wheel_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

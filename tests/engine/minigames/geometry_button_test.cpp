@@ -2,7 +2,7 @@
 // by state, clones sharing geometries, its record (with surplus and damaged geometry lists) inside an
 // owner's record, and its state record.
 #include "engine/core/record_io.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 

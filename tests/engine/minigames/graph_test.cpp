@@ -2,7 +2,7 @@
 // (300, 300), tokens 40 wide; node i holds token i, node 5 is meant to end empty, and each node
 // links to the node after it, the node before it and the opposite node, in that order. The seed's shuffle is
 // replayed from the generator and undone by clicking the tokens back.
-#include "engine/minigames/game_graph_level_object.h"
+#include "engine/minigames/rotation/game_graph_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 #include <cmath>

@@ -3,13 +3,13 @@
 // columns than the cells it holds (a 0 x 0 grid), so that Start, three updates and a drawing on the
 // null device touch only the cells that exist: the device calls they make stay within a small
 // multiple of those cells.
-#include "engine/minigames/game_digital_jump_level_object.h"
-#include "engine/minigames/game_fill_rect_level_object.h"
-#include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
-#include "engine/minigames/game_move_blocks_level_object.h"
-#include "engine/minigames/game_triple_rect_rotate_level_object.h"
-#include "engine/minigames/game_twistrix_level_object.h"
-#include "engine/minigames/game_two_mazed_level_object.h"
+#include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
+#include "engine/minigames/grid_buttons/game_move_blocks_level_object.h"
+#include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
+#include "engine/minigames/number_fill/game_fill_rect_level_object.h"
+#include "engine/minigames/number_fill/game_jpn_mtrx_bw_level_object.h"
+#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
+#include "engine/minigames/rotation/game_triple_rect_rotate_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 

@@ -1,7 +1,7 @@
 // The tower of Hanoi, played through the level by drags: the game at (300, 300) with the default
 // towers (centres at x -128, 0 and 128 of the game, bottoms at y 128) and rings 96, 64 and 32 wide,
 // 16 high, on the start tower.
-#include "engine/minigames/game_hanoi_tower_level_object.h"
+#include "engine/minigames/pointer/game_hanoi_tower_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/pixels_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"

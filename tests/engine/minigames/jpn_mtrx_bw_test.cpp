@@ -1,7 +1,7 @@
 // The black-and-white crossword, played through the level: a 3 x 3 grid of 50-unit tiles centred
 // on (300, 300) whose clues are painted in edit mode and stored with "Save True state", numbers
 // drawn by a recording font that the GUI manager answers by name.
-#include "engine/minigames/game_jpn_mtrx_bw_level_object.h"
+#include "engine/minigames/number_fill/game_jpn_mtrx_bw_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/minigame_font.h"
 #include "tests/engine/minigames/turning_fixture.h"

@@ -1,6 +1,6 @@
 // The maze driven by direction commands through the VM: moves and refusals with the wrong-move
 // sound, the finish, Start and the skip, editing, grid sizes, saved games and damaged records.
-#include "engine/minigames/game_labyrinth_level_object.h"
+#include "engine/minigames/sliding/game_labyrinth_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 using namespace minigametest;

@@ -1,6 +1,6 @@
 // The property tables of the logic-driven games: own row counts, section titles and end markers,
 // and the dice's refusal of values of another type.
-#include "engine/minigames/game_dice_level_object.h"
+#include "engine/minigames/logic/game_dice_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 using namespace minigametest;

@@ -1,7 +1,7 @@
 // The carry-the-shapes-home puzzle played through the level: a game at (100, 100) with a rect of
 // 300 x 200, three squares 20 wide authored at (50, 50), (100, 50) and (150, 50) of the puzzle,
 // starting 100 lower and spread out (start offsets (0, 100), (40, 100), (80, 100)), epsilon 10.
-#include "engine/minigames/logic_puzzle_level_object.h"
+#include "engine/minigames/pick_place/logic_puzzle_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 namespace {

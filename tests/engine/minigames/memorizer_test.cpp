@@ -1,7 +1,7 @@
 // The pairs memory game played through the level: four faces (apple_1, apple_2, pear_a, pear_b)
 // in a row at (20 + 40 i, 20) of a game at (100, 100), a shirt and an over geometry, the three
 // sounds and particle systems on opening, closing and pairing.
-#include "engine/minigames/game_memorizer_level_object.h"
+#include "engine/minigames/pick_place/game_memorizer_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "engine/core/utf_convert.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/mini_game.h"
+#include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/minigame_registry.h"
 #include "engine/render/renderer.h"
 #include "engine/render/vertex_buffers.h"

@@ -1,8 +1,8 @@
 // Move blocks: arrow buttons pushing rows and columns until the grid equals its target, the edge
 // cases of pushes, edit clicks and commands as a table, saved levels that resume mid-game, and
 // damaged records.
-#include "engine/minigames/game_move_blocks_level_object.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/grid_buttons/game_move_blocks_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -1,7 +1,7 @@
 // The number pipes, played through the level: a field (0, 0)-(200, 200) at (100, 100) of 2 x 2 cells
 // of 100 units, the number 2 in cells 0 and 3, the true state a loop around the whole field, and a
 // built square for each of the fourteen pipe pieces.
-#include "engine/minigames/game_number_pipes_level_object.h"
+#include "engine/minigames/number_fill/game_number_pipes_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/engine/render/font_test_support.h"

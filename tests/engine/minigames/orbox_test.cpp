@@ -3,7 +3,7 @@
 // (70 + 20 column, 70 + 20 row). The marker starts in cell 0 and glides at 100 units a second.
 // Walls: cell 2 on its right, cell 9 on its left and cell 10 below, so right, down and left reach
 // the end cell 9 in three slides.
-#include "engine/minigames/orbox_puzzle_level_object.h"
+#include "engine/minigames/cell_matrix/orbox_puzzle_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // paints are 0, 1 and 0, and two paints (squares at x 50 and 150, y 200): paint 0 red, paint 1
 // blue; a particle effect is emitted at every stroke.
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/game_painting_level_object.h"
+#include "engine/minigames/pointer/game_painting_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

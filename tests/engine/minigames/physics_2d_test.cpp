@@ -1,7 +1,7 @@
 // The 2D physics engine: substep counting over exact time steps and the capped test-clock Tick,
 // circle separation and bounce, circle-link contacts, link midpoints, degenerate contacts that
 // must not produce NaN, and the body records.
-#include "engine/minigames/support/physics_2d.h"
+#include "engine/minigames/common/physics_2d.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/mem_file.h"

@@ -2,7 +2,7 @@
 // (10, 10); two square elements placed by their own matrices at (30, 30) and (100, 30) of the
 // puzzle (a turn about the geometry's origin keeps them in place), added through the editor's array
 // operations.
-#include "engine/minigames/game_pipe_ext_level_object.h"
+#include "engine/minigames/turning/game_pipe_ext_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

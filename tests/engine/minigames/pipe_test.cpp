@@ -1,7 +1,7 @@
 // The turn-the-pieces puzzle, played through the level: a game at (50, 50) whose rect starts at
 // (10, 10), three square pieces 30 wide placed by their own matrices at (20, 20), (60, 20) and
 // (100, 20) of the game; a square turned about its middle stays where it is.
-#include "engine/minigames/game_pipe_level_object.h"
+#include "engine/minigames/turning/game_pipe_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

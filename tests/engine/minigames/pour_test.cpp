@@ -2,7 +2,7 @@
 // input during a pour, deselecting, skipping with overflow, the target bottle commands, too small
 // pours and bad capacities, saved levels and damaged records.
 #include "engine/effects/sprite_animation.h"
-#include "engine/minigames/game_pour_level_object.h"
+#include "engine/minigames/physics_misc/game_pour_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

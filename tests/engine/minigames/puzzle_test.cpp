@@ -2,7 +2,7 @@
 // 20 wide whose homes are (20, 20), (60, 20), (20, 60) and (60, 60) of the rect, epsilon 5, turning
 // on, random start positions. After the seeded scatter has been checked, the tests lay the pieces
 // out in a row at (30 + 45 i, 150) so that each is found under the mouse alone.
-#include "engine/minigames/puzzle_level_object.h"
+#include "engine/minigames/pick_place/puzzle_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 #include <cmath>

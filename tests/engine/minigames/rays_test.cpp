@@ -3,7 +3,7 @@
 // that select nothing, kinds that name no palette entry, drawing, saved levels and damaged records.
 #include "engine/core/param_rows.h"
 #include "engine/events/event_array.h"
-#include "engine/minigames/game_rays_level_object.h"
+#include "engine/minigames/physics_misc/game_rays_level_object.h"
 #include "engine/render/texture.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"

@@ -2,7 +2,7 @@
 // the middle row (radius 32, margin 8), a palette of six colours. The true arrangement is painted
 // in edit mode (ball i clicked i mod 6 times), the initial one is that arrangement turned once
 // around the middle ball (2, 2); five more turns there solve it.
-#include "engine/minigames/game_redod_edidi_level_object.h"
+#include "engine/minigames/turning/game_redod_edidi_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -4,7 +4,7 @@
 // blocker A (two cells, vertical) stands at (3, 1) and blocker B (three cells, vertical) at
 // (4, 2). A up one cell, B down one cell, then the main brick right four cells solve it.
 #include "engine/core/cg_file.h"
-#include "engine/minigames/release_brick_level_object.h"
+#include "engine/minigames/cell_matrix/release_brick_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 #include <source_location>

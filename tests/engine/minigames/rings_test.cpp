@@ -1,8 +1,8 @@
 // The rotating-rings puzzle, played through the level: three square rings about (100, 100), the
 // outer 100 wide, the middle 60 and the inner 20 (the last drawn is tested first, so each point
 // below hits one ring at any angle).
-#include "engine/minigames/game_rings_level_object.h"
-#include "engine/minigames/minigame_geometry.h"
+#include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/turning/game_rings_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/events/record_builder.h"

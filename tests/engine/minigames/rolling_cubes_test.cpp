@@ -1,7 +1,7 @@
 // The rolling-cubes puzzle, played through the level: a board at (100, 100) whose game rect
 // (-33, -33, 33, 33) is centred on it, margins 3: the pitch is 21, cells start at 67 and the
 // margin strip past the last cell runs from 130 to 133. Faces 0 to 4 have geometries, face 5 none.
-#include "engine/minigames/game_rolling_cubes_level_object.h"
+#include "engine/minigames/cell_matrix/game_rolling_cubes_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Rotate keys: keys picked and put in their holes, linked holes turned back from the seeded
 // scramble with animated turns, the skip and reset commands, the editor's layout mode, saved boards
 // (a board read while turning has every key in its hole) and damaged records.
-#include "engine/minigames/game_rotate_keys_level_object.h"
+#include "engine/minigames/physics_misc/game_rotate_keys_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"

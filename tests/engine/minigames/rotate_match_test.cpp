@@ -2,7 +2,7 @@
 // update later; quarter turns of the store; group shapes against a plain flood fill; the edge
 // cases of moves, commands, editing and resizing; drawing; saved levels mid-drop; damaged records.
 #include "engine/effects/sprite_animation.h"
-#include "engine/minigames/game_rotate_match_level_object.h"
+#include "engine/minigames/physics_misc/game_rotate_match_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -2,7 +2,7 @@
 // centre button a square as large as the central square and the small-button template a square as
 // large as a small square, sixteen pieces. The seed's shuffle is replayed from the generator and
 // undone by three presses on each turned button, in reverse order.
-#include "engine/minigames/game_rotate_rect_ext_level_object.h"
+#include "engine/minigames/rotation/game_rotate_rect_ext_level_object.h"
 #include "engine/objects/button_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/pixels_fixture.h"

@@ -2,8 +2,8 @@
 // of 100 x 100. The generator is seeded before the start and seeded again to replay the shuffle's
 // turns, which the clicks then undo (three clockwise turns undo one; the simple puzzle's shuffle
 // turns the other way, so one click undoes one turn).
-#include "engine/minigames/game_rotate_rect_level_object.h"
-#include "engine/minigames/game_simple_rotate_rect_level_object.h"
+#include "engine/minigames/rotation/game_rotate_rect_level_object.h"
+#include "engine/minigames/rotation/game_simple_rotate_rect_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 namespace {

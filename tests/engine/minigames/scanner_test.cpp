@@ -6,7 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_array.h"
-#include "engine/minigames/game_scanner_level_object.h"
+#include "engine/minigames/pointer/game_scanner_level_object.h"
 #include "engine/objects/static_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"

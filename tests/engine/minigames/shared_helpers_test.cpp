@@ -5,8 +5,8 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
-#include "engine/minigames/minigame_value_lists.h"
-#include "engine/minigames/sudoku_cell.h"
+#include "engine/minigames/common/minigame_value_lists.h"
+#include "engine/minigames/logic/sudoku_cell.h"
 #include "platform/win/win_constants.h"
 
 #include <cstring>

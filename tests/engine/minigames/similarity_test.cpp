@@ -1,7 +1,7 @@
 // The find-the-alike-tiles puzzle played through the level: tiles key_1, key_2, coin_1, coin_2,
 // coin_3 and star in a row at (20 + 40 i, 20) of a game at (100, 100), with the three sounds, a
 // long-running selection effect and short removal effects.
-#include "engine/minigames/game_similarity_level_object.h"
+#include "engine/minigames/pick_place/game_similarity_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 #include <algorithm>

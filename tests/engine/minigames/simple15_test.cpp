@@ -1,7 +1,7 @@
 // The swap puzzle played through the level: select and swap until every piece is home, the
 // misplaced count, the slide, the picture mapping, shuffles that never start solved, saved games
 // and damaged records.
-#include "engine/minigames/game_simple15_level_object.h"
+#include "engine/minigames/sliding/game_simple15_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 
 using namespace minigametest;

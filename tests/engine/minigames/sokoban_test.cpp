@@ -4,7 +4,7 @@
 // 17 and 18, a box on 12 (2, 2) and a goal on 13 (3, 2); down, then right pushes the box home.
 // The player glides at 100 units a second, a cell in two ticks of 0.1 s.
 #include "engine/core/cg_file.h"
-#include "engine/minigames/sokoban_puzzle_level_object.h"
+#include "engine/minigames/cell_matrix/sokoban_puzzle_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // cells of 20 (cell r, c centred at (110 + 20 c, 110 + 20 r)), eight givens on the diagonals, a
 // select dialog whose tile i spans (-40 + 20 i, 15) to (-20 + 20 i, 35) about the chosen cell's
 // centre, the three sounds, the tile pictures and a particle effect.
-#include "engine/minigames/game_sudoku4x4_level_object.h"
+#include "engine/minigames/pick_place/game_sudoku4x4_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The triple-rect ring puzzle, played through the level: the default 5 x 5 grid of 90 x 90 cells
 // centred on (300, 300), the hit rect widened to the whole grid, three tile types. The true
 // picture is painted in edit mode (cell i clicked i mod 3 times) and stored by the editor's button.
-#include "engine/minigames/game_triple_rect_rotate_level_object.h"
+#include "engine/minigames/rotation/game_triple_rect_rotate_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

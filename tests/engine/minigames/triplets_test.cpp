@@ -1,8 +1,8 @@
 // The two exchange-sides rows played through the level: free moves (triplets) and directed moves
 // with sounds, skip and reset (direct triplets); solutions found by a breadth-first search over the
 // row, saved games and damaged records.
-#include "engine/minigames/game_direct_triplets_level_object.h"
-#include "engine/minigames/game_triplets_level_object.h"
+#include "engine/minigames/sliding/game_direct_triplets_level_object.h"
+#include "engine/minigames/sliding/game_triplets_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
 

@@ -2,8 +2,8 @@
 // between; the edge cases of rotations, completion, arrows and values without palette entries;
 // the vertical orientation, whose rotate buttons no longer hold the win test off; saved levels that
 // resume; damaged records.
-#include "engine/minigames/game_twistrix_level_object.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

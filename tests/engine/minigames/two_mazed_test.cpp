@@ -1,8 +1,8 @@
 // Two mazes: mirrored moves of two heroes through a walled maze by arrow buttons, glides between
 // cells, hero selection and hover, the glide step, saved levels that resume mid-maze, and damaged
 // records.
-#include "engine/minigames/game_two_mazed_level_object.h"
-#include "engine/minigames/support/geometry_button.h"
+#include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 

@@ -2,7 +2,7 @@
 // over a 64 x 64 grid of 4 x 4 cells (32 triangles) placed at the game's origin; the pen's radius
 // of 48 reaches most of the grid from its middle.
 #include "engine/effects/particle_system.h"
-#include "engine/minigames/game_vector_cleaning_level_object.h"
+#include "engine/minigames/pointer/game_vector_cleaning_level_object.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/minigame_fixture.h"

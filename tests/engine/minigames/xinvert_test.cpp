@@ -1,7 +1,7 @@
 // The cross-inversion puzzle, played through the level: a 3 x 3 board at (100, 100) whose game
 // rect (-30, -30, 30, 30) is centred on it, margins 3: the pitch is 19, cells start at 70 and the
 // margin strip past the last cell runs from 127 to 130.
-#include "engine/minigames/xinvert_puzzle_level_object.h"
+#include "engine/minigames/cell_matrix/xinvert_puzzle_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
 
 #include <algorithm>

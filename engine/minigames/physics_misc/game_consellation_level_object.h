@@ -1,0 +1,218 @@
+// DI20::CGGameConsellationLevelObject (class id 10030, "Game Consellation"): a memory puzzle. The
+// sky shows a constellation, stars joined by lines, for a few seconds; then the lines vanish, decoy
+// stars join the example's (placed by the designer and at random), background stars fly out from
+// the centre under a fading flash and the sky starts to turn, the star field one way and the
+// background the other. The player redraws the lines by pressing on a star and releasing on
+// another (or clicking one, then the other); a press on a line removes it; moving onto a star
+// sends a wave out of it. The puzzle is solved once every example line is among the player's, in
+// either direction (extra lines do not count against the player). The skip command shows the
+// example at once and completes.
+//
+// Three editor modes place the example's stars, the fixed decoys and the example's lines on the
+// board. The level record carries the designer's data only; a game read from a saved level that is
+// not completed starts its board afresh (showing the example again), a completed one stays idle.
+#pragma once
+
+#include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_geometry.h"
+
+#include <vector>
+
+namespace DI20 {
+
+class CGERTexture;
+class CGExpSimpleGeometryR;
+
+class CGGameConsellationLevelObject : public CGMiniGameLevelObject {
+public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 10030;
+
+    // A star type: three geometries (at rest, under the pointer, selected) and a wave.
+    class CStarType : public CEditParams {
+    public:
+        CStarType() = default;
+        int32_t GetClassID() override { return 0; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+        // Holds both, releasing the ones held before.
+        virtual void SetServices(CGERenderer* renderer, CGSndManager* sound);
+        // The star type's part of the state record: the main stream's settings, the second
+        // stream's geometries.
+        virtual void SaveState(CGRecordWriter& main, CGRecordWriter* second);
+        virtual void LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,
+                               CGSndManager* sound, bool build);
+        virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
+        virtual void OnFreeResources(CGERenderer* renderer, int32_t kind);
+        virtual void PrecacheResources(CGERenderer* renderer);
+        // Releases the texture, the services and the geometries; empties the file name.
+        void CleanUp();
+        // Loads the wave texture by name; false without a renderer.
+        bool LoadWaveTexture();
+        void SaveRecord(CGRecordWriter& w);
+        void LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build);
+        CGERTexture* PeekWaveTexture() const { return m_pWaveTexture; }
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
+        float m_fWaveDistance = 20.0f;
+        float m_fWaveSpeed = 10.0f;
+        CGColor m_oWaveColor{1.0f, 1.0f, 1.0f, 1.0f};
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomNorm;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomOver;
+        TRefPtr<CGExpSimpleGeometryR> m_pGeomPress;
+        CGString m_strTexWaveFilename;
+
+    protected:
+        ~CStarType() override;
+
+    private:
+        GameGeometrySlots Geometries() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomPress}; }
+
+        TRefPtr<CGERTexture> m_pWaveTexture;
+        TRefPtr<CGERenderer> m_pRenderer;
+        TRefPtr<CGSndManager> m_pSndManager;
+    };
+
+    // A star in board coordinates: kind 0 drawn with the main type, 1 with the background type.
+    struct ConsellationStar {
+        float x = 0.0f;
+        float y = 0.0f;
+        int32_t nKind = 0;
+        float fWaveTime = 100000.0f;
+    };
+    // A line between two stars of its list.
+    struct ConsellationEdge {
+        int32_t nFirst = 0;
+        int32_t nSecond = 0;
+    };
+    enum EPhase : int32_t {
+        PHASE_IDLE = -1,
+        PHASE_SHOWING = 0,
+        PHASE_PLAYING = 1,
+        PHASE_EDITING = 3
+    };
+
+    CGGameConsellationLevelObject();
+
+    int32_t GetClassID() override { return 0; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    void CleanUp() override;
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    bool OnMouseOver(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    bool IsInputConsumed() override { return true; }
+    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
+    void Start() override { InitBoard(); }
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    // The bounding rectangle (local) holds the point, edges included.
+    bool HitTest(float x, float y, float* depth) override;
+    // The game rect moved by the board origin, and by the parent's world position when asked.
+    bool GetBoundingRect(CGRect* out, bool world) override;
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+
+    // The translation to the board origin: m_vPos plus the middle of the game rect.
+    CGMatrix GetBoardTransform() const;
+    bool LoadTextures();
+    // The nearest star of the list in use within 30 units of the board point, or -1 (playing and
+    // editing phases only).
+    int32_t PickStar(const CGVec2& p) const;
+    // The nearest line in use within the edge width of the board point, beside the segment, or -1.
+    int32_t PickEdge(const CGVec2& p) const;
+    void InitBoard();
+    bool CheckSolved() const;
+    void SetSolved();
+    void Skip() override;
+    // The level point in board coordinates (turned back by the field angle while playing).
+    CGVec2 ToBoard(float x, float y) const;
+    // The board point of a field star at the level: the origin plus the star turned by the field
+    // angle while playing.
+    CGVec2 ToLevel(const CGVec2& s) const;
+
+    int32_t GetPhase() const { return m_nPhase; }
+    bool IsSolved() const { return m_blSolved; }
+    float GetClock() const { return m_fClock; }
+    int32_t GetSelected() const { return m_nSelected; }
+    int32_t GetHoveredStar() const { return m_nHoveredStar; }
+    int32_t GetHoveredEdge() const { return m_nHoveredEdge; }
+    std::vector<ConsellationStar> m_arrExampleStars;
+    std::vector<ConsellationStar> m_arrPlayStars;
+    std::vector<ConsellationStar> m_arrBackgroundStars;
+    std::vector<ConsellationStar> m_arrNonRandomStars;
+    std::vector<ConsellationEdge> m_arrExampleEdges;
+    std::vector<ConsellationEdge> m_arrPlayerEdges;
+    CGERTexture* PeekEdgeTexture() const { return m_pEdgeTexture; }
+    CGERTexture* PeekMarkerTexture() const { return m_pMarkerTexture; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    bool m_blEditMode = false;
+    bool m_blEdgeMode = false;
+    bool m_blNonRandomMode = false;
+    CGString m_strTexEdgeFilename;
+    CGColor m_oEdgeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_fEdgeWidth = 5.0f;
+    CGString m_strTexMarkerFilename;
+    CGColor m_oMarkerColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_fMarkerWidth = 5.0f;
+    TRefPtr<CStarType> m_pMainStarExample;
+    TRefPtr<CStarType> m_pSlaveStarExample;
+    int32_t m_nFictivStarCount = 3;
+    int32_t m_nSlaveStarCount = 10;
+    float m_fExampleDelay = 5.0f;
+    float m_fMainStarTimeFactor = 1.0f;
+    float m_fSlaveStarTimeFactor = 1.0f;
+
+protected:
+    ~CGGameConsellationLevelObject() override;
+    bool CreateResources() override { return LoadTextures(); }
+    void ReleaseTextures() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+    bool OnCommandString(const CGString& command) override;
+
+private:
+    static bool SetMode(CEditParams* self, bool CGGameConsellationLevelObject::*mode, bool on);
+    bool ExampleView() const;
+    bool EditingStars() const { return m_blEditMode || m_blEdgeMode; }
+    const std::vector<ConsellationStar>& PickStars() const;
+    const std::vector<ConsellationStar>& DrawnStars() const;
+    std::vector<ConsellationEdge>& TargetEdges() {
+        return m_blEdgeMode ? m_arrExampleEdges : m_arrPlayerEdges;
+    }
+    const std::vector<ConsellationStar>& SelectionStars() const {
+        return EditingStars() ? m_arrExampleStars : m_arrPlayStars;
+    }
+    // Adds the line {selected, h} unless it is there already, tests for the win, clears the selection.
+    void JoinSelectedTo(int32_t h);
+    // A star of the kind at a random place of the game rect.
+    ConsellationStar RandomStar(int32_t kind) const;
+    void WriteDesign(CGRecordWriter& w, bool withStarTypes);
+    void ReadDesign(CGRecordReader& r, CGERenderer* renderer, bool build, bool withStarTypes,
+                    bool* mainPresent, bool* slavePresent);
+    void DrawStarWave(CGERenderer* renderer, const ConsellationStar& star, float alpha);
+
+    int32_t m_nSelected = -1;
+    int32_t m_nHoveredStar = -1;
+    int32_t m_nHoveredEdge = -1;
+    TRefPtr<CGERTexture> m_pEdgeTexture;
+    TRefPtr<CGERTexture> m_pMarkerTexture;
+    CGVec2 m_vPointer;
+    float m_fClock = 0.0f;
+    bool m_blSolved = false;
+    int32_t m_nPhase = PHASE_IDLE;
+};
+
+} // namespace DI20

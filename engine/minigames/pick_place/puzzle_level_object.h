@@ -1,0 +1,139 @@
+// DI20::CGPuzzleLevelObject (class id 14, "Game Puzzle"): the jigsaw of free pieces. Each piece is a
+// geometry authored at its home; Start scatters the pieces over the game rect (or puts them at their
+// designed starts), turned by quarter turns when turning is on. The player drags a piece (press,
+// drag, release); dropped within epsilon of home and unturned it snaps home, plays the sound and a
+// copy of the particle effect. The right button turns a piece a quarter turn. The game completes
+// when every piece is placed. In editing mode a drop or a turn sets the piece's start instead.
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
+
+#include <vector>
+
+namespace DI20 {
+
+class CGExpSimpleGeometryR;
+
+class CGPuzzleLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
+public:
+    // The factory class id, the first word of the object's record.
+    static constexpr int32_t kClassID = 14;
+
+    class CGPuzzleElement : public CEditParams {
+    public:
+        static constexpr int32_t kKindID = 1034;
+        static constexpr const char16_t* kKindName = u"Puzzle Element";
+
+        CGPuzzleElement() = default;
+        int32_t GetClassID() override { return kKindID; }
+        CEditParams* GetObjectPtr() override { return this; }
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+
+        // The normal geometry under its turn at the offset holds the point; depth of the hit.
+        bool HitTest(float x, float y, float* depth);
+        // The normal geometry's bounds under its turn (all 0 without one).
+        CGRect GetTurnedBounds();
+        CGVec3 GetOrigin() const;
+        void SetOrigin(const CGVec3& to);
+        // The depth: the z of the normal geometry's own translation (0 without one).
+        float GetDepth() const;
+        void SetDepth(float depth);
+        // The geometry's own matrix preceded by the turn, for one draw or test; answers the matrix
+        // to put back.
+        CGMatrix Turn(CGExpSimpleGeometryR* geometry) const;
+
+        static const CGParamRow s_paramRows[];
+        static const CGParamTable s_paramTable;
+
+        TRefPtr<CGExpSimpleGeometryR> m_pGeometry;
+        TRefPtr<CGExpSimpleGeometryR> m_pOverGeometry;
+        CGVec3 m_vDefaultPos{};
+        int32_t m_nDefaultAngle = 0;
+        CGVec3 m_vOffset{};
+        int32_t m_nTurn = 0;
+        bool m_blPlaced = false;
+
+    protected:
+        ~CGPuzzleElement() override;
+    };
+
+    CGPuzzleLevelObject();
+
+    int32_t GetClassID() override { return 1035; }
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    void CleanUp() override;
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    bool OnMouseOver(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    bool OnMouseRBtnDown(float x, float y, uint32_t flags) override;
+    bool IsInputConsumed() override { return m_nToPlace > 0; }
+    void Start() override { Shuffle(); }
+    bool Render(CGERenderer* renderer) override;
+    int32_t OnTimeUpdate(int32_t tickId, float dt) override;
+    float GetRealZ() override { return m_vPos.z; }
+    bool SaveState(CGFile* main, CGFile* second) override;
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
+                   int32_t flag) override;
+    bool LoadSounds() override;
+    void Skip() override { Solve(); }
+
+    // Scatters the pieces (or puts them at their starts); the depths are renormalised.
+    void Shuffle();
+    // Every piece home, unturned and placed; the sound and completion, no particle effect.
+    void Solve();
+    void ZeroDefaults();
+    // The unplaced piece under the level point (the least depth, the earlier on equal depths), or -1.
+    int32_t PieceAt(float x, float y);
+    CGPuzzleElement* AddPiece(CGExpSimpleGeometryR* geometry);
+
+    int32_t GetPieceCount() const { return static_cast<int32_t>(m_arrPuzzle.GetCount()); }
+    CGPuzzleElement* PeekPiece(int32_t i) const { return m_arrPuzzle.GetAt(static_cast<uint32_t>(i)); }
+    CGPuzzleElement* PeekDragged() const { return m_pDragged.Get(); }
+    CGPuzzleElement* PeekHover() const { return m_pHover.Get(); }
+    int32_t GetToPlace() const { return m_nToPlace; }
+    CGPSInstanceArray& Effects() { return m_arrPS; }
+    CGBassSound* PeekSound() const { return m_pSound; }
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+    bool m_blEditingMode = false;
+    bool m_blRotate = false;
+    uint32_t m_dwWrongElementColor = 0xFFFFFFFFu;
+    uint32_t m_dwOnOwnPlaceElementColor = 0xFFFFFFFFu;
+    float m_fPlaceEpsilon = 10.0f;
+    CGString m_strSndFilename;
+    TRefPtr<CParticleSystem> m_pPSEffect;
+    bool m_blRandomPos = true;
+
+protected:
+    ~CGPuzzleLevelObject() override;
+    void WriteGame(CGRecordWriter& w, bool state) override;
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
+                  bool createResources) override;
+    const SRecordNames& RecordNames() const override;
+    SEditArray FindEditArray(const char16_t* name) override;
+
+private:
+    // Maps every depth d to (d - low) / (high - low); equal depths become 0.
+    void NormalizeDepths(float low, float high);
+    void SortByDepth();
+    void BringToFront(int32_t index);
+    void Drop();
+    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    SGameResources Resources() override;
+
+    TRefArray<CGPuzzleElement> m_arrPuzzle;
+    TRefPtr<CGPuzzleElement> m_pDragged;
+    TRefPtr<CGPuzzleElement> m_pHover;
+    CGVec3 m_vLastMouse{};
+    int32_t m_nToPlace = 0;
+    CGPSInstanceArray m_arrPS;
+    TRefPtr<CGBassSound> m_pSound;
+};
+
+} // namespace DI20
