@@ -1,8 +1,8 @@
 // The program: the entry around the one game host.
-#include "game/game_screens.h"
-#include "game/main_logic.h"
-#include "game/main_window.h"
-#include "game/test_script.h"
+#include "game/host/main_logic.h"
+#include "game/host/main_window.h"
+#include "game/host/test_script.h"
+#include "game/screens/game_screens.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/user_profile.h"
+#include "game/profiles/user_profile.h"
 #include "platform/win/win_constants.h"
 #include "tools/sampledata/sample_windows.h"
 

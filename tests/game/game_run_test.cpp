@@ -6,7 +6,7 @@
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
-#include "game/user_profile.h"
+#include "game/profiles/user_profile.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/support/child_process.h"

@@ -7,7 +7,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/logic_vm.h"
-#include "game/gui_wnd_saving.h"
+#include "game/screens/gui_wnd_saving.h"
 #include "main_logic_fixture.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/support/file_size_limit.h"

@@ -6,7 +6,7 @@
 #include "engine/gui/gui_range_ctrl.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/media/snd_manager.h"
-#include "game/gui_wnd_options.h"
+#include "game/screens/gui_wnd_options.h"
 #include "platform/audio/sound_library.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 #include "tests/game/screens_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/utf_convert.h"
-#include "game/main_window.h"
+#include "game/host/main_window.h"
 #include "platform/win/win_user.h"
 
 #include <algorithm>

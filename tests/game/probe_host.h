@@ -2,7 +2,7 @@
 // line (also written to the log, for tests that watch a process), and answers as scripted.
 #pragma once
 
-#include "game/host_state.h"
+#include "game/host/host_state.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 // zarvo_probe: the real entry around the probe host, for the process tests. ZARVO_PROBE_STARTUP=fail
 // makes the host's start-up fail.
-#include "game/main_window.h"
+#include "game/host/main_window.h"
 #include "probe_host.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // watched) and once saved in the middle of the scene with the key in the inventory and resumed
 // (the puzzle solved, the movie skipped); and the sample heard through SDL's disk audio driver.
 #include "engine/core/utf_convert.h"
-#include "game/user_profile.h"
+#include "game/profiles/user_profile.h"
 #include "platform/gfx/image_decode.h"
 #include "tests/game/game_run_fixture.h"
 #include "tests/game/sample_play.h"

@@ -6,7 +6,7 @@
 #include "engine/core/utf_convert.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/game_screens.h"
+#include "game/screens/game_screens.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
-#include "game/main_logic.h"
+#include "game/host/main_logic.h"
 
 #include <functional>
 #include <string>

@@ -6,8 +6,8 @@
 #include "engine/core/ref_counter.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/main_logic.h"
-#include "game/main_window.h"
+#include "game/host/main_logic.h"
+#include "game/host/main_window.h"
 
 #include <functional>
 #include <string>

@@ -1,0 +1,552 @@
+// The game host's construction, start-up, shutdown, settings, language and render callbacks.
+#include "game/host/main_logic.h"
+
+#include "engine/core/disk_file.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/folders.h"
+#include "engine/core/lang_list.h"
+#include "engine/core/random.h"
+#include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
+#include "engine/core/str_loc_table.h"
+#include "engine/core/strategy_guide.h"
+#include "engine/core/utf_convert.h"
+#include "engine/effects/effect_event.h"
+#include "engine/gui/gui_factory.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/media/snd_manager.h"
+#include "engine/media/video_clips.h"
+#include "engine/minigames/minigame_registry.h"
+#include "engine/movie/movie.h"
+#include "engine/objects/level_object.h"
+#include "engine/render/img_font_r.h"
+#include "engine/render/post_effect.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/level.h"
+#include "game/host/main_window.h"
+#include "game/profiles/user_profile.h"
+#include "platform/gfx/gfx_hooks.h"
+#include "platform/win/shell.h"
+#include "platform/win/timing.h"
+#include "platform/win/user_folder.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_user.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+CMainLogic* g_pMainLogic = nullptr;
+
+namespace {
+
+DI20::CGMovie* LoadLogoMovieFile(const char16_t* fileName, DI20::CGERenderer* renderer,
+                                 DI20::CGSndManager* sound, DI20::CGUIManager3* gui) {
+    return DI20::LoadMovieFile(fileName, renderer, sound, gui, nullptr, nullptr);
+}
+
+LogoMovieLoader g_logoMovieLoader = LoadLogoMovieFile;
+
+void LogGfxLine(void*, const char* line) {
+    DI20::WriteLog(u"%s", DI20::Utf8ToUtf16(line).c_str());
+}
+
+// A language folder name is one plain folder below the program folder.
+bool IsPlainFolderName(const char16_t* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    const std::u16string_view text(name);
+    return text.find(u'/') == std::u16string_view::npos && text.find(u'\\') == std::u16string_view::npos &&
+           text.find(u"..") == std::u16string_view::npos;
+}
+
+} // namespace
+
+void SetLogoMovieLoader(LogoMovieLoader loader) {
+    g_logoMovieLoader = loader != nullptr ? loader : LoadLogoMovieFile;
+}
+
+LogoMovieLoader GetLogoMovieLoader() {
+    return g_logoMovieLoader;
+}
+
+// ---- CAntiClickeffect ---------------------------------------------------------------------------
+
+CAntiClickeffect::~CAntiClickeffect() {
+    SetEffect(nullptr);
+}
+
+void CAntiClickeffect::SetEffect(DI20::CGEffect* effect) {
+    if (m_pEffect != nullptr) {
+        m_pEffect->SetExternalHandler(nullptr);
+        m_pEffect->Clear();
+    }
+    m_pEffect.Reset(effect);
+    if (m_pEffect != nullptr) m_pEffect->SetExternalHandler(this);
+}
+
+void CAntiClickeffect::OnEffectEvent(DI20::CGEffect* effect, DI20::CGEffectEvent* event) {
+    (void)effect;
+    if (event == nullptr || event->GetEventID() != DI20::EEV_CMD) return;
+    if (static_cast<DI20::CGCmdEffectEvent*>(event)->GetCmdID() != DI20::ECMD_COMPLETE) return;
+    m_blEnded = true;
+    event->SetProcessed(true);
+}
+
+// ---- Construction -------------------------------------------------------------------------------
+
+CMainLogic::CMainLogic() {
+    char16_t company[128] = {};
+    LoadStringW(nullptr, IDS_COMPANY, company, 128);
+    const plat::UserFolder user =
+        plat::GetUserFolder(DI20::Utf16ToUtf8(company).c_str(), "Zarvo_MorrowgateOfAldmere_WZ");
+    m_blUserFolderUsable = user.usable && !user.path.empty();
+    if (!m_blUserFolderUsable) {
+        // Nothing of the player's may land in the program or data folder instead.
+        std::fprintf(stderr,
+                     "zarvo: the user folder \"%s\" cannot be used; settings, profiles, saved games and "
+                     "the log are not kept\n",
+                     user.path.empty() ? "(no application-data folder)" : user.path.c_str());
+        DI20::SetLogEnabled(false);
+    }
+    SetProfileFolderUsable(m_blUserFolderUsable);
+    m_pNoScreens = std::make_unique<CNoGameScreens>();
+    m_pScreens = m_pNoScreens.get();
+    g_pMainLogic = this;
+}
+
+CMainLogic::~CMainLogic() {
+    m_antiClick.SetEffect(nullptr);
+    m_pLogoTexture = nullptr;
+    m_pLogoMovie = nullptr;
+    if (m_pLevel != nullptr) {
+        m_pLevel->CleanUp();
+        m_pLevel = nullptr;
+    }
+    if (m_pProfile != nullptr) {
+        m_pProfile->FreeLists();
+        delete m_pProfile;
+        m_pProfile = nullptr;
+    }
+    m_pScenario = nullptr;
+    ReleaseGuideDocument();
+    m_pFade = nullptr;
+    m_pSettings = nullptr;
+    m_pAchievementFrames = nullptr;
+    if (m_pGUIManager != nullptr) m_pGUIManager->CleanUp();
+    m_pGUIManager = nullptr;
+    m_pRenderer = nullptr;
+    if (m_pSndManager != nullptr) m_pSndManager->CleanUp();
+    m_pSndManager = nullptr;
+    if (m_pLanguages != nullptr) m_pLanguages->CleanUp();
+    m_pLanguages = nullptr;
+    SetProfileFolderUsable(true);
+    if (!m_blUserFolderUsable) DI20::SetLogEnabled(true);
+    if (g_pMainLogic == this) g_pMainLogic = nullptr;
+}
+
+void CMainLogic::SetScreens(IGameScreens* screens) {
+    m_pScreens = screens != nullptr ? screens : m_pNoScreens.get();
+}
+
+// ---- Folders --------------------------------------------------------------------------------------
+
+bool CMainLogic::EnterUserFolder() {
+    return m_blUserFolderUsable && DI20::SetCurrentFolder(m_strUserFolder.c_str(), false);
+}
+
+bool CMainLogic::EnterProgramFolder() {
+    return DI20::SetCurrentFolder(m_strProgramFolder.c_str(), true);
+}
+
+bool CMainLogic::EnterAudioFolder() {
+    return DI20::SetCurrentFolder(m_strAudioFolder.c_str(), true);
+}
+
+// ---- Start-up -------------------------------------------------------------------------------------
+
+bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
+    DI20::WriteLog(u"\n\t-----------------CMainLogic::StartupInit()-----------------\n");
+    m_hInstance = instance;
+    m_hWnd = window;
+    m_nGameState = GS_None;
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): data files and object classes");
+    DI20::AddExtraShippedNames();
+    DI20::InitScrambleTag();
+    DI20::InitScrambleKey();
+    DI20::InitScrambleSignature();
+    DI20::InitShippedNameTable();
+    DI20::RegisterBaseObjectClasses();
+    DI20::RegisterEffectClasses();
+    DI20::RegisterMovieClasses();
+    DI20::RegisterGUIControlClasses();
+    DI20::RegisterMiniGameClasses();
+    plat::SetGfxLogSink(LogGfxLine, nullptr);
+
+    m_fScreenWidth = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
+    m_fScreenHeight = static_cast<float>(GetSystemMetrics(SM_CYSCREEN));
+    RECT work = {0, 0, 0, 0};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        m_nWorkAreaWidth = work.right - work.left;
+        m_nWorkAreaHeight = work.bottom - work.top;
+    }
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): settings");
+    m_pSettings = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
+    if (m_pSettings != nullptr && EnterUserFolder()) m_pSettings->LoadFile(u"settings.cfg", false);
+    if (m_pSettings != nullptr) m_dTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): languages");
+    EnterProgramFolder();
+    m_pLanguages = DI20::TRefPtr<DI20::CLangXmlParser>::Adopt(new (std::nothrow) DI20::CLangXmlParser);
+    if (m_pLanguages != nullptr) m_pLanguages->Load();
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): renderer");
+    DI20::InstallRendererVideoHook();
+    m_pRenderer =
+        DI20::TRefPtr<DI20::CGERenderer>::Adopt(DI20::GERender_CreateGERenderer(this, instance, window));
+    if (m_pRenderer == nullptr) {
+        DI20::WriteLog(u"GERender_CreateGERenderer() failed!");
+        return false;
+    }
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): mouse cursors");
+    EnterDataFolder();
+    m_pRenderer->LoadMouseCursors();
+    SetCursor(u"default");
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): sound");
+    m_pSndManager = DI20::TRefPtr<DI20::CGSndManager>::Adopt(new (std::nothrow) DI20::CGSndManager);
+    if (m_pSndManager == nullptr || !m_pSndManager->Initialize(m_strAudioFolder.c_str(), window)) {
+        DI20::WriteLog(u"CMainLogic::StartupInit(): no sound; the game goes on silent");
+        m_blNoSound = true;
+    }
+    if (m_pSndManager != nullptr) {
+        const auto volume = [this](const char16_t* key, float fallback) {
+            return m_pSettings != nullptr ? m_pSettings->GetFloat(key, fallback) : fallback;
+        };
+        m_pSndManager->SetVolume(DI20::SndType_Music, volume(u"SoundMusic", 0.5f));
+        m_pSndManager->SetVolume(DI20::SndType_FX, volume(u"SoundFX", 0.5f));
+        m_pSndManager->SetVolume(DI20::SndType_Voice, volume(u"SoundVoice", 0.7f));
+        EnterAudioFolder();
+        m_pSndManager->LoadAliasTable();
+    }
+    if (m_pSettings != nullptr) m_pSettings->SetInt(u"NotFirstTimeRun", 1);
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): GUI");
+    EnterDataFolder();
+    m_pGUIManager = DI20::TRefPtr<DI20::CGUIManager3>::Adopt(new (std::nothrow) DI20::CGUIManager3);
+    if (m_pGUIManager != nullptr) {
+        m_pGUIManager->EnableAutoAlignment(true);
+        m_pGUIManager->Bind(m_pRenderer, m_pSndManager, m_strDataFolder.c_str());
+    }
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): language");
+    const char16_t* stored = m_pSettings != nullptr ? m_pSettings->GetString(u"LocalFolder") : nullptr;
+    DI20::CGString language;
+    if (stored != nullptr) {
+        language.Assign(stored);
+    } else if (m_pLanguages != nullptr) {
+        DI20::TRefPtr<DI20::CLang> lang =
+            DI20::TRefPtr<DI20::CLang>::Adopt(m_pLanguages->GetDefaultLanguage());
+        if (lang) language.Assign(lang->m_strFolder.GetText());
+    }
+    SetLanguage(language.GetText());
+
+    if (m_pGUIManager != nullptr) {
+        DI20::TRefPtr<DI20::CGImgFontR> font =
+            DI20::TRefPtr<DI20::CGImgFontR>::Adopt(m_pGUIManager->GetFont(u"Font_system"));
+        m_pRenderer->SetSystemFont(font.Get());
+        SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
+    }
+    DI20::SeedRandom(plat::GetTickCount());
+
+    m_pFade = DI20::TRefPtr<DI20::CGERFadePostEffect>::Adopt(new (std::nothrow) DI20::CGERFadePostEffect);
+    m_blFadeActive = false;
+    if (m_pFade != nullptr) m_pFade->SetRenderer(m_pRenderer);
+
+    SetProfileFolder(m_blUserFolderUsable ? m_strUserFolder.c_str() : nullptr);
+
+    DI20::WriteLog(u"CMainLogic::StartupInit(): achievement frames");
+    m_pAchievementFrames = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
+    EnterDataFolder();
+    if (m_pAchievementFrames != nullptr) m_pAchievementFrames->LoadFile(u"Achievements.loc", false);
+
+    DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
+    return true;
+}
+
+bool CMainLogic::SetLanguage(const char16_t* name) {
+    DI20::CGString chosen;
+    chosen.Assign(name != nullptr ? name : u"");
+    const std::u16string candidate = m_strProgramFolder + u"/" + (name != nullptr ? name : u"");
+    if (!IsPlainFolderName(name) || !DI20::SetCurrentFolder(candidate.c_str(), false)) {
+        DI20::TRefPtr<DI20::CLang> lang;
+        if (m_pLanguages != nullptr)
+            lang = DI20::TRefPtr<DI20::CLang>::Adopt(m_pLanguages->GetDefaultLanguage());
+        if (lang && IsPlainFolderName(lang->m_strFolder.GetText())) {
+            DI20::WriteLog(
+                u"CMainLogic::SetLanguage(): \"%s\" cannot be entered; the default language is taken",
+                chosen.GetText());
+            chosen.Assign(lang->m_strFolder.GetText());
+        } else if (!IsPlainFolderName(name)) {
+            chosen.Assign(u"");
+        }
+    }
+    m_strLanguage.Assign(chosen.GetText());
+    if (m_pSettings != nullptr) {
+        m_pSettings->SetString(u"LocalFolder", m_strLanguage.GetText());
+        SaveSettings();
+    }
+
+    const std::u16string program = m_strProgramFolder + u"/";
+    const std::u16string lang = m_strLanguage.GetText();
+    const std::u16string audio = m_strAudioFolder;
+    m_strLanguageExtras.Assign((program + lang + u"/Extras").c_str());
+    DI20::ClearSearchFolders();
+    for (const std::u16string& folder :
+         {program + lang, program + lang + u"/Extras", program + u"Extras",
+          program + u"StrategyGuide/" + lang, program + u"StrategyGuide/" + lang + u"/screens",
+          program + u"StrategyGuide/CommonScr", audio + u"Speech", audio + u"Ambient",
+          audio + u"Environmental"}) {
+        DI20::AddSearchFolder(folder.c_str());
+    }
+
+    if (m_pGUIManager != nullptr) {
+        m_pGUIManager->LoadLocTable(u"fonts.loc", false);
+        m_pGUIManager->LoadLocTable(u"strings.loc", true);
+        m_pGUIManager->LoadLocTable(u"txt_hint.loc", true);
+        if (m_hWnd != nullptr) SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
+    }
+    if (m_pRenderer != nullptr) m_pRenderer->ReloadTextures();
+    if (m_pSndManager != nullptr) m_pSndManager->ReloadSounds();
+    if (m_pLevel != nullptr) m_pLevel->RefreshTexts();
+    return true;
+}
+
+bool CMainLogic::SaveSettings() {
+    if (m_pSettings == nullptr) return false;
+    m_pSettings->SetFloat(u"TotalPlayTime", static_cast<float>(m_dTotalPlayTime));
+    if (!EnterUserFolder()) return false;
+    return m_pSettings->SaveSettingsFile();
+}
+
+void CMainLogic::OpenMoreGamesLink() {
+    // The link file's first line goes to the browser; nothing is executed.
+    EnterProgramFolder();
+    DI20::CGDiskFile file(0);
+    if (!file.Open(u"MoreGamesURL.txt", GENERIC_READ, true)) {
+        DI20::WriteLog(u"CMainLogic::OpenMoreGamesLink(): MoreGamesURL.txt is missing");
+        return;
+    }
+    char16_t units[1024] = {};
+    const uint32_t bytes = file.Read(units, sizeof(units) - sizeof(char16_t));
+    file.Close();
+    std::u16string line;
+    for (uint32_t i = 0; i < bytes / 2; ++i) {
+        const char16_t c = units[i];
+        if (c == 0xFEFF && line.empty()) continue;
+        if (c == 0 || c == u'\r' || c == u'\n') break;
+        line += c;
+    }
+    if (!line.empty()) plat::OpenURL(DI20::Utf16ToUtf8(line).c_str());
+}
+
+// ---- Game start and exit ----------------------------------------------------------------------------
+
+bool CMainLogic::OnGameStart() {
+    DI20::WriteLog(u"\n\t-----------------CMainLogic::OnGameStart()-----------------\n");
+    m_fLevelCompleteCountdown = -1.0f;
+    m_blScenarioStepDue = false;
+    if (m_pRenderer != nullptr) {
+        SetDefaultRenderStates(m_pRenderer);
+        EnterDataFolder();
+        DI20::TRefPtr<DI20::CGEffect> effect =
+            DI20::TRefPtr<DI20::CGEffect>::Adopt(DI20::LoadClickPenaltyEffect(m_pRenderer));
+        if (!effect) DI20::WriteLog(u"CMainLogic::OnGameStart(): no anti-click effect (ClickPenalty.fx)");
+        m_antiClick.SetEffect(effect.Get());
+        SetCursor(u"default");
+    }
+    m_pScenario = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
+    EnterDataFolder();
+    if (m_pScenario != nullptr && !m_pScenario->LoadFile(u"script.map", false))
+        DI20::WriteLog(u"CMainLogic::OnGameStart(): no scenario (script.map)");
+    SetGameState(GS_Logo1FadeIn);
+    DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
+    m_blRunning = true;
+    return true;
+}
+
+void CMainLogic::OnGameExit() {
+    const double start = GetTimeSeconds();
+    m_blRunning = false;
+    DI20::WriteLog(u"\n\t-----------------CMainLogic::OnGameExit()-----------------\n");
+    CleanCurGameState();
+    m_blBusy = true;
+    m_pScreens->CloseMainMenu();
+    m_pScreens->CloseBorder();
+    ReleaseLogoMovie();
+    PumpMessagesNoAccel();
+    if (m_pLevel != nullptr) {
+        const double levelStart = GetTimeSeconds();
+        if (m_pGUIManager != nullptr) m_pGUIManager->SetLevel(nullptr);
+        m_pLevel->CleanUp();
+        m_pLevel = nullptr;
+        DI20::WriteLog(u"\n OnGameExit(): Level CleanUp() time = %f\n\n", GetTimeSeconds() - levelStart);
+    }
+    if (m_pProfile != nullptr) {
+        m_pProfile->WriteToFile();
+        m_pProfile->FreeLists();
+        delete m_pProfile;
+        m_pProfile = nullptr;
+    }
+    PumpMessagesNoAccel();
+    if (m_pScenario != nullptr) m_pScenario->Clear();
+    m_pScenario = nullptr;
+    PumpMessagesNoAccel();
+    m_nGameState = GS_None;
+    DI20::WriteLog(u"\n\t\tOnGameExit(): time = %f\n", GetTimeSeconds() - start);
+    DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
+}
+
+void CMainLogic::ExitCleanUp() {
+    const double start = GetTimeSeconds();
+    DI20::WriteLog(u"\n\t-----------------CMainLogic::ExitCleanUp()-----------------\n");
+    m_antiClick.SetEffect(nullptr);
+    ReleaseGuideDocument();
+    if (m_pFade != nullptr) m_pFade->ReleaseRenderer();
+    m_pFade = nullptr;
+    m_blFadeActive = false;
+    if (m_pSettings != nullptr) {
+        SaveSettings();
+        m_pSettings->Clear();
+    }
+    m_pSettings = nullptr;
+    if (m_pAchievementFrames != nullptr) m_pAchievementFrames->Clear();
+    m_pAchievementFrames = nullptr;
+    if (m_pGUIManager != nullptr) m_pGUIManager->CleanUp();
+    m_pGUIManager = nullptr;
+    PumpMessagesNoAccel();
+    if (m_pRenderer != nullptr) {
+        const double renderStart = GetTimeSeconds();
+        m_pRenderer->CleanUp();
+        m_pRenderer = nullptr;
+        DI20::WriteLog(u"\t\t\tExitCleanUp(): render_time = %f\n", GetTimeSeconds() - renderStart);
+    }
+    PumpMessagesNoAccel();
+    if (m_pSndManager != nullptr) m_pSndManager->CleanUp();
+    m_pSndManager = nullptr;
+    PumpMessagesNoAccel();
+    if (m_pLanguages != nullptr) m_pLanguages->CleanUp();
+    m_pLanguages = nullptr;
+    m_nGameState = GS_None;
+    DI20::ShutdownDataFiles();
+    plat::SetGfxLogSink(nullptr, nullptr);
+    DI20::WriteLog(u"\n\t\tExitCleanUp(): time = %f\n", GetTimeSeconds() - start);
+    DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
+}
+
+// ---- Render callbacks --------------------------------------------------------------------------------
+
+bool CMainLogic::EnterShaderFolder(bool blWindowed) {
+    bool done = DI20::SetCurrentFolder(m_strShaderFolder.c_str(), true);
+    if (!blWindowed) done = DI20::SetCurrentFolder(u".\\full_hd\\", false);
+    return done;
+}
+
+bool CMainLogic::EnterDataFolder() {
+    return DI20::SetCurrentFolder(m_strDataFolder.c_str(), true);
+}
+
+void CMainLogic::OnFreeResources(DI20::CGERenderer* pRenderer, int32_t nResType) {
+    const double start = GetTimeSeconds();
+    DI20::WriteLog(u"CMainLogic::OnFreeResources()");
+    DI20::LogIndent();
+    if (m_pGUIManager != nullptr) m_pGUIManager->OnFreeResources(pRenderer, nResType);
+    if (m_pLevel != nullptr) m_pLevel->OnReleaseResources(pRenderer, nResType);
+    if (m_pLogoMovie != nullptr) m_pLogoMovie->OnFreeResources(pRenderer, nResType);
+    if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnFreeResources(nResType);
+    DI20::LogUnindent();
+    DI20::WriteLog(u"CMainLogic::OnFreeResources() ended;\t time = %f\n", GetTimeSeconds() - start);
+}
+
+void CMainLogic::OnRecreateResources(DI20::CGERenderer* pRenderer, int32_t nResType) {
+    const double start = GetTimeSeconds();
+    DI20::WriteLog(u"CMainLogic::OnRecreateResources()");
+    DI20::LogIndent();
+    if (m_pGUIManager != nullptr) m_pGUIManager->OnRecreateResources(pRenderer, nResType);
+    if (m_pLevel != nullptr) m_pLevel->OnCreateResources(pRenderer, nResType);
+    if (m_pLogoMovie != nullptr) m_pLogoMovie->OnRecreateResources(pRenderer, nResType);
+    if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnRecreateResources(nResType);
+    DI20::LogUnindent();
+    DI20::WriteLog(u"CMainLogic::OnRecreateResources() ended;\t time = %f\n", GetTimeSeconds() - start);
+}
+
+void CMainLogic::SetDefaultRenderStates(DI20::CGERenderer* pRenderer) {
+    if (pRenderer == nullptr) return;
+    if (IDirect3DDevice9* device = pRenderer->m_pD3DDevice) {
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    }
+    DI20::CGERDisplaySettings settings;
+    pRenderer->GetDisplaySettings(&settings);
+    const float width = static_cast<float>(settings.m_nClientWidth);
+    const float height = static_cast<float>(settings.m_nClientHeight);
+    // A client narrower than the 1366-wide picture shows its centre.
+    const float shift =
+        settings.m_nClientWidth < 1366 ? static_cast<float>(settings.m_nClientWidth - 1366) * 0.5f : 0.0f;
+    DI20::CGMatrix view;
+    view.SetTranslation(shift, 0.0f, 0.0f);
+    pRenderer->SetViewMatrix(view);
+    DI20::CGMatrix projection;
+    projection.SetOrthoOffCenter(0.0f, 0.0f, width, height, -1000.0f, 1000.0f);
+    pRenderer->SetProjectionMatrix(projection);
+    if (m_pGUIManager != nullptr) m_pGUIManager->ApplyRendererLayout(pRenderer);
+    pRenderer->TrimTextureMemory();
+}
+
+void CMainLogic::FillDisplaySettings(DI20::CGERenderer* pRenderer, DI20::CGERDisplaySettings* pSettings) {
+    if (pSettings == nullptr) return;
+    bool windowed = false;
+    bool correction = false;
+    bool customCursor = false;
+    if (m_pSettings != nullptr) {
+        windowed = m_pSettings->GetInt(u"WindowedScreenMode", 0) != 0;
+        correction = m_pSettings->GetInt(u"WideScreenCorrection", 1) != 0;
+        customCursor = m_pSettings->GetInt(u"CustomMouseCursor", 0) != 0;
+    }
+    const HWND window = pRenderer != nullptr ? pRenderer->m_hWnd : m_hWnd;
+    const SIZE desktop = pRenderer != nullptr ? pRenderer->m_sDesktopSize : SIZE{0, 0};
+    DI20::FillDefaultDisplaySettings(
+        *pSettings, DI20::SDisplayChoices{static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
+                                          static_cast<int32_t>(desktop.cx), static_cast<int32_t>(desktop.cy),
+                                          windowed, correction, customCursor});
+}
+
+int32_t CMainLogic::GetCursorResourceID(const char16_t* szCursorName, const char16_t* szFileName) {
+    (void)szFileName;
+    if (szCursorName == nullptr) return 0;
+    static const struct {
+        const char16_t* name;
+        int32_t id;
+    } kIds[] = {{u"default", 147},     {u"penalty", 148}, {u"action", 149}, {u"hand", 150},
+                {u"drag_object", 150}, {u"forward", 151}, {u"back", 152},   {u"left", 153},
+                {u"right", 154},       {u"up", 155},      {u"down", 156},   {u"lupa", 157},
+                {u"eye", 158}};
+    const std::u16string_view name(szCursorName);
+    for (const auto& entry : kIds) {
+        if (name == entry.name) return entry.id;
+    }
+    return 0;
+}
+
+bool CMainLogic::OverrideClientSize(int32_t* pnWidth, int32_t* pnHeight) {
+    (void)pnWidth, (void)pnHeight;
+    return false;
+}

@@ -1,0 +1,276 @@
+#include "game/screens/gui_wnd_game_border.h"
+
+#include "engine/core/cg_string.h"
+#include "engine/gui/gui_fill_button.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_screen_interfaces.h"
+#include "engine/gui/gui_static_text.h"
+#include "engine/gui/gui_wnd.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_vm.h"
+#include "game/host/main_logic.h"
+#include "game/profiles/user_profile.h"
+#include "game/screens/game_screens.h"
+#include "game/screens/screen_lookup.h"
+
+using namespace DI20;
+
+namespace {
+
+constexpr const char16_t* kSkipPath = u"wnd_border\\container_right\\fillbtn_skip";
+constexpr const char16_t* kHintPath = u"wnd_border\\container_right\\fillbtn_hint";
+constexpr const char16_t* kMapPath = u"wnd_border\\container_left\\btn_map";
+
+// Guards the pause flow across every border: a click delivered during its nested loop.
+bool g_blPauseFlowRunning = false;
+
+bool IsHard() {
+    const CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+    return profile != nullptr && profile->m_nDifficulty == 2;
+}
+
+// Returns the object on the mouse cursor to its place.
+void DetachCursorObject() {
+    if (g_pMainLogic != nullptr && g_pMainLogic->PeekLevel() != nullptr)
+        g_pMainLogic->PeekLevel()->DetachCursorObject();
+}
+
+void SetLevelLogic(bool on) {
+    if (g_pMainLogic != nullptr && g_pMainLogic->PeekLevel() != nullptr)
+        g_pMainLogic->PeekLevel()->SetLogicActive(on);
+}
+
+} // namespace
+
+CGUIControl3* CGUIWndGameBorder::PeekPath(const char16_t* path) const {
+    return PeekControlPath(PeekWnd(), path);
+}
+
+int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) {
+    m_blReserved = false;
+    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
+    g_pMainLogic->EnterDataFolder();
+    CGUIWnd3* wnd = LoadScreenWnd(manager, 0, u"wnd_border.wnd");
+    if (wnd != nullptr) {
+        wnd->SetLevelFrame(rootFrame);
+        const CUserProfile* profile = g_pMainLogic->PeekProfile();
+        const int32_t difficulty = profile != nullptr ? profile->m_nDifficulty : 0;
+        static const float kFillTimes[2][2] = {{60.0f, 55.0f}, {120.0f, 90.0f}}; // skip, hint
+        for (int button = 0; button < 2; ++button) {
+            auto* fill = dynamic_cast<CGUIFillButton3*>(PeekPath(button == 0 ? kSkipPath : kHintPath));
+            if (fill == nullptr) continue;
+            if (difficulty == 2)
+                fill->ModifyStateFlags(0, GUI_STATE_DISABLED);
+            else
+                fill->SetFillTime(0.0f, kFillTimes[difficulty == 1 ? 1 : 0][button]);
+        }
+        if (CGUIControl3* sg = PeekPath(u"wnd_border\\container_right\\btn_sg"))
+            sg->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+        if (CGUIControl3* sg = PeekPath(u"wnd_border\\container_right\\static_SG"))
+            sg->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
+        if (profile != nullptr && (profile->m_blBonusChapter || profile->m_blMapUnlocked)) {
+            if (CGUIControl3* map = PeekPath(kMapPath)) map->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+        }
+    }
+    m_blMoviePlaying = false;
+    m_blModalOpen = false;
+    m_blMenuRequest = false;
+    SetFillRecharge(true);
+    return 0;
+}
+
+void CGUIWndGameBorder::SetFillRecharge(bool on) {
+    on = on && !IsHard();
+    for (const char16_t* path : {kSkipPath, kHintPath}) {
+        if (CGUIControl3* fill = PeekPath(path))
+            fill->ModifyGUIFlags(on ? 0 : GUI_FLAG_WANT_TU, on ? GUI_FLAG_WANT_TU : 0);
+    }
+}
+
+void CGUIWndGameBorder::EnableMapButton() {
+    if (g_pMainLogic != nullptr && g_pMainLogic->PeekProfile() != nullptr) {
+        g_pMainLogic->PeekProfile()->m_blMapUnlocked = true;
+        g_pMainLogic->PeekProfile()->WriteToFile();
+    }
+    if (CGUIControl3* map = PeekPath(kMapPath)) map->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+}
+
+void CGUIWndGameBorder::ShowAchievementPanel(
+    const char16_t* panelName, uint32_t mask,
+    const std::initializer_list<std::pair<const char16_t*, const char16_t*>>& texts, const char16_t* sound) {
+    CGUIControl3* panel = PeekChild(panelName);
+    if (panel == nullptr) return;
+    panel->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+    const char16_t* name = GetAchievementKey(mask);
+    if (auto images = TRefPtr<CGUIControl3>::Adopt(panel->FindChild(u"container_img"))) {
+        for (int32_t i = 0; i < images->GetChildCount(); ++i) {
+            if (auto child = TRefPtr<CGUIControl3>::Adopt(images->GetChild(i)))
+                child->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
+        }
+        CGString shown;
+        shown.Assign(u"container_");
+        shown.Append(name);
+        images->ShowChild(shown.GetText(), true);
+    }
+    for (const auto& [textId, suffix] : texts) {
+        CGString key;
+        key.Assign(u"ach_");
+        key.Append(name);
+        key.Append(suffix);
+        auto text = TRefPtr<CGUIControl3>::Adopt(panel->FindChild(textId));
+        if (auto* label = dynamic_cast<CGUIStaticText3*>(text.Get())) label->SetLocText(key.GetText());
+    }
+    PlaySound(sound);
+    if (auto* hide = dynamic_cast<IGUIHidePanel*>(panel)) hide->ShowPanel();
+}
+
+void CGUIWndGameBorder::ShowAchievement(uint32_t mask) {
+    if (PeekChild(u"hidepanel_achievements") == nullptr) return;
+    m_nLastAchievement = static_cast<int32_t>(mask);
+    ShowAchievementPanel(u"hidepanel_achievements", mask, {{u"stext_title", u"_h"}},
+                         u"Sound\\GetAchievement");
+}
+
+void CGUIWndGameBorder::ShowBigAchievement(uint32_t mask) {
+    ShowAchievementPanel(u"hidepanel_big_achievements", mask,
+                         {{u"stext_caption", u"_h"}, {u"stext_text", u"_f"}}, u"Sound\\achiev_show");
+}
+
+bool CGUIWndGameBorder::CanShowAchievement() {
+    if (m_blMoviePlaying || m_blModalOpen) return false;
+    for (const char16_t* name :
+         {u"hidepanel_achievements", u"hidepanel_big_achievements", u"hidepanel_black_btm"}) {
+        CGUIControl3* panel = PeekChild(name);
+        if (panel == nullptr) continue;
+        auto* hide = dynamic_cast<IGUIHidePanel*>(panel);
+        const bool visible =
+            hide != nullptr ? hide->IsPanelVisible() : (panel->GetGUIFlags() & GUI_FLAG_VISIBLE) != 0;
+        if (visible) return false;
+    }
+    return true;
+}
+
+void CGUIWndGameBorder::UpdateMapButton(CGLevelFrame* frame) {
+    CGUIControl3* map = PeekPath(kMapPath);
+    if (map == nullptr) return;
+    CGLevel* level = g_pMainLogic != nullptr ? g_pMainLogic->PeekLevel() : nullptr;
+    const CGLogicVM* vm = level != nullptr ? level->PeekLogicVM() : nullptr;
+    const bool enable = frame != nullptr && (frame->m_nFlags & EGFrameFlags_ShowMapEnable) != 0 &&
+                        vm != nullptr && vm->IsUILogicEnabled();
+    map->ModifyStateFlags(enable ? GUI_STATE_DISABLED : 0, enable ? 0 : GUI_STATE_DISABLED);
+}
+
+void CGUIWndGameBorder::AddBookSheet() {
+    if (auto* sender = dynamic_cast<IGUICmdSender*>(PeekChild(u"cmd_add_book_sheet")))
+        sender->SendOnCommands();
+}
+
+void CGUIWndGameBorder::ShowNoHintMessage(const char16_t* key) {
+    if (g_pMainLogic == nullptr || g_pMainLogic->PeekLevel() == nullptr || g_pMainLogic->IsLevelCompleting())
+        return;
+    const TRefPtr<CGLevel> level(g_pMainLogic->PeekLevel());
+    level->SetLogicActive(false);
+    PlaySound(u"hint_fail");
+    g_pMainLogic->ShowMessageBox(key != nullptr && key[0] != 0 ? key : u"msgNoHint", u"MsgBoxCap_Hint",
+                                 kMsgBoxOK, kScreenLoadingFlags);
+    level->SetLogicActive(true);
+}
+
+bool CGUIWndGameBorder::RequestExit() {
+    return PeekControl() != nullptr && PostMessage(u"btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
+}
+
+void CGUIWndGameBorder::PauseFlow() {
+    if (g_blPauseFlowRunning) return;
+    g_blPauseFlowRunning = true;
+    PlayClick();
+    DetachCursorObject();
+    CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
+    if (!g_pMainLogic->IsLevelCompleting() && !m_blModalOpen) {
+        SetLevelLogic(false);
+        if (manager != nullptr) manager->EnableLevelUpdate(false);
+        m_blModalOpen = true;
+        SetFillRecharge(false);
+        const int32_t result = m_pScreens != nullptr ? m_pScreens->ShowPause() : 0;
+        m_blModalOpen = false;
+        SetFillRecharge(true);
+        if (manager != nullptr) manager->EnableLevelUpdate(true);
+        SetLevelLogic(true);
+        if (result == CGUIWndPause::kExit) {
+            g_pMainLogic->UserSaveCurLevel();
+            g_pMainLogic->ModalFade(false, true);
+            g_pMainLogic->SetFadeActive(true);
+            // The menu state plays the menu music, selects the default cursor and shows the menu
+            // with its fade-in before it becomes the main menu.
+            if (g_pMainLogic->GetGameState() != GS_MainMenuEnter)
+                g_pMainLogic->SetGameState(GS_MainMenuEnter);
+        }
+    }
+    g_blPauseFlowRunning = false;
+}
+
+void CGUIWndGameBorder::MapFlow() {
+    DetachCursorObject();
+    if (g_pMainLogic->IsLevelCompleting() || m_blModalOpen) return;
+    SetLevelLogic(false);
+    m_blModalOpen = true;
+    SetFillRecharge(false);
+    PlaySound(u"map_click");
+    const CUserProfile* profile = g_pMainLogic->PeekProfile();
+    if (m_pScreens != nullptr) m_pScreens->ShowMap(profile != nullptr && profile->m_blBonusChapter);
+    m_blModalOpen = false;
+    SetFillRecharge(true);
+    SetLevelLogic(true);
+}
+
+int32_t CGUIWndGameBorder::OnGUIMessage(const CGUIMessageRecord& message) {
+    if (g_pMainLogic == nullptr) return 0;
+    const CGString& id = message.m_strCtrlID;
+    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        if (!m_blMenuRequest) {
+            m_blMenuRequest = true;
+            PostMessage(u"btn_menu", c_nGUIMsg3_Command, 0, nullptr, 0);
+        }
+        return 1;
+    }
+    if (message.m_nMsgID == c_nGUIMsg3_Anim3DEndCycle) {
+        if (id.Compare(u"anim_add_book_sheet") == 0) {
+            if (auto* sender = dynamic_cast<IGUICmdSender*>(PeekChild(u"cmd_add_book_sheet")))
+                sender->SendOffCommands();
+        }
+        return 1;
+    }
+    if (message.m_nMsgID != c_nGUIMsg3_Command) return 0;
+    if (id.Compare(u"btn_menu") == 0) {
+        PauseFlow();
+        m_blMenuRequest = false;
+    } else if (id.Compare(u"btn_show_achiev") == 0) {
+        if (m_nLastAchievement != -1) ShowBigAchievement(static_cast<uint32_t>(m_nLastAchievement));
+        m_blMenuRequest = false;
+    } else if (id.Compare(u"btn_map") == 0) {
+        MapFlow();
+        m_blMenuRequest = false;
+    } else if (id.Compare(u"fillbtn_skip") == 0) {
+        if (message.m_nSysCmdID == 0 && g_pMainLogic->PeekProfile() != nullptr)
+            g_pMainLogic->PeekProfile()->m_blSkipUsedInMiniGame = true;
+        return 0;
+    } else if (id.Compare(u"fillbtn_hint") == 0) {
+        DetachCursorObject();
+        g_pMainLogic->UseHint();
+    } else if (id.Compare(u"btn_exit") == 0) {
+        g_pMainLogic->ExitLevelAndQuit();
+    } else if (id.Compare(u"btn_book") == 0 || id.Compare(u"btn_guide") == 0) {
+        PlayClick();
+        DetachCursorObject();
+        if (g_pMainLogic->PeekProfile() != nullptr && !m_blModalOpen && m_pScreens != nullptr) {
+            if (id.Compare(u"btn_book") == 0)
+                m_pScreens->ShowStoryBookFromLevel();
+            else
+                m_pScreens->ShowGuide();
+        }
+    } else {
+        return 0;
+    }
+    return 1;
+}

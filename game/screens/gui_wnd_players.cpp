@@ -1,0 +1,257 @@
+#include "game/screens/gui_wnd_players.h"
+
+#include "engine/core/engine_log.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_str_list.h"
+#include "engine/gui/gui_wnd.h"
+#include "game/host/main_logic.h"
+#include "game/host/main_window.h"
+#include "game/profiles/profile_list.h"
+#include "game/profiles/user_profile.h"
+#include "game/screens/game_screens.h"
+#include "platform/win/win_window.h"
+
+using namespace DI20;
+
+namespace {
+
+void Warn(const char16_t* key) {
+    if (g_pMainLogic != nullptr)
+        g_pMainLogic->ShowMessageBox(key, u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
+}
+
+bool Is(const CGUIMessageRecord& message, const char16_t* id) {
+    return message.m_strCtrlID.Compare(id) == 0;
+}
+
+} // namespace
+
+// ---- Enter name
+// ---------------------------------------------------------------------------------------------------
+
+const char16_t* CGUIWndEnterName::CheckName(const char16_t* name) {
+    bool blank = true;
+    bool alphanumeric = true;
+    for (const char16_t* c = name != nullptr ? name : u""; *c != 0; ++c) {
+        if (*c != u' ' && *c != u'\t') blank = false;
+        if (!IsCharAlphaNumericW(*c)) alphanumeric = false;
+    }
+    if (blank) return u"guiname_msg_EmptyName";
+    return alphanumeric ? nullptr : u"guiname_msg_NonAlphanumChars";
+}
+
+int32_t CGUIWndEnterName::Show(CGUIManager3* manager) {
+    CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_entername.wnd");
+    if (wnd == nullptr) return 0;
+    wnd->SetChildText(u"edit_name", u"");
+    m_strName.Assign(u"");
+    PlaySound(u"win_appear");
+    m_nResult = 0;
+    ShowScale();
+    return RunModal();
+}
+
+int32_t CGUIWndEnterName::OnGUIMessage(const CGUIMessageRecord& message) {
+    CGUIControl3* wnd = PeekControl();
+    switch (message.m_nMsgID) {
+        case c_nGUIMsg3_KeyEsc:
+            if (m_nResult == 0 && (wnd == nullptr || wnd->GetFadeState() == GUI_FADE_NONE)) {
+                Answer(m_nResult, kMsgBoxEsc, true);
+            }
+            return 1;
+        case c_nGUIMsg3_KeyReturn:
+            PostMessage(u"btn_yes", c_nGUIMsg3_Command, 0, nullptr, 0);
+            return 1;
+        case c_nGUIMsg3_Command:
+            break;
+        default:
+            return 0;
+    }
+    if (Is(message, u"btn_yes") || Is(message, u"btn_ok")) {
+        if (m_nResult != 0) return 1;
+        PlayClick();
+        const char16_t* text = wnd != nullptr ? wnd->GetChildText(u"edit_name") : nullptr;
+        m_strName.Assign(text != nullptr ? text : u"");
+        if (const char16_t* refusal = CheckName(m_strName.GetText())) {
+            Warn(refusal);
+        } else {
+            m_nResult = kMsgBoxYes;
+            CloseScreen(true);
+        }
+        return 1;
+    }
+    if (Is(message, u"btn_no")) {
+        Answer(m_nResult, kMsgBoxNo, true);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Players
+// ---------------------------------------------------------------------------------------------------
+
+CGUIStrList3* CGUIWndPlayers::PeekList() const {
+    return dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_players"));
+}
+
+uint32_t CGUIWndPlayers::FillList() {
+    const uint32_t count = EnumerateProfiles();
+    CGUIStrList3* list = PeekList();
+    if (list == nullptr) return count;
+    const int32_t selected = list->GetSelected();
+    list->ClearStrings();
+    // The list refuses rows beyond its maximum: it shows that many.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (const SProfileEntry* entry = GetProfileEntry(i)) list->AddString(entry->m_strName.GetText(), 0);
+    }
+    list->SetSelected(selected);
+    return count;
+}
+
+int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
+    CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_players.wnd");
+    if (wnd == nullptr || g_pMainLogic == nullptr) return 0;
+    m_blClosing = false;
+    FillList();
+    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    if (CGUIStrList3* list = PeekList(); list != nullptr && current != nullptr)
+        list->SelectString(current->m_strName.GetText());
+    while (EnumerateProfiles() == 0 && !g_pMainLogic->IsQuitting() && !g_pMainLogic->IsQuitRequested()) {
+        if (CGUIControl3* shown = PeekControl()) shown->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
+        if (!NewPlayer()) {
+            // Without the enter-name screen no profile can ever be made: the screen closes
+            // rather than wait for one.
+            WriteLog(u"CGUIWndPlayers: enter-name screen not shown");
+            m_blClosing = true;
+            break;
+        }
+    }
+    int32_t result = 0;
+    if (!m_blClosing && PeekControl() != nullptr) {
+        PeekControl()->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+        PlaySound(u"win_appear");
+        ShowScale();
+        m_nModalCounter = 1;
+        result = RunModalLoop(this);
+    }
+    CloseWnd();
+    return result;
+}
+
+bool CGUIWndPlayers::NewPlayer() {
+    DI20::CGString name;
+    const int32_t answer = m_pScreens != nullptr ? m_pScreens->ShowEnterName(name) : 0;
+    if (answer == 0) return false;
+    if (answer == kMsgBoxYes) {
+        if (name.GetLength() == 0) {
+            Warn(u"UserNotCreated");
+        } else if (IsProfileNameFree(name.GetText())) {
+            if (CUserProfile* profile = CreateProfile(name.GetText())) {
+                g_pMainLogic->SetCurrentProfile(profile);
+                PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
+            } else {
+                Warn(u"UserNotCreated");
+            }
+        } else {
+            Warn(u"guiplayers_msg_DuplicatedName");
+            PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+        }
+    }
+    if (EnumerateProfiles() == 0) {
+        g_pMainLogic->SetCurrentProfile(nullptr);
+        PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+    return true;
+}
+
+int32_t CGUIWndPlayers::OnGUIMessage(const CGUIMessageRecord& message) {
+    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        if (!m_blClosing) {
+            PlayClick();
+            HideScale(true);
+            m_blClosing = true;
+        }
+        return 1;
+    }
+    if (message.m_nMsgID != c_nGUIMsg3_Command) return 0;
+    if (Is(message, u"cmd_exit")) {
+        if (!m_blClosing) {
+            m_nModalCounter = 0;
+            m_blClosing = true;
+        }
+        return 1;
+    }
+    if (Is(message, u"btn_new")) {
+        PlayClick();
+        const CGUIStrList3* list = PeekList();
+        if (list != nullptr && !list->CanAddString()) {
+            Warn(u"TooManyUsers");
+            return 1;
+        }
+        // A new player only when the name was asked: re-posting without it would never end.
+        const bool asked = NewPlayer();
+        if (FillList() == 0 && asked) PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+        return 1;
+    }
+    if (Is(message, u"btn_ok")) {
+        PlayClick();
+        ChooseSelected();
+        return 1;
+    }
+    if (Is(message, u"btn_del")) {
+        PlayClick();
+        DeleteSelected();
+        return 1;
+    }
+    return 0;
+}
+
+void CGUIWndPlayers::ChooseSelected() {
+    const CGUIStrList3* list = PeekList();
+    const char16_t* row = list != nullptr ? list->GetSelectedString() : nullptr;
+    CGString name;
+    name.Assign(row != nullptr ? row : u"");
+    CUserProfile* profile = nullptr;
+    if (name.HasText()) {
+        bool failed = false;
+        profile = LoadProfileByName(name.GetText(), failed);
+        // A profile destroyed on a failed read empties the list: read it again to tell a corrupt
+        // profile from a missing one.
+        if (failed && EnumerateProfiles() > 0 && FindProfileEntry(name.GetText()) != nullptr) {
+            Warn(u"CorruptUserFile");
+            return;
+        }
+    }
+    g_pMainLogic->SetCurrentProfile(profile);
+    m_blClosing = true;
+    HideScale(true);
+}
+
+void CGUIWndPlayers::DeleteSelected() {
+    const CGUIStrList3* list = PeekList();
+    const char16_t* row = list != nullptr ? list->GetSelectedString() : nullptr;
+    if (row == nullptr) return;
+    CGString name;
+    name.Assign(row);
+    // The name is shown as it stands: the question is text, never a format.
+    CGString question;
+    CGUIControl3* wnd = PeekControl();
+    question.Assign(wnd != nullptr ? wnd->GetLocString(u"DelUserConfirmation") : u"DelUserConfirmation");
+    question.Append(u" \"");
+    question.Append(name);
+    question.Append(u"\"?");
+    if (g_pMainLogic->ShowMessageBox(question.GetText(), u"MsgBoxCap_delete", kMsgBoxYes | kMsgBoxNo,
+                                     kScreenDialogFlags) != kMsgBoxYes)
+        return;
+    if (!DeleteProfile(name.GetText())) {
+        Warn(u"CantDelUser");
+        return;
+    }
+    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    if (current != nullptr && current->m_strName.Compare(name.GetText()) == 0)
+        g_pMainLogic->SetCurrentProfile(nullptr);
+    if (FillList() == 0) {
+        g_pMainLogic->SetCurrentProfile(nullptr);
+        PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+}
