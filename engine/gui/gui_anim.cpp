@@ -51,10 +51,6 @@ constinit const CGParamRow CGUIAnim3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIAnim3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIAnim3::GetParamTable() {
-    return &s_paramTable;
-}
-
 bool CGUIAnim3::GetParam(const char16_t* name, CEditParamValue& value) {
     if (!ParamNamesEqual(name, u"m_pAnim")) return CGUIControl3::GetParam(name, value);
     const char16_t* id = m_pAnim ? GetSpriteAnimationID(m_pAnim) : nullptr;
@@ -76,16 +72,11 @@ void CGUIAnim3::Clear() {
 }
 
 CGUIControl3* CGUIAnim3::Clone() {
-    auto* copy = new (std::nothrow) CGUIAnim3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIAnim3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != kAnimClass) return;
-    const auto* src = dynamic_cast<const CGUIAnim3*>(other);
+    const auto* src = CopyGUIBaseFrom<CGUIControl3>(this, other, kAnimClass);
     if (!src) return;
     m_pAnim = nullptr;
     if (src->m_pAnim) m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(CloneSpriteAnimation(src->m_pAnim));

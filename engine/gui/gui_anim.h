@@ -19,7 +19,7 @@ public:
     CGUIAnim3();
 
     int32_t GetClassID() override { return 0x706; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // "m_pAnim" reads as the animation's ID (type 10), "NULL" without one.
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
 

@@ -58,10 +58,6 @@ constinit const CGParamRow CGUIBalonContainer3::s_paramRows[] = {
 constinit const CGParamTable CGUIBalonContainer3::s_paramTable =
     ParamTable(s_paramRows, &CGUIContainer3::s_paramTable);
 
-const CGParamTable* CGUIBalonContainer3::GetParamTable() {
-    return &s_paramTable;
-}
-
 bool CGUIBalonContainer3::SetParam(const char16_t* name, const CEditParamValue& value) {
     return SetBalloonTexNameFromString(this, name, value) || CGUIContainer3::SetParam(name, value);
 }
@@ -90,16 +86,11 @@ void CGUIBalonContainer3::Clear() {
 }
 
 CGUIControl3* CGUIBalonContainer3::Clone() {
-    auto* copy = new (std::nothrow) CGUIBalonContainer3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIBalonContainer3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIContainer3::CopyFrom(other);
-    if (other->GetCLSID() != 23) return;
-    const auto* b = dynamic_cast<const CGUIBalonContainer3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIContainer3>(this, other, 23);
     if (!b) return;
     m_fAlpha = b->m_fAlpha;
     m_frame.CopyFrameFrom(b->m_frame);

@@ -15,7 +15,7 @@ public:
     CGUIBalonContainer3();
 
     int32_t GetClassID() override { return 0x716; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // A frame margin was set: the layout runs again.
     void OnFrameMarginChanged() { RecalcLayout(); }
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;

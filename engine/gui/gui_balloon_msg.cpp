@@ -81,10 +81,6 @@ constinit const CGParamRow CGUIBalonMsg3::s_paramRows[] = {
 constinit const CGParamTable CGUIBalonMsg3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIBalonMsg3::GetParamTable() {
-    return &s_paramTable;
-}
-
 bool CGUIBalonMsg3::SetParam(const char16_t* name, const CEditParamValue& value) {
     return SetBalloonTexNameFromString(this, name, value) || CGUIControl3::SetParam(name, value);
 }
@@ -120,16 +116,11 @@ void CGUIBalonMsg3::Clear() {
 }
 
 CGUIControl3* CGUIBalonMsg3::Clone() {
-    auto* copy = new (std::nothrow) CGUIBalonMsg3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIBalonMsg3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 16) return;
-    const auto* b = dynamic_cast<const CGUIBalonMsg3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 16);
     if (!b) return;
     m_fBalonAlpha = b->m_fBalonAlpha;
     m_pFont.Reset(b->m_pFont);

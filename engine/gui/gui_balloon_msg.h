@@ -17,7 +17,7 @@ public:
     CGUIBalonMsg3();
 
     int32_t GetClassID() override { return 0x710; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // A frame margin was set: the layout runs again.
     void OnFrameMarginChanged() { RefreshText(); }
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;

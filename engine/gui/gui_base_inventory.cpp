@@ -37,10 +37,6 @@ constinit const CGParamRow CGUIBaseInventory3::s_paramRows[] = {
 constinit const CGParamTable CGUIBaseInventory3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIBaseInventory3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIBaseInventory3::CGUIBaseInventory3() {
     m_pOnEmptyMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
@@ -169,9 +165,7 @@ int32_t CGUIBaseInventory3::PressFrame(int32_t code, float x, float y, uint32_t 
 }
 
 void CGUIBaseInventory3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* b = dynamic_cast<const CGUIBaseInventory3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, kAnyGUIClassID);
     if (!b) return;
     if (b->m_pLevelFrame != m_pLevelFrame) {
         DropLevelFrame();

@@ -17,7 +17,7 @@ class CGUIBaseInventory3 : public CGUIControl3, public IGCmdListener {
 public:
     CGUIBaseInventory3();
 
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The frame shown, with a new reference; null when none.
     virtual CGLevelFrame* GetLevelFrame();

@@ -52,10 +52,6 @@ constinit const CGParamRow CGUIBlackBar3::s_paramRows[] = {
 constinit const CGParamTable CGUIBlackBar3::s_paramTable =
     ParamTable(s_paramRows, &CGUIStaticText3::s_paramTable);
 
-const CGParamTable* CGUIBlackBar3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIBlackBar3::CGUIBlackBar3() {
     m_nCLSID = 24;
     m_strID.Assign(u"blackbar_");
@@ -63,16 +59,11 @@ CGUIBlackBar3::CGUIBlackBar3() {
 }
 
 CGUIControl3* CGUIBlackBar3::Clone() {
-    auto* copy = new (std::nothrow) CGUIBlackBar3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIBlackBar3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIStaticText3::CopyFrom(other);
-    if (other->GetCLSID() != 24) return;
-    const auto* bar = dynamic_cast<const CGUIBlackBar3*>(other);
+    const auto* bar = CopyGUIBaseFrom<CGUIStaticText3>(this, other, 24);
     if (!bar) return;
     m_rcViewport = bar->m_rcViewport;
     m_nAnchor = bar->m_nAnchor;

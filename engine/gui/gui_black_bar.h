@@ -27,7 +27,7 @@ public:
     CGUIBlackBar3();
 
     int32_t GetClassID() override { return 0x719; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     int32_t GetBarState() const { return m_nBarState; }
     float GetShowTimeOverride() const { return m_fShowTimeOverride; }

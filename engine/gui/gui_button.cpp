@@ -104,10 +104,6 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIButton3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIButton3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIButton3::CGUIButton3() : CGUIButtonBase3(GUI_BLOCK_BUTTON) {
@@ -132,16 +128,11 @@ void CGUIButton3::Clear() {
 }
 
 CGUIControl3* CGUIButton3::Clone() {
-    auto* copy = new (std::nothrow) CGUIButton3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIButton3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 5) return;
-    const auto* b = dynamic_cast<const CGUIButton3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 5);
     if (!b) return;
     CopyButtonParts(*b);
     m_vTxtDeltaN = b->m_vTxtDeltaN;

@@ -25,7 +25,7 @@ public:
     CGUIButton3();
 
     int32_t GetClassID() override { return 1796; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The command: the command message, the command array, the packet to the level, the level
     // system command. Stops when a step cleared the button.

@@ -59,10 +59,6 @@ constinit const CGParamRow CGUICharacterBox3::s_paramRows[] = {
 constinit const CGParamTable CGUICharacterBox3::s_paramTable =
     ParamTable(s_paramRows, &CGUIBaseInventory3::s_paramTable);
 
-const CGParamTable* CGUICharacterBox3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUICharacterBox3::CGUICharacterBox3() {
     m_nCLSID = 33;
     m_strID.Append(u"character_");
@@ -93,16 +89,11 @@ CGLevelObject* CGUICharacterBox3::PeekItem(int32_t index) const {
 }
 
 CGUIControl3* CGUICharacterBox3::Clone() {
-    auto* copy = new (std::nothrow) CGUICharacterBox3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUICharacterBox3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIBaseInventory3::CopyFrom(other);
-    if (other->GetCLSID() != 33) return;
-    const auto* b = dynamic_cast<const CGUICharacterBox3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIBaseInventory3>(this, other, 33);
     if (!b) return;
     m_rcArea = b->m_rcArea;
     m_nInventoryCategory = b->m_nInventoryCategory;

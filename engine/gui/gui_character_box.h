@@ -17,7 +17,7 @@ public:
     CGUICharacterBox3();
 
     int32_t GetClassID() override { return 0x723; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Selection of the frame's objects, placement at the area's centre, change detection.
     void ArrangeItems();

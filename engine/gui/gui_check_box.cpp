@@ -53,10 +53,6 @@ constinit const CGParamRow CGUICheckBox3::s_paramRows[] = {
 constinit const CGParamTable CGUICheckBox3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUICheckBox3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUICheckBox3::CGUICheckBox3() {
@@ -83,15 +79,11 @@ void CGUICheckBox3::Clear() {
 }
 
 CGUIControl3* CGUICheckBox3::Clone() {
-    auto* copy = new (std::nothrow) CGUICheckBox3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUICheckBox3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* c = other->GetCLSID() == 9 ? dynamic_cast<const CGUICheckBox3*>(other) : nullptr;
+    const auto* c = CopyGUIBaseFrom<CGUIControl3>(this, other, 9);
     if (!c) return;
     m_blEnableUncheckByUI = c->m_blEnableUncheckByUI;
     m_rcActiveArea = c->m_rcActiveArea;

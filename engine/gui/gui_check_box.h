@@ -23,7 +23,7 @@ public:
     CGUICheckBox3();
 
     int32_t GetClassID() override { return 1801; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Sets or clears Checked; notifies only when it changed.
     void SetChecked(bool checked);

@@ -76,10 +76,6 @@ constinit const CGParamRow CGUICmdSender3::s_paramRows[] = {
 constinit const CGParamTable CGUICmdSender3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUICmdSender3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUICmdSender3::CGUICmdSender3() {
     m_nCLSID = 25;
     m_strID.Append(u"cmd_");
@@ -102,15 +98,11 @@ void CGUICmdSender3::Clear() {
 }
 
 CGUIControl3* CGUICmdSender3::Clone() {
-    auto* copy = new (std::nothrow) CGUICmdSender3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUICmdSender3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* sender = dynamic_cast<const CGUICmdSender3*>(other);
+    const auto* sender = CopyGUIBaseFrom<CGUIControl3>(this, other, kAnyGUIClassID);
     if (!sender) return;
     CopyGUIMessageArray(m_pOnCmdOnMsgArray, sender->m_pOnCmdOnMsgArray);
     CopyGUIMessageArray(m_pOnCmdOffMsgArray, sender->m_pOnCmdOffMsgArray);
@@ -199,10 +191,6 @@ constinit const CGParamRow CGUIMsgProxy3::s_paramRows[] = {
 constinit const CGParamTable CGUIMsgProxy3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIMsgProxy3::GetParamTable() {
-    return &s_paramTable;
-}
-
 bool CGUIMsgProxy3::SetParam(const char16_t* name, const CEditParamValue& value) {
     // The first receiver takes a string; values of other types are taken and ignored.
     if (ParamNamesEqual(name, kReceiverIDName) && value.m_nType != EPT_STRING) return true;
@@ -227,15 +215,11 @@ void CGUIMsgProxy3::Clear() {
 }
 
 CGUIControl3* CGUIMsgProxy3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMsgProxy3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIMsgProxy3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* proxy = dynamic_cast<const CGUIMsgProxy3*>(other);
+    const auto* proxy = CopyGUIBaseFrom<CGUIControl3>(this, other, kAnyGUIClassID);
     if (!proxy) return;
     m_strRecieverID.Assign(proxy->m_strRecieverID);
     for (uint32_t i = 0; i < proxy->m_arrStrRecieversID.GetCount(); ++i) {

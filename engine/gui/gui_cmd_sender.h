@@ -22,7 +22,7 @@ public:
     CGUICmdSender3();
 
     int32_t GetClassID() override { return 0x71a; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Send the "on" or "off" messages from this control; false when nothing took any of them.
     virtual bool SendOn();
@@ -61,7 +61,7 @@ public:
     CGUIMsgProxy3();
 
     int32_t GetClassID() override { return 0x721; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
 
     CGString m_strRecieverID;

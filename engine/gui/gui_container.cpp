@@ -59,10 +59,6 @@ constinit const CGParamRow CGUIContainer3::s_paramRows[] = {
 constinit const CGParamTable CGUIContainer3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIContainer3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIContainer3::CGUIContainer3() {
     m_nCLSID = 1;
     m_strID.Assign(u"container_");
@@ -96,9 +92,7 @@ CGUIContainer3::CSnapshot CGUIContainer3::SnapshotChildren() const {
 }
 
 CGUIControl3* CGUIContainer3::Clone() {
-    auto* copy = new (std::nothrow) CGUIContainer3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 // ---- Child list ----

@@ -16,7 +16,7 @@ public:
     CGUIContainer3();
 
     int32_t GetClassID() override { return 0x700; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     const CGRect& GetContainerRect() const { return m_rcContainerRect; }
     // The child that got the last mouse event and the keyboard-focus child (borrowed), or null.

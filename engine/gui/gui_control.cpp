@@ -210,10 +210,6 @@ constinit const CGParamRow CGUIControl3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIControl3::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGUIControl3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIControl3::CGUIControl3() = default;

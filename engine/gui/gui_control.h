@@ -133,7 +133,7 @@ public:
     CGUIControl3();
 
     CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     int32_t GetCLSID() const { return m_nCLSID; }
     const CGString& GetID() const { return m_strID; }
@@ -465,6 +465,28 @@ public:
 private:
     const char16_t* m_szPrevious;
 };
+
+// A new control of the source's own kind holding a copy of its settings (Clone's one form).
+template <class T>
+CGUIControl3* CloneGUIControl(const T* source) {
+    T* copy = new T;
+    copy->CopyFrom(source);
+    return copy;
+}
+
+// Any class id, for CopyGUIBaseFrom.
+inline constexpr int32_t kAnyGUIClassID = -1;
+
+// The head of a control's CopyFrom: nothing for null or the control itself; otherwise TBase's copy
+// runs, and the other control is answered as the control's own kind when it is one and carries
+// the class id (any with kAnyGUIClassID), else null.
+template <class TBase, class T>
+const T* CopyGUIBaseFrom(T* self, const CGUIControl3* other, int32_t classId) {
+    if (!other || other == self) return nullptr;
+    self->TBase::CopyFrom(other);
+    if (classId != kAnyGUIClassID && other->GetCLSID() != classId) return nullptr;
+    return dynamic_cast<const T*>(other);
+}
 
 // Reads one control record (class id, then the control's Load) as a child of parent: a new
 // control with one reference, or null with a log line for an unregistered class id, a failed

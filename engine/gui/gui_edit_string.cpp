@@ -47,10 +47,6 @@ constinit const CGParamRow CGUIEditString3::s_paramRows[] = {
 constinit const CGParamTable CGUIEditString3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIEditString3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIEditString3::CGUIEditString3() {
     m_nCLSID = 12;
     m_strID.Assign(u"edit_");
@@ -67,16 +63,11 @@ void CGUIEditString3::Clear() {
 }
 
 CGUIControl3* CGUIEditString3::Clone() {
-    auto* copy = new (std::nothrow) CGUIEditString3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIEditString3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 12) return;
-    const auto* b = dynamic_cast<const CGUIEditString3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 12);
     if (!b) return;
     m_strFontName.Assign(b->m_strFontName);
     m_pFont.Reset(b->m_pFont);

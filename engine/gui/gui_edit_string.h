@@ -14,7 +14,7 @@ public:
     CGUIEditString3();
 
     int32_t GetClassID() override { return 0x70C; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The font of m_strFontName through the manager; the old one stays when none is found.
     void UpdateFont();

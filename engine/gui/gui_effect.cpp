@@ -48,10 +48,6 @@ constinit const CGParamRow CGUIEffect3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIEffect3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIEffect3::GetParamTable() {
-    return &s_paramTable;
-}
-
 int32_t CGUIEffect3::GetObjectKindCount(const char16_t* name) {
     return ParamNamesEqual(name, kEffectName) ? kEffectKindCount : CGUIControl3::GetObjectKindCount(name);
 }
@@ -112,16 +108,11 @@ void CGUIEffect3::Clear() {
 }
 
 CGUIControl3* CGUIEffect3::Clone() {
-    auto* copy = new (std::nothrow) CGUIEffect3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIEffect3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != kEffectClass) return;
-    const auto* src = dynamic_cast<const CGUIEffect3*>(other);
+    const auto* src = CopyGUIBaseFrom<CGUIControl3>(this, other, kEffectClass);
     if (!src) return;
     DropEffect();
     // The copy hosts its own effect, so that it posts its own completion.

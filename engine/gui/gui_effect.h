@@ -14,7 +14,7 @@ public:
     CGUIEffect3();
 
     int32_t GetClassID() override { return 0x71E; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     int32_t GetObjectKindCount(const char16_t* name) override;
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
     const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;

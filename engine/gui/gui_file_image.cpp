@@ -44,10 +44,6 @@ constinit const CGParamRow CGUIFileImage3::s_paramRows[] = {
 constinit const CGParamTable CGUIFileImage3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIFileImage3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIFileImage3::CGUIFileImage3() {
@@ -70,16 +66,11 @@ void CGUIFileImage3::Clear() {
 }
 
 CGUIControl3* CGUIFileImage3::Clone() {
-    auto* copy = new (std::nothrow) CGUIFileImage3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIFileImage3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 29) return;
-    const auto* b = dynamic_cast<const CGUIFileImage3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 29);
     if (!b) return;
     m_pTexture.Reset(b->m_pTexture);
     m_strTexFilename.Assign(b->m_strTexFilename);

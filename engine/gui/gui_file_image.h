@@ -14,7 +14,7 @@ public:
     CGUIFileImage3();
 
     int32_t GetClassID() override { return 0x71F; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Posts every message of the array through this control.
     virtual void OnClick(uint32_t keys);

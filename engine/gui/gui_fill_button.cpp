@@ -127,10 +127,6 @@ constinit const CGParamRow CGUIFillButton3::s_paramRows[] = {
 constinit const CGParamTable CGUIFillButton3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIFillButton3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIFillButton3::CGUIFillButton3() : CGUIButtonBase3(GUI_BLOCK_FILL_BUTTON) {
@@ -156,16 +152,11 @@ void CGUIFillButton3::Clear() {
 }
 
 CGUIControl3* CGUIFillButton3::Clone() {
-    auto* copy = new (std::nothrow) CGUIFillButton3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIFillButton3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 15) return;
-    const auto* b = dynamic_cast<const CGUIFillButton3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 15);
     if (!b) return;
     CopyButtonParts(*b);
     m_blOneTime = b->m_blOneTime;

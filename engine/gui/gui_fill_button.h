@@ -37,7 +37,7 @@ public:
     CGUIFillButton3();
 
     int32_t GetClassID() override { return 1807; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Sets the progress and the enabled state; true only when the button became ready by this call.
     bool SetFillTime(float elapsed, float fillTime);

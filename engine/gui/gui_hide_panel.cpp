@@ -125,10 +125,6 @@ constinit const CGParamRow CGUIHidePanel3::s_paramRows[] = {
 constinit const CGParamTable CGUIHidePanel3::s_paramTable =
     ParamTable(s_paramRows, &CGUIContainer3::s_paramTable);
 
-const CGParamTable* CGUIHidePanel3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIHidePanel3::CGUIHidePanel3() {
@@ -154,16 +150,11 @@ void CGUIHidePanel3::Clear() {
 }
 
 CGUIControl3* CGUIHidePanel3::Clone() {
-    auto* copy = new (std::nothrow) CGUIHidePanel3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIHidePanel3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIContainer3::CopyFrom(other);
-    if (other->GetCLSID() != 10) return;
-    const auto* panel = dynamic_cast<const CGUIHidePanel3*>(other);
+    const auto* panel = CopyGUIBaseFrom<CGUIContainer3>(this, other, 10);
     if (!panel) return;
     m_vPosActive = panel->m_vPosActive;
     m_vPosHide = panel->m_vPosHide;

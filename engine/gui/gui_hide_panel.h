@@ -60,7 +60,7 @@ public:
     CGUIHidePanel3();
 
     int32_t GetClassID() override { return 0x70A; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Starts showing unless already shown.
     void Show();

@@ -131,10 +131,6 @@ constinit const CGParamRow CGUIInteractiveMap3::s_paramRows[] = {
 constinit const CGParamTable CGUIInteractiveMap3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIInteractiveMap3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIInteractiveMap3::CGUIInteractiveMap3() {
@@ -161,16 +157,11 @@ void CGUIInteractiveMap3::Clear() {
 }
 
 CGUIControl3* CGUIInteractiveMap3::Clone() {
-    auto* copy = new (std::nothrow) CGUIInteractiveMap3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIInteractiveMap3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != kIMapClass) return;
-    const auto* src = dynamic_cast<const CGUIInteractiveMap3*>(other);
+    const auto* src = CopyGUIBaseFrom<CGUIControl3>(this, other, kIMapClass);
     if (!src) return;
     m_rcActiveArea = src->m_rcActiveArea;
     m_dwColorN = src->m_dwColorN;

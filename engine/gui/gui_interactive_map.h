@@ -30,7 +30,7 @@ public:
     CGUIInteractiveMap3();
 
     int32_t GetClassID() override { return 0x722; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
     bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;

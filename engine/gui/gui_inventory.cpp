@@ -164,10 +164,6 @@ constinit const CGParamRow CGUIInventory3::s_paramRows[] = {
 constinit const CGParamTable CGUIInventory3::s_paramTable =
     ParamTable(s_paramRows, &CGUIBaseInventory3::s_paramTable);
 
-const CGParamTable* CGUIInventory3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIInventory3::CGUIInventory3() {
@@ -199,16 +195,11 @@ void CGUIInventory3::Clear() {
 }
 
 CGUIControl3* CGUIInventory3::Clone() {
-    auto* copy = new (std::nothrow) CGUIInventory3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIInventory3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIBaseInventory3::CopyFrom(other);
-    if (other->GetCLSID() != 18) return;
-    const auto* b = dynamic_cast<const CGUIInventory3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIBaseInventory3>(this, other, 18);
     if (!b) return;
     m_pToolTipFont.Reset(b->m_pToolTipFont);
     m_pItemBackGeometry.Reset(b->m_pItemBackGeometry);

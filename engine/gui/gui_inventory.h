@@ -39,7 +39,7 @@ public:
     CGUIInventory3();
 
     int32_t GetClassID() override { return 0x711; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // ---- Layout and paging ----
     // Selection, order and grid placement of the frame's items, then change detection.

@@ -60,10 +60,6 @@ constinit const CGParamRow CGUIISpyList3::s_paramRows[] = {
 constinit const CGParamTable CGUIISpyList3::s_paramTable =
     ParamTable(s_paramRows, &CGUIBaseInventory3::s_paramTable);
 
-const CGParamTable* CGUIISpyList3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIISpyList3::CGUIISpyList3() {
     m_nCLSID = 20;
     m_strID.Append(u"ispylist_");
@@ -82,16 +78,11 @@ void CGUIISpyList3::Clear() {
 }
 
 CGUIControl3* CGUIISpyList3::Clone() {
-    auto* copy = new (std::nothrow) CGUIISpyList3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIISpyList3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIBaseInventory3::CopyFrom(other);
-    if (other->GetCLSID() != 20) return;
-    const auto* b = dynamic_cast<const CGUIISpyList3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIBaseInventory3>(this, other, 20);
     if (!b) return;
     m_rcArea = b->m_rcArea;
     m_fTextWidth = b->m_fTextWidth;

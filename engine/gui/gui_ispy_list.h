@@ -24,7 +24,7 @@ public:
     CGUIISpyList3();
 
     int32_t GetClassID() override { return 0x713; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void ArrangeEntries();
     CGUIMessageArray* PeekChangeArray() const { return m_pOnChangeCmdMsgArray; }

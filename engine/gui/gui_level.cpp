@@ -52,10 +52,6 @@ constinit const CGParamRow CGUILevel3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUILevel3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUILevel3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUILevel3::CGUILevel3() {
     m_nCLSID = kLevelClass;
     m_strID.Assign(u"level_");
@@ -74,16 +70,11 @@ void CGUILevel3::Clear() {
 }
 
 CGUIControl3* CGUILevel3::Clone() {
-    auto* copy = new (std::nothrow) CGUILevel3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUILevel3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != kLevelClass) return;
-    const auto* src = dynamic_cast<const CGUILevel3*>(other);
+    const auto* src = CopyGUIBaseFrom<CGUIControl3>(this, other, kLevelClass);
     if (!src) return;
     m_blNeedMouseInput = src->m_blNeedMouseInput;
     m_rcArea = src->m_rcArea;

@@ -17,7 +17,7 @@ public:
     CGUILevel3();
 
     int32_t GetClassID() override { return 0x705; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // (Re)loads the level from m_strFileName through the window's manager, runs the forced time
     // and replaces the held level; a failed load keeps the held one. False when no level was made.

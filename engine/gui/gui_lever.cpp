@@ -51,10 +51,6 @@ constinit const CGParamRow CGUILeverState::s_paramRows[] = {
 };
 constinit const CGParamTable CGUILeverState::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGUILeverState::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUILeverState::CGUILeverState() {
     m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
 }
@@ -118,10 +114,6 @@ constinit const CGParamRow CGUILever3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUILever3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUILever3::GetParamTable() {
-    return &s_paramTable;
-}
-
 int32_t CGUILever3::GetArrayElementType(const char16_t* name) {
     return ParamNamesEqual(name, kStatesName) ? EPT_OBJECT : CGUIControl3::GetArrayElementType(name);
 }
@@ -181,15 +173,11 @@ void CGUILever3::Clear() {
 }
 
 CGUIControl3* CGUILever3::Clone() {
-    auto* copy = new (std::nothrow) CGUILever3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUILever3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* lever = dynamic_cast<const CGUILever3*>(other);
+    const auto* lever = CopyGUIBaseFrom<CGUIControl3>(this, other, kAnyGUIClassID);
     if (!lever) return;
     m_nCurState = lever->m_nCurState;
     m_blActiveAreaEnable = lever->m_blActiveAreaEnable;

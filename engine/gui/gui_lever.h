@@ -19,7 +19,7 @@ public:
 
         int32_t GetClassID() override { return 0x71B; }
         CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override;
+        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         virtual void Clear();
         virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
@@ -50,7 +50,7 @@ public:
     CGUILever3();
 
     int32_t GetClassID() override { return 0x71C; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
     bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;

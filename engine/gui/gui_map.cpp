@@ -54,10 +54,6 @@ constinit const CGParamRow CGUIMap3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIMap3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIMap3::GetParamTable() {
-    return &s_paramTable;
-}
-
 const char16_t* CGUIMap3::GetParamCaption(const char16_t* name) {
     if (ParamNamesEqual(name, u"m_arrLocations")) return u"Locations";
     return CGUIControl3::GetParamCaption(name);
@@ -95,9 +91,7 @@ void CGUIMap3::Clear() {
 }
 
 CGUIControl3* CGUIMap3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMap3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 // ---- View ----

@@ -15,7 +15,7 @@ public:
     CGUIMap3();
 
     int32_t GetClassID() override { return 0x715; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     const char16_t* GetParamCaption(const char16_t* name) override;
 
     // The parent-space point in content coordinates.

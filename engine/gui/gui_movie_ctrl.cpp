@@ -37,10 +37,6 @@ constinit const CGParamRow CGUIMovie3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIMovie3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIMovie3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIMovie3::CGUIMovie3() {
@@ -60,16 +56,11 @@ void CGUIMovie3::Clear() {
 }
 
 CGUIControl3* CGUIMovie3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMovie3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIMovie3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != kMovieClassID) return;
-    const auto* b = dynamic_cast<const CGUIMovie3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, kMovieClassID);
     if (!b) return;
     m_strFilename.Assign(b->m_strFilename);
     m_dwMovieFlags = b->m_dwMovieFlags;

@@ -30,7 +30,7 @@ public:
     CGUIMovie3();
 
     int32_t GetClassID() override { return 0x705; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Loads the movie through the GUI manager's renderer and sound manager and starts it. False for
     // a null name, without a manager or renderer (the old movie then stays) or when it does not

@@ -130,10 +130,6 @@ constinit const CGParamRow CGUIProgressBar3::s_paramRows[] = {
 constinit const CGParamTable CGUIProgressBar3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIProgressBar3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIProgressBar3::CGUIProgressBar3() {
@@ -152,16 +148,11 @@ void CGUIProgressBar3::Clear() {
 }
 
 CGUIControl3* CGUIProgressBar3::Clone() {
-    auto* copy = new (std::nothrow) CGUIProgressBar3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIProgressBar3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 27) return;
-    const auto* b = dynamic_cast<const CGUIProgressBar3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 27);
     if (!b) return;
     m_pTexture.Reset(b->m_pTexture);
     m_strTexFilename.Assign(b->m_strTexFilename);

@@ -28,7 +28,7 @@ public:
     CGUIProgressBar3();
 
     int32_t GetClassID() override { return 0x71D; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The value kept within the range (max wins when the range is reversed).
     void SetCurFillPercent(float value);

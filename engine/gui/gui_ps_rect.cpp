@@ -49,10 +49,6 @@ constinit const CGParamRow CGUIPS3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIPS3::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGUIPS3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIPS3::~CGUIPS3() = default;
 
 void CGUIPS3::SetSystem(CParticleSystem* system) {
@@ -106,10 +102,6 @@ constinit const CGParamRow CGUIPSRect3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIPSRect3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIPSRect3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIPSRect3::CGUIPSRect3() {
     m_nCLSID = 8;
     m_strID.Assign(u"psrect_");
@@ -128,16 +120,11 @@ void CGUIPSRect3::Clear() {
 }
 
 CGUIControl3* CGUIPSRect3::Clone() {
-    auto* copy = new (std::nothrow) CGUIPSRect3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIPSRect3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 8) return;
-    const auto* src = dynamic_cast<const CGUIPSRect3*>(other);
+    const auto* src = CopyGUIBaseFrom<CGUIControl3>(this, other, 8);
     if (!src) return;
     m_rcArea = src->m_rcArea;
     m_blNeedInit = src->m_blNeedInit;

@@ -18,7 +18,7 @@ public:
 
     int32_t GetClassID() override { return 0x707; }
     CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     virtual bool Save(CGFile& file);
     // A system that cannot be read fails the record (the block cannot be realigned).
@@ -46,7 +46,7 @@ public:
     CGUIPSRect3();
 
     int32_t GetClassID() override { return 0x708; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
     bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;

@@ -42,10 +42,6 @@ constinit const CGParamRow CGUIRangeCtrl3::s_paramRows[] = {
 constinit const CGParamTable CGUIRangeCtrl3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIRangeCtrl3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIRangeCtrl3::CGUIRangeCtrl3() {
@@ -68,16 +64,11 @@ void CGUIRangeCtrl3::Clear() {
 }
 
 CGUIControl3* CGUIRangeCtrl3::Clone() {
-    auto* copy = new (std::nothrow) CGUIRangeCtrl3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 11) return;
-    const auto* b = dynamic_cast<const CGUIRangeCtrl3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 11);
     if (!b) return;
     m_rcSliderArea = b->m_rcSliderArea;
     m_fPos = b->m_fPos;

@@ -22,7 +22,7 @@ public:
     CGUIRangeCtrl3();
 
     int32_t GetClassID() override { return 0x70B; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Holds the geometry in the slot (counted); null removes it.
     void SetGeometry(int32_t slot, CGExpSimpleGeometryR* geometry);

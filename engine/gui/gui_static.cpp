@@ -29,10 +29,6 @@ constinit const CGParamRow CGUIStatic3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIStatic3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIStatic3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIStatic3::CGUIStatic3() {
     m_nCLSID = 3;
     m_strID.Append(u"static_");
@@ -52,15 +48,11 @@ void CGUIStatic3::Clear() {
 }
 
 CGUIControl3* CGUIStatic3::Clone() {
-    auto* copy = new (std::nothrow) CGUIStatic3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIStatic3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* s = other->GetCLSID() == 3 ? dynamic_cast<const CGUIStatic3*>(other) : nullptr;
+    const auto* s = CopyGUIBaseFrom<CGUIControl3>(this, other, 3);
     if (s) SetGeometry(s->m_pGeometry);
 }
 
@@ -131,25 +123,17 @@ constinit const CGParamRow CGUIRect3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIRect3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIRect3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIRect3::CGUIRect3() {
     m_nCLSID = 21;
     m_strID.Append(u"rc_");
 }
 
 CGUIControl3* CGUIRect3::Clone() {
-    auto* copy = new (std::nothrow) CGUIRect3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIRect3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    const auto* r = other->GetCLSID() == 21 ? dynamic_cast<const CGUIRect3*>(other) : nullptr;
+    const auto* r = CopyGUIBaseFrom<CGUIControl3>(this, other, 21);
     if (!r) return;
     m_dwColor = r->m_dwColor;
     m_rcArea = r->m_rcArea;

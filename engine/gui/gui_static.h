@@ -14,7 +14,7 @@ public:
     CGUIStatic3();
 
     int32_t GetClassID() override { return 1794; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Holds the geometry (counted); null removes it.
     void SetGeometry(CGExpSimpleGeometryR* geometry);
@@ -49,7 +49,7 @@ public:
     CGUIRect3();
 
     int32_t GetClassID() override { return 0x705; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;

@@ -89,10 +89,6 @@ constinit const CGParamRow CGUIStaticText3::s_paramRows[] = {
 constinit const CGParamTable CGUIStaticText3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIStaticText3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUIStaticText3::CGUIStaticText3() {
@@ -112,9 +108,7 @@ void CGUIStaticText3::Clear() {
 }
 
 CGUIControl3* CGUIStaticText3::Clone() {
-    auto* copy = new (std::nothrow) CGUIStaticText3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIStaticText3::CopyFrom(const CGUIControl3* other) {

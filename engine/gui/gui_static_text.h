@@ -26,7 +26,7 @@ public:
     CGUIStaticText3();
 
     int32_t GetClassID() override { return 1795; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Shows the localised text of the ID (the argument itself when the table has none), wrapped.
     bool SetLocText(const char16_t* textOrId);

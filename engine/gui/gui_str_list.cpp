@@ -141,10 +141,6 @@ constinit const CGParamRow CGUIStrList3::s_paramRows[] = {
 constinit const CGParamTable CGUIStrList3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIStrList3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIStrList3::CGUIStrList3() {
     m_nCLSID = 13;
     m_strID.Assign(u"strlist_");
@@ -359,16 +355,11 @@ bool CGUIStrList3::Render(CGERenderer* renderer) {
 }
 
 CGUIControl3* CGUIStrList3::Clone() {
-    auto* copy = new (std::nothrow) CGUIStrList3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIStrList3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 13) return;
-    const auto* l = dynamic_cast<const CGUIStrList3*>(other);
+    const auto* l = CopyGUIBaseFrom<CGUIControl3>(this, other, 13);
     if (!l) return;
     m_strFontName.Assign(l->m_strFontName);
     m_pFont.Reset(l->m_pFont);
@@ -474,10 +465,6 @@ constinit const CGParamRow CGUIMultiStrList3::s_paramRows[] = {
 constinit const CGParamTable CGUIMultiStrList3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUIMultiStrList3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIMultiStrList3::CGUIMultiStrList3() {
     m_nCLSID = 30;
     m_strID.Assign(u"multistrlist_");
@@ -567,16 +554,11 @@ bool CGUIMultiStrList3::GetRect(CGRect& out) {
 }
 
 CGUIControl3* CGUIMultiStrList3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMultiStrList3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUIMultiStrList3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 30) return;
-    const auto* l = dynamic_cast<const CGUIMultiStrList3*>(other);
+    const auto* l = CopyGUIBaseFrom<CGUIControl3>(this, other, 30);
     if (!l) return;
     m_strFontName.Assign(l->m_strFontName);
     m_pFont.Reset(l->m_pFont);

@@ -23,7 +23,7 @@ public:
     CGUIStrList3();
 
     int32_t GetClassID() override { return 0x70D; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The font of the alias through the owner's manager replaces the slot's; the old one stays when
     // none is found. Shared by the lists and the edit field.
@@ -112,7 +112,7 @@ public:
     CGUIMultiStrList3();
 
     int32_t GetClassID() override { return 0x720; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void UpdateFont() { CGUIStrList3::UpdateFont(this, m_strFontName, m_pFont); }
     void SetFont(CGImgFontR* font);

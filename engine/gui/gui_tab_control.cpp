@@ -66,10 +66,6 @@ constinit const CGParamRow CGUITabControl3::s_paramRows[] = {
 constinit const CGParamTable CGUITabControl3::s_paramTable =
     ParamTable(s_paramRows, &CGUIContainer3::s_paramTable);
 
-const CGParamTable* CGUITabControl3::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Life ----
 
 CGUITabControl3::CGUITabControl3() {
@@ -80,15 +76,11 @@ CGUITabControl3::CGUITabControl3() {
 }
 
 CGUIControl3* CGUITabControl3::Clone() {
-    auto* copy = new (std::nothrow) CGUITabControl3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUITabControl3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIContainer3::CopyFrom(other);
-    const auto* t = other->GetCLSID() == 17 ? dynamic_cast<const CGUITabControl3*>(other) : nullptr;
+    const auto* t = CopyGUIBaseFrom<CGUIContainer3>(this, other, 17);
     if (!t) return;
     m_strActiveSheetName.Assign(t->m_strActiveSheetName);
     m_blDisableActiveBtn = t->m_blDisableActiveBtn;

@@ -29,7 +29,7 @@ public:
     CGUITabControl3();
 
     int32_t GetClassID() override { return 1806; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void SetActiveSheet(const char16_t* name);
     // Shows another sheet for the seconds; false for null, no active name or the active name.

@@ -75,10 +75,6 @@ constinit const CGParamRow CGUITargetList3::s_paramRows[] = {
 constinit const CGParamTable CGUITargetList3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-const CGParamTable* CGUITargetList3::GetParamTable() {
-    return &s_paramTable;
-}
-
 constinit const CGParamRow CGUITargetList3::s_unlistedRows[] = {
     ParamRow(u"m_dwHashCode", EPT_INT, u"Hash Code").Member<&CGUITargetList3::m_dwHashCode>(),
 };
@@ -130,16 +126,11 @@ void CGUITargetList3::Clear() {
 }
 
 CGUIControl3* CGUITargetList3::Clone() {
-    auto* copy = new (std::nothrow) CGUITargetList3;
-    if (copy) copy->CopyFrom(this);
-    return copy;
+    return CloneGUIControl(this);
 }
 
 void CGUITargetList3::CopyFrom(const CGUIControl3* other) {
-    if (!other || other == this) return;
-    CGUIControl3::CopyFrom(other);
-    if (other->GetCLSID() != 19) return;
-    const auto* b = dynamic_cast<const CGUITargetList3*>(other);
+    const auto* b = CopyGUIBaseFrom<CGUIControl3>(this, other, 19);
     if (!b) return;
     m_pLevel.Reset(b->m_pLevel);
     m_pFont.Reset(b->m_pFont);

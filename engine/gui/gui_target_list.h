@@ -51,7 +51,7 @@ public:
     CGUITargetList3();
 
     int32_t GetClassID() override { return 0x712; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // "m_dwHashCode" answers type, caption, get and set but is not listed.
     int32_t GetParamType(const char16_t* name) override;
     const char16_t* GetParamCaption(const char16_t* name) override;

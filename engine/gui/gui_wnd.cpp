@@ -40,10 +40,6 @@ constinit const CGParamRow CGUIWnd3::s_paramRows[] = {
 };
 constinit const CGParamTable CGUIWnd3::s_paramTable = ParamTable(s_paramRows, &CGUIContainer3::s_paramTable);
 
-const CGParamTable* CGUIWnd3::GetParamTable() {
-    return &s_paramTable;
-}
-
 CGUIWnd3::CGUIWnd3() {
     m_nCLSID = 2;
     m_strID.Assign(u"wnd_");

@@ -24,7 +24,7 @@ public:
     CGUIWnd3();
 
     int32_t GetClassID() override { return 0x701; }
-    const CGParamTable* GetParamTable() override;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     int32_t GetWndFlags() const { return m_nGUIWndFlags; }
     void SetWndFlags(int32_t flags) { m_nGUIWndFlags = flags; }

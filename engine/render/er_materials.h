@@ -48,6 +48,9 @@ public:
     void End() override;
     void BeginPass(uint32_t nPass) override;
     void EndPass() override;
+    // The size of the texture PeekSizeTexture names; 0 without one or before it loads.
+    int32_t GetTextureWidth() override;
+    int32_t GetTextureHeight() override;
 
     virtual const char16_t* GetEffectFileName() = 0;
     // The first valid technique, else technique 0; false without an effect or when that fails.
@@ -79,6 +82,10 @@ protected:
     // The file texture of the names, in the material's pool and the renderer's default format,
     // into the slot when it is empty and there is a renderer.
     void LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile, const char16_t* szMask);
+    // The texture whose size the material reports (none by default).
+    virtual CGERTexture* PeekSizeTexture() const { return nullptr; }
+    // An open stream to save the description into.
+    static bool IsWritable(CGFile* pFile);
 
     ID3DXEffect* m_pEffect = nullptr; // held
 };
@@ -86,7 +93,8 @@ protected:
 // What every kind does alike over its description type: the held description, Init's common
 // steps, Clone (a new material of the kind initialised like this one), GetExpMaterial (a new
 // reference), Recreate (release, then create, the resource kinds the material uses: nEDXRT_Pure,
-// and nEDXRT_Managed unless blPureOnly) and the description's part of ReleaseAll.
+// and nEDXRT_Managed unless blPureOnly), Save (the description, after taking the material's colour
+// when it has one), the kind's property table and the description's part of ReleaseAll.
 template <class TSelf, class TDesc, bool blPureOnly = false>
 class TGERDescMaterial : public CGERFXMaterial {
 public:
@@ -108,6 +116,12 @@ public:
     }
     CGExpMaterial* GetExpMaterial() override { return m_pDesc.NewRef(); }
     TDesc* GetDesc() const { return m_pDesc; }
+    bool Save(CGFile* pFile) override {
+        if (!IsWritable(pFile) || m_pDesc == nullptr) return false;
+        if constexpr (requires(TDesc & desc) { desc.m_vColor; }) m_pDesc->m_vColor = m_Color;
+        return m_pDesc->Save(pFile);
+    }
+    const CGParamTable* GetParamTable() override { return &TSelf::s_paramTable; }
 
 protected:
     // Binds the renderer and fetches the effect (false without a renderer), holds the description
@@ -140,21 +154,18 @@ public:
     int32_t GetClassID() override { return 1280; }
     void ReleaseAll() override;
     void SetFiltered(bool blFiltered) override;
-    int32_t GetTextureWidth() override;
-    int32_t GetTextureHeight() override;
     uint32_t Begin() override;
-    bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"one_tex_common.fxo"; }
 
     CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
+    CGERTexture* PeekSizeTexture() const override { return m_pTexDiffuse; }
     // A texture name replaced (a default description made when there is none), its texture
     // released and loaded again. 0 diffuse, 1 diffuse alpha.
     bool SetTextureName(int32_t nWhich, const CGString& name);
@@ -175,21 +186,20 @@ public:
 
     int32_t GetClassID() override { return 1281; }
     void ReleaseAll() override;
-    int32_t GetTextureWidth() override;
-    int32_t GetTextureHeight() override;
     uint32_t Begin() override;
-    bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"one_tex_adv.fxo"; }
+    // The description as it stands: the particle kinds keep its own colour.
+    bool Save(CGFile* pFile) override;
 
     CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
+    CGERTexture* PeekSizeTexture() const override { return m_pTexDiffuse; }
     // The description, made with its defaults when there is none.
     CGParticleExpMaterial* EnsureDesc();
     bool SetTextureName(int32_t nWhich, const CGString& name);
@@ -217,12 +227,12 @@ public:
     const char16_t* GetEffectFileName() override { return u"one_tex_adv_waves.fxo"; }
 
     CGWaveExpMaterial* GetWaveDesc() const;
+    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
     ~CGERWaveMaterial() override = default;
     CGParticleExpMaterial* MakeDefaultDesc() override;
 
@@ -239,10 +249,7 @@ public:
 
     int32_t GetClassID() override { return 1282; }
     void ReleaseAll() override;
-    int32_t GetTextureWidth() override;
-    int32_t GetTextureHeight() override;
     uint32_t Begin() override;
-    bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"two_tex_mask_blend.fxo"; }
@@ -254,11 +261,11 @@ public:
     // 0 while the mask-blending technique "RenderScene_norm" is in use, 1 otherwise.
     uint8_t GetFallback() const { return m_blFallback; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
+    CGERTexture* PeekSizeTexture() const override { return m_pTexBtm; }
     // 0 top, 1 top alpha, 2 mask, 3 bottom, 4 bottom alpha.
     bool SetTextureName(int32_t nWhich, const CGString& name);
     ~CGERMaskMaterial() override;
@@ -284,18 +291,16 @@ public:
     int32_t GetClassID() override { return 1283; }
     void ReleaseAll() override;
     uint32_t Begin() override;
-    bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"noise_lighting.fxo"; }
 
     CGERTexture* GetNoiseTexture() const { return m_pTexNoise; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
     bool SetNoiseName(const CGString& name);
     ~CGERElectricMaterial() override;
     void CreateOnInit() override;
@@ -314,16 +319,14 @@ public:
     int32_t GetClassID() override { return 1284; }
     void ReleaseAll() override;
     uint32_t Begin() override;
-    bool Save(CGFile* pFile) override;
     void OnCreateResources(int32_t nResType) override;
     void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"spot_light.fxo"; }
 
-    const CGParamTable* GetParamTable() override;
-
-protected:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
+
+protected:
     ~CGERSpotLightMaterial() override;
 
     D3DXHANDLE m_hColorDark = nullptr;

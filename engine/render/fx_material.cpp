@@ -25,6 +25,18 @@ void CGERFXMaterial::ReleaseAll() {
     SetRenderer(nullptr);
 }
 
+int32_t CGERFXMaterial::GetTextureWidth() {
+    return MaterialTextureSize(PeekSizeTexture(), true);
+}
+
+int32_t CGERFXMaterial::GetTextureHeight() {
+    return MaterialTextureSize(PeekSizeTexture(), false);
+}
+
+bool CGERFXMaterial::IsWritable(CGFile* pFile) {
+    return pFile != nullptr && pFile->IsOpen();
+}
+
 void CGERFXMaterial::End() {
     if (m_pEffect != nullptr) m_pEffect->End();
 }
@@ -132,14 +144,6 @@ void CGERSimpleMaterial::SetFiltered(bool blFiltered) {
     if (m_pDesc != nullptr) m_pDesc->m_blDrawFiltered = blFiltered ? 1 : 0;
 }
 
-int32_t CGERSimpleMaterial::GetTextureWidth() {
-    return MaterialTextureSize(m_pTexDiffuse, true);
-}
-
-int32_t CGERSimpleMaterial::GetTextureHeight() {
-    return MaterialTextureSize(m_pTexDiffuse, false);
-}
-
 uint32_t CGERSimpleMaterial::Begin() {
     if (m_pEffect == nullptr || m_pRenderer == nullptr || m_pDesc == nullptr) return 0;
     m_pEffect->SetTexture(m_hTexDiffuse, UseMaterialTexture(m_pTexDiffuse, m_pRenderer));
@@ -147,12 +151,6 @@ uint32_t CGERSimpleMaterial::Begin() {
     SetMaterialColor(m_pEffect, m_hForcedRGBA, m_Color);
     m_pEffect->SetInt(m_hTexFilter, m_pDesc->m_blDrawFiltered != 0 ? 2 : 1);
     return BeginEffect();
-}
-
-bool CGERSimpleMaterial::Save(CGFile* pFile) {
-    if (pFile == nullptr || !pFile->IsOpen() || m_pDesc == nullptr) return false;
-    m_pDesc->m_vColor = m_Color;
-    return m_pDesc->Save(pFile);
 }
 
 void CGERSimpleMaterial::OnCreateResources(int32_t nResType) {

@@ -113,10 +113,6 @@ constinit const CGParamRow CGERSimpleMaterial::s_paramRows[] = {
 
 constinit const CGParamTable CGERSimpleMaterial::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGERSimpleMaterial::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Particle and wave --------------------------------------------------------------------------
 
 CGParticleExpMaterial* CGERParticleMaterial::EnsureDesc() {
@@ -216,10 +212,6 @@ constinit const CGParamRow CGERParticleMaterial::s_paramRows[] = {
 
 constinit const CGParamTable CGERParticleMaterial::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGERParticleMaterial::GetParamTable() {
-    return &s_paramTable;
-}
-
 // A float row of the wave description (without one a setter changes nothing).
 #define ZV_WAVE_FLOAT(name, caption, field)                                                                  \
     ParamRow(name, EPT_FLOAT, caption)                                                                       \
@@ -262,10 +254,6 @@ constinit const CGParamRow CGERWaveMaterial::s_paramRows[] = {
 
 constinit const CGParamTable CGERWaveMaterial::s_paramTable =
     ParamTable(s_paramRows, &CGERParticleMaterial::s_paramTable);
-
-const CGParamTable* CGERWaveMaterial::GetParamTable() {
-    return &s_paramTable;
-}
 
 // ---- Mask ---------------------------------------------------------------------------------------
 
@@ -320,10 +308,6 @@ constinit const CGParamRow CGERMaskMaterial::s_paramRows[] = {
 #undef ZV_MASK_NAME
 
 constinit const CGParamTable CGERMaskMaterial::s_paramTable = ParamTable(s_paramRows, nullptr);
-
-const CGParamTable* CGERMaskMaterial::GetParamTable() {
-    return &s_paramTable;
-}
 
 // ---- Electric -----------------------------------------------------------------------------------
 
@@ -389,10 +373,6 @@ constinit const CGParamRow CGERElectricMaterial::s_paramRows[] = {
 
 constinit const CGParamTable CGERElectricMaterial::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-const CGParamTable* CGERElectricMaterial::GetParamTable() {
-    return &s_paramTable;
-}
-
 // ---- Spot light ---------------------------------------------------------------------------------
 
 constinit const CGParamRow CGERSpotLightMaterial::s_paramRows[] = {
@@ -438,9 +418,5 @@ constinit const CGParamRow CGERSpotLightMaterial::s_paramRows[] = {
 };
 
 constinit const CGParamTable CGERSpotLightMaterial::s_paramTable = ParamTable(s_paramRows, nullptr);
-
-const CGParamTable* CGERSpotLightMaterial::GetParamTable() {
-    return &s_paramTable;
-}
 
 } // namespace DI20

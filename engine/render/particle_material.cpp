@@ -30,14 +30,6 @@ void CGERParticleMaterial::ReleaseAll() {
     TGERDescMaterial::ReleaseAll();
 }
 
-int32_t CGERParticleMaterial::GetTextureWidth() {
-    return MaterialTextureSize(m_pTexDiffuse, true);
-}
-
-int32_t CGERParticleMaterial::GetTextureHeight() {
-    return MaterialTextureSize(m_pTexDiffuse, false);
-}
-
 uint32_t CGERParticleMaterial::Begin() {
     if (m_pEffect == nullptr || m_pRenderer == nullptr) return 0;
     m_pEffect->SetTexture(m_hTexDiffuse, UseMaterialTexture(m_pTexDiffuse, m_pRenderer));
@@ -52,7 +44,7 @@ uint32_t CGERParticleMaterial::Begin() {
 }
 
 bool CGERParticleMaterial::Save(CGFile* pFile) {
-    if (pFile == nullptr || !pFile->IsOpen() || m_pDesc == nullptr) return false;
+    if (!IsWritable(pFile) || m_pDesc == nullptr) return false;
     return m_pDesc->Save(pFile);
 }
 

@@ -32,14 +32,6 @@ void CGERMaskMaterial::ReleaseAll() {
     TGERDescMaterial::ReleaseAll();
 }
 
-int32_t CGERMaskMaterial::GetTextureWidth() {
-    return MaterialTextureSize(m_pTexBtm, true);
-}
-
-int32_t CGERMaskMaterial::GetTextureHeight() {
-    return MaterialTextureSize(m_pTexBtm, false);
-}
-
 uint32_t CGERMaskMaterial::Begin() {
     if (m_pEffect == nullptr || m_pRenderer == nullptr || m_pDesc == nullptr) return 0;
     m_pEffect->SetTexture(m_hTexTop, UseMaterialTexture(m_pTexTop, m_pRenderer));
@@ -48,12 +40,6 @@ uint32_t CGERMaskMaterial::Begin() {
     SetMaterialMatrix(m_pEffect, m_hWVP, m_pRenderer);
     SetMaterialColor(m_pEffect, m_hForcedRGBA, m_Color);
     return BeginEffect();
-}
-
-bool CGERMaskMaterial::Save(CGFile* pFile) {
-    if (pFile == nullptr || !pFile->IsOpen() || m_pDesc == nullptr) return false;
-    m_pDesc->m_vColor = m_Color;
-    return m_pDesc->Save(pFile);
 }
 
 void CGERMaskMaterial::OnCreateResources(int32_t nResType) {
@@ -153,12 +139,6 @@ uint32_t CGERElectricMaterial::Begin() {
     return BeginEffect();
 }
 
-bool CGERElectricMaterial::Save(CGFile* pFile) {
-    if (pFile == nullptr || !pFile->IsOpen() || m_pDesc == nullptr) return false;
-    m_pDesc->m_vColor = m_Color;
-    return m_pDesc->Save(pFile);
-}
-
 void CGERElectricMaterial::OnCreateResources(int32_t nResType) {
     if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
         LoadPoolTexture(m_pTexNoise, m_pDesc->m_strTexNoise.GetText(), u"");
@@ -217,11 +197,6 @@ uint32_t CGERSpotLightMaterial::Begin() {
     const D3DXVECTOR4 mouseVector = {mouse.x, mouse.y, 0.0f, 1.0f};
     m_pEffect->SetVector(m_hMouse, &mouseVector);
     return BeginEffect();
-}
-
-bool CGERSpotLightMaterial::Save(CGFile* pFile) {
-    if (pFile == nullptr || !pFile->IsOpen() || m_pDesc == nullptr) return false;
-    return m_pDesc->Save(pFile);
 }
 
 void CGERSpotLightMaterial::OnCreateResources(int32_t nResType) {
