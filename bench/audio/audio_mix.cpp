@@ -3,9 +3,11 @@
 // Ogg Vorbis streams (played as samples in the mixing ratio, and apart: a stream beside its
 // decoding alone).
 // Beside it, the floor: the same 32 int16 sounds read at their own rates (linear interpolation on a
-// 32.32 position, the straight copy at 44.1 kHz), their gains ramping as the slides do, summed into
-// the same 1024-frame block and clamped, block after block: the mixer's work written plainly,
-// compiled for the same registers the mixer picks at run time (AVX2 where the processor has it).
+// 32.32 position read as plain integers, the straight copy at 44.1 kHz), their gains ramping as the
+// slides do, summed into a 4096-frame block (32 KB of floats, held in the first-level cache) and
+// clamped, block after block, as many frames as the mixer's 1024-frame blocks make: the mixer's work
+// written plainly, compiled for the same registers the mixer picks at run time (AVX2 where the
+// processor has it).
 // The "realtime" counter says how many seconds of output one second of work makes (how many times
 // faster than real time).
 #include "bench/bench_ratio.h"
@@ -28,6 +30,11 @@ namespace {
 
 constexpr uint32_t kBlock = 1024;
 constexpr uint32_t kOutputFrames = 441000; // 10 s
+// The frames the mixer's 1024-frame blocks make of the 10 s; the floor makes as many.
+constexpr uint32_t kMixedFrames = (kOutputFrames + kBlock - 1) / kBlock * kBlock;
+// The floor's block: its 32 KB of (left, right) floats stay in the first-level cache while each
+// sound's frames are read four times as far in one run.
+constexpr uint32_t kFloorBlock = 4096;
 constexpr int kSamples = 28;
 constexpr int kStreams = 4;
 
@@ -170,28 +177,31 @@ struct SPlainFrames {
     }
 };
 
-// The floor: 10 s of the sounds summed a block at a time, clamped. Each run starts the slides again
-// as StartSlides does: the volume from 1 to 0.25, the pan from where it is to its opposite.
+// The floor: the mixer's frames of the sounds summed a block at a time, clamped. Each run starts the
+// slides again as StartSlides does: the volume from 1 to 0.25, the pan from where it is to its
+// opposite.
 template <class TFrames>
 [[gnu::always_inline]] inline void MixFloorWith(std::vector<SFloorSound>& sounds, std::vector<float>& out) {
     for (SFloorSound& s : sounds) {
         s.volume = 1.0f;
         s.panDelta = -2.0f * s.pan / static_cast<float>(kSlideFrames);
     }
-    for (uint32_t done = 0; done < kOutputFrames; done += kBlock) {
-        std::fill(out.begin(), out.end(), 0.0f);
+    for (uint32_t done = 0; done < kMixedFrames; done += kFloorBlock) {
+        const uint32_t block = std::min(kFloorBlock, kMixedFrames - done);
+        std::fill(out.begin(), out.begin() + 2 * block, 0.0f);
         for (SFloorSound& s : sounds) {
             float gl, gr, el, er;
             GainsOf(s.volume, s.pan, gl, gr);
-            s.volume += s.volumeDelta * kBlock;
-            s.pan += s.panDelta * kBlock;
+            s.volume += s.volumeDelta * static_cast<float>(block);
+            s.pan += s.panDelta * static_cast<float>(block);
             GainsOf(s.volume, s.pan, el, er);
-            const float dl = (el - gl) / kBlock, dr = (er - gr) / kBlock;
-            for (uint32_t j = 0; j < kBlock;) {
+            const float dl = (el - gl) / static_cast<float>(block),
+                        dr = (er - gr) / static_cast<float>(block);
+            for (uint32_t j = 0; j < block;) {
                 // Up to the loop's end, then from its start again.
                 const uint64_t left = (s.length << 32) - s.position;
                 const uint32_t n =
-                    static_cast<uint32_t>(std::min<uint64_t>(kBlock - j, (left + s.step - 1) / s.step));
+                    static_cast<uint32_t>(std::min<uint64_t>(block - j, (left + s.step - 1) / s.step));
                 const float fj = static_cast<float>(j);
                 if (s.channels == 2) {
                     TFrames::template Add<2>(s.pcm.data(), s.position, s.step, n, out.data() + 2 * j,
@@ -205,8 +215,8 @@ template <class TFrames>
                 j += n;
             }
         }
-        for (float& v : out)
-            v = std::min(1.0f, std::max(-1.0f, v));
+        for (uint32_t i = 0; i < 2 * block; ++i)
+            out[i] = std::min(1.0f, std::max(-1.0f, out[i]));
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -265,19 +275,12 @@ struct SWideFrames {
                 }
             }
         } else {
-            alignas(32) int32_t firstIndex[8];
             alignas(32) uint32_t firstFrac[8];
-            for (uint32_t q = 0; q < 8; ++q) {
-                const uint64_t p = pos + q * step;
-                firstIndex[q] = static_cast<int32_t>(p >> 32);
-                firstFrac[q] = static_cast<uint32_t>(p);
-            }
-            __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstIndex));
+            for (uint32_t q = 0; q < 8; ++q)
+                firstFrac[q] = static_cast<uint32_t>(pos + q * step);
             __m256i frac = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstFrac));
             const uint64_t eight = 8 * step;
-            const __m256i indexStep = _mm256_set1_epi32(static_cast<int32_t>(eight >> 32));
             const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(eight)));
-            const __m256i sign = _mm256_set1_epi32(INT32_MIN);
             const __m256 fracScale = _mm256_set1_ps(1.0f / 2147483648.0f);
             const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
             alignas(32) int32_t at[8];
@@ -325,10 +328,12 @@ struct SWideFrames {
             }
             for (; k + 8 <= n; k += 8) {
                 const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), fracScale);
+                // The eight frames' first values, from their positions in plain integers.
+                for (uint32_t q = 0; q < 8; ++q)
+                    at[q] = static_cast<int32_t>(((pos + (k + q) * step) >> 32) * Width);
                 __m256 lo, hi;
                 if constexpr (Width == 1) {
                     // Each lane: a frame (low half) and the next (high half).
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
                     const __m256i x = _mm256_setr_epi32(
                         Load32(pcm + at[0]), Load32(pcm + at[1]), Load32(pcm + at[2]), Load32(pcm + at[3]),
                         Load32(pcm + at[4]), Load32(pcm + at[5]), Load32(pcm + at[6]), Load32(pcm + at[7]));
@@ -339,7 +344,6 @@ struct SWideFrames {
                     hi = _mm256_permutevar8x32_ps(m, twiceHi);
                 } else {
                     // Each 64 bits: a frame's pair and the next frame's pair.
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 1));
                     __m256 pairs[2];
                     for (int h = 0; h < 2; ++h) {
                         const int32_t* q = at + 4 * h;
@@ -357,12 +361,7 @@ struct SWideFrames {
                     hi = pairs[1];
                 }
                 Accumulate(out + 2 * k, base, slope, kLo, kHi, lo, hi);
-                // The next eight positions: the fraction wraps into the index.
-                const __m256i next = _mm256_add_epi32(frac, fracStep);
-                const __m256i carry =
-                    _mm256_cmpgt_epi32(_mm256_xor_si256(frac, sign), _mm256_xor_si256(next, sign));
-                index = _mm256_sub_epi32(_mm256_add_epi32(index, indexStep), carry);
-                frac = next;
+                frac = _mm256_add_epi32(frac, fracStep);
             }
         }
         const float done = static_cast<float>(k);
@@ -410,6 +409,7 @@ void MixThirtyTwoChannels(benchmark::State& state) {
     }
     std::vector<SFloorSound> sounds = FloorSounds();
     std::vector<float> out(2 * kBlock);
+    std::vector<float> floorOut(2 * kFloorBlock);
     bench::CRatio ratio;
     for (auto _ : state) {
         for (DWORD channel : setup.channels)
@@ -422,7 +422,7 @@ void MixThirtyTwoChannels(benchmark::State& state) {
                     benchmark::DoNotOptimize(out.data());
                 }
             },
-            [&] { MixFloor(sounds, out); });
+            [&] { MixFloor(sounds, floorOut); });
     }
     ratio.Report(state);
     state.counters["realtime"] =

@@ -7,6 +7,9 @@
 // on the wall clock (the rasteriser may work on other threads or another processor); the two paths
 // alternate. "ratio" is device / plain GL on the wall clock, "cpu_ratio" the same in process CPU
 // time.
+// Text: lines of 24 glyphs drawn as the renderer's font does (each line's quads written under one
+// discard lock of the bytes they need, one triangle list of one font texture) beside the same
+// lines in plain GL, timed the same way.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -34,7 +37,6 @@ struct Vertex {
     uint32_t color;
     float u, v;
 };
-constexpr UINT kQuadBytes = 4 * sizeof(Vertex);
 constexpr UINT kBufferBytes = 131072; // the renderer's dynamic buffer
 
 D3DMATRIX Ortho() {
@@ -49,7 +51,7 @@ D3DMATRIX Ortho() {
     return m;
 }
 
-void QuadVertices(int index, Vertex out[4]) {
+void QuadVertices(int index, Vertex* out) {
     const float left = static_cast<float>((index * 37) % static_cast<int>(kWidth - kQuadSide)) - 0.5f;
     const float top = static_cast<float>((index * 53) % static_cast<int>(kHeight - kQuadSide)) - 0.5f;
     const float right = left + kQuadSide;
@@ -60,6 +62,50 @@ void QuadVertices(int index, Vertex out[4]) {
     out[2] = {right, bottom, 0.0f, color, 1.0f, 1.0f};
     out[3] = {right, top, 0.0f, color, 1.0f, 0.0f};
 }
+
+constexpr int kGlyphs = 24; // per line of text
+constexpr float kGlyphWidth = 9.0f;
+constexpr float kGlyphHeight = 14.0f;
+
+// A line of text's glyph quads as two triangles each, its glyphs from a 4 x 8 grid of the texture.
+void LineVertices(int line, Vertex* out) {
+    const float left =
+        static_cast<float>((line * 41) % static_cast<int>(kWidth - kGlyphs * kGlyphWidth)) - 0.5f;
+    const float top = static_cast<float>((line * 17) % static_cast<int>(kHeight - kGlyphHeight)) - 0.5f;
+    const uint32_t color = 0xFFE0D0C0u;
+    for (int g = 0; g < kGlyphs; ++g) {
+        const int cell = (line * 7 + g * 5) % 32;
+        const float u0 = static_cast<float>(cell % 4) / 4.0f;
+        const float v0 = static_cast<float>(cell / 4) / 8.0f;
+        const float u1 = u0 + 0.25f;
+        const float v1 = v0 + 0.125f;
+        const float x0 = left + static_cast<float>(g) * kGlyphWidth;
+        const float x1 = x0 + kGlyphWidth - 1.0f;
+        const float y1 = top + kGlyphHeight;
+        Vertex* q = out + 6 * g;
+        q[0] = {x0, y1, 0.0f, color, u0, v1};
+        q[1] = {x0, top, 0.0f, color, u0, v0};
+        q[2] = {x1, y1, 0.0f, color, u1, v1};
+        q[3] = {x0, top, 0.0f, color, u0, v0};
+        q[4] = {x1, top, 0.0f, color, u1, v0};
+        q[5] = {x1, y1, 0.0f, color, u1, v1};
+    }
+}
+
+// What one draw makes: a quad (a triangle strip, one of the textures in turn) or a line of text (a
+// triangle list of its glyphs, all from the first texture, the font).
+struct Shape {
+    UINT vertices;
+    void (*fill)(int draw, Vertex* out);
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    GLenum mode;
+    bool oneTexture;
+    int TextureOf(int draw) const { return oneTexture ? 0 : draw % kTextures; }
+};
+constexpr Shape kQuad = {4, QuadVertices, D3DPT_TRIANGLESTRIP, 2, GL_TRIANGLE_STRIP, false};
+constexpr Shape kLine = {kGlyphs * 6, LineVertices, D3DPT_TRIANGLELIST, 2 * kGlyphs, GL_TRIANGLES, true};
+constexpr UINT kMostVertices = kGlyphs * 6;
 
 std::vector<uint32_t> TexturePixels(int which) {
     std::vector<uint32_t> pixels(32 * 32);
@@ -98,7 +144,8 @@ struct DevicePath {
         return buffer != nullptr;
     }
 
-    void Frame(int quads) {
+    // The states of every frame, and the clear.
+    void BeginFrame() {
         device->InvalidateBackendState();
         const D3DMATRIX projection = Ortho();
         device->SetTransform(D3DTS_PROJECTION, &projection);
@@ -114,19 +161,25 @@ struct DevicePath {
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+    }
+
+    void Frame(const Shape& shape, int draws) {
+        BeginFrame();
         device->BeginScene();
-        for (int i = 0; i < quads; ++i) {
-            // The renderer's 2D draw: its vertices copied in under a discard lock, then the state.
-            Vertex vertices[4];
-            QuadVertices(i, vertices);
+        for (int i = 0; i < draws; ++i) {
+            // The renderer's draw: its vertices copied in under a discard lock of their bytes, then
+            // the state.
+            Vertex vertices[kMostVertices];
+            shape.fill(i, vertices);
+            const UINT bytes = shape.vertices * sizeof(Vertex);
             void* data = nullptr;
-            if (FAILED(buffer->Lock(0, kQuadBytes, &data, D3DLOCK_DISCARD))) break;
-            std::memcpy(data, vertices, kQuadBytes);
+            if (FAILED(buffer->Lock(0, bytes, &data, D3DLOCK_DISCARD))) break;
+            std::memcpy(data, vertices, bytes);
             buffer->Unlock();
             device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
-            device->SetTexture(0, textures[i % kTextures]);
+            device->SetTexture(0, textures[shape.TextureOf(i)]);
             device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+            device->DrawPrimitive(shape.type, 0, shape.primitives);
         }
         device->EndScene();
         glFinish();
@@ -202,7 +255,7 @@ struct RawPath {
         }
     }
 
-    void Frame(int quads) {
+    void Frame(const Shape& shape, int draws) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_DEPTH_TEST);
@@ -232,20 +285,22 @@ struct RawPath {
                               reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-        for (int i = 0; i < quads; ++i) {
-            Vertex vertices[4];
-            QuadVertices(i, vertices);
-            if (written + static_cast<GLintptr>(kQuadBytes) > static_cast<GLintptr>(kBufferBytes)) {
+        const GLintptr bytes = static_cast<GLintptr>(shape.vertices * sizeof(Vertex));
+        for (int i = 0; i < draws; ++i) {
+            Vertex vertices[kMostVertices];
+            shape.fill(i, vertices);
+            if (written + bytes > static_cast<GLintptr>(kBufferBytes)) {
                 glBufferData(GL_ARRAY_BUFFER, kBufferBytes, nullptr, GL_STREAM_DRAW);
                 written = 0;
             }
-            void* data = glMapBufferRange(GL_ARRAY_BUFFER, written, kQuadBytes,
+            void* data = glMapBufferRange(GL_ARRAY_BUFFER, written, bytes,
                                           GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-            std::memcpy(data, vertices, kQuadBytes);
+            std::memcpy(data, vertices, static_cast<size_t>(bytes));
             glUnmapBuffer(GL_ARRAY_BUFFER);
-            glBindTexture(GL_TEXTURE_2D, textures[i % kTextures]);
-            glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(written / sizeof(Vertex)), 4);
-            written += kQuadBytes;
+            glBindTexture(GL_TEXTURE_2D, textures[shape.TextureOf(i)]);
+            glDrawArrays(shape.mode, static_cast<GLint>(written / static_cast<GLintptr>(sizeof(Vertex))),
+                         static_cast<GLsizei>(shape.vertices));
+            written += bytes;
         }
         glFinish();
     }
@@ -258,7 +313,8 @@ struct RawPath {
     }
 };
 
-void BM_Quads(benchmark::State& state) {
+// N draws of a shape per frame through the device beside plain GL.
+void RunShape(benchmark::State& state, const Shape& shape) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     HWND window = plat::CreateSdlWindow("gfx_quads", kWidth, kHeight);
     DevicePath device;
@@ -268,11 +324,11 @@ void BM_Quads(benchmark::State& state) {
         plat::DestroyWindowRecord(window);
         return;
     }
-    const int quads = static_cast<int>(state.range(0));
-    device.Frame(quads); // warm both paths up
+    const int draws = static_cast<int>(state.range(0));
+    device.Frame(shape, draws); // warm both paths up
     RawPath raw;
     raw.Open();
-    raw.Frame(quads);
+    raw.Frame(shape, draws);
     // Process CPU time beside: the rasteriser's threads' work, whatever else shares the machine.
     bench::CRatio ratio(bench::EClock::Wall);
     double cpu[2] = {0.0, 0.0};
@@ -284,7 +340,7 @@ void BM_Quads(benchmark::State& state) {
         };
     };
     for (auto _ : state)
-        ratio.Run(timed(0, [&] { device.Frame(quads); }), timed(1, [&] { raw.Frame(quads); }));
+        ratio.Run(timed(0, [&] { device.Frame(shape, draws); }), timed(1, [&] { raw.Frame(shape, draws); }));
     ratio.Report(state);
     state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0.0;
     raw.Close();
@@ -292,6 +348,15 @@ void BM_Quads(benchmark::State& state) {
     plat::DestroyWindowRecord(window);
 }
 
+void BM_Quads(benchmark::State& state) {
+    RunShape(state, kQuad);
+}
+
+void BM_Text(benchmark::State& state) {
+    RunShape(state, kLine);
+}
+
 BENCHMARK(BM_Quads)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Text)->ArgName("lines")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace

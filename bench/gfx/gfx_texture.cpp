@@ -1,10 +1,11 @@
 // A picture made a texture: the sample's first logo (1366 x 768 PNG) the engine's way, D3DX's
 // file loader into a managed A8R8G8B8 texture (2048 x 1024, the picture at the top left,
 // transparent padding) and its upload at the first draw, beside libpng decoding the same file into
-// memory of its own and one glTexImage2D of it. Each pass releases what it made. Large blocks come
+// zeroed memory of its own of the same texture size (the picture at the top left) and one
+// glTexImage2D of it. Each pass releases what it made. Large blocks come
 // fresh from the system on every pass, as at start-up (the allocator's threshold for mapped blocks
 // is fixed low); "warm" runs keep them in the heap instead. Both end in glFinish and are timed in
-// process CPU time. "ratio" is the loader / libpng and one upload.
+// process CPU time. "ratio" is the loader / libpng and one upload of the same size.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -73,20 +74,34 @@ bool DeviceTexture(IDirect3DDevice9* device, IDirect3DVertexBuffer9* buffer,
     return ok;
 }
 
-// libpng into fresh memory, then one glTexImage2D of the picture.
+uint32_t PowerOfTwoAbove(uint32_t side) {
+    uint32_t result = 1;
+    while (result < side)
+        result <<= 1;
+    return result;
+}
+
+// libpng into fresh zeroed memory of the loader's texture size (each side rounded up to a power of
+// two), the picture's rows at its top left, then one glTexImage2D of it.
 bool RawTexture(const std::vector<uint8_t>& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
     image.format = PNG_FORMAT_BGRA;
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(image)]);
-    if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr)) return false;
+    const uint32_t width = PowerOfTwoAbove(image.width);
+    const uint32_t height = PowerOfTwoAbove(image.height);
+    std::unique_ptr<uint8_t, decltype(&std::free)> pixels(
+        static_cast<uint8_t*>(std::calloc(size_t{width} * height, 4)), &std::free);
+    if (pixels == nullptr ||
+        !png_image_finish_read(&image, nullptr, pixels.get(), static_cast<png_int_32>(width * 4), nullptr)) {
+        return false;
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
-                 static_cast<GLsizei>(image.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());
     glFinish();
     glDeleteTextures(1, &texture);
     return true;

@@ -60,13 +60,14 @@ void SetDisplayModes(const D3DDISPLAYMODE& desktop, const D3DDISPLAYMODE* modes,
 void SetFixedProgramsSpecialised(bool on);
 // The next `count` builds of such programs fail as a driver's compile error would.
 void FailFixedProgramBuilds(int count);
-// Counts since the process started: specialised programs built and failed, and fixed-function draws
-// through a specialised and through the general program.
+// Counts since the process started: specialised programs built and failed, fixed-function draws
+// through a specialised and through the general program, and builds of the general program.
 struct GfxFixedProgramCounts {
     uint64_t built = 0;
     uint64_t failed = 0;
     uint64_t specialisedDraws = 0;
     uint64_t generalDraws = 0;
+    uint64_t generalBuilds = 0; // one per context, at the first draw that needs it
 };
 GfxFixedProgramCounts GetFixedProgramCounts();
 // Every hook back to its default (the backend choice and the log sink stay).

@@ -89,7 +89,9 @@ struct FixedProgram {
 
 // The objects of one window's context, shared by every device on that window.
 struct GlShared {
-    FixedProgram general;
+    FixedProgram general;      // built at its first use
+    bool generalTried = false; // its build ran (name 0: it failed)
+    bool ready = false;        // the context builds programs: the default stage's was built
     std::unordered_map<uint32_t, FixedProgram> specialised; // by FixedStageKey
     uint32_t epoch = 1;
     GLuint whiteTexture = 0;
@@ -163,7 +165,8 @@ GLuint Link(const char* vertexBody, const char* fragmentBody, std::string* error
     return program;
 }
 
-// Links a fixed-function program and finds its uniforms. False when it does not build.
+// Links a fixed-function program and finds its uniforms (the new program is left in use). False
+// when it does not build.
 bool BuildFixed(const char* fragmentBody, FixedProgram* out, std::string* errors) {
     out->name = Link(kFixedVertex, fragmentBody, errors);
     if (out->name == 0) return false;
@@ -175,6 +178,29 @@ bool BuildFixed(const char* fragmentBody, FixedProgram* out, std::string* errors
     out->clipPlane = glGetUniformLocation(out->name, "zvClipPlane0");
     out->viewport = glGetUniformLocation(out->name, "zvViewportSize");
     return true;
+}
+
+// The context's program for a nonzero stage key, built on its first use (counted, a failure logged
+// once); its name is 0 where the build failed. `built` says whether this call built it.
+FixedProgram* SpecialisedProgram(GlShared* shared, uint32_t key, bool* built) {
+    auto [entry, added] = shared->specialised.try_emplace(key);
+    *built = added;
+    if (!added) return &entry->second;
+    std::string fragment = SpecialisedFixedFragment(key);
+    if (Hooks().failFixedBuilds > 0) {
+        --Hooks().failFixedBuilds;
+        fragment += "#error the build is made to fail\n";
+    }
+    std::string errors;
+    if (BuildFixed(fragment.c_str(), &entry->second, &errors)) {
+        ++FixedProgramCounts().built;
+    } else {
+        ++FixedProgramCounts().failed;
+        GfxLog(
+            "IDirect3DDevice9 ->> fixed-function program for stage 0x%04X: %s; the general program draws it",
+            key, errors.c_str());
+    }
+    return &entry->second;
 }
 
 GLenum CompareFunc(DWORD value) {
@@ -374,6 +400,7 @@ private:
     void ResetCache();
     void UseProgram(GLuint program);
     FixedProgram* FixedProgramFor(const DeviceState& state);
+    FixedProgram* GeneralProgram();
     void ApplyFixedUniforms(FixedProgram* program, const DeviceState& state);
     void ApplyProgramUniforms(ProgramImpl* program, const DeviceState& state);
     void BindTexture(int unit, TextureImpl* texture);
@@ -450,9 +477,16 @@ bool GlBackend::CreateContext(HWND window) {
         window->glContext = context;
         g_currentWindow = window;
         GlShared* shared = new GlShared;
-        std::string errors;
-        if (!BuildFixed(GeneralFixedFragment().c_str(), &shared->general, &errors))
-            GfxLog("IDirect3D9::CreateDevice() ->> fixed-function program: %s", errors.c_str());
+        // The program of a new device's stage: proves the context builds programs, and the first
+        // draws use it. The general program, a larger build, waits for a draw that needs it.
+        auto defaults = std::make_unique<DeviceState>();
+        SetDefaultState(defaults.get(), 1, 1);
+        bool built = false;
+        const FixedProgram* first =
+            SpecialisedProgram(shared, FixedStageKey(defaults->stageStates[0]), &built);
+        shared->ready = first->name != 0;
+        if (!shared->ready)
+            GfxLog("IDirect3D9::CreateDevice() ->> the context builds no fixed-function program");
         const uint32_t white = 0xFFFFFFFFu;
         glGenTextures(1, &shared->whiteTexture);
         glBindTexture(GL_TEXTURE_2D, shared->whiteTexture);
@@ -460,12 +494,12 @@ bool GlBackend::CreateContext(HWND window) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
         window->gfxData = shared;
         window->gfxRelease = ReleaseShared;
-        if (shared->general.name == 0) return false;
+        if (!shared->ready) return false;
     }
     m_window = window;
     m_context = window->glContext;
     m_shared = static_cast<GlShared*>(window->gfxData);
-    return m_shared != nullptr && m_shared->general.name != 0;
+    return m_shared != nullptr && m_shared->ready;
 }
 
 void GlBackend::DeleteTargets() {
@@ -640,34 +674,35 @@ void GlBackend::ResetCache() {
     if (m_shared != nullptr) ++m_shared->epoch;
 }
 
+FixedProgram* GlBackend::GeneralProgram() {
+    if (!m_shared->generalTried) {
+        m_shared->generalTried = true;
+        std::string errors;
+        ++FixedProgramCounts().generalBuilds;
+        if (BuildFixed(GeneralFixedFragment().c_str(), &m_shared->general, &errors)) {
+            m_cache.program = m_shared->general.name;
+        } else {
+            GfxLog("IDirect3DDevice9 ->> fixed-function program: %s; the draws that need it are left out",
+                   errors.c_str());
+        }
+    }
+    return &m_shared->general;
+}
+
 FixedProgram* GlBackend::FixedProgramFor(const DeviceState& s) {
     const uint32_t key = Hooks().specialiseFixed ? FixedStageKey(s.stageStates[0]) : 0;
     if (m_cache.fixed == nullptr || key != m_cache.fixedKey) {
-        FixedProgram* program = &m_shared->general;
+        FixedProgram* program = nullptr;
         if (key != 0) {
-            auto [entry, added] = m_shared->specialised.try_emplace(key);
-            if (added) {
-                std::string fragment = SpecialisedFixedFragment(key);
-                if (Hooks().failFixedBuilds > 0) {
-                    --Hooks().failFixedBuilds;
-                    fragment += "#error the build is made to fail\n";
-                }
-                std::string errors;
-                if (BuildFixed(fragment.c_str(), &entry->second, &errors)) {
-                    ++FixedProgramCounts().built;
-                } else {
-                    ++FixedProgramCounts().failed;
-                    GfxLog("IDirect3DDevice9 ->> fixed-function program for stage 0x%04X: %s; the general "
-                           "program draws it",
-                           key, errors.c_str());
-                }
-                // Link leaves the new program in use.
-                m_cache.program = entry->second.name;
+            bool built = false;
+            FixedProgram* own = SpecialisedProgram(m_shared, key, &built);
+            if (own->name != 0) {
+                if (built) m_cache.program = own->name;
+                program = own;
             }
-            if (entry->second.name != 0) program = &entry->second;
         }
         m_cache.fixedKey = key;
-        m_cache.fixed = program;
+        m_cache.fixed = program != nullptr ? program : GeneralProgram();
     }
     if (m_cache.fixed == &m_shared->general) {
         ++FixedProgramCounts().generalDraws;
@@ -960,6 +995,7 @@ void GlBackend::Draw(const DrawCall& call) {
         }
     } else {
         FixedProgram* fixed = FixedProgramFor(s);
+        if (fixed->name == 0) return; // no program builds for this stage (logged)
         UseProgram(fixed->name);
         ApplyFixedUniforms(fixed, s);
         BindTexture(0, s.textures[0]);

@@ -87,13 +87,15 @@ protected:
         plat::ResetGfxHooks();
     }
 
-    HRESULT Open(Device* out) {
+    // A device on the test's window, or on `on`.
+    HRESULT Open(Device* out, HWND on = nullptr) {
+        if (on == nullptr) on = window;
         plat::SetGfxBackend(GfxBackendKind::GL);
         out->d3d = Direct3DCreate9(D3D_SDK_VERSION);
         if (out->d3d == nullptr) return E_FAIL;
         D3DPRESENT_PARAMETERS params = WindowedParams(kWidth, kHeight);
-        params.hDeviceWindow = window;
-        return out->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+        params.hDeviceWindow = on;
+        return out->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, on,
                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &out->device);
     }
 
@@ -202,6 +204,51 @@ TEST_F(FixedPrograms, EachCombinationIsBuiltOncePerContext) {
     EXPECT_EQ(again.built, first.built);
     EXPECT_EQ(again.specialisedDraws - first.specialisedDraws, 2 * table.size());
     EXPECT_EQ(again.generalDraws, first.generalDraws);
+}
+
+TEST_F(FixedPrograms, ANewContextBuildsOnlyTheDefaultStagesProgramAndTheGeneralOneWhenFirstNeeded) {
+    // A device on a window of its own: its context builds the program of a new device's stage, which
+    // its first draw then uses; nothing else.
+    HWND otherWindow = plat::CreateSdlWindow("fixed programs, second", 64, 32);
+    ASSERT_NE(otherWindow, nullptr);
+    {
+        const plat::GfxFixedProgramCounts start = plat::GetFixedProgramCounts();
+        Device other;
+        ASSERT_EQ(Open(&other, otherWindow), D3D_OK);
+        const plat::GfxFixedProgramCounts opened = plat::GetFixedProgramCounts();
+        EXPECT_EQ(opened.built - start.built, 1u);
+        EXPECT_EQ(opened.generalBuilds, start.generalBuilds);
+        Prepare(other.device);
+        QuadDrawer otherDrawer(other.device);
+        ASSERT_EQ(otherDrawer.Quad(0, 0, 4, 4, 0, 0xFFFFFFFFu), D3D_OK);
+        const plat::GfxFixedProgramCounts drawn = plat::GetFixedProgramCounts();
+        EXPECT_EQ(drawn.built, opened.built);
+        EXPECT_EQ(drawn.specialisedDraws - opened.specialisedDraws, 1u);
+        EXPECT_EQ(drawn.generalBuilds, start.generalBuilds);
+    }
+    plat::DestroyWindowRecord(otherWindow);
+
+    // The test's own context: draws through programs of their own build no general program; the
+    // first draw that needs it builds it, once for the context and every device on it.
+    const plat::GfxFixedProgramCounts start = plat::GetFixedProgramCounts();
+    const std::vector<Stage> table = StageTable();
+    for (size_t i = 0; i < table.size(); i += 7)
+        Draw(table[i]);
+    EXPECT_EQ(plat::GetFixedProgramCounts().generalBuilds, start.generalBuilds);
+    const std::vector<uint32_t> general = DrawGeneral(table[0]);
+    ExpectSamePixels(general, Draw(table[0]));
+    DrawGeneral(table[1]);
+    Device second;
+    ASSERT_EQ(Open(&second), D3D_OK);
+    Prepare(second.device);
+    plat::SetFixedProgramsSpecialised(false);
+    QuadDrawer otherDrawer(second.device);
+    ASSERT_EQ(otherDrawer.Quad(0, 0, 4, 4, 0, 0xFFFFFFFFu), D3D_OK);
+    plat::SetFixedProgramsSpecialised(true);
+    const plat::GfxFixedProgramCounts after = plat::GetFixedProgramCounts();
+    EXPECT_EQ(after.generalBuilds - start.generalBuilds, 1u);
+    EXPECT_EQ(after.generalDraws - start.generalDraws, 3u);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
 TEST_F(FixedPrograms, StatesThatReadTheSameShareOneProgram) {
