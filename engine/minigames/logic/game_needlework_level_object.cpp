@@ -64,12 +64,16 @@ void CGGameNeedleworkLevelObject::InitBoard() {
                  m_nColsCnt);
         n = 0;
     }
+    // Each array takes its cells in one block: grown by the step, a large board would copy its cells
+    // once for every eight.
     if (static_cast<int32_t>(m_arrTarget.GetCount()) != n) {
         m_arrTarget.ResetValues();
+        m_arrTarget.Reserve(static_cast<uint32_t>(n));
         for (int32_t i = 0; i < n; ++i)
             m_arrTarget.Add(0);
     }
     m_arrSewn.ResetValues();
+    m_arrSewn.Reserve(static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; ++i)
         m_arrSewn.Add(0);
     CheckSolved();

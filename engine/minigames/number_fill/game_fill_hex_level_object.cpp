@@ -16,7 +16,9 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-constexpr int64_t kMaxSlots = 1 << 20;
+// Larger boards are not played: every frame and every save walks the slots (a hexagon of 181 balls
+// across its centre row is the largest).
+constexpr int64_t kMaxSlots = 65536;
 constexpr float kSqrt3 = 1.7320508f;
 
 // The six directions: up-left, up-right, left, right, down-left, down-right.
@@ -397,7 +399,9 @@ void CGGameFillHEXLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     m_fArrowTimeFactor = r.ReadFloat();
     m_fArrowShift = r.ReadFloat();
     r.ReadString(m_strSndMoveFilename);
-    if (r.Ok() && SlotCountFor(static_cast<int64_t>(m_nWidth) + 1) > kMaxSlots) r.Fail(u"board width");
+    // The board the width makes (an even width grows by one), as InitBoard builds it.
+    const int64_t boardWidth = m_nWidth % 2 == 0 ? static_cast<int64_t>(m_nWidth) + 1 : m_nWidth;
+    if (r.Ok() && SlotCountFor(boardWidth) > kMaxSlots) r.Fail(u"board width");
     if (state) {
         m_blFinished = r.ReadBool8();
     } else {

@@ -9,15 +9,20 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
+#include <algorithm>
+
 namespace DI20 {
 
 namespace {
 // Larger boards are not played (a record could otherwise ask for billions of cells).
 constexpr int64_t kMaxCells = 65536;
 // Rounds of random moves a shuffle tries before it leaves the board solved, and the moves it makes
-// at most (a stored replacing count can be anything up to 2^31).
+// at most (a stored replacing count can be anything up to 2^31): 64 a cell, which mixes any board
+// the walk of the empty cell can cover, with a floor for small boards and a ceiling for large ones.
 constexpr int32_t kMaxShuffleRounds = 1000;
-constexpr int32_t kMaxShuffleMoves = 1 << 20;
+constexpr int64_t kShuffleMovesPerCell = 64;
+constexpr int64_t kMinShuffleMoves = 4096;
+constexpr int64_t kMaxShuffleMoves = 1 << 20;
 constexpr int32_t kRecordVersion = 7;
 } // namespace
 
@@ -112,7 +117,8 @@ void CGGame15LevelObject::Shuffle() {
     m_nEmptyCell = m_nEmptyRow * m_nCols + m_nEmptyCol;
     m_nUnsolved = 0;
     // One cell or no moves: no shuffle can leave the solved board, which stays as it is.
-    int32_t budget = kMaxShuffleMoves;
+    auto budget =
+        static_cast<int32_t>(std::clamp(kShuffleMovesPerCell * n, kMinShuffleMoves, kMaxShuffleMoves));
     for (int32_t round = 0;
          n > 1 && m_nReplacingCount > 0 && round < kMaxShuffleRounds && budget > 0 && m_nUnsolved == 0;
          ++round) {

@@ -87,6 +87,7 @@ void CGGameSimple15LevelObject::Skip() {
     const int32_t n = GetCellCount();
     if (n == 0) return;
     m_arrCells.ResetValues();
+    m_arrCells.Reserve(static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; ++i)
         m_arrCells.Add(i);
     m_nHovered = -1;

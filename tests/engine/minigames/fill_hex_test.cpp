@@ -248,6 +248,20 @@ TEST_F(FillHex, CutHostileAndOversizedRecordsAreRefused) {
         object->CleanUp();
         object->Release();
     }
+    // The largest board (181 balls across, width 361, 65341 slots) saves and reads back; one ball
+    // more is refused by the setter, and a record's width past it by the reader, odd or even.
+    for (auto [stored, reads] : {std::pair{361, true}, {360, true}, {362, false}, {363, false}}) {
+        EXPECT_EQ(Reads(Patched(record, width, stored)), reads) << stored;
+    }
+    CEditParamValue oneMore;
+    oneMore.m_nType = EPT_INT;
+    oneMore.m_nValue = 182;
+    EXPECT_FALSE(g->SetParam(u"m_nCenterRowBallsCount", oneMore));
+    SetInt(g, u"m_nCenterRowBallsCount", 181);
+    EXPECT_EQ(g->GetWidth(), 361);
+    auto* back = SaveAndReload<Game>(u"hex");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSlotCount(), 361 * 362 / 2);
     // A geometry whose class word is not 1.
     const Bytes geometry = turningtest::GeometryRecord(g->m_pHEXNormal);
     const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());

@@ -3,6 +3,7 @@
 // solutions found by a breadth-first search over the board, saved games and damaged records.
 #include "engine/minigames/sliding/game15_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/engine/minigames/random_draws.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <functional>
@@ -367,6 +368,26 @@ TEST_F(Game15, AHugeReplacingCountInAnOldArrangementStillDealsInBoundedTime) {
     EXPECT_GT(static_cast<CGGame15LevelObject*>(o)->GetUnsolvedCount(), 0);
     o->CleanUp();
     o->Release();
+    // A shuffle makes one draw a try and at most 64 tries a cell, 4096 on a small board and about a
+    // million on the largest; a count below that is kept as it stands.
+    const struct {
+        int32_t rows, cols, replacing, draws;
+    } cases[] = {
+        {3, 3, 0x7FFFFFFF, 4096},
+        {3, 3, -1, 0},
+        {3, 3, 5000, 4096},
+        {3, 3, 20, 20},
+        {100, 100, 0x7FFFFFFF, 640000},
+        {256, 256, 0x7FFFFFFF, 1 << 20},
+    };
+    for (const auto& c : cases) {
+        g->m_nRows = c.rows;
+        g->m_nCols = c.cols;
+        g->m_nReplacingCount = c.replacing;
+        SeedRandom(11);
+        g->Shuffle();
+        EXPECT_EQ(DrawsSince(11, (1 << 20) + 1), c.draws) << c.rows << "x" << c.cols << " " << c.replacing;
+    }
 }
 
 TEST_F(Game15, OlderRecordsKeepTheDefaultsAndAShortArrangementIsDealtAgain) {

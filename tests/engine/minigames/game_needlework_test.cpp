@@ -3,6 +3,9 @@
 #include "engine/minigames/logic/game_needlework_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/allocation_count.h"
+
+#include <functional>
 
 using namespace minigametest;
 
@@ -191,4 +194,48 @@ TEST_F(Needlework, ASavedLevelStartsTheClothAgainAndDamagedRecordsAreRefused) {
     auto it = std::search(one.begin(), one.end(), square.begin(), square.end());
     ASSERT_NE(it, one.end());
     EXPECT_FALSE(Reads(Patched(one, static_cast<size_t>(it - one.begin()), 7)));
+}
+
+TEST_F(Needlework, TheLargestBoardTakesEachArrayInOneBlock) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASSERT_TRUE(testsupport::CAllocationCount::Available());
+#endif
+    // 256 x 256 is the largest board; grown eight cells at a time, each of its two arrays would
+    // allocate about 65536^2 / 16 bytes (256 MB) on every path that builds the board. The saved
+    // level's own records (the level written twice and read once) take a few MB more.
+    CGGameNeedleworkLevelObject* g = MakeGame();
+    g->m_nRowsCnt = g->m_nColsCnt = 256;
+    CEditParamValue on;
+    on.m_nType = EPT_BOOL;
+    on.m_blValue = true;
+    const struct {
+        const char* step;
+        std::function<CGGameNeedleworkLevelObject*()> run;
+        size_t bound;
+    } steps[] = {
+        {"start",
+         [&] {
+             g->Start();
+             return g;
+         },
+         size_t{1} << 20},
+        {"saved level read back", [&] { return SaveAndReload<CGGameNeedleworkLevelObject>(u"needle"); },
+         size_t{32} << 20},
+        {"edit mode", [&] { return g->SetParam(u"m_blEditMode", on) ? g : nullptr; }, size_t{1} << 20},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        size_t allocated = 0;
+        CGGameNeedleworkLevelObject* board = nullptr;
+        {
+            const testsupport::CAllocationCount count;
+            board = s.run();
+            allocated = count.Bytes();
+        }
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->GetCellCount(), 65536);
+        if (testsupport::CAllocationCount::Available()) {
+            EXPECT_LT(allocated, s.bound);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // and damaged records.
 #include "engine/minigames/sliding/game_simple15_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/allocation_count.h"
 
 using namespace minigametest;
 
@@ -140,6 +141,27 @@ TEST_F(Simple15, ShufflesNeverStartSolvedAndAOneCellGridCompletesOnlyBySkip) {
     EXPECT_EQ(g->m_nFlags & kMiniGameDoneFlags, 0u);
     EXPECT_TRUE(SendCmd(u"s15", kMiniGameCmdDoSkip));
     EXPECT_EQ(g->m_nFlags & kMiniGameDoneFlags, kMiniGameDoneFlags);
+}
+
+TEST_F(Simple15, SkippingAGridTheEditorEnlargedTakesItsCellsInOneBlock) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASSERT_TRUE(testsupport::CAllocationCount::Available());
+#endif
+    CGGameSimple15LevelObject* g = MakeGrid();
+    StartLevel();
+    // 256 x 256 is the largest grid; grown eight cells at a time it would allocate about 1 GB.
+    g->m_nRows = g->m_nCols = 256;
+    size_t allocated = 0;
+    {
+        const testsupport::CAllocationCount count;
+        EXPECT_TRUE(SendCmd(u"s15", kMiniGameCmdDoSkip));
+        allocated = count.Bytes();
+    }
+    EXPECT_EQ(g->GetCellCount(), 65536);
+    EXPECT_EQ(g->GetPiece(65535), 65535);
+    if (testsupport::CAllocationCount::Available()) {
+        EXPECT_LT(allocated, size_t{1} << 20);
+    }
 }
 
 TEST_F(Simple15, ASavedGameResumesAndDamagedRecordsAreRefused) {
