@@ -75,6 +75,31 @@ TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
     }
 }
 
+// The host hands itself to the screens it takes and takes itself back from the ones it leaves
+// (for the stand-in or another manager, or when it goes): screens left behind reach no host.
+TEST_F(CScreensTest, TheScreensServeOnlyTheHostHoldingThem) {
+    CWindowBuilder loading(u"wnd_loading");
+    loading.ProgressBar(u"progress_bar");
+    ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd"));
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowLoading());
+    m_real.CloseLoading();
+    logic.SetScreens(nullptr);
+    EXPECT_FALSE(m_real.ShowLoading());
+    EXPECT_FALSE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    CTestScreens other;
+    logic.SetScreens(&other);
+    ASSERT_TRUE(other.ShowLoading());
+    other.CloseLoading();
+    logic.SetScreens(&m_real);
+    EXPECT_FALSE(other.ShowLoading());
+    ASSERT_TRUE(m_real.ShowLoading());
+    m_real.CloseLoading();
+    Stop();
+    EXPECT_FALSE(m_real.ShowLoading());
+}
+
 TEST_F(CScreensTest, LoadingRendersOncePerTwentiethAndStopsOnQuit) {
     CWindowBuilder loading(u"wnd_loading");
     loading.ProgressBar(u"progress_bar");
