@@ -4,6 +4,8 @@
 #include "game/host/test_script.h"
 #include "game/screens/game_screens.h"
 
+#include <memory>
+
 namespace {
 
 // The screens outlive the host that uses them: they are its first base.
@@ -13,7 +15,11 @@ struct CScreensHolder {
 
 class CGameHost : private CScreensHolder, public CMainLogic {
 public:
-    CGameHost() { SetScreens(&m_screens); }
+    CGameHost() : m_pScript(CTestScript::InstallFromEnvironment(this)) { SetScreens(&m_screens); }
+
+private:
+    // The script of ZARVO_TEST_SCRIPT, run on every loop pass while the host lives (null without it).
+    std::unique_ptr<CTestScript> m_pScript;
 };
 
 IGameHost* MakeHost() {
@@ -24,6 +30,5 @@ IGameHost* MakeHost() {
 
 int main() {
     SetGameHostFactory(MakeHost);
-    CTestScript::InstallFromEnvironment();
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
 }

@@ -81,15 +81,6 @@ public:
     virtual bool RequestLevelExit() = 0;
 };
 
-// A modal screen as its nested loop sees it: the loop runs while the open count is above 0.
-class IModalLoopWindow {
-public:
-    virtual int32_t GetModalCount() const = 0;
-
-protected:
-    ~IModalLoopWindow() = default;
-};
-
 // A modal fade as its nested loop sees it: the loop runs until the state is 2 (finished).
 class IFadeLoopEffect {
 public:

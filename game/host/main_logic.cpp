@@ -37,8 +37,6 @@
 #include <new>
 #include <string>
 
-CMainLogic* g_pMainLogic = nullptr;
-
 namespace {
 
 DI20::CGMovie* LoadLogoMovieFile(const char16_t* fileName, DI20::CGERenderer* renderer,
@@ -112,7 +110,6 @@ CMainLogic::CMainLogic() {
     SetProfileFolderUsable(m_blUserFolderUsable);
     m_pNoScreens = std::make_unique<CNoGameScreens>();
     m_pScreens = m_pNoScreens.get();
-    g_pMainLogic = this;
 }
 
 CMainLogic::~CMainLogic() {
@@ -142,11 +139,25 @@ CMainLogic::~CMainLogic() {
     m_pLanguages = nullptr;
     SetProfileFolderUsable(true);
     if (!m_blUserFolderUsable) DI20::SetLogEnabled(true);
-    if (g_pMainLogic == this) g_pMainLogic = nullptr;
+    m_pScreens->AttachHost(nullptr);
 }
 
 void CMainLogic::SetScreens(IGameScreens* screens) {
+    m_pScreens->AttachHost(nullptr);
     m_pScreens = screens != nullptr ? screens : m_pNoScreens.get();
+    m_pScreens->AttachHost(this);
+}
+
+int32_t CMainLogic::RunScreenLoop(IModalLoopWindow* window) {
+    return RunModalLoop(window);
+}
+
+int32_t CMainLogic::PumpScreenMessages() {
+    return PumpMessages();
+}
+
+void CMainLogic::RestartScreenTimer() {
+    RestartFrameTimer();
 }
 
 // ---- Folders --------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_clients.h"
 #include "game/host/host_state.h"
 #include "game/screens/game_screens_api.h"
+#include "game/screens/screen_host_api.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,25 +40,6 @@ class CStrLocTable;
 
 class CGUIWndSaving;
 class CUserProfile;
-
-// Game states.
-enum : int32_t {
-    GS_None = 0,
-    GS_Logo1FadeIn = 1,
-    GS_Logo1Shown = 2,
-    GS_Logo1FadeOut = 3,
-    GS_Logo2FadeIn = 4,
-    GS_Logo2Shown = 5,
-    GS_Logo2FadeOut = 6,
-    GS_LogoMovie = 7,
-    GS_LogoMovieDone = 8,
-    GS_MainMenu = 9,
-    GS_MainMenuEnter = 10,
-    GS_ScenarioStep = 11,
-    GS_Level = 12,
-    GS_ScenarioMovie = 13,
-    GS_ScenarioBook = 14,
-};
 
 // Scenario step kinds.
 enum : int32_t {
@@ -102,7 +84,10 @@ using LogoMovieLoader = DI20::CGMovie* (*)(const char16_t* fileName, DI20::CGERe
 void SetLogoMovieLoader(LogoMovieLoader loader);
 LogoMovieLoader GetLogoMovieLoader();
 
-class CMainLogic : public CHostState, public DI20::IGERenderCallback, public DI20::IUserHandler {
+class CMainLogic : public CHostState,
+                   public DI20::IGERenderCallback,
+                   public DI20::IUserHandler,
+                   public IScreenHost {
 public:
     // Folders as the host state fixes them; a user folder that cannot be used turns the log off
     // and every user-file write into a refusal (one line on the standard error stream).
@@ -136,6 +121,14 @@ public:
     void ToggleFullScreen() override;
     bool RequestLevelExit() override;
 
+    // ---- IScreenHost: the calls it shares with IGameHost, and the entry's nested loops ----
+    bool IsQuitRequested() const override { return CHostState::IsQuitRequested(); }
+    bool IsQuitting() const override { return CHostState::IsQuitting(); }
+    double GetTotalPlayTime() const override { return CHostState::GetTotalPlayTime(); }
+    int32_t RunScreenLoop(IModalLoopWindow* window) override;
+    int32_t PumpScreenMessages() override;
+    void RestartScreenTimer() override;
+
     // ---- IGERenderCallback ----
     bool EnterShaderFolder(bool blWindowed) override;
     bool EnterDataFolder() override;
@@ -155,30 +148,30 @@ public:
     void OnUILogicChanged(DI20::CGLogicVM* vm) override;
 
     // ---- Settings, language, links ----
-    bool SetLanguage(const char16_t* name);
-    bool SaveSettings();
-    void OpenMoreGamesLink();
-    DI20::CStrLocTable* PeekSettings() const { return m_pSettings; }
+    bool SetLanguage(const char16_t* name) override;
+    bool SaveSettings() override;
+    void OpenMoreGamesLink() override;
+    DI20::CStrLocTable* PeekSettings() const override { return m_pSettings; }
     // The languages of "languages.xml" (borrowed), or null.
-    DI20::CLangXmlParser* PeekLanguages() const { return m_pLanguages; }
-    const char16_t* GetLanguageFolderName() const { return m_strLanguage.GetText(); }
-    const char16_t* GetLanguageExtrasFolder() const { return m_strLanguageExtras.GetText(); }
+    DI20::CLangXmlParser* PeekLanguages() const override { return m_pLanguages; }
+    const char16_t* GetLanguageFolderName() const override { return m_strLanguage.GetText(); }
+    const char16_t* GetLanguageExtrasFolder() const override { return m_strLanguageExtras.GetText(); }
     bool IsUserFolderUsable() const { return m_blUserFolderUsable; }
-    bool IsNoSound() const { return m_blNoSound; }
-    void SetNoSound(bool noSound) { m_blNoSound = noSound; }
+    bool IsNoSound() const override { return m_blNoSound; }
+    void SetNoSound(bool noSound) override { m_blNoSound = noSound; }
 
     // ---- Game states ----
-    void SetGameState(int32_t state);
-    void CleanCurGameState();
-    int32_t GetGameState() const { return m_nGameState; }
-    void QuitWithFade();
-    bool CanUseWindowedMode();
+    void SetGameState(int32_t state) override;
+    void CleanCurGameState() override;
+    int32_t GetGameState() const override { return m_nGameState; }
+    void QuitWithFade() override;
+    bool CanUseWindowedMode() override;
     // GUI coordinates of a window point.
     DI20::CGVec2 ScreenToGUI(float x, float y);
     void SetTimeScale(float scale) { m_fTimeScale = scale; }
     // The screen size measured at start-up.
-    float GetScreenWidth() const { return m_fScreenWidth; }
-    float GetScreenHeight() const { return m_fScreenHeight; }
+    float GetScreenWidth() const override { return m_fScreenWidth; }
+    float GetScreenHeight() const override { return m_fScreenHeight; }
 
     // ---- Scenario ----
     void RunScenarioStep();
@@ -188,33 +181,34 @@ public:
     int32_t GetStepDataInt();
     int32_t GetStepMaxBook();
     int32_t RaiseBookChapterCount(int32_t count);
-    void SetScenarioStepDue(bool due) { m_blScenarioStepDue = due; }
+    void SetScenarioStepDue(bool due) override { m_blScenarioStepDue = due; }
     bool IsScenarioStepDue() const { return m_blScenarioStepDue; }
     DI20::CStrLocTable* PeekScenario() const { return m_pScenario; }
 
     // ---- Level lifecycle ----
     bool LoadLevel(DI20::CGFile& file, const char16_t* name);
-    bool UserSaveCurLevel();
+    bool UserSaveCurLevel() override;
     // Leaving the game during a level: quitting, the close time recorded, the level saved, then
     // the quit with its fade.
-    void ExitLevelAndQuit();
+    void ExitLevelAndQuit() override;
     bool OnLevelComplete(float delay);
-    bool IsLevelCompleting() const;
-    bool UseHint();
-    bool GoToFrame(const char16_t* path);
-    DI20::CGLevel* PeekLevel() const { return m_pLevel; }
+    bool IsLevelCompleting() const override;
+    bool UseHint() override;
+    bool GoToFrame(const char16_t* path) override;
+    DI20::CGLevel* PeekLevel() const override { return m_pLevel; }
     // The handler the saver holds while a save runs (borrowed), else null.
     CGUIWndSaving* PeekSaving() const { return m_pSaving; }
     float GetLevelCompleteCountdown() const { return m_fLevelCompleteCountdown; }
     const char16_t* GetCurrentFramePath() const { return m_strCurFramePath.GetText(); }
 
     // ---- Modal services ----
-    int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons, int32_t wndFlags);
-    int32_t ModalFade(bool fadeIn, bool restartTimer);
+    int32_t ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
+                           int32_t wndFlags) override;
+    int32_t ModalFade(bool fadeIn, bool restartTimer) override;
     void PlayMovieCommand(const char16_t* fileName);
 
     // ---- Achievements ----
-    void QueueAchievement(uint32_t mask, float delay);
+    void QueueAchievement(uint32_t mask, float delay) override;
     void AdvanceAchievements(bool flush, float dt);
     bool CanShowAchievementNow();
     // The frame has the flag "ShowAchievement" or its path is listed in "Achievements.loc".
@@ -228,32 +222,33 @@ public:
     CAntiClickeffect& GetAntiClick() { return m_antiClick; }
 
     // ---- Profiles ----
-    void SetCurrentProfile(CUserProfile* profile);
-    bool ChooseProfile(bool showPlayers);
-    bool SetBookProgress(const DI20::CBookProgress& progress);
+    void SetCurrentProfile(CUserProfile* profile) override;
+    bool ChooseProfile(bool showPlayers) override;
+    bool SetBookProgress(const DI20::CBookProgress& progress) override;
     // Stores the strategy guide's place in the current profile and writes it; false without one.
-    bool SetGuidePosition(const DI20::CGSGPosition& position);
+    bool SetGuidePosition(const DI20::CGSGPosition& position) override;
     // The strategy guide, loaded on first use and kept for the run (empty when "guide.xml" is
     // missing or unreadable); borrowed.
-    DI20::CGStrategyGuideXML* GetGuideDocument();
-    CUserProfile* PeekProfile() const { return m_pProfile; }
+    DI20::CGStrategyGuideXML* GetGuideDocument() override;
+    CUserProfile* PeekProfile() const override { return m_pProfile; }
 
     // ---- Services ----
-    DI20::CGERenderer* PeekRenderer() const { return m_pRenderer; }
-    DI20::CGUIManager3* PeekGUIManager() const { return m_pGUIManager; }
-    DI20::CGSndManager* PeekSoundManager() const { return m_pSndManager; }
+    DI20::CGERenderer* PeekRenderer() const override { return m_pRenderer; }
+    DI20::CGUIManager3* PeekGUIManager() const override { return m_pGUIManager; }
+    DI20::CGSndManager* PeekSoundManager() const override { return m_pSndManager; }
     DI20::CGERFadePostEffect* PeekFade() const { return m_pFade; }
-    bool IsFadeActive() const { return m_blFadeActive; }
+    bool IsFadeActive() const override { return m_blFadeActive; }
     // Keeps the fade drawn (dark after a fade out) until the next fade; the border's exit uses it.
-    void SetFadeActive(bool active) { m_blFadeActive = active; }
+    void SetFadeActive(bool active) override { m_blFadeActive = active; }
     // The last mouse position in window and in GUI coordinates (screens read them).
     int32_t GetMouseX() const { return m_nMouseX; }
     int32_t GetMouseY() const { return m_nMouseY; }
     const DI20::CGVec2& GetGUIMousePos() const { return m_vGUIMouse; }
-    bool IsInputEnabled() const { return m_blInputEnabled; }
+    bool IsInputEnabled() const override { return m_blInputEnabled; }
     DI20::CGMovie* PeekLogoMovie() const { return m_pLogoMovie; }
     DI20::CGERTexture* PeekLogoTexture() const { return m_pLogoTexture; }
-    // The screens (not owned; null restores the stand-in that loads nothing).
+    // The screens (not owned; null restores the stand-in that loads nothing). The host hands itself
+    // to the screens it takes and takes itself back from the ones it leaves.
     void SetScreens(IGameScreens* screens);
     IGameScreens& Screens() { return *m_pScreens; }
 
@@ -368,9 +363,3 @@ private:
     DI20::CGString m_strLanguageExtras;
     DI20::CGString m_strCurFramePath;
 };
-
-// The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).
-const char16_t* GetAchievementKey(uint32_t mask);
-
-// The one game host (null while there is none); screens reach it here.
-extern CMainLogic* g_pMainLogic;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/host/game_host_api.h"
+#include "game/screens/screen_host_api.h"
 
 #include <cstdint>
 

@@ -15,15 +15,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 
 using namespace DI20;
 
 namespace {
 
+using SStep = CTestScript::SStep;
+
 // The control at the path (new reference), or null.
-TRefPtr<CGUIControl3> FindPath(const std::u16string& path) {
-    CGUIManager3* manager = g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr;
+TRefPtr<CGUIControl3> FindPath(const CMainLogic& host, const std::u16string& path) {
+    CGUIManager3* manager = host.PeekGUIManager();
     if (manager == nullptr) return {};
     return TRefPtr<CGUIControl3>::Adopt(manager->FindControl(path.c_str(), nullptr));
 }
@@ -33,32 +36,104 @@ LPARAM PointParam(int32_t x, int32_t y) {
                                (static_cast<uint32_t>(x) & 0xFFFFu));
 }
 
-bool PostClick(float guiX, float guiY) {
+// Key message words: a repeat count of 1, and a release's previous-state and transition bits.
+constexpr LPARAM kOneStroke = 1;
+constexpr LPARAM kReleased = static_cast<LPARAM>(0xC0000000u);
+
+void RunScriptPass(void* script) {
+    static_cast<CTestScript*>(script)->Pass();
+}
+
+// The argument readers of the verbs: each checks the verb's argument and stores what it reads in
+// the step; false when it is missing or malformed.
+using ArgumentReader = bool (*)(const std::string& argument, SStep& step);
+
+bool AnyArgument(const std::string&, SStep&) {
+    return true;
+}
+
+bool TextArgument(const std::string& argument, SStep&) {
+    return !argument.empty();
+}
+
+bool ValueArgument(const std::string& argument, SStep& step) {
+    return std::sscanf(argument.c_str(), "%d", &step.conditionValue) == 1;
+}
+
+bool SecondsArgument(const std::string& argument, SStep& step) {
+    return std::sscanf(argument.c_str(), "%f", &step.seconds) == 1;
+}
+
+bool PointArgument(const std::string& argument, SStep& step) {
+    return std::sscanf(argument.c_str(), "%f %f", &step.x, &step.y) == 2;
+}
+
+bool KeyArgument(const std::string& argument, SStep& step) {
+    return std::sscanf(argument.c_str(), "%d", &step.key) == 1;
+}
+
+// A verb of a step line: its word, the condition or action it stands for, and its argument.
+template <class Kind>
+struct SVerb {
+    const char* word;
+    Kind kind;
+    ArgumentReader read;
+};
+
+const SVerb<CTestScript::ECondition> kConditionVerbs[] = {
+    {"always", CTestScript::TSC_Always, AnyArgument},
+    {"wnd", CTestScript::TSC_WndLoaded, TextArgument},
+    {"visible", CTestScript::TSC_ControlVisible, TextArgument},
+    {"state", CTestScript::TSC_GameState, ValueArgument},
+    {"profile", CTestScript::TSC_ProfileCurrent, AnyArgument},
+    {"ready", CTestScript::TSC_StateReady, ValueArgument},
+    {"alone", CTestScript::TSC_WndAlone, TextArgument},
+    {"still", CTestScript::TSC_WndStill, TextArgument},
+    {"seconds", CTestScript::TSC_GameSeconds, SecondsArgument},
+    {"after", CTestScript::TSC_StepSeconds, SecondsArgument},
+};
+
+const SVerb<CTestScript::EAction> kActionVerbs[] = {
+    {"click", CTestScript::TSA_ClickControl, TextArgument},
+    {"point", CTestScript::TSA_ClickPoint, PointArgument},
+    {"key", CTestScript::TSA_Key, KeyArgument},
+    {"text", CTestScript::TSA_Text, AnyArgument},
+    {"close", CTestScript::TSA_Close, AnyArgument},
+    {"shot", CTestScript::TSA_Shot, TextArgument},
+};
+
+// Sets the kind of the verb of that word and reads its argument; false for a word the table does
+// not hold or a bad argument.
+template <class Kind>
+bool ReadVerb(std::span<const SVerb<Kind>> verbs, const std::string& word, const std::string& argument,
+              SStep& step, Kind& kind) {
+    for (const SVerb<Kind>& verb : verbs) {
+        if (word != verb.word) continue;
+        kind = verb.kind;
+        return verb.read(argument, step);
+    }
+    return false;
+}
+
+} // namespace
+
+CTestScript::~CTestScript() {
+    if (m_blHooked) SetLoopPassHook(nullptr, nullptr);
+}
+
+bool CTestScript::PostClick(float guiX, float guiY) const {
     int32_t x = 0;
     int32_t y = 0;
-    if (g_hMainWnd == nullptr || !CTestScript::GUIToWindow(guiX, guiY, x, y)) return false;
+    if (g_hMainWnd == nullptr || !GUIToWindow(guiX, guiY, x, y)) return false;
     const LPARAM at = PointParam(x, y);
     return PostMessageW(g_hMainWnd, WM_MOUSEMOVE, 0, at) &&
            PostMessageW(g_hMainWnd, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
            PostMessageW(g_hMainWnd, WM_LBUTTONUP, 0, at);
 }
 
-CTestScript g_script;
-
-// Key message words: a repeat count of 1, and a release's previous-state and transition bits.
-constexpr LPARAM kOneStroke = 1;
-constexpr LPARAM kReleased = static_cast<LPARAM>(0xC0000000u);
-
-// No fade running and the game taking input.
-bool IsIdle() {
-    return !g_pMainLogic->IsFadeActive() && g_pMainLogic->IsInputEnabled();
+bool CTestScript::IsIdle() const {
+    return !m_pHost->IsFadeActive() && m_pHost->IsInputEnabled();
 }
-
-void RunScriptPass(void*) {
-    g_script.Pass();
-}
-
-} // namespace
 
 bool CTestScript::ParseText(const std::string& text) {
     std::istringstream lines(text);
@@ -78,53 +153,14 @@ bool CTestScript::ParseText(const std::string& text) {
         condition >> word;
         std::getline(condition >> std::ws, rest);
         if (!condition && !condition.eof()) rest.clear();
-        bool ok = colon != std::string::npos;
-        if (word == "always") {
-            step.condition = TSC_Always;
-        } else if (word == "wnd" && !rest.empty()) {
-            step.condition = TSC_WndLoaded;
-        } else if (word == "visible" && !rest.empty()) {
-            step.condition = TSC_ControlVisible;
-        } else if (word == "state") {
-            step.condition = TSC_GameState;
-            ok = ok && std::sscanf(rest.c_str(), "%d", &step.conditionValue) == 1;
-        } else if (word == "profile") {
-            step.condition = TSC_ProfileCurrent;
-        } else if (word == "ready") {
-            step.condition = TSC_StateReady;
-            ok = ok && std::sscanf(rest.c_str(), "%d", &step.conditionValue) == 1;
-        } else if (word == "alone" && !rest.empty()) {
-            step.condition = TSC_WndAlone;
-        } else if (word == "still" && !rest.empty()) {
-            step.condition = TSC_WndStill;
-        } else if (word == "seconds" || word == "after") {
-            step.condition = word == "after" ? TSC_StepSeconds : TSC_GameSeconds;
-            ok = ok && std::sscanf(rest.c_str(), "%f", &step.seconds) == 1;
-        } else {
-            ok = false;
-        }
+        bool ok = ReadVerb<CTestScript::ECondition>(kConditionVerbs, word, rest, step, step.condition) &&
+                  colon != std::string::npos;
         step.conditionText = Utf8ToUtf16(rest);
         word.clear();
         rest.clear();
         action >> word;
         std::getline(action >> std::ws, rest);
-        if (word == "click" && !rest.empty()) {
-            step.action = TSA_ClickControl;
-        } else if (word == "point") {
-            step.action = TSA_ClickPoint;
-            ok = ok && std::sscanf(rest.c_str(), "%f %f", &step.x, &step.y) == 2;
-        } else if (word == "key") {
-            step.action = TSA_Key;
-            ok = ok && std::sscanf(rest.c_str(), "%d", &step.key) == 1;
-        } else if (word == "text") {
-            step.action = TSA_Text;
-        } else if (word == "close") {
-            step.action = TSA_Close;
-        } else if (word == "shot" && !rest.empty()) {
-            step.action = TSA_Shot;
-        } else {
-            ok = false;
-        }
+        ok = ReadVerb<CTestScript::EAction>(kActionVerbs, word, rest, step, step.action) && ok;
         step.actionText = Utf8ToUtf16(rest);
         if (!ok) {
             WriteLog(u"CTestScript::ParseText(): line %d is not a step", number);
@@ -147,17 +183,17 @@ bool CTestScript::LoadFile(const char* fileName) {
 }
 
 bool CTestScript::Holds(const SStep& step) const {
-    if (g_pMainLogic == nullptr) return false;
+    if (m_pHost == nullptr) return false;
     switch (step.condition) {
         case TSC_Always:
             return true;
         case TSC_WndLoaded: {
-            CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
+            CGUIManager3* manager = m_pHost->PeekGUIManager();
             return manager != nullptr &&
                    TRefPtr<CGUIWnd3>::Adopt(manager->FindWnd(step.conditionText.c_str()));
         }
         case TSC_ControlVisible: {
-            const TRefPtr<CGUIControl3> control = FindPath(step.conditionText);
+            const TRefPtr<CGUIControl3> control = FindPath(*m_pHost, step.conditionText);
             if (!control) return false;
             for (CGUIControl3* c = control.Get(); c != nullptr; c = c->PeekParent()) {
                 if ((c->GetGUIFlags() & GUI_FLAG_VISIBLE) == 0) return false;
@@ -165,21 +201,21 @@ bool CTestScript::Holds(const SStep& step) const {
             return true;
         }
         case TSC_GameState:
-            return g_pMainLogic->GetGameState() == step.conditionValue;
+            return m_pHost->GetGameState() == step.conditionValue;
         case TSC_ProfileCurrent: {
-            const CUserProfile* profile = g_pMainLogic->PeekProfile();
+            const CUserProfile* profile = m_pHost->PeekProfile();
             return profile != nullptr && (step.conditionText.empty() ||
                                           profile->m_strName.Compare(step.conditionText.c_str()) == 0);
         }
         case TSC_GameSeconds:
-            return g_pMainLogic->GetTotalPlayTime() - m_dStartPlayTime >= step.seconds;
+            return m_pHost->GetTotalPlayTime() - m_dStartPlayTime >= step.seconds;
         case TSC_StepSeconds:
-            return g_pMainLogic->GetTotalPlayTime() - m_dStepPlayTime >= step.seconds;
+            return m_pHost->GetTotalPlayTime() - m_dStepPlayTime >= step.seconds;
         case TSC_StateReady:
-            return g_pMainLogic->GetGameState() == step.conditionValue && IsIdle();
+            return m_pHost->GetGameState() == step.conditionValue && IsIdle();
         case TSC_WndAlone:
         case TSC_WndStill: {
-            CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
+            CGUIManager3* manager = m_pHost->PeekGUIManager();
             if (manager == nullptr || (step.condition == TSC_WndAlone && manager->GetWndCount() != 1))
                 return false;
             const TRefPtr<CGUIWnd3> wnd =
@@ -193,7 +229,7 @@ bool CTestScript::Holds(const SStep& step) const {
 bool CTestScript::Act(const SStep& step) const {
     switch (step.action) {
         case TSA_ClickControl: {
-            const TRefPtr<CGUIControl3> control = FindPath(step.actionText);
+            const TRefPtr<CGUIControl3> control = FindPath(*m_pHost, step.actionText);
             CGRect rect{};
             if (!control || !control->GetRect(rect)) return false;
             // The rectangle is in the parent's space.
@@ -227,11 +263,11 @@ bool CTestScript::Act(const SStep& step) const {
 }
 
 bool CTestScript::Pass() {
-    if (g_pMainLogic == nullptr || IsDone()) return false;
-    if (m_dStartPlayTime < 0.0) m_dStartPlayTime = m_dStepPlayTime = g_pMainLogic->GetTotalPlayTime();
+    if (m_pHost == nullptr || IsDone()) return false;
+    if (m_dStartPlayTime < 0.0) m_dStartPlayTime = m_dStepPlayTime = m_pHost->GetTotalPlayTime();
     // The loop handles one message a pass and draws only on a pass without one: the messages of
     // the steps before are handled first, then a frame drawn after them is waited for.
-    const CGERenderer* renderer = g_pMainLogic->PeekRenderer();
+    const CGERenderer* renderer = m_pHost->PeekRenderer();
     const int64_t frame = renderer != nullptr ? renderer->GetFrameCounter() : 0;
     if (plat::GetQueuedMessageCount() > 0) {
         m_nSettledFrame = frame;
@@ -241,16 +277,16 @@ bool CTestScript::Pass() {
     const SStep& step = m_steps[m_nNext];
     if (!Holds(step)) return false;
     m_nSettledFrame = frame;
-    m_dStepPlayTime = g_pMainLogic->GetTotalPlayTime();
+    m_dStepPlayTime = m_pHost->GetTotalPlayTime();
     ++m_nNext;
     if (!Act(step)) WriteLog(u"CTestScript::Pass(): step %d could not act", static_cast<int32_t>(m_nNext));
     return true;
 }
 
-bool CTestScript::GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) {
-    if (g_pMainLogic == nullptr) return false;
-    CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
-    CGERenderer* renderer = g_pMainLogic->PeekRenderer();
+bool CTestScript::GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) const {
+    if (m_pHost == nullptr) return false;
+    CGUIManager3* manager = m_pHost->PeekGUIManager();
+    CGERenderer* renderer = m_pHost->PeekRenderer();
     if (manager == nullptr || renderer == nullptr) return false;
     CGVec2 point = {x, y};
     point.TransformCoord(manager->GetViewMatrix());
@@ -266,8 +302,8 @@ bool CTestScript::GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) {
     return true;
 }
 
-bool CTestScript::TakeShot(const char* fileName) {
-    CGERenderer* renderer = g_pMainLogic != nullptr ? g_pMainLogic->PeekRenderer() : nullptr;
+bool CTestScript::TakeShot(const char* fileName) const {
+    CGERenderer* renderer = m_pHost != nullptr ? m_pHost->PeekRenderer() : nullptr;
     if (renderer == nullptr || renderer->m_pD3DDevice == nullptr || fileName == nullptr) return false;
     UINT width = 0;
     UINT height = 0;
@@ -285,8 +321,12 @@ bool CTestScript::TakeShot(const char* fileName) {
     return true;
 }
 
-void CTestScript::InstallFromEnvironment() {
+std::unique_ptr<CTestScript> CTestScript::InstallFromEnvironment(CMainLogic* host) {
     const char* fileName = std::getenv("ZARVO_TEST_SCRIPT");
-    if (fileName == nullptr || fileName[0] == 0) return;
-    if (g_script.LoadFile(fileName)) SetLoopPassHook(&RunScriptPass, nullptr);
+    if (fileName == nullptr || fileName[0] == 0) return nullptr;
+    auto script = std::make_unique<CTestScript>(host);
+    if (!script->LoadFile(fileName)) return nullptr;
+    SetLoopPassHook(&RunScriptPass, script.get());
+    script->m_blHooked = true;
+    return script;
 }

@@ -7,11 +7,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CMainLogic;
+
 class CTestScript {
 public:
+    // The script drives that host (borrowed; null: no step ever holds).
+    explicit CTestScript(CMainLogic* host) : m_pHost(host) {}
+    // Takes its loop-pass hook back when it set one.
+    ~CTestScript();
+    CTestScript(const CTestScript&) = delete;
+    CTestScript& operator=(const CTestScript&) = delete;
+
     enum ECondition : int32_t {
         TSC_Always,
         TSC_WndLoaded,      // text: the window's ID
@@ -63,16 +73,23 @@ public:
     bool IsDone() const { return m_nNext >= m_steps.size(); }
     size_t GetNextStep() const { return m_nNext; }
     // The action's window point of a GUI point (the inverse of the host's ScreenToGUI).
-    static bool GUIToWindow(float x, float y, int32_t& wx, int32_t& wy);
+    bool GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) const;
     // Writes the back buffer as a PNG file; false when there is no device or the write fails.
-    static bool TakeShot(const char* fileName);
+    bool TakeShot(const char* fileName) const;
 
-    // Runs the script of ZARVO_TEST_SCRIPT on every loop pass (nothing without the variable).
-    static void InstallFromEnvironment();
+    // The script of ZARVO_TEST_SCRIPT for the host, run on every loop pass while it lives; null
+    // without the variable or when the script does not load.
+    static std::unique_ptr<CTestScript> InstallFromEnvironment(CMainLogic* host);
 
 private:
     bool Holds(const SStep& step) const;
     bool Act(const SStep& step) const;
+    bool PostClick(float guiX, float guiY) const;
+    // No fade running and the game taking input.
+    bool IsIdle() const;
+
+    CMainLogic* m_pHost;
+    bool m_blHooked = false;
 
     std::vector<SStep> m_steps;
     size_t m_nNext = 0;

@@ -429,3 +429,19 @@ void CUserProfile::ResetBonusProgress() {
     DeleteChapterFiles(1);
     WriteToFile();
 }
+
+const char16_t* GetAchievementKey(uint32_t mask) {
+    static const char16_t* const kKeys[32] = {
+        u"var_HO_Quick",        u"var_HO_Sniper",     u"var_HO_NoHint_1",   u"var_HO_NoHint_5",
+        u"var_HO_NoHint_10",    u"var_HO_NoHint_All", u"var_MG_Quick",      u"var_MG_NoSkip_1",
+        u"var_MG_NoSkip_5",     u"var_MG_NoSkip_10",  u"var_MG_NoSkip_All", u"var_Video",
+        u"var_Tutorial",        u"var_AllNotes",      u"var_NoHintGame",    u"var_5Hour",
+        u"var_Casual",          u"var_Advanced",      u"var_Hardcore",      u"var_Amulet_NoHint",
+        u"var_Dialogs",         u"var_RescueFleur",   u"var_Gladriel",      u"var_StrongGladriel",
+        u"var_WhoIsWho",        u"var_Svidetel",      u"var_FotoMim",       u"var_MusicMaster",
+        u"var_JackOfAllTrades", u"var_Police",        u"var_Winner",        u"var_AllAchievements"};
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        if ((mask >> bit) & 1u) return kKeys[bit];
+    }
+    return kKeys[0];
+}

@@ -134,3 +134,6 @@ bool EnterProfileFolder();
 // anywhere, not even in the current folder.
 void SetProfileFolderUsable(bool usable);
 bool IsProfileFolderUsable();
+
+// The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).
+const char16_t* GetAchievementKey(uint32_t mask);

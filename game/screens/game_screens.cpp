@@ -2,7 +2,6 @@
 
 #include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/gui_wnd_achievements.h"
 #include "game/screens/gui_wnd_advanced_mode.h"
@@ -15,17 +14,19 @@
 #include "game/screens/gui_wnd_story_book.h"
 #include "game/screens/gui_wnd_strategy_guide.h"
 
-namespace {
-
-DI20::CGUIManager3* PeekManager() {
-    return g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr;
-}
-
-} // namespace
-
 CGameScreens::CGameScreens() {
     m_main.m_pScreens = this;
     m_border.m_pScreens = this;
+}
+
+void CGameScreens::AttachHost(IScreenHost* host) {
+    m_pHost = host;
+    m_main.AttachHost(host);
+    m_border.AttachHost(host);
+}
+
+DI20::CGUIManager3* CGameScreens::PeekManager() const {
+    return m_pHost != nullptr ? m_pHost->PeekGUIManager() : nullptr;
 }
 
 CGameScreens::~CGameScreens() {
@@ -35,8 +36,8 @@ CGameScreens::~CGameScreens() {
 }
 
 bool CGameScreens::ShowMainMenu(bool fadeIn) {
-    if (g_pMainLogic == nullptr) return false;
-    m_main.Show(g_pMainLogic->PeekGUIManager(), fadeIn);
+    if (m_pHost == nullptr) return false;
+    m_main.Show(m_pHost->PeekGUIManager(), fadeIn);
     return m_main.PeekControl() != nullptr;
 }
 
@@ -50,17 +51,17 @@ void CGameScreens::UpdateMainMenuTexts() {
 
 int32_t CGameScreens::ShowMessageBox(const char16_t* text, const char16_t* caption, int32_t buttons,
                                      int32_t wndFlags) {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndMessageBox box;
-    box.Show(g_pMainLogic->PeekGUIManager(), caption, text, buttons, false, wndFlags);
+    if (m_pHost == nullptr) return 0;
+    CGUIWndMessageBox box(m_pHost);
+    box.Show(m_pHost->PeekGUIManager(), caption, text, buttons, false, wndFlags);
     return box.m_nResult;
 }
 
 bool CGameScreens::ShowLoading() {
-    if (g_pMainLogic == nullptr) return false;
+    if (m_pHost == nullptr) return false;
     CloseLoading();
-    m_pLoading = std::make_unique<CGUIWndLoading>();
-    m_pLoading->Show(g_pMainLogic->PeekGUIManager());
+    m_pLoading = std::make_unique<CGUIWndLoading>(m_pHost);
+    m_pLoading->Show(m_pHost->PeekGUIManager());
     return m_pLoading->PeekControl() != nullptr;
 }
 
@@ -76,22 +77,22 @@ void CGameScreens::CloseLoading() {
 }
 
 int32_t CGameScreens::ShowPlayers() {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndPlayers players(this);
-    return players.Show(g_pMainLogic->PeekGUIManager());
+    if (m_pHost == nullptr) return 0;
+    CGUIWndPlayers players(m_pHost, this);
+    return players.Show(m_pHost->PeekGUIManager());
 }
 
 int32_t CGameScreens::ShowEnterName(DI20::CGString& name) {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndEnterName screen;
-    screen.Show(g_pMainLogic->PeekGUIManager());
+    if (m_pHost == nullptr) return 0;
+    CGUIWndEnterName screen(m_pHost);
+    screen.Show(m_pHost->PeekGUIManager());
     name.Assign(screen.m_strName.GetText());
     return screen.m_nResult;
 }
 
 bool CGameScreens::ShowBorder(DI20::CGLevelFrame* rootFrame) {
-    if (g_pMainLogic == nullptr) return false;
-    m_border.Show(g_pMainLogic->PeekGUIManager(), rootFrame);
+    if (m_pHost == nullptr) return false;
+    m_border.Show(m_pHost->PeekGUIManager(), rootFrame);
     return m_border.PeekControl() != nullptr;
 }
 
@@ -110,29 +111,29 @@ bool CGameScreens::ApplyBorderDataBlock(DI20::CGUIControlDataBlock* block) {
 }
 
 int32_t CGameScreens::ShowPause() {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndPause pause;
-    pause.Show(g_pMainLogic->PeekGUIManager());
+    if (m_pHost == nullptr) return 0;
+    CGUIWndPause pause(m_pHost);
+    pause.Show(m_pHost->PeekGUIManager());
     return pause.m_nResult;
 }
 
 int32_t CGameScreens::ShowOptions() {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndOptions options;
-    return options.Show(g_pMainLogic->PeekGUIManager());
+    if (m_pHost == nullptr) return 0;
+    CGUIWndOptions options(m_pHost);
+    return options.Show(m_pHost->PeekGUIManager());
 }
 
 int32_t CGameScreens::ShowLanguage(DI20::CGString& folder) {
-    if (g_pMainLogic == nullptr) return 0;
-    CGUIWndLanguage language;
+    if (m_pHost == nullptr) return 0;
+    CGUIWndLanguage language(m_pHost);
     language.m_strFolder.Assign(folder.GetText());
-    const int32_t result = language.Show(g_pMainLogic->PeekGUIManager());
+    const int32_t result = language.Show(m_pHost->PeekGUIManager());
     folder.Assign(language.m_strFolder.GetText());
     return result;
 }
 
 bool CGameScreens::AskDifficulty(int32_t& choice) {
-    CGUIWndAdvancedMode screen;
+    CGUIWndAdvancedMode screen(m_pHost);
     screen.m_nChoice = 0;
     screen.Show(PeekManager());
     if (screen.m_nResult != CGUIWndAdvancedMode::kOK) return false;
@@ -141,63 +142,63 @@ bool CGameScreens::AskDifficulty(int32_t& choice) {
 }
 
 int32_t CGameScreens::ShowDifficulty() {
-    CGUIWndAdvancedMode screen;
+    CGUIWndAdvancedMode screen(m_pHost);
     screen.Show(PeekManager());
     return screen.m_nResult;
 }
 
 int32_t CGameScreens::ShowMovie(const char16_t* fileName) {
-    CGUIWndMovie screen;
+    CGUIWndMovie screen(m_pHost);
     return screen.Show(PeekManager(), fileName);
 }
 
 int32_t CGameScreens::ShowEndScreen() {
-    CGUIWndSurvey screen;
+    CGUIWndSurvey screen(m_pHost);
     return screen.Show(PeekManager());
 }
 
 int32_t CGameScreens::ShowMap() {
-    CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+    CUserProfile* profile = m_pHost != nullptr ? m_pHost->PeekProfile() : nullptr;
     return ShowMap(profile != nullptr && profile->m_blBonusChapter);
 }
 
 int32_t CGameScreens::ShowMap(bool bonusChapter) {
     if (bonusChapter) {
-        CGUIWndMapWZ screen;
+        CGUIWndMapWZ screen(m_pHost);
         return screen.Show(PeekManager());
     }
-    CGUIWndMap screen;
+    CGUIWndMap screen(m_pHost);
     return screen.Show(PeekManager());
 }
 
 int32_t CGameScreens::ShowAbout() {
-    CGUIWndAbout screen;
+    CGUIWndAbout screen(m_pHost);
     return screen.Show(PeekManager());
 }
 
 int32_t CGameScreens::ShowMoreGames() {
-    CGUIWndMoreGames screen;
+    CGUIWndMoreGames screen(m_pHost);
     return screen.Show(PeekManager());
 }
 
 int32_t CGameScreens::ShowStoryBook(bool fromMenu) {
-    CGUIWndStoryBook screen;
+    CGUIWndStoryBook screen(m_pHost);
     return screen.Show(PeekManager(), fromMenu);
 }
 
 int32_t CGameScreens::ShowGuide() {
-    CGUIWndStrategyGuide screen;
+    CGUIWndStrategyGuide screen(m_pHost);
     return screen.Show(PeekManager());
 }
 
 bool CGameScreens::ShowExtras(bool showUnlock) {
-    CGUIWndExtras screen;
+    CGUIWndExtras screen(m_pHost);
     screen.m_pScreens = this;
     screen.Show(PeekManager(), showUnlock);
     return screen.m_blPlayBonusChapter;
 }
 
 int32_t CGameScreens::ShowAchievements() {
-    CGUIWndAchievements screen;
+    CGUIWndAchievements screen(m_pHost);
     return screen.Show(PeekManager());
 }

@@ -1,6 +1,6 @@
 // The screens as the game host reaches them: the main menu, the in-game border, the players and
 // enter-name screens, the message box and the loading screen. Screens not built here answer as the stand-in
-// does (not shown).
+// does (not shown). Every screen it makes gets the host it was handed.
 #pragma once
 
 #include "game/screens/game_screens_api.h"
@@ -15,6 +15,8 @@ public:
     ~CGameScreens() override;
     CGameScreens(const CGameScreens&) = delete;
     CGameScreens& operator=(const CGameScreens&) = delete;
+
+    void AttachHost(IScreenHost* host) override;
 
     bool ShowMainMenu(bool fadeIn) override;
     void CloseMainMenu() override;
@@ -38,8 +40,7 @@ public:
     bool SetLoadingProgress(float progress) override;
     void CloseLoading() override;
 
-    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK.
-    virtual bool AskDifficulty(int32_t& choice);
+    bool AskDifficulty(int32_t& choice) override;
     // Its result: 1 OK, 0 Cancel, -1 left with Esc; 0 also when it did not show.
     int32_t ShowDifficulty() override;
     int32_t ShowMovie(const char16_t* fileName) override;
@@ -47,38 +48,30 @@ public:
     // The map of the chapter the profile plays (the bonus chapter's or the main one); its loop's
     // result, 0 when it did not show.
     int32_t ShowMap();
-    // The bonus chapter's map or the main one.
-    virtual int32_t ShowMap(bool bonusChapter);
-    virtual int32_t ShowAbout();
-    virtual int32_t ShowMoreGames();
-    // The extras screen, announcing the bonus chapter's unlock when asked; true when it closed
-    // through its play button (the bonus chapter is to start).
-    virtual bool ShowExtras(bool showUnlock);
-    virtual int32_t ShowAchievements();
-
-    // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
-    // not shown.
-    virtual int32_t ShowPause();
-    // The story book from the menu or not (a level, the scenario); its result, 0 when not shown.
-    virtual int32_t ShowStoryBook(bool fromMenu);
+    int32_t ShowMap(bool bonusChapter) override;
+    int32_t ShowAbout() override;
+    int32_t ShowMoreGames() override;
+    bool ShowExtras(bool showUnlock) override;
+    int32_t ShowAchievements() override;
+    int32_t ShowPause() override;
+    int32_t ShowStoryBook(bool fromMenu) override;
     int32_t ShowStoryBook() override { return ShowStoryBook(false); }
-    int32_t ShowStoryBookFromLevel() { return ShowStoryBook(false); }
-    // The options screen: the loop's result, 0 when not shown.
-    virtual int32_t ShowOptions();
-    // The language screen with the folder as its selection; the folder chosen (unchanged when
-    // cancelled or not shown).
-    virtual int32_t ShowLanguage(DI20::CGString& folder);
-    // The strategy guide: its closing byte, 0 when not shown.
-    virtual int32_t ShowGuide();
-
-    // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
-    virtual int32_t ShowEnterName(DI20::CGString& name);
+    int32_t ShowOptions() override;
+    int32_t ShowLanguage(DI20::CGString& folder) override;
+    int32_t ShowGuide() override;
+    int32_t ShowEnterName(DI20::CGString& name) override;
 
     CGUIWndMain& MainMenu() { return m_main; }
     CGUIWndGameBorder& Border() { return m_border; }
     CGUIWndLoading* PeekLoading() const { return m_pLoading.get(); }
 
+protected:
+    // The host handed over (borrowed), or null; its GUI manager, or null.
+    IScreenHost* PeekHost() const { return m_pHost; }
+    DI20::CGUIManager3* PeekManager() const;
+
 private:
+    IScreenHost* m_pHost = nullptr;
     CGUIWndMain m_main;
     CGUIWndGameBorder m_border;
     std::unique_ptr<CGUIWndLoading> m_pLoading;

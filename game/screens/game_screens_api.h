@@ -1,15 +1,19 @@
-// The screens as the game host uses them: the main menu, the in-game border, the message box, the
-// loading screen and the full-screen screens (difficulty, players, movie, story book, end). The
-// host holds one IGameScreens; until the screens exist, CNoGameScreens stands in: every window
-// fails to load, so every show answers 0 or false and nothing is drawn.
+// The screens as the game host and the screens themselves use them: the main menu, the in-game
+// border, the message box, the loading screen, the full-screen screens (difficulty, players, movie,
+// story book, end) and the screens the menu and the border open. The host holds one IGameScreens
+// and hands itself to it; until the screens exist, CNoGameScreens stands in: every window fails to
+// load, so every show answers 0 or false and nothing is drawn.
 #pragma once
 
 #include <cstdint>
 
 namespace DI20 {
 class CGLevelFrame;
+class CGString;
 class CGUIControlDataBlock;
 } // namespace DI20
+
+class IScreenHost;
 
 // Message-box answers (buttons of the mask).
 enum : int32_t {
@@ -61,6 +65,36 @@ public:
     virtual int32_t ShowMovie(const char16_t* fileName) = 0;
     virtual int32_t ShowStoryBook() = 0;
     virtual int32_t ShowEndScreen() = 0;
+
+    // The screens the main menu and the border open.
+    // The difficulty question: true with the choice (0 casual, 1 advanced, 2 hard) on OK.
+    virtual bool AskDifficulty(int32_t& choice) = 0;
+    // The bonus chapter's map or the main one; its loop's result, 0 when it did not show.
+    virtual int32_t ShowMap(bool bonusChapter) = 0;
+    virtual int32_t ShowAbout() = 0;
+    virtual int32_t ShowMoreGames() = 0;
+    // The extras screen, announcing the bonus chapter's unlock when asked; true when it closed
+    // through its play button (the bonus chapter is to start).
+    virtual bool ShowExtras(bool showUnlock) = 0;
+    virtual int32_t ShowAchievements() = 0;
+    // The pause screen of a running level: its result (CGUIWndPause::kContinue, kExit), 0 when
+    // not shown.
+    virtual int32_t ShowPause() = 0;
+    // The story book from the menu or not (a level, the scenario); its result, 0 when not shown.
+    virtual int32_t ShowStoryBook(bool fromMenu) = 0;
+    // The options screen: the loop's result, 0 when not shown.
+    virtual int32_t ShowOptions() = 0;
+    // The language screen with the folder as its selection; the folder chosen (unchanged when
+    // cancelled or not shown).
+    virtual int32_t ShowLanguage(DI20::CGString& folder) = 0;
+    // The strategy guide: its closing byte, 0 when not shown.
+    virtual int32_t ShowGuide() = 0;
+    // The enter-name screen: its result (kMsgBoxYes with the name, No, Esc), 0 when not shown.
+    virtual int32_t ShowEnterName(DI20::CGString& name) = 0;
+
+    // The host the screens serve (null: none); the host hands itself over when it takes the
+    // screens and takes itself back when it leaves them.
+    virtual void AttachHost(IScreenHost* host) = 0;
 };
 
 // Loads nothing: every show fails, the border never allows a pop-up.
@@ -90,4 +124,17 @@ public:
     int32_t ShowMovie(const char16_t*) override { return 0; }
     int32_t ShowStoryBook() override { return 0; }
     int32_t ShowEndScreen() override { return 0; }
+    bool AskDifficulty(int32_t&) override { return false; }
+    int32_t ShowMap(bool) override { return 0; }
+    int32_t ShowAbout() override { return 0; }
+    int32_t ShowMoreGames() override { return 0; }
+    bool ShowExtras(bool) override { return false; }
+    int32_t ShowAchievements() override { return 0; }
+    int32_t ShowPause() override { return 0; }
+    int32_t ShowStoryBook(bool) override { return 0; }
+    int32_t ShowOptions() override { return 0; }
+    int32_t ShowLanguage(DI20::CGString&) override { return 0; }
+    int32_t ShowGuide() override { return 0; }
+    int32_t ShowEnterName(DI20::CGString&) override { return 0; }
+    void AttachHost(IScreenHost*) override {}
 };

@@ -3,8 +3,6 @@
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/scene/level.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
 
 using namespace DI20;
@@ -23,20 +21,20 @@ CGLevel* CGUIWndAchievements::PeekAchievementLevel() const {
 }
 
 int32_t CGUIWndAchievements::Show(CGUIManager3* manager) {
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    g_pMainLogic->EnterDataFolder();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pHost->EnterDataFolder();
     if (LoadScreenWnd(manager, kAchievementsFlags, u"wnd_achievements.wnd") == nullptr) return 0;
     if (CGLevel* level = PeekAchievementLevel()) {
         level->SetClientHandler(this);
-        const CUserProfile* profile = g_pMainLogic->PeekProfile();
+        const CUserProfile* profile = m_pHost->PeekProfile();
         const uint32_t earned = profile != nullptr ? profile->m_dwAchievements : 0u;
         for (uint32_t bit = 0; bit < kAchievementCount; ++bit)
             level->SetRootLogicVariable(GetAchievementKey(1u << bit), ((earned >> bit) & 1u) != 0);
     }
     // Counted before the fade: a close asked while the screen fades in still ends the loop.
     m_nModalCounter = 1;
-    g_pMainLogic->ModalFade(true, true);
-    RunModalLoop(this);
+    m_pHost->ModalFade(true, true);
+    RunLoop();
     CloseWnd();
     return 0;
 }

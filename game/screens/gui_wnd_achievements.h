@@ -10,6 +10,7 @@ class CGLevel;
 
 class CGUIWndAchievements : public CGUIWndLevelScreen {
 public:
+    using CGUIWndLevelScreen::CGUIWndLevelScreen;
     // Shows the screen over the caller's fade-out and fades in; closes with a fade-out kept for
     // the caller. 0 always.
     int32_t Show(DI20::CGUIManager3* manager);

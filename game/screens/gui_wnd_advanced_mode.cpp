@@ -2,7 +2,6 @@
 
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
 
 using namespace DI20;
 
@@ -28,7 +27,7 @@ bool CGUIWndAdvancedMode::IsBoxChecked(const char16_t* id) const {
 }
 
 int32_t CGUIWndAdvancedMode::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (g_pMainLogic == nullptr || g_pMainLogic->PeekProfile() == nullptr || m_nResult != kOpen) return 0;
+    if (m_pHost == nullptr || m_pHost->PeekProfile() == nullptr || m_nResult != kOpen) return 0;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         PlayClick();
         CloseScreen(true);

@@ -5,6 +5,7 @@
 
 class CGUIWndAdvancedMode : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     enum : int32_t {
         kOpen = -1,
         kCancel = 0,

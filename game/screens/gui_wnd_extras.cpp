@@ -6,10 +6,8 @@
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
-#include "game/screens/game_screens.h"
+#include "game/screens/game_screens_api.h"
 #include "game/screens/gui_wnd_movie.h"
 #include "game/screens/screen_lookup.h"
 #include "platform/win/paths.h"
@@ -28,8 +26,8 @@ constexpr const char16_t* kClosedLock = u"wnd_extras\\tabctrl_pages\\container_g
 constexpr const char16_t* kPicturePaths[2] = {u"wnd_extras\\tabctrl_pages\\container_art\\file_img_back",
                                               u"wnd_extras\\tabctrl_pages\\container_wall\\file_img_back"};
 
-CUserProfile* PeekProfile() {
-    return g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+CUserProfile* PeekProfile(IScreenHost* host) {
+    return host != nullptr ? host->PeekProfile() : nullptr;
 }
 
 std::u16string Number(int32_t n) {
@@ -41,8 +39,8 @@ std::u16string PictureFile(int32_t kind, int32_t n) {
     return kind == CGUIWndExtras::kArt ? u"a_" + Number(n) + u".png" : u"w_" + Number(n) + u"_16x9.jpg";
 }
 
-int32_t AskYesNo(const char16_t* text, const char16_t* caption) {
-    return g_pMainLogic->ShowMessageBox(text, caption, kMsgBoxYes | kMsgBoxNo, kScreenDialogFlags);
+int32_t AskYesNo(IScreenHost* host, const char16_t* text, const char16_t* caption) {
+    return host->ShowMessageBox(text, caption, kMsgBoxYes | kMsgBoxNo, kScreenDialogFlags);
 }
 
 } // namespace
@@ -62,11 +60,11 @@ std::array<const char16_t*, 3> WallpaperEndings(float screenWidth, float screenH
 
 int32_t CGUIWndExtras::Show(CGUIManager3* manager, bool showUnlock) {
     m_blPlayBonusChapter = false;
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    g_pMainLogic->EnterDataFolder();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenFullFlags, u"wnd_extras.wnd");
     if (wnd == nullptr) return 0;
-    CUserProfile* profile = PeekProfile();
+    CUserProfile* profile = PeekProfile(m_pHost);
     if (profile != nullptr) {
         ShowArt(profile->m_nExtrasNumbers[kArt]);
         ShowWallpaperPreview(profile->m_nExtrasNumbers[kWallpaper]);
@@ -79,8 +77,8 @@ int32_t CGUIWndExtras::Show(CGUIManager3* manager, bool showUnlock) {
     }
     // Counted before the fade: a close asked while the screen fades in still ends the loop.
     m_nModalCounter = 1;
-    g_pMainLogic->ModalFade(true, true);
-    profile = PeekProfile();
+    m_pHost->ModalFade(true, true);
+    profile = PeekProfile(m_pHost);
     if (showUnlock && profile != nullptr) {
         profile->m_blBonusUnlockShown = true;
         profile->WriteToFile();
@@ -88,7 +86,7 @@ int32_t CGUIWndExtras::Show(CGUIManager3* manager, bool showUnlock) {
             sender->SendOnCommands();
         PlaySound(u"extars_content_unlock");
     }
-    RunModalLoop(this);
+    RunLoop();
     CloseWnd();
     return 0;
 }
@@ -107,7 +105,7 @@ bool CGUIWndExtras::ShowWallpaperPreview(int32_t n) {
 }
 
 void CGUIWndExtras::StepPicture(int32_t kind, int32_t step) {
-    CUserProfile* profile = PeekProfile();
+    CUserProfile* profile = PeekProfile(m_pHost);
     if (profile == nullptr) return;
     int32_t& current = profile->m_nExtrasNumbers[kind];
     const int32_t next = current + step;
@@ -118,15 +116,15 @@ void CGUIWndExtras::StepPicture(int32_t kind, int32_t step) {
 }
 
 void CGUIWndExtras::PlayBonusChapter() {
-    CUserProfile* profile = PeekProfile();
+    CUserProfile* profile = PeekProfile(m_pHost);
     if (profile == nullptr) return;
     if (!profile->m_blBonusOpen) {
-        g_pMainLogic->ShowMessageBox(u"msgWZ_not_allowed", u"MsgBoxCap_Play", kMsgBoxOK, kScreenDialogFlags);
+        m_pHost->ShowMessageBox(u"msgWZ_not_allowed", u"MsgBoxCap_Play", kMsgBoxOK, kScreenDialogFlags);
         return;
     }
     if (profile->m_blBonusCompleted) {
-        if (AskYesNo(u"msgReplayQuestionWZ", u"MsgBoxCap_Play") != kMsgBoxYes) return;
-        profile = PeekProfile();
+        if (AskYesNo(m_pHost, u"msgReplayQuestionWZ", u"MsgBoxCap_Play") != kMsgBoxYes) return;
+        profile = PeekProfile(m_pHost);
         if (profile == nullptr) return;
         EnterProfileFolder();
         profile->ResetBonusProgress();
@@ -136,14 +134,13 @@ void CGUIWndExtras::PlayBonusChapter() {
 }
 
 void CGUIWndExtras::SaveWallpaper() {
-    if (AskYesNo(u"msg_SetWallpaper", u"MsgBoxCap_wallpaper") != kMsgBoxYes) return;
-    const CUserProfile* profile = PeekProfile();
+    if (AskYesNo(m_pHost, u"msg_SetWallpaper", u"MsgBoxCap_wallpaper") != kMsgBoxYes) return;
+    const CUserProfile* profile = PeekProfile(m_pHost);
     const int32_t n = profile != nullptr ? profile->m_nExtrasNumbers[kWallpaper] : 1;
     // The wallpaper of the screen's shape, else the nearest shape there is; never a file that does
     // not exist.
-    const std::u16string stem = std::u16string(g_pMainLogic->GetLanguageExtrasFolder()) + u"\\w_" + Number(n);
-    for (const char16_t* ending :
-         WallpaperEndings(g_pMainLogic->GetScreenWidth(), g_pMainLogic->GetScreenHeight())) {
+    const std::u16string stem = std::u16string(m_pHost->GetLanguageExtrasFolder()) + u"\\w_" + Number(n);
+    for (const char16_t* ending : WallpaperEndings(m_pHost->GetScreenWidth(), m_pHost->GetScreenHeight())) {
         const std::string path = plat::ResolveFileForOpen(Utf16ToUtf8(stem + ending).c_str());
         if (path.empty()) continue;
         if (plat::SetDesktopWallpaper(path.c_str()) == plat::WallpaperResult::Failed)
@@ -155,7 +152,7 @@ void CGUIWndExtras::SaveWallpaper() {
 }
 
 int32_t CGUIWndExtras::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (g_pMainLogic == nullptr) return 0;
+    if (m_pHost == nullptr) return 0;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         FadeOutAndClose();
         return 1;
@@ -188,7 +185,7 @@ int32_t CGUIWndExtras::OnGUIMessage(const CGUIMessageRecord& message) {
         SaveWallpaper();
     } else if (id.Compare(u"btn_guide") == 0) {
         PlayClick();
-        if (PeekProfile() != nullptr && m_pScreens != nullptr) m_pScreens->ShowGuide();
+        if (PeekProfile(m_pHost) != nullptr && m_pScreens != nullptr) m_pScreens->ShowGuide();
     } else {
         return 0;
     }

@@ -6,7 +6,7 @@
 
 #include <array>
 
-class CGameScreens;
+class IGameScreens;
 
 // The wallpaper endings (".jpg" for 4:3, "_16x9.jpg", "_16x10.jpg") ordered for a screen: the
 // ending whose aspect is nearest first (on equal distances the earlier of the three), then the
@@ -15,6 +15,7 @@ std::array<const char16_t*, 3> WallpaperEndings(float screenWidth, float screenH
 
 class CGUIWndExtras : public CGUIWndLevelScreen {
 public:
+    using CGUIWndLevelScreen::CGUIWndLevelScreen;
     // Which of the profile's two extras numbers each picture kind uses.
     enum : int32_t {
         kArt = 0,
@@ -32,7 +33,7 @@ public:
     // Set when the screen closed through its play button: the caller starts the bonus chapter.
     bool m_blPlayBonusChapter = false;
     // The screens it opens (the strategy guide); set by its owner.
-    CGameScreens* m_pScreens = nullptr;
+    IGameScreens* m_pScreens = nullptr;
 
 private:
     bool ShowPicture(int32_t kind, int32_t n);

@@ -1,8 +1,6 @@
 #include "game/screens/gui_wnd_full_screens.h"
 
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/screens/gui_wnd_movie.h"
 
 using namespace DI20;
@@ -10,10 +8,10 @@ using namespace DI20;
 int32_t CGUIWndPlainScreen::ShowPlain(CGUIManager3* manager, const char16_t* fileName) {
     m_nResult = 0;
     if (LoadScreenWnd(manager, kScreenFullFlags, fileName) == nullptr) return 0;
-    if (g_pMainLogic != nullptr) g_pMainLogic->ModalFade(true, true);
+    if (m_pHost != nullptr) m_pHost->ModalFade(true, true);
     m_nModalCounter = 1;
-    const int32_t result = RunModalLoop(this);
-    if (g_pMainLogic != nullptr) g_pMainLogic->ModalFade(false, true);
+    const int32_t result = RunLoop();
+    if (m_pHost != nullptr) m_pHost->ModalFade(false, true);
     CloseWnd();
     return result;
 }
@@ -46,7 +44,7 @@ int32_t CGUIWndMoreGames::OnGUIMessage(const CGUIMessageRecord& message) {
         m_nModalCounter = 0;
     } else if (message.m_strCtrlID.Compare(u"btn_play") == 0) {
         PlayClick();
-        if (g_pMainLogic != nullptr) g_pMainLogic->OpenMoreGamesLink();
+        if (m_pHost != nullptr) m_pHost->OpenMoreGamesLink();
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 // What the three share: result 0 while open, 8 after Esc.
 class CGUIWndPlainScreen : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     int32_t m_nResult = 0;
 
 protected:
@@ -21,12 +22,14 @@ protected:
 
 class CGUIWndAbout : public CGUIWndPlainScreen {
 public:
+    using CGUIWndPlainScreen::CGUIWndPlainScreen;
     int32_t Show(DI20::CGUIManager3* manager) { return ShowPlain(manager, u"wnd_about.wnd"); }
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 };
 
 class CGUIWndMoreGames : public CGUIWndPlainScreen {
 public:
+    using CGUIWndPlainScreen::CGUIWndPlainScreen;
     int32_t Show(DI20::CGUIManager3* manager) { return ShowPlain(manager, u"wnd_moregames.wnd"); }
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 };
@@ -34,6 +37,7 @@ public:
 // The end screen; its caller quits the game after it.
 class CGUIWndSurvey : public CGUIWndPlainScreen {
 public:
+    using CGUIWndPlainScreen::CGUIWndPlainScreen;
     int32_t Show(DI20::CGUIManager3* manager) { return ShowPlain(manager, u"wnd_survey_screen.wnd"); }
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 };

@@ -9,9 +9,8 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
-#include "game/host/main_logic.h"
 #include "game/profiles/user_profile.h"
-#include "game/screens/game_screens.h"
+#include "game/screens/game_screens_api.h"
 #include "game/screens/screen_lookup.h"
 
 using namespace DI20;
@@ -25,20 +24,18 @@ constexpr const char16_t* kMapPath = u"wnd_border\\container_left\\btn_map";
 // Guards the pause flow across every border: a click delivered during its nested loop.
 bool g_blPauseFlowRunning = false;
 
-bool IsHard() {
-    const CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+bool IsHard(IScreenHost* host) {
+    const CUserProfile* profile = host != nullptr ? host->PeekProfile() : nullptr;
     return profile != nullptr && profile->m_nDifficulty == 2;
 }
 
 // Returns the object on the mouse cursor to its place.
-void DetachCursorObject() {
-    if (g_pMainLogic != nullptr && g_pMainLogic->PeekLevel() != nullptr)
-        g_pMainLogic->PeekLevel()->DetachCursorObject();
+void DetachCursorObject(IScreenHost* host) {
+    if (host != nullptr && host->PeekLevel() != nullptr) host->PeekLevel()->DetachCursorObject();
 }
 
-void SetLevelLogic(bool on) {
-    if (g_pMainLogic != nullptr && g_pMainLogic->PeekLevel() != nullptr)
-        g_pMainLogic->PeekLevel()->SetLogicActive(on);
+void SetLevelLogic(IScreenHost* host, bool on) {
+    if (host != nullptr && host->PeekLevel() != nullptr) host->PeekLevel()->SetLogicActive(on);
 }
 
 } // namespace
@@ -49,12 +46,12 @@ CGUIControl3* CGUIWndGameBorder::PeekPath(const char16_t* path) const {
 
 int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) {
     m_blReserved = false;
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    g_pMainLogic->EnterDataFolder();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, 0, u"wnd_border.wnd");
     if (wnd != nullptr) {
         wnd->SetLevelFrame(rootFrame);
-        const CUserProfile* profile = g_pMainLogic->PeekProfile();
+        const CUserProfile* profile = m_pHost->PeekProfile();
         const int32_t difficulty = profile != nullptr ? profile->m_nDifficulty : 0;
         static const float kFillTimes[2][2] = {{60.0f, 55.0f}, {120.0f, 90.0f}}; // skip, hint
         for (int button = 0; button < 2; ++button) {
@@ -81,7 +78,7 @@ int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) 
 }
 
 void CGUIWndGameBorder::SetFillRecharge(bool on) {
-    on = on && !IsHard();
+    on = on && !IsHard(m_pHost);
     for (const char16_t* path : {kSkipPath, kHintPath}) {
         if (CGUIControl3* fill = PeekPath(path))
             fill->ModifyGUIFlags(on ? 0 : GUI_FLAG_WANT_TU, on ? GUI_FLAG_WANT_TU : 0);
@@ -89,9 +86,9 @@ void CGUIWndGameBorder::SetFillRecharge(bool on) {
 }
 
 void CGUIWndGameBorder::EnableMapButton() {
-    if (g_pMainLogic != nullptr && g_pMainLogic->PeekProfile() != nullptr) {
-        g_pMainLogic->PeekProfile()->m_blMapUnlocked = true;
-        g_pMainLogic->PeekProfile()->WriteToFile();
+    if (m_pHost != nullptr && m_pHost->PeekProfile() != nullptr) {
+        m_pHost->PeekProfile()->m_blMapUnlocked = true;
+        m_pHost->PeekProfile()->WriteToFile();
     }
     if (CGUIControl3* map = PeekPath(kMapPath)) map->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
 }
@@ -154,7 +151,7 @@ bool CGUIWndGameBorder::CanShowAchievement() {
 void CGUIWndGameBorder::UpdateMapButton(CGLevelFrame* frame) {
     CGUIControl3* map = PeekPath(kMapPath);
     if (map == nullptr) return;
-    CGLevel* level = g_pMainLogic != nullptr ? g_pMainLogic->PeekLevel() : nullptr;
+    CGLevel* level = m_pHost != nullptr ? m_pHost->PeekLevel() : nullptr;
     const CGLogicVM* vm = level != nullptr ? level->PeekLogicVM() : nullptr;
     const bool enable = frame != nullptr && (frame->m_nFlags & EGFrameFlags_ShowMapEnable) != 0 &&
                         vm != nullptr && vm->IsUILogicEnabled();
@@ -167,13 +164,12 @@ void CGUIWndGameBorder::AddBookSheet() {
 }
 
 void CGUIWndGameBorder::ShowNoHintMessage(const char16_t* key) {
-    if (g_pMainLogic == nullptr || g_pMainLogic->PeekLevel() == nullptr || g_pMainLogic->IsLevelCompleting())
-        return;
-    const TRefPtr<CGLevel> level(g_pMainLogic->PeekLevel());
+    if (m_pHost == nullptr || m_pHost->PeekLevel() == nullptr || m_pHost->IsLevelCompleting()) return;
+    const TRefPtr<CGLevel> level(m_pHost->PeekLevel());
     level->SetLogicActive(false);
     PlaySound(u"hint_fail");
-    g_pMainLogic->ShowMessageBox(key != nullptr && key[0] != 0 ? key : u"msgNoHint", u"MsgBoxCap_Hint",
-                                 kMsgBoxOK, kScreenLoadingFlags);
+    m_pHost->ShowMessageBox(key != nullptr && key[0] != 0 ? key : u"msgNoHint", u"MsgBoxCap_Hint", kMsgBoxOK,
+                            kScreenLoadingFlags);
     level->SetLogicActive(true);
 }
 
@@ -185,10 +181,10 @@ void CGUIWndGameBorder::PauseFlow() {
     if (g_blPauseFlowRunning) return;
     g_blPauseFlowRunning = true;
     PlayClick();
-    DetachCursorObject();
-    CGUIManager3* manager = g_pMainLogic->PeekGUIManager();
-    if (!g_pMainLogic->IsLevelCompleting() && !m_blModalOpen) {
-        SetLevelLogic(false);
+    DetachCursorObject(m_pHost);
+    CGUIManager3* manager = m_pHost->PeekGUIManager();
+    if (!m_pHost->IsLevelCompleting() && !m_blModalOpen) {
+        SetLevelLogic(m_pHost, false);
         if (manager != nullptr) manager->EnableLevelUpdate(false);
         m_blModalOpen = true;
         SetFillRecharge(false);
@@ -196,36 +192,35 @@ void CGUIWndGameBorder::PauseFlow() {
         m_blModalOpen = false;
         SetFillRecharge(true);
         if (manager != nullptr) manager->EnableLevelUpdate(true);
-        SetLevelLogic(true);
+        SetLevelLogic(m_pHost, true);
         if (result == CGUIWndPause::kExit) {
-            g_pMainLogic->UserSaveCurLevel();
-            g_pMainLogic->ModalFade(false, true);
-            g_pMainLogic->SetFadeActive(true);
+            m_pHost->UserSaveCurLevel();
+            m_pHost->ModalFade(false, true);
+            m_pHost->SetFadeActive(true);
             // The menu state plays the menu music, selects the default cursor and shows the menu
             // with its fade-in before it becomes the main menu.
-            if (g_pMainLogic->GetGameState() != GS_MainMenuEnter)
-                g_pMainLogic->SetGameState(GS_MainMenuEnter);
+            if (m_pHost->GetGameState() != GS_MainMenuEnter) m_pHost->SetGameState(GS_MainMenuEnter);
         }
     }
     g_blPauseFlowRunning = false;
 }
 
 void CGUIWndGameBorder::MapFlow() {
-    DetachCursorObject();
-    if (g_pMainLogic->IsLevelCompleting() || m_blModalOpen) return;
-    SetLevelLogic(false);
+    DetachCursorObject(m_pHost);
+    if (m_pHost->IsLevelCompleting() || m_blModalOpen) return;
+    SetLevelLogic(m_pHost, false);
     m_blModalOpen = true;
     SetFillRecharge(false);
     PlaySound(u"map_click");
-    const CUserProfile* profile = g_pMainLogic->PeekProfile();
+    const CUserProfile* profile = m_pHost->PeekProfile();
     if (m_pScreens != nullptr) m_pScreens->ShowMap(profile != nullptr && profile->m_blBonusChapter);
     m_blModalOpen = false;
     SetFillRecharge(true);
-    SetLevelLogic(true);
+    SetLevelLogic(m_pHost, true);
 }
 
 int32_t CGUIWndGameBorder::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (g_pMainLogic == nullptr) return 0;
+    if (m_pHost == nullptr) return 0;
     const CGString& id = message.m_strCtrlID;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (!m_blMenuRequest) {
@@ -252,20 +247,20 @@ int32_t CGUIWndGameBorder::OnGUIMessage(const CGUIMessageRecord& message) {
         MapFlow();
         m_blMenuRequest = false;
     } else if (id.Compare(u"fillbtn_skip") == 0) {
-        if (message.m_nSysCmdID == 0 && g_pMainLogic->PeekProfile() != nullptr)
-            g_pMainLogic->PeekProfile()->m_blSkipUsedInMiniGame = true;
+        if (message.m_nSysCmdID == 0 && m_pHost->PeekProfile() != nullptr)
+            m_pHost->PeekProfile()->m_blSkipUsedInMiniGame = true;
         return 0;
     } else if (id.Compare(u"fillbtn_hint") == 0) {
-        DetachCursorObject();
-        g_pMainLogic->UseHint();
+        DetachCursorObject(m_pHost);
+        m_pHost->UseHint();
     } else if (id.Compare(u"btn_exit") == 0) {
-        g_pMainLogic->ExitLevelAndQuit();
+        m_pHost->ExitLevelAndQuit();
     } else if (id.Compare(u"btn_book") == 0 || id.Compare(u"btn_guide") == 0) {
         PlayClick();
-        DetachCursorObject();
-        if (g_pMainLogic->PeekProfile() != nullptr && !m_blModalOpen && m_pScreens != nullptr) {
+        DetachCursorObject(m_pHost);
+        if (m_pHost->PeekProfile() != nullptr && !m_blModalOpen && m_pScreens != nullptr) {
             if (id.Compare(u"btn_book") == 0)
-                m_pScreens->ShowStoryBookFromLevel();
+                m_pScreens->ShowStoryBook(false);
             else
                 m_pScreens->ShowGuide();
         }

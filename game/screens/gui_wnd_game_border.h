@@ -8,13 +8,17 @@
 #include <initializer_list>
 #include <utility>
 
-class CGameScreens;
+class IGameScreens;
 namespace DI20 {
 class CGLevelFrame;
 } // namespace DI20
 
 class CGUIWndGameBorder : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
+    CGUIWndGameBorder() : CGUIWndScreen(nullptr) {}
+    // The host its manager serves (null: none).
+    void AttachHost(IScreenHost* host) { m_pHost = host; }
     // Shows the border on the level's root frame; 0 always (a missing window shows nothing).
     int32_t Show(DI20::CGUIManager3* manager, DI20::CGLevelFrame* rootFrame);
     // The level's "show_map": the profile's map unlocked (written) and the map button shown.
@@ -32,7 +36,7 @@ public:
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 
     // The screens it opens (pause, maps); set by their owner.
-    CGameScreens* m_pScreens = nullptr;
+    IGameScreens* m_pScreens = nullptr;
     bool m_blMenuRequest = false;
     bool m_blModalOpen = false;
     bool m_blMoviePlaying = false;

@@ -1,7 +1,6 @@
 #include "game/screens/gui_wnd_level_screen.h"
 
 #include "engine/events/event_kinds.h"
-#include "game/host/main_logic.h"
 
 using namespace DI20;
 
@@ -15,9 +14,9 @@ bool CGUIWndLevelScreen::HandleUserEvent(CGEvent* event) {
 
 void CGUIWndLevelScreen::FadeOutAndClose() {
     if (m_nModalCounter == 0) return; // closed already
-    if (g_pMainLogic != nullptr) {
-        g_pMainLogic->ModalFade(false, true);
-        g_pMainLogic->SetFadeActive(true);
+    if (m_pHost != nullptr) {
+        m_pHost->ModalFade(false, true);
+        m_pHost->SetFadeActive(true);
     }
     m_nModalCounter = 0;
 }

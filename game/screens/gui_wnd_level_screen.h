@@ -8,6 +8,7 @@
 
 class CGUIWndLevelScreen : public CGUIWndScreen, public DI20::IUserHandler {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // A command-string event is posted to the window as a Command from a control of that ID and
     // marked processed; other events are left alone.
     bool HandleUserEvent(DI20::CGEvent* event) override;

@@ -6,10 +6,8 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
 #include "engine/scene/level.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
-#include "game/screens/game_screens.h"
+#include "game/screens/game_screens_api.h"
 
 using namespace DI20;
 
@@ -18,30 +16,28 @@ constexpr const char16_t* kVersionText = u"v.1.35";
 } // namespace
 
 int32_t CGUIWndMain::Show(CGUIManager3* manager, bool fadeIn) {
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    g_pMainLogic->EnterDataFolder();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenMenuFlags, u"wnd_mainmenu.wnd");
     if (wnd == nullptr) return 0;
     if (CGLevel* level = PeekBackgroundLevel()) level->SetClientHandler(this);
     wnd->ShowChild(u"btn_language", false);
     UpdateTexts();
-    if (g_pMainLogic->IsNoSound()) {
-        g_pMainLogic->SetNoSound(false);
-        g_pMainLogic->ShowMessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", kMsgBoxOK,
-                                     kScreenDialogFlags);
+    if (m_pHost->IsNoSound()) {
+        m_pHost->SetNoSound(false);
+        m_pHost->ShowMessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
     }
-    if (g_pMainLogic->PeekProfile() == nullptr) {
-        if (g_pMainLogic->ChooseProfile(false))
-            g_pMainLogic->ShowMessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", kMsgBoxOK,
-                                         kScreenDialogFlags);
-        if (g_pMainLogic->PeekProfile() == nullptr && PeekControl() != nullptr)
+    if (m_pHost->PeekProfile() == nullptr) {
+        if (m_pHost->ChooseProfile(false))
+            m_pHost->ShowMessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
+        if (m_pHost->PeekProfile() == nullptr && PeekControl() != nullptr)
             PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
-    RestartFrameTimer();
+    m_pHost->RestartScreenTimer();
     if (fadeIn && PeekControl() != nullptr) {
         CGUIControl3* control = PeekControl();
         control->SetHandlerFlags(control->GetHandlerFlags() | GUI_HANDLER_LOCK);
-        g_pMainLogic->ModalFade(true, true);
+        m_pHost->ModalFade(true, true);
         if (PeekControl() == control)
             control->SetHandlerFlags(control->GetHandlerFlags() & ~GUI_HANDLER_LOCK);
     }
@@ -55,7 +51,7 @@ void CGUIWndMain::UpdateTexts() {
     const auto welcome = TRefPtr<CGUIControl3>::Adopt(
         wnd->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr));
     if (auto* text = dynamic_cast<CGUIStaticText3*>(welcome.Get())) {
-        CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+        CUserProfile* profile = m_pHost != nullptr ? m_pHost->PeekProfile() : nullptr;
         text->SetLocText(profile != nullptr ? profile->m_strName.GetText()
                                             : wnd->GetLocString(u"WELCOME_GUEST"));
     }
@@ -72,19 +68,19 @@ CGLevel* CGUIWndMain::PeekBackgroundLevel() const {
 }
 
 bool CGUIWndMain::RequireProfile() {
-    if (g_pMainLogic->PeekProfile() != nullptr) return true;
-    g_pMainLogic->ShowMessageBox(u"UserMustExist", u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
+    if (m_pHost->PeekProfile() != nullptr) return true;
+    m_pHost->ShowMessageBox(u"UserMustExist", u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
     return false;
 }
 
 void CGUIWndMain::Play() {
     if (!RequireProfile()) return;
-    CUserProfile* profile = g_pMainLogic->PeekProfile();
+    CUserProfile* profile = m_pHost->PeekProfile();
     if (profile->m_blGameCompleted) {
-        if (g_pMainLogic->ShowMessageBox(u"msgReplayQuestion", u"MsgBoxCap_Play", kMsgBoxYes | kMsgBoxNo,
-                                         kScreenDialogFlags) != kMsgBoxYes)
+        if (m_pHost->ShowMessageBox(u"msgReplayQuestion", u"MsgBoxCap_Play", kMsgBoxYes | kMsgBoxNo,
+                                    kScreenDialogFlags) != kMsgBoxYes)
             return;
-        profile = g_pMainLogic->PeekProfile();
+        profile = m_pHost->PeekProfile();
         if (profile == nullptr) return;
         EnterProfileFolder();
         profile->ResetGameProgress();
@@ -92,61 +88,61 @@ void CGUIWndMain::Play() {
     if (profile->m_blDifficultyNotChosen) {
         int32_t choice = 0;
         if (m_pScreens == nullptr || !m_pScreens->AskDifficulty(choice)) return;
-        profile = g_pMainLogic->PeekProfile();
+        profile = m_pHost->PeekProfile();
         if (profile == nullptr) return;
         profile->m_nDifficulty = choice;
         profile->m_blDifficultyNotChosen = false;
     }
-    g_pMainLogic->ModalFade(false, true);
+    m_pHost->ModalFade(false, true);
     StartChapter(profile, false);
 }
 
 void CGUIWndMain::StartChapter(CUserProfile* profile, bool bonusChapter) {
-    g_pMainLogic->SetScenarioStepDue(true);
+    m_pHost->SetScenarioStepDue(true);
     profile->m_blBonusChapter = bonusChapter;
-    if (g_pMainLogic->GetGameState() != GS_ScenarioStep) {
-        g_pMainLogic->CleanCurGameState();
-        g_pMainLogic->SetGameState(GS_ScenarioStep);
+    if (m_pHost->GetGameState() != GS_ScenarioStep) {
+        m_pHost->CleanCurGameState();
+        m_pHost->SetGameState(GS_ScenarioStep);
     }
 }
 
 void CGUIWndMain::ShowExtras() {
-    CGSndManager* sound = g_pMainLogic->PeekSoundManager();
+    CGSndManager* sound = m_pHost->PeekSoundManager();
     if (sound != nullptr) sound->PauseAll();
     const TRefPtr<CGLevel> background(PeekBackgroundLevel());
     if (background) {
         background->Pause();
         background->SetLogicActive(false);
     }
-    g_pMainLogic->ModalFade(false, true);
-    const CUserProfile* profile = g_pMainLogic->PeekProfile();
+    m_pHost->ModalFade(false, true);
+    const CUserProfile* profile = m_pHost->PeekProfile();
     const bool showUnlock = profile != nullptr && profile->m_blBonusOpen && !profile->m_blBonusUnlockShown;
     const bool play = m_pScreens != nullptr && m_pScreens->ShowExtras(showUnlock);
-    g_pMainLogic->OnMouseMove(1, 1, 0); // no button keeps its hover state
+    m_pHost->OnMouseMove(1, 1, 0); // no button keeps its hover state
     if (background) {
         background->Resume();
         background->SetLogicActive(true);
     }
     if (sound != nullptr) sound->PlayMusic(u"Music\\music_block_menu.xml");
-    CUserProfile* player = g_pMainLogic->PeekProfile();
+    CUserProfile* player = m_pHost->PeekProfile();
     if (play && player != nullptr) {
         // The extras screen has faded out already.
         StartChapter(player, true);
         return;
     }
     if (sound != nullptr) sound->ResumeAll();
-    g_pMainLogic->ModalFade(true, true);
+    m_pHost->ModalFade(true, true);
 }
 
 void CGUIWndMain::ShowAchievements() {
-    g_pMainLogic->ModalFade(false, true);
+    m_pHost->ModalFade(false, true);
     if (m_pScreens != nullptr) m_pScreens->ShowAchievements();
-    g_pMainLogic->ModalFade(true, true);
+    m_pHost->ModalFade(true, true);
 }
 
 int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_CreateWnd) return 1;
-    if (message.m_nMsgID != c_nGUIMsg3_Command || g_pMainLogic == nullptr) return 0;
+    if (message.m_nMsgID != c_nGUIMsg3_Command || m_pHost == nullptr) return 0;
     const CGString& id = message.m_strCtrlID;
     if (id.Compare(u"btn_extras") == 0 || id.Compare(u"btn_achievements") == 0) {
         PlayClick();
@@ -162,7 +158,7 @@ int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
         Play();
     } else if (id.Compare(u"btn_player") == 0) {
         PlayClick();
-        g_pMainLogic->ChooseProfile(true);
+        m_pHost->ChooseProfile(true);
     } else if (id.Compare(u"btn_story") == 0) {
         PlayClick();
         if (RequireProfile() && m_pScreens != nullptr) m_pScreens->ShowStoryBook(true);
@@ -172,25 +168,25 @@ int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
     } else if (id.Compare(u"btn_language") == 0) {
         PlayClick();
         CGString folder;
-        folder.Assign(g_pMainLogic->GetLanguageFolderName());
+        folder.Assign(m_pHost->GetLanguageFolderName());
         if (m_pScreens != nullptr) m_pScreens->ShowLanguage(folder);
-        g_pMainLogic->SetLanguage(folder.GetText());
+        m_pHost->SetLanguage(folder.GetText());
         UpdateTexts();
     } else if (id.Compare(u"btn_about") == 0) {
         PlayClick();
-        g_pMainLogic->ModalFade(false, true);
+        m_pHost->ModalFade(false, true);
         if (m_pScreens != nullptr) m_pScreens->ShowAbout();
-        g_pMainLogic->OnMouseMove(1, 1, 0); // no button keeps its hover state
-        g_pMainLogic->ModalFade(true, true);
+        m_pHost->OnMouseMove(1, 1, 0); // no button keeps its hover state
+        m_pHost->ModalFade(true, true);
     } else if (id.Compare(u"btn_more_games") == 0) {
         PlayClick();
         if (m_pScreens != nullptr) m_pScreens->ShowMoreGames();
-        g_pMainLogic->ModalFade(true, true);
+        m_pHost->ModalFade(true, true);
     } else if (id.Compare(u"btn_exit") == 0) {
         PlayClick();
-        if (g_pMainLogic->ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
-                                         kScreenDialogFlags) == kMsgBoxYes)
-            g_pMainLogic->QuitWithFade();
+        if (m_pHost->ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
+                                    kScreenDialogFlags) == kMsgBoxYes)
+            m_pHost->QuitWithFade();
     } else {
         return 0;
     }

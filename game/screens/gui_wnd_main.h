@@ -5,7 +5,7 @@
 
 #include "game/screens/gui_wnd_level_screen.h"
 
-class CGameScreens;
+class IGameScreens;
 class CUserProfile;
 namespace DI20 {
 class CGLevel;
@@ -13,6 +13,10 @@ class CGLevel;
 
 class CGUIWndMain : public CGUIWndLevelScreen {
 public:
+    using CGUIWndLevelScreen::CGUIWndLevelScreen;
+    CGUIWndMain() : CGUIWndLevelScreen(nullptr) {}
+    // The host its manager serves (null: none).
+    void AttachHost(IScreenHost* host) { m_pHost = host; }
     // Shows the menu (with its fade-in when asked); 0 always.
     int32_t Show(DI20::CGUIManager3* manager, bool fadeIn);
     // The version and welcome texts.
@@ -22,7 +26,7 @@ public:
     void CloseWnd() override;
 
     // The screens it opens (the difficulty answer, the players screen); set by their owner.
-    CGameScreens* m_pScreens = nullptr;
+    IGameScreens* m_pScreens = nullptr;
 
 private:
     // "UserMustExist" without a current profile; true when there is one.

@@ -4,7 +4,6 @@
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/scene/level.h"
-#include "game/host/main_logic.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/screen_lookup.h"
 
@@ -14,8 +13,8 @@ namespace {
 
 constexpr int32_t kHardDifficulty = 2;
 
-DI20::CGLevel* PeekHostLevel() {
-    return g_pMainLogic != nullptr ? g_pMainLogic->PeekLevel() : nullptr;
+DI20::CGLevel* PeekHostLevel(IScreenHost* host) {
+    return host != nullptr ? host->PeekLevel() : nullptr;
 }
 
 } // namespace
@@ -27,7 +26,7 @@ CGUIWnd3* CGUIWndMapBase::Open(CGUIManager3* manager) {
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenOverlayFlags, m_layout.wndFile);
     if (wnd == nullptr) return nullptr;
     m_blClosing = false;
-    CUserProfile* profile = g_pMainLogic != nullptr ? g_pMainLogic->PeekProfile() : nullptr;
+    CUserProfile* profile = m_pHost != nullptr ? m_pHost->PeekProfile() : nullptr;
     m_blObjectives = profile == nullptr || profile->m_nDifficulty != kHardDifficulty;
     if (!m_blObjectives) {
         ShowControlPath(wnd, m_layout.objectivesText, false);
@@ -39,12 +38,12 @@ CGUIWnd3* CGUIWndMapBase::Open(CGUIManager3* manager) {
 bool CGUIWndMapBase::RefreshMap(const char16_t* path) {
     auto* map = dynamic_cast<CGUIInteractiveMap3*>(PeekControlPath(PeekWnd(), path));
     if (map == nullptr) return false;
-    map->UpdateFromLevel(PeekHostLevel(), m_layout.separator, m_blObjectives, false);
+    map->UpdateFromLevel(PeekHostLevel(m_pHost), m_layout.separator, m_blObjectives, false);
     return map->GetCurrentPlace() >= 0;
 }
 
 int32_t CGUIWndMapBase::Present() {
-    if (CGLevel* level = PeekHostLevel()) level->SetRootLogicVariable(u"uservar_MapOpened", true);
+    if (CGLevel* level = PeekHostLevel(m_pHost)) level->SetRootLogicVariable(u"uservar_MapOpened", true);
     PlaySound(u"map_appear");
     ShowScale();
     return RunModal();
@@ -88,15 +87,16 @@ int32_t CGUIWndMapBase::OnGUIMessage(const CGUIMessageRecord& message) {
     path.Assign(message.m_strUserCmdID.GetText());
     path.ReplaceWithBackslash(m_layout.separator);
     StartClosing();
-    if (g_pMainLogic != nullptr) g_pMainLogic->GoToFrame(path.GetText());
+    if (m_pHost != nullptr) m_pHost->GoToFrame(path.GetText());
     return 1;
 }
 
 // ---- Main map
 // ---------------------------------------------------------------------------------------------------
 
-CGUIWndMap::CGUIWndMap()
-    : CGUIWndMapBase({u"wnd_map.wnd", u"wnd_map\\stext_objectives", u"wnd_map\\static_objectives", u'*'}) {}
+CGUIWndMap::CGUIWndMap(IScreenHost* host)
+    : CGUIWndMapBase(host,
+                     {u"wnd_map.wnd", u"wnd_map\\stext_objectives", u"wnd_map\\static_objectives", u'*'}) {}
 
 int32_t CGUIWndMap::Show(CGUIManager3* manager) {
     CGUIWnd3* wnd = Open(manager);
@@ -117,9 +117,9 @@ bool CGUIWndMap::IsMapID(const CGString& id) const {
 // ---- Bonus-chapter map
 // ---------------------------------------------------------------------------------------------------
 
-CGUIWndMapWZ::CGUIWndMapWZ()
-    : CGUIWndMapBase(
-          {u"wnd_map_wz.wnd", u"wnd_map_wz\\stext_objectives", u"wnd_map_wz\\static_objectives", u'#'}) {}
+CGUIWndMapWZ::CGUIWndMapWZ(IScreenHost* host)
+    : CGUIWndMapBase(host, {u"wnd_map_wz.wnd", u"wnd_map_wz\\stext_objectives",
+                            u"wnd_map_wz\\static_objectives", u'#'}) {}
 
 int32_t CGUIWndMapWZ::Show(CGUIManager3* manager) {
     if (Open(manager) == nullptr) return 0;

@@ -4,8 +4,6 @@
 #include "engine/core/engine_log.h"
 #include "engine/gui/gui_screen_interfaces.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/screens/screen_lookup.h"
 
 using namespace DI20;
@@ -26,14 +24,14 @@ IGUIMovieCtrl* CGUIWndMovie::PeekMovieCtrl() const {
 }
 
 int32_t CGUIWndMovie::Show(CGUIManager3* manager, const char16_t* fileName) {
-    if (manager == nullptr || fileName == nullptr || g_pMainLogic == nullptr) return 0;
+    if (manager == nullptr || fileName == nullptr || m_pHost == nullptr) return 0;
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenFullFlags, u"wnd_movie.wnd");
     if (wnd == nullptr) return 0;
     ShowControlPath(wnd, u"wnd_movie\\c_right\\btn_next", false);
     ShowControlPath(wnd, u"wnd_movie\\c_left\\btn_x", true);
     m_blSkipped = false;
     m_blFirstMovie = false;
-    g_pMainLogic->EnterDataFolder();
+    m_pHost->EnterDataFolder();
     bool loaded = false;
     if (IGUIMovieCtrl* movie = PeekMovieCtrl()) {
         loaded = movie->PlayMovieFile(fileName);
@@ -44,9 +42,9 @@ int32_t CGUIWndMovie::Show(CGUIManager3* manager, const char16_t* fileName) {
     if (loaded) {
         // Counted before the fade: an end told while the screen fades in still closes it.
         m_nModalCounter = 1;
-        g_pMainLogic->ModalFade(true, true);
-        RunModalLoop(this);
-        g_pMainLogic->ModalFade(false, true);
+        m_pHost->ModalFade(true, true);
+        RunLoop();
+        m_pHost->ModalFade(false, true);
     }
     CloseWnd();
     return 0;
@@ -62,8 +60,8 @@ int32_t CGUIWndMovie::OnGUIMessage(const CGUIMessageRecord& message) {
             return 1;
         case c_nGUIMsg3_MovieCtrlPlayEnd:
             m_nModalCounter = 0;
-            if (m_blFirstMovie && !m_blSkipped && g_pMainLogic != nullptr)
-                g_pMainLogic->QueueAchievement(kFirstMovieAchievement, 2.0f);
+            if (m_blFirstMovie && !m_blSkipped && m_pHost != nullptr)
+                m_pHost->QueueAchievement(kFirstMovieAchievement, 2.0f);
             return 1;
         case c_nGUIMsg3_Command:
             break;

@@ -13,6 +13,7 @@ inline constexpr int32_t kScreenFullFlags = 0xB;
 
 class CGUIWndMovie : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // Plays the file in the window's movie control and returns when it ended or was left; 0 always.
     // A movie that does not load returns at once.
     int32_t Show(DI20::CGUIManager3* manager, const char16_t* fileName);

@@ -9,7 +9,6 @@
 #include "engine/media/snd_manager.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
-#include "game/host/main_logic.h"
 
 #include <bit>
 
@@ -47,13 +46,13 @@ void SetCheckState(CGUIControl3* box, bool checked) {
 
 int32_t CGUIWndOptions::Show(CGUIManager3* manager) {
     if (LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_options.wnd") == nullptr) return 0;
-    if (CGSndManager* sound = g_pMainLogic != nullptr ? g_pMainLogic->PeekSoundManager() : nullptr) {
+    if (CGSndManager* sound = m_pHost != nullptr ? m_pHost->PeekSoundManager() : nullptr) {
         for (const SVolumeRange& range : kRanges) {
             if (auto* slider = dynamic_cast<CGUIRangeCtrl3*>(PeekChild(range.id)))
                 slider->m_fPos = sound->GetMasterVolume(range.group);
         }
     }
-    if (CGERenderer* renderer = g_pMainLogic != nullptr ? g_pMainLogic->PeekRenderer() : nullptr) {
+    if (CGERenderer* renderer = m_pHost != nullptr ? m_pHost->PeekRenderer() : nullptr) {
         CGERDisplaySettings settings;
         renderer->GetDisplaySettings(&settings);
         SetCheckState(PeekChild(u"chkbox_fullscr"), !settings.m_blWindowed);
@@ -77,20 +76,20 @@ void CGUIWndOptions::StartClosing() {
 }
 
 bool CGUIWndOptions::OnCheckBox(const CGString& id, bool checked) {
-    CStrLocTable* settings = g_pMainLogic->PeekSettings();
-    CGERenderer* renderer = g_pMainLogic->PeekRenderer();
+    CStrLocTable* settings = m_pHost->PeekSettings();
+    CGERenderer* renderer = m_pHost->PeekRenderer();
     if (id.Compare(u"chkbox_fullscr") == 0) {
         const bool windowed = !checked;
         if (settings != nullptr) settings->SetInt(u"WindowedScreenMode", windowed ? 1 : 0);
         if (renderer != nullptr) {
             if (!windowed) {
                 renderer->SwitchToFullscreen();
-            } else if (g_pMainLogic->CanUseWindowedMode()) {
+            } else if (m_pHost->CanUseWindowedMode()) {
                 renderer->SwitchToWindowed();
             } else {
                 SetCheckState(PeekChild(u"chkbox_fullscr"), true);
-                g_pMainLogic->ShowMessageBox(u"msgLowResError", u"MsgBoxCap_warning", kMsgBoxOK,
-                                             kScreenOverlayFlags);
+                m_pHost->ShowMessageBox(u"msgLowResError", u"MsgBoxCap_warning", kMsgBoxOK,
+                                        kScreenOverlayFlags);
             }
         }
     } else if (id.Compare(u"chkbox_widescr") == 0) {
@@ -106,13 +105,13 @@ bool CGUIWndOptions::OnCheckBox(const CGString& id, bool checked) {
 }
 
 bool CGUIWndOptions::OnRange(const CGString& id, int32_t msgId, float position) {
-    CGSndManager* sound = g_pMainLogic->PeekSoundManager();
+    CGSndManager* sound = m_pHost->PeekSoundManager();
     if (sound == nullptr) return false;
     for (const SVolumeRange& range : kRanges) {
         if (id.Compare(range.id) != 0) continue;
         const float volume = position <= kSilentVolume ? 0.0f : position;
         sound->SetVolume(range.group, volume);
-        if (CStrLocTable* settings = g_pMainLogic->PeekSettings()) settings->SetFloat(range.key, volume);
+        if (CStrLocTable* settings = m_pHost->PeekSettings()) settings->SetFloat(range.key, volume);
         if (msgId == c_nGUIMsg3_RangeCtrlChangePosMouseUp && range.sample != nullptr) {
             if (range.voice)
                 sound->PlayVoice(range.sample);
@@ -125,7 +124,7 @@ bool CGUIWndOptions::OnRange(const CGString& id, int32_t msgId, float position) 
 }
 
 int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (g_pMainLogic == nullptr) return 0;
+    if (m_pHost == nullptr) return 0;
     bool changed = false;
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
@@ -152,7 +151,7 @@ int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
             return 0;
     }
     if (!changed) return 0;
-    g_pMainLogic->SaveSettings();
+    m_pHost->SaveSettings();
     return 1;
 }
 
@@ -160,7 +159,7 @@ int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
 // ---------------------------------------------------------------------------------------------------
 
 int32_t CGUIWndLanguage::Show(CGUIManager3* manager) {
-    CLangXmlParser* languages = g_pMainLogic != nullptr ? g_pMainLogic->PeekLanguages() : nullptr;
+    CLangXmlParser* languages = m_pHost != nullptr ? m_pHost->PeekLanguages() : nullptr;
     if (languages == nullptr) return 0;
     if (LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_language.wnd") == nullptr) return 0;
     if (auto* list = dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_lang"))) {
@@ -193,7 +192,7 @@ int32_t CGUIWndLanguage::OnGUIMessage(const CGUIMessageRecord& message) {
         return 0;
     PlayClick();
     m_strFolder.Empty();
-    CLangXmlParser* languages = g_pMainLogic != nullptr ? g_pMainLogic->PeekLanguages() : nullptr;
+    CLangXmlParser* languages = m_pHost != nullptr ? m_pHost->PeekLanguages() : nullptr;
     auto* list = dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_lang"));
     if (languages != nullptr && list != nullptr && list->GetSelected() >= 0) {
         if (const CLang* lang = languages->GetLanguage(static_cast<uint32_t>(list->GetSelected())))

@@ -7,6 +7,7 @@
 
 class CGUIWndOptions : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // The loop's result; 0 without showing when the window does not load.
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
@@ -25,6 +26,7 @@ private:
 
 class CGUIWndLanguage : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // The loop's result; 0 without showing when the game has no language list or the window does
     // not load. m_strFolder selects the row on entry and holds the chosen folder on return
     // (unchanged when cancelled).

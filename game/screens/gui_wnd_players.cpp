@@ -4,20 +4,17 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/profile_list.h"
 #include "game/profiles/user_profile.h"
-#include "game/screens/game_screens.h"
+#include "game/screens/game_screens_api.h"
 #include "platform/win/win_window.h"
 
 using namespace DI20;
 
 namespace {
 
-void Warn(const char16_t* key) {
-    if (g_pMainLogic != nullptr)
-        g_pMainLogic->ShowMessageBox(key, u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
+void Warn(IScreenHost* host, const char16_t* key) {
+    if (host != nullptr) host->ShowMessageBox(key, u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
 }
 
 bool Is(const CGUIMessageRecord& message, const char16_t* id) {
@@ -73,7 +70,7 @@ int32_t CGUIWndEnterName::OnGUIMessage(const CGUIMessageRecord& message) {
         const char16_t* text = wnd != nullptr ? wnd->GetChildText(u"edit_name") : nullptr;
         m_strName.Assign(text != nullptr ? text : u"");
         if (const char16_t* refusal = CheckName(m_strName.GetText())) {
-            Warn(refusal);
+            Warn(m_pHost, refusal);
         } else {
             m_nResult = kMsgBoxYes;
             CloseScreen(true);
@@ -110,13 +107,13 @@ uint32_t CGUIWndPlayers::FillList() {
 
 int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_players.wnd");
-    if (wnd == nullptr || g_pMainLogic == nullptr) return 0;
+    if (wnd == nullptr || m_pHost == nullptr) return 0;
     m_blClosing = false;
     FillList();
-    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    const CUserProfile* current = m_pHost->PeekProfile();
     if (CGUIStrList3* list = PeekList(); list != nullptr && current != nullptr)
         list->SelectString(current->m_strName.GetText());
-    while (EnumerateProfiles() == 0 && !g_pMainLogic->IsQuitting() && !g_pMainLogic->IsQuitRequested()) {
+    while (EnumerateProfiles() == 0 && !m_pHost->IsQuitting() && !m_pHost->IsQuitRequested()) {
         if (CGUIControl3* shown = PeekControl()) shown->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
         if (!NewPlayer()) {
             // Without the enter-name screen no profile can ever be made: the screen closes
@@ -132,7 +129,7 @@ int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
         PlaySound(u"win_appear");
         ShowScale();
         m_nModalCounter = 1;
-        result = RunModalLoop(this);
+        result = RunLoop();
     }
     CloseWnd();
     return result;
@@ -144,21 +141,21 @@ bool CGUIWndPlayers::NewPlayer() {
     if (answer == 0) return false;
     if (answer == kMsgBoxYes) {
         if (name.GetLength() == 0) {
-            Warn(u"UserNotCreated");
+            Warn(m_pHost, u"UserNotCreated");
         } else if (IsProfileNameFree(name.GetText())) {
             if (CUserProfile* profile = CreateProfile(name.GetText())) {
-                g_pMainLogic->SetCurrentProfile(profile);
+                m_pHost->SetCurrentProfile(profile);
                 PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
             } else {
-                Warn(u"UserNotCreated");
+                Warn(m_pHost, u"UserNotCreated");
             }
         } else {
-            Warn(u"guiplayers_msg_DuplicatedName");
+            Warn(m_pHost, u"guiplayers_msg_DuplicatedName");
             PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
         }
     }
     if (EnumerateProfiles() == 0) {
-        g_pMainLogic->SetCurrentProfile(nullptr);
+        m_pHost->SetCurrentProfile(nullptr);
         PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
     return true;
@@ -185,7 +182,7 @@ int32_t CGUIWndPlayers::OnGUIMessage(const CGUIMessageRecord& message) {
         PlayClick();
         const CGUIStrList3* list = PeekList();
         if (list != nullptr && !list->CanAddString()) {
-            Warn(u"TooManyUsers");
+            Warn(m_pHost, u"TooManyUsers");
             return 1;
         }
         // A new player only when the name was asked: re-posting without it would never end.
@@ -218,11 +215,11 @@ void CGUIWndPlayers::ChooseSelected() {
         // A profile destroyed on a failed read empties the list: read it again to tell a corrupt
         // profile from a missing one.
         if (failed && EnumerateProfiles() > 0 && FindProfileEntry(name.GetText()) != nullptr) {
-            Warn(u"CorruptUserFile");
+            Warn(m_pHost, u"CorruptUserFile");
             return;
         }
     }
-    g_pMainLogic->SetCurrentProfile(profile);
+    m_pHost->SetCurrentProfile(profile);
     m_blClosing = true;
     HideScale(true);
 }
@@ -240,18 +237,18 @@ void CGUIWndPlayers::DeleteSelected() {
     question.Append(u" \"");
     question.Append(name);
     question.Append(u"\"?");
-    if (g_pMainLogic->ShowMessageBox(question.GetText(), u"MsgBoxCap_delete", kMsgBoxYes | kMsgBoxNo,
-                                     kScreenDialogFlags) != kMsgBoxYes)
+    if (m_pHost->ShowMessageBox(question.GetText(), u"MsgBoxCap_delete", kMsgBoxYes | kMsgBoxNo,
+                                kScreenDialogFlags) != kMsgBoxYes)
         return;
     if (!DeleteProfile(name.GetText())) {
-        Warn(u"CantDelUser");
+        Warn(m_pHost, u"CantDelUser");
         return;
     }
-    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    const CUserProfile* current = m_pHost->PeekProfile();
     if (current != nullptr && current->m_strName.Compare(name.GetText()) == 0)
-        g_pMainLogic->SetCurrentProfile(nullptr);
+        m_pHost->SetCurrentProfile(nullptr);
     if (FillList() == 0) {
-        g_pMainLogic->SetCurrentProfile(nullptr);
+        m_pHost->SetCurrentProfile(nullptr);
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
 }

@@ -4,13 +4,14 @@
 #include "engine/core/cg_string.h"
 #include "game/screens/gui_wnd_screens.h"
 
-class CGameScreens;
+class IGameScreens;
 namespace DI20 {
 class CGUIStrList3;
 } // namespace DI20
 
 class CGUIWndEnterName : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // The loop's result; the caller reads m_nResult and m_strName. 0 when the window did not load.
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
@@ -23,7 +24,7 @@ public:
 
 class CGUIWndPlayers : public CGUIWndScreen {
 public:
-    explicit CGUIWndPlayers(CGameScreens* screens) : m_pScreens(screens) {}
+    CGUIWndPlayers(IScreenHost* host, IGameScreens* screens) : CGUIWndScreen(host), m_pScreens(screens) {}
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
     // Re-reads the profile list into the list, keeping the selected row; the profile count.
@@ -40,6 +41,6 @@ private:
     // Asks, then deletes the selected row's profile.
     void DeleteSelected();
 
-    CGameScreens* m_pScreens;
+    IGameScreens* m_pScreens;
     bool m_blClosing = false;
 };

@@ -7,8 +7,6 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
 #include "engine/render/img_font_r.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/screens/gui_wnd_achievements.h"
 #include "game/screens/gui_wnd_options.h"
 
@@ -42,7 +40,7 @@ CGUIControl3* CGUIWndScreen::PeekChild(const char16_t* name) const {
 
 int32_t CGUIWndScreen::RunModal() {
     m_nModalCounter = 1;
-    const int32_t result = RunModalLoop(this);
+    const int32_t result = RunLoop();
     CloseWnd();
     return result;
 }
@@ -61,9 +59,8 @@ void CGUIWndScreen::Answer(int32_t& field, int32_t result, bool animate) {
     CloseScreen(animate);
 }
 
-void CGUIWndScreen::PlaySound(const char16_t* id) {
-    if (g_pMainLogic != nullptr && g_pMainLogic->PeekSoundManager() != nullptr)
-        g_pMainLogic->PeekSoundManager()->PlayFx(id);
+void CGUIWndScreen::PlaySound(const char16_t* id) const {
+    if (m_pHost != nullptr && m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
 }
 
 // ---- Message box
@@ -116,7 +113,7 @@ int32_t CGUIWndMessageBox::OnGUIMessage(const CGUIMessageRecord& message) {
 int32_t CGUIWndLoading::Show(CGUIManager3* manager) {
     m_fNextRender = 0.0f;
     if (manager == nullptr) return 0;
-    if (g_pMainLogic != nullptr) g_pMainLogic->EnterDataFolder();
+    if (m_pHost != nullptr) m_pHost->EnterDataFolder();
     if (!manager->LoadWnd(kScreenLoadingFlags, u"wnd_loading.wnd", this)) return 0;
     CGUIControl3* wnd = PeekControl();
     const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
@@ -130,10 +127,10 @@ int32_t CGUIWndLoading::OnProgress(float progress) {
         const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
         if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child.Get())) bar->SetCurFillPercent(progress);
     }
-    if (PumpMessages() < 0) return -1;
+    if (m_pHost != nullptr && m_pHost->PumpScreenMessages() < 0) return -1;
     if (progress >= m_fNextRender) {
         m_fNextRender += 0.05f;
-        if (g_pMainLogic != nullptr) g_pMainLogic->RenderFrame();
+        if (m_pHost != nullptr) m_pHost->RenderFrame();
     }
     return 0;
 }
@@ -174,26 +171,26 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
         CGUIControl3* wnd = PeekControl();
         const TRefPtr<CGUIControl3> keep(wnd);
         if (wnd != nullptr) wnd->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
-        CGUIWndOptions options;
-        options.Show(g_pMainLogic != nullptr ? g_pMainLogic->PeekGUIManager() : nullptr);
+        CGUIWndOptions options(m_pHost);
+        options.Show(m_pHost != nullptr ? m_pHost->PeekGUIManager() : nullptr);
         if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_achievements") == 0) {
         PlayClick();
-        if (g_pMainLogic != nullptr) {
-            g_pMainLogic->ModalFade(false, true);
-            CGUIWndAchievements achievements;
-            achievements.Show(g_pMainLogic->PeekGUIManager());
-            g_pMainLogic->ModalFade(true, true);
+        if (m_pHost != nullptr) {
+            m_pHost->ModalFade(false, true);
+            CGUIWndAchievements achievements(m_pHost);
+            achievements.Show(m_pHost->PeekGUIManager());
+            m_pHost->ModalFade(true, true);
         }
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
-        if (g_pMainLogic != nullptr && g_pMainLogic->GetGameState() == GS_Level) {
+        if (m_pHost != nullptr && m_pHost->GetGameState() == GS_Level) {
             PlayClick();
-            if (g_pMainLogic->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
-                                             kScreenOverlayFlags) != kMsgBoxYes)
+            if (m_pHost->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
+                                        kScreenOverlayFlags) != kMsgBoxYes)
                 return 1;
             m_nResult = kExit;
             CloseScreen(true);

@@ -2,8 +2,10 @@
 // nested modal loop, close) and the message box and loading screen every other screen relies on.
 #pragma once
 
+#include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
-#include "game/host/game_host_api.h"
+#include "game/screens/game_screens_api.h"
+#include "game/screens/screen_host_api.h"
 
 #include <cstdint>
 
@@ -21,9 +23,11 @@ enum : int32_t {
     kScreenOverlayFlags = static_cast<int32_t>(0x80000017u), // dialog flags and system topmost
 };
 
-// The common part of a screen: its window, its modal loop and its sounds.
+// The common part of a screen: its host, its window, its modal loop and its sounds.
 class CGUIWndScreen : public DI20::CGUIWndHandler3, public IModalLoopWindow {
 public:
+    // The host (borrowed; null: the screen shows nothing) is the one its maker serves.
+    explicit CGUIWndScreen(IScreenHost* host) : m_pHost(host) {}
     int32_t GetModalCount() const override { return m_nModalCounter; }
 
 protected:
@@ -34,19 +38,24 @@ protected:
     DI20::CGUIWnd3* PeekWnd() const;
     // The window's child of that name (borrowed), or null.
     DI20::CGUIControl3* PeekChild(const char16_t* name) const;
+    // The host's nested loop over this screen; its last update's result (0 without a host).
+    int32_t RunLoop() { return m_pHost != nullptr ? m_pHost->RunScreenLoop(this) : 0; }
     // Modal counter 1, the nested loop, then CloseWnd; the loop's last update result.
     int32_t RunModal();
     // Closes with the hide animation when asked, else at once.
     void CloseScreen(bool animate);
     // The click, the answer stored, then CloseScreen.
     void Answer(int32_t& field, int32_t result, bool animate);
-    static void PlaySound(const char16_t* id);
-    static void PlayClick() { PlaySound(u"button_click"); }
+    void PlaySound(const char16_t* id) const;
+    void PlayClick() const { PlaySound(u"button_click"); }
+
+    IScreenHost* m_pHost;
 };
 
 // The one message box.
 class CGUIWndMessageBox : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // Shows text and caption keys with the buttons of the mask (kMsgBox...); the loop's result, 0
     // without showing when the manager or text is missing or the window does not load.
     int32_t Show(DI20::CGUIManager3* manager, const char16_t* caption, const char16_t* text, int32_t buttons,
@@ -61,6 +70,7 @@ public:
 // The loading screen; its caller drives it and closes it with CloseWnd.
 class CGUIWndLoading : public DI20::CGUIWndHandler3 {
 public:
+    explicit CGUIWndLoading(IScreenHost* host) : m_pHost(host) {}
     // Shows the window; 0 always (a missing window leaves the callback without a bar).
     int32_t Show(DI20::CGUIManager3* manager);
     // Sets the bar, pumps the window messages and renders one frame each 0.05 reached; -1 when a
@@ -69,6 +79,7 @@ public:
     float GetNextRenderThreshold() const { return m_fNextRender; }
 
 private:
+    IScreenHost* m_pHost;
     float m_fNextRender = 0.0f;
 };
 
@@ -79,6 +90,7 @@ public:
         kContinue = 1,
         kExit = 2
     };
+    using CGUIWndScreen::CGUIWndScreen;
     // Returns after the screen closed; the caller reads m_nResult (0 when it did not show).
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;

@@ -6,8 +6,6 @@
 #include "engine/gui/gui_tab_control.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/scene/level.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/screen_lookup.h"
 
@@ -37,15 +35,15 @@ void CGUIWndStoryBook::CloseWnd() {
 }
 
 int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    g_pMainLogic->EnterDataFolder();
-    CUserProfile* profile = g_pMainLogic->PeekProfile();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pHost->EnterDataFolder();
+    CUserProfile* profile = m_pHost->PeekProfile();
     if (profile == nullptr) {
-        g_pMainLogic->ShowMessageBox(u"BookStory_closed", u"MsgBoxCap_story", kMsgBoxOK, kScreenDialogFlags);
+        m_pHost->ShowMessageBox(u"BookStory_closed", u"MsgBoxCap_story", kMsgBoxOK, kScreenDialogFlags);
         return 0;
     }
     ReleaseBook();
-    g_pMainLogic->EnterDataFolder();
+    m_pHost->EnterDataFolder();
     m_pBook = TRefPtr<CGBook>::Adopt(new CGBook());
     // A missing or unreadable book stays empty: the window opens on no page.
     if (!m_pBook->Load()) WriteLog(u"CGUIWndStoryBook::Show(): story.xml did not load; the book is empty");
@@ -56,7 +54,7 @@ int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
         return 0;
     }
     if (!fromMenu) {
-        if (CGLevel* level = g_pMainLogic->PeekLevel()) wnd->SetLevelFrame(level->PeekRootFrame());
+        if (CGLevel* level = m_pHost->PeekLevel()) wnd->SetLevelFrame(level->PeekRootFrame());
     }
     if (auto* sender = dynamic_cast<IGUICmdSender*>(PeekChild(u"cmd_show_from_menu"))) {
         if (fromMenu)
@@ -71,10 +69,10 @@ int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
     PlaySound(u"open_book");
     ShowScale();
     m_nModalCounter = 1;
-    RunModalLoop(this);
+    RunLoop();
     if (m_pBook != nullptr) {
         progress.Assign(m_pBook->GetProgress());
-        g_pMainLogic->SetBookProgress(progress);
+        m_pHost->SetBookProgress(progress);
     }
     CloseWnd();
     return m_nResult;
@@ -82,7 +80,7 @@ int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
 
 void CGUIWndStoryBook::ShowPage() {
     CGUIWnd3* wnd = PeekWnd();
-    if (m_pBook == nullptr || wnd == nullptr || g_pMainLogic == nullptr) return;
+    if (m_pBook == nullptr || wnd == nullptr || m_pHost == nullptr) return;
     const char16_t* page = m_pBook->GetCurPageAttribute(u"template");
     if (auto* tabs = dynamic_cast<CGUITabControl3*>(PeekControlPath(wnd, kChapters)))
         tabs->SetActiveSheet(page);

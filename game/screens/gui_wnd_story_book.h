@@ -10,6 +10,7 @@ class CGBook;
 
 class CGUIWndStoryBook : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     CGUIWndStoryBook() = default;
     ~CGUIWndStoryBook() override;
     CGUIWndStoryBook(const CGUIWndStoryBook&) = delete;

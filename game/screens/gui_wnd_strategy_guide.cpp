@@ -4,8 +4,6 @@
 #include "engine/gui/gui_file_image.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
-#include "game/host/main_logic.h"
-#include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/screen_lookup.h"
 
@@ -42,8 +40,8 @@ bool SetPicture(CGUIControl3* wnd, const std::u16string& path, const char16_t* f
 } // namespace
 
 int32_t CGUIWndStrategyGuide::Show(CGUIManager3* manager) {
-    if (manager == nullptr || g_pMainLogic == nullptr) return 0;
-    m_pGuide = g_pMainLogic->GetGuideDocument();
+    if (manager == nullptr || m_pHost == nullptr) return 0;
+    m_pGuide = m_pHost->GetGuideDocument();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_strategyguide.wnd");
     if (wnd == nullptr || m_pGuide == nullptr) {
         CloseWnd();
@@ -52,7 +50,7 @@ int32_t CGUIWndStrategyGuide::Show(CGUIManager3* manager) {
     m_blClosing = false;
     m_blPageShown = false;
     CGSGPosition position;
-    if (CUserProfile* profile = g_pMainLogic->PeekProfile()) position.Assign(profile->m_guide);
+    if (CUserProfile* profile = m_pHost->PeekProfile()) position.Assign(profile->m_guide);
     m_pGuide->SetPosition(position);
     if (position.GetChapter() < 0)
         ShowContents();
@@ -61,10 +59,10 @@ int32_t CGUIWndStrategyGuide::Show(CGUIManager3* manager) {
     PlaySound(u"open_book");
     ShowScale();
     m_nModalCounter = 1;
-    RunModalLoop(this);
+    RunLoop();
     // Closed on the contents of a guide never opened at a page: the "no page yet" place stays (the
     // document's clamped place would open a page the player never chose).
-    if (m_blPageShown) g_pMainLogic->SetGuidePosition(m_pGuide->GetPosition());
+    if (m_blPageShown) m_pHost->SetGuidePosition(m_pGuide->GetPosition());
     CloseWnd();
     return m_blClosing ? 1 : 0;
 }

@@ -10,6 +10,7 @@ class CGStrategyGuideXML;
 
 class CGUIWndStrategyGuide : public CGUIWndScreen {
 public:
+    using CGUIWndScreen::CGUIWndScreen;
     // Shows the guide where the player left it (the contents for a new player) and stores the
     // place in the profile when it closes; the closing byte, 0 when nothing was shown.
     int32_t Show(DI20::CGUIManager3* manager);

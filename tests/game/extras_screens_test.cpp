@@ -39,10 +39,10 @@ class CExtrasScreens : public CTestScreens {
 public:
     bool ShowExtras(bool showUnlock) override {
         unlockArgs.push_back(showUnlock);
-        CExtras screen;
+        CExtras screen(PeekHost());
         screen.m_pScreens = this;
         screen.steps = extrasSteps;
-        screen.Show(g_pMainLogic->PeekGUIManager(), showUnlock);
+        screen.Show(PeekManager(), showUnlock);
         return screen.m_blPlayBonusChapter;
     }
     int32_t ShowAchievements() override {
@@ -467,7 +467,7 @@ TEST_F(CAchievementsTest, TheLevelShowsTheEarnedBitsAndItsCommandsPressTheButton
         std::vector<std::string> on;
         int off = 0;
         int32_t flags = 0;
-        CScriptedScreen<CGUIWndAchievements> screen;
+        CScriptedScreen<CGUIWndAchievements> screen(m_logic);
         screen.steps = {[&](auto& s) {
             flags = static_cast<DI20::CGUIWnd3*>(s.PeekControl())->GetWndFlags();
             auto* host = dynamic_cast<DI20::CGUILevel3*>(
@@ -507,7 +507,7 @@ TEST_F(CAchievementsTest, MainMenuAndPauseOpenItThroughTheWindowsInput) {
     // Esc reaches the screen through the game's window procedure once its window has faded in
     // (the fade takes no input).
     g_hMainWnd->proc = &MainWndProc;
-    CTestScript script;
+    CTestScript script(m_logic);
     ASSERT_TRUE(script.ParseText(kEscOnceShown));
     SetLoopPassHook([](void* user) { static_cast<CTestScript*>(user)->Pass(); }, &script);
     Send(u"btn_achievements");
@@ -516,10 +516,10 @@ TEST_F(CAchievementsTest, MainMenuAndPauseOpenItThroughTheWindowsInput) {
     EXPECT_FALSE(m_logic->IsFadeActive());
     // The pause screen (of a level) stays open around it.
     m_x.CloseMainMenu();
-    CTestScript again;
+    CTestScript again(m_logic);
     ASSERT_TRUE(again.ParseText(kEscOnceShown));
     SetLoopPassHook([](void* user) { static_cast<CTestScript*>(user)->Pass(); }, &again);
-    CScriptedScreen<CGUIWndPause> screen;
+    CScriptedScreen<CGUIWndPause> screen(m_logic);
     bool reopened = false;
     screen.steps = {[](auto& s) { s.Command(u"btn_achievements"); },
                     [&](auto& s) {

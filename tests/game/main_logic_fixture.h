@@ -46,7 +46,7 @@ namespace gametest {
 
 // The screens as calls: every call appended as text ("ShowMainMenu(1)", "MessageBox(text,caption,1,
 // 0x80000017)"), with the answers a test sets.
-class CRecordingScreens : public IGameScreens {
+class CRecordingScreens : public CNoGameScreens {
 public:
     std::vector<std::string> calls;
     int32_t messageBoxAnswer = kMsgBoxOK;

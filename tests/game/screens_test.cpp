@@ -60,7 +60,7 @@ TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
          kMsgBoxYes},
     };
     for (const Case& c : cases) {
-        CScriptedBox box;
+        CScriptedBox box(m_logic);
         std::vector<bool> shown;
         box.steps.push_back([&](CScriptedBox& b) {
             for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
@@ -73,6 +73,31 @@ TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
         EXPECT_EQ(box.m_nResult, c.result) << c.mask;
         EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
     }
+}
+
+// The host hands itself to the screens it takes and takes itself back from the ones it leaves
+// (for the stand-in or another manager, or when it goes): screens left behind reach no host.
+TEST_F(CScreensTest, TheScreensServeOnlyTheHostHoldingThem) {
+    CWindowBuilder loading(u"wnd_loading");
+    loading.ProgressBar(u"progress_bar");
+    ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd"));
+    CMainLogic& logic = Start();
+    ASSERT_TRUE(m_real.ShowLoading());
+    m_real.CloseLoading();
+    logic.SetScreens(nullptr);
+    EXPECT_FALSE(m_real.ShowLoading());
+    EXPECT_FALSE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    CTestScreens other;
+    logic.SetScreens(&other);
+    ASSERT_TRUE(other.ShowLoading());
+    other.CloseLoading();
+    logic.SetScreens(&m_real);
+    EXPECT_FALSE(other.ShowLoading());
+    ASSERT_TRUE(m_real.ShowLoading());
+    m_real.CloseLoading();
+    Stop();
+    EXPECT_FALSE(m_real.ShowLoading());
 }
 
 TEST_F(CScreensTest, LoadingRendersOncePerTwentiethAndStopsOnQuit) {
@@ -274,7 +299,7 @@ TEST_F(CScreensTest, EnterNameTakesTheEditTextOnEnterAndRefusesABadName) {
     enter.Button(u"btn_no");
     ASSERT_TRUE(enter.SaveTo(Data(), "wnd_entername.wnd"));
     CMainLogic& logic = Start();
-    CScripted<CGUIWndEnterName> screen;
+    CScripted<CGUIWndEnterName> screen(m_logic);
     auto type = [](const char16_t* text) {
         return [text](CScripted<CGUIWndEnterName>& s) {
             s.PeekControl()->SetChildText(u"edit_name", text);
@@ -296,7 +321,7 @@ TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
     CMainLogic& logic = Start();
     {
         // Esc twice: one answer, the second Esc meets the running hide.
-        CScripted<CGUIWndPause> screen;
+        CScripted<CGUIWndPause> screen(m_logic);
         screen.steps = {[](auto& s) {
             s.Key(c_nGUIMsg3_KeyEsc);
             s.Key(c_nGUIMsg3_KeyEsc);
@@ -310,7 +335,7 @@ TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
         if (inLevel) logic.SetGameState(GS_Level);
         m_real.asked.clear();
         m_real.answer = kMsgBoxNo;
-        CScripted<CGUIWndPause> screen;
+        CScripted<CGUIWndPause> screen(m_logic);
         auto exit = [](auto& s) { s.Command(u"btn_exit"); };
         screen.steps = {exit, [&](auto& s) {
                             m_real.answer = kMsgBoxYes;
@@ -361,7 +386,7 @@ TEST_F(CScreensTest, FirstStartAsksANameUntilOneIsMadeAndCloses) {
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
 
     // A taken name (letters folded) is refused and asked again.
-    CGUIWndPlayers screen(&m_real);
+    CGUIWndPlayers screen(m_logic, &m_real);
     ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
     m_real.asked.clear();
     m_real.names = {{kMsgBoxYes, "tester"}};
@@ -382,7 +407,7 @@ TEST_F(CScreensTest, WithoutTheEnterNameWindowTheFirstStartEnds) {
     EXPECT_GE(LogFind("CGUIWndPlayers: enter-name screen not shown"), 0);
     EXPECT_EQ(logic.PeekProfile(), nullptr);
     // New on the screen does not post itself again when no name can be asked.
-    CGUIWndPlayers screen(&m_real);
+    CGUIWndPlayers screen(m_logic, &m_real);
     ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
     EXPECT_FALSE(screen.NewPlayer());
     EXPECT_TRUE(screen.PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0));
@@ -426,7 +451,7 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
     }
     m_real.answer = kMsgBoxYes;
     m_real.names = {{kMsgBoxYes, "Fresh"}};
-    CScripted<CGUIWndPlayers> screen(&m_real);
+    CScripted<CGUIWndPlayers> screen(m_logic, &m_real);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> current;
     const auto list = [](CScripted<CGUIWndPlayers>& s) {
@@ -470,7 +495,7 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
 
     // OK makes the selected row's player current and closes.
     logic.SetCurrentProfile(nullptr);
-    CScripted<CGUIWndPlayers> again(&m_real);
+    CScripted<CGUIWndPlayers> again(m_logic, &m_real);
     again.steps = {[&](auto& s) {
         list(s)->SetSelected(0);
         s.Command(u"btn_ok");
@@ -498,7 +523,7 @@ TEST_F(CScreensTest, ACorruptSelectedPlayerIsRefusedAndTheScreenStays) {
         WriteUserFileChecked(u"ProfileBroken.udt", image.data(), static_cast<uint32_t>(image.size()), true));
     ASSERT_EQ(EnumerateProfiles(), 2u);
     m_real.asked.clear();
-    CScripted<CGUIWndPlayers> screen(&m_real);
+    CScripted<CGUIWndPlayers> screen(m_logic, &m_real);
     bool stayed = false;
     screen.steps = {[](auto& s) {
                         auto list = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(

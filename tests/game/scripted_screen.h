@@ -4,7 +4,7 @@
 
 #include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
-#include "game/host/main_logic.h"
+#include "game/screens/screen_host_api.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +32,7 @@ public:
     }
     int32_t OnUpdate(float) override {
         if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE ||
-            (g_pMainLogic != nullptr && g_pMainLogic->IsFadeActive()))
+            (this->m_pHost != nullptr && this->m_pHost->IsFadeActive()))
             return 0;
         if (m_nStep < steps.size()) steps[m_nStep++](*this);
         return 0;

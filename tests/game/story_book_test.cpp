@@ -99,7 +99,9 @@ protected:
         bool menuPart = false;
         int32_t flags = 0;
         std::vector<std::string> pages;
-        SBook() { screen.standIns.push_back({u"wnd_story", recorder.Get()}); }
+        explicit SBook(IScreenHost* host) : screen(host) {
+            screen.standIns.push_back({u"wnd_story", recorder.Get()});
+        }
         // The first step: what opened, the page, then the test's moves, each followed by the page.
         void Script(std::vector<std::function<void(CScriptedScreen<CGUIWndStoryBook>&)>> moves) {
             screen.steps = {[this, moves](auto& s) {
@@ -126,7 +128,7 @@ TEST_F(CStoryBookTest, PagesStayInsideTheUnlockedChaptersAndThePlaceIsSaved) {
     profile.m_book.UnlockChapter(1);
     profile.m_book.m_nPosition = 0;
     const auto press = [](const char16_t* id) { return [id](auto& s) { s.Command(id); }; };
-    SBook book;
+    SBook book(m_logic);
     book.Script({press(u"btn_left"), press(u"btn_right"), press(u"btn_right"), press(u"btn_right"),
                  press(u"btn_right"), press(u"btn_btm_ok"),
                  // Taken while the book scales out.
@@ -168,7 +170,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     ASSERT_TRUE(m_real.ShowMainMenu(false));
     std::vector<std::string> seen;
     {
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_story", [&](DI20::CGUIWnd3& wnd) {
             seen.push_back(BookPage(&wnd) + (wnd.IsChildVisible(u"container_menu_only") ? " menu" : ""));
             CWindowSteps::Command(wnd, u"btn_left_ok");
@@ -179,7 +181,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     EXPECT_EQ(seen, std::vector<std::string>{"-R menu"});
     // From a level: the window gets the root frame and the sender's "off" list.
     ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
-    SBook book;
+    SBook book(m_logic);
     book.Script({[](auto& s) { s.Key(c_nGUIMsg3_KeyEsc), s.Key(c_nGUIMsg3_KeyEsc); }});
     book.screen.Show(Manager(), false);
     EXPECT_EQ(book.recorder->frame, logic.PeekLevel()->PeekRootFrame());
@@ -187,7 +189,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     EXPECT_EQ(Manager()->GetWndCount(), 0);
     // The border's button.
     {
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_story", [](DI20::CGUIWnd3& wnd) { CWindowSteps::Esc(wnd); });
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = c_nGUIMsg3_Command;
@@ -197,7 +199,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     }
     // The scenario's book step opens it after raising the reached chapters.
     {
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_story", [](DI20::CGUIWnd3& wnd) { CWindowSteps::Command(wnd, u"btn_right_ok"); });
         logic.PeekProfile()->m_book.m_nOpened = 2;
         Play();
@@ -208,7 +210,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     // Without a player: the message only.
     logic.SetCurrentProfile(nullptr);
     std::string message;
-    CWindowSteps steps;
+    CWindowSteps steps(m_logic);
     steps.Then(u"wnd_msgbox", [&](DI20::CGUIWnd3& wnd) {
         message = DI20::Utf16ToUtf8(wnd.GetChildText(u"stext_msgbox")) + " / " +
                   DI20::Utf16ToUtf8(wnd.GetChildText(u"stext_caption"));
@@ -227,7 +229,7 @@ TEST_F(CStoryBookTest, ABrokenStoryOpensOnNoPage) {
     broken.push_back(0x41);
     Write("prog/Common/data/story.xml", broken);
     Start();
-    SBook book;
+    SBook book(m_logic);
     book.Script({[](auto& s) { s.Command(u"btn_right"); }, [](auto& s) { s.Command(u"btn_left_ok"); }});
     EXPECT_EQ(book.screen.Show(Manager(), true), 0);
     ASSERT_EQ(book.pages.size(), 3u);

@@ -96,7 +96,7 @@ class CStoryScreens : public CGameScreens {
 public:
     using CGameScreens::ShowMap;
     int32_t ShowMovie(const char16_t* fileName) override {
-        CScriptedScreen<CGUIWndMovie> screen;
+        CScriptedScreen<CGUIWndMovie> screen(PeekHost());
         auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
         movie->SetID(u"movie_2");
         screen.standIns.push_back({u"wnd_movie", movie.Get()});
@@ -104,7 +104,7 @@ public:
             if (onMovie) onMovie(*movie);
             movie->End();
         }};
-        return screen.Show(g_pMainLogic->PeekGUIManager(), fileName);
+        return screen.Show(PeekManager(), fileName);
     }
     int32_t ShowMap(bool bonusChapter) override {
         maps.push_back(bonusChapter);
@@ -112,12 +112,11 @@ public:
             if (onMap) onMap();
             s.Key(c_nGUIMsg3_KeyEsc);
         };
-        CScriptedScreen<CGUIWndMap> main;
-        CScriptedScreen<CGUIWndMapWZ> bonus;
+        CScriptedScreen<CGUIWndMap> main(PeekHost());
+        CScriptedScreen<CGUIWndMapWZ> bonus(PeekHost());
         main.steps = {step};
         bonus.steps = {step};
-        return bonusChapter ? bonus.Show(g_pMainLogic->PeekGUIManager())
-                            : main.Show(g_pMainLogic->PeekGUIManager());
+        return bonusChapter ? bonus.Show(PeekManager()) : main.Show(PeekManager());
     }
     int32_t ShowPause() override {
         ++pauses;

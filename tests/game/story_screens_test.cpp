@@ -38,7 +38,7 @@ TEST_F(CStoryScreensTest, FirstMovieEarnsItsAchievementOnlyWhenWatchedToTheEnd) 
     for (const auto& c : cases) {
         const std::string name = DI20::Utf16ToUtf8(c.file);
         CUserProfile& profile = UseProfile(0);
-        CScriptedScreen<CGUIWndMovie> screen;
+        CScriptedScreen<CGUIWndMovie> screen(m_logic);
         auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
         movie->SetID(u"movie_2");
         screen.standIns.push_back({u"wnd_movie", movie.Get()});
@@ -65,7 +65,7 @@ TEST_F(CStoryScreensTest, FirstMovieEarnsItsAchievementOnlyWhenWatchedToTheEnd) 
 TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     WriteMovieWindow();
     Start();
-    CScriptedScreen<CGUIWndMovie> screen;
+    CScriptedScreen<CGUIWndMovie> screen(m_logic);
     auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
     movie->SetID(u"movie_2");
     movie->loads = false;
@@ -78,7 +78,7 @@ TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     EXPECT_EQ(Manager()->GetWndCount(), 0);
     // The real control without the movie file: the screen returns at once as well.
     {
-        CScriptedScreen<CGUIWndMovie> real;
+        CScriptedScreen<CGUIWndMovie> real(m_logic);
         auto control = DI20::TRefPtr<DI20::CGUIMovie3>::Adopt(new DI20::CGUIMovie3);
         control->SetID(u"movie_2");
         real.standIns.push_back({u"wnd_movie", control.Get()});
@@ -127,7 +127,7 @@ TEST_F(CStoryScreensTest, TheRealMovieControlEndsSkipsAndMovesToMarkers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(DI20::Utf16ToUtf8(c.file) + " with " + std::to_string(c.acts.size()) + " steps");
         CUserProfile& profile = UseProfile(0);
-        Screen screen;
+        Screen screen(m_logic);
         std::vector<SAt> seen;
         for (EAct act : c.acts) {
             screen.steps.push_back([&, act](Screen& s) {
@@ -175,7 +175,7 @@ TEST_F(CStoryScreensTest, MainMapOpensOnTheSheetOfTheCurrentPlace) {
         {-1, -1, ""}, {0, -1, "container_paris"}, {-1, 2, "container_aldmere"}, {1, 0, "container_aldmere"}};
     for (const auto& c : cases) {
         m_logic->PeekLevel()->SetRootLogicVariable(u"uservar_MapOpened", false);
-        CScriptedScreen<CGUIWndMap> screen;
+        CScriptedScreen<CGUIWndMap> screen(m_logic);
         auto paris = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
         auto aldmere = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
         paris->SetID(u"imap_paris");
@@ -214,7 +214,7 @@ TEST_F(CStoryScreensTest, MainMapOpensOnTheSheetOfTheCurrentPlace) {
 TEST_F(CStoryScreensTest, HardModeHidesTheObjectivesAndRefreshesWithout) {
     WriteMapWindows();
     InMapLevel(2);
-    CScriptedScreen<CGUIWndMap> screen;
+    CScriptedScreen<CGUIWndMap> screen(m_logic);
     auto paris = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
     paris->SetID(u"imap_paris");
     screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()}};
@@ -235,7 +235,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     InMapLevel(0);
     // Main map: '*' between the frame names; an empty user command or an unknown frame stays.
     {
-        CScriptedScreen<CGUIWndMap> screen;
+        CScriptedScreen<CGUIWndMap> screen(m_logic);
         auto aldmere = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
         aldmere->SetID(u"imap_aldmere");
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
@@ -251,7 +251,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     // Bonus map: '#'; a '*' is no separator there and names no frame.
     for (const auto& [place, active] :
          {std::pair{u"root*court*hall", "scene1"}, {u"root#court#hall", "hall"}}) {
-        CScriptedScreen<CGUIWndMapWZ> screen;
+        CScriptedScreen<CGUIWndMapWZ> screen(m_logic);
         auto map = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
         map->SetID(u"imap_al");
         map->current = 0;
@@ -317,7 +317,7 @@ TEST_F(CStoryScreensTest, RealMapsPickTheSheetOfTheCurrentPlace) {
         {{{u"root*court", a}}, {{u"root*court*hall", b}}, ""},
     };
     for (const auto& c : cases) {
-        CScriptedScreen<CGUIWndMap> screen;
+        CScriptedScreen<CGUIWndMap> screen(m_logic);
         auto paris = RealMap(Manager()->PeekRenderer(), u"imap_paris", c.paris);
         auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere", c.aldmere);
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()},
@@ -345,7 +345,7 @@ TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
     const DI20::CGRect here{0, 0, 100, 100, 0}, there{200, 0, 300, 100, 0};
     // Main map: '*' between the frame names.
     {
-        CScriptedScreen<CGUIWndMap> screen;
+        CScriptedScreen<CGUIWndMap> screen(m_logic);
         auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere",
                                {{u"root*scene1", here}, {u"root*court*hall", there}});
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
@@ -357,7 +357,7 @@ TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
     }
     // Bonus map: '#'.
     {
-        CScriptedScreen<CGUIWndMapWZ> screen;
+        CScriptedScreen<CGUIWndMapWZ> screen(m_logic);
         auto map = RealMap(Manager()->PeekRenderer(), u"imap_al",
                            {{u"root#scene1", here}, {u"root#court#hall", there}});
         screen.standIns = {{u"wnd_map_wz\\container_al", map.Get()}};
@@ -419,8 +419,8 @@ TEST_F(CStoryScreensTest, HardModeRefreshesBothRealMapsWithoutObjectives) {
             }
             s.Key(c_nGUIMsg3_KeyEsc);
         };
-        CScriptedScreen<CGUIWndMap> main;
-        CScriptedScreen<CGUIWndMapWZ> bonus;
+        CScriptedScreen<CGUIWndMap> main(m_logic);
+        CScriptedScreen<CGUIWndMapWZ> bonus(m_logic);
         main.steps = {read};
         bonus.steps = {read};
         main.Show(Manager());
@@ -471,7 +471,7 @@ TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
          CGUIWndAdvancedMode::kOK, 2},
     };
     for (const auto& c : cases) {
-        Screen screen;
+        Screen screen(m_logic);
         bool casual = false;
         int32_t flags = 0;
         screen.steps = {[&](Screen& s) {
@@ -489,7 +489,7 @@ TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
     }
     // Without a player nothing is handled; Cancel then closes nothing.
     m_logic->SetCurrentProfile(nullptr);
-    Screen screen;
+    Screen screen(m_logic);
     bool stayed = false;
     screen.steps = {[&](Screen& s) {
         s.Command(u"btn_ok");
@@ -524,17 +524,17 @@ TEST_F(CStoryScreensTest, PlainScreensAnswerTheirButtonsAndEsc) {
         return screen.m_nResult;
     };
     {
-        CScriptedScreen<CGUIWndAbout> esc, back;
+        CScriptedScreen<CGUIWndAbout> esc(m_logic), back(m_logic);
         EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc), s.Command(u"btn_back"); }), kMsgBoxEsc);
         EXPECT_EQ(run(back, [](auto& s) { s.Command(u"btn_back"), s.Key(c_nGUIMsg3_KeyEsc); }), 1);
     }
     {
-        CScriptedScreen<CGUIWndMoreGames> games;
+        CScriptedScreen<CGUIWndMoreGames> games(m_logic);
         EXPECT_EQ(run(games, [](auto& s) { s.Command(u"btn_play"), s.Command(u"btn_back"); }), 0);
         EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/games"});
     }
     {
-        CScriptedScreen<CGUIWndSurvey> esc, ok;
+        CScriptedScreen<CGUIWndSurvey> esc(m_logic), ok(m_logic);
         EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc); }), kMsgBoxEsc);
         EXPECT_EQ(run(ok, [](auto& s) { s.Command(u"btn_ok"); }), 1);
     }
@@ -563,7 +563,7 @@ TEST_F(CStoryScreensTest, PlayFromTheMenuAsksTheDifficultyScreen) {
     profile.m_blDifficultyNotChosen = true;
     // Esc cancels: nothing is stored and nothing starts.
     {
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_mode", [](DI20::CGUIWnd3& wnd) { CWindowSteps::Esc(wnd); });
         PressMenu(m_real, u"btn_play");
         EXPECT_EQ(steps.Done(), 1u);
@@ -572,7 +572,7 @@ TEST_F(CStoryScreensTest, PlayFromTheMenuAsksTheDifficultyScreen) {
     }
     // Advanced and OK: stored, the flag cleared, the scenario state entered.
     bool casual = false;
-    CWindowSteps steps;
+    CWindowSteps steps(m_logic);
     steps.Then(u"wnd_mode", [&](DI20::CGUIWnd3& wnd) {
         casual = BoxChecked(wnd, u"chkbox_casual", false);
         BoxChecked(wnd, u"chkbox_advanced", true);
@@ -595,7 +595,7 @@ TEST_F(CStoryScreensTest, AboutAndMoreGamesFromTheMenuOpenOnlyWebLinks) {
     WritePlainWindow(Data(), "wnd_mainmenu", {u"btn_about", u"btn_more_games"});
     ASSERT_TRUE(m_real.ShowMainMenu(false));
     {
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_about", [](DI20::CGUIWnd3& wnd) { CWindowSteps::Command(wnd, u"btn_back"); });
         PressMenu(m_real, u"btn_about");
         EXPECT_EQ(steps.Done(), 1u);
@@ -614,7 +614,7 @@ TEST_F(CStoryScreensTest, AboutAndMoreGamesFromTheMenuOpenOnlyWebLinks) {
     for (const auto& c : cases) {
         opened.clear();
         WriteLinkFile(c.line);
-        CWindowSteps steps;
+        CWindowSteps steps(m_logic);
         steps.Then(u"wnd_moregames", [](DI20::CGUIWnd3& wnd) {
             CWindowSteps::Command(wnd, u"btn_play");
             CWindowSteps::Command(wnd, u"btn_back");
@@ -631,7 +631,7 @@ TEST_F(CStoryScreensTest, SurveyStepShowsTheEndScreenThenQuitsWithTheFade) {
     WritePlainWindow(Data(), "wnd_survey_screen", {u"btn_ok"});
     CMainLogic& logic = Start();
     bool quitBefore = true;
-    CWindowSteps steps;
+    CWindowSteps steps(m_logic);
     steps.Then(u"wnd_survey_screen", [&](DI20::CGUIWnd3& wnd) {
         quitBefore = logic.IsQuitRequested() || logic.IsQuitting();
         CWindowSteps::Command(wnd, u"btn_ok");

@@ -105,7 +105,7 @@ protected:
     // Shows the guide; each move is followed by the view, the first view taken before them.
     std::vector<std::string> Browse(std::vector<std::function<void(CGUIControl3*)>> moves,
                                     int32_t* closing = nullptr) {
-        CScriptedScreen<CGUIWndStrategyGuide> screen;
+        CScriptedScreen<CGUIWndStrategyGuide> screen(m_logic);
         std::vector<std::string> views;
         int32_t flags = 0;
         screen.steps = {[&](auto& s) {
@@ -171,7 +171,7 @@ TEST_F(CStrategyGuideTest, ContentsFirstThenPagesWithTheirPicturesAndTheLastPage
     logic.SetCurrentProfile(back);
     ASSERT_TRUE(std::filesystem::remove(m_temp.Abs("prog/Common/data/guide.xml")));
     std::string view;
-    CWindowSteps steps;
+    CWindowSteps steps(m_logic);
     steps.Then(u"wnd_strategyguide", [&](DI20::CGUIWnd3& wnd) {
         view = GuideView(&wnd);
         CWindowSteps::Command(wnd, u"btn_close");

@@ -39,7 +39,7 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"still : close\n", false, 0},
     };
     for (const auto& c : cases) {
-        CTestScript script;
+        CTestScript script(nullptr);
         EXPECT_EQ(script.ParseText(c.text), c.ok) << c.text;
         EXPECT_EQ(script.GetStepCount(), c.steps) << c.text;
     }
@@ -49,11 +49,12 @@ class CTestScriptTest : public CScreensTest {};
 
 TEST_F(CTestScriptTest, WindowPointsInvertTheGUIMapping) {
     CMainLogic& logic = Start();
+    const CTestScript script(&logic);
     for (const auto& [x, y] :
          {std::pair{0.0f, 0.0f}, std::pair{512.0f, 384.0f}, std::pair{1000.0f, 700.0f}}) {
         int32_t wx = 0;
         int32_t wy = 0;
-        ASSERT_TRUE(CTestScript::GUIToWindow(x, y, wx, wy));
+        ASSERT_TRUE(script.GUIToWindow(x, y, wx, wy));
         const DI20::CGVec2 back = logic.ScreenToGUI(static_cast<float>(wx), static_cast<float>(wy));
         EXPECT_NEAR(back.x, x, 2.0f);
         EXPECT_NEAR(back.y, y, 2.0f);
@@ -71,7 +72,7 @@ TEST_F(CTestScriptTest, AClickAtAButtonsCentreReachesIt) {
     ASSERT_TRUE(UpdateUntil(GS_MainMenu));
     // The window takes its messages through the game's window procedure, as the program's does.
     g_hMainWnd->proc = &MainWndProc;
-    CTestScript script;
+    CTestScript script(&logic);
     ASSERT_TRUE(script.ParseText("wnd wnd_mainmenu : click wnd_mainmenu\\container_buttons\\btn_exit\n"
                                  "state 12 : close\n"));
     m_real.asked.clear();
@@ -123,7 +124,7 @@ TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     UseProfile(0);
     ASSERT_TRUE(UpdateUntil(GS_MainMenu));
     const std::string shot = m_temp.Abs("menu.png");
-    CTestScript script;
+    CTestScript script(&logic);
     ASSERT_TRUE(script.ParseText("state 9 : shot " + shot + "\n"));
     logic.RenderFrame();
     std::vector<uint32_t> frame;
@@ -152,8 +153,8 @@ TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     EXPECT_TRUE(near(pixel, kBack)) << std::hex << pixel;
     // The label's box holds pixels of the text's colour where the glyphs stand, the rectangle around them.
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_TRUE(CTestScript::GUIToWindow(512.0f + label.left, 600.0f + label.top, left, top));
-    ASSERT_TRUE(CTestScript::GUIToWindow(512.0f + label.right, 600.0f + label.bottom, right, bottom));
+    ASSERT_TRUE(script.GUIToWindow(512.0f + label.left, 600.0f + label.top, left, top));
+    ASSERT_TRUE(script.GUIToWindow(512.0f + label.right, 600.0f + label.bottom, right, bottom));
     ASSERT_TRUE(left >= 0 && top >= 0 && right <= static_cast<int32_t>(header.width) &&
                 bottom <= static_cast<int32_t>(header.height));
     size_t ink = 0;
@@ -171,7 +172,7 @@ TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
 
 TEST_F(CTestScriptTest, NoShotWithoutAPictureToRead) {
     Start(); // the null device keeps no pixels
-    EXPECT_FALSE(CTestScript::TakeShot(m_temp.Abs("none.png").c_str()));
+    EXPECT_FALSE(CTestScript(m_logic).TakeShot(m_temp.Abs("none.png").c_str()));
     EXPECT_TRUE(m_temp.ReadBytes("none.png").empty());
 }
 

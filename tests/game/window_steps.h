@@ -20,7 +20,9 @@ class CWindowSteps {
 public:
     using Action = std::function<void(DI20::CGUIWnd3&)>;
 
-    CWindowSteps() { SetLoopPassHook(&CWindowSteps::Pass, this); }
+    explicit CWindowSteps(const CMainLogic* host) : m_pHost(host) {
+        SetLoopPassHook(&CWindowSteps::Pass, this);
+    }
     ~CWindowSteps() { SetLoopPassHook(nullptr, nullptr); }
     CWindowSteps(const CWindowSteps&) = delete;
     CWindowSteps& operator=(const CWindowSteps&) = delete;
@@ -41,11 +43,12 @@ public:
 private:
     static void Pass(void* user) {
         auto* self = static_cast<CWindowSteps*>(user);
-        if (self->m_nDone >= self->m_steps.size() || g_pMainLogic == nullptr ||
-            g_pMainLogic->IsFadeActive() || g_pMainLogic->PeekGUIManager() == nullptr)
+        const CMainLogic* host = self->m_pHost;
+        if (self->m_nDone >= self->m_steps.size() || host == nullptr || host->IsFadeActive() ||
+            host->PeekGUIManager() == nullptr)
             return;
         auto& [id, action] = self->m_steps[self->m_nDone];
-        auto wnd = DI20::TRefPtr<DI20::CGUIWnd3>::Adopt(g_pMainLogic->PeekGUIManager()->FindWnd(id.c_str()));
+        auto wnd = DI20::TRefPtr<DI20::CGUIWnd3>::Adopt(host->PeekGUIManager()->FindWnd(id.c_str()));
         if (!wnd || wnd->GetFadeState() != DI20::GUI_FADE_NONE ||
             !(wnd->GetGUIFlags() & DI20::GUI_FLAG_VISIBLE))
             return;
@@ -53,6 +56,7 @@ private:
         action(*wnd);
     }
 
+    const CMainLogic* m_pHost;
     std::vector<std::pair<std::u16string, Action>> m_steps;
     size_t m_nDone = 0;
 };

@@ -42,7 +42,8 @@ rm "$tmp/engine/x/bad.cpp"
 if ! "$src/scripts/source-check" --no-format "$tmp" >/dev/null; then echo "FAIL: clean tree rejected"; fail=1; fi
 
 # The include rules, each planted once in a tree of its own beside includes that are allowed.
-mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platform/gfx"
+mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platform/gfx" \
+  "$tmp/game/host" "$tmp/game/screens" "$tmp/game/profiles"
 {
   echo '#include "engine/core/ref_counter.h"'
   echo '#include "platform/win/paths.h"'
@@ -53,6 +54,23 @@ mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platf
   echo '#include <epoxy/gl.h>'
   echo '#include "platform/win/paths.h"'
 } >"$tmp/platform/gfx/allowed.cpp"
+{
+  echo '#include "game/screens/game_screens_api.h"'
+  echo '#include "game/profiles/user_profile.h"'
+  echo 'class CTestScript {'
+  echo '    CMainLogic* m_pHost = nullptr;'
+  echo '};'
+  echo 'CMainLogic* MakeHost();'
+  echo 'bool Drive(CMainLogic& host);'
+  echo 'extern IGameHost* g_pGameHost;'
+} >"$tmp/game/host/allowed.cpp"
+{
+  echo '#include "game/profiles/profile_list.h"'
+  echo '#include "engine/gui/gui_wnd.h"'
+  echo 'int32_t Show(IScreenHost* host);'
+} >"$tmp/game/screens/allowed.h"
+echo '#include "engine/core/ref_counter.h"' >"$tmp/game/profiles/allowed.cpp"
+echo '#include "game/host/main_logic.h"' >"$tmp/game/allowed_main.cpp"
 cases=(
   "engine/core/planted.cpp|#include <SDL2/SDL.h>|media or window library header outside platform/"
   "engine/scene/planted.h|#include <theora/codec.h>|media or window library header outside platform/"
@@ -74,6 +92,33 @@ for c in "${cases[@]}"; do
   if grep -q "allowed" <<<"$out"; then echo "FAIL: an allowed include was reported:"; grep allowed <<<"$out"; fail=1; fi
   rm "$tmp/$file"
 done
+
+# The game/ rules, planted together (one file each) beside the allowed forms above.
+game_cases=(
+  "game/host/planted.cpp|CMainLogic* g_pMainLogic = nullptr;|global host pointer in game/"
+  "game/host/planted.h|extern CMainLogic* g_pMainLogic;|global host pointer in game/"
+  "game/screens/planted.cpp|static IScreenHost* s_pHost = nullptr;|global host pointer in game/"
+  "game/planted.cpp|CMainLogic& theHost = MakeHost();|global host pointer in game/"
+  "game/screens/planted.h|#include \"game/host/main_logic.h\"|game/screens includes a game/ folder above it"
+  "game/profiles/planted.cpp|#include \"game/screens/game_screens_api.h\"|game/profiles includes a game/ folder above it"
+  "game/profiles/planted.h|#include \"game/host/main_window.h\"|game/profiles includes a game/ folder above it"
+)
+for c in "${game_cases[@]}"; do
+  IFS='|' read -r file line message <<<"$c"
+  echo "$line" >"$tmp/$file"
+done
+out=$("$src/scripts/source-check" --no-format "$tmp")
+rc=$?
+if [[ $rc -eq 0 ]]; then echo "FAIL: source-check passed the planted game/ forms"; fail=1; fi
+for c in "${game_cases[@]}"; do
+  IFS='|' read -r file line message <<<"$c"
+  if ! grep -qF "$file:1: $message" <<<"$out"; then
+    echo "FAIL: \"$line\" in $file not reported as: $message"
+    fail=1
+  fi
+done
+if grep -q "allowed" <<<"$out"; then echo "FAIL: an allowed form was reported:"; grep allowed <<<"$out"; fail=1; fi
+if [[ $(wc -l <<<"$out") -ne ${#game_cases[@]} ]]; then echo "FAIL: more reported than planted:"; echo "$out"; fail=1; fi
 
 if [[ $fail -eq 0 ]]; then echo "source-check fixture: all cases behave"; fi
 exit $fail
