@@ -2,10 +2,10 @@
 // file loader into a managed A8R8G8B8 texture (2048 x 1024, the picture at the top left,
 // transparent padding) and its upload at the first draw, beside libpng decoding the same file into
 // zeroed memory of its own of the same texture size (the picture at the top left) and one
-// glTexImage2D of it. Each pass releases what it made. Large blocks come
-// fresh from the system on every pass, as at start-up (the allocator's threshold for mapped blocks
-// is fixed low); "warm" runs keep them in the heap instead. Both end in glFinish and are timed in
-// process CPU time. "ratio" is the loader / libpng and one upload of the same size.
+// glTexImage2D of it. Each pass releases what it made. Large blocks come fresh from the system on
+// every pass, as at start-up (the allocator's threshold for mapped blocks is fixed low); "warm" runs
+// keep them in the heap instead. Both end in glFinish and are timed in process CPU time. "ratio" is
+// the loader / libpng and one upload of the same size.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
