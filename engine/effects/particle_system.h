@@ -90,6 +90,7 @@ public:
     void SetPreRunTime(float seconds) { m_fOnResetForceTimeUpdateTime = seconds; }
     void SetBursts(int32_t minCount, int32_t maxCount, float delayMin, float delayMax);
     void SetSaveDynamicParams(bool save) { m_blSaveDynamicParams = save; }
+    bool GetSaveDynamicParams() const { return m_blSaveDynamicParams; }
     int32_t GetBornBudget() const { return m_nBornBudget; }
     float GetEmissionTimer() const { return m_fEmissionDelayTimer; }
 

@@ -22,7 +22,9 @@ CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* rendere
         r.Fail(step);
         return nullptr;
     }
-    if (reset) system->Reset();
+    // A record that carries the run-time state keeps it: a reset would roll the born budget and the
+    // emission timer again, so the level written back would differ from the one read.
+    if (reset && !system->GetSaveDynamicParams()) system->Reset();
     return system;
 }
 

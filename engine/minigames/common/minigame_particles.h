@@ -22,8 +22,9 @@ using GameParticleSlots = std::vector<TRefPtr<CParticleSystem>*>;
 // Writes a presence word and, for a system, its record.
 void WriteGameParticles(CGRecordWriter& w, CParticleSystem* system, const char16_t* step);
 // Reads a presence word and, when set, a system's record: the system with one reference (reset
-// when asked), or null when absent. A record that does not read (an unknown type word, a cut)
-// fails r with the step: records carry no lengths, so nothing after it could be read.
+// when asked, unless the record carries the system's run-time state), or null when absent. A record that does
+// not read (an unknown type word, a cut) fails r with the step: records carry no lengths, so nothing after it
+// could be read.
 CParticleSystem* ReadParticleSystemField(CGRecordReader& r, CGERenderer* renderer, int32_t materialFlag,
                                          bool reset, const char16_t* step);
 // Reads a presence word and, when set, a system into *slot (the old one released) and resets it.

@@ -93,7 +93,7 @@ void CGGameMoveBlocksLevelObject::BuildArrowButtons() {
         if (!m_pButtons[g]) continue;
         const bool rows = g == Group_Left || g == Group_Right;
         const int32_t count = rows ? m_nRows : m_nCols;
-        for (int32_t k = 0; k < count && static_cast<int64_t>(k) < kMaxCells; ++k) {
+        for (int32_t k = 0; k < count && k < kMaxArrowsPerSide; ++k) {
             CGVec2 at;
             switch (g) {
                 case Group_Left:

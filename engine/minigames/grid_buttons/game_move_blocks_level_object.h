@@ -76,6 +76,10 @@ public:
     // rows x columns empty cells in all three layouts, arrows rebuilt.
     void ResetCells();
     // The arrow groups cloned from the present templates.
+    // One arrow per line of each side, for the first kMaxArrowsPerSide lines: every arrow is a
+    // button of its own that each mouse event and each frame visit, and a 65536 x 1 grid (a grid
+    // the cell bound allows) would otherwise build and walk 131074 of them.
+    static constexpr int32_t kMaxArrowsPerSide = 256;
     void BuildArrowButtons();
     // Copies the current layout to the initial (target) one.
     void SaveInitState();

@@ -182,4 +182,22 @@ TEST_F(Construct, TheSkipFitsEveryPartAndRecordsOfEveryVersionRead) {
     EXPECT_EQ(g->GetUnsolved(), 0);
 }
 
+TEST_F(Construct, AnEffectThatSavesItsRunTimeStateReadsBackAsItWasWritten) {
+    // Bursts of 1 to 1000 particles: a reset at the read would draw another born budget, and the
+    // level written back would differ from the one read.
+    CGGameConstructLevelObject* g = Make();
+    g->m_pPSEffect->SetBursts(1, 1000, 0.5f, 2.0f);
+    g->m_pPSEffect->SetSaveDynamicParams(true);
+    StartLevel();
+    Tick(0.1f);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SeedRandom(seed);
+        auto* back = SaveAndReload<CGGameConstructLevelObject>(u"con");
+        ASSERT_NE(back, nullptr) << seed;
+        ASSERT_NE(back->m_pPSEffect, nullptr);
+        EXPECT_EQ(back->m_pPSEffect->GetBornBudget(), g->m_pPSEffect->GetBornBudget()) << seed;
+        EXPECT_EQ(Record(*back), Record(*g)) << seed;
+    }
+}
+
 } // namespace

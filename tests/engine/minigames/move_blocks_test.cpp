@@ -221,6 +221,20 @@ TEST_F(MoveBlocks, ASavedLevelResumesMidGameAndFinishes) {
     EXPECT_TRUE(StateRoundTrip(*g, &main));
 }
 
+TEST_F(MoveBlocks, ALongSideGetsArrowsForItsFirstLinesOnly) {
+    // 300 rows of two columns: each row side holds the arrows of rows 0 to 255, each column side
+    // both columns'.
+    MB* g = MakeGame(std::vector<std::string>(300, ".."));
+    const std::pair<int32_t, size_t> counts[] = {
+        {MB::Group_Left, 256}, {MB::Group_Right, 256}, {MB::Group_Up, 2}, {MB::Group_Down, 2}};
+    for (const auto& [group, count] : counts) {
+        ASSERT_EQ(g->PeekArrows(group).size(), count) << group;
+        const CGVec2 last = Arrow(*g, group, static_cast<int32_t>(count) - 1);
+        EXPECT_FLOAT_EQ(g->PeekArrows(group).back()->m_vPos.x, last.x - kX) << group;
+        EXPECT_FLOAT_EQ(g->PeekArrows(group).back()->m_vPos.y, last.y - kY) << group;
+    }
+}
+
 TEST_F(MoveBlocks, DamagedRecordsAreRefused) {
     MB* g = MakeGame({"M..", "S..", "..."}, {"...", "SM.", "..."});
     const Bytes record = Record(*g);
