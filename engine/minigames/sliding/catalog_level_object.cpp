@@ -37,12 +37,11 @@ constinit const CGParamTable CGCatalogLevelObject::CGRightTile::s_paramTable =
 
 // ---- The game ----
 
-CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameLevelObject(u"catalog_") {
+CGCatalogLevelObject::CGCatalogLevelObject() : CGSlidingTileGameLevelObject(u"catalog_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 0.0f};
-    m_blHitDepthAddsRect = true;
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() {
@@ -55,17 +54,12 @@ void CGCatalogLevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    m_strID.Empty();
-    m_strStateTexFilename.Empty();
-    m_strOverTexFilename.Empty();
-    m_vPos = CGVec3{};
+    CleanUpTiles();
     m_nShowRows = 0;
     m_nShowCols = 0;
     m_arrRightTiles.ReleaseAll();
     m_fTexTileWidth = 32.0f;
     m_fTexTileHeight = 32.0f;
-    m_fTexWidth = 256.0f;
-    m_fTexHeight = 256.0f;
 }
 
 int32_t CGCatalogLevelObject::GetCellCount() const {
@@ -94,11 +88,10 @@ void CGCatalogLevelObject::Reset() {
 }
 
 int32_t CGCatalogLevelObject::CellAt(float x, float y) const {
-    const float lx = x - m_vPos.x - m_rcGame.left;
-    const float ly = y - m_vPos.y - m_rcGame.top;
-    if (!(lx >= 0.0f && ly >= 0.0f && m_fRealTileWidth > 0.0f && m_fRealTileHeight > 0.0f)) return -1;
-    const int32_t col = TruncToInt32(lx / m_fRealTileWidth);
-    const int32_t row = TruncToInt32(ly / m_fRealTileHeight);
+    const CGVec2 p = BoardPoint(x, y);
+    if (!(p.x >= 0.0f && p.y >= 0.0f && m_fRealTileWidth > 0.0f && m_fRealTileHeight > 0.0f)) return -1;
+    const int32_t col = TruncToInt32(p.x / m_fRealTileWidth);
+    const int32_t row = TruncToInt32(p.y / m_fRealTileHeight);
     if (col < 0 || row < 0) return -1;
     // Only cells of the catalogue: a window reaching past its last column or row takes nothing there.
     const int64_t realRow = static_cast<int64_t>(row) + m_nFirstRow;
@@ -142,11 +135,6 @@ bool CGCatalogLevelObject::HandleEvent(CGEvent* event) {
 
 // ---- Input ----
 
-bool CGCatalogLevelObject::OnMouseLeave(float, float, uint32_t) {
-    m_nHoverCell = -1;
-    return true;
-}
-
 bool CGCatalogLevelObject::OnMouseOver(float x, float y, uint32_t) {
     if (m_nToFind == 0) return false;
     const int32_t c = CellAt(x, y);
@@ -183,17 +171,14 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 bool CGCatalogLevelObject::CreateResources() {
     ReleaseTextures();
     if (!m_pRenderer) return false;
-    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
-    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
+    const bool tiles = LoadTileTextures();
     m_pCheckTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strCheckTexFilename));
-    ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
     m_vCheckUV = m_pCheckTex ? m_pCheckTex->GetUVScale() : CGVec2{1.0f, 1.0f};
-    return m_pStateTex && m_pOverTex && m_pCheckTex;
+    return tiles && m_pCheckTex;
 }
 
 void CGCatalogLevelObject::ReleaseTextures() {
-    m_pStateTex = nullptr;
-    m_pOverTex = nullptr;
+    CGSlidingTileGameLevelObject::ReleaseTextures();
     m_pCheckTex = nullptr;
 }
 
@@ -298,12 +283,7 @@ const CGMiniGameLevelObject::SRecordNames& CGCatalogLevelObject::RecordNames() c
 }
 
 void CGCatalogLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteString(m_strStateTexFilename);
-    w.WriteString(m_strOverTexFilename);
+    WriteTileRecordHead(w, state, kRecordVersion);
     w.WriteString(m_strCheckTexFilename);
     w.WriteInt32(m_nRealRows);
     w.WriteInt32(m_nRealCols);
@@ -333,12 +313,7 @@ void CGCatalogLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGCatalogLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                                     bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    r.ReadString(m_strStateTexFilename);
-    r.ReadString(m_strOverTexFilename);
+    const int32_t version = ReadTileRecordHead(r, state, kRecordVersion);
     r.ReadString(m_strCheckTexFilename);
     m_nRealRows = r.ReadInt32();
     m_nRealCols = r.ReadInt32();

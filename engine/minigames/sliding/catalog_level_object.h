@@ -10,11 +10,11 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 namespace DI20 {
 
-class CGCatalogLevelObject : public CGMiniGameLevelObject {
+class CGCatalogLevelObject : public CGSlidingTileGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 11;
@@ -45,7 +45,6 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool HandleEvent(CGEvent* event) override;
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_nToFind != 0; }
@@ -75,15 +74,12 @@ public:
     int32_t GetToFind() const { return m_nToFind; }
     int32_t GetFirstRow() const { return m_nFirstRow; }
     int32_t GetFirstCol() const { return m_nFirstCol; }
-    int32_t GetHoverCell() const { return m_nHoverCell; }
     CGBassSound* PeekRightSound() const { return m_pRightSnd; }
     CGBassSound* PeekWrongSound() const { return m_pWrongSnd; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strStateTexFilename;
-    CGString m_strOverTexFilename;
     CGString m_strCheckTexFilename;
     float m_fTexTileWidth = 32.0f;
     float m_fTexTileHeight = 32.0f;
@@ -115,12 +111,7 @@ private:
     int32_t m_nFirstCol = 0;
     TValueArray<int32_t> m_arrMarks;
     int32_t m_nToFind = 0;
-    int32_t m_nHoverCell = -1;
-    float m_fTexWidth = 256.0f;
-    float m_fTexHeight = 256.0f;
     CGVec2 m_vCheckUV{1.0f, 1.0f};
-    TRefPtr<CGERTexture> m_pStateTex;
-    TRefPtr<CGERTexture> m_pOverTex;
     TRefPtr<CGERTexture> m_pCheckTex;
     TRefPtr<CGBassSound> m_pRightSnd;
     TRefPtr<CGBassSound> m_pWrongSnd;

@@ -26,12 +26,11 @@ constexpr int64_t kMaxShuffleMoves = 1 << 20;
 constexpr int32_t kRecordVersion = 7;
 } // namespace
 
-CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameLevelObject(u"game15_") {
+CGGame15LevelObject::CGGame15LevelObject() : CGSlidingTileGameLevelObject(u"game15_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-    m_blHitDepthAddsRect = true;
 }
 
 CGGame15LevelObject::~CGGame15LevelObject() {
@@ -44,16 +43,11 @@ void CGGame15LevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    m_strID.Empty();
-    m_strStateTexFilename.Empty();
-    m_strOverTexFilename.Empty();
-    m_vPos = CGVec3{};
+    CleanUpTiles();
     m_nRows = 0;
     m_nCols = 0;
     m_fTileWidth = 32.0f;
     m_fTileHeight = 32.0f;
-    m_fTexWidth = 256.0f;
-    m_fTexHeight = 256.0f;
     m_arrTiles.FreeBuffer();
     m_nHoverCell = -1;
 }
@@ -65,11 +59,7 @@ int32_t CGGame15LevelObject::GetCellCount() const {
 // ---- Rules ----
 
 void CGGame15LevelObject::SetHome() {
-    const int32_t n = GetCellCount();
-    m_arrTiles.ResetValues();
-    m_arrTiles.Reserve(static_cast<uint32_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        m_arrTiles.Add(i);
+    SetHomeArrangement(m_arrTiles, GetCellCount());
 }
 
 int32_t CGGame15LevelObject::CountUnsolved() const {
@@ -103,7 +93,7 @@ void CGGame15LevelObject::RandomMoves(int32_t count) {
                 break;
         }
         if (next < 0) continue;
-        m_arrTiles.Swap(static_cast<uint32_t>(e), static_cast<uint32_t>(next));
+        SwapTiles(m_arrTiles, e, next);
         m_nEmptyCell = next;
     }
 }
@@ -142,13 +132,13 @@ void CGGame15LevelObject::Solve() {
 int32_t CGGame15LevelObject::CellAt(float x, float y) const {
     const int32_t n = GetCellCount();
     if (n == 0) return -1;
-    const float lx = x - m_vPos.x - m_rcGame.left;
-    const float ly = y - m_vPos.y - m_rcGame.top;
+    const CGVec2 p = BoardPoint(x, y);
     const float w = m_rcGame.right - m_rcGame.left;
     const float h = m_rcGame.bottom - m_rcGame.top;
-    if (!(lx >= 0.0f && ly >= 0.0f && lx <= w && ly <= h)) return -1;
-    int32_t col = TruncToInt32(lx / (w / static_cast<float>(m_nCols)));
-    int32_t row = TruncToInt32(ly / (h / static_cast<float>(m_nRows)));
+    if (!(p.x >= 0.0f && p.y >= 0.0f && p.x <= w && p.y <= h)) return -1;
+    const CGVec2 cell = CellSize(m_nRows, m_nCols);
+    int32_t col = TruncToInt32(p.x / cell.x);
+    int32_t row = TruncToInt32(p.y / cell.y);
     if (col < 0 || row < 0) return -1;
     // A point on the right or bottom edge belongs to the last column or row.
     if (col >= m_nCols) col = m_nCols - 1;
@@ -167,11 +157,6 @@ bool CGGame15LevelObject::IsNextToEmpty(int32_t c) const {
 }
 
 // ---- Input ----
-
-bool CGGame15LevelObject::OnMouseLeave(float, float, uint32_t) {
-    m_nHoverCell = -1;
-    return true;
-}
 
 bool CGGame15LevelObject::OnMouseOver(float x, float y, uint32_t) {
     if (m_nUnsolved == 0) return false;
@@ -192,7 +177,7 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     } else if (t == c) {
         ++m_nUnsolved;
     }
-    m_arrTiles.Swap(static_cast<uint32_t>(c), static_cast<uint32_t>(m_nEmptyCell));
+    SwapTiles(m_arrTiles, c, m_nEmptyCell);
     m_nEmptyCell = c;
     m_nHoverCell = -1;
     if (m_nUnsolved == 0) {
@@ -206,16 +191,7 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 
 bool CGGame15LevelObject::CreateResources() {
     ReleaseTextures();
-    if (!m_pRenderer) return false;
-    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
-    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
-    ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
-    return m_pStateTex && m_pOverTex;
-}
-
-void CGGame15LevelObject::ReleaseTextures() {
-    m_pStateTex = nullptr;
-    m_pOverTex = nullptr;
+    return LoadTileTextures();
 }
 
 bool CGGame15LevelObject::LoadSounds() {
@@ -258,12 +234,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGame15LevelObject::RecordNames() co
 }
 
 void CGGame15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteString(m_strStateTexFilename);
-    w.WriteString(m_strOverTexFilename);
+    WriteTileRecordHead(w, state, kRecordVersion);
     w.WriteInt32(m_nRows);
     w.WriteInt32(m_nCols);
     w.WriteFloat(m_fTileWidth);
@@ -280,12 +251,7 @@ void CGGame15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGame15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                                    bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    r.ReadString(m_strStateTexFilename);
-    r.ReadString(m_strOverTexFilename);
+    const int32_t version = ReadTileRecordHead(r, state, kRecordVersion);
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
     m_fTileWidth = r.ReadFloat();

@@ -10,11 +10,11 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 namespace DI20 {
 
-class CGGame15LevelObject : public CGMiniGameLevelObject {
+class CGGame15LevelObject : public CGSlidingTileGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 9;
@@ -24,7 +24,6 @@ public:
     int32_t GetClassID() override { return 1033; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_nUnsolved != 0; }
@@ -46,7 +45,6 @@ public:
     int32_t GetCellCount() const;
     int32_t GetTileAt(int32_t cell) const { return m_arrTiles.GetAt(static_cast<uint32_t>(cell)); }
     int32_t GetEmptyCell() const { return m_nEmptyCell; }
-    int32_t GetHoverCell() const { return m_nHoverCell; }
     int32_t GetUnsolvedCount() const { return m_nUnsolved; }
     const TValueArray<int32_t>& GetArrangement() const { return m_arrTiles; }
     CGBassSound* PeekSound() const { return m_pSound; }
@@ -54,8 +52,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strStateTexFilename;
-    CGString m_strOverTexFilename;
     int32_t m_nRows = 0;
     int32_t m_nCols = 0;
     float m_fTileWidth = 32.0f;
@@ -69,7 +65,6 @@ public:
 protected:
     ~CGGame15LevelObject() override;
     bool CreateResources() override;
-    void ReleaseTextures() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                   bool createResources) override;
@@ -82,12 +77,7 @@ private:
 
     TValueArray<int32_t> m_arrTiles;
     int32_t m_nEmptyCell = -1;
-    int32_t m_nHoverCell = -1;
     int32_t m_nUnsolved = 0;
-    float m_fTexWidth = 256.0f;
-    float m_fTexHeight = 256.0f;
-    TRefPtr<CGERTexture> m_pStateTex;
-    TRefPtr<CGERTexture> m_pOverTex;
     TRefPtr<CGBassSound> m_pSound;
 };
 

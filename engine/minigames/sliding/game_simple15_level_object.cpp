@@ -17,12 +17,11 @@ constexpr int32_t kRecordVersion = 5;
 constexpr float kSlideSeconds = 0.5f;
 } // namespace
 
-CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameLevelObject(u"simple15_") {
+CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGSlidingTileGameLevelObject(u"simple15_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-    m_blHitDepthAddsRect = true;
 }
 
 CGGameSimple15LevelObject::~CGGameSimple15LevelObject() {
@@ -35,18 +34,13 @@ void CGGameSimple15LevelObject::CleanUp() {
     CGMiniGameLevelObject::CleanUp();
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
-    m_strID.Empty();
-    m_vPos = CGVec3{};
-    m_strStateTexFilename.Empty();
-    m_strOverTexFilename.Empty();
+    CleanUpTiles();
     m_nRows = 0;
     m_nCols = 0;
     m_arrCells.FreeBuffer();
-    m_nHovered = -1;
+    m_nHoverCell = -1;
     m_fTileWidth = 32.0f;
     m_fTileHeight = 32.0f;
-    m_fTexWidth = 256.0f;
-    m_fTexHeight = 256.0f;
 }
 
 int32_t CGGameSimple15LevelObject::GetCellCount() const {
@@ -57,10 +51,7 @@ int32_t CGGameSimple15LevelObject::GetCellCount() const {
 
 void CGGameSimple15LevelObject::DealOnce() {
     const int32_t n = GetCellCount();
-    m_arrCells.ResetValues();
-    m_arrCells.Reserve(static_cast<uint32_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        m_arrCells.Add(i);
+    SetHomeArrangement(m_arrCells, n);
     m_nMisplaced = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t j = i + RandomValue() % (n - i);
@@ -76,7 +67,7 @@ void CGGameSimple15LevelObject::Shuffle() {
     DealOnce();
     for (int32_t round = 1; n > 1 && m_nMisplaced == 0 && round < kMaxShuffleRounds; ++round)
         DealOnce();
-    m_nHovered = -1;
+    m_nHoverCell = -1;
     m_nSelected = -1;
     m_vSlideOffset = CGVec2{};
     m_nSlideFirst = -1;
@@ -86,11 +77,8 @@ void CGGameSimple15LevelObject::Shuffle() {
 void CGGameSimple15LevelObject::Skip() {
     const int32_t n = GetCellCount();
     if (n == 0) return;
-    m_arrCells.ResetValues();
-    m_arrCells.Reserve(static_cast<uint32_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        m_arrCells.Add(i);
-    m_nHovered = -1;
+    SetHomeArrangement(m_arrCells, n);
+    m_nHoverCell = -1;
     m_nSelected = -1;
     m_nMisplaced = 0;
     CompleteGame();
@@ -98,28 +86,22 @@ void CGGameSimple15LevelObject::Skip() {
 
 int32_t CGGameSimple15LevelObject::CellAt(float x, float y) const {
     if (GetCellCount() == 0) return -1;
-    const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
-    const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
-    const float lx = x - m_vPos.x - m_rcGame.left;
-    const int32_t row = TruncToInt32((y - m_vPos.y - m_rcGame.top) / ch);
-    int32_t col = TruncToInt32(lx / cw);
+    const CGVec2 cell = CellSize(m_nRows, m_nCols);
+    const CGVec2 p = BoardPoint(x, y);
+    const int32_t row = TruncToInt32(p.y / cell.y);
+    int32_t col = TruncToInt32(p.x / cell.x);
     // A point on the right edge belongs to the last column; one past it to no cell.
-    if (col >= m_nCols && lx <= m_rcGame.right - m_rcGame.left) col = m_nCols - 1;
+    if (col >= m_nCols && p.x <= m_rcGame.right - m_rcGame.left) col = m_nCols - 1;
     if (row < 0 || col < 0 || col >= m_nCols) return -1;
     return static_cast<int32_t>(static_cast<int64_t>(m_nCols) * row + col);
 }
 
 // ---- Input ----
 
-bool CGGameSimple15LevelObject::OnMouseLeave(float, float, uint32_t) {
-    m_nHovered = -1;
-    return true;
-}
-
 bool CGGameSimple15LevelObject::OnMouseOver(float x, float y, uint32_t) {
     if (m_nMisplaced != 0) {
         const int32_t c = CellAt(x, y);
-        if (c != m_nSelected) m_nHovered = c;
+        if (c != m_nSelected) m_nHoverCell = c;
     }
     return true;
 }
@@ -137,20 +119,16 @@ bool CGGameSimple15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     const int32_t s = m_nSelected;
     const uint32_t count = m_arrCells.GetCount();
     if (static_cast<uint32_t>(s) >= count || static_cast<uint32_t>(c) >= count) return false;
-    const int32_t homeBefore = (GetPiece(c) == c ? 1 : 0) + (GetPiece(s) == s ? 1 : 0);
-    m_arrCells.Swap(static_cast<uint32_t>(c), static_cast<uint32_t>(s));
+    m_nMisplaced -= SwapTiles(m_arrCells, c, s);
     PlayGameSound(m_pMoveSnd);
-    const int32_t homeAfter = (GetPiece(c) == c ? 1 : 0) + (GetPiece(s) == s ? 1 : 0);
-    m_nMisplaced += homeBefore - homeAfter;
-    const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
-    const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
-    m_vSlideOffset = CGVec2{static_cast<float>(c % m_nCols - s % m_nCols) * cw,
-                            static_cast<float>(c / m_nCols - s / m_nCols) * ch};
+    const CGVec2 cell = CellSize(m_nRows, m_nCols);
+    m_vSlideOffset = CGVec2{static_cast<float>(c % m_nCols - s % m_nCols) * cell.x,
+                            static_cast<float>(c / m_nCols - s / m_nCols) * cell.y};
     m_fSlideTime = kSlideSeconds;
     m_nSlideFirst = s;
     m_nSlideSecond = c;
     m_nSelected = -1;
-    m_nHovered = -1;
+    m_nHoverCell = -1;
     if (m_nMisplaced == 0) CompleteGame();
     return true;
 }
@@ -175,16 +153,13 @@ int32_t CGGameSimple15LevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGameSimple15LevelObject::CreateResources() {
     ReleaseTextures();
-    m_pStateTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strStateTexFilename));
-    m_pOverTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strOverTexFilename));
+    const bool tiles = LoadTileTextures();
     m_pSelectTex = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strSelectTexFilename));
-    ReadTextureSize(m_pStateTex, m_fTexWidth, m_fTexHeight);
-    return m_pStateTex && m_pOverTex && m_pSelectTex;
+    return tiles && m_pSelectTex;
 }
 
 void CGGameSimple15LevelObject::ReleaseTextures() {
-    m_pStateTex = nullptr;
-    m_pOverTex = nullptr;
+    CGSlidingTileGameLevelObject::ReleaseTextures();
     m_pSelectTex = nullptr;
 }
 
@@ -221,7 +196,7 @@ bool CGGameSimple15LevelObject::Render(CGERenderer* renderer) {
         n < static_cast<int32_t>(m_arrCells.GetCount()) ? n : static_cast<int32_t>(m_arrCells.GetCount());
     for (int32_t c = 0; c < cells; ++c) {
         if (c == m_nSlideFirst || c == m_nSlideSecond) continue;
-        CGERTexture* texture = c == m_nSelected ? m_pSelectTex : c == m_nHovered ? m_pOverTex : m_pStateTex;
+        CGERTexture* texture = c == m_nSelected ? m_pSelectTex : c == m_nHoverCell ? m_pOverTex : m_pStateTex;
         if (texture) DrawPiece(renderer, texture, c, 0.0f, 0.0f, colour);
     }
     // The two sliding pieces above the others.
@@ -245,12 +220,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameSimple15LevelObject::RecordName
 }
 
 void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteString(m_strStateTexFilename);
-    w.WriteString(m_strOverTexFilename);
+    WriteTileRecordHead(w, state, kRecordVersion);
     w.WriteString(m_strSelectTexFilename);
     w.WriteInt32(m_nRows);
     w.WriteInt32(m_nCols);
@@ -271,12 +241,7 @@ void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameSimple15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                          CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    r.ReadString(m_strStateTexFilename);
-    r.ReadString(m_strOverTexFilename);
+    const int32_t version = ReadTileRecordHead(r, state, kRecordVersion);
     r.ReadString(m_strSelectTexFilename);
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 namespace DI20 {
 
-class CGGameSimple15LevelObject : public CGMiniGameLevelObject {
+class CGGameSimple15LevelObject : public CGSlidingTileGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 24;
@@ -23,7 +23,6 @@ public:
     int32_t GetClassID() override { return 1033; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseOver(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_nMisplaced != 0; }
@@ -43,7 +42,7 @@ public:
     int32_t GetPiece(int32_t cell) const { return m_arrCells.GetAt(static_cast<uint32_t>(cell)); }
     int32_t GetMisplaced() const { return m_nMisplaced; }
     int32_t GetSelected() const { return m_nSelected; }
-    int32_t GetHovered() const { return m_nHovered; }
+    int32_t GetHovered() const { return m_nHoverCell; }
     float GetSlideTime() const { return m_fSlideTime; }
     CGBassSound* PeekSelectSound() const { return m_pSelectSnd; }
     CGBassSound* PeekMoveSound() const { return m_pMoveSnd; }
@@ -51,8 +50,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strStateTexFilename;
-    CGString m_strOverTexFilename;
     CGString m_strSelectTexFilename;
     int32_t m_nRows = 3;
     int32_t m_nCols = 3;
@@ -81,15 +78,10 @@ private:
     TValueArray<int32_t> m_arrCells;
     int32_t m_nMisplaced = 0;
     int32_t m_nSelected = -1;
-    int32_t m_nHovered = -1;
     float m_fSlideTime = 0.0f;
     CGVec2 m_vSlideOffset;
     int32_t m_nSlideFirst = -1;
     int32_t m_nSlideSecond = -1;
-    float m_fTexWidth = 256.0f;
-    float m_fTexHeight = 256.0f;
-    TRefPtr<CGERTexture> m_pStateTex;
-    TRefPtr<CGERTexture> m_pOverTex;
     TRefPtr<CGERTexture> m_pSelectTex;
     TRefPtr<CGBassSound> m_pSelectSnd;
     TRefPtr<CGBassSound> m_pMoveSnd;

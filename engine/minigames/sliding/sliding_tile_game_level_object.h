@@ -1,0 +1,57 @@
+// DI20::CGSlidingTileGameLevelObject: what the picture-tile games of the sliding family share
+// (Game 15, Simple 15 and the catalogue). Each shows a board of cells inside m_rcGame at m_vPos,
+// every cell a tile cut from the state picture (from the over picture while the mouse is on it);
+// the base keeps the two pictures and their size, the cell under the mouse, the head of the game's
+// records, and the moves of an arrangement (one tile id per cell, a tile's id being its home cell).
+#pragma once
+
+#include "engine/core/cg_array.h"
+#include "engine/minigames/common/mini_game.h"
+
+namespace DI20 {
+
+class CGSlidingTileGameLevelObject : public CGMiniGameLevelObject {
+public:
+    // The mouse left the board: no cell is under it.
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+
+    int32_t GetHoverCell() const { return m_nHoverCell; }
+
+    CGString m_strStateTexFilename;
+    CGString m_strOverTexFilename;
+
+protected:
+    explicit CGSlidingTileGameLevelObject(const char16_t* idPrefix);
+
+    // The clean-up every tile game shares: the id, the position, the picture names and size.
+    void CleanUpTiles();
+    // Loads the state and the over pictures and reads the state picture's size; true when both
+    // loaded.
+    bool LoadTileTextures();
+    void ReleaseTextures() override;
+
+    // The head of the records: the version word, the id, the position, the game rect and the two
+    // picture names.
+    void WriteTileRecordHead(CGRecordWriter& w, bool state, int32_t newest);
+    // Reads what WriteTileRecordHead wrote; answers the version read.
+    int32_t ReadTileRecordHead(CGRecordReader& r, bool state, int32_t newest);
+
+    // A level point relative to the game rect's top-left corner.
+    CGVec2 BoardPoint(float x, float y) const;
+    // The size of one cell of a board of rows x columns cells filling the game rect.
+    CGVec2 CellSize(int32_t rows, int32_t columns) const;
+
+    // Every tile at home: tiles = 0, 1, ..., count - 1.
+    static void SetHomeArrangement(TValueArray<int32_t>& tiles, int32_t count);
+    // Swaps the tiles of cells a and b (both inside tiles) and answers by how much the number of
+    // cells holding their own tile changed (-2 to 2).
+    static int32_t SwapTiles(TValueArray<int32_t>& tiles, int32_t a, int32_t b);
+
+    int32_t m_nHoverCell = -1;
+    float m_fTexWidth = 256.0f;
+    float m_fTexHeight = 256.0f;
+    TRefPtr<CGERTexture> m_pStateTex;
+    TRefPtr<CGERTexture> m_pOverTex;
+};
+
+} // namespace DI20
