@@ -21,9 +21,7 @@ using guitest::TOwned;
 
 namespace {
 
-void AddMessage(CGUIMessageArray* array, const char16_t* user) {
-    guitest::AddMessage(array, u"x", c_nGUIMsg3_KeyReturn, user);
-}
+using guitest::AddMessage;
 
 // A check box with an active area from -10 to 10 inside a container whose handler records.
 class CCheckBoxTest : public rendertest::CRenderTest {

@@ -27,9 +27,7 @@ using guitest::TOwned;
 
 namespace {
 
-void AddMessage(CGUIMessageArray* array, const char16_t* user) {
-    guitest::AddMessage(array, u"x", c_nGUIMsg3_KeyReturn, user);
-}
+using guitest::AddMessage;
 
 // An image "i" over -10..10 at z 0.5 in a window bound to a manager, with two messages.
 class CFileImageTest : public rendertest::CRenderTest {

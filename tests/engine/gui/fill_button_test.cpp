@@ -29,9 +29,7 @@ using guitest::TOwned;
 
 namespace {
 
-void AddMessage(CGUIMessageArray* array, const char16_t* user) {
-    guitest::AddMessage(array, u"x", c_nGUIMsg3_KeyReturn, user);
-}
+using guitest::AddMessage;
 
 // A fill button "f" over -10..10 with a 60 s fill inside a container whose handler records.
 class CFillButtonTest : public rendertest::CRenderTest {

@@ -306,6 +306,10 @@ void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg
     m->Release();
 }
 
+void AddMessage(DI20::CGUIMessageArray* array, const char16_t* user) {
+    AddMessage(array, u"x", DI20::c_nGUIMsg3_KeyReturn, user);
+}
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -52,6 +52,8 @@ DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CG
 // Appends a message (control id, message id, user command or none) to the array.
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg,
                 const char16_t* user = nullptr);
+// Appends the suites' marker message: a Return-key message from "x" carrying the user command.
+void AddMessage(DI20::CGUIMessageArray* array, const char16_t* user);
 
 // Writes the bytes to the file (a fixture in a test's data folder).
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -89,7 +89,7 @@ protected:
 // Appends a message whose user command is the tag.
 inline void Tag(DI20::CGUIMessageArray* array, const char* tag) {
     const std::string t(tag);
-    AddMessage(array, u"x", DI20::c_nGUIMsg3_KeyReturn, std::u16string(t.begin(), t.end()).c_str());
+    AddMessage(array, std::u16string(t.begin(), t.end()).c_str());
 }
 
 } // namespace guitest
