@@ -37,8 +37,13 @@ void InventoryLayout(benchmark::State& state) {
         rect->Release();
     }
     auto* panel = static_cast<DI20::CGUIInventory3*>(DI20::CreateGUIControl(18));
-    panel->m_rcArea = DI20::CGRect{0, 0, 400, 66, 0};
-    panel->m_nInventoryCategory = DI20::EGLevObjInventoryCategory_InventoryItems;
+    DI20::CEditParamValue area;
+    area.SetRect(DI20::CGRect{0, 0, 400, 66, 0});
+    panel->SetParam(u"m_rcArea", area);
+    DI20::CEditParamValue category;
+    category.m_nType = DI20::EPT_INT;
+    category.m_nValue = DI20::EGLevObjInventoryCategory_InventoryItems;
+    panel->SetParam(u"m_nInventoryCategory", category);
     panel->SetLevelFrame(root);
     std::vector<int32_t> keys(kItems);
     bench::CRatio ratio;

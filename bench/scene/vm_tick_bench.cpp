@@ -62,8 +62,8 @@ struct CChain {
         auto* templates = new DI20::CGLevelFrame();
         templates->m_strName.Assign(u"templates");
         level->SetTemplatesFrame(templates);
-        level->m_pLogicVM = DI20::TRefPtr<DI20::CGLogicVM>::Adopt(new DI20::CGLogicVM());
-        level->m_pLogicVM->Init(frames.front(), templates);
+        level->SetLogicVM(DI20::TRefPtr<DI20::CGLogicVM>::Adopt(new DI20::CGLogicVM()));
+        level->PeekLogicVM()->Init(frames.front(), templates);
         templates->Release();
         level->SetActiveFrameObject(frames.back());
     }
@@ -86,7 +86,7 @@ void VMTick(benchmark::State& state) {
     DI20::RegisterBaseObjectClasses();
     std::optional<CChain> held(std::in_place);
     CChain& chain = *held;
-    DI20::CGLogicVM* vm = chain.level->m_pLogicVM;
+    DI20::CGLogicVM* vm = chain.level->PeekLogicVM();
     std::vector<std::u16string> names;
     for (int r = 0; r < kRules / kChain; ++r)
         names.push_back(Name("o", r));

@@ -170,7 +170,7 @@ bool RenderQuads(CParticleSystem& ps, CGERMaterial* material, uint32_t count, co
         const uint32_t passes = material->Begin();
         for (uint32_t k = 0; k < passes; ++k) {
             material->BeginPass(k);
-            if (quads) renderer->m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * quads);
+            if (quads) renderer->PeekDevice()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * quads);
             material->EndPass();
         }
         material->End();

@@ -76,9 +76,10 @@ public:
     virtual CGLevelObject* FindChild(const char16_t* name) = 0;
     // The nearest child hit at (x, y) whose flags hold all required bits, or null.
     virtual CGLevelObject* PickChildAt(float x, float y, uint32_t required) = 0;
-    // Appends the children hit at (x, y) that hold the required flags; the list's count.
-    virtual int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y,
-                                      uint32_t required) = 0;
+    // Appends the children hit at (x, y) that hold the required flags, leaving out skip (an object
+    // that rides the cursor, or null); the list's count.
+    virtual int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required,
+                                      const CGLevelObject* skip) = 0;
     virtual int32_t CollectChildren(TRefArray<CGLevelObject>& list, uint32_t required) = 0;
     // Appends the node's path (each ID followed by the separator) to out.
     virtual bool GetFullPath(CGString& out, char16_t separator) = 0;

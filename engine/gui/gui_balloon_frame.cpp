@@ -40,8 +40,8 @@ public:
     }
     void Flush() {
         m_pBuffer->Unlock();
-        if (m_nQuads > 0 && m_pRenderer->m_pD3DDevice)
-            m_pRenderer->m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * m_nQuads);
+        if (m_nQuads > 0 && m_pRenderer->PeekDevice())
+            m_pRenderer->PeekDevice()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * m_nQuads);
         m_nQuads = 0;
     }
     void Finish() {

@@ -118,6 +118,33 @@ public:
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) override;
 
+protected:
+    ~CGUIInventory3() override;
+
+    static const CGParamRow s_paramRows[];
+    static const CGParamTable s_paramTable;
+
+private:
+    static bool IsDrawable(CGLevelObject* object) { return IsDrawableObject(object); }
+    bool IsItemCategory(CGLevelObject* object) const;
+    // rows x cellH and columns x cellW as the layout computes them for the area's world box.
+    void ComputeGrid(const CGRect& world);
+    int32_t PageColumnOf(int32_t index) const;
+    // The scroll-left and scroll-right message pairs; false when the panel was cleared meanwhile.
+    bool PostScrollMessages();
+    void ForgetHover();
+    void SetLevelSwitches(CGLevel* level, bool on);
+    void DrawToolTip(CGERenderer* renderer);
+    // The particle area as its class, or null.
+    CGUIPSRect3* PeekPSArea() const;
+    CGPSInstanceArray* PeekRunningSystems() const;
+    // Each running system named after the item's ID, '_' and a template index follows the item.
+    void MoveItemParticles(CGLevelObject* item);
+
+    // Tests set the properties by hand, as the editor would.
+    template <class>
+    friend struct TStateProbe;
+
     // ---- Properties ----
     int32_t m_nInventoryCategory = 0;
     CGRect m_rcArea{};
@@ -144,29 +171,6 @@ public:
     int32_t m_nToolTipPlacement = GUI_TOOLTIP_TOP;
     bool m_blUseLock = true;
     bool m_blExecEventsOnlyVisible = false;
-
-protected:
-    ~CGUIInventory3() override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
-
-private:
-    static bool IsDrawable(CGLevelObject* object) { return IsDrawableObject(object); }
-    bool IsItemCategory(CGLevelObject* object) const;
-    // rows x cellH and columns x cellW as the layout computes them for the area's world box.
-    void ComputeGrid(const CGRect& world);
-    int32_t PageColumnOf(int32_t index) const;
-    // The scroll-left and scroll-right message pairs; false when the panel was cleared meanwhile.
-    bool PostScrollMessages();
-    void ForgetHover();
-    void SetLevelSwitches(CGLevel* level, bool on);
-    void DrawToolTip(CGERenderer* renderer);
-    // The particle area as its class, or null.
-    CGUIPSRect3* PeekPSArea() const;
-    CGPSInstanceArray* PeekRunningSystems() const;
-    // Each running system named after the item's ID, '_' and a template index follows the item.
-    void MoveItemParticles(CGLevelObject* item);
 
     TRefArray<CGLevelObject> m_arrItems;
     int32_t m_nRows = 0;

@@ -94,7 +94,7 @@ bool CGUILevel3::LoadLevel() {
     auto level = TRefPtr<CGLevel>::Adopt(
         CGLevel::CreateFromFile(m_strFileName.GetText(), manager.Get(), renderer, sound));
     if (!level) return false;
-    level->m_strName.Assign(m_strFileName);
+    level->SetName(m_strFileName.GetText());
     if (!std::isfinite(m_fForcedTime)) {
         WriteLog(u"CGUILevel3::LoadLevel: forced time of %s is not finite, not run", m_strFileName.GetText());
     }

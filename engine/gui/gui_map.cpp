@@ -129,8 +129,8 @@ bool CGUIMap3::Render(CGERenderer* renderer) {
 
     // The draw rectangle in the device viewport, scaled and offset with the current one.
     const D3DVIEWPORT9 saved = renderer->ReadViewport();
-    const double cw = renderer->m_sClientSize.cx;
-    const double ch = renderer->m_sClientSize.cy;
+    const double cw = renderer->GetClientSize().cx;
+    const double ch = renderer->GetClientSize().cy;
     if (!(cw > 0.0) || !(ch > 0.0)) return false;
     const double sx = saved.Width / cw;
     const double sy = saved.Height / ch;

@@ -391,7 +391,7 @@ bool CGMovie::Render(CGERenderer* renderer) {
         visible.right *= k;
         visible.bottom *= k;
     }
-    IDirect3DDevice9* device = renderer->m_pD3DDevice;
+    IDirect3DDevice9* device = renderer->PeekDevice();
     DWORD depthTest = 0;
     const bool haveDepthTest = device && SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depthTest));
     if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);

@@ -186,7 +186,7 @@ bool CGTextMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* rend
 
 void BeginTextDraw(CGERenderer* renderer, const CGRect& area, bool drawRect) {
     renderer->ApplyFixedFunctionTransforms();
-    IDirect3DDevice9* device = renderer->m_pD3DDevice;
+    IDirect3DDevice9* device = renderer->PeekDevice();
     if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
     if (drawRect) renderer->DrawRectFrame(area, kFrameColor);
 }

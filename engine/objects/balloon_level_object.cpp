@@ -112,8 +112,8 @@ bool CGBalonMsgLevelObject::IsAlive() {
 
 void CGBalonMsgLevelObject::PlaceNearPoint(float x, float y) {
     if (!m_pRenderer) return;
-    const float cx = static_cast<float>(m_pRenderer->m_sClientSize.cx / 2);
-    const float cy = static_cast<float>(m_pRenderer->m_sClientSize.cy / 2);
+    const float cx = static_cast<float>(m_pRenderer->GetClientSize().cx / 2);
+    const float cy = static_cast<float>(m_pRenderer->GetClientSize().cy / 2);
     const bool right = x >= cx;
     const bool below = y >= cy;
     m_nAppendixType = below ? (right ? 8 : 7) : (right ? 6 : 5);
@@ -222,8 +222,8 @@ namespace {
 
 void FlushQuads(CGERenderer* renderer, CGERDynamicVB* buffer, uint32_t quads) {
     buffer->Unlock();
-    if (quads > 0 && renderer->m_pD3DDevice)
-        renderer->m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * quads);
+    if (quads > 0 && renderer->PeekDevice())
+        renderer->PeekDevice()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * quads);
 }
 
 } // namespace

@@ -313,7 +313,8 @@ CGLevelObject* CGLevelObject::FindChild(const char16_t*) {
 CGLevelObject* CGLevelObject::PickChildAt(float, float, uint32_t) {
     return nullptr;
 }
-int32_t CGLevelObject::CollectChildrenAt(TRefArray<CGLevelObject>&, float, float, uint32_t) {
+int32_t CGLevelObject::CollectChildrenAt(TRefArray<CGLevelObject>&, float, float, uint32_t,
+                                         const CGLevelObject*) {
     return 0;
 }
 int32_t CGLevelObject::CollectChildren(TRefArray<CGLevelObject>&, uint32_t) {

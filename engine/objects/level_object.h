@@ -231,7 +231,8 @@ public:
     CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
     CGLevelObject* FindChild(const char16_t* name) override;
     CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
-    int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required) override;
+    int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required,
+                              const CGLevelObject* skip) override;
     int32_t CollectChildren(TRefArray<CGLevelObject>& list, uint32_t required) override;
     bool GetFullPath(CGString& out, char16_t separator) override;
     void SortChildren(bool ascending) override { (void)ascending; }

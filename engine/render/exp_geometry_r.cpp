@@ -77,7 +77,7 @@ bool TVFGR::Build(CGERenderer* pRenderer, bool blRemakeMaterial) {
 }
 
 void TVFGR::DrawTriangles(CGERenderer* pRenderer, CGERMaterial* pMaterial, uint32_t nFaces) {
-    IDirect3DDevice9* pDevice = pRenderer->m_pD3DDevice;
+    IDirect3DDevice9* pDevice = pRenderer->PeekDevice();
     if (pMaterial == nullptr) {
         pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, nFaces);
         return;
@@ -118,7 +118,7 @@ bool TVFGR::StreamFaces(CGERenderer* pRenderer, CGERMaterial* pMaterial) {
 }
 
 bool TVFGR::Draw(CGERenderer* pRenderer) {
-    if (pRenderer == nullptr || m_pMaterial == nullptr || pRenderer->m_pD3DDevice == nullptr) return false;
+    if (pRenderer == nullptr || m_pMaterial == nullptr || pRenderer->PeekDevice() == nullptr) return false;
     pRenderer->SetVertexFmt(0);
     if (m_pStaticVB != nullptr && m_nBufferFaces > 0) {
         pRenderer->SetVertexBuffer(m_pStaticVB);
@@ -129,7 +129,7 @@ bool TVFGR::Draw(CGERenderer* pRenderer) {
 }
 
 bool TVFGR::DrawWireframe(CGERenderer* pRenderer, uint32_t dwColor) {
-    if (pRenderer == nullptr || pRenderer->m_pD3DDevice == nullptr) return false;
+    if (pRenderer == nullptr || pRenderer->PeekDevice() == nullptr) return false;
     pRenderer->SetTextureStates2D(nullptr);
     pRenderer->SetWireframeStates(dwColor);
     pRenderer->SetVertexFmt(0);

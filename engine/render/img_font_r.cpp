@@ -128,7 +128,7 @@ void CGImgFontR::DrawBatch(CGERenderer* pRenderer, uint32_t nQuads) {
     UINT nPasses = 0;
     m_pEffect->Begin(&nPasses, 0);
     m_pEffect->BeginPass(0);
-    pRenderer->m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * nQuads);
+    pRenderer->PeekDevice()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * nQuads);
     m_pEffect->EndPass();
     m_pEffect->End();
 }
@@ -136,7 +136,7 @@ void CGImgFontR::DrawBatch(CGERenderer* pRenderer, uint32_t nQuads) {
 int32_t CGImgFontR::DrawText(CGERenderer* pRenderer, const char16_t* szText, int32_t nLength, float x,
                              float y, float z, uint32_t nColor, int32_t nFlags) {
     if (pRenderer == nullptr || m_pMarkup == nullptr || m_pTexture == nullptr || szText == nullptr ||
-        m_pEffect == nullptr || pRenderer->m_pD3DDevice == nullptr) {
+        m_pEffect == nullptr || pRenderer->PeekDevice() == nullptr) {
         return 0;
     }
     const auto pBuffer = TRefPtr<CGERDynamicVB>::Adopt(pRenderer->GetDynamicVB());

@@ -54,7 +54,7 @@ CGERMouseCursor::~CGERMouseCursor() {
 }
 
 CGERMouseCursor* CGERMouseCursor::CreateFromFile(const char16_t* szFileName, CGERenderer* pRenderer) {
-    if (szFileName == nullptr || pRenderer == nullptr || pRenderer->m_pD3DDevice == nullptr) return nullptr;
+    if (szFileName == nullptr || pRenderer == nullptr || pRenderer->PeekDevice() == nullptr) return nullptr;
     SIZE size = {0, 0};
     bool blFound = false;
     IDirect3DTexture9* pTexture = pRenderer->CreateTexture(szFileName, 0, 1, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
@@ -68,12 +68,12 @@ CGERMouseCursor* CGERMouseCursor::CreateFromFile(const char16_t* szFileName, CGE
 }
 
 bool CGERMouseCursor::Apply(CGERenderer* pRenderer) {
-    if (pRenderer == nullptr || m_pTexture == nullptr || pRenderer->m_pD3DDevice == nullptr) return false;
+    if (pRenderer == nullptr || m_pTexture == nullptr || pRenderer->PeekDevice() == nullptr) return false;
     IDirect3DSurface9* pSurface = nullptr;
     if (FAILED(m_pTexture->GetSurfaceLevel(0, &pSurface)) || pSurface == nullptr) return false;
-    pRenderer->m_pD3DDevice->SetCursorProperties(static_cast<UINT>(m_nHotSpotX),
+    pRenderer->PeekDevice()->SetCursorProperties(static_cast<UINT>(m_nHotSpotX),
                                                  static_cast<UINT>(m_nHotSpotY), pSurface);
-    pRenderer->m_pD3DDevice->ShowCursor(TRUE);
+    pRenderer->PeekDevice()->ShowCursor(TRUE);
     pSurface->Release();
     return true;
 }

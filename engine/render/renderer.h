@@ -312,18 +312,23 @@ public:
     int32_t GetFps() const { return m_nFps; }
     int32_t GetFpsFrames() const { return m_nFpsFrames; }
 
-    // Fields the game reads directly.
-    IDirect3D9* m_pD3D9 = nullptr;
-    IDirect3DDevice9* m_pD3DDevice = nullptr;
-    HWND m_hWnd = nullptr;
-    SIZE m_sDesktopSize = {0, 0};
-    SIZE m_sWindowSize = {0, 0};
-    SIZE m_sClientSize = {0, 0};
-    CGERDisplaySettings m_DisplaySettings; // m_blWindowed is the current mode
-    D3DVIEWPORT9 m_gerViewport = {0, 0, 0, 0, 0.0f, 0.0f};
-    bool m_blCursorShown = true;     // the cursor is shown
-    bool m_blCursorHidden = false;   // hidden for the moment (outside the window, flushing presents)
-    bool m_blCursorSwitching = true; // cursor changes allowed (the game clears it during a penalty)
+    // The device objects (borrowed; null before Initialize and after CleanUp).
+    IDirect3D9* PeekD3D() const { return m_pD3D9; }
+    IDirect3DDevice9* PeekDevice() const { return m_pD3DDevice; }
+    HWND GetWindow() const { return m_hWnd; }
+    SIZE GetDesktopSize() const { return m_sDesktopSize; }
+    SIZE GetWindowSize() const { return m_sWindowSize; }
+    SIZE GetClientSize() const { return m_sClientSize; }
+    // m_blWindowed is the current mode.
+    const CGERDisplaySettings& GetDisplaySettings() const { return m_DisplaySettings; }
+    // The cached viewport (SetViewport, ReadViewport, SetWideScreenCorrection).
+    const D3DVIEWPORT9& GetViewport() const { return m_gerViewport; }
+    bool IsCursorShown() const { return m_blCursorShown; }
+    // Hidden for the moment: outside the window, or while presents are flushed.
+    bool IsCursorHidden() const { return m_blCursorHidden; }
+    // While switching is not allowed (the game's penalty), SetMouseCursor changes nothing.
+    bool IsCursorSwitchingAllowed() const { return m_blCursorSwitching; }
+    void AllowCursorSwitching(bool blAllow) { m_blCursorSwitching = blAllow; }
 
 protected:
     // Runs CleanUp, drops the video-manager user and frees the tables and stacks.
@@ -364,6 +369,22 @@ private:
     void SetFvfCT1();
     void BindTexture2D(CGERTexture* pTexture);
     HRESULT DrawOutlines(const CGRect& rc, const D3DCOLOR* pColours, const float* pGrow, uint32_t nCount);
+
+    // Tests stand in for a window and a device that would set these.
+    template <class>
+    friend struct TStateProbe;
+
+    IDirect3D9* m_pD3D9 = nullptr;
+    IDirect3DDevice9* m_pD3DDevice = nullptr;
+    HWND m_hWnd = nullptr;
+    SIZE m_sDesktopSize = {0, 0};
+    SIZE m_sWindowSize = {0, 0};
+    SIZE m_sClientSize = {0, 0};
+    CGERDisplaySettings m_DisplaySettings; // m_blWindowed is the current mode
+    D3DVIEWPORT9 m_gerViewport = {0, 0, 0, 0, 0.0f, 0.0f};
+    bool m_blCursorShown = true;     // the cursor is shown
+    bool m_blCursorHidden = false;   // hidden for the moment (outside the window, flushing presents)
+    bool m_blCursorSwitching = true; // cursor changes allowed (the game clears it during a penalty)
 
     IGERenderCallback* m_pCallback = nullptr; // not reference counted
 

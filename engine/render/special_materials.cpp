@@ -187,8 +187,8 @@ uint32_t CGERSpotLightMaterial::Begin() {
     SetMaterialColor(
         m_pEffect, m_hColorLight,
         CGColor{light.r * m_Color.r, light.g * m_Color.g, light.b * m_Color.b, light.a * m_Color.a});
-    const float width = static_cast<float>(m_pRenderer->m_sClientSize.cx);
-    const float height = static_cast<float>(m_pRenderer->m_sClientSize.cy);
+    const float width = static_cast<float>(m_pRenderer->GetClientSize().cx);
+    const float height = static_cast<float>(m_pRenderer->GetClientSize().cy);
     // A client area without a size gives no radius rather than a division by zero.
     const D3DXVECTOR4 radius = {width > 0.0f ? m_pDesc->m_fRadius / width : 0.0f,
                                 height > 0.0f ? m_pDesc->m_fRadius / height : 0.0f, 0.0f, 0.0f};

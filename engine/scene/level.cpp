@@ -473,6 +473,28 @@ void CGLevel::SetAmbientSndPlayer(CGAmbientSndPlayer* player) {
     if (m_pAmbientSndPlayer) m_pAmbientSndPlayer->Start();
 }
 
+void CGLevel::SetLogicVM(CGLogicVM* vm) {
+    m_pLogicVM.Reset(vm);
+}
+
+void CGLevel::SetRenderer(CGERenderer* renderer) {
+    m_pRenderer.Reset(renderer);
+}
+
+void CGLevel::SetSoundManager(CGSndManager* sound) {
+    m_pSndManager.Reset(sound);
+}
+
+void CGLevel::SetTextHints(CTxtHelpArray* hints) {
+    m_pTextHints.Reset(hints);
+}
+
+bool CGLevel::StartFrameFadeOut(CGLevelFrame* frame) {
+    if (!frame || !m_arrFadingFrames.AppendRef(frame)) return false;
+    frame->StartFadeOut(frame->m_fFadeOutAlphaSpeed);
+    return true;
+}
+
 // ---- System variables ----
 
 bool CGLevel::SetSystemVariable(const char16_t* name, bool value, bool lock) {

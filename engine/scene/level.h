@@ -211,6 +211,34 @@ public:
     virtual int32_t IndexOfTarget(CGTargetString* target);
     virtual CGTargetString* FindTarget(const char16_t* id);
 
+    // ---- Name, screen and ticks ----
+
+    // The file the level was loaded from, as the game or the GUI names it.
+    void SetName(const char16_t* name) { m_strName.Assign(name); }
+    const CGString& GetName() const { return m_strName; }
+    // Where dialogs and balloons may be placed, in GUI coordinates.
+    void SetScreenRect(const CGRect& rc) { m_rcScreen = rc; }
+    const CGRect& GetScreenRect() const { return m_rcScreen; }
+    // The update counter: +1 per OnTimeUpdate.
+    uint32_t GetTickID() const { return m_nTickID; }
+    bool IsInventoryDrawnByGUI() const { return m_blInventoryDrawnByGUI; }
+    const CGString& GetMusicListName() const { return m_strMusicListName; }
+
+    // ---- Fading frames ----
+
+    // The frame left behind fades out while the level keeps updating and drawing it; false (no
+    // fade started) when it cannot be held.
+    bool StartFrameFadeOut(CGLevelFrame* frame);
+    int32_t GetFadingFrameCount() const { return static_cast<int32_t>(m_arrFadingFrames.GetCount()); }
+
+    // ---- Services a level made without a file is given ----
+
+    // Each holds the given object (null drops it).
+    void SetLogicVM(CGLogicVM* vm);
+    void SetRenderer(CGERenderer* renderer);
+    void SetSoundManager(CGSndManager* sound);
+    void SetTextHints(CTxtHelpArray* hints);
+
     // ---- IGLevel ----
 
     int32_t GetGameMode() override { return m_nGameMode; }
@@ -218,7 +246,15 @@ public:
     bool IsLogicActive() override { return m_blLogicActive; }
     void SetLogicActive(bool on) { m_blLogicActive = on; }
 
-    // ---- Fields ----
+protected:
+    ~CGLevel() override;
+
+private:
+    bool ReadLevelData(CGFile& file, LoadProgressCallback callback, void* data);
+
+    // Tests list targets and fading frames as a stored level would.
+    template <class>
+    friend struct TStateProbe;
 
     uint32_t m_nTickID = 0;
     bool m_blLogicActive = true;
@@ -245,12 +281,6 @@ public:
     int32_t m_nGameMode = 1;
     // The music list named by the file (version 11 on).
     CGString m_strMusicListName;
-
-protected:
-    ~CGLevel() override;
-
-private:
-    bool ReadLevelData(CGFile& file, LoadProgressCallback callback, void* data);
     // The client handler LoadFromFile hands to the VM the read creates.
     IUserHandler* m_pPendingClient = nullptr;
 };

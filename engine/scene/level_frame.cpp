@@ -849,10 +849,11 @@ void SortByZ(TRefArray<CGLevelObject>& list) {
 }
 } // namespace
 
-int32_t CGLevelFrame::CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required) {
+int32_t CGLevelFrame::CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required,
+                                        const CGLevelObject* skip) {
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CGLevelObject* o = m_arrObjects.GetAt(i);
-        if ((o->m_nFlags & required) != required) continue;
+        if (o == skip || (o->m_nFlags & required) != required) continue;
         if (o->HitTest(x, y, nullptr)) list.AppendRef(o);
     }
     SortByZ(list);

@@ -236,7 +236,8 @@ public:
     CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
     CGLevelObject* FindChild(const char16_t* name) override;
     CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
-    int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required) override;
+    int32_t CollectChildrenAt(TRefArray<CGLevelObject>& list, float x, float y, uint32_t required,
+                              const CGLevelObject* skip) override;
     int32_t CollectChildren(TRefArray<CGLevelObject>& list, uint32_t required) override;
     // Empties out, then writes every name from the root down, each followed by the separator.
     bool GetFullPath(CGString& out, char16_t separator) override;

@@ -145,7 +145,7 @@ bool CGLogicVM::ShowModalDialog(const char16_t* textId, const char16_t* template
         setup.pos = pos;
         setup.byAppendix = posByAppendix;
         setup.onCloseVar = onCloseVar;
-        setup.screen = &level->m_rcScreen;
+        setup.screen = &level->GetScreenRect();
         if (!tmpl || !ShowBalloon(tmpl.Get(), m_pCurrentFrame.Get(), setup, result)) {
             // No balloon: the text goes to the black message bar.
             TRefPtr<CGLevelObject> bar =

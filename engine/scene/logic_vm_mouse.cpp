@@ -272,7 +272,7 @@ bool CGLogicVM::ChooseCursorInFrame(CGLevelFrame* frame, uint32_t mask, float x,
                                     uint32_t mouseFlags) {
     if (!frame) return false;
     TRefArray<CGLevelObject> hits;
-    frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
+    frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible, nullptr);
     bool decided = false;
     for (uint32_t i = 0; i < hits.GetCount() && !decided; ++i) {
         CGLevelObject* o = hits.GetAt(i);
@@ -297,19 +297,16 @@ uint32_t CGLogicVM::LBtnDownInFrame(uint32_t mask, CGLevelFrame* frame, float x,
     m_fLastClickY = y;
     if (!frame || !m_blUILogic) return 0;
     const TRefPtr<CGLevelFrame> keep(frame);
-    // A carried object is hidden and disabled while the frame looks, so that it is never collected.
+    // A carried object is never collected: the frame looks past it as if it were hidden and disabled
+    // (as far as its class lets those flags change).
     TRefArray<CGLevelObject> hits;
-    CGLevelObject* carried = m_pCursorObject.Get();
+    const CGLevelObject* carried = m_pCursorObject.Get();
     const bool carriedAtStart = carried != nullptr;
-    if (carried) {
-        constexpr uint32_t kHidden = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
-        const uint32_t saved = carried->m_nFlags & kHidden;
-        carried->m_nFlags &= ~(carried->m_nAvailableFlags & kHidden);
-        frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
-        carried->m_nFlags = (carried->m_nFlags & ~kHidden) | saved;
-    } else {
-        frame->CollectChildrenAt(hits, x, y, mask | EGLevObjFlags_Visible);
-    }
+    const uint32_t required = mask | EGLevObjFlags_Visible;
+    constexpr uint32_t kHidden = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
+    const bool skipCarried =
+        carried && ((carried->m_nFlags & ~(carried->m_nAvailableFlags & kHidden)) & required) != required;
+    frame->CollectChildrenAt(hits, x, y, required, skipCarried ? carried : nullptr);
     if (hits.GetCount() == 0) return 0;
     uint32_t result = 0;
     // The list holds every object for its turn: click events and rules may delete it meanwhile.

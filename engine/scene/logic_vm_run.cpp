@@ -88,7 +88,7 @@ void CGLogicVM::SetUILogic(bool on) {
         level->EnableSysCommands(on);
         if (CGERenderer* renderer = level->PeekRenderer()) {
             if (!on) renderer->SetMouseCursor(u"default");
-            renderer->m_blCursorSwitching = on;
+            renderer->AllowCursorSwitching(on);
         }
     }
     if (m_pClientHandler) m_pClientHandler->OnUILogicChanged(this);
@@ -533,7 +533,7 @@ void CGLogicVM::SetCurrentFrame(CGLevelFrame* frame) {
     if (!superseded) {
         if (old && frame) {
             if (old->m_blDrawWithParent && (old->m_nFlags & EGFrameFlags_AlphaFadeOut) && level) {
-                if (level->m_arrFadingFrames.AppendRef(old)) old->StartFadeOut(old->m_fFadeOutAlphaSpeed);
+                level->StartFrameFadeOut(old);
             }
             if (frame->m_nFlags & EGFrameFlags_AlphaFadeIn) frame->StartFadeIn(frame->m_fFadeInAlphaSpeed);
         }

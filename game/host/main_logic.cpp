@@ -496,7 +496,7 @@ void CMainLogic::OnRecreateResources(DI20::CGERenderer* pRenderer, int32_t nResT
 
 void CMainLogic::SetDefaultRenderStates(DI20::CGERenderer* pRenderer) {
     if (pRenderer == nullptr) return;
-    if (IDirect3DDevice9* device = pRenderer->m_pD3DDevice) {
+    if (IDirect3DDevice9* device = pRenderer->PeekDevice()) {
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
@@ -532,8 +532,8 @@ void CMainLogic::FillDisplaySettings(DI20::CGERenderer* pRenderer, DI20::CGERDis
         correction = m_pSettings->GetInt(u"WideScreenCorrection", 1) != 0;
         customCursor = m_pSettings->GetInt(u"CustomMouseCursor", 0) != 0;
     }
-    const HWND window = pRenderer != nullptr ? pRenderer->m_hWnd : m_hWnd;
-    const SIZE desktop = pRenderer != nullptr ? pRenderer->m_sDesktopSize : SIZE{0, 0};
+    const HWND window = pRenderer != nullptr ? pRenderer->GetWindow() : m_hWnd;
+    const SIZE desktop = pRenderer != nullptr ? pRenderer->GetDesktopSize() : SIZE{0, 0};
     DI20::FillDefaultDisplaySettings(
         *pSettings, DI20::SDisplayChoices{static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
                                           static_cast<int32_t>(desktop.cx), static_cast<int32_t>(desktop.cy),

@@ -421,7 +421,7 @@ void CMainLogic::StartClickPenalty() {
     m_blPenaltyActive = true;
     m_nQuickClicks = 0;
     SetCursor(u"penalty");
-    if (m_pRenderer != nullptr) m_pRenderer->m_blCursorSwitching = false;
+    if (m_pRenderer != nullptr) m_pRenderer->AllowCursorSwitching(false);
 }
 
 void CMainLogic::EndClickPenalty() {
@@ -429,7 +429,7 @@ void CMainLogic::EndClickPenalty() {
     if (m_pGUIManager != nullptr) m_pGUIManager->EnableLevelInput(true);
     m_blPenaltyActive = false;
     if (m_pSndManager != nullptr) m_pSndManager->PlayFx(u"click_penalty_end");
-    if (m_pRenderer != nullptr) m_pRenderer->m_blCursorSwitching = true;
+    if (m_pRenderer != nullptr) m_pRenderer->AllowCursorSwitching(true);
     SetCursor(u"default");
 }
 

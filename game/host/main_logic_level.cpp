@@ -322,11 +322,11 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
     }
     const int32_t difficulty = m_pProfile != nullptr ? m_pProfile->m_nDifficulty : 0;
     m_pLevel->SetGameMode(GameModeForDifficulty(difficulty));
-    m_pLevel->m_rcScreen = kLevelScreenRect;
+    m_pLevel->SetScreenRect(kLevelScreenRect);
     m_pGUIManager->SetLevel(m_pLevel);
     m_fLevelCompleteCountdown = -1.0f;
     m_dCompletionWait = 0.0;
-    m_pLevel->m_strName.Assign(name);
+    m_pLevel->SetName(name);
     m_pScreens->ShowBorder(m_pLevel->PeekRootFrame());
     if (m_pProfile != nullptr) {
         CSavedLevel* record = m_pProfile->FindOrAddSavedLevel(name);
@@ -393,7 +393,7 @@ bool CMainLogic::UserSaveCurLevel() {
     m_blLevelSaving = true;
     const double start = GetTimeSeconds();
     DI20::CGString levelName;
-    levelName.Assign(m_pLevel->m_strName.GetText());
+    levelName.Assign(m_pLevel->GetName().GetText());
     CSavedLevel* record = m_pProfile->FindOrAddSavedLevel(levelName.GetText());
     if (record == nullptr) {
         m_blLevelSaving = false;
@@ -458,7 +458,7 @@ bool CMainLogic::OnLevelComplete(float delay) {
     m_fLevelCompleteCountdown = delay;
     m_dCompletionWait = 0.0;
     EndClickPenalty();
-    if (m_pProfile != nullptr && IsMainLevelName(m_pLevel->m_strName)) {
+    if (m_pProfile != nullptr && IsMainLevelName(m_pLevel->GetName())) {
         const int32_t difficulty = m_pProfile->m_nDifficulty;
         QueueAchievement(0x10000, 0.1f);
         if (difficulty >= 1) QueueAchievement(0x20000, 0.1f);

@@ -282,8 +282,8 @@ void CMainLogic::RenderFrame() {
     if (SUCCEEDED(renderer->BeginScene())) {
         if (m_blFadeActive && m_pFade != nullptr) m_pFade->BeforeScene();
         renderer->SetWorldMatrix(DI20::kIdentityMatrix);
-        const float width = static_cast<float>(renderer->m_sClientSize.cx);
-        const float height = static_cast<float>(renderer->m_sClientSize.cy);
+        const float width = static_cast<float>(renderer->GetClientSize().cx);
+        const float height = static_cast<float>(renderer->GetClientSize().cy);
         if (m_pLogoTexture != nullptr) {
             renderer->PushViewMatrix();
             renderer->SetViewMatrix(DI20::kIdentityMatrix);
@@ -310,8 +310,8 @@ void CMainLogic::DrawPauseVeil() {
     DI20::CGERenderer* renderer = m_pRenderer;
     renderer->DrawFullScreenColour(0xB0000000u);
     if (m_pGUIManager == nullptr) return;
-    const float cx = static_cast<float>(renderer->m_sClientSize.cx) * 0.5f;
-    const float cy = static_cast<float>(renderer->m_sClientSize.cy) * 0.5f;
+    const float cx = static_cast<float>(renderer->GetClientSize().cx) * 0.5f;
+    const float cy = static_cast<float>(renderer->GetClientSize().cy) * 0.5f;
     renderer->PushViewMatrix();
     renderer->SetViewMatrix(DI20::kIdentityMatrix);
     renderer->SetWorldMatrix(DI20::kIdentityMatrix);
@@ -333,9 +333,9 @@ void CMainLogic::DrawPauseVeil() {
 DI20::CGVec2 CMainLogic::ScreenToGUI(float x, float y) {
     DI20::CGVec2 point = {x, y};
     if (m_pRenderer != nullptr) {
-        const D3DVIEWPORT9& vp = m_pRenderer->m_gerViewport;
-        const float w = static_cast<float>(m_pRenderer->m_sClientSize.cx);
-        const float h = static_cast<float>(m_pRenderer->m_sClientSize.cy);
+        const D3DVIEWPORT9& vp = m_pRenderer->GetViewport();
+        const float w = static_cast<float>(m_pRenderer->GetClientSize().cx);
+        const float h = static_cast<float>(m_pRenderer->GetClientSize().cy);
         if (vp.Width > 0 && vp.Height > 0) {
             point.x = (x - static_cast<float>(vp.X)) * w / static_cast<float>(vp.Width);
             point.y = (y - static_cast<float>(vp.Y)) * h / static_cast<float>(vp.Height);
@@ -356,7 +356,7 @@ bool CMainLogic::HasGUIInput() const {
 }
 
 bool CMainLogic::IsCursorShown() const {
-    return m_pRenderer != nullptr && m_pRenderer->m_blCursorShown;
+    return m_pRenderer != nullptr && m_pRenderer->IsCursorShown();
 }
 
 void CMainLogic::SetCursor(const char16_t* name) {
@@ -473,9 +473,9 @@ void CMainLogic::OnActivate(bool active) {
 }
 
 bool CMainLogic::GetMinMaxInfo(MINMAXINFO* info) {
-    if (info == nullptr || m_pRenderer == nullptr || !m_pRenderer->m_DisplaySettings.m_blWindowed)
+    if (info == nullptr || m_pRenderer == nullptr || !m_pRenderer->GetDisplaySettings().m_blWindowed)
         return false;
-    const SIZE size = m_pRenderer->m_sWindowSize;
+    const SIZE size = m_pRenderer->GetWindowSize();
     if (size.cx <= 0 || size.cy <= 0) return false;
     info->ptMaxSize = POINT{size.cx, size.cy};
     info->ptMinTrackSize = POINT{size.cx, size.cy};
@@ -494,7 +494,7 @@ bool CMainLogic::CanUseWindowedMode() {
 
 void CMainLogic::ToggleFullScreen() {
     if (!m_blActive || !m_blRunning || m_pRenderer == nullptr) return;
-    if (m_pRenderer->m_DisplaySettings.m_blWindowed) {
+    if (m_pRenderer->GetDisplaySettings().m_blWindowed) {
         RECT work = {0, 0, 0, 0};
         if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
             m_nWorkAreaWidth = work.right - work.left;
@@ -509,7 +509,7 @@ void CMainLogic::ToggleFullScreen() {
                            DI20::GUI_WND_SHADE_OTHER | DI20::GUI_WND_SYSTEM_TOPMOST);
     }
     if (m_pSettings != nullptr)
-        m_pSettings->SetInt(u"WindowedScreenMode", m_pRenderer->m_DisplaySettings.m_blWindowed ? 1 : 0);
+        m_pSettings->SetInt(u"WindowedScreenMode", m_pRenderer->GetDisplaySettings().m_blWindowed ? 1 : 0);
 }
 
 void CMainLogic::QuitWithFade() {

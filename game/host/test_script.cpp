@@ -290,9 +290,9 @@ bool CTestScript::GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) const 
     if (manager == nullptr || renderer == nullptr) return false;
     CGVec2 point = {x, y};
     point.TransformCoord(manager->GetViewMatrix());
-    const D3DVIEWPORT9& vp = renderer->m_gerViewport;
-    const float w = static_cast<float>(renderer->m_sClientSize.cx);
-    const float h = static_cast<float>(renderer->m_sClientSize.cy);
+    const D3DVIEWPORT9& vp = renderer->GetViewport();
+    const float w = static_cast<float>(renderer->GetClientSize().cx);
+    const float h = static_cast<float>(renderer->GetClientSize().cy);
     if (vp.Width > 0 && vp.Height > 0 && w > 0.0f && h > 0.0f) {
         point.x = point.x * static_cast<float>(vp.Width) / w + static_cast<float>(vp.X);
         point.y = point.y * static_cast<float>(vp.Height) / h + static_cast<float>(vp.Y);
@@ -304,12 +304,12 @@ bool CTestScript::GUIToWindow(float x, float y, int32_t& wx, int32_t& wy) const 
 
 bool CTestScript::TakeShot(const char* fileName) const {
     CGERenderer* renderer = m_pHost != nullptr ? m_pHost->PeekRenderer() : nullptr;
-    if (renderer == nullptr || renderer->m_pD3DDevice == nullptr || fileName == nullptr) return false;
+    if (renderer == nullptr || renderer->PeekDevice() == nullptr || fileName == nullptr) return false;
     UINT width = 0;
     UINT height = 0;
-    renderer->m_pD3DDevice->GetBackBufferSize(&width, &height);
+    renderer->PeekDevice()->GetBackBufferSize(&width, &height);
     std::vector<uint32_t> argb;
-    if (FAILED(renderer->m_pD3DDevice->ReadBackBuffer(nullptr, &argb)) || width == 0 ||
+    if (FAILED(renderer->PeekDevice()->ReadBackBuffer(nullptr, &argb)) || width == 0 ||
         argb.size() != static_cast<size_t>(width) * height) {
         WriteLog(u"CTestScript::TakeShot(): the back buffer cannot be read");
         return false;

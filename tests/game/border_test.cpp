@@ -15,6 +15,7 @@
 #include "engine/objects/text_string_level_object.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/target_string.h"
+#include "tests/fixtures/gui/inventory_probe.h"
 #include "tests/game/screens_fixture.h"
 
 using DI20::CGUIControl3;
@@ -32,7 +33,7 @@ protected:
             // The level's panels, inside a container as the border holds them.
             DI20::CGUIContainer3* box = border.Container(u"container_panels");
             auto* inventory = border.Control<DI20::CGUIInventory3>(u"inventory", box);
-            inventory->m_rcArea = DI20::CGRect{0, 0, 200, 33, 0}; // one row of six cells
+            DI20::InventoryProbe::Area(*inventory) = DI20::CGRect{0, 0, 200, 33, 0}; // one row of six cells
             border.Control<DI20::CGUICharacterBox3>(u"charbox", box);
             auto* ispy = border.Control<DI20::CGUIISpyList3>(u"ispy_list", box);
             ispy->m_rcArea = DI20::CGRect{0, 100, 300, 200, 0};

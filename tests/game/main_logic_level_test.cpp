@@ -231,10 +231,10 @@ TEST_F(CLevelTest, DifficultySetsModeAndHintPeriods) {
         ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
         DI20::CGLevel* level = logic.PeekLevel();
         EXPECT_EQ(level->GetGameMode(), c.mode);
-        EXPECT_FLOAT_EQ(level->m_rcScreen.left, 12.0f);
-        EXPECT_FLOAT_EQ(level->m_rcScreen.top, 60.0f);
-        EXPECT_FLOAT_EQ(level->m_rcScreen.right, 1012.0f);
-        EXPECT_FLOAT_EQ(level->m_rcScreen.bottom, 670.0f);
+        EXPECT_FLOAT_EQ(level->GetScreenRect().left, 12.0f);
+        EXPECT_FLOAT_EQ(level->GetScreenRect().top, 60.0f);
+        EXPECT_FLOAT_EQ(level->GetScreenRect().right, 1012.0f);
+        EXPECT_FLOAT_EQ(level->GetScreenRect().bottom, 670.0f);
         EXPECT_FLOAT_EQ(level->PeekLogicVM()->GetAutoHintPeriod(), c.hint);
         EXPECT_FLOAT_EQ(level->PeekLogicVM()->GetGlintPeriod(), c.glint);
         EXPECT_EQ(level->GetSystemVariableValue(u"SysVar_AdvancedMode"), c.difficulty != 0);
@@ -579,13 +579,13 @@ TEST_F(CLevelTest, QuickUnhandledClicksStartThePenaltyInAdvancedOnly) {
         }
         logic.Update(0.5f);
         EXPECT_EQ(logic.IsPenaltyActive(), c.penalty);
-        EXPECT_EQ(renderer->m_blCursorSwitching, !c.penalty);
+        EXPECT_EQ(renderer->IsCursorSwitchingAllowed(), !c.penalty);
         EXPECT_EQ(CursorName(renderer), c.penalty ? "penalty" : "default");
         renderer->SetMouseCursor(u"default"); // locked during the penalty
         EXPECT_EQ(CursorName(renderer), c.penalty ? "penalty" : "default");
         logic.HandleUserEvent(Command(u"ispy_complete").Get());
         EXPECT_FALSE(logic.IsPenaltyActive());
-        EXPECT_TRUE(renderer->m_blCursorSwitching);
+        EXPECT_TRUE(renderer->IsCursorSwitchingAllowed());
         EXPECT_EQ(CursorName(renderer), "default");
     }
 }
@@ -606,7 +606,7 @@ TEST_F(CLevelTest, TheEffectsCompletionEndsThePenalty) {
     done->Release();
     logic.Update(0.05f);
     EXPECT_FALSE(logic.IsPenaltyActive());
-    EXPECT_TRUE(logic.PeekRenderer()->m_blCursorSwitching);
+    EXPECT_TRUE(logic.PeekRenderer()->IsCursorSwitchingAllowed());
 }
 
 TEST_F(CLevelTest, ClosingDuringALevelWithoutBorderSavesAndQuits) {

@@ -10,6 +10,7 @@
 #include "main_logic_fixture.h"
 #include "platform/win/shell.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/renderer_probe.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <chrono>
@@ -169,7 +170,7 @@ TEST_F(CMainLogicTest, FillDisplaySettingsFollowsDesktopAndSettings) {
         if (c.correction)
             settings->SetString(u"WideScreenCorrection", DI20::Utf8ToUtf16(c.correction).c_str());
         auto renderer = DI20::TRefPtr<DI20::CGERenderer>::Adopt(new DI20::CGERenderer());
-        renderer->m_sDesktopSize = SIZE{c.width, c.height};
+        DI20::SGERRendererProbe::DesktopSize(*renderer) = SIZE{c.width, c.height};
         DI20::CGERDisplaySettings s;
         logic.FillDisplaySettings(renderer.Get(), &s);
         EXPECT_EQ(s.m_blWindowed, c.expectWindowed);
@@ -195,9 +196,9 @@ TEST_F(CMainLogicTest, NarrowClientShiftsTheViewAndMapsWindowPointsToGUI) {
     CMainLogic& logic = Make();
     ASSERT_TRUE(Start());
     DI20::CGERenderer* renderer = logic.PeekRenderer();
-    ASSERT_EQ(renderer->m_sClientSize.cx, 1024);
+    ASSERT_EQ(renderer->GetClientSize().cx, 1024);
     EXPECT_FLOAT_EQ(renderer->GetViewMatrix().At(3, 0), -171.0f);
-    renderer->m_gerViewport = D3DVIEWPORT9{0, 32, 1280, 960, 0.0f, 1.0f};
+    DI20::SGERRendererProbe::Viewport(*renderer) = D3DVIEWPORT9{0, 32, 1280, 960, 0.0f, 1.0f};
     const DI20::CGVec2 gui = logic.ScreenToGUI(640.0f, 512.0f);
     // (512, 384) in the back buffer, then the GUI's alignment of the 1366-wide layout.
     EXPECT_FLOAT_EQ(gui.x, 512.0f + 171.0f);
@@ -244,11 +245,11 @@ TEST_F(CMainLogicTest, InactiveWindowShowsThePauseVeilOverTheLogo) {
     logic.RenderFrame();
     std::vector<uint32_t> pixels;
     const RECT at = {10, 10, 11, 11};
-    ASSERT_EQ(logic.PeekRenderer()->m_pD3DDevice->ReadBackBuffer(&at, &pixels), D3D_OK);
+    ASSERT_EQ(logic.PeekRenderer()->PeekDevice()->ReadBackBuffer(&at, &pixels), D3D_OK);
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
     logic.OnActivate(false);
-    ASSERT_EQ(logic.PeekRenderer()->m_pD3DDevice->ReadBackBuffer(&at, &pixels), D3D_OK);
+    ASSERT_EQ(logic.PeekRenderer()->PeekDevice()->ReadBackBuffer(&at, &pixels), D3D_OK);
     ASSERT_EQ(pixels.size(), 1u);
     for (int shift : {0, 8, 16})
         EXPECT_NEAR(static_cast<int>((pixels[0] >> shift) & 0xFF), 79, 2);
@@ -259,25 +260,25 @@ TEST_F(CMainLogicTest, InactiveWindowShowsThePauseVeilOverTheLogo) {
 TEST_F(CMainLogicTest, ToggleOnASmallDesktopStaysInFullScreenWithAWarning) {
     SetDisplay(1024, 768);
     CMainLogic& logic = Run();
-    ASSERT_FALSE(logic.PeekRenderer()->m_DisplaySettings.m_blWindowed);
+    ASSERT_FALSE(logic.PeekRenderer()->GetDisplaySettings().m_blWindowed);
     logic.ToggleFullScreen();
     ASSERT_EQ(m_screens.Count("MessageBox("), 1);
     EXPECT_EQ(m_screens.calls.back(), "MessageBox(msgLowResError,MsgBoxCap_warning,1,0x80000017)");
     EXPECT_EQ(logic.PeekSettings()->GetInt(u"WindowedScreenMode", -1), 0);
-    EXPECT_FALSE(logic.PeekRenderer()->m_DisplaySettings.m_blWindowed);
+    EXPECT_FALSE(logic.PeekRenderer()->GetDisplaySettings().m_blWindowed);
 }
 
 TEST_F(CMainLogicTest, ToggleOnAFullHdDesktopGoesWindowed) {
     SetDisplay(1920, 1080);
     CMainLogic& logic = Run(true);
-    ASSERT_FALSE(logic.PeekRenderer()->m_DisplaySettings.m_blWindowed);
+    ASSERT_FALSE(logic.PeekRenderer()->GetDisplaySettings().m_blWindowed);
     logic.ToggleFullScreen();
-    EXPECT_TRUE(logic.PeekRenderer()->m_DisplaySettings.m_blWindowed);
+    EXPECT_TRUE(logic.PeekRenderer()->GetDisplaySettings().m_blWindowed);
     EXPECT_EQ(logic.PeekSettings()->GetInt(u"WindowedScreenMode", -1), 1);
-    EXPECT_EQ(logic.PeekRenderer()->m_sClientSize.cx, 1366);
-    EXPECT_EQ(logic.PeekRenderer()->m_sClientSize.cy, 768);
+    EXPECT_EQ(logic.PeekRenderer()->GetClientSize().cx, 1366);
+    EXPECT_EQ(logic.PeekRenderer()->GetClientSize().cy, 768);
     std::vector<uint32_t> pixels;
-    ASSERT_EQ(logic.PeekRenderer()->m_pD3DDevice->ReadBackBuffer(nullptr, &pixels), D3D_OK);
+    ASSERT_EQ(logic.PeekRenderer()->PeekDevice()->ReadBackBuffer(nullptr, &pixels), D3D_OK);
     EXPECT_EQ(pixels.size(), 1366u * 768u);
     EXPECT_EQ(m_screens.Count("MessageBox("), 0);
 }

@@ -7,6 +7,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/text_string_level_object.h"
+#include "tests/fixtures/gui/inventory_probe.h"
 #include "tests/game/main_logic_fixture.h"
 #include "tools/sampledata/sample_tree.h"
 
@@ -75,9 +76,10 @@ TEST_F(CSampleBorderTest, TheListAndTheInventoryShowTheRootFramesObjectsInTheirO
     EXPECT_TRUE(Within(at[1], names->m_rcArea)) << at[1].x << " " << at[1].y;
     EXPECT_LT(at[0].x, at[1].x);
     EXPECT_EQ(at[0].y, at[1].y);
-    EXPECT_TRUE(Within(at[2], items->m_rcArea)) << at[2].x << " " << at[2].y;
-    EXPECT_LT(at[2].x, items->m_rcArea.left + items->m_nMarginW + items->m_nItemW + items->m_nItemMargin);
-    EXPECT_TRUE(level->m_blInventoryDrawnByGUI);
+    EXPECT_TRUE(Within(at[2], InventoryProbe::Area(*items))) << at[2].x << " " << at[2].y;
+    EXPECT_LT(at[2].x, InventoryProbe::Area(*items).left + InventoryProbe::MarginW(*items) +
+                           InventoryProbe::ItemW(*items) + InventoryProbe::ItemMargin(*items));
+    EXPECT_TRUE(level->IsInventoryDrawnByGUI());
 
     wnd->SetLevelFrame(nullptr);
     root->CleanUp(nullptr, nullptr);

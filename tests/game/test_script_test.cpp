@@ -128,14 +128,14 @@ TEST_F(CTestScriptTest, AShotOfTheMenuHoldsWhatWasDrawn) {
     ASSERT_TRUE(script.ParseText("state 9 : shot " + shot + "\n"));
     logic.RenderFrame();
     std::vector<uint32_t> frame;
-    ASSERT_EQ(logic.PeekRenderer()->m_pD3DDevice->ReadBackBuffer(nullptr, &frame), D3D_OK);
+    ASSERT_EQ(logic.PeekRenderer()->PeekDevice()->ReadBackBuffer(nullptr, &frame), D3D_OK);
     ASSERT_TRUE(script.Pass());
     EXPECT_TRUE(script.IsDone());
     const std::vector<uint8_t> bytes = m_temp.ReadBytes("menu.png");
     plat::ImageHeader header;
     ASSERT_EQ(plat::ReadPngHeader(bytes.data(), bytes.size(), &header), D3D_OK);
-    EXPECT_EQ(header.width, static_cast<UINT>(logic.PeekRenderer()->m_sClientSize.cx));
-    EXPECT_EQ(header.height, static_cast<UINT>(logic.PeekRenderer()->m_sClientSize.cy));
+    EXPECT_EQ(header.width, static_cast<UINT>(logic.PeekRenderer()->GetClientSize().cx));
+    EXPECT_EQ(header.height, static_cast<UINT>(logic.PeekRenderer()->GetClientSize().cy));
     std::vector<uint32_t> argb;
     ASSERT_EQ(plat::DecodePng(bytes.data(), bytes.size(), header, &argb), D3D_OK);
     EXPECT_EQ(argb, frame);

@@ -306,17 +306,36 @@ void Border(CWindowBuilder& b, SParts& parts) {
     list->m_fTextWidth = 175.0f;
     list->m_fTextMarginW = 10.0f;
     // The items: one row of cells.
+    // The panel's properties go in as the editor sets them.
     auto* inventory = b.Control<CGUIInventory3>(u"inventory_items");
-    inventory->m_rcArea = CGRect{kSampleInventoryLeft, kSampleInventoryTop, kSampleInventoryRight,
-                                 kSampleInventoryBottom, 0.0f};
-    inventory->m_nMarginW = 4;
-    inventory->m_nMarginH = 4;
-    inventory->m_nItemW = kSampleInventoryCell;
-    inventory->m_nItemH = kSampleInventoryCell;
-    inventory->m_nItemMargin = kSampleInventoryGap;
-    inventory->m_blDrawInvBack = true;
-    inventory->m_dwInvBackColor = kSampleCellColor;
-    inventory->m_strToolTipFontName.Assign(u"Font_small");
+    CEditParamValue area;
+    area.SetRect(CGRect{kSampleInventoryLeft, kSampleInventoryTop, kSampleInventoryRight,
+                        kSampleInventoryBottom, 0.0f});
+    inventory->SetParam(u"m_rcArea", area);
+    const struct {
+        const char16_t* name;
+        int32_t value;
+    } sizes[] = {{u"m_nMarginW", 4},
+                 {u"m_nMarginH", 4},
+                 {u"m_nItemW", kSampleInventoryCell},
+                 {u"m_nItemH", kSampleInventoryCell},
+                 {u"m_nItemMargin", kSampleInventoryGap}};
+    for (const auto& size : sizes) {
+        CEditParamValue value;
+        value.m_nType = EPT_INT;
+        value.m_nValue = size.value;
+        inventory->SetParam(size.name, value);
+    }
+    CEditParamValue back;
+    back.m_nType = EPT_BOOL;
+    back.m_blValue = true;
+    inventory->SetParam(u"m_blDrawInvBack", back);
+    CEditParamValue colour;
+    colour.SetColor(ARGBToColor4f(kSampleCellColor));
+    inventory->SetParam(u"m_dwInvBackColor", colour);
+    CEditParamValue font;
+    font.SetString(u"Font_small");
+    inventory->SetParam(u"m_strToolTipFontName", font);
 }
 
 void Pause(CWindowBuilder& b, SParts& parts) {

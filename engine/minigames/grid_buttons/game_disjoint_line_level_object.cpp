@@ -588,18 +588,20 @@ bool CGGameDisjointLineLevelObject::OnMouseLeave(float x, float y, uint32_t flag
 
 int32_t CGGameDisjointLineLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
     const int32_t handled = CGLevelObject::OnTimeUpdate(tickId, dt);
-    if (handled != 0) return handled;
-    if (m_blAnimating && m_nSelected >= 0) {
-        if (const CGGraphNode* n = Node(Control(m_nSelected)->nCurNode)) {
-            m_fProgress -= m_fSpeedMove * dt;
-            m_vAnimPos = CGVec2{n->m_vPos.x + m_fProgress * m_vAnimOffset.x,
-                                n->m_vPos.y + m_fProgress * m_vAnimOffset.y};
-            if (m_fProgress <= 0.0f) EndMoveAnimation();
+    if (handled == 0) {
+        if (m_blAnimating && m_nSelected >= 0) {
+            if (const CGGraphNode* n = Node(Control(m_nSelected)->nCurNode)) {
+                m_fProgress -= m_fSpeedMove * dt;
+                m_vAnimPos = CGVec2{n->m_vPos.x + m_fProgress * m_vAnimOffset.x,
+                                    n->m_vPos.y + m_fProgress * m_vAnimOffset.y};
+                if (m_fProgress <= 0.0f) EndMoveAnimation();
+            }
         }
+        for (CControl& token : RefItems(m_arrControls))
+            if (token.m_pTruePosPS && Node(token.nCurNode)) token.m_pTruePosPS->Update(dt, nullptr, nullptr);
     }
-    for (CControl& token : RefItems(m_arrControls))
-        if (token.m_pTruePosPS && Node(token.nCurNode)) token.m_pTruePosPS->Update(dt, nullptr, nullptr);
-    return 0;
+    SortTokensByDepth();
+    return handled;
 }
 
 // ---- Commands ----
@@ -625,6 +627,40 @@ bool CGGameDisjointLineLevelObject::HandleEvent(CGEvent* event) {
         }
     }
     return CGMiniGameLevelObject::HandleEvent(event);
+}
+
+// Tokens lower on the board are drawn over the higher ones; the array keeps this order. It is
+// sorted again only once a token stands out of order, so tokens of equal depth keep their places.
+void CGGameDisjointLineLevelObject::SortTokensByDepth() {
+    auto scaleOf = [&](const CControl& t) {
+        const CGGraphNode* n = Node(t.nCurNode);
+        return n ? NodeScale(n->m_vPos.x, n->m_vPos.y) : 0.0f;
+    };
+    bool ordered = true;
+    for (int32_t i = 1; i < GetControlCount() && ordered; ++i)
+        ordered = scaleOf(*Control(i - 1)) <= scaleOf(*Control(i));
+    if (ordered) return;
+    std::vector<size_t> order(m_arrControls.GetCount());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    QuickSortItems(order.data(), order.size(), [&](size_t a, size_t b) {
+        const float sa = scaleOf(*Control(static_cast<int32_t>(a))),
+                    sb = scaleOf(*Control(static_cast<int32_t>(b)));
+        return sa < sb ? -1 : sa > sb ? 1 : 0;
+    });
+    std::vector<TRefPtr<CControl>> sorted; // held while the array is refilled
+    sorted.reserve(order.size());
+    int32_t newSelected = -1, newHovered = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<int32_t>(order[i]) == m_nSelected) newSelected = static_cast<int32_t>(i);
+        if (static_cast<int32_t>(order[i]) == m_nHovered) newHovered = static_cast<int32_t>(i);
+        sorted.push_back(TRefPtr<CControl>::Adopt(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i]))));
+    }
+    m_arrControls.ReleaseItems();
+    for (const TRefPtr<CControl>& token : sorted)
+        m_arrControls.AppendRef(token);
+    m_nSelected = newSelected;
+    m_nHovered = newHovered;
 }
 
 // ---- Drawing ----
@@ -677,32 +713,6 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
             drawAt(m_pGeomNode, n.m_vPos, NodeScale(n.m_vPos.x, n.m_vPos.y));
         }
     }
-    // Tokens lower on the board are drawn over the higher ones; the array keeps this order.
-    auto scaleOf = [&](const CControl& t) {
-        const CGGraphNode* n = Node(t.nCurNode);
-        return n ? NodeScale(n->m_vPos.x, n->m_vPos.y) : 0.0f;
-    };
-    std::vector<size_t> order(m_arrControls.GetCount());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    QuickSortItems(order.data(), order.size(), [&](size_t a, size_t b) {
-        const float sa = scaleOf(*Control(static_cast<int32_t>(a))),
-                    sb = scaleOf(*Control(static_cast<int32_t>(b)));
-        return sa < sb ? -1 : sa > sb ? 1 : 0;
-    });
-    std::vector<TRefPtr<CControl>> sorted; // held while the array is refilled
-    sorted.reserve(order.size());
-    int32_t newSelected = -1, newHovered = -1;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (static_cast<int32_t>(order[i]) == m_nSelected) newSelected = static_cast<int32_t>(i);
-        if (static_cast<int32_t>(order[i]) == m_nHovered) newHovered = static_cast<int32_t>(i);
-        sorted.push_back(TRefPtr<CControl>::Adopt(m_arrControls.GetRefAt(static_cast<uint32_t>(order[i]))));
-    }
-    m_arrControls.ReleaseItems();
-    for (const TRefPtr<CControl>& token : sorted)
-        m_arrControls.AppendRef(token);
-    m_nSelected = newSelected;
-    m_nHovered = newHovered;
     for (int32_t i = 0; i < GetControlCount(); ++i) {
         CControl& token = *Control(i);
         const CGGraphNode* n = Node(token.nCurNode);

@@ -168,6 +168,7 @@ public:
     int32_t PickNode(float x, float y) const;
     int32_t PickControl(float x, float y) const;
     void SelectToken(int32_t index);
+    void SortTokensByDepth();
 
     CGGraphNode* Node(int32_t id) const {
         return id >= 0 ? m_arrNodes.GetAt(static_cast<uint32_t>(id)) : nullptr;
@@ -182,6 +183,7 @@ public:
     static std::u16string DisplayText(const CGGraphNode& node);
 
     int32_t GetSelected() const { return m_nSelected; }
+    int32_t GetHovered() const { return m_nHovered; }
     bool IsEnabledDirection(int32_t d) const { return m_blEnabled[d]; }
     bool AreArrowsShown() const { return m_blArrowsShown; }
     bool IsAnimating() const { return m_blAnimating; }

@@ -94,27 +94,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strWrongSndFilename;
-    CGString m_strCheeseEatenSndFilename;
-    TRefPtr<CGExpSimpleGeometryR> m_pCheeseGeometry;
-    float m_fTileWidth = 30.0f;
-    float m_fTileHeight = 30.0f;
-    int32_t m_nRows = 10;
-    int32_t m_nCols = 10;
-    int32_t m_nStartCheeseRow = 0;
-    int32_t m_nStartCheeseCol = 0;
-    TRefPtr<CGSpriteAnimation> m_pMouseRunAnim;
-    TRefPtr<CGSpriteAnimation> m_pMouseStandAnim;
-    float m_fMouseSpeed = 1.0f;
-    float m_fMouseStandDelay = 2.0f;
-    int32_t m_nStartMouseRow = 0;
-    int32_t m_nStartMouseCol = 0;
-    int32_t m_nFinishRow = 1;
-    int32_t m_nFinishCol = 1;
-    int32_t m_nNorm = 7;
-    TRefPtr<CGEventArray> m_pOnLoseEvents;
-    bool m_blEditingMode = false;
-
 protected:
     ~CGGameMouseHoleLevelObject() override;
     void WriteGame(CGRecordWriter& w, bool state) override;
@@ -135,6 +114,31 @@ private:
     bool StepMouse(int32_t next);
     void WriteMedia(CGRecordWriter& w);
     void ReadMedia(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
+
+    // Tests draw a maze by hand.
+    template <class>
+    friend struct TStateProbe;
+
+    CGString m_strWrongSndFilename;
+    CGString m_strCheeseEatenSndFilename;
+    TRefPtr<CGExpSimpleGeometryR> m_pCheeseGeometry;
+    float m_fTileWidth = 30.0f;
+    float m_fTileHeight = 30.0f;
+    int32_t m_nRows = 10;
+    int32_t m_nCols = 10;
+    int32_t m_nStartCheeseRow = 0;
+    int32_t m_nStartCheeseCol = 0;
+    TRefPtr<CGSpriteAnimation> m_pMouseRunAnim;
+    TRefPtr<CGSpriteAnimation> m_pMouseStandAnim;
+    float m_fMouseSpeed = 1.0f;
+    float m_fMouseStandDelay = 2.0f;
+    int32_t m_nStartMouseRow = 0;
+    int32_t m_nStartMouseCol = 0;
+    int32_t m_nFinishRow = 1;
+    int32_t m_nFinishCol = 1;
+    int32_t m_nNorm = 7;
+    TRefPtr<CGEventArray> m_pOnLoseEvents;
+    bool m_blEditingMode = false;
 
     TRefPtr<CGBassSound> m_pWrongSnd;
     TRefPtr<CGBassSound> m_pEatenSnd;

@@ -120,30 +120,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGString m_strSndFilename;
-    CGVec3 m_vGlyphPosLeft;
-    CGVec3 m_vGlyphPosTop;
-    CGVec3 m_vGlyphPosRight;
-    CGVec3 m_vGlyphPosBottom;
-    CGRect m_rcCellMatrix;
-    uint32_t m_dwNumColumns = 0;
-    uint32_t m_dwNumRows = 0;
-    float m_fMarginH = 0.0f;
-    float m_fMarginV = 0.0f;
-    float m_fCellSizeX = 0.0f;
-    float m_fCellSizeY = 0.0f;
-    uint32_t m_dwNumShuffleIterations = 0;
-    bool m_blDrawRect = false;
-    TRefPtr<CGExpSimpleGeometryR> m_pTileGeometry;
-    CGString m_strFontName;
-    uint32_t m_dwFontColor = 0xFFFFFFFFu;
-    int32_t m_dwFontTextParams = 3;
-    uint16_t m_chStartSymbol = 0;
-    uint16_t m_chEndSymbol = 0;
-    bool m_blEditingMode = false;
-    float m_fPosEpsilon = 10.0f;
-    TRefPtr<CParticleSystem> m_pPSEffect;
-
 protected:
     ~CGFourNumbersPuzzleLevelObject() override;
     bool OnCommandString(const CGString& command) override;
@@ -172,6 +148,34 @@ private:
     void DrawTile(CGERenderer* renderer, Element& tile, float alpha);
     void WriteTiles(CGRecordWriter& w);
     void ReadTiles(CGRecordReader& r);
+
+    // Tests lay out a board by hand.
+    template <class>
+    friend struct TStateProbe;
+
+    CGString m_strSndFilename;
+    CGVec3 m_vGlyphPosLeft;
+    CGVec3 m_vGlyphPosTop;
+    CGVec3 m_vGlyphPosRight;
+    CGVec3 m_vGlyphPosBottom;
+    CGRect m_rcCellMatrix;
+    uint32_t m_dwNumColumns = 0;
+    uint32_t m_dwNumRows = 0;
+    float m_fMarginH = 0.0f;
+    float m_fMarginV = 0.0f;
+    float m_fCellSizeX = 0.0f;
+    float m_fCellSizeY = 0.0f;
+    uint32_t m_dwNumShuffleIterations = 0;
+    bool m_blDrawRect = false;
+    TRefPtr<CGExpSimpleGeometryR> m_pTileGeometry;
+    CGString m_strFontName;
+    uint32_t m_dwFontColor = 0xFFFFFFFFu;
+    int32_t m_dwFontTextParams = 3;
+    uint16_t m_chStartSymbol = 0;
+    uint16_t m_chEndSymbol = 0;
+    bool m_blEditingMode = false;
+    float m_fPosEpsilon = 10.0f;
+    TRefPtr<CParticleSystem> m_pPSEffect;
 
     TRefArray<Element> m_arrPuzzle;
     std::vector<TRefPtr<Element>> m_arrCells;

@@ -819,12 +819,6 @@ bool SetWaveTexture(CEditParams* self, const void* value) {
     return true;
 }
 
-bool SetMarkerWidth(CEditParams* self, const void* value) {
-    auto* game = static_cast<Game*>(self);
-    game->m_fMarkerWidth = *static_cast<const float*>(value);
-    game->LoadTextures();
-    return true;
-}
 } // namespace
 
 constinit const CGParamRow StarType::s_paramRows[] = {
@@ -860,7 +854,12 @@ constinit const CGParamRow Game::s_paramRows[] = {
     ParamRow(u"m_oMarkerColor", EPT_COLOR, u"Marker Color").Member<&Game::m_oMarkerColor>(),
     ParamRow(u"m_fMarkerWidth", EPT_FLOAT, u"Marker width")
         .Member<&Game::m_fMarkerWidth>()
-        .Set(&SetMarkerWidth),
+        .Set([](CEditParams* self, const void* value) -> bool {
+            auto* game = static_cast<Game*>(self);
+            game->m_fMarkerWidth = *static_cast<const float*>(value);
+            game->LoadTextures();
+            return true;
+        }),
     ParamRow(u"m_pMainStarExample", EPT_OBJECT, u"Main Star Example")
         .Get(&GetStarType<&Game::m_pMainStarExample>)
         .Set(&SetStarType<&Game::m_pMainStarExample>),

@@ -144,34 +144,11 @@ public:
     int32_t GetSelected() const { return m_nSelected; }
     int32_t GetHoveredStar() const { return m_nHoveredStar; }
     int32_t GetHoveredEdge() const { return m_nHoveredEdge; }
-    std::vector<ConsellationStar> m_arrExampleStars;
-    std::vector<ConsellationStar> m_arrPlayStars;
-    std::vector<ConsellationStar> m_arrBackgroundStars;
-    std::vector<ConsellationStar> m_arrNonRandomStars;
-    std::vector<ConsellationEdge> m_arrExampleEdges;
-    std::vector<ConsellationEdge> m_arrPlayerEdges;
     CGERTexture* PeekEdgeTexture() const { return m_pEdgeTexture; }
     CGERTexture* PeekMarkerTexture() const { return m_pMarkerTexture; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
-
-    bool m_blEditMode = false;
-    bool m_blEdgeMode = false;
-    bool m_blNonRandomMode = false;
-    CGString m_strTexEdgeFilename;
-    CGColor m_oEdgeColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float m_fEdgeWidth = 5.0f;
-    CGString m_strTexMarkerFilename;
-    CGColor m_oMarkerColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float m_fMarkerWidth = 5.0f;
-    TRefPtr<CStarType> m_pMainStarExample;
-    TRefPtr<CStarType> m_pSlaveStarExample;
-    int32_t m_nFictivStarCount = 3;
-    int32_t m_nSlaveStarCount = 10;
-    float m_fExampleDelay = 5.0f;
-    float m_fMainStarTimeFactor = 1.0f;
-    float m_fSlaveStarTimeFactor = 1.0f;
 
 protected:
     ~CGGameConsellationLevelObject() override;
@@ -203,6 +180,33 @@ private:
     void ReadDesign(CGRecordReader& r, CGERenderer* renderer, bool build, bool withStarTypes,
                     bool* mainPresent, bool* slavePresent);
     void DrawStarWave(CGERenderer* renderer, const ConsellationStar& star, float alpha);
+
+    // Tests draw a sky by hand.
+    template <class>
+    friend struct TStateProbe;
+
+    std::vector<ConsellationStar> m_arrExampleStars;
+    std::vector<ConsellationStar> m_arrPlayStars;
+    std::vector<ConsellationStar> m_arrBackgroundStars;
+    std::vector<ConsellationStar> m_arrNonRandomStars;
+    std::vector<ConsellationEdge> m_arrExampleEdges;
+    std::vector<ConsellationEdge> m_arrPlayerEdges;
+    bool m_blEditMode = false;
+    bool m_blEdgeMode = false;
+    bool m_blNonRandomMode = false;
+    CGString m_strTexEdgeFilename;
+    CGColor m_oEdgeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_fEdgeWidth = 5.0f;
+    CGString m_strTexMarkerFilename;
+    CGColor m_oMarkerColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_fMarkerWidth = 5.0f;
+    TRefPtr<CStarType> m_pMainStarExample;
+    TRefPtr<CStarType> m_pSlaveStarExample;
+    int32_t m_nFictivStarCount = 3;
+    int32_t m_nSlaveStarCount = 10;
+    float m_fExampleDelay = 5.0f;
+    float m_fMainStarTimeFactor = 1.0f;
+    float m_fSlaveStarTimeFactor = 1.0f;
 
     int32_t m_nSelected = -1;
     int32_t m_nHoveredStar = -1;

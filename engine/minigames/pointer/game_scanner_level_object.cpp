@@ -424,7 +424,7 @@ void CGGameScannerLevelObject::BuildObjectMatrix(CGMatrix& out, bool withPulse, 
 }
 
 void CGGameScannerLevelObject::DrawShadePlane(CGERenderer* renderer, const CGMatrix& scanner) {
-    IDirect3DDevice9* device = renderer->m_pD3DDevice;
+    IDirect3DDevice9* device = renderer->PeekDevice();
     // The depth states are given back as they were found.
     DWORD zEnable = TRUE, zWrite = TRUE;
     if (device) {

@@ -65,7 +65,7 @@ TEST_P(CBalloonPixelsTest, MiddleAndAppendixComeFromTheirTiles) {
     ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels;
     const RECT all = {0, 0, 1366, 768};
-    ASSERT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+    ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
     auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu; };
     EXPECT_EQ(pixel(400, 300), 0x00FF00u);
     EXPECT_EQ(pixel(400, 300 + 20 + 16), 0xFF0000u); // the appendix below the bottom edge

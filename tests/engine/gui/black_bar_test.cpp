@@ -224,8 +224,8 @@ TEST(CBlackBarLevelTest, ModalDialogWithoutBalloonTemplateReachesTheBar) {
     root->AddChildFrame(cur.Get());
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
-    level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
-    ASSERT_TRUE(level->m_pLogicVM->Init(root.Get(), templates.Get()));
+    level->SetLogicVM(TRefPtr<CGLogicVM>::Adopt(new CGLogicVM()));
+    ASSERT_TRUE(level->PeekLogicVM()->Init(root.Get(), templates.Get()));
     ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
     auto* sender = new CGSendMsgToBlackBarLevelObject();
     templates->AddChild(sender);
@@ -239,7 +239,7 @@ TEST(CBlackBarLevelTest, ModalDialogWithoutBalloonTemplateReachesTheBar) {
     packet->m_strAddrPath.Assign(u"w");
     packet->m_strAddrObj.Assign(u"bar");
 
-    level->m_pLogicVM->ShowModalDialog(u"dlg_text", nullptr, CGVec3{}, nullptr, false, false, nullptr);
+    level->PeekLogicVM()->ShowModalDialog(u"dlg_text", nullptr, CGVec3{}, nullptr, false, false, nullptr);
     TRefPtr<CGUIControl3> found = TRefPtr<CGUIControl3>::Adopt(manager->FindControl(u"w\\bar", nullptr));
     auto* bar = dynamic_cast<CGUIBlackBar3*>(found.Get());
     ASSERT_NE(bar, nullptr);

@@ -14,6 +14,7 @@
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/gui/inventory_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -133,13 +134,13 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     auto* panel = new CGUIInventory3;
     holder->AddChild(panel);
     panel->Release();
-    panel->m_rcArea = CGRect{0, 0, 200, 33, 0};
+    InventoryProbe::Area(*panel) = CGRect{0, 0, 200, 33, 0};
     panel->SetPos(CGVec3{100, 200, 0});
     // The default category shows the inventory and silhouette items.
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
-    panel->m_nMarginW = -33;
-    panel->m_blDrawInvBack = true;
-    panel->m_dwInvBackColor = 0xFF000000u | kRed;
+    InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_Default;
+    InventoryProbe::MarginW(*panel) = -33;
+    InventoryProbe::DrawInvBack(*panel) = true;
+    InventoryProbe::InvBackColor(*panel) = 0xFF000000u | kRed;
     panel->SetItemSilBackGeometry(Square("blue", kBlue, 5).Get());
     panel->SetItemLockGeometry(Square("white", kWhite, 2).Get());
     ASSERT_NE(panel->PeekItemLockGeometry(), nullptr);
@@ -174,12 +175,12 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     EXPECT_EQ(PixelAt(405, 305), kYellow);
 
     // The tooltip's pane, drawn below the bottom edge after the items, is not clipped.
-    panel->m_strToolTipFontName.Assign(u"tip");
+    InventoryProbe::ToolTipFontName(*panel).Assign(u"tip");
     panel->UpdateToolTipFont();
-    panel->m_nToolTipPlacement = GUI_TOOLTIP_BOTTOM;
-    panel->m_nToolTipMarginH = 6;
-    panel->m_fToolTipDelay = 0.0f;
-    panel->m_dwToolTipPaneColor = 0xFF000000u | kCyan;
+    InventoryProbe::ToolTipPlacement(*panel) = GUI_TOOLTIP_BOTTOM;
+    InventoryProbe::ToolTipMarginH(*panel) = 6;
+    InventoryProbe::ToolTipDelay(*panel) = 0.0f;
+    InventoryProbe::ToolTipPaneColor(*panel) = 0xFF000000u | kCyan;
     panel->OnMouseMove(second.x, second.y, 0);
     const CGVec2 tip = panel->GetToolTipPos();
     ASSERT_GT(tip.y, 240.0f);
@@ -196,7 +197,7 @@ TEST_P(CInventoryPixelsTest, CellsItemsLocksAndTheClipPlaneOnTheDevice) {
     panel->SetPSRect(nullptr);
 
     // Without locks the locked item shows no lock.
-    panel->m_blUseLock = false;
+    InventoryProbe::UseLock(*panel) = false;
     Draw(panel);
     EXPECT_EQ(PixelAt(first.x, first.y), kGreen);
     panel->SetLevelFrame(nullptr);

@@ -16,6 +16,7 @@
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/gui/panel_fixture.h"
 #include "tests/engine/render/font_test_support.h"
+#include "tests/fixtures/gui/inventory_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ protected:
         CPanelTest::SetUp();
         panel = Add(new CGUIInventory3);
         panel->SetID(u"inv");
-        panel->m_rcArea = CGRect{0, 0, 200, 33, 0};
-        panel->m_nInventoryCategory = EGLevObjInventoryCategory_InventoryItems;
+        InventoryProbe::Area(*panel) = CGRect{0, 0, 200, 33, 0};
+        InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_InventoryItems;
     }
     // Tags every array with the user command it posts.
     void TagArrays() {
@@ -72,11 +73,11 @@ TEST_F(CInventoryTest, DefaultsAndRegistration) {
     EXPECT_EQ(panel->GetClassID(), 0x711);
     EXPECT_EQ(panel->GetCLSID(), 18);
     EXPECT_EQ(panel->GetGUIFlags() & 7, 7);
-    EXPECT_EQ(panel->m_nItemW, 32);
-    EXPECT_EQ(panel->m_nItemMargin, 1);
-    EXPECT_EQ(panel->m_dwToolTipBorderColor, 0xFF5B4129u);
-    EXPECT_EQ(panel->m_nToolTipPlacement, GUI_TOOLTIP_TOP);
-    EXPECT_TRUE(panel->m_blUseLock);
+    EXPECT_EQ(InventoryProbe::ItemW(*panel), 32);
+    EXPECT_EQ(InventoryProbe::ItemMargin(*panel), 1);
+    EXPECT_EQ(InventoryProbe::ToolTipBorderColor(*panel), 0xFF5B4129u);
+    EXPECT_EQ(InventoryProbe::ToolTipPlacement(*panel), GUI_TOOLTIP_TOP);
+    EXPECT_TRUE(InventoryProbe::UseLock(*panel));
     guitest::TOwned<CGUIControl3> made(CreateGUIControl(18));
     ASSERT_NE(made.get(), nullptr);
     EXPECT_EQ(guitest::Narrow(made->GetID().GetText()), "inventory_");
@@ -129,8 +130,8 @@ TEST_F(CInventoryTest, GridLayoutAndPaging) {
 }
 
 TEST_F(CInventoryTest, DefaultCategoryTakesMoreThanItPagesBy) {
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
-    panel->m_rcArea = CGRect{0, 0, 33, 33, 0};
+    InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_Default;
+    InventoryProbe::Area(*panel) = CGRect{0, 0, 33, 33, 0};
     CFlyRect* inv = Item(u"inv", EGLevObjInventoryCategory_InventoryItems);
     CFlyRect* sil = Item(u"sil", EGLevObjInventoryCategory_SilhouetteItems);
     CFlyRect* plain = Item(u"plain", EGLevObjInventoryCategory_Default);
@@ -176,12 +177,12 @@ TEST_F(CInventoryTest, GridsWithoutCellsPlaceEverythingOffScreen) {
     panel->ArrangeItems();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        panel->m_rcArea = c.area;
-        panel->m_nItemW = c.w;
-        panel->m_nItemH = c.h;
-        panel->m_nItemMargin = c.gap;
-        panel->m_nMarginW = c.marginW;
-        panel->m_nMarginH = c.marginH;
+        InventoryProbe::Area(*panel) = c.area;
+        InventoryProbe::ItemW(*panel) = c.w;
+        InventoryProbe::ItemH(*panel) = c.h;
+        InventoryProbe::ItemMargin(*panel) = c.gap;
+        InventoryProbe::MarginW(*panel) = c.marginW;
+        InventoryProbe::MarginH(*panel) = c.marginH;
         panel->SetScrollOffset(0);
         panel->ArrangeItems();
         EXPECT_TRUE(panel->GetRowCount() == 0 || panel->GetColumnCount() == 0 ||
@@ -240,7 +241,7 @@ TEST_F(CInventoryTest, ChangeMessagesFollowTheContent) {
     EXPECT_EQ(Received(), (Log{"left+", "right-"}));
 
     // Hidden with ExecEventsOnlyVisible: silent, and nothing follows when shown again.
-    panel->m_blExecEventsOnlyVisible = true;
+    InventoryProbe::ExecEventsOnlyVisible(*panel) = true;
     panel->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
     root->RemoveChildAt(0);
     EXPECT_EQ(Received(), (Log{}));
@@ -269,8 +270,8 @@ TEST_F(CInventoryTest, SnapshotsRestoreTheSignatureSilently) {
 
     // A fresh panel given the snapshot posts nothing for the same content.
     auto* fresh = new CGUIInventory3;
-    fresh->m_rcArea = panel->m_rcArea;
-    fresh->m_nInventoryCategory = panel->m_nInventoryCategory;
+    InventoryProbe::Area(*fresh) = InventoryProbe::Area(*panel);
+    InventoryProbe::InventoryCategory(*fresh) = InventoryProbe::InventoryCategory(*panel);
     m_pWnd->AddChild(fresh);
     guitest::AddMessage(fresh->PeekArray(0), u"x", c_nGUIMsg3_KeyReturn, u"fresh");
     guitest::AddMessage(fresh->PeekOnEmptyArray(), u"x", c_nGUIMsg3_KeyReturn, u"fresh-empty");
@@ -296,7 +297,7 @@ TEST_F(CInventoryTest, ATakenItemGoesBackToItsCell) {
     CFlyRect* c = Item(u"c");
     panel->SetLevelFrame(root.Get());
     panel->ArrangeItems();
-    EXPECT_TRUE(level->m_blInventoryDrawnByGUI);
+    EXPECT_TRUE(level->IsInventoryDrawnByGUI());
     const float bx = X(b);
     const float by = Y(b);
     // The press on b takes it onto the cursor; the others close up.
@@ -372,13 +373,13 @@ TEST_F(CInventoryTest, MouseCursorAndLevelSwitches) {
     CFlyRect* s = Item(u"s", EGLevObjInventoryCategory_SilhouetteItems);
     panel->SetLevelFrame(root.Get());
     panel->ArrangeItems();
-    EXPECT_TRUE(level->m_blInventoryDrawnByGUI);
+    EXPECT_TRUE(level->IsInventoryDrawnByGUI());
     panel->SetMouseCursorID(u"hand");
     EXPECT_EQ(panel->UpdateMouseCursor(X(a), Y(a), 0), GUI_HIT_CURSOR);
     EXPECT_EQ(panel->UpdateMouseCursor(X(s), Y(s), 0), GUI_HIT_CURSOR);
     panel->SetMouseCursorID(u"");
     EXPECT_EQ(panel->UpdateMouseCursor(X(s), Y(s), 0), 0);
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
+    InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_Default;
     panel->ArrangeItems();
     EXPECT_EQ(panel->UpdateMouseCursor(X(a), Y(a), 0), GUI_HIT_CURSOR);
     EXPECT_EQ(panel->UpdateMouseCursor(X(s), Y(s), 0), 0);
@@ -386,7 +387,7 @@ TEST_F(CInventoryTest, MouseCursorAndLevelSwitches) {
     EXPECT_EQ(panel->UpdateMouseCursor(X(a), Y(a), 0), 0);
     // Clear gives the root frame back to the level.
     panel->Clear();
-    EXPECT_FALSE(level->m_blInventoryDrawnByGUI);
+    EXPECT_FALSE(level->IsInventoryDrawnByGUI());
 }
 
 TEST_F(CInventoryTest, DrawingTurnsAndTooltip) {
@@ -412,8 +413,8 @@ TEST_F(CInventoryTest, DrawingTurnsAndTooltip) {
 
     // Tooltip: bottom placement without a font puts the text 32 below the mouse; the timer runs
     // only while visible and hovering.
-    panel->m_nToolTipPlacement = GUI_TOOLTIP_BOTTOM;
-    panel->m_fToolTipDelay = 0.5f;
+    InventoryProbe::ToolTipPlacement(*panel) = GUI_TOOLTIP_BOTTOM;
+    InventoryProbe::ToolTipDelay(*panel) = 0.5f;
     const float x = X(items[0]);
     const float y = Y(items[0]);
     EXPECT_EQ(panel->OnMouseMove(x, y, 0) & 3, 3);
@@ -479,14 +480,14 @@ TEST_F(CInventoryTest, ListenersSurviveRemovalDuringANotification) {
 }
 
 TEST_F(CInventoryTest, RecordsRoundTripAndRefuseBadBytes) {
-    panel->m_nMarginH = 3;
-    panel->m_nMarginW = 4;
-    panel->m_blDrawInvBack = true;
-    panel->m_strToolTipFontName.Assign(u"Font_tip");
-    panel->m_blShowSilToolTip = true;
-    panel->m_blUseLock = false;
-    panel->m_blExecEventsOnlyVisible = true;
-    panel->m_vToolTipDelta = CGVec2{3, -4};
+    InventoryProbe::MarginH(*panel) = 3;
+    InventoryProbe::MarginW(*panel) = 4;
+    InventoryProbe::DrawInvBack(*panel) = true;
+    InventoryProbe::ToolTipFontName(*panel).Assign(u"Font_tip");
+    InventoryProbe::ShowSilToolTip(*panel) = true;
+    InventoryProbe::UseLock(*panel) = false;
+    InventoryProbe::ExecEventsOnlyVisible(*panel) = true;
+    InventoryProbe::ToolTipDelta(*panel) = CGVec2{3, -4};
     TagArrays();
     panel->SetItemBackGeometry(
         TRefPtr<CGExpSimpleGeometryR>::Adopt(guitest::MakeSquareGeometry(m_renderer.Get())).Get());
@@ -499,14 +500,14 @@ TEST_F(CInventoryTest, RecordsRoundTripAndRefuseBadBytes) {
     ASSERT_NE(read.get(), nullptr);
     auto* copy = dynamic_cast<CGUIInventory3*>(read.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->m_vToolTipDelta.y, -4.0f);
-    EXPECT_FALSE(copy->m_blUseLock);
+    EXPECT_EQ(InventoryProbe::ToolTipDelta(*copy).y, -4.0f);
+    EXPECT_FALSE(InventoryProbe::UseLock(*copy));
     EXPECT_EQ(guitest::SaveControlBytes(copy), bytes);
     // A clone writes the same record but for the lock switch, which is not copied.
     guitest::TOwned<CGUIControl3> clone(panel->Clone());
     auto* cloned = static_cast<CGUIInventory3*>(clone.get());
-    EXPECT_TRUE(cloned->m_blUseLock);
-    cloned->m_blUseLock = false;
+    EXPECT_TRUE(InventoryProbe::UseLock(*cloned));
+    InventoryProbe::UseLock(*cloned) = false;
     cloned->SetID(u"inv");
     EXPECT_EQ(guitest::SaveControlBytes(cloned), bytes);
 
@@ -521,10 +522,10 @@ TEST_F(CInventoryTest, OlderBlocksKeepTheLaterFields) {
     for (int32_t version : {1, 2, 5, 9, 15, 16}) {
         SCOPED_TRACE(version);
         guitest::TOwned<CGUIInventory3> fresh(new CGUIInventory3);
-        fresh->m_blExecEventsOnlyVisible = true;
-        fresh->m_vToolTipDelta = CGVec2{7, 8};
-        fresh->m_blShowSilToolTip = true;
-        fresh->m_blUseLock = false;
+        InventoryProbe::ExecEventsOnlyVisible(*fresh.get()) = true;
+        InventoryProbe::ToolTipDelta(*fresh.get()) = CGVec2{7, 8};
+        InventoryProbe::ShowSilToolTip(*fresh.get()) = true;
+        InventoryProbe::UseLock(*fresh.get()) = false;
         // The record up to the control and base blocks, then an inventory block of that version.
         const std::vector<uint8_t> full = guitest::SaveControlBytes(panel);
         CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
@@ -541,10 +542,10 @@ TEST_F(CInventoryTest, OlderBlocksKeepTheLaterFields) {
         g.Write(block.data(), static_cast<uint32_t>(block.size()));
         g.Seek(4, SEEK_ORIGIN_BEGIN);
         ASSERT_TRUE(fresh->Load(g, nullptr, nullptr));
-        EXPECT_TRUE(fresh->m_blExecEventsOnlyVisible == (version < 16 ? true : false));
-        EXPECT_EQ(fresh->m_vToolTipDelta.x, 7.0f);
-        EXPECT_EQ(fresh->m_blShowSilToolTip, version < 2);
-        EXPECT_EQ(fresh->m_blUseLock, version >= 4);
+        EXPECT_TRUE(InventoryProbe::ExecEventsOnlyVisible(*fresh.get()) == (version < 16 ? true : false));
+        EXPECT_EQ(InventoryProbe::ToolTipDelta(*fresh.get()).x, 7.0f);
+        EXPECT_EQ(InventoryProbe::ShowSilToolTip(*fresh.get()), version < 2);
+        EXPECT_EQ(InventoryProbe::UseLock(*fresh.get()), version >= 4);
     }
 }
 
@@ -561,7 +562,7 @@ TEST_F(CInventoryTest, UsableSilhouettesSparkleAndTheSparksFollowTheirItem) {
     }
     CFlyRect* locked = Item(u"locked", EGLevObjInventoryCategory_SilhouetteItems);
     CFlyRect* sil = Item(u"sil", EGLevObjInventoryCategory_SilhouetteItems);
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_SilhouetteItems;
+    InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_SilhouetteItems;
     locked->m_nUserExecFlags |= 1;
     panel->SetLevelFrame(root.Get());
     panel->ArrangeItems();
@@ -597,11 +598,11 @@ TEST_F(CInventoryTest, TooltipPlacementKindsAndPane) {
     auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
     font->Create(m_renderer.Get(), rendertest::ReadFontData(spec, u"font").Get());
     m_pManager->AddFont(font.Get());
-    panel->m_strToolTipFontName.Assign(u"font");
+    InventoryProbe::ToolTipFontName(*panel).Assign(u"font");
     panel->UpdateToolTipFont();
-    panel->m_fToolTipDelay = 0.0f;
-    panel->m_nInventoryCategory = EGLevObjInventoryCategory_Default;
-    panel->m_rcArea = CGRect{100, 0, 300, 33, 0};
+    InventoryProbe::ToolTipDelay(*panel) = 0.0f;
+    InventoryProbe::InventoryCategory(*panel) = EGLevObjInventoryCategory_Default;
+    InventoryProbe::Area(*panel) = CGRect{100, 0, 300, 33, 0};
     CFlyRect* item = Item(u"item");
     CFlyRect* sil = Item(u"sil", EGLevObjInventoryCategory_SilhouetteItems);
     CFlyRect* plain = Item(u"plain", EGLevObjInventoryCategory_Default);
@@ -609,12 +610,12 @@ TEST_F(CInventoryTest, TooltipPlacementKindsAndPane) {
     panel->ArrangeItems();
 
     // "Bottom" with line height 20 and margin 2: 32 + 12 below the mouse, plus the delta.
-    panel->m_nToolTipPlacement = GUI_TOOLTIP_BOTTOM;
-    panel->m_vToolTipDelta = CGVec2{0, 1};
+    InventoryProbe::ToolTipPlacement(*panel) = GUI_TOOLTIP_BOTTOM;
+    InventoryProbe::ToolTipDelta(*panel) = CGVec2{0, 1};
     panel->OnMouseMove(X(item), Y(item), 0);
     EXPECT_EQ(panel->GetToolTipPos().y, Y(item) + 45.0f);
-    panel->m_nToolTipPlacement = GUI_TOOLTIP_TOP;
-    panel->m_vToolTipDelta = CGVec2{};
+    InventoryProbe::ToolTipPlacement(*panel) = GUI_TOOLTIP_TOP;
+    InventoryProbe::ToolTipDelta(*panel) = CGVec2{};
     panel->OnMouseMove(X(item), Y(item), 0);
     EXPECT_EQ(panel->GetToolTipPos().y, Y(item) - 12.0f);
 
@@ -626,7 +627,7 @@ TEST_F(CInventoryTest, TooltipPlacementKindsAndPane) {
     const Case cases[] = {{item, false, true}, {sil, false, false}, {sil, true, true}, {plain, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(guitest::Narrow(c.object->GetID()));
-        panel->m_blShowSilToolTip = c.showSil;
+        InventoryProbe::ShowSilToolTip(*panel) = c.showSil;
         panel->OnMouseLeave(0);
         panel->OnMouseMove(X(c.object), Y(c.object), 0);
         EXPECT_TRUE(panel->GetToolTipText().HasText());

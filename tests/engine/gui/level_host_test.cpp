@@ -151,15 +151,15 @@ TEST_P(CLevelHostTest, TheForcedTimeRunsTheLevelForward) {
          std::vector<std::pair<float, uint32_t>>{{0.1f, 3}, {0.04f, 1}, {0.0f, 0}, {-1.0f, 0}}) {
         CGUILevel3* host = AddHost(c.first);
         ASSERT_NE(host->PeekLevel(), nullptr);
-        EXPECT_EQ(host->PeekLevel()->m_nTickID, c.second) << c.first;
-        EXPECT_EQ(host->PeekLevel()->m_strName.Compare(host->m_strFileName.GetText()), 0);
+        EXPECT_EQ(host->PeekLevel()->GetTickID(), c.second) << c.first;
+        EXPECT_EQ(host->PeekLevel()->GetName().Compare(host->m_strFileName.GetText()), 0);
         m_pWnd->RemoveChild(host);
     }
     // The level runs every update, visible or not.
     CGUILevel3* host = AddHost();
     host->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
     host->Update(0.1f);
-    EXPECT_EQ(host->PeekLevel()->m_nTickID, 1u);
+    EXPECT_EQ(host->PeekLevel()->GetTickID(), 1u);
     TRefPtr<CGLevel> level = TRefPtr<CGLevel>::Adopt(host->GetLevel());
     EXPECT_EQ(level.Get(), host->PeekLevel());
 }
@@ -286,7 +286,7 @@ TEST_P(CLevelHostTest, RecordsLoadTheLevel) {
     auto* back = static_cast<CGUILevel3*>(read.get());
     EXPECT_EQ(guitest::SaveControlBytes(back), bytes);
     ASSERT_NE(back->PeekLevel(), nullptr);
-    EXPECT_EQ(back->PeekLevel()->m_nTickID, 3u);
+    EXPECT_EQ(back->PeekLevel()->GetTickID(), 3u);
     back->SetParent(nullptr);
     guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }

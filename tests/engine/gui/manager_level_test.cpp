@@ -163,8 +163,8 @@ protected:
         templates->m_strName.Assign(u"templates");
         m_level->SetRootFrame(root);
         m_level->SetTemplatesFrame(templates);
-        m_level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
-        ASSERT_TRUE(m_level->m_pLogicVM->Init(root, templates));
+        m_level->SetLogicVM(TRefPtr<CGLogicVM>::Adopt(new CGLogicVM()));
+        ASSERT_TRUE(m_level->PeekLogicVM()->Init(root, templates));
         m_lamp = new CGActiveRectLevelObject;
         m_lamp->SetID(u"lamp");
         m_lamp->m_nAvailableFlags = 0xFFFFFFFFu;

@@ -52,7 +52,7 @@ TEST_P(CGuiManagerPixels, ShadeOtherWindowVeilsTheScreenByItsAlpha) {
         ASSERT_EQ(renderer->EndScene(), D3D_OK);
         std::vector<uint32_t> pixels;
         const RECT all = {0, 0, 1366, 768};
-        ASSERT_EQ(renderer->m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+        ASSERT_EQ(renderer->PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{683, 384}, std::pair{1350, 750}}) {
             const uint32_t p = pixels[static_cast<size_t>(y) * 1366 + static_cast<size_t>(x)];
             EXPECT_LE(std::abs(static_cast<int>(p & 0xFFu) - expected), 2) << x << "," << y;

@@ -31,8 +31,8 @@ protected:
         CRenderTest::SetUp();
         RegisterGUIControlClasses();
         ASSERT_NE(Create(), nullptr);
-        m_nCw = m_pRenderer->m_sClientSize.cx;
-        m_nCh = m_pRenderer->m_sClientSize.cy;
+        m_nCw = m_pRenderer->GetClientSize().cx;
+        m_nCh = m_pRenderer->GetClientSize().cy;
         ASSERT_GT(m_nCw, 0);
         m_pRenderer->SetViewport(0, 0, static_cast<DWORD>(m_nCw), static_cast<DWORD>(m_nCh), 0.0f, 1.0f);
     }

@@ -11,6 +11,8 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/panel_fixture.h"
 #include "tests/engine/render/font_test_support.h"
+#include "tests/fixtures/gui/inventory_probe.h"
+#include "tests/fixtures/scene/level_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +97,7 @@ TEST_F(CPanelsTest, CharacterBoxCentresItsObjects) {
     CFlyRect* hat2 = Item(u"hat2", EGLevObjInventoryCategory_CharacterItems);
     Item(u"coin", EGLevObjInventoryCategory_InventoryItems);
     box->SetLevelFrame(root.Get());
-    EXPECT_FALSE(level->m_blInventoryDrawnByGUI);
+    EXPECT_FALSE(level->IsInventoryDrawnByGUI());
     box->Update(0.1f);
     ASSERT_EQ(box->GetItemCount(), 2);
     EXPECT_EQ(box->PeekItem(1), hat2);
@@ -307,7 +309,7 @@ TEST_F(CPanelsTest, TargetListLineLimitsAndSizes) {
         auto* list = NewTargetList(CGRect{0, 0, 100, 300, 0});
         list->SetLevelFrame(root.Get());
         list->OnLocTableChanged();
-        level->m_arrTargets.ReleaseAll();
+        SGLevelProbe::Targets(*level).ReleaseAll();
         AddTarget(u"c", u"ccc");
         AddTarget(u"b", u"bbbbbbb bbbbbbbbb"); // two lines at 100
         AddTarget(u"a", u"aaa");
@@ -457,8 +459,8 @@ TEST_F(CPanelsTest, AWindowFileWithThePanelsLoadsAndRestoresItsState) {
             return control;
         };
         auto* inv = static_cast<CGUIInventory3*>(add(new CGUIInventory3, u"inventory"));
-        inv->m_rcArea = CGRect{0, 0, 200, 33, 0};
-        inv->m_nInventoryCategory = EGLevObjInventoryCategory_InventoryItems;
+        InventoryProbe::Area(*inv) = CGRect{0, 0, 200, 33, 0};
+        InventoryProbe::InventoryCategory(*inv) = EGLevObjInventoryCategory_InventoryItems;
         Tag(inv->PeekArray(0), "inv");
         static_cast<CGUICharacterBox3*>(add(new CGUICharacterBox3, u"character"))->m_rcArea =
             CGRect{0, 50, 40, 90, 0};
@@ -494,7 +496,7 @@ TEST_F(CPanelsTest, AWindowFileWithThePanelsLoadsAndRestoresItsState) {
         TRefPtr<CGUIWnd3> wnd = open(first);
         ASSERT_TRUE(wnd);
         EXPECT_EQ(wnd->GetChildCount(), 4);
-        EXPECT_TRUE(level->m_blInventoryDrawnByGUI);
+        EXPECT_TRUE(level->IsInventoryDrawnByGUI());
         Log got = Received();
         for (const char* tag : {"inv", "ispy", "targets"})
             EXPECT_NE(std::find(got.begin(), got.end(), tag), got.end()) << tag;

@@ -6,14 +6,38 @@
 #include "engine/minigames/physics_misc/game_consellation_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/state_probe.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+// The sky and its example, drawn by hand.
+template <>
+struct DI20::TStateProbe<DI20::CGGameConsellationLevelObject> {
+    using Game = CGGameConsellationLevelObject;
+    static std::vector<Game::ConsellationStar>& ExampleStars(Game& g) { return g.m_arrExampleStars; }
+    static std::vector<Game::ConsellationStar>& PlayStars(Game& g) { return g.m_arrPlayStars; }
+    static std::vector<Game::ConsellationStar>& BackgroundStars(Game& g) { return g.m_arrBackgroundStars; }
+    static std::vector<Game::ConsellationStar>& NonRandomStars(Game& g) { return g.m_arrNonRandomStars; }
+    static std::vector<Game::ConsellationEdge>& ExampleEdges(Game& g) { return g.m_arrExampleEdges; }
+    static std::vector<Game::ConsellationEdge>& PlayerEdges(Game& g) { return g.m_arrPlayerEdges; }
+    static bool& EditMode(Game& g) { return g.m_blEditMode; }
+    static bool& EdgeMode(Game& g) { return g.m_blEdgeMode; }
+    static float& ExampleDelay(Game& g) { return g.m_fExampleDelay; }
+    static int32_t& FictiveStarCount(Game& g) { return g.m_nFictivStarCount; }
+    static int32_t& BackgroundStarCount(Game& g) { return g.m_nSlaveStarCount; }
+    static TRefPtr<Game::CStarType>& MainStarType(Game& g) { return g.m_pMainStarExample; }
+    static TRefPtr<Game::CStarType>& BackgroundStarType(Game& g) { return g.m_pSlaveStarExample; }
+    static CGString& EdgeTextureName(Game& g) { return g.m_strTexEdgeFilename; }
+    static CGString& MarkerTextureName(Game& g) { return g.m_strTexMarkerFilename; }
+};
 
 namespace {
 
 using namespace minigametest;
 using Game = CGGameConsellationLevelObject;
+using Probe = TStateProbe<Game>;
 using Star = Game::ConsellationStar;
 using Edge = Game::ConsellationEdge;
 
@@ -28,27 +52,27 @@ protected:
         auto* g = Place<Game>(10030, id);
         g->SetPos(300.0f, 300.0f, 0.0f);
         for (const auto& s : kStars)
-            g->m_arrExampleStars.push_back(Star{s[0], s[1], 0});
+            Probe::ExampleStars(*g).push_back(Star{s[0], s[1], 0});
         if (lines)
             for (const auto& l : kLines)
-                g->m_arrExampleEdges.push_back(Edge{l[0], l[1]});
-        g->m_arrNonRandomStars.push_back(Star{-200.0f, 0.0f, 0});
-        g->m_arrNonRandomStars.push_back(Star{200.0f, 0.0f, 0});
-        g->m_nFictivStarCount = 0;
-        g->m_nSlaveStarCount = 3;
-        g->m_fExampleDelay = 1.0f;
+                Probe::ExampleEdges(*g).push_back(Edge{l[0], l[1]});
+        Probe::NonRandomStars(*g).push_back(Star{-200.0f, 0.0f, 0});
+        Probe::NonRandomStars(*g).push_back(Star{200.0f, 0.0f, 0});
+        Probe::FictiveStarCount(*g) = 0;
+        Probe::BackgroundStarCount(*g) = 3;
+        Probe::ExampleDelay(*g) = 1.0f;
         renderfix::QuadGeometrySpec spec;
         spec.simpleMaterial = true;
         spec.build = true;
         CGExpSimpleGeometryR* star = renderfix::MakeQuadGeometry(Renderer(), spec);
-        for (Game::CStarType* type : {g->m_pMainStarExample, g->m_pSlaveStarExample}) {
+        for (Game::CStarType* type : {Probe::MainStarType(*g), Probe::BackgroundStarType(*g)}) {
             type->m_pGeomNorm.Reset(star);
             type->m_strTexWaveFilename.Assign(Picture("wave.png", 8, 8).c_str());
             type->SetServices(Renderer(), Sound());
         }
         ReleaseRef(star);
-        g->m_strTexEdgeFilename.Assign(Picture("edge.png", 8, 8).c_str());
-        g->m_strTexMarkerFilename.Assign(Picture("marker.png", 8, 8).c_str());
+        Probe::EdgeTextureName(*g).Assign(Picture("edge.png", 8, 8).c_str());
+        Probe::MarkerTextureName(*g).Assign(Picture("marker.png", 8, 8).c_str());
         g->PrecacheResources(Renderer(), Sound());
         return g;
     }
@@ -62,7 +86,7 @@ protected:
     }
     // The level point of a play star (or of a board point).
     static CGVec2 At(Game* g, int32_t star) {
-        const Star& s = g->m_arrPlayStars[static_cast<size_t>(star)];
+        const Star& s = Probe::PlayStars(*g)[static_cast<size_t>(star)];
         return g->ToLevel(CGVec2{s.x, s.y});
     }
     void MoveTo(const CGVec2& p) { Move(p.x, p.y); }
@@ -85,13 +109,13 @@ TEST_F(Consellation, TheExampleShowsThenLinesDrawnByThePlayerSolveIt) {
     Game* g = MakeGame();
     StartLevel();
     EXPECT_EQ(g->GetPhase(), Game::PHASE_SHOWING);
-    ASSERT_EQ(g->m_arrPlayStars.size(), 7u);
-    EXPECT_EQ(g->m_arrBackgroundStars.size(), 3u);
+    ASSERT_EQ(Probe::PlayStars(*g).size(), 7u);
+    EXPECT_EQ(Probe::BackgroundStars(*g).size(), 3u);
     // While showing, a press finds no star and only clears the selection; no line is drawn.
     const CGVec2 first = g->ToLevel(CGVec2{-100.0f, -100.0f});
     Click(first.x, first.y);
     EXPECT_EQ(g->GetSelected(), -1);
-    EXPECT_TRUE(g->m_arrPlayerEdges.empty());
+    EXPECT_TRUE(Probe::PlayerEdges(*g).empty());
     level->OnTimeUpdate(0.5f);
     EXPECT_EQ(g->GetPhase(), Game::PHASE_SHOWING);
     level->OnTimeUpdate(0.5f);
@@ -106,38 +130,38 @@ TEST_F(Consellation, TheExampleShowsThenLinesDrawnByThePlayerSolveIt) {
 
     // Press on star 0, release on star 1: a line. Two clicks join 1 and 2.
     Drag(g, 0, 1);
-    ASSERT_EQ(g->m_arrPlayerEdges.size(), 1u);
+    ASSERT_EQ(Probe::PlayerEdges(*g).size(), 1u);
     ClickStar(g, 1);
     EXPECT_EQ(g->GetSelected(), 1);
     ClickStar(g, 2);
     EXPECT_EQ(g->GetSelected(), -1);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 2u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 2u);
     // The same lines again, either way round, add nothing.
     Drag(g, 2, 1);
     Drag(g, 0, 1);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 2u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 2u);
     EXPECT_EQ(g->GetSelected(), -1);
     // Pressing the selected star again deselects it.
     ClickStar(g, 3);
     ClickStar(g, 3);
     EXPECT_EQ(g->GetSelected(), -1);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 2u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 2u);
     // A line to a decoy is allowed and does not solve.
     Drag(g, 3, 5);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 3u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 3u);
     // A press on the middle of line 0-1 removes it; near star 0 on the same line it selects the star.
     const CGVec2 middle = g->ToLevel(CGVec2{0.0f, -100.0f});
     Move(middle.x, middle.y);
     EXPECT_EQ(g->GetHoveredStar(), -1);
     EXPECT_EQ(g->GetHoveredEdge(), 0);
     level->OnMouseLBtnDown(middle.x, middle.y, 0);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 2u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 2u);
     const CGVec2 nearStar = g->ToLevel(CGVec2{-80.0f, -100.0f});
     Drag(g, 1, 0);
     Move(nearStar.x, nearStar.y);
     level->OnMouseLBtnDown(nearStar.x, nearStar.y, 0);
     EXPECT_EQ(g->GetSelected(), 0);
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), 3u);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), 3u);
     level->OnMouseLBtnDown(nearStar.x, nearStar.y, 0);
     EXPECT_FALSE(Done(g));
 
@@ -147,32 +171,66 @@ TEST_F(Consellation, TheExampleShowsThenLinesDrawnByThePlayerSolveIt) {
     EXPECT_TRUE(g->IsSolved());
     EXPECT_TRUE(Done(g));
     // Solved: the input answers false and changes nothing.
-    const size_t lines = g->m_arrPlayerEdges.size();
+    const size_t lines = Probe::PlayerEdges(*g).size();
     EXPECT_FALSE(g->OnMouseOver(first.x, first.y, 0));
     EXPECT_FALSE(g->OnMouseLBtnDown(first.x, first.y, 0));
     EXPECT_FALSE(g->OnMouseLBtnUp(first.x, first.y, 0));
-    EXPECT_EQ(g->m_arrPlayerEdges.size(), lines);
+    EXPECT_EQ(Probe::PlayerEdges(*g).size(), lines);
     // "reset" starts the board again.
     EXPECT_TRUE(SendCmdString(kId, u"RESET"));
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(g->GetPhase(), Game::PHASE_SHOWING);
 }
 
+TEST_F(Consellation, DrawingLeavesTheSavedGameHoverAndSelectionAsTheyAre) {
+    enum EState {
+        Showing,
+        StarSelectedAnotherHovered,
+        LineHovered
+    };
+    for (const EState state : {Showing, StarSelectedAnotherHovered, LineHovered}) {
+        SCOPED_TRACE(state);
+        Game* g = state == Showing ? MakeGame() : Playing();
+        if (state == Showing) {
+            StartLevel();
+        } else if (state == StarSelectedAnotherHovered) {
+            ClickStar(g, 1);
+            MoveTo(At(g, 2));
+            ASSERT_EQ(g->GetSelected(), 1);
+            ASSERT_EQ(g->GetHoveredStar(), 2);
+        } else {
+            Drag(g, 0, 1);
+            MoveTo(g->ToLevel(CGVec2{0.0f, -100.0f}));
+            ASSERT_EQ(g->GetHoveredEdge(), 0);
+        }
+        const Bytes saved = SaveLevel(*level);
+        const int32_t selected = g->GetSelected(), star = g->GetHoveredStar(), line = g->GetHoveredEdge();
+        for (int i = 0; i < 3; ++i)
+            Draw();
+        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(g->GetSelected(), selected);
+        EXPECT_EQ(g->GetHoveredStar(), star);
+        EXPECT_EQ(g->GetHoveredEdge(), line);
+        g->CleanUp();
+        cur->RemoveChild(g);
+    }
+}
+
 TEST_F(Consellation, WavesStartOnEnteringAStar) {
     Game* g = Playing();
-    EXPECT_GE(g->m_arrPlayStars[2].fWaveTime, 100000.0f);
+    EXPECT_GE(Probe::PlayStars(*g)[2].fWaveTime, 100000.0f);
     MoveTo(At(g, 2));
     EXPECT_EQ(g->GetHoveredStar(), 2);
-    EXPECT_FLOAT_EQ(g->m_arrPlayStars[2].fWaveTime, 0.0f);
+    EXPECT_FLOAT_EQ(Probe::PlayStars(*g)[2].fWaveTime, 0.0f);
     level->OnTimeUpdate(0.25f);
     // Moving within the same star keeps the wave going; coming back from empty sky restarts it.
     const CGVec2 p = At(g, 2);
     Move(p.x + 3.0f, p.y);
-    EXPECT_FLOAT_EQ(g->m_arrPlayStars[2].fWaveTime, 0.25f);
+    EXPECT_FLOAT_EQ(Probe::PlayStars(*g)[2].fWaveTime, 0.25f);
     Move(p.x + 60.0f, p.y + 60.0f);
     EXPECT_EQ(g->GetHoveredStar(), -1);
     MoveTo(At(g, 2));
-    EXPECT_FLOAT_EQ(g->m_arrPlayStars[2].fWaveTime, 0.0f);
+    EXPECT_FLOAT_EQ(Probe::PlayStars(*g)[2].fWaveTime, 0.0f);
     g->OnMouseLeave(0.0f, 0.0f, 0);
     EXPECT_EQ(g->GetHoveredStar(), -1);
 }
@@ -186,7 +244,7 @@ TEST_F(Consellation, EdgeCasesOfExampleModesSkipAndTheFirstSecond) {
         g->m_nFlags &= ~EGLevObjFlags_Visible;
     }
     Game* g = MakeGame();
-    g->m_nSlaveStarCount = 0;
+    Probe::BackgroundStarCount(*g) = 0;
     StartLevel();
     level->OnTimeUpdate(1.0f);
     // The flash shows while the clock is below one second: one more draw than later.
@@ -210,7 +268,7 @@ TEST_F(Consellation, EdgeCasesOfExampleModesSkipAndTheFirstSecond) {
     // rise, and the board still takes input in the edge view.
     EXPECT_TRUE(SendCmdString(kId, nullptr));
     EXPECT_TRUE(Done(g));
-    EXPECT_TRUE(g->m_blEdgeMode);
+    EXPECT_TRUE(Probe::EdgeMode(*g));
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(g->GetParamCount(), 64);
 }
@@ -226,53 +284,53 @@ TEST_F(Consellation, EditorModesPlaceTheExampleOnTheBoard) {
     // The modes exclude each other; switching one on edits the board.
     mode(u"m_blEdgeMode", true);
     mode(u"m_blEditMode", true);
-    EXPECT_FALSE(g->m_blEdgeMode);
+    EXPECT_FALSE(Probe::EdgeMode(*g));
     EXPECT_EQ(g->GetPhase(), Game::PHASE_EDITING);
     // A press on empty sky adds an example star; one on a star removes it with its lines, the other
     // lines keeping their index values.
     Click(300.0f, 100.0f);
-    ASSERT_EQ(g->m_arrExampleStars.size(), 6u);
-    EXPECT_FLOAT_EQ(g->m_arrExampleStars[5].y, -200.0f);
+    ASSERT_EQ(Probe::ExampleStars(*g).size(), 6u);
+    EXPECT_FLOAT_EQ(Probe::ExampleStars(*g)[5].y, -200.0f);
     Click(400.0f, 200.0f);
-    ASSERT_EQ(g->m_arrExampleStars.size(), 5u);
-    ASSERT_EQ(g->m_arrExampleEdges.size(), 2u);
-    EXPECT_EQ(g->m_arrExampleEdges[0].nFirst, 2);
-    EXPECT_EQ(g->m_arrExampleEdges[1].nSecond, 4);
+    ASSERT_EQ(Probe::ExampleStars(*g).size(), 5u);
+    ASSERT_EQ(Probe::ExampleEdges(*g).size(), 2u);
+    EXPECT_EQ(Probe::ExampleEdges(*g)[0].nFirst, 2);
+    EXPECT_EQ(Probe::ExampleEdges(*g)[1].nSecond, 4);
     // In the edge mode the mouse draws example lines and never solves.
     mode(u"m_blEdgeMode", true);
-    EXPECT_FALSE(g->m_blEditMode);
+    EXPECT_FALSE(Probe::EditMode(*g));
     Move(200.0f, 200.0f);
     level->OnMouseLBtnDown(200.0f, 200.0f, 0);
     Move(300.0f, 300.0f);
     level->OnMouseLBtnUp(300.0f, 300.0f, 0);
-    EXPECT_EQ(g->m_arrExampleEdges.size(), 3u);
+    EXPECT_EQ(Probe::ExampleEdges(*g).size(), 3u);
     EXPECT_FALSE(g->IsSolved());
     CEditParamValue any;
     EXPECT_TRUE(g->SetParam(u"m_btnClearEdges", any));
-    EXPECT_TRUE(g->m_arrExampleEdges.empty());
+    EXPECT_TRUE(Probe::ExampleEdges(*g).empty());
     mode(u"m_blEdgeMode", false);
     EXPECT_EQ(g->GetPhase(), Game::PHASE_IDLE);
 }
 
 TEST_F(Consellation, RandomStarsFallInTheSkyOrAtTheCornerOfANarrowOne) {
     Game* g = MakeGame();
-    g->m_nFictivStarCount = 4;
+    Probe::FictiveStarCount(*g) = 4;
     g->InitBoard();
-    ASSERT_EQ(g->m_arrPlayStars.size(), 11u);
+    ASSERT_EQ(Probe::PlayStars(*g).size(), 11u);
     for (size_t i = 7; i < 11; ++i) {
-        EXPECT_GE(g->m_arrPlayStars[i].x, -256.0f);
-        EXPECT_LT(g->m_arrPlayStars[i].x, 256.0f);
-        EXPECT_EQ(g->m_arrPlayStars[i].nKind, 0);
+        EXPECT_GE(Probe::PlayStars(*g)[i].x, -256.0f);
+        EXPECT_LT(Probe::PlayStars(*g)[i].x, 256.0f);
+        EXPECT_EQ(Probe::PlayStars(*g)[i].nKind, 0);
     }
-    EXPECT_EQ(g->m_arrBackgroundStars[0].nKind, 1);
+    EXPECT_EQ(Probe::BackgroundStars(*g)[0].nKind, 1);
     // A stored count that would stall the start is bounded.
-    g->m_nSlaveStarCount = 0x7FFFFFFF;
+    Probe::BackgroundStarCount(*g) = 0x7FFFFFFF;
     g->InitBoard();
-    EXPECT_EQ(g->m_arrBackgroundStars.size(), 65536u);
-    g->m_nSlaveStarCount = 3;
+    EXPECT_EQ(Probe::BackgroundStars(*g).size(), 65536u);
+    Probe::BackgroundStarCount(*g) = 3;
     g->m_rcGame = CGRect{0.0f, 0.0f, 0.5f, 300.0f, 0.0f};
     g->InitBoard();
-    for (const Star& s : g->m_arrBackgroundStars) {
+    for (const Star& s : Probe::BackgroundStars(*g)) {
         EXPECT_FLOAT_EQ(s.x, -0.25f);
         EXPECT_FLOAT_EQ(s.y, -150.0f);
     }
@@ -285,8 +343,8 @@ TEST_F(Consellation, ASavedGameMidDrawingShowsAgainAndIsSolvable) {
     auto* back = SaveAndReload<Game>(kId);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPhase(), Game::PHASE_SHOWING);
-    EXPECT_EQ(back->m_arrPlayStars.size(), 7u);
-    EXPECT_TRUE(back->m_arrPlayerEdges.empty());
+    EXPECT_EQ(Probe::PlayStars(*back).size(), 7u);
+    EXPECT_TRUE(Probe::PlayerEdges(*back).empty());
     back->OnTimeUpdate(1, 1.0f);
     ASSERT_EQ(back->GetPhase(), Game::PHASE_PLAYING);
     for (const auto& l : kLines) {
@@ -302,7 +360,7 @@ TEST_F(Consellation, ASavedGameMidDrawingShowsAgainAndIsSolvable) {
     back = SaveAndReload<Game>(kId);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPhase(), Game::PHASE_IDLE);
-    EXPECT_TRUE(back->m_arrPlayStars.empty());
+    EXPECT_TRUE(Probe::PlayStars(*back).empty());
     Bytes main;
     EXPECT_TRUE(StateRoundTrip(*g, &main));
 }

@@ -253,13 +253,13 @@ TEST_F(DisjointLine, DamagedRecordsAreRefused) {
 
 namespace {
 
-TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
+TEST_F(DisjointLine, AnUpdateOrdersTokensByDepthAndASaveKeepsThatOrder) {
     DL* g = MakeGame();
-    // b (on the lowest node) was added after a; put it first, then draw.
+    // b (on the lowest node) was added after a; put it first, then let a tick pass.
     ASSERT_TRUE(g->SwapArrayElements(u"m_arrControls", 0, 1));
     ASSERT_EQ(Token(*g, u"b"), 0);
     ClickToken(*g, u"b");
-    Draw();
+    Tick(0.01f);
     EXPECT_EQ(Token(*g, u"a"), 0);
     EXPECT_EQ(Token(*g, u"b"), 1);
     EXPECT_EQ(g->GetSelected(), 1) << "the selection follows its token";
@@ -270,6 +270,41 @@ TEST_F(DisjointLine, ARenderOrdersTokensByDepthAndASaveKeepsThatOrder) {
     EXPECT_EQ(Token(*again, u"b"), 1);
     again->CleanUp();
     again->Release();
+}
+
+TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre) {
+    enum EState {
+        Fresh,
+        OutOfDepthOrder,
+        Moving
+    };
+    for (const EState state : {Fresh, OutOfDepthOrder, Moving}) {
+        SCOPED_TRACE(state);
+        DL* g = MakeGame();
+        if (state == OutOfDepthOrder) {
+            // b stands lower than a but comes first; a is hovered, b selected.
+            ASSERT_TRUE(g->SwapArrayElements(u"m_arrControls", 0, 1));
+            ClickToken(*g, u"b");
+            const CGVec2 p = g->Node(At(*g, u"a"))->m_vPos;
+            Move(kX + p.x, kY + p.y);
+            ASSERT_EQ(g->GetHovered(), Token(*g, u"a"));
+        } else if (state == Moving) {
+            ClickToken(*g, u"a");
+            const CGVec2 p = g->Node(At(*g, u"a"))->m_vPos;
+            Click(kX + p.x + kArrows[DL::Dir_Right].x, kY + p.y + kArrows[DL::Dir_Right].y);
+            ASSERT_TRUE(g->IsAnimating());
+        }
+        const Bytes saved = SaveLevel(*level);
+        const int32_t selected = g->GetSelected(), hovered = g->GetHovered(), first = Token(*g, u"a");
+        for (int i = 0; i < 3; ++i)
+            Draw();
+        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(g->GetSelected(), selected);
+        EXPECT_EQ(g->GetHovered(), hovered);
+        EXPECT_EQ(Token(*g, u"a"), first);
+        g->CleanUp();
+        cur->RemoveChild(g);
+    }
 }
 
 TEST_F(DisjointLine, AVersionOneTokenLoadsUnnamedAndVisible) {

@@ -10,14 +10,30 @@
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/state_probe.h"
 
 #include <algorithm>
 #include <map>
+
+// The board's design, laid out by hand.
+template <>
+struct DI20::TStateProbe<DI20::CGFourNumbersPuzzleLevelObject> {
+    using Game = CGFourNumbersPuzzleLevelObject;
+    static CGRect& CellMatrix(Game& g) { return g.m_rcCellMatrix; }
+    static uint16_t& StartSymbol(Game& g) { return g.m_chStartSymbol; }
+    static uint16_t& EndSymbol(Game& g) { return g.m_chEndSymbol; }
+    static uint32_t& ShuffleIterations(Game& g) { return g.m_dwNumShuffleIterations; }
+    static TRefPtr<CGExpSimpleGeometryR>& TileGeometry(Game& g) { return g.m_pTileGeometry; }
+    static CGString& SoundName(Game& g) { return g.m_strSndFilename; }
+    static bool& EditingMode(Game& g) { return g.m_blEditingMode; }
+    static TRefPtr<CParticleSystem>& Effect(Game& g) { return g.m_pPSEffect; }
+};
 
 namespace {
 
 using namespace minigametest;
 using Game = CGFourNumbersPuzzleLevelObject;
+using Probe = TStateProbe<Game>;
 using Tile = CGFourNumbersPuzzleElement;
 
 class FourNumbers : public CMiniGameTest {
@@ -26,15 +42,15 @@ protected:
         auto* g = Place<Game>(10000, id);
         g->SetPos(100.0f, 100.0f, 0.0f);
         g->m_rcGame = CGRect{-100.0f, -100.0f, 500.0f, 300.0f, 0.0f};
-        g->m_rcCellMatrix = CGRect{50.0f, 50.0f, 350.0f, 350.0f, 0.0f};
+        Probe::CellMatrix(*g) = CGRect{50.0f, 50.0f, 350.0f, 350.0f, 0.0f};
         g->Resize(3, 3, true);
-        g->m_chStartSymbol = u'A';
-        g->m_chEndSymbol = u'Z';
-        g->m_dwNumShuffleIterations = 10;
+        Probe::StartSymbol(*g) = u'A';
+        Probe::EndSymbol(*g) = u'Z';
+        Probe::ShuffleIterations(*g) = 10;
         renderfix::QuadGeometrySpec spec;
         spec.rect = CGRect{-20.0f, -20.0f, 20.0f, 20.0f, 0.0f};
         spec.name = u"tile";
-        g->m_pTileGeometry =
+        Probe::TileGeometry(*g) =
             TRefPtr<CGExpSimpleGeometryR>::Adopt(renderfix::MakeQuadGeometry(Renderer(), spec));
         for (int32_t i = 0; i < tiles; ++i) {
             auto* tile = new Tile();
@@ -44,7 +60,7 @@ protected:
             g->AddTile(tile);
             tile->Release();
         }
-        g->m_strSndFilename.Assign(SoundFile("lay.wav").c_str());
+        Probe::SoundName(*g).Assign(SoundFile("lay.wav").c_str());
         g->LoadSounds();
         return g;
     }
@@ -130,8 +146,8 @@ TEST_F(FourNumbers, StartGeneratesMatchingGlyphsAndShufflesReplayablyAndTheLastL
 TEST_F(FourNumbers, AShuffleStopsAfterAFewExchangesPerLooseTileWhateverItsIterationCount) {
     Game* g = MakeGame();
     // No glyph range: Init draws for the shuffle alone, two draws an exchange.
-    g->m_chStartSymbol = u'B';
-    g->m_chEndSymbol = u'A';
+    Probe::StartSymbol(*g) = u'B';
+    Probe::EndSymbol(*g) = u'A';
     constexpr int32_t kLoose = 9, kMost = 64 * kLoose;
     struct SCase {
         int32_t nIterations;
@@ -147,11 +163,11 @@ TEST_F(FourNumbers, AShuffleStopsAfterAFewExchangesPerLooseTileWhateverItsIterat
     // The count the setter kept is saved and read back.
     auto* back = SaveAndReload<Game>(u"four");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->m_dwNumShuffleIterations, 0u);
+    EXPECT_EQ(Probe::ShuffleIterations(*back), 0u);
     ASSERT_TRUE(SetInt(*g, u"m_dwNumShuffleIterations", -1));
     back = SaveAndReload<Game>(u"four");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->m_dwNumShuffleIterations, 0xFFFFFFFFu);
+    EXPECT_EQ(Probe::ShuffleIterations(*back), 0xFFFFFFFFu);
 }
 
 TEST_F(FourNumbers, DropsThatDoNotFitFlyBackAndLaidTilesCanBeTakenAgain) {
@@ -218,7 +234,7 @@ TEST_F(FourNumbers, ExtraTilesEditModeAndTheSkip) {
     EXPECT_EQ(g->PeekCell(4), nullptr);
 
     // Edit mode: dragging moves the default place and the release ends the hold.
-    g->m_blEditingMode = true;
+    Probe::EditingMode(*g) = true;
     Tile* t = ForCell(g, 1);
     const CGVec3 home = t->m_vDefaultPos;
     Move(home.x, home.y);
@@ -228,7 +244,7 @@ TEST_F(FourNumbers, ExtraTilesEditModeAndTheSkip) {
     EXPECT_EQ(g->PeekHeld(), nullptr);
     EXPECT_EQ(t->m_vDefaultPos.x, home.x + 10.0f);
     EXPECT_EQ(t->m_vDefaultPos.y, home.y + 5.0f);
-    g->m_blEditingMode = false;
+    Probe::EditingMode(*g) = false;
 
     EXPECT_TRUE(SendCmd(u"four", 13));
     EXPECT_TRUE(Done(g));
@@ -288,7 +304,7 @@ TEST_F(FourNumbers, ASavedGameKeepsItsLaidTilesUnsolved) {
 
 TEST_F(FourNumbers, CutHostileAndOverfullRecordsAreRefused) {
     Game* g = MakeGame(u"four", 2);
-    g->m_strSndFilename.Empty();
+    Probe::SoundName(*g).Empty();
     g->Resize(2, 1, true);
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGFourNumbersPuzzleLevelObject::Load");
@@ -300,7 +316,7 @@ TEST_F(FourNumbers, CutHostileAndOverfullRecordsAreRefused) {
     EXPECT_FALSE(Reads(Patched(record, cells, 3)));
     EXPECT_TRUE(LogHas(u"cells beyond columns x rows"));
     // A geometry whose class word is not 1.
-    const Bytes geometry = turningtest::GeometryRecord(g->m_pTileGeometry);
+    const Bytes geometry = turningtest::GeometryRecord(Probe::TileGeometry(*g));
     const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
     ASSERT_NE(found, record.end());
     EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
@@ -315,14 +331,14 @@ TEST_F(FourNumbers, EachLayStartsACopyOfTheEffectAndUnknownEffectTypesAreRefused
     Game* g = MakeGame();
     CParticleSystem* system = CreateParticleSystem(EPST_GENERAL, Renderer());
     ASSERT_NE(system, nullptr);
-    g->m_pPSEffect = TRefPtr<CParticleSystem>::Adopt(system);
+    Probe::Effect(*g) = TRefPtr<CParticleSystem>::Adopt(system);
     StartLevel();
     for (int32_t cell : {0, 1})
         Carry(ForCell(g, cell), Centre(g, cell).x, Centre(g, cell).y);
     EXPECT_EQ(g->GetEffectCount(), 2);
     Tick(0.1f);
 
-    g->m_strSndFilename.Empty();
+    Probe::SoundName(*g).Empty();
     const Bytes record = Record(*g);
     ASSERT_TRUE(Reads(record));
     CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);

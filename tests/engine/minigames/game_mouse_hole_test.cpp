@@ -6,11 +6,37 @@
 #include "engine/minigames/logic/game_mouse_hole_level_object.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/state_probe.h"
 #include <cmath>
+
+// The maze, laid out by hand.
+template <>
+struct DI20::TStateProbe<DI20::CGGameMouseHoleLevelObject> {
+    using Game = CGGameMouseHoleLevelObject;
+    static CGString& WrongSoundName(Game& g) { return g.m_strWrongSndFilename; }
+    static CGString& EatenSoundName(Game& g) { return g.m_strCheeseEatenSndFilename; }
+    static TRefPtr<CGExpSimpleGeometryR>& CheeseGeometry(Game& g) { return g.m_pCheeseGeometry; }
+    static int32_t& Rows(Game& g) { return g.m_nRows; }
+    static int32_t& Columns(Game& g) { return g.m_nCols; }
+    static int32_t& StartCheeseRow(Game& g) { return g.m_nStartCheeseRow; }
+    static int32_t& StartCheeseColumn(Game& g) { return g.m_nStartCheeseCol; }
+    static TRefPtr<CGSpriteAnimation>& RunAnimation(Game& g) { return g.m_pMouseRunAnim; }
+    static float& MouseSpeed(Game& g) { return g.m_fMouseSpeed; }
+    static float& StandDelay(Game& g) { return g.m_fMouseStandDelay; }
+    static int32_t& StartMouseRow(Game& g) { return g.m_nStartMouseRow; }
+    static int32_t& StartMouseColumn(Game& g) { return g.m_nStartMouseCol; }
+    static int32_t& FinishRow(Game& g) { return g.m_nFinishRow; }
+    static int32_t& FinishColumn(Game& g) { return g.m_nFinishCol; }
+    static int32_t& Norm(Game& g) { return g.m_nNorm; }
+    static TRefPtr<CGEventArray>& LoseEvents(Game& g) { return g.m_pOnLoseEvents; }
+    static bool& EditingMode(Game& g) { return g.m_blEditingMode; }
+};
 
 using namespace minigametest;
 
 namespace {
+
+using Probe = TStateProbe<CGGameMouseHoleLevelObject>;
 
 class MouseHole : public CLogicGameTest {
 protected:
@@ -20,23 +46,23 @@ protected:
     CGGameMouseHoleLevelObject* MakeGame(bool corridors = true) {
         auto* g = Place<CGGameMouseHoleLevelObject>(57, u"mouse");
         g->m_vPos = CGVec3{200.0f, 200.0f, 0.0f};
-        g->m_nRows = g->m_nCols = 5;
+        Probe::Rows(*g) = Probe::Columns(*g) = 5;
         g->ResizeGrid();
         for (int32_t i = 0; i < 5; ++i) {
             g->SetCellOpen(0, i, true);
             g->SetCellOpen(i, 4, corridors);
             g->SetCellOpen(4, i, corridors);
         }
-        g->m_nStartCheeseRow = g->m_nStartCheeseCol = 4;
-        g->m_nFinishRow = 0;
-        g->m_nFinishCol = 2;
-        g->m_nNorm = 3;
-        g->m_fMouseSpeed = 2.0f;
-        g->m_fMouseStandDelay = 0.5f;
-        g->m_strWrongSndFilename.Assign(SoundFile("wrong.wav").c_str());
-        g->m_strCheeseEatenSndFilename.Assign(SoundFile("eaten.wav").c_str());
+        Probe::StartCheeseRow(*g) = Probe::StartCheeseColumn(*g) = 4;
+        Probe::FinishRow(*g) = 0;
+        Probe::FinishColumn(*g) = 2;
+        Probe::Norm(*g) = 3;
+        Probe::MouseSpeed(*g) = 2.0f;
+        Probe::StandDelay(*g) = 0.5f;
+        Probe::WrongSoundName(*g).Assign(SoundFile("wrong.wav").c_str());
+        Probe::EatenSoundName(*g).Assign(SoundFile("eaten.wav").c_str());
         g->LoadSounds();
-        g->m_pOnLoseEvents->Append(EventFor(u"lose").Get());
+        Probe::LoseEvents(*g)->Append(EventFor(u"lose").Get());
         if (!Borrow(cur->FindChild(u"lose"))) AddRec(*cur, u"lose");
         StartLevel();
         return g;
@@ -91,8 +117,8 @@ TEST_F(MouseHole, TheCheeseLuresTheMouseIntoItsHole) {
 
 TEST_F(MouseHole, TheCheeseMovedOntoTheMouseIsEatenOnce) {
     CGGameMouseHoleLevelObject* g = MakeGame();
-    g->m_nStartCheeseRow = 0;
-    g->m_nStartCheeseCol = 1;
+    Probe::StartCheeseRow(*g) = 0;
+    Probe::StartCheeseColumn(*g) = 1;
     g->Start();
     Send({u"left"});
     EXPECT_TRUE(g->IsCheeseGone());
@@ -149,9 +175,9 @@ TEST_F(MouseHole, AmongEquallyShortStepsTheMousePrefersUpDownLeftRight) {
         for (int32_t r = 0; r < 3; ++r)
             for (int32_t k = 0; k < 3; ++k)
                 g->SetCellOpen(r, k, true);
-        g->m_nStartMouseRow = g->m_nStartMouseCol = 1;
-        g->m_nStartCheeseRow = c.cheeseRow;
-        g->m_nStartCheeseCol = c.cheeseCol;
+        Probe::StartMouseRow(*g) = Probe::StartMouseColumn(*g) = 1;
+        Probe::StartCheeseRow(*g) = c.cheeseRow;
+        Probe::StartCheeseColumn(*g) = c.cheeseCol;
         g->Start();
         ASSERT_TRUE(g->StepTowardCheese());
         EXPECT_EQ(MouseAt(g), c.step);
@@ -175,14 +201,14 @@ TEST_F(MouseHole, WallsHomeWalksAndSteppingOntoTheCheese) {
     TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Stand; });
     EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
     // With the norm 0 the mouse never chases, even with the cheese beside it.
-    g->m_nNorm = 0;
+    Probe::Norm(*g) = 0;
     Send({u"up", u"left", u"left", u"left"});
     TickUntil([&] { return false; }, 12);
     EXPECT_EQ(MouseAt(g), std::make_pair(0, 0));
     EXPECT_FALSE(g->IsCheeseGone());
     // A move while the mouse steps onto the cheese's cell is ignored, and the step eats it.
-    g->m_nNorm = 3;
-    g->m_nFinishRow = 4;
+    Probe::Norm(*g) = 3;
+    Probe::FinishRow(*g) = 4;
     Send({u"right"}); // cheese (0, 2)
     TickUntil([&] { return MouseAt(g) == std::make_pair(0, 2); });
     Send({u"right"});
@@ -193,8 +219,8 @@ TEST_F(MouseHole, WallsHomeWalksAndSteppingOntoTheCheese) {
 
 TEST_F(MouseHole, ACheeseOnTheHoleWinsRatherThanLoses) {
     CGGameMouseHoleLevelObject* g = MakeGame();
-    g->m_nStartCheeseRow = 0;
-    g->m_nStartCheeseCol = 2;
+    Probe::StartCheeseRow(*g) = 0;
+    Probe::StartCheeseColumn(*g) = 2;
     g->Start();
     TickUntil([&] { return g->IsWon(); });
     EXPECT_TRUE(g->IsWon());
@@ -206,7 +232,7 @@ TEST_F(MouseHole, ACheeseOnTheHoleWinsRatherThanLoses) {
 TEST_F(MouseHole, SpeedsWithoutStepsKeepTheMouseStill) {
     for (float speed : {0.0f, -2.0f}) {
         CGGameMouseHoleLevelObject* g = MakeGame();
-        g->m_fMouseSpeed = speed;
+        Probe::MouseSpeed(*g) = speed;
         Send({u"up", u"up", u"up", u"up", u"left", u"left"});
         TickUntil([&] { return false; }, 10);
         EXPECT_EQ(MouseAt(g), std::make_pair(0, 0)) << speed;
@@ -222,7 +248,7 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
     // Outside editing mode a click is not taken.
     EXPECT_FALSE(g->IsInputConsumed());
     EXPECT_FALSE(g->OnMouseLBtnDown(200.0f, 200.0f, 0));
-    g->m_blEditingMode = true;
+    Probe::EditingMode(*g) = true;
     EXPECT_TRUE(g->IsInputConsumed());
     EXPECT_TRUE(g->OnMouseLBtnDown(200.0f, 200.0f, 0)); // the centre cell (2, 2)
     EXPECT_TRUE(g->IsCellOpen(Cell(2, 2)));
@@ -230,7 +256,7 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
     EXPECT_FALSE(g->IsCellOpen(Cell(2, 2)));
     EXPECT_EQ(g->CellAt(126.0f, 126.0f), Cell(0, 0));
     EXPECT_TRUE(g->Render(Renderer()));
-    g->m_blEditingMode = false;
+    Probe::EditingMode(*g) = false;
     // The rows and columns rebuild the grid as walls; 0 or less is ignored.
     CEditParamValue v;
     v.m_nType = EPT_INT;
@@ -251,14 +277,14 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
 
 TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     CGGameMouseHoleLevelObject* g = MakeGame();
-    g->m_pCheeseGeometry =
+    Probe::CheeseGeometry(*g) =
         TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 10.0f, u"cheese"));
     auto* animation = new CGSpriteAnimation;
     auto* frame = new CGSpriteAnimFrame;
     frame->m_fDelay = 0.1f;
     animation->m_arrFrames.AppendRef(frame);
     frame->Release();
-    g->m_pMouseRunAnim = TRefPtr<CGSpriteAnimation>::Adopt(animation);
+    Probe::RunAnimation(*g) = TRefPtr<CGSpriteAnimation>::Adopt(animation);
     Send({u"up", u"up", u"up", u"up", u"left"});
     TickUntil([&] { return g->GetAction() == CGGameMouseHoleLevelObject::Action_Chase; });
     ASSERT_EQ(MouseAt(g), std::make_pair(0, 1));
@@ -269,7 +295,7 @@ TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     EXPECT_EQ(CheeseAt(back), std::make_pair(0, 3));
     EXPECT_TRUE(back->IsCellOpen(Cell(2, 4)));
     EXPECT_FALSE(back->IsCellOpen(Cell(2, 2)));
-    EXPECT_NE(back->m_pMouseRunAnim, nullptr);
+    EXPECT_NE(Probe::RunAnimation(*back), nullptr);
     EXPECT_EQ(back->GetTimer(), 0.0f);
     back->OnTimeUpdate(1000, 0.01f); // the step is over at once
     EXPECT_EQ(MouseAt(back), std::make_pair(0, 2));
@@ -280,9 +306,9 @@ TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     // A bare game without cells, and with one: the first byte that differs is the cell count.
     auto* bare = Place<CGGameMouseHoleLevelObject>(57, u"bare");
     const Bytes empty = Record(*bare);
-    bare->m_nRows = bare->m_nCols = 1;
+    Probe::Rows(*bare) = Probe::Columns(*bare) = 1;
     bare->ResizeGrid();
-    bare->m_nRows = bare->m_nCols = 10;
+    Probe::Rows(*bare) = Probe::Columns(*bare) = 10;
     const Bytes one = Record(*bare);
     size_t countAt = 0;
     while (countAt < empty.size() && empty[countAt] == one[countAt])
@@ -291,7 +317,7 @@ TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     ExpectHostileCountsRefused(empty, countAt);
     ExpectHostileCountsRefused(one, countAt);
     // A cheese geometry of another class word fails the load.
-    const Bytes square = turningtest::GeometryRecord(g->m_pCheeseGeometry);
+    const Bytes square = turningtest::GeometryRecord(Probe::CheeseGeometry(*g));
     auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
     ASSERT_NE(it, record.end());
     EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));

@@ -257,7 +257,7 @@ protected:
         ASSERT_TRUE(InitShippedNameTable());
         m_sound.sound = new CGSndManager();
         EXPECT_FALSE(m_sound.sound->Initialize(Utf8ToUtf16(m_folder + "/sounds").c_str(), nullptr));
-        level->m_pSndManager.Reset(m_sound.sound);
+        level->SetSoundManager(m_sound.sound);
     }
 };
 

@@ -51,7 +51,7 @@ protected:
         RegisterMiniGameClasses();
         SeedRandom(1);
         ASSERT_NE(m_host.Get(), nullptr);
-        level->m_pRenderer.Reset(m_host.Get());
+        level->SetRenderer(m_host.Get());
         m_sound.Open(m_folder, *level);
         std::filesystem::create_directories(m_folder + "/data");
     }

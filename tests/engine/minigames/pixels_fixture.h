@@ -70,7 +70,7 @@ protected:
         draw();
         ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
         const RECT all = {0, 0, kWidth, kHeight};
-        ASSERT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
+        ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
         ASSERT_EQ(m_arrPixels.size(), static_cast<size_t>(kWidth) * kHeight);
     }
     // The colour of the last frame at a client point (0xDEAD off the buffer).

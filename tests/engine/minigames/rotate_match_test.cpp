@@ -169,6 +169,34 @@ TEST_F(RotateMatch, OneClockwiseTurnGathersFourThatFallFreezeAndWinAnUpdateLater
     EXPECT_EQ(g->GetState(), RM::State_Solved);
 }
 
+TEST_F(RotateMatch, DrawingLeavesTheSavedGameAndTheHoveredArrowAsTheyAre) {
+    enum EState {
+        Idle,
+        HoveringRight,
+        Turning
+    };
+    for (const EState state : {Idle, HoveringRight, Turning}) {
+        SCOPED_TRACE(state);
+        RM* g = MakeGame(kGather);
+        if (state == HoveringRight) {
+            Move(kX + 30.0f, kY);
+            ASSERT_EQ(g->GetHoverDirection(), 1);
+        } else if (state == Turning) {
+            Click(kX + 30.0f, kY);
+            Tick(0.05f);
+            ASSERT_EQ(g->GetState(), RM::State_TurnCW);
+        }
+        const Bytes saved = SaveLevel(*level);
+        const int32_t hover = g->GetHoverDirection(), phase = g->GetState();
+        for (int i = 0; i < 3; ++i)
+            Draw();
+        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(g->GetHoverDirection(), hover);
+        EXPECT_EQ(g->GetState(), phase);
+        Remove(g);
+    }
+}
+
 TEST_F(RotateMatch, QuarterTurnsOfTheStoreMoveContentButNotLayouts) {
     struct Case {
         const char* name;

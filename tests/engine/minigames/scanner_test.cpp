@@ -126,7 +126,7 @@ TEST_F(ScannerTest, UnfoundTargetsAreDrawnByTheScannersDistanceAndFoundOnesFully
 TEST_F(ScannerTest, TheShadePlaneGivesTheDepthStatesBack) {
     MakeScanner();
     Move(kCentre, kCentre);
-    IDirect3DDevice9* device = Renderer()->m_pD3DDevice;
+    IDirect3DDevice9* device = Renderer()->PeekDevice();
     ASSERT_NE(device, nullptr);
     for (DWORD before : {DWORD{0}, DWORD{1}}) {
         device->SetRenderState(D3DRS_ZENABLE, before);

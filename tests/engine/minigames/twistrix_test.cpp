@@ -167,6 +167,39 @@ TEST_F(Twistrix, ASidewaysMoveAndAColumnRotationMakeEveryRowUniform) {
     EXPECT_EQ(g->CellAt(0, 2)->nMark, 0);
 }
 
+TEST_F(Twistrix, DrawingLeavesTheSavedGameTheMarksAndTheSelectionAsTheyAre) {
+    enum EState {
+        Idle,
+        BallHovered,
+        Gliding
+    };
+    for (const EState state : {Idle, BallHovered, Gliding}) {
+        SCOPED_TRACE(state);
+        TW* g = MakeGame({".111", "1222", ".2..", "...."});
+        if (state == BallHovered) {
+            Move(Ball(*g, 2, 1).x, Ball(*g, 2, 1).y);
+            ASSERT_EQ(g->GetSelectedRow(), 2);
+            ASSERT_EQ(g->GetSelectedColumn(), 1);
+        } else if (state == Gliding) {
+            Press(*g, 2, 1, TW::Button_Left);
+            Tick(0.02f);
+        }
+        const Bytes saved = SaveLevel(*level);
+        const int32_t row = g->GetSelectedRow(), column = g->GetSelectedColumn();
+        std::vector<int32_t> marks;
+        for (int32_t i = 0; i < g->GetCellCount(); ++i)
+            marks.push_back(g->CellAt(i / g->m_nCols, i % g->m_nCols)->nMark);
+        for (int i = 0; i < 3; ++i)
+            Draw();
+        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(g->GetSelectedRow(), row);
+        EXPECT_EQ(g->GetSelectedColumn(), column);
+        for (int32_t i = 0; i < g->GetCellCount(); ++i)
+            EXPECT_EQ(g->CellAt(i / g->m_nCols, i % g->m_nCols)->nMark, marks[static_cast<size_t>(i)]) << i;
+        Remove(g);
+    }
+}
+
 TEST_F(Twistrix, EdgeCasesOfRotationCompletionArrowsAndPalette) {
     {
         SCOPED_TRACE("one column, a uniform start, an empty board: complete on the first update");

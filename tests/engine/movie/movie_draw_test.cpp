@@ -62,7 +62,7 @@ TEST_P(CMovieDrawTest, TheCameraFillsTheTarget) {
     const CGMatrix world = m_renderer->GetWorldMatrix();
     const CGMatrix view = m_renderer->GetViewMatrix();
     const CGMatrix projection = m_renderer->GetProjectionMatrix();
-    const D3DVIEWPORT9 viewport = m_renderer->m_gerViewport;
+    const D3DVIEWPORT9 viewport = m_renderer->GetViewport();
     const int depths[] = {m_renderer->GetWorldStack().GetDepth(), m_renderer->GetViewStack().GetDepth(),
                           m_renderer->GetProjectionStack().GetDepth()};
 
@@ -96,7 +96,7 @@ TEST_P(CMovieDrawTest, TheCameraFillsTheTarget) {
     EXPECT_EQ(m_layer->viewport.MaxZ, 1.0f);
 
     // Everything put back.
-    ExpectSame(m_renderer->m_gerViewport, viewport);
+    ExpectSame(m_renderer->GetViewport(), viewport);
     ExpectNear(m_renderer->GetWorldMatrix(), world, "world after");
     ExpectNear(m_renderer->GetViewMatrix(), view, "view after");
     ExpectNear(m_renderer->GetProjectionMatrix(), projection, "projection after");
@@ -120,17 +120,17 @@ TEST_P(CMovieDrawTest, TargetsWithoutAreaDrawNothing) {
         {100, 50, 100, 350, 0}, {100, 50, 500, 50, 0},  {500, 50, 100, 350, 0},
         {nan, 50, 500, 350, 0}, {100, 50, inf, 350, 0}, {100, -inf, 500, 350, 0},
     };
-    const D3DVIEWPORT9 viewport = m_renderer->m_gerViewport;
+    const D3DVIEWPORT9 viewport = m_renderer->GetViewport();
     for (const CGRect& r : cases) {
         EXPECT_FALSE(m_movie->RenderInRect(m_renderer, r));
         EXPECT_EQ(m_layer->rectRenders, 0);
-        ExpectSame(m_renderer->m_gerViewport, viewport);
+        ExpectSame(m_renderer->GetViewport(), viewport);
         EXPECT_EQ(m_renderer->GetWorldStack().GetDepth(), 0);
     }
 }
 
 TEST_P(CMovieDrawTest, TheEditingViewOutlinesTheCamera) {
-    IDirect3DDevice9* device = m_renderer->m_pD3DDevice;
+    IDirect3DDevice9* device = m_renderer->PeekDevice();
     ASSERT_NE(device, nullptr);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     plat::ClearGfxCalls();

@@ -69,7 +69,7 @@ public:
         world = renderer->GetWorldMatrix();
         projection = renderer->GetProjectionMatrix();
         view = renderer->GetViewMatrix();
-        viewport = renderer->m_gerViewport;
+        viewport = renderer->GetViewport();
         return true;
     }
     bool HitTest(float, float, float& depth) override {

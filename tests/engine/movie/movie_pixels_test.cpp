@@ -74,7 +74,7 @@ protected:
         EXPECT_TRUE(m_movie->RenderInRect(m_renderer, CGRect{0, 0, 800, 600, 0}));
         ASSERT_EQ(m_renderer->EndScene(), D3D_OK);
         const RECT all = {0, 0, 1366, 768};
-        ASSERT_EQ(m_renderer->m_pD3DDevice->ReadBackBuffer(&all, &m_pixels), D3D_OK);
+        ASSERT_EQ(m_renderer->PeekDevice()->ReadBackBuffer(&all, &m_pixels), D3D_OK);
     }
     uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu; }
 

@@ -373,7 +373,7 @@ TEST_P(CVideoLayerPixels, TheRedFrameShowsRed) {
     ASSERT_EQ(m_renderer->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels;
     const RECT all = {0, 0, 1366, 768};
-    ASSERT_EQ(m_renderer->m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+    ASSERT_EQ(m_renderer->PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
     const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x]; };
     for (const auto& [x, y] : {std::pair{400, 300}, std::pair{310, 260}, std::pair{490, 340}}) {
         const uint32_t c = at(x, y);

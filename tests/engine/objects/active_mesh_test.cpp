@@ -65,7 +65,7 @@ TEST_F(ActiveMeshTest, HitsFollowTheTrianglesAndDrawingIsAWireframe) {
     EXPECT_TRUE(m_mesh->Render(m_host.Get()));
     EXPECT_FALSE(plat::GetGfxCalls().empty());
     DWORD colour = 0;
-    m_host.Get()->m_pD3DDevice->GetTextureStageState(0, D3DTSS_CONSTANT, &colour);
+    m_host.Get()->PeekDevice()->GetTextureStageState(0, D3DTSS_CONSTANT, &colour);
     EXPECT_EQ(colour, 0xFF00FF00u);
     m_mesh->m_blEnableDrawing = false;
     plat::ClearGfxCalls();

@@ -61,7 +61,7 @@ TEST(ActiveRect, DrawsInsideItsTranslation) {
     CNullRendererHost host;
     CGERenderer* renderer = host.Get();
     ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(renderer->m_pD3DDevice, nullptr);
+    ASSERT_NE(renderer->PeekDevice(), nullptr);
     CGActiveRectLevelObject* rect = new CGActiveRectLevelObject;
     rect->SetPos(100, 50, 0);
     rect->SetFadeAlpha(0.5f);

@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(balloon->Render(m_pRenderer));
         ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
         const RECT all = {0, 0, 1366, 768};
-        ASSERT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
+        ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
     }
     uint32_t Pixel(int x, int y) const {
         return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;

@@ -16,6 +16,7 @@
 #include "tests/engine/objects/text_message_bytes.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_F(Balloon, LaysOutPlacesAndHits) {
 
     // Beside a point of an 800 x 600 client: the quarter chooses the pointer.
     CGERenderer* renderer = m_host.Get();
-    renderer->m_sClientSize = SIZE{800, 600};
+    SGERRendererProbe::ClientSize(*renderer) = SIZE{800, 600};
     const float hw = 1.4f * 120.0f / 2.0f, hh = 1.4f * 30.0f / 2.0f;
     balloon->PlaceNearPoint(100, 100);
     EXPECT_EQ(balloon->m_nAppendixType, 5);
@@ -244,7 +245,7 @@ TEST_F(Balloon, PaintsTheTilesOfTheAtlas) {
     balloon->m_dwBackColor = 0xFF102030u;
     balloon->m_dwBorderColor = 0x80FFFFFFu;
     balloon->m_fAlpha = 0.5f;
-    m_host.Get()->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    m_host.Get()->PeekDevice()->SetRenderState(D3DRS_ZENABLE, 1);
     std::vector<SQuad> quads = Paint(balloon);
     // Fill: three columns, the last 6 wide with the whole tile's UVs.
     ASSERT_EQ(quads.size(), 3u + 3 * 2 + 2 + 4);
@@ -267,7 +268,7 @@ TEST_F(Balloon, PaintsTheTilesOfTheAtlas) {
     EXPECT_EQ(topLeft.v0, 0.0f);
     const size_t base = quads.size();
     DWORD z = 0;
-    m_host.Get()->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &z);
+    m_host.Get()->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &z);
     EXPECT_EQ(z, 1u);
     ASSERT_EQ(m_font->m_arrCalls.size(), 1u);
 

@@ -175,7 +175,7 @@ TEST_F(Counter, DrawsTextOnlyAboveOneOrWithTheTotal) {
     CNullRendererHost host;
     CGERenderer* renderer = host.Get();
     ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(renderer->m_pD3DDevice, nullptr);
+    ASSERT_NE(renderer->PeekDevice(), nullptr);
 
     CWatchFont* font = new CWatchFont;
     CGCounterLevelObject* counter = new CGCounterLevelObject;
@@ -197,10 +197,10 @@ TEST_F(Counter, DrawsTextOnlyAboveOneOrWithTheTotal) {
         // Depth testing is switched off for the text and comes back as it was, on or off.
         for (const DWORD before : {static_cast<DWORD>(TRUE), static_cast<DWORD>(FALSE)}) {
             font->m_texts.clear();
-            renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, before);
+            renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, before);
             EXPECT_TRUE(counter->Render(renderer));
             DWORD depth = 2;
-            renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &depth);
+            renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &depth);
             EXPECT_EQ(depth, before) << c.value;
             EXPECT_EQ(font->m_texts.size(), c.drawn ? 1u : 0u) << c.value << " " << c.showTotal;
         }

@@ -118,10 +118,10 @@ TEST_F(EditStringTest, RectangleAndDepthTestAroundDrawing) {
 
     CGERenderer* renderer = m_host.Get();
     for (DWORD before : {DWORD{1}, DWORD{0}}) {
-        renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, before);
+        renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, before);
         EXPECT_TRUE(m_edit->Render(renderer));
         DWORD after = 99;
-        renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &after);
+        renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &after);
         EXPECT_EQ(after, before);
     }
     ASSERT_FALSE(m_font->m_arrCalls.empty());

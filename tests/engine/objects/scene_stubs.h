@@ -160,7 +160,8 @@ public:
     DI20::CGLevelObject* FindChildWithFlags(const char16_t*, uint32_t) override { return nullptr; }
     DI20::CGLevelObject* FindChild(const char16_t*) override { return nullptr; }
     DI20::CGLevelObject* PickChildAt(float, float, uint32_t) override { return nullptr; }
-    int32_t CollectChildrenAt(DI20::TRefArray<DI20::CGLevelObject>&, float, float, uint32_t) override {
+    int32_t CollectChildrenAt(DI20::TRefArray<DI20::CGLevelObject>&, float, float, uint32_t,
+                              const DI20::CGLevelObject*) override {
         return 0;
     }
     int32_t CollectChildren(DI20::TRefArray<DI20::CGLevelObject>&, uint32_t) override { return 0; }

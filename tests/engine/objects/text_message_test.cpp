@@ -150,7 +150,7 @@ TEST_F(TextMessage, DrawsAFilledFrameThenIconAndText) {
     CGTxtMsgLevelObject* message = Message();
     message->m_dwBackColor = 0xFF102030u;
     message->m_fAlpha = 0.5f;
-    renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, 1);
     plat::SetGfxRecording(true);
     plat::ClearGfxCalls();
     EXPECT_TRUE(message->Render(renderer));
@@ -167,7 +167,7 @@ TEST_F(TextMessage, DrawsAFilledFrameThenIconAndText) {
     EXPECT_EQ(m_font->m_arrCalls[0].text, u"Hello");
     EXPECT_EQ(m_font->m_arrCalls[0].color, MultiplyColorAlpha(0xFFFFFFFFu, 0.5f));
     DWORD after = 0;
-    renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &after);
+    renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &after);
     EXPECT_EQ(after, 1u);
 }
 

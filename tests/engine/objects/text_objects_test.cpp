@@ -37,7 +37,7 @@ public:
                      uint32_t colour, int32_t flags) override {
         m_world.push_back(renderer->GetWorldMatrix());
         DWORD z_enable = 99;
-        renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &z_enable);
+        renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &z_enable);
         m_zEnable.push_back(z_enable);
         return CRecordingFont::DrawText(renderer, text, length, x, y, z, colour, flags);
     }
@@ -224,7 +224,7 @@ TEST_F(TextObjects, TextStringDrawingHitsAndClones) {
     text->RebuildText();
     renderer->SetWorldMatrix(kIdentityMatrix);
     for (DWORD before : {DWORD{1}, DWORD{0}}) {
-        renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, before);
+        renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, before);
         m_font->m_arrCalls.clear();
         m_font->m_world.clear();
         m_font->m_zEnable.clear();
@@ -232,7 +232,7 @@ TEST_F(TextObjects, TextStringDrawingHitsAndClones) {
         ASSERT_EQ(m_font->m_arrCalls.size(), 1u);
         EXPECT_EQ(m_font->m_zEnable[0], 0u);
         DWORD after = 99;
-        renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &after);
+        renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &after);
         EXPECT_EQ(after, before);
     }
     // Centred on the position, scaled by the pulse; the alpha of the object and the fade.
@@ -375,7 +375,7 @@ TEST_F(TextObjects, NumberTruthAndRectangle) {
     EXPECT_EQ(number->m_rcText.bottom, 7.0f);
     // Drawing: the value at the origin of its matrix, the depth test put back.
     CGERenderer* renderer = m_host.Get();
-    renderer->m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, 1);
     number->SetPos(10, 20, 0);
     EXPECT_TRUE(number->Render(renderer));
     ASSERT_EQ(digits->m_arrCalls.size(), 1u);
@@ -384,7 +384,7 @@ TEST_F(TextObjects, NumberTruthAndRectangle) {
     EXPECT_EQ(digits->m_world[0].At(3, 0), 10.0f);
     EXPECT_EQ(digits->m_zEnable[0], 0u);
     DWORD after = 0;
-    renderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &after);
+    renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &after);
     EXPECT_EQ(after, 1u);
     m_frame->SetFont(u"digits", nullptr);
 }

@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(m_pRenderer->EndScene(), D3D_OK);
         const RECT one = {x, y, x + 1, y + 1};
         std::vector<uint32_t> pixels;
-        EXPECT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&one, &pixels), D3D_OK);
+        EXPECT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&one, &pixels), D3D_OK);
         return pixels.empty() ? 0 : pixels[0] & 0x00FFFFFFu;
     }
     uint32_t CentrePixel(CGVideoLevelObject* video) {
@@ -53,7 +53,7 @@ protected:
         EXPECT_EQ(m_pRenderer->EndScene(), D3D_OK);
         const RECT one = {400, 300, 401, 301};
         std::vector<uint32_t> pixels;
-        EXPECT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&one, &pixels), D3D_OK);
+        EXPECT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&one, &pixels), D3D_OK);
         return pixels.empty() ? 0 : pixels[0] & 0x00FFFFFFu;
     }
 

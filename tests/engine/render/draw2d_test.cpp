@@ -70,9 +70,9 @@ protected:
         CRenderTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(Create(), nullptr);
-        ASSERT_EQ(m_pRenderer->m_sClientSize.cx, 1366);
-        ASSERT_EQ(m_pRenderer->m_gerViewport.Width, 1366u);
-        ASSERT_EQ(m_pRenderer->m_gerViewport.Height, 768u);
+        ASSERT_EQ(m_pRenderer->GetClientSize().cx, 1366);
+        ASSERT_EQ(m_pRenderer->GetViewport().Width, 1366u);
+        ASSERT_EQ(m_pRenderer->GetViewport().Height, 768u);
     }
     void Begin() {
         ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
         if (!IsGl()) return;
         const RECT all = {0, 0, 1366, 768};
-        ASSERT_EQ(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
+        ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
     }
     uint32_t Pixel(int x, int y) const {
         return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;
@@ -267,7 +267,7 @@ TEST_P(Drawing2D, FullScreenColourCoversTheViewportAndLeavesDepthOff) {
     Begin();
     ASSERT_EQ(m_pRenderer->DrawFullScreenColour(0xFF0000FFu), D3D_OK);
     DWORD z = 1;
-    m_pRenderer->m_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &z);
+    m_pRenderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &z);
     EXPECT_EQ(z, 0u);
     EXPECT_EQ(m_pRenderer->GetWorldMatrix().m[0], 0.25f);
     End();
@@ -283,12 +283,12 @@ TEST_P(Drawing2D, WireframeStatesTintWithTheConstant) {
     Begin();
     m_pRenderer->SetWireframeStates(0xFF00FF00u);
     DWORD fill = 0;
-    m_pRenderer->m_pD3DDevice->GetRenderState(D3DRS_FILLMODE, &fill);
+    m_pRenderer->PeekDevice()->GetRenderState(D3DRS_FILLMODE, &fill);
     EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_WIREFRAME));
     ASSERT_EQ(m_pRenderer->DrawLine(CGVec3{50.0f, 400.0f, 0}, CGVec3{150.0f, 400.0f, 0}, 0xFFFFFFFFu),
               D3D_OK);
     m_pRenderer->SetSolidFill();
-    m_pRenderer->m_pD3DDevice->GetRenderState(D3DRS_FILLMODE, &fill);
+    m_pRenderer->PeekDevice()->GetRenderState(D3DRS_FILLMODE, &fill);
     EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_SOLID));
     End();
     if (IsGl()) {

@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(m_pRenderer->EnterShaderFolder());
         RestartLog();
     }
-    IDirect3DDevice9* Device() const { return m_pRenderer->m_pD3DDevice; }
+    IDirect3DDevice9* Device() const { return m_pRenderer->PeekDevice(); }
 
     static ULONG Count(ID3DXEffect* effect) {
         effect->AddRef();

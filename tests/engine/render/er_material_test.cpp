@@ -9,6 +9,7 @@
 #include "platform/gfx/d3dx9.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <algorithm>
 #include <fstream>
@@ -134,7 +135,7 @@ TEST_P(Materials, TheWaveTimeIsTheCommonSpeedTimesTheTotalTime) {
 }
 
 TEST_P(Materials, TheSpotLightScalesItsRadiusByTheClientAreaAndTintsBothColours) {
-    m_pRenderer->m_sClientSize = SIZE{1024, 768};
+    SGERRendererProbe::ClientSize(*m_pRenderer) = SIZE{1024, 768};
     TRef<CGExpMaterial> desc(CreateExpMaterial(EGEMC_SpotLight));
     static_cast<CGSpotLightExpMaterial*>(desc.ptr)->m_vColorDark = {0.5f, 0.5f, 0.5f, 1.0f};
     TRef<CGERMaterial> spot(CreateERMaterial(desc.ptr, m_pRenderer, true));
@@ -295,7 +296,7 @@ TEST_P(Materials, EachKindListsItsPropertiesAndTheSettersReachTheEffect) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetInt(g_dwColorOp, 77)"), calls.end());
 
     // The spot light's plane colour tints both colours until the owner tints it again.
-    m_pRenderer->m_sClientSize = SIZE{1024, 768};
+    SGERRendererProbe::ClientSize(*m_pRenderer) = SIZE{1024, 768};
     TRef<CGERMaterial> spot(Make(EGEMC_SpotLight));
     CEditParamValue dark;
     dark.SetColor({0.5f, 0.5f, 0.5f, 1.0f});

@@ -277,7 +277,7 @@ TEST_P(ImgFontRTest, GlyphPixelsOnGl) {
     ASSERT_EQ(r.EndScene(), D3D_OK);
     std::vector<uint32_t> pixels;
     const RECT around = {8, 18, 16, 26};
-    ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&around, &pixels), D3D_OK);
+    ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&around, &pixels), D3D_OK);
     for (int y = 18; y < 26; ++y) {
         for (int x = 8; x < 16; ++x) {
             const bool inside = x >= 10 && x <= 13 && y >= 20 && y <= 23;
@@ -307,8 +307,8 @@ TEST_P(ImgFontRTest, FramesPerSecondText) {
     ASSERT_TRUE(r.SetSystemFont(font));
     EXPECT_EQ(std::u16string(r.GetFpsText()), u"000");
     // advance('0') = 1 + 7 + 2 = 10
-    const float x = static_cast<float>(r.m_sClientSize.cx - 3 * 10 - 2);
-    const float y = static_cast<float>(r.m_sClientSize.cy - 13 - 2);
+    const float x = static_cast<float>(r.GetClientSize().cx - 3 * 10 - 2);
+    const float y = static_cast<float>(r.GetClientSize().cy - 13 - 2);
     r.Present(true);
     ASSERT_EQ(font->m_arrCalls.size(), 1u);
     EXPECT_EQ(font->m_arrCalls[0].text, u"000");

@@ -10,6 +10,7 @@
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/cursor_writer.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <cstring>
 
@@ -159,12 +160,12 @@ TEST_P(MouseCursorTest, SwitchingByName) {
     EXPECT_EQ(r.GetCurrentCursor(), &arrow->record);
 
     // Locked: nothing changes, not even for null.
-    r.m_blCursorSwitching = false;
+    r.AllowCursorSwitching(false);
     r.SetMouseCursor(u"wait");
     r.SetMouseCursor(nullptr);
     EXPECT_EQ(r.GetCurrentCursor(), &arrow->record);
     EXPECT_EQ(plat::GetCursorSource(), plat::CursorSource::Device);
-    r.m_blCursorSwitching = true;
+    r.AllowCursorSwitching(true);
 
     // Custom cursors off: the .ani's Windows cursor shows.
     r.SetMouseCursor(u"wait");
@@ -174,7 +175,7 @@ TEST_P(MouseCursorTest, SwitchingByName) {
     EXPECT_EQ(size.x, 32.0f);
     // On: the Windows cursor goes and the animation is drawn by Present.
     r.EnableCustomCursor(true);
-    EXPECT_TRUE(r.m_DisplaySettings.m_blCustomMouseCursor);
+    EXPECT_TRUE(r.GetDisplaySettings().m_blCustomMouseCursor);
     EXPECT_EQ(GetCursor(), nullptr);
     EXPECT_EQ(plat::GetCursorSource(), plat::CursorSource::None);
     size = r.GetCursorSize();
@@ -183,11 +184,11 @@ TEST_P(MouseCursorTest, SwitchingByName) {
 
     // With the cursor switched off, re-applying hides every cursor.
     r.SetMouseCursor(u"hand");
-    r.m_blCursorShown = false;
+    DI20::SGERRendererProbe::CursorShown(r) = false;
     r.UpdateCursor();
     EXPECT_EQ(GetCursor(), nullptr);
     EXPECT_EQ(plat::GetCursorSource(), plat::CursorSource::None);
-    r.m_blCursorShown = true;
+    DI20::SGERRendererProbe::CursorShown(r) = true;
     r.UpdateCursor(); // the Windows counter is raised again to show it
     EXPECT_EQ(plat::GetCursorSource(), plat::CursorSource::Window);
 
@@ -241,8 +242,8 @@ TEST_P(MouseCursorTest, MouseMoveAndPosition) {
     m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
     ASSERT_NE(Create(), nullptr);
     DI20::CGERenderer& r = *m_pRenderer;
-    ASSERT_EQ(r.m_gerViewport.Width, 1919u);
-    ASSERT_EQ(r.m_sClientSize.cx, 1365);
+    ASSERT_EQ(r.GetViewport().Width, 1919u);
+    ASSERT_EQ(r.GetClientSize().cx, 1365);
     ASSERT_TRUE(r.LoadMouseCursors());
 
     // GetMousePos inverts ClientToViewport.
@@ -265,19 +266,19 @@ TEST_P(MouseCursorTest, MouseMoveAndPosition) {
     } cases[] = {{u"default", false, 1}, {u"default", true, 0}, {u"hand", false, 0}};
     for (const auto& c : cases) {
         r.SetMouseCursor(c.cursor);
-        r.m_DisplaySettings.m_blWindowed = c.windowed;
+        DI20::SGERRendererProbe::DisplaySettings(r).m_blWindowed = c.windowed;
         plat::ClearGfxCalls();
-        r.m_blCursorHidden = true;
+        DI20::SGERRendererProbe::CursorHidden(r) = true;
         r.OnMouseMove(300, 200);
-        EXPECT_FALSE(r.m_blCursorHidden);
+        EXPECT_FALSE(r.IsCursorHidden());
         int calls = 0;
         for (const auto& call : plat::GetGfxCalls())
             calls += call.name == "SetCursorPosition" ? 1 : 0;
         EXPECT_EQ(calls, c.calls);
     }
-    r.m_DisplaySettings.m_blWindowed = false;
+    DI20::SGERRendererProbe::DisplaySettings(r).m_blWindowed = false;
     r.OnMouseLeave();
-    EXPECT_TRUE(r.m_blCursorHidden);
+    EXPECT_TRUE(r.IsCursorHidden());
 }
 
 TEST_P(MouseCursorTest, SpriteCursorFollowsTheMouseInPresent) {
@@ -308,7 +309,7 @@ TEST_P(MouseCursorTest, SpriteCursorFollowsTheMouseInPresent) {
     if (IsGl()) {
         std::vector<uint32_t> pixels;
         const RECT around = {at.x - 2, at.y - 2, at.x + 6, at.y + 6};
-        ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&around, &pixels), D3D_OK);
+        ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&around, &pixels), D3D_OK);
         // Inside the quad: green; left of it and above it: cleared black.
         EXPECT_EQ(pixels[static_cast<size_t>(3) * 8 + 3] & 0x00FFFFFFu, 0x0000FF00u);
         EXPECT_EQ(pixels[static_cast<size_t>(3) * 8 + 0] & 0x00FFFFFFu, 0u);

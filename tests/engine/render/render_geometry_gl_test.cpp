@@ -64,7 +64,7 @@ protected:
         std::vector<uint32_t> pixel;
         const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
                            static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->m_pD3DDevice->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
+        if (FAILED(m_pRenderer->PeekDevice()->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
             return 0xDEAD;
         return pixel[0] & 0x00FFFFFFu;
     }

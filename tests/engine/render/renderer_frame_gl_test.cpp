@@ -20,13 +20,13 @@ TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
     m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
     ASSERT_NE(Create(), nullptr);
     DI20::CGERenderer& r = *m_pRenderer;
-    ASSERT_EQ(r.m_gerViewport.Width, 1919u);
+    ASSERT_EQ(r.GetViewport().Width, 1919u);
 
     // A white quad from client (300, 200) to the client's bottom-right corner.
     const float left = 300.0f;
     const float top = 200.0f;
-    const float right = static_cast<float>(r.m_sClientSize.cx);
-    const float bottom = static_cast<float>(r.m_sClientSize.cy);
+    const float right = static_cast<float>(r.GetClientSize().cx);
+    const float bottom = static_cast<float>(r.GetClientSize().cy);
     ASSERT_EQ(r.Clear(1.0f), D3D_OK);
     ASSERT_EQ(r.BeginScene(), D3D_OK);
     DI20::CGERDynamicVB* vb = r.GetDynamicVB();
@@ -43,13 +43,13 @@ TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
     ASSERT_EQ(r.SetVertexBuffer(vb), D3D_OK);
     vb->Release();
     r.ApplyFixedFunctionTransforms();
-    ASSERT_EQ(r.m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(r.PeekDevice()->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     ASSERT_EQ(r.EndScene(), D3D_OK);
     ASSERT_EQ(r.Present(false), D3D_OK);
 
     std::vector<uint32_t> pixels;
     const RECT all = {0, 0, 1920, 1080};
-    ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&all, &pixels), D3D_OK);
+    ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
     auto white = [&](int x, int y) {
         return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0x00FFFFFFu;
     };
@@ -100,11 +100,11 @@ TEST_P(RendererFrame, TheFullScreenColourCoversEveryPixelOfEveryDisplay) {
         ASSERT_EQ(r.BeginScene(), D3D_OK);
         ASSERT_EQ(r.DrawFullScreenColour(0xFFFFFFFFu), D3D_OK);
         ASSERT_EQ(r.EndScene(), D3D_OK);
-        const D3DVIEWPORT9& v = r.m_gerViewport;
+        const D3DVIEWPORT9& v = r.GetViewport();
         const RECT area = {static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
                            static_cast<LONG>(v.Y + v.Height)};
         std::vector<uint32_t> pixels;
-        ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&area, &pixels), D3D_OK);
+        ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&area, &pixels), D3D_OK);
         ASSERT_EQ(pixels.size(), static_cast<size_t>(v.Width) * v.Height);
         size_t uncovered = 0;
         size_t first = pixels.size();

@@ -49,7 +49,7 @@ TEST_P(RendererInit, ANullCallbackOrADeadWindowIsRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(LogLines(), std::vector<std::string>{
                               "CGERenderer::Initialize() ->> pointer to IGERenderCallback is NULL...\n"});
     EXPECT_TRUE(plat::GetGfxCalls().empty()); // not even the object was made
-    EXPECT_EQ(renderer->m_pD3D9, nullptr);
+    EXPECT_EQ(renderer->PeekD3D(), nullptr);
 
     int stranger = 0;
     EXPECT_EQ(renderer->Initialize(&m_host, nullptr, reinterpret_cast<HWND>(&stranger)), E_INVALIDARG);
@@ -67,9 +67,9 @@ TEST_P(RendererInit, ANullCallbackOrADeadWindowIsRefusedBeforeAnythingIsMade) {
 TEST_P(RendererInit, ASuccessfulStartLogsTheAdapterTheModeAndTheSizes) {
     ASSERT_NE(Create(), nullptr);
     const CGERenderer& r = *m_pRenderer;
-    EXPECT_TRUE(r.m_DisplaySettings.m_blWindowed);
-    EXPECT_EQ(r.m_DisplaySettings.m_dwWindowedStyle, WS_OVERLAPPEDWINDOW); // the window's style
-    EXPECT_EQ(r.m_DisplaySettings.m_dwFullScreenStyle, 0x90080000u);       // the renderer's default
+    EXPECT_TRUE(r.GetDisplaySettings().m_blWindowed);
+    EXPECT_EQ(r.GetDisplaySettings().m_dwWindowedStyle, WS_OVERLAPPEDWINDOW); // the window's style
+    EXPECT_EQ(r.GetDisplaySettings().m_dwFullScreenStyle, 0x90080000u);       // the renderer's default
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     EXPECT_EQ(r.GetDefaultTextureFormat(), D3DFMT_A8R8G8B8);
     EXPECT_EQ(r.GetDefaultTexturePool(), D3DPOOL_MANAGED);
@@ -137,29 +137,29 @@ TEST_P(RendererInit, TheClientSizeFollowsTheScreen) {
         m_host.m_blWindowedSetting = c.windowed;
         m_host.m_blOverrideClientSize = c.overridden;
         ASSERT_NE(Create(), nullptr);
-        EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_blWindowed, c.windowed);
-        EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_nClientWidth, c.expectedWidth);
-        EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_nClientHeight, c.expectedHeight);
-        EXPECT_EQ(m_pRenderer->m_sClientSize.cx, c.expectedWidth);
-        EXPECT_EQ(m_pRenderer->m_sClientSize.cy, c.expectedHeight);
+        EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_blWindowed, c.windowed);
+        EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_nClientWidth, c.expectedWidth);
+        EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_nClientHeight, c.expectedHeight);
+        EXPECT_EQ(m_pRenderer->GetClientSize().cx, c.expectedWidth);
+        EXPECT_EQ(m_pRenderer->GetClientSize().cy, c.expectedHeight);
     }
 
     // Screens without a height give float results, never a division fault: an infinite ratio
     // gives the minimum, an undefined one the maximum width.
     m_host.m_blOverrideClientSize = false;
     m_pRenderer->ComputeClientSize(1920, 0, false);
-    EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_nClientWidth, 1024);
+    EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_nClientWidth, 1024);
     m_pRenderer->ComputeClientSize(0, 0, false);
-    EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_nClientWidth, 1366);
-    EXPECT_EQ(m_pRenderer->m_DisplaySettings.m_nClientHeight, 768);
+    EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_nClientWidth, 1366);
+    EXPECT_EQ(m_pRenderer->GetDisplaySettings().m_nClientHeight, 768);
 }
 
 TEST_P(RendererInit, AScreenTooSmallForAWindowStartsFullScreen) {
     SetDisplay(1024, 768);
     ASSERT_NE(Create(), nullptr);
-    EXPECT_FALSE(m_pRenderer->m_DisplaySettings.m_blWindowed);
+    EXPECT_FALSE(m_pRenderer->GetDisplaySettings().m_blWindowed);
     EXPECT_FALSE(m_pRenderer->GetPresentParameters().Windowed);
-    EXPECT_EQ(m_pRenderer->m_sClientSize.cx, 1024);
+    EXPECT_EQ(m_pRenderer->GetClientSize().cx, 1024);
 }
 
 struct CreationCase {
@@ -287,10 +287,10 @@ TEST_P(RendererInit, FullScreenTakesTheListedModeOrTheDesktop) {
         EXPECT_EQ(pp.BackBufferHeight, c.expectedHeight);
         // Back-buffer format 21 counts no modes: the desktop's format is searched and used.
         EXPECT_EQ(pp.BackBufferFormat, D3DFMT_X8R8G8B8);
-        EXPECT_EQ(r.m_DisplaySettings.m_fmtBackBuffer, D3DFMT_X8R8G8B8);
-        EXPECT_EQ(r.m_sWindowSize.cx, static_cast<LONG>(c.expectedWidth));
-        EXPECT_EQ(r.m_sWindowSize.cy, static_cast<LONG>(c.expectedHeight));
-        EXPECT_EQ(r.m_sClientSize.cx, 1365);
+        EXPECT_EQ(r.GetDisplaySettings().m_fmtBackBuffer, D3DFMT_X8R8G8B8);
+        EXPECT_EQ(r.GetWindowSize().cx, static_cast<LONG>(c.expectedWidth));
+        EXPECT_EQ(r.GetWindowSize().cy, static_cast<LONG>(c.expectedHeight));
+        EXPECT_EQ(r.GetClientSize().cx, 1365);
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)), 0x90080000u);
         EXPECT_EQ(
             LogHas("CGERenderer::InitializeFullScreenMode() ->> Cant find display mode -> use desktop mode"),
@@ -333,16 +333,16 @@ TEST_P(RendererInit, CleanUpReleasesTheDeviceAndForgetsTheSettings) {
     ASSERT_NE(Create(), nullptr);
     CGERenderer& r = *m_pRenderer;
     r.CleanUp();
-    EXPECT_EQ(r.m_pD3DDevice, nullptr);
-    EXPECT_EQ(r.m_pD3D9, nullptr);
-    EXPECT_EQ(r.m_hWnd, nullptr);
+    EXPECT_EQ(r.PeekDevice(), nullptr);
+    EXPECT_EQ(r.PeekD3D(), nullptr);
+    EXPECT_EQ(r.GetWindow(), nullptr);
     EXPECT_EQ(r.GetCallback(), nullptr);
     EXPECT_EQ(r.GetDynamicVB(), nullptr);
     EXPECT_EQ(r.GetVertexDeclCount(), 0u);
-    EXPECT_EQ(r.m_DisplaySettings.m_nClientWidth, 0);
-    EXPECT_FALSE(r.m_DisplaySettings.m_blWindowed);
-    EXPECT_EQ(r.m_sClientSize.cx, 0);
-    EXPECT_EQ(r.m_gerViewport.Width, 0u);
+    EXPECT_EQ(r.GetDisplaySettings().m_nClientWidth, 0);
+    EXPECT_FALSE(r.GetDisplaySettings().m_blWindowed);
+    EXPECT_EQ(r.GetClientSize().cx, 0);
+    EXPECT_EQ(r.GetViewport().Width, 0u);
     EXPECT_EQ(r.GetDefaultTextureFormat(), D3DFMT_A8R8G8B8);
     EXPECT_EQ(r.GetDefaultTexturePool(), D3DPOOL_MANAGED);
     // Every live device object went with it.

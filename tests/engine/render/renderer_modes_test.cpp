@@ -38,7 +38,7 @@ void DrawWhiteQuad(CGERenderer& r, float left, float top, float right, float bot
     ASSERT_EQ(r.SetVertexBuffer(vb), D3D_OK);
     r.ApplyFixedFunctionTransforms();
     ASSERT_EQ(r.BeginScene(), D3D_OK);
-    EXPECT_EQ(r.m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(r.PeekDevice()->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     r.EndScene();
     vb->Release();
 }
@@ -51,7 +51,7 @@ TEST_P(RendererModes, SwitchingReleasesBothKindsResetsAndRecreatesThem) {
     RestartLog();
 
     EXPECT_EQ(r.SwitchToFullscreen(), D3D_OK);
-    EXPECT_FALSE(r.m_DisplaySettings.m_blWindowed);
+    EXPECT_FALSE(r.GetDisplaySettings().m_blWindowed);
     const std::vector<std::string> host = m_host.CallTexts(hostBefore);
     ASSERT_GE(host.size(), 4u);
     EXPECT_EQ(host[0], "OnFreeResources(16)");
@@ -69,9 +69,9 @@ TEST_P(RendererModes, SwitchingReleasesBothKindsResetsAndRecreatesThem) {
     EXPECT_GE(declarationsUnbound, 0);
     EXPECT_GE(reset, 0) << "no full-screen reset of the mode's size";
 
-    EXPECT_EQ(r.m_sWindowSize.cx, 1920);
-    EXPECT_EQ(r.m_sClientSize.cx, 1365);
-    EXPECT_EQ(r.m_gerViewport.Width, 1920u);
+    EXPECT_EQ(r.GetWindowSize().cx, 1920);
+    EXPECT_EQ(r.GetClientSize().cx, 1365);
+    EXPECT_EQ(r.GetViewport().Width, 1920u);
     EXPECT_EQ(r.GetVertexDeclCount(), 5u);
     DI20::CGERDynamicVB* vb = r.GetDynamicVB();
     EXPECT_NE(vb, nullptr);
@@ -89,9 +89,9 @@ TEST_P(RendererModes, SwitchingReleasesBothKindsResetsAndRecreatesThem) {
 
     // And back: the client area again, with the window's frame style.
     EXPECT_EQ(r.SwitchToWindowed(), D3D_OK);
-    EXPECT_TRUE(r.m_DisplaySettings.m_blWindowed);
-    EXPECT_EQ(r.m_gerViewport.Width, 1366u);
-    EXPECT_EQ(r.m_gerViewport.Height, 768u);
+    EXPECT_TRUE(r.GetDisplaySettings().m_blWindowed);
+    EXPECT_EQ(r.GetViewport().Width, 1366u);
+    EXPECT_EQ(r.GetViewport().Height, 768u);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     EXPECT_EQ(r.GetVertexDeclCount(), 5u);
     EXPECT_EQ(r.SwitchToWindowed(), E_FAIL);
@@ -104,7 +104,7 @@ TEST_P(RendererModes, AFailedSwitchGoesBackToTheModeThatWorked) {
     const size_t hostBefore = m_host.m_arrCalls.size();
     plat::FailNextReset(1, D3DERR_DEVICELOST);
     EXPECT_EQ(r.SwitchToFullscreen(), E_FAIL);
-    EXPECT_TRUE(r.m_DisplaySettings.m_blWindowed);
+    EXPECT_TRUE(r.GetDisplaySettings().m_blWindowed);
     EXPECT_TRUE(r.GetPresentParameters().Windowed);
     EXPECT_TRUE(LogHas("CGERenderer::ResetDevice() ->> failed...\n"));
     const std::vector<std::string> host = m_host.CallTexts(hostBefore);
@@ -112,7 +112,7 @@ TEST_P(RendererModes, AFailedSwitchGoesBackToTheModeThatWorked) {
     EXPECT_EQ(host[host.size() - 2], "OnRecreateResources(17)");
     EXPECT_EQ(host[host.size() - 1], "OnRecreateResources(16)");
     EXPECT_EQ(r.GetVertexDeclCount(), 5u);
-    EXPECT_EQ(r.m_gerViewport.Width, 1366u);
+    EXPECT_EQ(r.GetViewport().Width, 1366u);
 
     // The device draws again.
     ASSERT_EQ(r.Clear(1.0f), D3D_OK);
@@ -121,10 +121,10 @@ TEST_P(RendererModes, AFailedSwitchGoesBackToTheModeThatWorked) {
     if (IsGl()) {
         std::vector<uint32_t> pixels;
         const RECT inside = {200, 150, 201, 151};
-        ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&inside, &pixels), D3D_OK);
+        ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&inside, &pixels), D3D_OK);
         EXPECT_EQ(pixels[0] & 0x00FFFFFFu, 0x00FFFFFFu);
         const RECT outside = {50, 50, 51, 51};
-        ASSERT_EQ(r.m_pD3DDevice->ReadBackBuffer(&outside, &pixels), D3D_OK);
+        ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&outside, &pixels), D3D_OK);
         EXPECT_EQ(pixels[0] & 0x00FFFFFFu, 0u);
     }
 }

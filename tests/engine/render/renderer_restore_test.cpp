@@ -7,6 +7,7 @@
 #include "platform/gfx/dx_texts.h"
 #include "platform/win/messages.h"
 #include "platform/win/wait_clock.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ std::vector<std::string> ResetSteps(const std::vector<std::string>& timeline,
 
 TEST_P(RendererRestore, ALostDeviceIsResetAndOnlyPureResourcesAreRemade) {
     ASSERT_NE(Create(), nullptr);
-    IDirect3DDevice9* device = m_pRenderer->m_pD3DDevice;
+    IDirect3DDevice9* device = m_pRenderer->PeekDevice();
     // A managed texture of the game survives the loss.
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
@@ -206,7 +207,7 @@ TEST_P(RendererRestore, PresentCountsFramesAndRecoversByItsFailure) {
     bare->Release();
 
     ASSERT_NE(Create(), nullptr);
-    CFaultDevice* device = CFaultDevice::Wrap(&m_pRenderer->m_pD3DDevice);
+    CFaultDevice* device = CFaultDevice::Wrap(&DI20::SGERRendererProbe::Device(*m_pRenderer));
     struct Case {
         HRESULT presentAnswer;
         HRESULT expected;

@@ -1,6 +1,7 @@
 // The wide-screen correction (letter- and pillar-boxing in full screen) and the mapping from client
 // coordinates to viewport pixels.
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <cmath>
 
@@ -49,10 +50,10 @@ TEST_P(RendererViewport, FullScreenViewportsAreBoxedToTheClientAspect) {
         };
         RestartLog();
         ASSERT_NE(Create(), nullptr);
-        const D3DVIEWPORT9& cached = m_pRenderer->m_gerViewport;
+        const D3DVIEWPORT9& cached = m_pRenderer->GetViewport();
         EXPECT_TRUE(SameViewport(cached, c.expected)) << Text(cached);
         D3DVIEWPORT9 device = {};
-        m_pRenderer->m_pD3DDevice->GetViewport(&device);
+        m_pRenderer->PeekDevice()->GetViewport(&device);
         EXPECT_TRUE(SameViewport(device, c.expected)) << Text(device);
         const std::string mode = "CGERenderer::SetWideScreenCorrection() d3d_system_display_mode = {" +
                                  std::to_string(c.displayWidth) + ", " + std::to_string(c.displayHeight) +
@@ -72,13 +73,13 @@ TEST_P(RendererViewport, FullScreenViewportsAreBoxedToTheClientAspect) {
 TEST_P(RendererViewport, TheCorrectionCanBeSwitchedWhileRunning) {
     m_host.m_blWindowedSetting = false;
     ASSERT_NE(Create(), nullptr);
-    EXPECT_TRUE(SameViewport(m_pRenderer->m_gerViewport, {0, 0, 1920, 1080, 0, 1}));
+    EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), {0, 0, 1920, 1080, 0, 1}));
     const int framesBefore = m_pRenderer->GetFrameCounter();
     EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(true), {0, 0, 1919, 1080, 0, 1}));
-    EXPECT_TRUE(m_pRenderer->m_DisplaySettings.m_blWideScreenCorrection);
+    EXPECT_TRUE(m_pRenderer->GetDisplaySettings().m_blWideScreenCorrection);
     // The screen is flushed with three cleared frames, the cursor hidden meanwhile.
     EXPECT_EQ(m_pRenderer->GetFrameCounter(), framesBefore + 3);
-    EXPECT_FALSE(m_pRenderer->m_blCursorHidden);
+    EXPECT_FALSE(m_pRenderer->IsCursorHidden());
     EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(false), {0, 0, 1920, 1080, 0, 1}));
 }
 
@@ -97,8 +98,8 @@ TEST(RendererMapping, ClientPointsMapOntoTheViewport) {
     };
     DI20::CGERenderer* renderer = new DI20::CGERenderer;
     for (const Case& c : cases) {
-        renderer->m_sClientSize = c.client;
-        renderer->m_gerViewport = c.viewport;
+        DI20::SGERRendererProbe::ClientSize(*renderer) = c.client;
+        DI20::SGERRendererProbe::Viewport(*renderer) = c.viewport;
         CGVec2 out;
         renderer->ClientToViewport(out, c.point);
         EXPECT_FLOAT_EQ(out.x, c.expected.x);
@@ -109,7 +110,7 @@ TEST(RendererMapping, ClientPointsMapOntoTheViewport) {
         EXPECT_EQ(same.y, out.y);
     }
     // No client size: float results, no fault.
-    renderer->m_sClientSize = SIZE{0, 0};
+    DI20::SGERRendererProbe::ClientSize(*renderer) = SIZE{0, 0};
     CGVec2 out;
     renderer->ClientToViewport(out, CGVec2{10, 0});
     EXPECT_TRUE(std::isinf(out.x));

@@ -36,7 +36,7 @@ void CStandInSpriteServices::DrawSpriteAnimation(DI20::CRefCounter* pAnimation,
                                                  DI20::CGERenderer* pRenderer) {
     Record("Draw");
     auto* anim = static_cast<CStandInAnimation*>(pAnimation);
-    if (!anim->m_blReady || pRenderer->m_pD3DDevice == nullptr) return;
+    if (!anim->m_blReady || pRenderer->PeekDevice() == nullptr) return;
     // A 4 x 4 quad of the colour at the world origin.
     pRenderer->ApplyFixedFunctionTransforms();
     pRenderer->DrawTexturedRect(nullptr, DI20::CGRect{0.0f, 0.0f, 4.0f, 4.0f, 0.0f}, anim->m_nColor, 0.0f,

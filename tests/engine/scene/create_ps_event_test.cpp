@@ -59,7 +59,7 @@ TEST_F(CCreatePSTest, MakesAPausedObjectFromTheEmitterFile) {
     EXPECT_FALSE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_FALSE(e->IsProcessed());
 
-    level->m_pRenderer.Reset(m_renderer.Get());
+    level->SetRenderer(m_renderer.Get());
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_TRUE(e->IsProcessed());
     CGLevelObject* made = cur->FindChild(u"smoke_1");
@@ -98,7 +98,7 @@ TEST_F(CCreatePSTest, MakesAPausedObjectFromTheEmitterFile) {
 // At the last click, and sorted into the frame by depth when the event asks.
 TEST_F(CCreatePSTest, PlacesAtTheLastClickAndSortsTheFrameWhenAsked) {
     const std::u16string path = WriteEmitter("smoke.psf2");
-    level->m_pRenderer.Reset(m_renderer.Get());
+    level->SetRenderer(m_renderer.Get());
     CGLevelObject* nearRect = AddRect(*cur, u"near", 0x7);
     CGLevelObject* farRect = AddRect(*cur, u"far", 0x7);
     nearRect->SetPos(0.0f, 0.0f, 0.2f);
@@ -139,7 +139,7 @@ class CCreatePSFlightTest : public flighttest::CFlightTest {};
 } // namespace
 
 TEST_F(CCreatePSFlightTest, CreatedParticleObjectJoinsTheFlight) {
-    level->m_pRenderer.Reset(m_renderer.Get());
+    level->SetRenderer(m_renderer.Get());
     const std::u16string path = WriteEmitterFile(m_renderer.Get(), m_folder, "smoke.psf2");
     AddRect(*cur, u"gem", 0.0f, 0.0f);
     AddRect(*cur, u"slot", 100.0f, 0.0f);

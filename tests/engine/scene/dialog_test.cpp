@@ -211,7 +211,7 @@ TEST_F(CDialogTest, WithoutABalloonTemplateTheTextGoesToTheBlackBar) {
         EXPECT_EQ(std::u16string(packet->m_strCmd.GetText()), u"To the bar");
     }
     // The voice's result is the dialog's, even when the packet went out.
-    level->m_pSndManager = nullptr;
+    level->SetSoundManager(nullptr);
     int before = m_gui->packets;
     EXPECT_FALSE(vm->ShowModalDialog(u"msg", nullptr, CGVec3{}, nullptr, false, false, nullptr));
     EXPECT_EQ(m_gui->packets, before + 1);

@@ -107,8 +107,8 @@ protected:
         root->AddChildFrame(cur.Get());
         level->SetRootFrame(root.Get());
         level->SetTemplatesFrame(templates.Get());
-        level->m_pLogicVM = TRefPtr<CGLogicVM>::Adopt(new CGLogicVM());
-        vm = level->m_pLogicVM;
+        level->SetLogicVM(TRefPtr<CGLogicVM>::Adopt(new CGLogicVM()));
+        vm = level->PeekLogicVM();
         ASSERT_TRUE(vm->Init(root.Get(), templates.Get()));
         ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
         AddTemplates();

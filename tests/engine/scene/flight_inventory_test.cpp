@@ -156,8 +156,8 @@ TEST_F(CFlightTest, SavingFinishesTheFlightFirst) {
     ASSERT_NE(replace, nullptr);
     EXPECT_FLOAT_EQ(static_cast<CGReplaceLevelObject*>(replace)->m_fFlyingSpeed, 500.0f);
     replace->Release();
-    ASSERT_NE(copy->m_pLogicVM, nullptr);
-    EXPECT_EQ(copy->m_pLogicVM->GetSysHandlerCount(), 0);
+    ASSERT_NE(copy->PeekLogicVM(), nullptr);
+    EXPECT_EQ(copy->PeekLogicVM()->GetSysHandlerCount(), 0);
     EXPECT_TRUE(copy->CanSave());
     scenetest::Dispose(copy);
 }
@@ -263,7 +263,7 @@ TEST_F(CFlightTest, PrepareForSaveFinishesFlightsStartedByDrops) {
 }
 
 TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
-    level->m_pRenderer.Reset(m_renderer.Get());
+    level->SetRenderer(m_renderer.Get());
     vm->SetDebugLog(true);
     auto* tpl = new CGActiveRectLevelObject();
     tpl->SetID(u"spark");
@@ -301,7 +301,7 @@ TEST_F(CFlightTest, ClonesFlyAndCloneTemplatesRideTheHandler) {
 }
 
 TEST_F(CFlightTest, GuardsEndEveryFlightSoundly) {
-    level->m_pRenderer.Reset(m_renderer.Get()); // the clone-template event needs one
+    level->SetRenderer(m_renderer.Get()); // the clone-template event needs one
     vm->SetDebugLog(true);
     auto* spark = new CGActiveRectLevelObject();
     spark->SetID(u"spark");

@@ -15,6 +15,7 @@
 #include "engine/scene/target_string.h"
 #include "engine/scene/txt_help_array.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/fixtures/scene/level_probe.h"
 
 #include <functional>
 
@@ -137,7 +138,7 @@ TEST_F(CSceneTest, TargetsAgeAndFind) {
     EXPECT_EQ(ages, (std::vector<int32_t>{0, 1, 2}));
     auto* older = new CGTargetString();
     older->SetId(u"shared");
-    level->m_arrTargets.AppendRef(older);
+    SGLevelProbe::Targets(*level).AppendRef(older);
     auto found = TRefPtr<CGTargetString>::Adopt(level->FindTarget(u"shared"));
     EXPECT_EQ(level->IndexOfTarget(found.Get()), 0);
     EXPECT_FALSE(level->RemoveTargetAt(9));
@@ -187,7 +188,7 @@ TEST_F(CSceneTest, TextHintsOfTheLevel) {
     fresh->Add(u"x", u"", 3);
     fresh->Add(u"y", u"", 4);
     fresh->Add(u"z", u"", 0);
-    level->m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(fresh);
+    level->SetTextHints(TRefPtr<CTxtHelpArray>::Adopt(fresh));
     CGStringArray xy;
     for (const char16_t* k : {u"x", u"y"}) {
         auto* s = new CGString;
@@ -682,7 +683,7 @@ TEST_F(CSceneTest, EachFrameIsUpdatedAndDrawnOncePerTick) {
         }
         if (c.which == ParentIsRoot) zoom->m_blDrawWithParent = true;
         if (c.which == ZoomReenteredWhileFading) {
-            ASSERT_TRUE(level->m_arrFadingFrames.AppendRef(zoom.Get()));
+            ASSERT_TRUE(SGLevelProbe::FadingFrames(*level).AppendRef(zoom.Get()));
             const uint32_t flags = zoom->m_nFlags;
             zoom->m_nFlags |= EGFrameFlags_AlphaFadeOut;
             zoom->StartFadeOut(0.5f); // fading out from alpha 1
@@ -710,7 +711,7 @@ TEST_F(CSceneTest, IdsAgesAndCountersWrapAtTheEndsOfTheRange) {
     auto* hints = new CTxtHelpArray();
     hints->Add(u"low", u"", INT32_MIN);
     hints->Add(u"x", u"", 5);
-    level->m_pTextHints = TRefPtr<CTxtHelpArray>::Adopt(hints);
+    level->SetTextHints(TRefPtr<CTxtHelpArray>::Adopt(hints));
     CGString x;
     x.Assign(u"x");
     EXPECT_TRUE(level->MoveTextHintToTop(x));

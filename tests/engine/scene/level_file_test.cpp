@@ -10,6 +10,7 @@
 #include "engine/scene/txt_help_array.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/scene/level_probe.h"
 
 #include <functional>
 
@@ -146,8 +147,8 @@ TRefPtr<CGLevel> BuildLevel(IGUIManager3* gui) {
     custom->Release();
     level->GetTextHints()->Add(u"k1", u"hint one", 3);
     level->GetTextHints()->Add(u"k0", u"hint zero", 1);
-    level->m_strDefaultTextHint.Assign(u"default hint");
-    level->m_pAmbientSndPlayer = TRefPtr<CGAmbientSndPlayer>::Adopt(new CGAmbientSndPlayer());
+    SGLevelProbe::DefaultTextHint(*level).Assign(u"default hint");
+    SGLevelProbe::AmbientSndPlayer(*level) = TRefPtr<CGAmbientSndPlayer>::Adopt(new CGAmbientSndPlayer());
     return level;
 }
 
@@ -246,7 +247,7 @@ TEST_F(CSceneTest, OldVersionsLoad) {
         auto level = Read(b.GetBytes());
         ASSERT_TRUE(level) << version;
         if (version == 11) {
-            EXPECT_EQ(std::u16string(level->m_strMusicListName.GetText()), u"music_a");
+            EXPECT_EQ(std::u16string(level->GetMusicListName().GetText()), u"music_a");
         }
         Dispose(level);
     }

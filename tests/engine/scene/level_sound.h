@@ -38,7 +38,7 @@ public:
         plat::audio::UseManualDevice(true);
         sound = new DI20::CGSndManager();
         ASSERT_TRUE(sound->Initialize(DI20::Utf8ToUtf16(m_folder).c_str(), nullptr));
-        level.m_pSndManager.Reset(sound);
+        level.SetSoundManager(sound);
     }
     // In TearDown, after the level was taken apart.
     void Close() {

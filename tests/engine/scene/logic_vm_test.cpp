@@ -206,13 +206,13 @@ TEST_F(CVMTest, FrameSwitchRunsCloseThenActiveEventsAndFades) {
     EXPECT_EQ(journal, (std::vector<std::u16string>{u"closer:1", u"opener:1"}));
     EXPECT_EQ(client.frames, std::vector<std::u16string>{u"other"});
     EXPECT_EQ(vm->PeekCurrentFrame(), other.Get());
-    ASSERT_EQ(level->m_arrFadingFrames.GetCount(), 1u);
+    ASSERT_EQ(level->GetFadingFrameCount(), 1);
     EXPECT_EQ(cur->GetFadeState(), 2);
     EXPECT_EQ(other->GetFadeState(), 1);
     Tick(0.2f);
     EXPECT_NEAR(cur->GetFadeAlpha(), 0.5f, 1e-4);
     Tick(0.2f);
-    EXPECT_EQ(level->m_arrFadingFrames.GetCount(), 0u);
+    EXPECT_EQ(level->GetFadingFrameCount(), 0);
     for (int i = 0; i < 9; ++i)
         Tick(0.1f);
     EXPECT_NEAR(other->GetFadeAlpha(), 1.0f, 1e-4);
@@ -726,7 +726,7 @@ TEST_F(CVMTest, CloneTemplateNeedsARendererAndPlacesTheClone) {
     EXPECT_FALSE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_FALSE(e->IsProcessed());
 
-    level->m_pRenderer.Reset(m_renderer.Get());
+    level->SetRenderer(m_renderer.Get());
     EXPECT_TRUE(vm->ExecSystemEvent(cur.Get(), e.Get()));
     EXPECT_TRUE(e->IsProcessed());
     CGLevelObject* made = cur->FindChild(u"made");

@@ -66,7 +66,7 @@ protected:
             cursors->SetString(name, name);
         m_renderer->RebuildCursorTable(cursors);
         cursors->Release();
-        level->m_pRenderer.Reset(m_renderer.Get());
+        level->SetRenderer(m_renderer.Get());
         gui = TRefPtr<CPacketGUI>::Adopt(new CPacketGUI());
         level->SetGUIManager(gui.Get());
         // As in the fixture's level, the VM chooses the cursor on moves itself.
@@ -364,6 +364,36 @@ TEST_F(CMouseTest, ACarriedObjectIsNeverTheTargetOfItsOwnDrop) {
     EXPECT_TRUE(gui->texts.empty());
 }
 
+TEST_F(CMouseTest, ThePressLooksPastACarriedObjectWithoutTouchingItsFlags) {
+    // A target under the carried object notes the carried object's flags while the frame looks.
+    struct CWatcher : CUIRect {
+        const CGLevelObject* watched = nullptr;
+        std::vector<uint32_t> seen;
+        bool HitTest(float x, float y, float* depth) override {
+            if (watched) seen.push_back(watched->m_nFlags);
+            return CUIRect::HitTest(x, y, depth);
+        }
+    };
+    const uint32_t keyFlags = kOn | kWantUI | EGLevObjFlags_WantDropObjects | EGLevObjFlags_DragPair;
+    CUIRect* key = AddUI(*cur, u"key", keyFlags, 100, 100);
+    auto* target = new CWatcher();
+    target->SetID(u"target");
+    target->m_nAvailableFlags = 0xFFFFFFFFu;
+    target->m_nFlags = kOn | kWantUI | EGLevObjFlags_WantDropObjects;
+    target->SetPos(100, 100, 1.0f);
+    target->watched = key;
+    cur->AddChild(target);
+    target->Release();
+    vm->SetMousePos(100, 100);
+    ASSERT_TRUE(vm->AttachCursorObject(key, nullptr));
+    const uint32_t carriedFlags = key->m_nFlags;
+    Press(100, 100);
+    ASSERT_FALSE(target->seen.empty());
+    for (uint32_t flags : target->seen)
+        EXPECT_EQ(flags, carriedFlags);
+    EXPECT_TRUE(key->calls.empty()) << "the carried object is never collected";
+}
+
 TEST_F(CMouseTest, DropsOnTargets) {
     struct Case {
         const char* name;
@@ -465,7 +495,7 @@ TEST_F(CMouseTest, WithUILogicOffOnlyMovesTrackTheMouse) {
     AddRule(*cur, u"press_btn", {u"btn"}, {});
     vm->SetUILogic(false);
     // Only the logic is off: the renderer still shows the cursor the VM chooses.
-    m_renderer->m_blCursorSwitching = true;
+    m_renderer->AllowCursorSwitching(true);
 
     EXPECT_EQ(Press(100, 100), 0u);
     EXPECT_FALSE(vm->OnMouseLBtnUp(0, 100, 100));
@@ -672,7 +702,7 @@ TEST_F(CMouseTest, AutomaticRuleParksTheCarriedObject) {
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), u"lamp:0") != journal.end());
     EXPECT_EQ(vm->PeekCursorObject(), lamp);
     EXPECT_EQ(CountIn(*root, lamp), 0);
-    EXPECT_EQ(lamp->GetLastTickID(), static_cast<int32_t>(level->m_nTickID));
+    EXPECT_EQ(lamp->GetLastTickID(), static_cast<int32_t>(level->GetTickID()));
 
     // A rule that picks up another object leaves the lamp in the inventory.
     AddUI(*root, u"rope", kOn, 900, 600);

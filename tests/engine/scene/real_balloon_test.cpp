@@ -4,6 +4,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/balloon_level_object.h"
 #include "tests/engine/scene/vm_fixture.h"
+#include "tests/fixtures/render/renderer_probe.h"
 
 #include <string>
 
@@ -17,8 +18,8 @@ class CRealBalloonTest : public CVMTest {
 protected:
     void SetUp() override {
         CVMTest::SetUp();
-        m_renderer->m_sClientSize = SIZE{1024, 768};
-        level->m_pRenderer.Reset(m_renderer.Get());
+        DI20::SGERRendererProbe::ClientSize(*m_renderer) = SIZE{1024, 768};
+        level->SetRenderer(m_renderer.Get());
     }
 
     void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }

@@ -88,7 +88,7 @@ TEST_F(CVMSoundTest, EachCommandReachesTheManager) {
 // that list again.
 TEST_F(CVMSoundTest, ALoadedLevelStartsItsMusicList) {
     ASSERT_TRUE(sound->PlayMusic(u"m.xml"));
-    level->m_pSndManager.Reset(sound);
+    level->SetSoundManager(sound);
     const std::vector<uint8_t> bytes = Write(*level);
     ASSERT_TRUE(sound->PlayMusic(u"n.xml"));
     CGMemFile f(4096, GENERIC_READ | GENERIC_WRITE);
