@@ -23,7 +23,7 @@ void AddVibration(CGMatrix& m, float vibro) {
 }
 
 CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {
-    IDirect3DDevice9* device = renderer ? renderer->m_pD3DDevice : nullptr;
+    IDirect3DDevice9* device = renderer ? renderer->m_pD3DDevice.Get() : nullptr;
     if (!device) return;
     DWORD old = TRUE;
     m_blHaveOld = SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &old));
@@ -32,7 +32,7 @@ CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {
 }
 
 CGDepthTestOff::~CGDepthTestOff() {
-    IDirect3DDevice9* device = m_pRenderer ? m_pRenderer->m_pD3DDevice : nullptr;
+    IDirect3DDevice9* device = m_pRenderer ? m_pRenderer->m_pD3DDevice.Get() : nullptr;
     if (device && m_blHaveOld) device->SetRenderState(D3DRS_ZENABLE, m_dwOld);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -80,7 +81,7 @@ protected:
     // into the slot when it is empty and there is a renderer.
     void LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile, const char16_t* szMask);
 
-    ID3DXEffect* m_pEffect = nullptr; // held
+    plat::TDevicePtr<ID3DXEffect> m_pEffect;
 };
 
 // What every kind does alike over its description type: the held description, Init's common

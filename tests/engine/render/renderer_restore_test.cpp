@@ -206,7 +206,7 @@ TEST_P(RendererRestore, PresentCountsFramesAndRecoversByItsFailure) {
     bare->Release();
 
     ASSERT_NE(Create(), nullptr);
-    CFaultDevice* device = CFaultDevice::Wrap(&m_pRenderer->m_pD3DDevice);
+    CFaultDevice* device = CFaultDevice::Wrap(m_pRenderer->m_pD3DDevice);
     struct Case {
         HRESULT presentAnswer;
         HRESULT expected;
