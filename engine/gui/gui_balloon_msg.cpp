@@ -8,7 +8,6 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -120,8 +119,8 @@ void CGUIBalonMsg3::Clear() {
 }
 
 CGUIControl3* CGUIBalonMsg3::Clone() {
-    auto* copy = new (std::nothrow) CGUIBalonMsg3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIBalonMsg3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -6,7 +6,6 @@
 #include "engine/gui/gui_manager.h"
 
 #include <cmath>
-#include <new>
 #include <type_traits>
 
 namespace DI20 {
@@ -63,8 +62,8 @@ CGUIBlackBar3::CGUIBlackBar3() {
 }
 
 CGUIControl3* CGUIBlackBar3::Clone() {
-    auto* copy = new (std::nothrow) CGUIBlackBar3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIBlackBar3;
+    copy->CopyFrom(this);
     return copy;
 }
 

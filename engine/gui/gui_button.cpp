@@ -12,7 +12,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -113,8 +112,8 @@ const CGParamTable* CGUIButton3::GetParamTable() {
 CGUIButton3::CGUIButton3() : CGUIButtonBase3(GUI_BLOCK_BUTTON) {
     m_nCLSID = 5;
     m_strID.Append(u"btn_");
-    m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIButton3::~CGUIButton3() {
@@ -132,8 +131,8 @@ void CGUIButton3::Clear() {
 }
 
 CGUIControl3* CGUIButton3::Clone() {
-    auto* copy = new (std::nothrow) CGUIButton3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIButton3;
+    copy->CopyFrom(this);
     return copy;
 }
 

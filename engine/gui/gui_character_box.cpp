@@ -9,7 +9,6 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/level_frame.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -70,7 +69,7 @@ CGUICharacterBox3::CGUICharacterBox3() {
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
     for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
-        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUICharacterBox3::~CGUICharacterBox3() {
@@ -93,8 +92,8 @@ CGLevelObject* CGUICharacterBox3::PeekItem(int32_t index) const {
 }
 
 CGUIControl3* CGUICharacterBox3::Clone() {
-    auto* copy = new (std::nothrow) CGUICharacterBox3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUICharacterBox3;
+    copy->CopyFrom(this);
     return copy;
 }
 

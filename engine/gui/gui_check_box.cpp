@@ -10,8 +10,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -64,8 +62,8 @@ CGUICheckBox3::CGUICheckBox3() {
     m_strID.Append(u"chkbox_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnUncheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnUncheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUICheckBox3::~CGUICheckBox3() {
@@ -83,8 +81,8 @@ void CGUICheckBox3::Clear() {
 }
 
 CGUIControl3* CGUICheckBox3::Clone() {
-    auto* copy = new (std::nothrow) CGUICheckBox3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUICheckBox3;
+    copy->CopyFrom(this);
     return copy;
 }
 

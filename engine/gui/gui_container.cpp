@@ -5,7 +5,6 @@
 #include "engine/gui/gui_sort.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -96,8 +95,8 @@ CGUIContainer3::CSnapshot CGUIContainer3::SnapshotChildren() const {
 }
 
 CGUIControl3* CGUIContainer3::Clone() {
-    auto* copy = new (std::nothrow) CGUIContainer3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIContainer3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -9,8 +9,6 @@
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -67,8 +65,8 @@ void CGUIEditString3::Clear() {
 }
 
 CGUIControl3* CGUIEditString3::Clone() {
-    auto* copy = new (std::nothrow) CGUIEditString3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIEditString3;
+    copy->CopyFrom(this);
     return copy;
 }
 

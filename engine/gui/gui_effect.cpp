@@ -8,7 +8,6 @@
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -82,7 +81,7 @@ CGUIEffect3::CGUIEffect3() {
     m_nCLSID = kEffectClass;
     m_strID.Assign(u"effect_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU;
-    m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIEffect3::~CGUIEffect3() {
@@ -112,8 +111,8 @@ void CGUIEffect3::Clear() {
 }
 
 CGUIControl3* CGUIEffect3::Clone() {
-    auto* copy = new (std::nothrow) CGUIEffect3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIEffect3;
+    copy->CopyFrom(this);
     return copy;
 }
 
@@ -246,8 +245,7 @@ bool CGUIEffect3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
         SetEffect(effect);
     }
     if (!m_pOnCompleteCmdMsgArray)
-        m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    if (!m_pOnCompleteCmdMsgArray) return false;
+        m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     m_pOnCompleteCmdMsgArray->Clear();
     if (!m_pOnCompleteCmdMsgArray->Load(file)) r.Fail(u"message array");
     return r.Ok();

@@ -9,8 +9,6 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -55,7 +53,7 @@ CGUIFileImage3::CGUIFileImage3() {
     m_strID.Assign(u"file_img_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIFileImage3::~CGUIFileImage3() {
@@ -70,8 +68,8 @@ void CGUIFileImage3::Clear() {
 }
 
 CGUIControl3* CGUIFileImage3::Clone() {
-    auto* copy = new (std::nothrow) CGUIFileImage3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIFileImage3;
+    copy->CopyFrom(this);
     return copy;
 }
 

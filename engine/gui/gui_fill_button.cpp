@@ -12,8 +12,6 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -136,7 +134,7 @@ const CGParamTable* CGUIFillButton3::GetParamTable() {
 CGUIFillButton3::CGUIFillButton3() : CGUIButtonBase3(GUI_BLOCK_FILL_BUTTON) {
     m_nCLSID = 15;
     m_strID.Append(u"fillbtn_");
-    m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIFillButton3::~CGUIFillButton3() {
@@ -156,8 +154,8 @@ void CGUIFillButton3::Clear() {
 }
 
 CGUIControl3* CGUIFillButton3::Clone() {
-    auto* copy = new (std::nothrow) CGUIFillButton3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIFillButton3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -13,7 +13,6 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -177,7 +176,7 @@ CGUIInventory3::CGUIInventory3() {
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
     for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
-        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIInventory3::~CGUIInventory3() {
@@ -199,8 +198,8 @@ void CGUIInventory3::Clear() {
 }
 
 CGUIControl3* CGUIInventory3::Clone() {
-    auto* copy = new (std::nothrow) CGUIInventory3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIInventory3;
+    copy->CopyFrom(this);
     return copy;
 }
 

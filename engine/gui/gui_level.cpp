@@ -9,7 +9,6 @@
 #include "engine/scene/level.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -74,8 +73,8 @@ void CGUILevel3::Clear() {
 }
 
 CGUIControl3* CGUILevel3::Clone() {
-    auto* copy = new (std::nothrow) CGUILevel3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUILevel3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -9,8 +9,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -56,7 +54,7 @@ const CGParamTable* CGUILeverState::GetParamTable() {
 }
 
 CGUILeverState::CGUILeverState() {
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUILeverState::~CGUILeverState() {
@@ -181,8 +179,8 @@ void CGUILever3::Clear() {
 }
 
 CGUIControl3* CGUILever3::Clone() {
-    auto* copy = new (std::nothrow) CGUILever3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUILever3;
+    copy->CopyFrom(this);
     return copy;
 }
 
@@ -209,8 +207,8 @@ CGUILever3::CGUILeverState* CGUILever3::PeekState(int32_t index) const {
 }
 
 CGUILever3::CGUILeverState* CGUILever3::AddState() {
-    const auto state = TRefPtr<CGUILeverState>::Adopt(new (std::nothrow) CGUILeverState);
-    if (!state || !m_arrStates.AppendRef(state)) return nullptr;
+    const auto state = TRefPtr<CGUILeverState>::Adopt(new CGUILeverState);
+    if (!m_arrStates.AppendRef(state)) return nullptr;
     return state;
 }
 

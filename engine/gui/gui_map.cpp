@@ -8,7 +8,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -77,8 +76,7 @@ CGUIMap3::~CGUIMap3() {
 }
 
 CGUIContainer3* CGUIMap3::MakeContainer(const char16_t* id) {
-    auto* container = new (std::nothrow) CGUIContainer3;
-    if (!container) return nullptr;
+    auto* container = new CGUIContainer3;
     container->SetID(id);
     container->SetParent(this);
     return container;
@@ -95,8 +93,8 @@ void CGUIMap3::Clear() {
 }
 
 CGUIControl3* CGUIMap3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMap3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIMap3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -60,8 +59,8 @@ void CGUIMovie3::Clear() {
 }
 
 CGUIControl3* CGUIMovie3::Clone() {
-    auto* copy = new (std::nothrow) CGUIMovie3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIMovie3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -10,7 +10,6 @@
 #include "engine/render/texture.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -152,8 +151,8 @@ void CGUIProgressBar3::Clear() {
 }
 
 CGUIControl3* CGUIProgressBar3::Clone() {
-    auto* copy = new (std::nothrow) CGUIProgressBar3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIProgressBar3;
+    copy->CopyFrom(this);
     return copy;
 }
 

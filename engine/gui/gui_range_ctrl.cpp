@@ -12,7 +12,6 @@
 
 #include <bit>
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -68,8 +67,8 @@ void CGUIRangeCtrl3::Clear() {
 }
 
 CGUIControl3* CGUIRangeCtrl3::Clone() {
-    auto* copy = new (std::nothrow) CGUIRangeCtrl3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIRangeCtrl3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -7,8 +7,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -52,8 +50,8 @@ void CGUIStatic3::Clear() {
 }
 
 CGUIControl3* CGUIStatic3::Clone() {
-    auto* copy = new (std::nothrow) CGUIStatic3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIStatic3;
+    copy->CopyFrom(this);
     return copy;
 }
 
@@ -141,8 +139,8 @@ CGUIRect3::CGUIRect3() {
 }
 
 CGUIControl3* CGUIRect3::Clone() {
-    auto* copy = new (std::nothrow) CGUIRect3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIRect3;
+    copy->CopyFrom(this);
     return copy;
 }
 

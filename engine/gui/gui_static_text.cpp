@@ -7,8 +7,6 @@
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -112,8 +110,8 @@ void CGUIStaticText3::Clear() {
 }
 
 CGUIControl3* CGUIStaticText3::Clone() {
-    auto* copy = new (std::nothrow) CGUIStaticText3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUIStaticText3;
+    copy->CopyFrom(this);
     return copy;
 }
 

@@ -5,7 +5,6 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_button.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -80,8 +79,8 @@ CGUITabControl3::CGUITabControl3() {
 }
 
 CGUIControl3* CGUITabControl3::Clone() {
-    auto* copy = new (std::nothrow) CGUITabControl3;
-    if (copy) copy->CopyFrom(this);
+    auto* copy = new CGUITabControl3;
+    copy->CopyFrom(this);
     return copy;
 }
 
