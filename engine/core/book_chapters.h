@@ -7,21 +7,20 @@
 #include "engine/core/str_loc_table.h"
 
 #include <cstdint>
-#include <new>
 
 namespace DI20 {
 
 // An empty attribute table; null when memory ran out.
 inline TRefPtr<CStrLocTable> NewAttributeTable() {
-    return TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
+    return TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
 }
 
 // Makes a new object and stores it in a reference array, which then holds the only reference;
 // null when it could not be made or stored.
 template <class T>
 T* AppendNew(TRefArray<T>& array) {
-    const auto item = TRefPtr<T>::Adopt(new (std::nothrow) T);
-    return item && array.AppendRef(item) ? item.Get() : nullptr;
+    const auto item = TRefPtr<T>::Adopt(new T);
+    return array.AppendRef(item) ? item.Get() : nullptr;
 }
 
 // Lets every entry clean up what it holds, then releases them all.

@@ -1,7 +1,6 @@
 #include "engine/core/byte_buffer.h"
 
 #include <cstring>
-#include <new>
 
 namespace DI20 {
 
@@ -12,8 +11,7 @@ bool CGByteBuffer::Allocate(uint32_t n) {
         return true;
     }
     Free();
-    m_pData = new (std::nothrow) uint8_t[n]();
-    if (!m_pData) return false;
+    m_pData = new uint8_t[n]();
     m_nSize = m_nCapacity = n;
     return true;
 }
@@ -24,8 +22,7 @@ bool CGByteBuffer::Reserve(uint32_t n) {
         if (m_nReadPos > m_nSize) m_nReadPos = m_nSize;
         return true;
     }
-    auto* block = new (std::nothrow) uint8_t[n]();
-    if (!block) return false;
+    auto* block = new uint8_t[n]();
     const uint32_t keep = m_nSize < n ? m_nSize : n;
     if (m_pData && keep > 0) std::memcpy(block, m_pData, keep);
     delete[] m_pData;

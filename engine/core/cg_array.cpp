@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -64,8 +63,7 @@ bool CGArrayCore::Grow() {
     const uint32_t step = m_nGrowStep > 0 ? static_cast<uint32_t>(m_nGrowStep) : kDefaultGrowStep;
     if (m_nCapacity > UINT32_MAX - step) return false;
     const uint32_t capacity = m_nCapacity + step;
-    auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(capacity) * m_nItemSize]();
-    if (!block) return false;
+    auto* block = new uint8_t[static_cast<size_t>(capacity) * m_nItemSize]();
     if (m_pItems && m_nCount > 0) std::memcpy(block, m_pItems, static_cast<size_t>(m_nCount) * m_nItemSize);
     delete[] m_pItems;
     m_pItems = block;
@@ -75,8 +73,7 @@ bool CGArrayCore::Grow() {
 
 bool CGArrayCore::Reserve(uint32_t n) {
     if (m_nCapacity >= n && (m_pItems || n == 0)) return true;
-    auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(n) * m_nItemSize]();
-    if (!block) return false;
+    auto* block = new uint8_t[static_cast<size_t>(n) * m_nItemSize]();
     if (m_pItems && m_nCount > 0) std::memcpy(block, m_pItems, static_cast<size_t>(m_nCount) * m_nItemSize);
     delete[] m_pItems;
     m_pItems = block;
@@ -226,8 +223,7 @@ int32_t CGArrayCore::InsertSorted(void* p, CompareFunc compare, bool& inserted) 
 
 bool CGHintCandidateArray::Add(void* rule, CRefCounter* holder) {
     if (!MakeRoom()) return false;
-    auto* record = new (std::nothrow) CGHintCandidate;
-    if (!record) return false;
+    auto* record = new CGHintCandidate;
     record->pRule = rule;
     record->pHolder.Reset(holder);
     AppendItem(&record);

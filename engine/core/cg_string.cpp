@@ -18,7 +18,6 @@
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <new>
 #include <string>
 
 namespace DI20 {
@@ -48,8 +47,8 @@ int32_t WideLength(const char16_t* text) {
 char16_t* DuplicateWideString(const char16_t* text) {
     if (!text) return nullptr;
     const int32_t n = WideLength(text);
-    auto* copy = new (std::nothrow) char16_t[static_cast<size_t>(n) + 4]();
-    if (copy) std::memcpy(copy, text, static_cast<size_t>(n) * sizeof(char16_t));
+    auto* copy = new char16_t[static_cast<size_t>(n) + 4]();
+    std::memcpy(copy, text, static_cast<size_t>(n) * sizeof(char16_t));
     return copy;
 }
 
@@ -95,8 +94,7 @@ bool CGString::Grow(int64_t request) {
     const int64_t step = m_nGrowStep > 0 ? m_nGrowStep : 0;
     const int64_t capacity = static_cast<int64_t>(m_nCapacity) + request + step + 2;
     if (request < 0 || capacity > INT32_MAX) return false;
-    auto* buffer = new (std::nothrow) char16_t[static_cast<size_t>(capacity)]();
-    if (!buffer) return false;
+    auto* buffer = new char16_t[static_cast<size_t>(capacity)]();
     if (m_pBuffer) {
         // The whole length is kept, NULs inside it included (filter lists).
         std::memcpy(buffer, m_pBuffer, static_cast<size_t>(m_nLength) * sizeof(char16_t));
@@ -160,8 +158,7 @@ char16_t* CGString::AssignGetBuffer(const char16_t* text) {
 }
 
 CGString* CGString::Clone() const {
-    auto* copy = new (std::nothrow) CGString;
-    if (!copy) return nullptr;
+    auto* copy = new CGString;
     copy->m_nGrowStep = m_nGrowStep;
     copy->Append(m_pBuffer);
     return copy;

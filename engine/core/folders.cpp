@@ -4,8 +4,6 @@
 #include "engine/core/utf_convert.h"
 #include "platform/win/paths.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -43,8 +41,7 @@ void ClearSearchFolders() {
 
 bool AddSearchFolder(const char16_t* path) {
     if (!path) return false;
-    auto* copy = new (std::nothrow) CGString;
-    if (!copy) return false;
+    auto* copy = new CGString;
     copy->Assign(path);
     if (SearchFolders().AddPointer(copy)) return true;
     delete copy;

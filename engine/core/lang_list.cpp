@@ -6,8 +6,6 @@
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -20,8 +18,7 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
     if (listStart < 0) return true;
     const int32_t listEnd = xml.Find(u"</LANGUAGES>", listStart + kListTagLength);
     if (listEnd < 0 || listEnd <= listStart + kListTagLength) return true;
-    const auto table = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-    if (!table) return false;
+    const auto table = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
     // The list tag's own attributes are read past and not used.
     int32_t pos = xml.ScanAttributes(listStart + kListTagLength, listEnd, table);
     CGXmlNextFind shortEnd(xml, u"/>");
@@ -33,8 +30,7 @@ bool ReadLanguages(const CGXmlText& xml, TRefArray<CLang>& languages) {
         int32_t tagEnd = shortEnd.Find(nameEnd);
         if (tagEnd < 0) tagEnd = longEnd.Find(nameEnd);
         if (tagEnd < 0) break;
-        const auto lang = TRefPtr<CLang>::Adopt(new (std::nothrow) CLang);
-        if (!lang) break;
+        const auto lang = TRefPtr<CLang>::Adopt(new CLang);
         languages.AppendRef(lang);
         table->Clear();
         pos = xml.ScanAttributes(nameEnd, tagEnd, table);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace DI20 {
 
@@ -61,8 +60,7 @@ bool CGPlainMemFile::Create(const char16_t*, uint32_t) {
 bool CGPlainMemFile::ReserveBlock(uint64_t n) {
     if (m_pData && n <= m_nCapacity) return true;
     if (n > kMaxMemFileSize) n = kMaxMemFileSize;
-    auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(n)]();
-    if (!block) return false;
+    auto* block = new uint8_t[static_cast<size_t>(n)]();
     if (m_pData && m_nSize > 0) std::memcpy(block, m_pData, m_nSize);
     delete[] m_pData;
     m_pData = block;
@@ -149,8 +147,7 @@ bool CGPlainMemFile::LoadFromFile(CGFile& source) {
     if (m_pData && m_nCapacity >= need) {
         m_nSize = m_nPosition = 0;
     } else {
-        auto* block = new (std::nothrow) uint8_t[need]();
-        if (!block) return false;
+        auto* block = new uint8_t[need]();
         delete[] m_pData; // a close that keeps the access
         m_pData = block;
         m_nCapacity = need;

@@ -6,7 +6,6 @@
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 
-#include <new>
 #include <string>
 
 namespace DI20 {
@@ -32,8 +31,8 @@ CGString& ShippedNameResult() {
 }
 
 bool MakeTable() {
-    if (!g_pShippedNames) g_pShippedNames = new (std::nothrow) CStrLocTable;
-    return g_pShippedNames != nullptr;
+    if (!g_pShippedNames) g_pShippedNames = new CStrLocTable;
+    return true;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "platform/win/win_constants.h"
 
 #include <algorithm>
-#include <new>
 
 namespace DI20 {
 
@@ -192,17 +191,16 @@ bool CGBook::Read(const CGXmlText& xml) {
             if (pageStart < 0) break;
             const int32_t pageEnd = xml.Find(u"</PAGE>", pageStart + 5);
             if (pageEnd < 0) break;
-            const auto page = TRefPtr<CGBookChapterPage>::Adopt(new (std::nothrow) CGBookChapterPage);
-            if (!page || !chapter->AddPage(page)) break;
+            const auto page = TRefPtr<CGBookChapterPage>::Adopt(new CGBookChapterPage);
+            if (!chapter->AddPage(page)) break;
             int32_t textPos = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
             for (;;) {
                 const int32_t textStart = xml.Find(u"<TEXT", textPos, pageEnd);
                 if (textStart < 0) break;
                 const int32_t textEnd = xml.Find(u"</TEXT>", textStart + 5);
                 if (textEnd < 0) break;
-                const auto text =
-                    TRefPtr<CGBookChapterPageText>::Adopt(new (std::nothrow) CGBookChapterPageText);
-                if (!text || !page->AddText(text)) break;
+                const auto text = TRefPtr<CGBookChapterPageText>::Adopt(new CGBookChapterPageText);
+                if (!page->AddText(text)) break;
                 // The content runs from the unit after the tag's ">" to "</TEXT>", as it stands.
                 const int32_t contentStart =
                     xml.ScanAttributes(textStart + 5, textEnd, text->GetAttributes());

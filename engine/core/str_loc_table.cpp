@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -365,8 +364,7 @@ bool CStrLocTable::StoreUnits(const char16_t* key, int32_t keyLength, const char
         }
         return target.AssignN(value, valueLength);
     }
-    auto* pair = new (std::nothrow) CGStringPair;
-    if (!pair) return false;
+    auto* pair = new CGStringPair;
     bool ok = keyLength > 0 ? pair->strKey.AssignN(key, keyLength) : pair->strKey.Assign(u"");
     ok = ok && (valueLength > 0 ? pair->strValue.AssignN(value, valueLength) : pair->strValue.Assign(u""));
     if (!ok || !m_arrPairs.InsertAtIndex(insertAt, pair)) {
@@ -379,7 +377,7 @@ bool CStrLocTable::StoreUnits(const char16_t* key, int32_t keyLength, const char
 bool CStrLocTable::AppendUnits(CGStringPair* pair, const char16_t* key, int32_t keyLength,
                                const char16_t* value, int32_t valueLength) {
     const bool own = pair == nullptr;
-    if (own && !(pair = new (std::nothrow) CGStringPair)) return false;
+    if (own) pair = new CGStringPair;
     // One allocation per text: the units go straight into a buffer of their length.
     const auto copyInto = [](CGString& target, const char16_t* units, int32_t n) {
         const int32_t step = target.GetGrowStep();
@@ -465,14 +463,7 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
     uint32_t bound = 0;
     const int32_t end = MeasureText(text, length, bound);
     if (bound == 0) return;
-    std::unique_ptr<STextPair[]> pairs(new (std::nothrow) STextPair[bound]);
-    if (!pairs) {
-        // No room for the spans: store pair by pair.
-        ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
-            StoreUnits(text + key, keyLength, text + value, valueLength);
-        });
-        return;
-    }
+    std::unique_ptr<STextPair[]> pairs(new STextPair[bound]);
     uint32_t count = 0;
     int32_t shared = 0; // the units every key read so far starts with, measured while the key is at hand
     ScanPairs(text, end, [&](int32_t key, int32_t keyLength, int32_t value, int32_t valueLength) {
@@ -492,14 +483,7 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
     // One sort by key, then by place in the text; of equal keys the last one read wins, as it would
     // when storing the pairs one by one.
     const CPairOrder order(text, pairs.get(), shared);
-    std::unique_ptr<SSortKey[]> keys(new (std::nothrow) SSortKey[count > 0 ? count : 1]);
-    if (!keys) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const STextPair& p = pairs[i];
-            StoreUnits(text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
-        }
-        return;
-    }
+    std::unique_ptr<SSortKey[]> keys(new SSortKey[count > 0 ? count : 1]);
     for (uint32_t i = 0; i < count; ++i)
         keys[i] = order.MakeKey(i);
     QuickSortItems(keys.get(), count, order);
@@ -515,15 +499,13 @@ void CStrLocTable::ParseText(const char16_t* text, int32_t length) {
         }
         return;
     }
-    // Into the empty table: every record in one block (each on its own when there is no room for
-    // the block), appended in key order.
+    // Into the empty table: every record in one block, appended in key order.
     m_arrPairs.Reserve(kept);
-    m_pPairBlock.reset(new (std::nothrow) CGStringPair[kept]);
-    m_nPairBlock = m_pPairBlock ? kept : 0;
+    m_pPairBlock.reset(new CGStringPair[kept]);
+    m_nPairBlock = kept;
     for (uint32_t i = 0; i < kept; ++i) {
         const STextPair& p = pairs[keys[i].nPair];
-        AppendUnits(m_pPairBlock ? &m_pPairBlock[i] : nullptr, text + p.nKey, p.nKeyLength, text + p.nValue,
-                    p.nValueLength);
+        AppendUnits(&m_pPairBlock[i], text + p.nKey, p.nKeyLength, text + p.nValue, p.nValueLength);
     }
 }
 

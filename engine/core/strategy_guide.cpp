@@ -7,8 +7,6 @@
 #include "engine/core/tag_scanner.h"
 #include "platform/win/win_constants.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -65,8 +63,7 @@ const char16_t* CGSGChapterPageTextList::GetText(uint32_t i) const {
 }
 
 bool CGSGChapterPageTextList::AddText(const CGString& text) {
-    CGString* copy = new (std::nothrow) CGString;
-    if (!copy) return false;
+    CGString* copy = new CGString;
     copy->Assign(text.GetText());
     if (!m_arrTexts.AddPointer(copy)) {
         delete copy;
@@ -88,8 +85,7 @@ CGSGChapterPage::~CGSGChapterPage() {
 }
 
 CGSGChapterPageTextList* CGSGChapterPage::GetOrCreateTextList() {
-    if (!m_pTextList)
-        m_pTextList = TRefPtr<CGSGChapterPageTextList>::Adopt(new (std::nothrow) CGSGChapterPageTextList);
+    if (!m_pTextList) m_pTextList = TRefPtr<CGSGChapterPageTextList>::Adopt(new CGSGChapterPageTextList);
     return m_pTextList;
 }
 
@@ -202,8 +198,8 @@ void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
 
 void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, int32_t pageStart,
                                   int32_t pageEnd, CGXmlNextFind (&imageEnds)[2]) {
-    const auto page = TRefPtr<CGSGChapterPage>::Adopt(new (std::nothrow) CGSGChapterPage);
-    if (!page || !chapter->AddPage(page)) return;
+    const auto page = TRefPtr<CGSGChapterPage>::Adopt(new CGSGChapterPage);
+    if (!chapter->AddPage(page)) return;
     const int32_t bodyStart = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
     // Images: each ends at the next "</img>", else at the next "/>".
     int32_t pos = bodyStart;
@@ -213,8 +209,7 @@ void CGStrategyGuideXML::ReadPage(const CGXmlText& xml, CGSGChapter* chapter, in
         int32_t imageEnd = imageEnds[0].Find(image + 4);
         if (imageEnd < 0) imageEnd = imageEnds[1].Find(image + 4);
         if (imageEnd < 0) break;
-        const auto record = TRefPtr<CGSGChapterPageImage>::Adopt(new (std::nothrow) CGSGChapterPageImage);
-        if (!record) break;
+        const auto record = TRefPtr<CGSGChapterPageImage>::Adopt(new CGSGChapterPageImage);
         page->AddImage(record);
         pos = xml.ScanAttributes(image + 4, imageEnd, record->GetAttributes());
     }

@@ -7,7 +7,6 @@
 #include "engine/events/event_array.h"
 #include "engine/events/ui_message.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -67,13 +66,13 @@ void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source) {
 CGChanelData* CreateChanelData(int32_t kind) {
     switch (kind) {
         case EGCDK_LVMEvents:
-            return new (std::nothrow) CGLVMEventChanelData;
+            return new CGLVMEventChanelData;
         case EGCDK_GUIButton:
-            return new (std::nothrow) CGGUIButtonChanelData;
+            return new CGGUIButtonChanelData;
         case EGCDK_CmdString:
-            return new (std::nothrow) CGCmdStringChanelData;
+            return new CGCmdStringChanelData;
         case EGCDK_GUIMessage:
-            return new (std::nothrow) CGGUIMsgChanelData;
+            return new CGGUIMsgChanelData;
         default:
             return nullptr;
     }
@@ -389,8 +388,7 @@ constinit const CGParamTable CGCmdStringChanelData::s_paramTable =
 // ---- Kind 4: GUI messages ----
 
 CGGUIMsgChanelData::CGGUIMsgChanelData()
-    : CGChanelData(EGCDK_GUIMessage),
-      m_parrGUIMsg(TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray)) {}
+    : CGChanelData(EGCDK_GUIMessage), m_parrGUIMsg(TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray)) {}
 
 CGGUIMsgChanelData::~CGGUIMsgChanelData() = default;
 
@@ -399,8 +397,7 @@ bool CGGUIMsgChanelData::CopyFrom(CGChanelData* source) {
     if (source == this) return true;
     if (source->GetKind() != m_nKind) return false;
     const CGGUIMsgChanelData* s = static_cast<const CGGUIMsgChanelData*>(source);
-    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    if (!m_parrGUIMsg) return false;
+    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     if (s->m_parrGUIMsg) return m_parrGUIMsg->CopyFrom(s->m_parrGUIMsg);
     m_parrGUIMsg->Clear();
     return true;
@@ -429,8 +426,8 @@ bool CGGUIMsgChanelData::LoadKind(CGFile& file, int32_t) {
         if (!r.Ok()) return false;
     }
     if (!present) return true;
-    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    return m_parrGUIMsg && m_parrGUIMsg->Load(file);
+    if (!m_parrGUIMsg) m_parrGUIMsg = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    return m_parrGUIMsg->Load(file);
 }
 
 constinit const CGParamRow CGGUIMsgChanelData::s_paramRows[] = {

@@ -6,8 +6,6 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/event_kinds_more.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -88,15 +86,15 @@ int32_t CGEvent::GetEventClassID(int32_t typeId) {
 CGEvent* CGEvent::CreateEvent(int32_t typeId) {
     switch (typeId) {
         case EGLEID_CmdEvent:
-            return new (std::nothrow) CGCmdEvent;
+            return new CGCmdEvent;
         case EGLEID_LogicEvent:
-            return new (std::nothrow) CGLogicEvent;
+            return new CGLogicEvent;
         case EGLEID_SoundEvent:
-            return new (std::nothrow) CGSoundEvent;
+            return new CGSoundEvent;
         case EGLEID_AnimationEvent:
-            return new (std::nothrow) CGAnimationEvent;
+            return new CGAnimationEvent;
         case EGLEID_CmdStringEvent:
-            return new (std::nothrow) CGCmdStringEvent;
+            return new CGCmdStringEvent;
         default:
             break;
     }
@@ -190,11 +188,7 @@ bool CGEvent::LoadAtDepth(CGFile& file, int32_t depth) {
             const int32_t n = r.ReadCount(4);
             for (int32_t i = 0; i < n && r.Ok(); ++i) {
                 if (!r.ReadBool32()) continue;
-                CGString* s = new (std::nothrow) CGString;
-                if (!s) {
-                    r.Fail(u"out of memory");
-                    break;
-                }
+                CGString* s = new CGString;
                 if (!r.ReadString(*s) || !ids.AddPointer(s)) {
                     delete s;
                     r.Fail(u"object id");
@@ -263,8 +257,7 @@ const CGString* CGEvent::GetLOIDAt(int32_t i) const {
 }
 
 bool CGEvent::AddLOID(const char16_t* id) {
-    CGString* s = new (std::nothrow) CGString;
-    if (!s) return false;
+    CGString* s = new CGString;
     s->Assign(id);
     if (m_arrStrLOIDS.AddPointer(s)) return true;
     delete s;

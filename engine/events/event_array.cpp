@@ -4,8 +4,6 @@
 #include "engine/core/record_io.h"
 #include "engine/events/scene_api.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -106,8 +104,8 @@ CGEventArray::CGEventArray() {
 CGEventArray::~CGEventArray() = default;
 
 CGEventArray* CGEventArray::CreateCopy(CGEventArray* source) {
-    CGEventArray* array = new (std::nothrow) CGEventArray;
-    if (array) array->AppendClones(source);
+    CGEventArray* array = new CGEventArray;
+    array->AppendClones(source);
     return array;
 }
 

@@ -3,8 +3,6 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -110,8 +108,8 @@ int32_t ReadKindVersion(CGRecordReader& r) {
 CGCmdEvent::CGCmdEvent() : CGEvent(EGLEID_CmdEvent) {}
 
 CGCmdEvent* CGCmdEvent::ConstructSetActiveFrame() {
-    CGCmdEvent* event = new (std::nothrow) CGCmdEvent;
-    if (event) event->m_nCmdID = EGCEC_SetActiveFrame;
+    CGCmdEvent* event = new CGCmdEvent;
+    event->m_nCmdID = EGCEC_SetActiveFrame;
     return event;
 }
 
@@ -175,8 +173,8 @@ int32_t CGLogicEvent::ConvertStoredFlags(int32_t flags) {
 
 CGLogicEvent* CGLogicEvent::CreateFrom(CGEvent* event) {
     if (!event) return nullptr;
-    CGLogicEvent* logic = new (std::nothrow) CGLogicEvent;
-    if (logic) logic->CopyFrom(event);
+    CGLogicEvent* logic = new CGLogicEvent;
+    logic->CopyFrom(event);
     return logic;
 }
 

@@ -6,52 +6,50 @@
 #include "engine/events/events_rules.h"
 #include "engine/events/events_transfer.h"
 
-#include <new>
-
 namespace DI20 {
 
 CGEvent* CreateMoreEventKind(int32_t typeId) {
     switch (typeId) {
         case EGLEID_CreatePSLOEvent:
-            return new (std::nothrow) CGCreatePSLOEvent;
+            return new CGCreatePSLOEvent;
         case EGLEID_CounterEvent:
-            return new (std::nothrow) CGCounterEvent;
+            return new CGCounterEvent;
         case EGLEID_LogicVarEvent:
-            return new (std::nothrow) CGLogicVarEvent;
+            return new CGLogicVarEvent;
         case EGLEID_MoveEvent:
-            return new (std::nothrow) CGMoveEvent;
+            return new CGMoveEvent;
         case EGLEID_CloneTemplateLOEvent:
-            return new (std::nothrow) CGCloneTemplateLOEvent;
+            return new CGCloneTemplateLOEvent;
         case EGLEID_ReplaceLOEvent:
-            return new (std::nothrow) CGReplaceLOEvent;
+            return new CGReplaceLOEvent;
         case EGLEID_AddToInventoryEvent:
-            return new (std::nothrow) CGAddToInventoryEvent;
+            return new CGAddToInventoryEvent;
         case EGLEID_AppearLOEvent:
-            return new (std::nothrow) CGAppearLOEvent;
+            return new CGAppearLOEvent;
         case EGLEID_ChangePropertyEvent:
-            return new (std::nothrow) CGChangePropertyEvent;
+            return new CGChangePropertyEvent;
         case EGLEID_ShowDialogEvent:
-            return new (std::nothrow) CGShowDialogEvent;
+            return new CGShowDialogEvent;
         case EGLEID_SetHintRuleEvent:
-            return new (std::nothrow) CGSetHintRuleEvent;
+            return new CGSetHintRuleEvent;
         case EGLEID_AutoReplaceLOEvent:
-            return new (std::nothrow) CGAutoReplaceLOEvent;
+            return new CGAutoReplaceLOEvent;
         case EGLEID_AutoAddToInventoryEvent:
-            return new (std::nothrow) CGAutoAddToInventoryEvent;
+            return new CGAutoAddToInventoryEvent;
         case EGLEID_RuleParamsEvent:
-            return new (std::nothrow) CGRuleParamsEvent;
+            return new CGRuleParamsEvent;
         case EGLEID_ChanelDataEvent:
-            return new (std::nothrow) CGChanelDataEvent;
+            return new CGChanelDataEvent;
         case EGLEID_TargetListEvent:
-            return new (std::nothrow) CGTargetListEvent;
+            return new CGTargetListEvent;
         case EGLEID_ISpyEvent:
-            return new (std::nothrow) CGISpyEvent;
+            return new CGISpyEvent;
         case EGLEID_ColorEvent:
-            return new (std::nothrow) CGColorEvent;
+            return new CGColorEvent;
         case EGLEID_SysCommandEvent:
-            return new (std::nothrow) CGSysCommandEvent;
+            return new CGSysCommandEvent;
         case EGLEID_FrameParamsEvent:
-            return new (std::nothrow) CGFrameParamsEvent;
+            return new CGFrameParamsEvent;
         default:
             return nullptr;
     }

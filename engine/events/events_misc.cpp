@@ -4,8 +4,6 @@
 #include "engine/core/record_io.h"
 #include "engine/events/sys_command.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -40,8 +38,7 @@ bool IsColors(const char16_t* name) {
 // ---- Colour element ----
 
 CGColorEvent::CGColorEventElement* CGColorEvent::CGColorEventElement::Clone() {
-    CGColorEventElement* clone = new (std::nothrow) CGColorEventElement;
-    if (!clone) return nullptr;
+    CGColorEventElement* clone = new CGColorEventElement;
     clone->m_nPropertyType = m_nPropertyType;
     clone->m_strPropertyName.Assign(m_strPropertyName);
     clone->m_dwColor = m_dwColor;
@@ -115,11 +112,7 @@ bool CGColorEvent::LoadKind(CGFile& file, int32_t) {
     r.ReadInt32(); // version, any value
     const int32_t n = r.ReadCount(kMinElementBytes);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        const auto element = TRefPtr<CGColorEventElement>::Adopt(new (std::nothrow) CGColorEventElement);
-        if (!element) {
-            r.Fail(u"out of memory");
-            break;
-        }
+        const auto element = TRefPtr<CGColorEventElement>::Adopt(new CGColorEventElement);
         if (!element->Load(file) || !m_arrColors.AppendRef(element)) r.Fail(u"colour element");
     }
     return r.Ok();
@@ -144,8 +137,8 @@ bool CGColorEvent::GetArrayElement(const char16_t* name, int32_t index, CEditPar
 
 int32_t CGColorEvent::AddArrayElement(const char16_t* name) {
     if (!IsColors(name)) return CGEvent::AddArrayElement(name);
-    const auto element = TRefPtr<CGColorEventElement>::Adopt(new (std::nothrow) CGColorEventElement);
-    return element && m_arrColors.AppendRef(element) ? GetColorCount() - 1 : -1;
+    const auto element = TRefPtr<CGColorEventElement>::Adopt(new CGColorEventElement);
+    return m_arrColors.AppendRef(element) ? GetColorCount() - 1 : -1;
 }
 
 bool CGColorEvent::RemoveArrayElement(const char16_t* name, int32_t index) {
@@ -175,8 +168,7 @@ constinit const CGParamTable CGColorEvent::s_paramTable = ParamTable(s_paramRows
 // ---- System-command event ----
 
 CGSysCommandEvent::CGSysCommandEvent()
-    : CGEvent(EGLEID_SysCommandEvent),
-      m_pSysCmd(TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand)) {
+    : CGEvent(EGLEID_SysCommandEvent), m_pSysCmd(TRefPtr<CGSysCommand>::Adopt(new CGSysCommand)) {
     m_strEventName.Assign(u"syscmd_event_");
     m_nFrameAddr = EGEFA_System;
     m_nEventHandler = EGEH_System;
@@ -196,7 +188,7 @@ void CGSysCommandEvent::SetOpCode(int32_t opCode) {
     if (opCode == OpExecSubRoutine) {
         DropSysCommand();
     } else if (!m_pSysCmd) {
-        m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand);
+        m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
     }
 }
 
@@ -240,9 +232,9 @@ bool CGSysCommandEvent::LoadKind(CGFile& file, int32_t depth) {
         if (!r.Ok()) return false;
     }
     if (present) {
-        if (!m_pSysCmd) m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new (std::nothrow) CGSysCommand);
+        if (!m_pSysCmd) m_pSysCmd = TRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
         // The command is one level below the event.
-        if (!m_pSysCmd || !m_pSysCmd->LoadAtDepth(file, depth + 1)) return false;
+        if (!m_pSysCmd->LoadAtDepth(file, depth + 1)) return false;
     }
     if (version <= 1) return true;
     CGRecordReader r(file, kMethod);

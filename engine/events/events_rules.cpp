@@ -4,8 +4,6 @@
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -225,8 +223,7 @@ const CGString* CGTargetListEvent::GetTargetAt(int32_t i) const {
 }
 
 bool CGTargetListEvent::AddTarget(const char16_t* id) {
-    CGString* s = new (std::nothrow) CGString;
-    if (!s) return false;
+    CGString* s = new CGString;
     s->Assign(id);
     if (m_arrTargets.AddPointer(s)) return true;
     delete s;
@@ -259,11 +256,7 @@ bool CGTargetListEvent::LoadKind(CGFile& file, int32_t) {
     m_nCmd = r.ReadInt32();
     const int32_t n = r.ReadCount(kMinStringBytes);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        CGString* s = new (std::nothrow) CGString;
-        if (!s) {
-            r.Fail(u"out of memory");
-            break;
-        }
+        CGString* s = new CGString;
         if (!r.ReadString(*s) || !m_arrTargets.AddPointer(s)) {
             delete s;
             r.Fail(u"target");

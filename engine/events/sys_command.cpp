@@ -6,8 +6,6 @@
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -15,7 +13,7 @@ constexpr const char16_t* kFlagNames[] = {u"OneTime", u"Disabled"};
 constexpr uint32_t kFlagValues[] = {EGSCF_OneTime, EGSCF_Disabled};
 } // namespace
 
-CGSysCommand::CGSysCommand() : m_pEventsArray(TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray)) {
+CGSysCommand::CGSysCommand() : m_pEventsArray(TRefPtr<CGEventArray>::Adopt(new CGEventArray)) {
     m_strCmdID.Assign(u"SysCmd_");
 }
 
@@ -33,8 +31,7 @@ bool CGSysCommand::CopyFrom(CGSysCommand* source) {
     if (source == this) return true;
     m_nCmdFlags = source->m_nCmdFlags;
     m_strCmdID.Assign(source->m_strCmdID);
-    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray);
-    if (!m_pEventsArray) return false;
+    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
     if (source->m_pEventsArray) {
         m_pEventsArray->CopyFrom(source->m_pEventsArray);
     } else {
@@ -44,8 +41,8 @@ bool CGSysCommand::CopyFrom(CGSysCommand* source) {
 }
 
 CGSysCommand* CGSysCommand::Clone() {
-    CGSysCommand* clone = new (std::nothrow) CGSysCommand;
-    if (clone) clone->CopyFrom(this);
+    CGSysCommand* clone = new CGSysCommand;
+    clone->CopyFrom(this);
     return clone;
 }
 
@@ -77,8 +74,8 @@ bool CGSysCommand::LoadAtDepth(CGFile& file, int32_t depth) {
         m_nCmdFlags = flags;
     }
     if (!present) return true;
-    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new (std::nothrow) CGEventArray);
-    return m_pEventsArray && m_pEventsArray->LoadAtDepth(file, depth + 1);
+    if (!m_pEventsArray) m_pEventsArray = TRefPtr<CGEventArray>::Adopt(new CGEventArray);
+    return m_pEventsArray->LoadAtDepth(file, depth + 1);
 }
 
 constinit const CGParamRow CGSysCommand::s_paramRows[] = {

@@ -4,8 +4,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 
-#include <new>
-
 namespace DI20 {
 
 constinit const char16_t* const g_szGUIMessageNames[c_nGUIMsg3_Count] = {
@@ -158,7 +156,7 @@ bool CGUIMessageArray::GetArrayElement(const char16_t* name, int32_t index, CEdi
 
 int32_t CGUIMessageArray::AddArrayElement(const char16_t* name) {
     if (!IsMessagesName(name)) return CEditParams::AddArrayElement(name);
-    const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
+    const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new CGUIMessage3CPI);
     return AppendMessage(m) ? GetMessageCount() - 1 : -1;
 }
 
@@ -215,8 +213,7 @@ bool CGUIMessageArray::CopyFrom(const CGUIMessageArray* other) {
     Clear();
     if (!other) return false;
     for (uint32_t i = 0; i < other->m_arrMessages.GetCount(); ++i) {
-        const auto copy = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
-        if (!copy) return false;
+        const auto copy = TRefPtr<CGUIMessage3CPI>::Adopt(new CGUIMessage3CPI);
         copy->CopyFrom(other->m_arrMessages.GetAt(i));
         m_arrMessages.AppendRef(copy);
     }
@@ -245,11 +242,7 @@ bool CGUIMessageArray::Load(CGFile& file) {
     // A message is at least three numbers and two string counts.
     const int32_t n = r.ReadCount(20);
     for (int32_t i = 0; i < n && r.Ok(); ++i) {
-        const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new (std::nothrow) CGUIMessage3CPI);
-        if (!m) {
-            r.Fail(u"out of memory");
-            break;
-        }
+        const auto m = TRefPtr<CGUIMessage3CPI>::Adopt(new CGUIMessage3CPI);
         m->m_msg.m_nMsgID = r.ReadInt32();
         m->m_msg.m_nSysCmdID = r.ReadInt32();
         m->m_msg.m_nFlags = r.ReadInt32();

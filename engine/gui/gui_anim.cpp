@@ -7,8 +7,6 @@
 #include "engine/gui/gui_media_parts.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -220,8 +218,8 @@ bool CGUIAnim3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) {
     m_pAnim = nullptr;
     m_blCycleEndRaised = false;
     if (present) {
-        m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation);
-        if (!m_pAnim || !LoadSpriteAnimation(m_pAnim, file, renderer, sound, true)) {
+        m_pAnim = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+        if (!LoadSpriteAnimation(m_pAnim, file, renderer, sound, true)) {
             m_pAnim = nullptr;
             r.Fail(u"animation");
             return false;

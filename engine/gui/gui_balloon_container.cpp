@@ -7,8 +7,6 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -69,7 +67,7 @@ CGUIBalonContainer3::CGUIBalonContainer3() {
     m_strID.Assign(u"blcont_");
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     RecalcContainerRect();
 }
 

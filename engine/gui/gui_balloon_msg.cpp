@@ -8,7 +8,6 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {

@@ -9,8 +9,6 @@
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -38,7 +36,7 @@ constinit const CGParamTable CGUIBaseInventory3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
 CGUIBaseInventory3::CGUIBaseInventory3() {
-    m_pOnEmptyMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnEmptyMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIBaseInventory3::~CGUIBaseInventory3() {

@@ -6,7 +6,6 @@
 #include "engine/gui/gui_manager.h"
 
 #include <cmath>
-#include <new>
 #include <type_traits>
 
 namespace DI20 {

@@ -12,7 +12,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -109,8 +108,8 @@ constinit const CGParamTable CGUIButton3::s_paramTable = ParamTable(s_paramRows,
 CGUIButton3::CGUIButton3() : CGUIButtonBase3(GUI_BLOCK_BUTTON) {
     m_nCLSID = 5;
     m_strID.Append(u"btn_");
-    m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnMouseOverCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnMouseLeaveCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIButton3::~CGUIButton3() {

@@ -8,8 +8,6 @@
 #include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -50,7 +48,7 @@ bool CGUIButtonDataBlock::Load(CGFile& file) {
 CGUIButtonBase3::CGUIButtonBase3(int32_t blockKind) : m_nBlockKind(blockKind) {
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIButtonBase3::~CGUIButtonBase3() = default;

@@ -9,7 +9,6 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/level_frame.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -66,7 +65,7 @@ CGUICharacterBox3::CGUICharacterBox3() {
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
     for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
-        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUICharacterBox3::~CGUICharacterBox3() {

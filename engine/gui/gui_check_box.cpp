@@ -10,8 +10,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -60,8 +58,8 @@ CGUICheckBox3::CGUICheckBox3() {
     m_strID.Append(u"chkbox_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags = GUI_STATE_NORMAL;
-    m_pOnCheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnUncheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnUncheckMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUICheckBox3::~CGUICheckBox3() {

@@ -8,7 +8,6 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -81,8 +80,8 @@ CGUICmdSender3::CGUICmdSender3() {
     m_strID.Append(u"cmd_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_vPos.z = -10000.0f;
-    m_pOnCmdOnMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnCmdOffMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdOnMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnCmdOffMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUICmdSender3::~CGUICmdSender3() {
@@ -298,11 +297,7 @@ bool CGUIMsgProxy3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* soun
         const int32_t count = r.ReadCount(4);
         for (int32_t i = 0; i < count && r.Ok(); ++i) {
             if (!r.ReadBool32()) continue;
-            auto* path = new (std::nothrow) CGString;
-            if (!path) {
-                r.Fail(u"out of memory");
-                break;
-            }
+            auto* path = new CGString;
             r.ReadString(*path);
             if (!r.Ok() || !m_arrStrRecieversID.AddPointer(path)) {
                 delete path;

@@ -5,7 +5,6 @@
 #include "engine/gui/gui_sort.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {

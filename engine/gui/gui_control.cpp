@@ -5,7 +5,6 @@
 #include "engine/gui/gui_handler.h"
 #include "engine/gui/gui_manager.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -104,8 +103,7 @@ CGUIMessageQueue::~CGUIMessageQueue() {
 }
 
 bool CGUIMessageQueue::Push(const CGUIMessageRecord& message) {
-    auto* copy = new (std::nothrow) CGUIMessageRecord;
-    if (!copy) return false;
+    auto* copy = new CGUIMessageRecord;
     CopyMessageRecord(*copy, message);
     if (m_arrMessages.AddPointer(copy)) return true;
     delete copy;
@@ -828,8 +826,7 @@ bool CGUIControl3::PostMessage(const char16_t* ctrlId, int32_t msgId, int32_t sy
 
 bool CGUIControl3::CreateMessageQueue() {
     if (!m_pMsgQueue) {
-        m_pMsgQueue = new (std::nothrow) CGUIMessageQueue;
-        if (!m_pMsgQueue) return false;
+        m_pMsgQueue = new CGUIMessageQueue;
     }
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU;
     return true;

@@ -8,7 +8,6 @@
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/renderer.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -78,7 +77,7 @@ CGUIEffect3::CGUIEffect3() {
     m_nCLSID = kEffectClass;
     m_strID.Assign(u"effect_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU;
-    m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIEffect3::~CGUIEffect3() {
@@ -237,8 +236,7 @@ bool CGUIEffect3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
         SetEffect(effect);
     }
     if (!m_pOnCompleteCmdMsgArray)
-        m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    if (!m_pOnCompleteCmdMsgArray) return false;
+        m_pOnCompleteCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     m_pOnCompleteCmdMsgArray->Clear();
     if (!m_pOnCompleteCmdMsgArray->Load(file)) r.Fail(u"message array");
     return r.Ok();

@@ -32,8 +32,6 @@
 #include "engine/gui/gui_value_data_block.h"
 #include "engine/gui/gui_wnd.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -55,12 +53,12 @@ constinit const char16_t* const kClassNames[kGUIClassCount] = {
 
 template <class T>
 CGUIControl3* CreateControlOf() {
-    return new (std::nothrow) T;
+    return new T;
 }
 
 template <class T>
 CGUIControlDataBlock* CreateBlockOf() {
-    return new (std::nothrow) T;
+    return new T;
 }
 
 } // namespace

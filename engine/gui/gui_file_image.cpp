@@ -9,8 +9,6 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -51,7 +49,7 @@ CGUIFileImage3::CGUIFileImage3() {
     m_strID.Assign(u"file_img_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIFileImage3::~CGUIFileImage3() {

@@ -12,8 +12,6 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -132,7 +130,7 @@ constinit const CGParamTable CGUIFillButton3::s_paramTable =
 CGUIFillButton3::CGUIFillButton3() : CGUIButtonBase3(GUI_BLOCK_FILL_BUTTON) {
     m_nCLSID = 15;
     m_strID.Append(u"fillbtn_");
-    m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnFillCompleteMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIFillButton3::~CGUIFillButton3() {

@@ -5,8 +5,6 @@
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_record_parts.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -131,10 +129,10 @@ CGUIHidePanel3::CGUIHidePanel3() {
     m_nCLSID = 10;
     m_strID.Assign(u"hidepanel_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
-    m_pOnPreShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnPreHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnPreShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnPreHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnShowCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnHideCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIHidePanel3::~CGUIHidePanel3() {

@@ -17,7 +17,6 @@
 #include "engine/scene/level_frame.h"
 
 #include <algorithm>
-#include <new>
 
 namespace DI20 {
 
@@ -138,7 +137,7 @@ CGUIInteractiveMap3::CGUIInteractiveMap3() {
     m_strID.Assign(u"imap_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIInteractiveMap3::~CGUIInteractiveMap3() {
@@ -559,9 +558,8 @@ bool CGUIInteractiveMap3::SetArrayElement(const char16_t* name, int32_t index, c
 
 int32_t CGUIInteractiveMap3::AddArrayElement(const char16_t* name) {
     if (!ParamNamesEqual(name, kGeomArray)) return CGUIControl3::AddArrayElement(name);
-    TRefPtr<CGExpSimpleGeometryR> geometry =
-        TRefPtr<CGExpSimpleGeometryR>::Adopt(new (std::nothrow) CGExpSimpleGeometryR);
-    if (!geometry || !m_arrGeom.AppendRef(geometry.Get())) return -1;
+    TRefPtr<CGExpSimpleGeometryR> geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    if (!m_arrGeom.AppendRef(geometry.Get())) return -1;
     return GetLocationCount() - 1;
 }
 
@@ -617,8 +615,7 @@ bool CGUIInteractiveMap3::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     m_rcActiveArea = r.ReadRect();
     m_blCommandToOnLBtnDown = r.ReadBool8();
     if (!ReadGUIMessageArray(r, file, m_pOnCmdMsgArray)) return false;
-    if (!m_pOnCmdMsgArray)
-        m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    if (!m_pOnCmdMsgArray) m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     const int32_t count = r.ReadListCount(kGeometryMinBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         const auto data = TRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
@@ -632,9 +629,8 @@ bool CGUIInteractiveMap3::Load(CGFile& file, CGERenderer* renderer, CGSndManager
     const bool animation = r.ReadBool32();
     if (!r.Ok()) return false;
     if (animation) {
-        TRefPtr<CGSpriteAnimation> read =
-            TRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation);
-        if (!read || !LoadSpriteAnimation(read.Get(), file, renderer, sound, true)) {
+        TRefPtr<CGSpriteAnimation> read = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+        if (!LoadSpriteAnimation(read.Get(), file, renderer, sound, true)) {
             r.Fail(u"animation");
             return false;
         }

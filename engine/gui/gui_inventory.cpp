@@ -13,7 +13,6 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {
@@ -173,7 +172,7 @@ CGUIInventory3::CGUIInventory3() {
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
     m_arrItems.SetGrowStep(8);
     for (TRefPtr<CGUIMessageArray>& slot : m_arrArrays)
-        slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+        slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIInventory3::~CGUIInventory3() {

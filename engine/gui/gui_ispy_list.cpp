@@ -9,7 +9,6 @@
 #include "engine/scene/level_frame.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 namespace DI20 {
@@ -65,7 +64,7 @@ CGUIISpyList3::CGUIISpyList3() {
     m_strID.Append(u"ispylist_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUIISpyList3::~CGUIISpyList3() {

@@ -9,7 +9,6 @@
 #include "engine/scene/level.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -156,27 +155,33 @@ int32_t CGUILevel3::PassMouse(int32_t code, Send send) {
 }
 
 int32_t CGUILevel3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
-    return PassMouse(CGUIControl3::OnMouseLBtnDown(x, y, keys),
-                     [&](CGLevel* level) { level->OnMouseLBtnDown(x, y, keys); });
+    return PassMouse(CGUIControl3::OnMouseLBtnDown(x, y, keys), [&](CGLevel* level) {
+        level->OnMouseLBtnDown(CGVec2{x, y}, keys);
+    });
 }
 
 int32_t CGUILevel3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys),
-                     [&](CGLevel* level) { level->OnMouseLBtnUp(x, y, keys); });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
+        level->OnMouseLBtnUp(CGVec2{x, y}, keys);
+    });
 }
 
 int32_t CGUILevel3::OnMouseRBtnDown(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys),
-                     [&](CGLevel* level) { level->OnMouseRBtnDown(x, y, keys); });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
+        level->OnMouseRBtnDown(CGVec2{x, y}, keys);
+    });
 }
 
 int32_t CGUILevel3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys),
-                     [&](CGLevel* level) { level->OnMouseRBtnUp(x, y, keys); });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
+        level->OnMouseRBtnUp(CGVec2{x, y}, keys);
+    });
 }
 
 int32_t CGUILevel3::OnMouseMove(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) { level->OnMouseMove(x, y, keys); });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
+        level->OnMouseMove(CGVec2{x, y}, keys);
+    });
 }
 
 bool CGUILevel3::HitTest(float x, float y, float* depth, bool visibleOnly) {

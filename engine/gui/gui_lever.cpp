@@ -9,8 +9,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -52,7 +50,7 @@ constinit const CGParamRow CGUILeverState::s_paramRows[] = {
 constinit const CGParamTable CGUILeverState::s_paramTable = ParamTable(s_paramRows, nullptr);
 
 CGUILeverState::CGUILeverState() {
-    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUILeverState::~CGUILeverState() {
@@ -197,8 +195,8 @@ CGUILever3::CGUILeverState* CGUILever3::PeekState(int32_t index) const {
 }
 
 CGUILever3::CGUILeverState* CGUILever3::AddState() {
-    const auto state = TRefPtr<CGUILeverState>::Adopt(new (std::nothrow) CGUILeverState);
-    if (!state || !m_arrStates.AppendRef(state)) return nullptr;
+    const auto state = TRefPtr<CGUILeverState>::Adopt(new CGUILeverState);
+    if (!m_arrStates.AppendRef(state)) return nullptr;
     return state;
 }
 

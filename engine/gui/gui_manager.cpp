@@ -18,7 +18,6 @@
 #include "platform/win/win_constants.h"
 
 #include <cmath>
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -84,7 +83,7 @@ bool CGUIManager3::Bind(CGERenderer* renderer, CGSndManager* sound, const char16
     m_strDataFolder.Assign(dataFolder);
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);
     ApplyRendererLayout(renderer);
-    m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
+    m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
     return true;
 }
 
@@ -173,8 +172,7 @@ CGUIWnd3* CGUIManager3::OpenWnd(const char16_t* fileName, int32_t flags) {
 }
 
 CGUIWnd3* CGUIManager3::ReadWnd(CGFile& file, int32_t flags) {
-    auto wnd = TRefPtr<CGUIWnd3>::Adopt(new (std::nothrow) CGUIWnd3);
-    if (!wnd) return nullptr;
+    auto wnd = TRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
     wnd->SetManager(this);
     CGRecordReader r(file, u"CGUIManager3::ReadWnd");
     const int32_t classId = r.ReadInt32();
@@ -427,8 +425,8 @@ void CGUIManager3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
 bool CGUIManager3::LoadLocTable(const char16_t* fileName, bool merge) {
     if (!fileName) return false;
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);
-    if (!m_pStrTable) m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-    if (!m_pStrTable || !m_pStrTable->LoadFile(fileName, merge)) return false;
+    if (!m_pStrTable) m_pStrTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
+    if (!m_pStrTable->LoadFile(fileName, merge)) return false;
     TRefPtr<CGUIManager3> keep(this);
     for (auto& wnd : SnapshotWindows()) {
         if (IsListed(wnd.Get())) wnd->OnLocTableChanged();
@@ -459,10 +457,10 @@ CGImgFontR* CGUIManager3::GetFont(const char16_t* alias) {
     }
     if (!m_pRenderer) return nullptr;
     if (m_strDataFolder.HasText()) SetCurrentFolder(m_strDataFolder.GetText(), true);
-    TRefPtr<CGImgFont> data = TRefPtr<CGImgFont>::Adopt(new (std::nothrow) CGImgFont);
-    if (!data || !LoadImgFont(fileName, data.Get())) return nullptr;
-    TRefPtr<CGImgFontR> font = TRefPtr<CGImgFontR>::Adopt(new (std::nothrow) CGImgFontR);
-    if (!font || !font->Create(m_pRenderer, data.Get())) return nullptr;
+    TRefPtr<CGImgFont> data = TRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    if (!LoadImgFont(fileName, data.Get())) return nullptr;
+    TRefPtr<CGImgFontR> font = TRefPtr<CGImgFontR>::Adopt(new CGImgFontR);
+    if (!font->Create(m_pRenderer, data.Get())) return nullptr;
     if (!m_arrFonts.AppendRef(font.Get())) return nullptr;
     return font.Detach();
 }

@@ -105,26 +105,26 @@ public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind);
     void OnFreeResources(CGERenderer* renderer, int32_t kind);
 
-    // ---- Input, in GUI coordinates with the key flags passed through ----
+    // ---- Input: the point in GUI coordinates as one value, then the key flags passed through ----
     // The level's top layer, the active (possibly modal) window, the window under the pointer,
     // then the level. True when the top layer or the level took the move or a window caught it.
-    bool OnMouseMove(float x, float y, uint32_t keys);
+    bool OnMouseMove(const CGVec2& pos, uint32_t keys);
     // True when the top layer took the press or a window caught it.
-    bool OnMouseLBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseLBtnDown(const CGVec2& pos, uint32_t keys);
     // Releases and right presses go to the active window, then the level.
-    bool OnMouseLBtnUp(float x, float y, uint32_t keys);
-    bool OnMouseRBtnDown(float x, float y, uint32_t keys);
-    bool OnMouseRBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseLBtnUp(const CGVec2& pos, uint32_t keys);
+    bool OnMouseRBtnDown(const CGVec2& pos, uint32_t keys);
+    bool OnMouseRBtnUp(const CGVec2& pos, uint32_t keys);
     // The cursor: the level's top layer, else the window's, else the level's. True when chosen.
-    bool UpdateMouseCursor(CGUIWnd3* wnd, float x, float y, uint32_t keys);
+    bool UpdateMouseCursor(CGUIWnd3* wnd, const CGVec2& pos, uint32_t keys);
     // The keyboard window's answer with flag 0x2; false otherwise.
     bool OnChar(uint32_t character, uint32_t repeat, uint32_t keys);
     bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t keys);
-    // The forms the game's window procedure calls (flags first).
-    bool OnLButtonDown(uint32_t keys, float x, float y) { return OnMouseLBtnDown(x, y, keys); }
-    bool OnLButtonUp(uint32_t keys, float x, float y) { return OnMouseLBtnUp(x, y, keys); }
-    bool OnRButtonDown(uint32_t keys, float x, float y) { return OnMouseRBtnDown(x, y, keys); }
-    bool OnRButtonUp(uint32_t keys, float x, float y) { return OnMouseRBtnUp(x, y, keys); }
+    // The forms the game's window procedure calls.
+    bool OnLButtonDown(const CGVec2& pos, uint32_t keys) { return OnMouseLBtnDown(pos, keys); }
+    bool OnLButtonUp(const CGVec2& pos, uint32_t keys) { return OnMouseLBtnUp(pos, keys); }
+    bool OnRButtonDown(const CGVec2& pos, uint32_t keys) { return OnMouseRBtnDown(pos, keys); }
+    bool OnRButtonUp(const CGVec2& pos, uint32_t keys) { return OnMouseRBtnUp(pos, keys); }
 
     // ---- Services ----
     bool LoadLocTable(const char16_t* fileName, bool merge);
@@ -156,9 +156,9 @@ protected:
     // The active window loses its activation (the keyboard window stays).
     void DeactivateActiveWnd();
     // The release and right-button rule: the active window, then the level.
-    bool RouteToActive(float x, float y, uint32_t keys,
+    bool RouteToActive(const CGVec2& pos, uint32_t keys,
                        int32_t (CGUIControl3::*wndCall)(float, float, uint32_t),
-                       bool (CGLevel::*levelCall)(float, float, uint32_t));
+                       bool (CGLevel::*levelCall)(const CGVec2&, uint32_t));
 
     TRefPtr<CGSndManager> m_pSndManager;
     TRefPtr<CGERenderer> m_pRenderer;

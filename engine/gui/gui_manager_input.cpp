@@ -30,11 +30,12 @@ void CGUIManager3::DeactivateActiveWnd() {
     if (old) old->OnDeactivate();
 }
 
-bool CGUIManager3::OnMouseMove(float x, float y, uint32_t keys) {
+bool CGUIManager3::OnMouseMove(const CGVec2& pos, uint32_t keys) {
+    const float x = pos.x, y = pos.y;
     TRefPtr<CGUIManager3> keep(this);
     TRefPtr<CGLevel> level(m_pLevel);
     const bool levelInput = level && (m_nFlags & GUI_MGR_LEVEL_INPUT);
-    bool top = levelInput && level->OnMouseMoveTopLayer(x, y, keys);
+    bool top = levelInput && level->OnMouseMoveTopLayer(pos, keys);
     int32_t r = 0;
     TRefPtr<CGUIWnd3> target;
     bool modal = false;
@@ -58,17 +59,18 @@ bool CGUIManager3::OnMouseMove(float x, float y, uint32_t keys) {
     bool levelTook = false;
     if (!modal && levelInput && !top) {
         if (!Caught(r)) {
-            levelTook = level->OnMouseMove(x, y, keys);
+            levelTook = level->OnMouseMove(pos, keys);
         } else {
-            level->OnMouseMoveUnderGUI(x, y, keys);
+            level->OnMouseMoveUnderGUI(pos, keys);
             if (CGLogicVM* vm = level->PeekLogicVM()) vm->SetMousePos(x, y);
         }
     }
-    UpdateMouseCursor(target.Get(), x, y, keys);
+    UpdateMouseCursor(target.Get(), pos, keys);
     return top || levelTook || Caught(r);
 }
 
-bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
+bool CGUIManager3::OnMouseLBtnDown(const CGVec2& pos, uint32_t keys) {
+    const float x = pos.x, y = pos.y;
     TRefPtr<CGUIManager3> keep(this);
     TRefPtr<CGLevel> level(m_pLevel);
     const bool levelInput = level && (m_nFlags & GUI_MGR_LEVEL_INPUT);
@@ -76,7 +78,7 @@ bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     bool top = false;
     if (levelInput) {
         before = TRefPtr<CGLevelObject>::Adopt(level->GetCursorObject());
-        top = level->OnMouseLBtnDownTopLayer(x, y, keys);
+        top = level->OnMouseLBtnDownTopLayer(pos, keys);
     }
     int32_t r = 0;
     if ((m_nFlags & GUI_MGR_WINDOW_INPUT) && !top) {
@@ -98,9 +100,9 @@ bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     if (levelInput) {
         if (!top) {
             if (!Caught(r)) {
-                level->OnMouseLBtnDown(x, y, keys);
+                level->OnMouseLBtnDown(pos, keys);
             } else {
-                level->OnMouseLBtnDownUnderGUI(x, y, keys);
+                level->OnMouseLBtnDownUnderGUI(pos, keys);
             }
         }
         TRefPtr<CGLevelObject> now = TRefPtr<CGLevelObject>::Adopt(level->GetCursorObject());
@@ -109,43 +111,43 @@ bool CGUIManager3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     return top || Caught(r);
 }
 
-bool CGUIManager3::RouteToActive(float x, float y, uint32_t keys,
+bool CGUIManager3::RouteToActive(const CGVec2& pos, uint32_t keys,
                                  int32_t (CGUIControl3::*wndCall)(float, float, uint32_t),
-                                 bool (CGLevel::*levelCall)(float, float, uint32_t)) {
+                                 bool (CGLevel::*levelCall)(const CGVec2&, uint32_t)) {
     TRefPtr<CGUIManager3> keep(this);
     int32_t r = 0;
     TRefPtr<CGUIWnd3> active(m_pActiveWnd);
     if ((m_nFlags & GUI_MGR_WINDOW_INPUT) && active) {
-        r = (active.Get()->*wndCall)(x, y, keys);
+        r = (active.Get()->*wndCall)(pos.x, pos.y, keys);
         if (IsModal(active.Get())) return Caught(r);
     }
     TRefPtr<CGLevel> level(m_pLevel);
-    if (level && (m_nFlags & GUI_MGR_LEVEL_INPUT) && !Caught(r)) return (level.Get()->*levelCall)(x, y, keys);
+    if (level && (m_nFlags & GUI_MGR_LEVEL_INPUT) && !Caught(r)) return (level.Get()->*levelCall)(pos, keys);
     return false;
 }
 
-bool CGUIManager3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
-    return RouteToActive(x, y, keys, &CGUIControl3::OnMouseLBtnUp, &CGLevel::OnMouseLBtnUp);
+bool CGUIManager3::OnMouseLBtnUp(const CGVec2& pos, uint32_t keys) {
+    return RouteToActive(pos, keys, &CGUIControl3::OnMouseLBtnUp, &CGLevel::OnMouseLBtnUp);
 }
 
-bool CGUIManager3::OnMouseRBtnDown(float x, float y, uint32_t keys) {
-    return RouteToActive(x, y, keys, &CGUIControl3::OnMouseRBtnDown, &CGLevel::OnMouseRBtnDown);
+bool CGUIManager3::OnMouseRBtnDown(const CGVec2& pos, uint32_t keys) {
+    return RouteToActive(pos, keys, &CGUIControl3::OnMouseRBtnDown, &CGLevel::OnMouseRBtnDown);
 }
 
-bool CGUIManager3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
-    return RouteToActive(x, y, keys, &CGUIControl3::OnMouseRBtnUp, &CGLevel::OnMouseRBtnUp);
+bool CGUIManager3::OnMouseRBtnUp(const CGVec2& pos, uint32_t keys) {
+    return RouteToActive(pos, keys, &CGUIControl3::OnMouseRBtnUp, &CGLevel::OnMouseRBtnUp);
 }
 
-bool CGUIManager3::UpdateMouseCursor(CGUIWnd3* wnd, float x, float y, uint32_t keys) {
+bool CGUIManager3::UpdateMouseCursor(CGUIWnd3* wnd, const CGVec2& pos, uint32_t keys) {
     TRefPtr<CGUIWnd3> keepWnd(wnd);
     TRefPtr<CGLevel> level(m_pLevel);
     const bool levelInput = level && (m_nFlags & GUI_MGR_LEVEL_INPUT);
     int32_t c = 0;
-    if (levelInput && level->UpdateMouseCursorTopLayer(x, y, keys)) c = GUI_HIT_CURSOR;
+    if (levelInput && level->UpdateMouseCursorTopLayer(pos, keys)) c = GUI_HIT_CURSOR;
     if ((m_nFlags & GUI_MGR_WINDOW_INPUT) && wnd && !(c & GUI_HIT_CURSOR))
-        c = wnd->UpdateMouseCursor(x, y, keys);
+        c = wnd->UpdateMouseCursor(pos.x, pos.y, keys);
     if (!levelInput || (c & GUI_HIT_CURSOR)) return (c & GUI_HIT_CURSOR) != 0;
-    return level->UpdateMouseCursor(x, y, keys);
+    return level->UpdateMouseCursor(pos, keys);
 }
 
 bool CGUIManager3::OnChar(uint32_t character, uint32_t repeat, uint32_t keys) {

@@ -8,7 +8,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -73,8 +72,7 @@ CGUIMap3::~CGUIMap3() {
 }
 
 CGUIContainer3* CGUIMap3::MakeContainer(const char16_t* id) {
-    auto* container = new (std::nothrow) CGUIContainer3;
-    if (!container) return nullptr;
+    auto* container = new CGUIContainer3;
     container->SetID(id);
     container->SetParent(this);
     return container;

@@ -7,7 +7,6 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 

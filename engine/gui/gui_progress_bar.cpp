@@ -10,7 +10,6 @@
 #include "engine/render/texture.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 

@@ -6,8 +6,6 @@
 #include "engine/gui/gui_media_parts.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -165,8 +163,8 @@ bool CGUIPSRect3::GetArrayElement(const char16_t* name, int32_t index, CEditPara
 
 int32_t CGUIPSRect3::AddArrayElement(const char16_t* name) {
     if (!IsArray(name)) return CGUIControl3::AddArrayElement(name);
-    TRefPtr<CGUIPS3> entry = TRefPtr<CGUIPS3>::Adopt(new (std::nothrow) CGUIPS3);
-    if (!entry || !m_arrPS.AppendRef(entry.Get())) return -1;
+    TRefPtr<CGUIPS3> entry = TRefPtr<CGUIPS3>::Adopt(new CGUIPS3);
+    if (!m_arrPS.AppendRef(entry.Get())) return -1;
     InitInstances();
     return static_cast<int32_t>(m_arrPS.GetCount()) - 1;
 }
@@ -269,8 +267,8 @@ bool CGUIPSRect3::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound)
     m_rcArea = r.ReadRect();
     const int32_t count = r.ReadListCount(kTemplateMinBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        TRefPtr<CGUIPS3> entry = TRefPtr<CGUIPS3>::Adopt(new (std::nothrow) CGUIPS3);
-        if (!entry || !entry->Load(file, renderer) || !m_arrPS.AppendRef(entry.Get())) r.Fail(u"template");
+        TRefPtr<CGUIPS3> entry = TRefPtr<CGUIPS3>::Adopt(new CGUIPS3);
+        if (!entry->Load(file, renderer) || !m_arrPS.AppendRef(entry.Get())) r.Fail(u"template");
     }
     if (version >= 2) m_blNeedInit = r.ReadBool8();
     if (!r.Ok()) return false;

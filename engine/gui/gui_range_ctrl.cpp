@@ -12,7 +12,6 @@
 
 #include <bit>
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 

@@ -10,7 +10,6 @@
 #include "engine/render/material_services.h"
 #include "engine/render/texture.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -46,11 +45,7 @@ bool WriteGUIMessageArray(CGRecordWriter& w, CGFile& file, const CGUIMessageArra
 
 bool ReadGUIMessageArray(CGRecordReader& r, CGFile& file, TRefPtr<CGUIMessageArray>& slot) {
     if (!r.ReadBool32() || !r.Ok()) return r.Ok();
-    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    if (!slot) {
-        r.Fail(u"out of memory");
-        return false;
-    }
+    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
     slot->Clear();
     if (!slot->Load(file)) {
         r.Fail(u"message array");
@@ -96,15 +91,15 @@ void FreeGUIParts(CGUIStaticText3* label, const TRefPtr<CGExpSimpleGeometryR>* g
 
 void CopyGUIMessageArray(TRefPtr<CGUIMessageArray>& slot, const CGUIMessageArray* from) {
     if (!from) return;
-    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    if (slot) slot->CopyFrom(from);
+    if (!slot) slot = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    slot->CopyFrom(from);
 }
 
 void EnableGUILabel(TRefPtr<CGUIStaticText3>& slot, CGUIControl3* owner, bool enable) {
     if (enable) {
         if (slot) return;
-        slot = TRefPtr<CGUIStaticText3>::Adopt(new (std::nothrow) CGUIStaticText3);
-        if (slot) slot->SetParent(owner);
+        slot = TRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3);
+        slot->SetParent(owner);
         return;
     }
     if (!slot) return;

@@ -7,8 +7,6 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {

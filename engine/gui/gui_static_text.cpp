@@ -7,8 +7,6 @@
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {

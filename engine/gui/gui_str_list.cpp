@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
 namespace DI20 {
 
@@ -178,8 +177,8 @@ void CGUIStrList3::ClearStrings() {
 
 bool CGUIStrList3::AddString(const char16_t* text, int32_t value) {
     if (!text || !CanAddString()) return false;
-    auto* copy = new (std::nothrow) CGString;
-    if (!copy || !copy->Assign(text) || !m_arrStrings.AddPointer(copy)) {
+    auto* copy = new CGString;
+    if (!copy->Assign(text) || !m_arrStrings.AddPointer(copy)) {
         delete copy;
         return false;
     }
@@ -495,8 +494,7 @@ const CGTextBlock* CGUIMultiStrList3::GetEntry(int32_t index) const {
 
 bool CGUIMultiStrList3::AddString(const char16_t* text) {
     if (!text || GetCount() >= m_nMaxStrCount) return false;
-    auto* entry = new (std::nothrow) CGTextBlock;
-    if (!entry) return false;
+    auto* entry = new CGTextBlock;
     const float width = m_rcListArea.right - m_rcListArea.left;
     entry->m_fWrapWidth = width >= kMinWrapWidth ? width : kMinWrapWidth;
     entry->AddText(text, m_pFont);

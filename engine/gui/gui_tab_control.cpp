@@ -5,7 +5,6 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_button.h"
 
-#include <new>
 #include <vector>
 
 namespace DI20 {

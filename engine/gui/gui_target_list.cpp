@@ -12,7 +12,6 @@
 #include "engine/scene/target_string.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 namespace DI20 {
@@ -105,8 +104,8 @@ CGUITargetList3::CGUITargetList3() {
     m_strID.Append(u"targetlist_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
     m_nCtrlStateFlags |= GUI_STATE_NORMAL;
-    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
-    m_pOnRecalcLayoutMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new (std::nothrow) CGUIMessageArray);
+    m_pOnChangeCmdMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
+    m_pOnRecalcLayoutMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
 CGUITargetList3::~CGUITargetList3() {

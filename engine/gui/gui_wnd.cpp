@@ -6,7 +6,6 @@
 #include "engine/media/snd_manager.h"
 #include "engine/media/sound_palette.h"
 
-#include <new>
 #include <utility>
 
 namespace DI20 {
@@ -55,8 +54,8 @@ void CGUIWnd3::SetManager(CGUIManager3* manager) {
 
 bool CGUIWnd3::EnableSoundPalette(bool enable) {
     if (enable) {
-        if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
-        return m_pSndPalette != nullptr;
+        if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+        return true;
     }
     if (m_pSndPalette) {
         TRefPtr<CGSoundPalette> palette = std::move(m_pSndPalette);

@@ -15,7 +15,6 @@
 #include "platform/win/win_constants.h"
 
 #include <cmath>
-#include <new>
 
 namespace DI20 {
 
@@ -361,8 +360,7 @@ void CGAmbientSndPlayer::ParseText(const char16_t* text, int32_t length) {
             name.AssignN(text + nameStart, n);
             current->strFile.Append(name);
         } else if (n > 0 || !appended) {
-            current = new (std::nothrow) SAmbientEntry;
-            if (!current) return;
+            current = new SAmbientEntry;
             current->strSndID.AppendInt(created++);
             current->strFile.AssignN(text + nameStart, n);
         }
@@ -489,11 +487,7 @@ bool CGAmbientSndPlayer::Load(CGFile& file, CGSndManager* manager) {
     const int32_t count = r.ReadCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32()) continue;
-        auto* entry = new (std::nothrow) SAmbientEntry;
-        if (!entry) {
-            r.Fail(u"entry");
-            break;
-        }
+        auto* entry = new SAmbientEntry;
         if (!ReadEntry(r, *entry) || !entries.AddPointer(entry)) {
             delete entry;
             r.Fail(u"entry");
@@ -517,8 +511,8 @@ CGAmbientSndPlayer* LoadAmbientSndPlayer(const char16_t* fileName, CGSndManager*
     if (!fileName || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
     if (!OpenDataFile(file, fileName)) return nullptr;
-    auto player = TRefPtr<CGAmbientSndPlayer>::Adopt(new (std::nothrow) CGAmbientSndPlayer);
-    if (!player || !player->LoadText(file, manager)) return nullptr;
+    auto player = TRefPtr<CGAmbientSndPlayer>::Adopt(new CGAmbientSndPlayer);
+    if (!player->LoadText(file, manager)) return nullptr;
     return player.Detach();
 }
 

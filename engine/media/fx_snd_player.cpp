@@ -5,8 +5,6 @@
 #include "engine/media/sound_cpi.h"
 #include "engine/media/sound_palette.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -49,8 +47,7 @@ bool CGFXSndPlayer::PlayNow(const char16_t* id, int32_t group) {
 bool CGFXSndPlayer::PlayDelayed(int32_t group, const char16_t* id, float delay) {
     if (!id) return false;
     if (!(delay > 0.0f)) return PlayNow(id, group);
-    auto* record = new (std::nothrow) SDelayedSnd;
-    if (!record) return false;
+    auto* record = new SDelayedSnd;
     record->strID.Assign(id);
     record->nGroup = group;
     record->fDelay = delay;

@@ -14,7 +14,6 @@
 #include "engine/media/sound_palette.h"
 #include "platform/win/win_constants.h"
 
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,8 +37,7 @@ SMusicItem* MakeItem(const CStrLocTable& table) {
         kind = MusicItem_JumpNamed;
     }
     if (kind < 0) return nullptr;
-    auto* item = new (std::nothrow) SMusicItem;
-    if (!item) return nullptr;
+    auto* item = new SMusicItem;
     item->nKind = kind;
     AssignAttribute(table, u"track_id", item->strName);
     switch (kind) {
@@ -108,8 +106,8 @@ CGMusicListPlayer* CGMusicListPlayer::LoadFromFile(const char16_t* listFile, CGS
     if (!listFile || !manager) return nullptr;
     CGDiskFile file(FILE_SHARE_READ);
     if (!OpenDataFile(file, listFile)) return nullptr;
-    auto player = TRefPtr<CGMusicListPlayer>::Adopt(new (std::nothrow) CGMusicListPlayer);
-    if (!player || !player->LoadXML(file, manager)) return nullptr;
+    auto player = TRefPtr<CGMusicListPlayer>::Adopt(new CGMusicListPlayer);
+    if (!player->LoadXML(file, manager)) return nullptr;
     player->m_strListName.Assign(listFile);
     return player.Detach();
 }
@@ -287,11 +285,7 @@ bool CGMusicListPlayer::Load(CGFile& file, CGSndManager* manager) {
     const int32_t count = r.ReadCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32()) continue;
-        auto* item = new (std::nothrow) SMusicItem;
-        if (!item) {
-            r.Fail(u"item");
-            break;
-        }
+        auto* item = new SMusicItem;
         if (!ReadItem(r, *item) || !items.AddPointer(item)) {
             delete item;
             r.Fail(u"item");
@@ -333,8 +327,7 @@ void CGMusicListPlayer::ReadBlock(const CGXmlText& xml) {
     // A block without its closer ends at the text end.
     if (blockEnd < 0) blockEnd = xml.GetLength();
     int32_t pos = xml.ScanAttributes(blockStart + 12, blockEnd, nullptr);
-    const auto table = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-    if (!table) return;
+    const auto table = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
     for (;;) {
         const int32_t itemStart = xml.Find(kItemOpen, pos, blockEnd);
         if (itemStart < 0) break;

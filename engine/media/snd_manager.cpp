@@ -10,8 +10,6 @@
 
 #include "platform/audio/sound_library.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -27,10 +25,9 @@ void WriteSoundLibraryLine(const char* line) {
 } // namespace
 
 CGSndManager::CGSndManager()
-    : m_pSoundCache(new (std::nothrow) CSoundCache),
-      m_pFxPlayer(TRefPtr<CGFXSndPlayer>::Adopt(new (std::nothrow) CGFXSndPlayer)) {
+    : m_pSoundCache(new CSoundCache), m_pFxPlayer(TRefPtr<CGFXSndPlayer>::Adopt(new CGFXSndPlayer)) {
     // The manager owns its effect player: the player's link back is not counted.
-    if (m_pFxPlayer) m_pFxPlayer->BindOwner(this);
+    m_pFxPlayer->BindOwner(this);
 }
 
 CGSndManager::~CGSndManager() {
@@ -57,8 +54,7 @@ void CGSndManager::EnterSoundFolder() {
 }
 
 bool CGSndManager::LoadAliasTable() {
-    if (!m_pAliasTable) m_pAliasTable = TRefPtr<CStrLocTable>::Adopt(new (std::nothrow) CStrLocTable);
-    if (!m_pAliasTable) return false;
+    if (!m_pAliasTable) m_pAliasTable = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
     m_pAliasTable->LoadFile(u"audio.loc", false);
     return true;
 }
@@ -80,8 +76,7 @@ CGBassSound* CGSndManager::GetSound(const char16_t* name, uint32_t options, int3
 
 CGBassSound* CGSndManager::CreateSound(const char16_t* fileName, uint32_t options, int32_t group) {
     EnterSoundFolder();
-    auto* sound = new (std::nothrow) CGBassSound(this, group);
-    if (!sound) return nullptr;
+    auto* sound = new CGBassSound(this, group);
     sound->SetOptions(options);
     if (sound->Load(fileName)) sound->ApplyGroupVolume(GetVolume(group));
     return sound;

@@ -5,12 +5,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/media/sound_palette.h"
 
-#include <new>
-
 namespace DI20 {
 
-CGSndPlayerBase::CGSndPlayerBase()
-    : m_pSndPalette(TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette)) {}
+CGSndPlayerBase::CGSndPlayerBase() : m_pSndPalette(TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette)) {}
 
 CGSndPlayerBase::~CGSndPlayerBase() {
     if (m_pSndPalette) {
@@ -74,18 +71,14 @@ void CGSndPlayerBase::CheckPalette(CGRecordReader& reader, CGFile& file, bool& o
     outPresent = reader.ReadBool32();
     outPalettePos = file.Tell();
     if (!outPresent || !reader.Ok()) return;
-    const auto scratch = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
-    if (!scratch) {
-        reader.Fail(u"palette");
-        return;
-    }
+    const auto scratch = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
     if (!scratch->Load(file, nullptr)) reader.Fail(u"palette");
     scratch->CleanUp();
 }
 
 bool CGSndPlayerBase::EnsurePalette() {
-    if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette);
-    return m_pSndPalette != nullptr;
+    if (!m_pSndPalette) m_pSndPalette = TRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+    return true;
 }
 
 void CGSndPlayerBase::LoadCheckedPalette(CGFile& file, CGSndManager* manager, uint32_t palettePos,

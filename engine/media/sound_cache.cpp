@@ -4,8 +4,6 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 
-#include <new>
-
 namespace DI20 {
 
 namespace {
@@ -65,14 +63,12 @@ CGBassSound* CSoundCache::GetSound(const char16_t* fileName, uint32_t options, i
     auto sound =
         TRefPtr<CGBassSound>::Adopt(manager ? manager->CreateSound(fileName, options, group) : nullptr);
     if (!sound) return nullptr;
-    auto* entry = new (std::nothrow) SSoundCacheEntry;
-    if (entry) {
-        entry->dwOptions = options;
-        entry->pSound = sound;
-        if (!entry->strFileName.Assign(fileName) && fileName[0] != 0) {
-            delete entry;
-            entry = nullptr;
-        }
+    auto* entry = new SSoundCacheEntry;
+    entry->dwOptions = options;
+    entry->pSound = sound;
+    if (!entry->strFileName.Assign(fileName) && fileName[0] != 0) {
+        delete entry;
+        entry = nullptr;
     }
     // Not cached, the caller gets the only reference; cached, the entry holds one beside it.
     if (!entry || m_arrEntries.InsertPointer(entry) < 0) delete entry;

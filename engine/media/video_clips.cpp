@@ -9,7 +9,6 @@
 #include "platform/win/win_constants.h"
 
 #include <algorithm>
-#include <new>
 
 namespace DI20 {
 namespace {
@@ -91,11 +90,7 @@ bool OpenVideoClip(const char16_t* fileName, bool fourBytePixels, CGVideoClipInf
         WriteLog(u"OpenVideoClip: cannot open \"%s\"", fileName);
         return false;
     }
-    auto* source = new (std::nothrow) CSFVMemoryDataSource();
-    if (!source) {
-        WriteLog(u"OpenVideoClip: out of memory for \"%s\"", fileName);
-        return false;
-    }
+    auto* source = new CSFVMemoryDataSource();
     const bool read = source->LoadFromFile(file);
     file.Close();
     if (!read) {

@@ -6,6 +6,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/utf_convert.h"
 #include "engine/render/renderer.h"
+#include "platform/gfx/device_ptr.h"
 #include "platform/gfx/dx_texts.h"
 #include "platform/win/win_constants.h"
 
@@ -76,26 +77,25 @@ ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevi
     }
     file.Close();
 
-    ID3DXEffect* pEffect = nullptr;
-    ID3DXBuffer* pErrors = nullptr;
+    plat::TDevicePtr<ID3DXEffect> pEffect;
+    plat::TDevicePtr<ID3DXBuffer> pErrors;
     const HRESULT hr = D3DXCreateEffect(pDevice, data.GetData(), data.GetSize(), nullptr, nullptr, 0, nullptr,
-                                        &pEffect, &pErrors, szFileName);
+                                        pEffect.Out(), pErrors.Out(), szFileName);
     if (pErrors != nullptr) {
         const char* szText = static_cast<const char*>(pErrors->GetBufferPointer());
         if (szText != nullptr && szText[0] != '\0') {
             const std::u16string text = Utf8ToUtf16(std::string_view(szText));
             WriteLog(u"CFxManager::GetMaterialFx() ->> failed: %s", text.c_str());
         }
-        pErrors->Release();
     }
     if (SUCCEEDED(hr) && pEffect != nullptr) {
         const SFxEntry entry = {pEffect, DuplicateWideString(szFileName)};
         if (entry.szName == nullptr || !m_arrEntries.InsertAt(static_cast<uint32_t>(-found - 1), entry)) {
             FreeWideString(entry.szName);
-            return pEffect; // not cached: the caller gets the only reference
+            return pEffect.Detach(); // not cached: the caller gets the only reference
         }
         pEffect->AddRef();
-        return pEffect;
+        return pEffect.Detach();
     }
     WriteLog(u"CFxManager::GetMaterialFx() ->> failed: hr = %s", DXGetErrorString(hr));
     WriteLog(u"CFxManager::GetMaterialFx() ->> hr = %s", DXGetErrorDescription(hr));

@@ -21,6 +21,7 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -87,7 +88,7 @@ protected:
     // An open stream to save the description into.
     static bool IsWritable(CGFile* pFile);
 
-    ID3DXEffect* m_pEffect = nullptr; // held
+    plat::TDevicePtr<ID3DXEffect> m_pEffect;
 };
 
 // What every kind does alike over its description type: the held description, Init's common

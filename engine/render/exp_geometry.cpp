@@ -6,7 +6,6 @@
 #include "engine/render/exp_material.h"
 
 #include <cstring>
-#include <new>
 
 namespace DI20 {
 
@@ -22,8 +21,7 @@ bool TVFG::Reserve(uint32_t n) {
     if (n <= m_nCapacity) return true;
     const uint64_t wanted = uint64_t{n} + m_nGrowStep;
     if (wanted > 0x7FFFFFFFu / sizeof(SGFace)) return false;
-    SGFace* pNew = new (std::nothrow) SGFace[wanted];
-    if (pNew == nullptr) return false;
+    SGFace* pNew = new SGFace[wanted];
     if (m_nCount > 0) std::memcpy(pNew, m_pFaces, sizeof(SGFace) * m_nCount);
     delete[] m_pFaces;
     m_pFaces = pNew;

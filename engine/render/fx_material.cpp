@@ -66,14 +66,11 @@ bool CGERFXMaterial::BindAndFetch(CGERenderer* pRenderer) {
 
 void CGERFXMaterial::FetchEffect() {
     if (m_pEffect != nullptr || m_pRenderer == nullptr) return;
-    m_pEffect = MaterialFetchEffect(m_pRenderer, GetEffectFileName());
+    m_pEffect.Reset(MaterialFetchEffect(m_pRenderer, GetEffectFileName()));
 }
 
 void CGERFXMaterial::ReleaseEffect() {
-    if (m_pEffect != nullptr) {
-        m_pEffect->Release();
-        m_pEffect = nullptr;
-    }
+    m_pEffect = nullptr;
 }
 
 D3DXHANDLE CGERFXMaterial::Handle(const char* szName) const {

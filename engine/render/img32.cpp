@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace DI20 {
 
@@ -30,8 +29,7 @@ bool CGImg32::Create(int32_t nWidth, int32_t nHeight) {
     FreePixels();
     const int64_t n = CheckedPixelCount(nWidth, nHeight);
     if (n == 0) return false;
-    m_pPixels = new (std::nothrow) uint32_t[static_cast<size_t>(n)]();
-    if (!m_pPixels) return false;
+    m_pPixels = new uint32_t[static_cast<size_t>(n)]();
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     return true;
@@ -92,8 +90,7 @@ bool CGImg8::Create(int32_t nWidth, int32_t nHeight) {
     FreePixels();
     const int64_t n = CheckedPixelCount(nWidth, nHeight);
     if (n == 0) return false;
-    m_pPixels = new (std::nothrow) uint8_t[static_cast<size_t>(n)]();
-    if (!m_pPixels) return false;
+    m_pPixels = new uint8_t[static_cast<size_t>(n)]();
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     return true;

@@ -21,7 +21,6 @@ void CGImgFontR::Clear() {
     m_pTexture = nullptr;
     m_pMarkup = nullptr;
     m_pImage = nullptr;
-    if (m_pEffect != nullptr) m_pEffect->Release();
     m_pEffect = nullptr;
     m_hTexDiffuse = m_hWVP = m_hTexFilter = m_hZEnable = m_hColorOp = nullptr;
     m_fTextureWidth = 1.0f;
@@ -56,7 +55,7 @@ bool CGImgFontR::OnCreateResources(int32_t nResType, CGERenderer* pRenderer) {
         return true;
     }
     if (nResType == nEDXRT_Pure && m_pEffect == nullptr) {
-        m_pEffect = pRenderer->GetEffect(u"text_render.fxo");
+        m_pEffect.Reset(pRenderer->GetEffect(u"text_render.fxo"));
         if (m_pEffect != nullptr) {
             m_hTexDiffuse = m_pEffect->GetParameterByName(nullptr, "g_texDiffuse");
             m_hWVP = m_pEffect->GetParameterByName(nullptr, "g_mtrxWVP");
@@ -73,7 +72,6 @@ void CGImgFontR::OnReleaseResources(int32_t nResType) {
     if (nResType == nEDXRT_Managed) {
         m_pTexture = nullptr;
     } else if (nResType == nEDXRT_Pure) {
-        if (m_pEffect != nullptr) m_pEffect->Release();
         m_pEffect = nullptr;
         m_hTexDiffuse = m_hWVP = m_hTexFilter = m_hZEnable = m_hColorOp = nullptr;
     }

@@ -20,6 +20,7 @@
 #include "engine/render/img_font.h"
 #include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -96,7 +97,7 @@ private:
     SGFontMetrics m_Metrics;
     TRefPtr<CFontSymbolsMarkup> m_pMarkup; // shared with the data
     TRefPtr<CGERTexture> m_pTexture;
-    ID3DXEffect* m_pEffect = nullptr; // held
+    plat::TDevicePtr<ID3DXEffect> m_pEffect;
     D3DXHANDLE m_hTexDiffuse = nullptr;
     D3DXHANDLE m_hWVP = nullptr;
     D3DXHANDLE m_hTexFilter = nullptr;

@@ -6,6 +6,8 @@
 #include "engine/render/sprite_anim_services.h"
 #include "platform/gfx/d3dx9.h"
 
+#include <utility>
+
 namespace DI20 {
 
 namespace {
@@ -48,20 +50,17 @@ IGSpriteAnimationServices* GetSpriteAnimationServices() {
 
 // ---- CGERMouseCursor ---------------------------------------------------------------------------
 
-CGERMouseCursor::~CGERMouseCursor() {
-    if (m_pTexture != nullptr) m_pTexture->Release();
-    m_pTexture = nullptr;
-}
+CGERMouseCursor::~CGERMouseCursor() = default;
 
 CGERMouseCursor* CGERMouseCursor::CreateFromFile(const char16_t* szFileName, CGERenderer* pRenderer) {
     if (szFileName == nullptr || pRenderer == nullptr || pRenderer->PeekDevice() == nullptr) return nullptr;
     SIZE size = {0, 0};
     bool blFound = false;
-    IDirect3DTexture9* pTexture = pRenderer->CreateTexture(szFileName, 0, 1, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
-                                                           D3DX_DEFAULT, D3DPOOL_SYSTEMMEM, &size, &blFound);
+    plat::TDevicePtr<IDirect3DTexture9> pTexture(pRenderer->CreateTexture(
+        szFileName, 0, 1, D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, D3DPOOL_SYSTEMMEM, &size, &blFound));
     if (pTexture == nullptr) return nullptr;
     auto* pCursor = new CGERMouseCursor;
-    pCursor->m_pTexture = pTexture;
+    pCursor->m_pTexture = std::move(pTexture);
     pCursor->m_nWidth = size.cx;
     pCursor->m_nHeight = size.cy;
     return pCursor;
@@ -69,12 +68,11 @@ CGERMouseCursor* CGERMouseCursor::CreateFromFile(const char16_t* szFileName, CGE
 
 bool CGERMouseCursor::Apply(CGERenderer* pRenderer) {
     if (pRenderer == nullptr || m_pTexture == nullptr || pRenderer->PeekDevice() == nullptr) return false;
-    IDirect3DSurface9* pSurface = nullptr;
-    if (FAILED(m_pTexture->GetSurfaceLevel(0, &pSurface)) || pSurface == nullptr) return false;
+    plat::TDevicePtr<IDirect3DSurface9> pSurface;
+    if (FAILED(m_pTexture->GetSurfaceLevel(0, pSurface.Out())) || pSurface == nullptr) return false;
     pRenderer->PeekDevice()->SetCursorProperties(static_cast<UINT>(m_nHotSpotX),
                                                  static_cast<UINT>(m_nHotSpotY), pSurface);
     pRenderer->PeekDevice()->ShowCursor(TRUE);
-    pSurface->Release();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/device_ptr.h"
 #include "platform/win/win_cursors.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     // texture or device.
     bool Apply(CGERenderer* pRenderer);
 
-    IDirect3DTexture9* m_pTexture = nullptr; // held
+    plat::TDevicePtr<IDirect3DTexture9> m_pTexture;
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     int32_t m_nHotSpotX = 0;

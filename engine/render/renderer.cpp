@@ -133,7 +133,7 @@ HRESULT CGERenderer::Initialize(IGERenderCallback* pCallback, HANDLE hInstance, 
     ds.m_nAdapter = 0;
     ds.m_dwMinVertexShaderVersion = 0xFFFE0101u;
 
-    m_pD3D9 = Direct3DCreate9(D3D_SDK_VERSION);
+    m_pD3D9.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (m_pD3D9 == nullptr) {
         WriteLog(u"CGERenderer::Initialize() ->> Direct3DCreate9() failed. Can't create D3D9 Object...\n");
         return E_FAIL;
@@ -390,7 +390,8 @@ HRESULT CGERenderer::CreateDeviceForMode(bool blFullScreen) {
                            : D3DCREATE_HARDWARE_VERTEXPROCESSING;
     // The stored parameters stay as they are: zero back-buffer sizes keep meaning the client area.
     D3DPRESENT_PARAMETERS params = m_d3dpp;
-    HRESULT hr = m_pD3D9->CreateDevice(ds.m_nAdapter, D3DDEVTYPE_HAL, m_hWnd, flag, &params, &m_pD3DDevice);
+    HRESULT hr =
+        m_pD3D9->CreateDevice(ds.m_nAdapter, D3DDEVTYPE_HAL, m_hWnd, flag, &params, m_pD3DDevice.Out());
     if (SUCCEEDED(hr)) return D3D_OK;
     WriteLog(texts.szCreateFailed, DXGetErrorString(hr));
     WriteLog(texts.szHr, DXGetErrorDescription(hr));
@@ -398,7 +399,7 @@ HRESULT CGERenderer::CreateDeviceForMode(bool blFullScreen) {
 
     params = m_d3dpp;
     hr = m_pD3D9->CreateDevice(ds.m_nAdapter, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                               &params, &m_pD3DDevice);
+                               &params, m_pD3DDevice.Out());
     if (SUCCEEDED(hr)) return D3D_OK;
     WriteLog(texts.szSwvpFailed, DXGetErrorString(hr));
     WriteLog(texts.szHr, DXGetErrorDescription(hr));
@@ -563,16 +564,8 @@ void CGERenderer::CleanUp() {
     m_pDynamicVB = nullptr;
     TextureManagerCleanUp();
     EffectCacheCleanUp();
-    if (m_pD3DDevice != nullptr) {
-        IDirect3DDevice9* device = m_pD3DDevice;
-        m_pD3DDevice = nullptr;
-        device->Release();
-    }
-    if (m_pD3D9 != nullptr) {
-        IDirect3D9* object = m_pD3D9;
-        m_pD3D9 = nullptr;
-        object->Release();
-    }
+    m_pD3DDevice = nullptr;
+    m_pD3D9 = nullptr;
     m_pCallback = nullptr;
     m_hInstance = nullptr;
     m_hWnd = nullptr;

@@ -29,6 +29,7 @@
 #include "engine/render/video_hook.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -374,8 +375,8 @@ private:
     template <class>
     friend struct TStateProbe;
 
-    IDirect3D9* m_pD3D9 = nullptr;
-    IDirect3DDevice9* m_pD3DDevice = nullptr;
+    plat::TDevicePtr<IDirect3D9> m_pD3D9;
+    plat::TDevicePtr<IDirect3DDevice9> m_pD3DDevice;
     HWND m_hWnd = nullptr;
     SIZE m_sDesktopSize = {0, 0};
     SIZE m_sWindowSize = {0, 0};

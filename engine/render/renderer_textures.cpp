@@ -8,13 +8,17 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_manager.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 #include "platform/gfx/dx_texts.h"
 #include "platform/win/win_constants.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace DI20 {
+
+using plat::TDevicePtr;
 
 namespace {
 
@@ -84,11 +88,11 @@ IDirect3DTexture9* CGERenderer::CreateTextureDirect(int32_t nWidth, int32_t nHei
                                                     DWORD dwUsage, D3DFORMAT format, D3DPOOL pool) {
     if (!m_pD3DDevice) return nullptr;
     if (format == D3DFMT_UNKNOWN) format = m_fmtDefaultTexture;
-    IDirect3DTexture9* pTexture = nullptr;
+    TDevicePtr<IDirect3DTexture9> pTexture;
     HRESULT hr = D3DERR_INVALIDCALL;
     if (nWidth > 0 && nHeight > 0) {
         hr = D3DXCreateTexture(m_pD3DDevice, static_cast<UINT>(nWidth), static_cast<UINT>(nHeight),
-                               nMipLevels, dwUsage, format, pool, &pTexture);
+                               nMipLevels, dwUsage, format, pool, pTexture.Out());
     }
     if (FAILED(hr) || !pTexture) {
         WriteLog(u"CGERenderer::CreateTextureDirect() error: Can't create texture: %d x %d, %s", nWidth,
@@ -96,7 +100,7 @@ IDirect3DTexture9* CGERenderer::CreateTextureDirect(int32_t nWidth, int32_t nHei
         WriteLog(u"%s", DXGetErrorString(hr));
         return nullptr;
     }
-    return pTexture;
+    return pTexture.Detach();
 }
 
 IDirect3DTexture9* CGERenderer::CreateTexture(const char16_t* szFile, D3DCOLOR clrColorKey, UINT nMipLevels,
@@ -106,13 +110,13 @@ IDirect3DTexture9* CGERenderer::CreateTexture(const char16_t* szFile, D3DCOLOR c
     if (format == D3DFMT_UNKNOWN) format = m_fmtDefaultTexture;
     CGByteBuffer data;
     bool blFound = false;
-    IDirect3DTexture9* pTexture = nullptr;
+    TDevicePtr<IDirect3DTexture9> pTexture;
     D3DXIMAGE_INFO info = {};
     HRESULT hr = E_FAIL;
     if (ReadPictureFile(szFile, data, blFound)) {
         hr = D3DXCreateTextureFromFileInMemoryEx(m_pD3DDevice, data.GetData(), data.GetSize(), D3DX_DEFAULT,
                                                  D3DX_DEFAULT, nMipLevels, 0, format, pool, dwFilter,
-                                                 dwMipFilter, clrColorKey, &info, nullptr, &pTexture);
+                                                 dwMipFilter, clrColorKey, &info, nullptr, pTexture.Out());
     }
     if (pblFound) *pblFound = blFound;
     if (FAILED(hr) || !pTexture) {
@@ -121,7 +125,7 @@ IDirect3DTexture9* CGERenderer::CreateTexture(const char16_t* szFile, D3DCOLOR c
         return nullptr;
     }
     if (pPictureSize) *pPictureSize = SIZE{static_cast<LONG>(info.Width), static_cast<LONG>(info.Height)};
-    return pTexture;
+    return pTexture.Detach();
 }
 
 IDirect3DTexture9* CGERenderer::CreateMaskedTexture(const char16_t* szFile, const char16_t* szMask,
@@ -131,7 +135,7 @@ IDirect3DTexture9* CGERenderer::CreateMaskedTexture(const char16_t* szFile, cons
     if (!m_pD3DDevice) return nullptr;
     if (format == D3DFMT_UNKNOWN) format = m_fmtDefaultTexture;
     // Both pictures in system memory as A8R8G8B8.
-    IDirect3DTexture9* apLoaded[2] = {nullptr, nullptr};
+    TDevicePtr<IDirect3DTexture9> apLoaded[2];
     HRESULT ahr[2] = {E_FAIL, E_FAIL};
     D3DXIMAGE_INFO info = {};
     bool blFound = false;
@@ -145,7 +149,7 @@ IDirect3DTexture9* CGERenderer::CreateMaskedTexture(const char16_t* szFile, cons
         ahr[i] = D3DXCreateTextureFromFileInMemoryEx(
             m_pD3DDevice, data.GetData(), data.GetSize(), D3DX_DEFAULT, D3DX_DEFAULT, nMipLevels, 0,
             D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, dwFilter, dwMipFilter, clrColorKey, &infoHere, nullptr,
-            &apLoaded[i]);
+            apLoaded[i].Out());
         if (i == 0) info = infoHere;
     }
     if (pblFound) *pblFound = blFound;
@@ -154,13 +158,10 @@ IDirect3DTexture9* CGERenderer::CreateMaskedTexture(const char16_t* szFile, cons
                  szMask, GetD3DFormatName(format));
         WriteLog(u"%s", DXGetErrorString(ahr[0]));
         WriteLog(u"%s", DXGetErrorString(ahr[1]));
-        for (IDirect3DTexture9* p : apLoaded) {
-            if (p) p->Release();
-        }
         return nullptr;
     }
-    IDirect3DTexture9* pPicture = apLoaded[0];
-    IDirect3DTexture9* pMask = apLoaded[1];
+    TDevicePtr<IDirect3DTexture9> pPicture = std::move(apLoaded[0]);
+    TDevicePtr<IDirect3DTexture9> pMask = std::move(apLoaded[1]);
     // The mask's red becomes the picture's alpha on every level of the same size.
     const DWORD nLevels = pPicture->GetLevelCount();
     for (DWORD L = 0; L < nLevels && L < pMask->GetLevelCount(); ++L) {
@@ -183,66 +184,62 @@ IDirect3DTexture9* CGERenderer::CreateMaskedTexture(const char16_t* szFile, cons
         }
         pPicture->UnlockRect(L);
     }
-    pMask->Release();
+    pMask = nullptr;
     D3DSURFACE_DESC d0 = {};
     pPicture->GetLevelDesc(0, &d0);
-    IDirect3DTexture9* pResult = nullptr;
-    HRESULT hr = D3DXCreateTexture(m_pD3DDevice, d0.Width, d0.Height, nLevels, 0, format, pool, &pResult);
+    TDevicePtr<IDirect3DTexture9> pResult;
+    HRESULT hr =
+        D3DXCreateTexture(m_pD3DDevice, d0.Width, d0.Height, nLevels, 0, format, pool, pResult.Out());
     for (DWORD L = 0; SUCCEEDED(hr) && L < nLevels; ++L) {
-        IDirect3DSurface9* pSrc = nullptr;
-        IDirect3DSurface9* pDst = nullptr;
-        hr = pPicture->GetSurfaceLevel(L, &pSrc);
-        if (SUCCEEDED(hr)) hr = pResult->GetSurfaceLevel(L, &pDst);
+        TDevicePtr<IDirect3DSurface9> pSrc;
+        TDevicePtr<IDirect3DSurface9> pDst;
+        hr = pPicture->GetSurfaceLevel(L, pSrc.Out());
+        if (SUCCEEDED(hr)) hr = pResult->GetSurfaceLevel(L, pDst.Out());
         if (SUCCEEDED(hr)) {
             const UINT w = std::max<UINT>(d0.Width >> L, 1);
             const UINT h = std::max<UINT>(d0.Height >> L, 1);
             const RECT rc = {0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
             hr = D3DXLoadSurfaceFromSurface(pDst, nullptr, &rc, pSrc, nullptr, &rc, D3DX_FILTER_NONE, 0);
         }
-        if (pSrc) pSrc->Release();
-        if (pDst) pDst->Release();
     }
-    pPicture->Release();
+    pPicture = nullptr;
     if (FAILED(hr)) {
-        if (pResult) pResult->Release();
         WriteLog(u"CGERenderer::CreateTexture() error: Can't create texture: [\"%s\", \"%s\"] %s", szFile,
                  szMask, GetD3DFormatName(format));
         WriteLog(u"%s", DXGetErrorString(hr));
         return nullptr;
     }
     if (pPictureSize) *pPictureSize = SIZE{static_cast<LONG>(info.Width), static_cast<LONG>(info.Height)};
-    return pResult;
+    return pResult.Detach();
 }
 
 IDirect3DTexture9* CGERenderer::CreateTextureFromImg32(CGImg32* pImage, D3DFORMAT format) {
     if (!pImage || !m_pD3DDevice) return nullptr;
     if (format == D3DFMT_UNKNOWN) format = m_fmtDefaultTexture;
-    IDirect3DTexture9* pTexture = nullptr;
+    TDevicePtr<IDirect3DTexture9> pTexture;
     HRESULT hr = E_FAIL;
     if (pImage->GetPixels()) {
         // One level: text is drawn 1:1, and smaller levels would hold the picture cut, not scaled.
         hr = D3DXCreateTexture(m_pD3DDevice, static_cast<UINT>(pImage->GetWidth()),
                                static_cast<UINT>(pImage->GetHeight()), 1, 0, format, D3DPOOL_MANAGED,
-                               &pTexture);
+                               pTexture.Out());
     }
     if (SUCCEEDED(hr)) {
-        IDirect3DSurface9* pSurface = nullptr;
-        hr = pTexture->GetSurfaceLevel(0, &pSurface);
+        TDevicePtr<IDirect3DSurface9> pSurface;
+        hr = pTexture->GetSurfaceLevel(0, pSurface.Out());
         if (SUCCEEDED(hr)) {
             const RECT rc = {0, 0, pImage->GetWidth(), pImage->GetHeight()};
             hr = D3DXLoadSurfaceFromMemory(pSurface, nullptr, nullptr, pImage->GetPixels(), D3DFMT_A8R8G8B8,
                                            static_cast<UINT>(pImage->GetWidth()) * 4, nullptr, &rc,
                                            D3DX_FILTER_NONE, 0);
-            pSurface->Release();
         }
     }
     if (FAILED(hr)) {
-        if (pTexture) pTexture->Release();
         WriteLog(u"CGERenderer::CreateTexture() error: Can't create texture: %s, %s", pImage->GetName(),
                  GetD3DFormatName(format));
         return nullptr;
     }
-    return pTexture;
+    return pTexture.Detach();
 }
 
 // ---- Updates ------------------------------------------------------------------------------------
@@ -267,8 +264,8 @@ bool CGERenderer::UpdateTextureFromImg8(CGImg8* pImage, const CGImgRect* pSrcRec
     if (!pImage || !pTexture || !m_pD3DDevice) return false;
     pTexture->MarkUsed(this);
     if (!pTexture->GetD3DTexture()) return false;
-    IDirect3DSurface9* pSurface = nullptr;
-    if (FAILED(pTexture->GetD3DTexture()->GetSurfaceLevel(0, &pSurface)) || !pSurface) return false;
+    TDevicePtr<IDirect3DSurface9> pSurface;
+    if (FAILED(pTexture->GetD3DTexture()->GetSurfaceLevel(0, pSurface.Out())) || !pSurface) return false;
     D3DSURFACE_DESC desc = {};
     pSurface->GetDesc(&desc);
     const int32_t nImgW = pImage->GetWidth(), nImgH = pImage->GetHeight();
@@ -283,7 +280,6 @@ bool CGERenderer::UpdateTextureFromImg8(CGImg8* pImage, const CGImgRect* pSrcRec
         D3DXLoadSurfaceFromMemory(pSurface, nullptr, &rcDst, pImage->GetPixels(), D3DFMT_A8,
                                   static_cast<UINT>(nImgW), nullptr, &rcSrc, D3DX_FILTER_NONE, 0);
     }
-    pSurface->Release();
     return true;
 }
 
@@ -297,11 +293,10 @@ bool CGERenderer::LoadTextureFromMemory(CGERTexture* pTexture, const void* pPixe
     RECT rcDst = {};
     if (pDestRect) rcDst = ToRect(*pDestRect);
     for (DWORD L = 0; L < pD3DTexture->GetLevelCount(); ++L) {
-        IDirect3DSurface9* pSurface = nullptr;
-        if (FAILED(pD3DTexture->GetSurfaceLevel(L, &pSurface)) || !pSurface) continue;
+        TDevicePtr<IDirect3DSurface9> pSurface;
+        if (FAILED(pD3DTexture->GetSurfaceLevel(L, pSurface.Out())) || !pSurface) continue;
         D3DXLoadSurfaceFromMemory(pSurface, nullptr, pDestRect ? &rcDst : nullptr, pPixels, format, nPitch,
                                   nullptr, &rcSrc, D3DX_FILTER_NONE, 0);
-        pSurface->Release();
     }
     return true;
 }
@@ -356,8 +351,9 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
     // The picture is decoded first, under the texture path's limits; only a picture that decoded
     // sizes the 8-bit copy, never a header on its own.
     SIZE picture = {};
-    IDirect3DTexture9* pTexture = CreateTexture(szFile, 0, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE,
-                                                D3DX_FILTER_NONE, D3DPOOL_SYSTEMMEM, &picture, nullptr);
+    TDevicePtr<IDirect3DTexture9> pTexture(CreateTexture(szFile, 0, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE,
+                                                         D3DX_FILTER_NONE, D3DPOOL_SYSTEMMEM, &picture,
+                                                         nullptr));
     if (!pTexture) return nullptr;
     D3DLOCKED_RECT locked = {};
     D3DSURFACE_DESC desc = {};
@@ -366,7 +362,6 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
         static_cast<UINT>(picture.cx) != info.Width || static_cast<UINT>(picture.cy) != info.Height ||
         desc.Width < info.Width || desc.Height < info.Height || !pImage->Create(picture.cx, picture.cy) ||
         FAILED(pTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
-        pTexture->Release();
         return nullptr;
     }
     for (int32_t y = 0; y < pImage->GetHeight(); ++y) {
@@ -382,7 +377,6 @@ CGImg8* CGERenderer::LoadImg8FromFile(const char16_t* szFile) {
         }
     }
     pTexture->UnlockRect(0);
-    pTexture->Release();
     return pImage.Detach();
 }
 

@@ -28,21 +28,21 @@ bool CGERTexture::ReloadTexture(CGERenderer* pRenderer) {
     if (m_nKind == EGTK_Img32) return IsLoaded();
     Unload();
     if (m_nKind == EGTK_Plain) {
-        m_pD3DTexture = pRenderer->CreateTextureDirect(static_cast<int32_t>(m_nPlainWidth),
-                                                       static_cast<int32_t>(m_nPlainHeight), m_nMipLevels,
-                                                       m_dwUsage, m_fmtFormat, m_Pool);
+        m_pD3DTexture.Reset(pRenderer->CreateTextureDirect(static_cast<int32_t>(m_nPlainWidth),
+                                                           static_cast<int32_t>(m_nPlainHeight), m_nMipLevels,
+                                                           m_dwUsage, m_fmtFormat, m_Pool));
     } else {
         pRenderer->EnterDataFolder();
         SIZE size = {0, 0};
         bool blFound = false;
         if (m_strMaskFileName.HasText()) {
-            m_pD3DTexture = pRenderer->CreateMaskedTexture(
+            m_pD3DTexture.Reset(pRenderer->CreateMaskedTexture(
                 m_strFileName.GetText(), m_strMaskFileName.GetText(), m_clrColorKey, m_nMipLevels,
-                m_fmtFormat, m_dwFilter, m_dwMipFilter, m_Pool, &size, &blFound);
+                m_fmtFormat, m_dwFilter, m_dwMipFilter, m_Pool, &size, &blFound));
         } else {
-            m_pD3DTexture =
-                pRenderer->CreateTexture(m_strFileName.GetText(), m_clrColorKey, m_nMipLevels, m_fmtFormat,
-                                         m_dwFilter, m_dwMipFilter, m_Pool, &size, &blFound);
+            m_pD3DTexture.Reset(pRenderer->CreateTexture(m_strFileName.GetText(), m_clrColorKey, m_nMipLevels,
+                                                         m_fmtFormat, m_dwFilter, m_dwMipFilter, m_Pool,
+                                                         &size, &blFound));
         }
         if (m_pD3DTexture) {
             m_nPictureWidth = size.cx;
@@ -76,10 +76,7 @@ bool CGERTexture::ReloadTexture(CGERenderer* pRenderer) {
 }
 
 void CGERTexture::Unload() {
-    if (m_pD3DTexture) {
-        m_pD3DTexture->Release();
-        m_pD3DTexture = nullptr;
-    }
+    m_pD3DTexture = nullptr;
     if (m_pManager) m_pManager->m_nInMemoryBytes -= m_nLoadedBytes;
     m_nLoadedBytes = 0;
 }

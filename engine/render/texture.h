@@ -14,6 +14,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -107,7 +108,7 @@ private:
     int32_t m_nLoadedBytes = 0;
     CTextureManager* m_pManager = nullptr; // registered in it
     int32_t m_nLastUse = 0;
-    IDirect3DTexture9* m_pD3DTexture = nullptr;
+    plat::TDevicePtr<IDirect3DTexture9> m_pD3DTexture;
     int32_t m_nPictureWidth = 0;
     int32_t m_nPictureHeight = 0;
     bool m_blShared = false;

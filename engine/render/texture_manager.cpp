@@ -184,7 +184,7 @@ CGERTexture* CTextureManager::CreateFileTexture(CGERenderer* pRenderer, const ch
     }
     CGERTexture* p = new CGERTexture();
     p->m_nLastUse = pRenderer->GetFrameCounter() + 1;
-    p->m_pD3DTexture = pD3DTexture;
+    p->m_pD3DTexture.Reset(pD3DTexture);
     p->m_nPictureWidth = size.cx;
     p->m_nPictureHeight = size.cy;
     p->m_blLocalised = blFound;
@@ -256,7 +256,7 @@ CGERTexture* CTextureManager::CreateSharedTextureFromImg32(CGERenderer* pRendere
     if (!pD3DTexture) return nullptr;
     CGERTexture* p = new CGERTexture();
     p->m_nLastUse = pRenderer->GetFrameCounter() + 1;
-    p->m_pD3DTexture = pD3DTexture;
+    p->m_pD3DTexture.Reset(pD3DTexture);
     p->m_nPictureWidth = pImage->GetWidth();
     p->m_nPictureHeight = pImage->GetHeight();
     p->m_nKind = EGTK_Img32;
@@ -318,7 +318,7 @@ CGERTexture* CTextureManager::CreateDynamicTexture(CGERenderer* pRenderer, int32
     if (!pD3DTexture) return nullptr;
     CGERTexture* p = new CGERTexture();
     p->m_nLastUse = pRenderer->GetFrameCounter() + 1;
-    p->m_pD3DTexture = pD3DTexture;
+    p->m_pD3DTexture.Reset(pD3DTexture);
     p->m_nKind = EGTK_Plain;
     p->m_dwUsage = D3DUSAGE_DYNAMIC;
     p->m_fmtFormat = format;

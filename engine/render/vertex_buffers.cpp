@@ -4,6 +4,8 @@
 #include "engine/core/engine_log.h"
 #include "engine/render/renderer.h"
 
+#include <utility>
+
 namespace DI20 {
 namespace {
 
@@ -75,11 +77,9 @@ CGERBaseVB::~CGERBaseVB() {
 }
 
 void CGERBaseVB::ReleaseBuffer() {
-    IDirect3DVertexBuffer9* buffer = m_pD3DVB;
-    m_pD3DVB = nullptr;
     m_nCapacity = 0;
     m_nLockedSize = 0;
-    if (buffer != nullptr) buffer->Release();
+    m_pD3DVB = nullptr;
 }
 
 CGERDynamicVB::~CGERDynamicVB() {
@@ -130,12 +130,11 @@ void CGERenderer::CreateVertexDeclarations() {
     if (m_pD3DDevice == nullptr) return;
     m_arrVertexDecls.Reserve(kGERVertexFmtCount);
     for (int32_t fmt = 0; fmt < kGERVertexFmtCount; ++fmt) {
-        SGERVertexDecl entry = {fmt, nullptr};
         // A failed creation leaves a null declaration in its entry.
-        if (FAILED(m_pD3DDevice->CreateVertexDeclaration(GetVertexFmtElements(fmt), &entry.pDecl))) {
-            entry.pDecl = nullptr;
-        }
-        if (!m_arrVertexDecls.Add(entry) && entry.pDecl != nullptr) entry.pDecl->Release();
+        plat::TDevicePtr<IDirect3DVertexDeclaration9> pDecl;
+        if (FAILED(m_pD3DDevice->CreateVertexDeclaration(GetVertexFmtElements(fmt), pDecl.Out())))
+            pDecl = nullptr;
+        if (m_arrVertexDecls.Add(SGERVertexDecl{fmt, pDecl})) pDecl.Detach(); // the entry holds it now
     }
 }
 
@@ -175,29 +174,29 @@ HRESULT CGERenderer::SetVertexBuffer(CGERBaseVB* pBuffer) {
 
 CGERDynamicVB* CGERenderer::CreateDynamicVB() {
     if (m_pD3DDevice == nullptr) return nullptr;
-    IDirect3DVertexBuffer9* buffer = nullptr;
+    plat::TDevicePtr<IDirect3DVertexBuffer9> buffer;
     const HRESULT hr = m_pD3DDevice->CreateVertexBuffer(
-        kGERDynamicVBBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer, nullptr);
+        kGERDynamicVBBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, buffer.Out(), nullptr);
     if (FAILED(hr) || buffer == nullptr) return nullptr;
     CGERDynamicVB* vb = new CGERDynamicVB;
-    vb->m_pD3DVB = buffer;
+    vb->m_pD3DVB = std::move(buffer);
     vb->m_nCapacity = kGERDynamicVBBytes;
     D3DVERTEXBUFFER_DESC desc = {};
-    if (SUCCEEDED(buffer->GetDesc(&desc))) vb->m_nCapacity = desc.Size;
+    if (SUCCEEDED(vb->m_pD3DVB->GetDesc(&desc))) vb->m_nCapacity = desc.Size;
     return vb;
 }
 
 CGERStaticVB* CGERenderer::CreateStaticVB(uint32_t nBytes, D3DPOOL pool) {
     if (m_pD3DDevice == nullptr || nBytes == 0) return nullptr;
-    IDirect3DVertexBuffer9* buffer = nullptr;
+    plat::TDevicePtr<IDirect3DVertexBuffer9> buffer;
     const HRESULT hr =
-        m_pD3DDevice->CreateVertexBuffer(nBytes, D3DUSAGE_WRITEONLY, 0, pool, &buffer, nullptr);
+        m_pD3DDevice->CreateVertexBuffer(nBytes, D3DUSAGE_WRITEONLY, 0, pool, buffer.Out(), nullptr);
     if (FAILED(hr) || buffer == nullptr) return nullptr;
     CGERStaticVB* vb = new CGERStaticVB;
-    vb->m_pD3DVB = buffer;
+    vb->m_pD3DVB = std::move(buffer);
     vb->m_nCapacity = nBytes;
     D3DVERTEXBUFFER_DESC desc = {};
-    if (SUCCEEDED(buffer->GetDesc(&desc))) vb->m_nCapacity = desc.Size;
+    if (SUCCEEDED(vb->m_pD3DVB->GetDesc(&desc))) vb->m_nCapacity = desc.Size;
     return vb;
 }
 

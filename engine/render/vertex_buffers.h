@@ -6,6 +6,7 @@
 
 #include "engine/core/ref_counter.h"
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
@@ -41,9 +42,9 @@ public:
     bool Unlock();
 
     // Readable by callers (drawing code reads how much room a lock granted).
-    uint32_t m_nCapacity = 0;                   // bytes the device reports for the buffer
-    uint32_t m_nLockedSize = 0;                 // bytes of the current lock, 0 when not locked
-    IDirect3DVertexBuffer9* m_pD3DVB = nullptr; // held with one reference, or null
+    uint32_t m_nCapacity = 0;                          // bytes the device reports for the buffer
+    uint32_t m_nLockedSize = 0;                        // bytes of the current lock, 0 when not locked
+    plat::TDevicePtr<IDirect3DVertexBuffer9> m_pD3DVB; // or null
 
 protected:
     CGERBaseVB() = default;

@@ -129,22 +129,22 @@ public:
     void SetAutoHintPeriod(float seconds);
     void SetGlintPeriod(float seconds);
 
-    // ---- Mouse (GUI coordinates and the mouse message's key flags; false without VM or while
-    // logic is inactive) ----
+    // ---- Mouse (the point in GUI coordinates as one value, then the mouse message's key flags;
+    // false without VM or while logic is inactive) ----
 
-    bool UpdateMouseCursor(float x, float y, uint32_t mouseFlags);
-    bool OnMouseMove(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnDown(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnUp(float x, float y, uint32_t mouseFlags);
-    bool OnMouseRBtnDown(float x, float y, uint32_t mouseFlags);
-    bool OnMouseRBtnUp(float x, float y, uint32_t mouseFlags);
+    bool UpdateMouseCursor(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseMove(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnDown(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseRBtnDown(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseRBtnUp(const CGVec2& pos, uint32_t mouseFlags);
     // A window took the move or the click: objects under the point are told.
-    bool OnMouseMoveUnderGUI(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnDownUnderGUI(float x, float y, uint32_t mouseFlags);
+    bool OnMouseMoveUnderGUI(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnDownUnderGUI(const CGVec2& pos, uint32_t mouseFlags);
     // Before the windows: objects drawn over the GUI.
-    bool OnMouseMoveTopLayer(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags);
-    bool UpdateMouseCursorTopLayer(float x, float y, uint32_t mouseFlags);
+    bool OnMouseMoveTopLayer(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags);
+    bool UpdateMouseCursorTopLayer(const CGVec2& pos, uint32_t mouseFlags);
     void SetInventoryDrawnByGUI(bool on) { m_blInventoryDrawnByGUI = on; }
     bool SendChanelDataToGUI(CGChanelData* packet, const char16_t* address);
 
@@ -251,6 +251,8 @@ protected:
 
 private:
     bool ReadLevelData(CGFile& file, LoadProgressCallback callback, void* data);
+    // A mouse entry handed to the VM while logic is active.
+    bool PassMouse(bool (CGLogicVM::*entry)(const CGVec2&, uint32_t), const CGVec2& pos, uint32_t mouseFlags);
 
     // Tests list targets and fading frames as a stored level would.
     template <class>

@@ -40,48 +40,53 @@ void CGLevel::SetGlintPeriod(float seconds) {
     if (m_pLogicVM) m_pLogicVM->SetGlintPeriod(seconds);
 }
 
-bool CGLevel::UpdateMouseCursor(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->UpdateMouseCursor(mouseFlags, x, y);
+bool CGLevel::PassMouse(bool (CGLogicVM::*entry)(const CGVec2&, uint32_t), const CGVec2& pos,
+                        uint32_t mouseFlags) {
+    return m_pLogicVM && m_blLogicActive && (m_pLogicVM->*entry)(pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseMove(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseMove(mouseFlags, x, y);
+bool CGLevel::UpdateMouseCursor(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::UpdateMouseCursor, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseLBtnDown(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseLBtnDown(x, y, mouseFlags);
+bool CGLevel::OnMouseMove(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseMove, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseLBtnUp(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseLBtnUp(mouseFlags, x, y);
+bool CGLevel::OnMouseLBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseLBtnDown, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseRBtnDown(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseRBtnDown(mouseFlags, x, y);
+bool CGLevel::OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseLBtnUp, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseRBtnUp(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseRBtnUp(mouseFlags, x, y);
+bool CGLevel::OnMouseRBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseRBtnDown, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseMoveUnderGUI(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseMoveUnderGUI(mouseFlags, x, y);
+bool CGLevel::OnMouseRBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseRBtnUp, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseLBtnDownUnderGUI(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseLBtnDownUnderGUI(mouseFlags, x, y);
+bool CGLevel::OnMouseMoveUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseMoveUnderGUI, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseMoveTopLayer(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseMoveTopLayer(mouseFlags, x, y);
+bool CGLevel::OnMouseLBtnDownUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseLBtnDownUnderGUI, pos, mouseFlags);
 }
 
-bool CGLevel::OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->OnMouseLBtnDownTopLayer(x, y, mouseFlags);
+bool CGLevel::OnMouseMoveTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseMoveTopLayer, pos, mouseFlags);
 }
 
-bool CGLevel::UpdateMouseCursorTopLayer(float x, float y, uint32_t mouseFlags) {
-    return m_pLogicVM && m_blLogicActive && m_pLogicVM->UpdateMouseCursorTopLayer(mouseFlags, x, y);
+bool CGLevel::OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::OnMouseLBtnDownTopLayer, pos, mouseFlags);
+}
+
+bool CGLevel::UpdateMouseCursorTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    return PassMouse(&CGLogicVM::UpdateMouseCursorTopLayer, pos, mouseFlags);
 }
 
 // ---- Frame ----

@@ -157,23 +157,23 @@ public:
     bool ShowTextHintDialog(const char16_t* textId, float x, float y);
 
     // ---- Mouse and drag ----
-    // Entry points from the level: each works on the current frame, then on the root frame
-    // (unless it is the current one; skipped when inventory input comes from the GUI, except for
-    // the top-layer variants).
+    // Entry points from the level, the point as one value and the mouse flags after it: each works
+    // on the current frame, then on the root frame (unless it is the current one; skipped when
+    // inventory input comes from the GUI, except for the top-layer variants).
 
-    bool UpdateMouseCursor(uint32_t mouseFlags, float x, float y);
-    bool UpdateMouseCursorTopLayer(uint32_t mouseFlags, float x, float y);
-    bool OnMouseMove(uint32_t mouseFlags, float x, float y);
-    bool OnMouseMoveTopLayer(uint32_t mouseFlags, float x, float y);
+    bool UpdateMouseCursor(const CGVec2& pos, uint32_t mouseFlags);
+    bool UpdateMouseCursorTopLayer(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseMove(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseMoveTopLayer(const CGVec2& pos, uint32_t mouseFlags);
     // Hands the click result to the client; true when any result flag is set.
-    bool OnMouseLBtnDown(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags);
-    bool OnMouseLBtnUp(uint32_t mouseFlags, float x, float y);
+    bool OnMouseLBtnDown(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags);
     // Also puts the carried object back.
-    bool OnMouseRBtnDown(uint32_t mouseFlags, float x, float y);
-    bool OnMouseRBtnUp(uint32_t mouseFlags, float x, float y);
-    bool OnMouseMoveUnderGUI(uint32_t mouseFlags, float x, float y);
-    bool OnMouseLBtnDownUnderGUI(uint32_t mouseFlags, float x, float y);
+    bool OnMouseRBtnDown(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseRBtnUp(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseMoveUnderGUI(const CGVec2& pos, uint32_t mouseFlags);
+    bool OnMouseLBtnDownUnderGUI(const CGVec2& pos, uint32_t mouseFlags);
 
     // Per-frame operations (also used by frames that GUI controls draw). mask is 0, or 0x1000 for
     // objects drawn over the GUI.

@@ -125,7 +125,8 @@ void WriteTextHintLines(int32_t& counter, CGLevelFrame* frame, CGLogicPredicate*
 
 // ---- Entry points ----
 
-bool CGLogicVM::UpdateMouseCursor(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::UpdateMouseCursor(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     bool decided = false;
     if (!m_pCursorObject) {
         CInputFrames frames(*this, m_blInventoryInputFromGUI);
@@ -138,7 +139,8 @@ bool CGLogicVM::UpdateMouseCursor(uint32_t mouseFlags, float x, float y) {
     return true;
 }
 
-bool CGLogicVM::UpdateMouseCursorTopLayer(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::UpdateMouseCursorTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     bool decided = false;
     if (!m_pCursorObject) {
         CInputFrames frames(*this, false);
@@ -151,7 +153,8 @@ bool CGLogicVM::UpdateMouseCursorTopLayer(uint32_t mouseFlags, float x, float y)
     return true;
 }
 
-bool CGLogicVM::OnMouseMove(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseMove(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     m_blMouseOverFound = false;
     bool result = false;
@@ -165,7 +168,8 @@ bool CGLogicVM::OnMouseMove(uint32_t mouseFlags, float x, float y) {
     return true;
 }
 
-bool CGLogicVM::OnMouseMoveTopLayer(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseMoveTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     m_blMouseOverFound = false;
     bool result = false;
@@ -175,7 +179,8 @@ bool CGLogicVM::OnMouseMoveTopLayer(uint32_t mouseFlags, float x, float y) {
     return result;
 }
 
-bool CGLogicVM::OnMouseLBtnDown(float x, float y, uint32_t mouseFlags) {
+bool CGLogicVM::OnMouseLBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     uint32_t result = 0;
     {
@@ -187,7 +192,8 @@ bool CGLogicVM::OnMouseLBtnDown(float x, float y, uint32_t mouseFlags) {
     return result != 0;
 }
 
-bool CGLogicVM::OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags) {
+bool CGLogicVM::OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     uint32_t result = 0;
     CInputFrames frames(*this, false);
@@ -196,7 +202,8 @@ bool CGLogicVM::OnMouseLBtnDownTopLayer(float x, float y, uint32_t mouseFlags) {
     return result != 0;
 }
 
-bool CGLogicVM::OnMouseLBtnUp(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     bool result = false;
     CInputFrames frames(*this, m_blInventoryInputFromGUI);
@@ -205,7 +212,8 @@ bool CGLogicVM::OnMouseLBtnUp(uint32_t mouseFlags, float x, float y) {
     return result;
 }
 
-bool CGLogicVM::OnMouseRBtnDown(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseRBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     bool result = false;
     {
@@ -216,7 +224,8 @@ bool CGLogicVM::OnMouseRBtnDown(uint32_t mouseFlags, float x, float y) {
     return DetachCursorObject() || result;
 }
 
-bool CGLogicVM::OnMouseRBtnUp(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseRBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     bool result = false;
     CInputFrames frames(*this, m_blInventoryInputFromGUI);
@@ -225,7 +234,8 @@ bool CGLogicVM::OnMouseRBtnUp(uint32_t mouseFlags, float x, float y) {
     return result;
 }
 
-bool CGLogicVM::OnMouseMoveUnderGUI(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseMoveUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     bool result = false;
     CInputFrames frames(*this, m_blInventoryInputFromGUI);
@@ -234,7 +244,8 @@ bool CGLogicVM::OnMouseMoveUnderGUI(uint32_t mouseFlags, float x, float y) {
     return result;
 }
 
-bool CGLogicVM::OnMouseLBtnDownUnderGUI(uint32_t mouseFlags, float x, float y) {
+bool CGLogicVM::OnMouseLBtnDownUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
+    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     bool result = false;
     CInputFrames frames(*this, m_blInventoryInputFromGUI);

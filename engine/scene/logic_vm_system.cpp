@@ -281,7 +281,7 @@ struct CGLogicVM::SSystemCommands {
                   u"<%s>...",
                   c.Cmd()->GetFrameID().GetText());
         }
-        vm.UpdateMouseCursor(0, vm.m_fLastMouseX, vm.m_fLastMouseY);
+        vm.UpdateMouseCursor(CGVec2{vm.m_fLastMouseX, vm.m_fLastMouseY}, 0);
         return set;
     }
 
@@ -295,7 +295,7 @@ struct CGLogicVM::SSystemCommands {
         const float x = c.Cmd()->m_strArg1.ToFloat(nullptr, -1000.0f);
         const float y = c.Cmd()->m_strArg2.ToFloat(nullptr, -1000.0f);
         c.Log(u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown");
-        return c.vm.OnMouseLBtnDown(x, y, 0);
+        return c.vm.OnMouseLBtnDown(CGVec2{x, y}, 0);
     }
 
     static bool DoHint(SCall& c) {

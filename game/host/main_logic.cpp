@@ -34,7 +34,6 @@
 #include "platform/win/win_user.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace {
@@ -204,14 +203,14 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     }
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): settings");
-    m_pSettings = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
-    if (m_pSettings != nullptr && EnterUserFolder()) m_pSettings->LoadFile(u"settings.cfg", false);
-    if (m_pSettings != nullptr) m_dTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
+    m_pSettings = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new DI20::CStrLocTable);
+    if (EnterUserFolder()) m_pSettings->LoadFile(u"settings.cfg", false);
+    m_dTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): languages");
     EnterProgramFolder();
-    m_pLanguages = DI20::TRefPtr<DI20::CLangXmlParser>::Adopt(new (std::nothrow) DI20::CLangXmlParser);
-    if (m_pLanguages != nullptr) m_pLanguages->Load();
+    m_pLanguages = DI20::TRefPtr<DI20::CLangXmlParser>::Adopt(new DI20::CLangXmlParser);
+    m_pLanguages->Load();
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): renderer");
     DI20::InstallRendererVideoHook();
@@ -228,61 +227,52 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     SetCursor(u"default");
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): sound");
-    m_pSndManager = DI20::TRefPtr<DI20::CGSndManager>::Adopt(new (std::nothrow) DI20::CGSndManager);
-    if (m_pSndManager == nullptr || !m_pSndManager->Initialize(m_strAudioFolder.c_str(), window)) {
+    m_pSndManager = DI20::TRefPtr<DI20::CGSndManager>::Adopt(new DI20::CGSndManager);
+    if (!m_pSndManager->Initialize(m_strAudioFolder.c_str(), window)) {
         DI20::WriteLog(u"CMainLogic::StartupInit(): no sound; the game goes on silent");
         m_blNoSound = true;
     }
-    if (m_pSndManager != nullptr) {
-        const auto volume = [this](const char16_t* key, float fallback) {
-            return m_pSettings != nullptr ? m_pSettings->GetFloat(key, fallback) : fallback;
-        };
-        m_pSndManager->SetVolume(DI20::SndType_Music, volume(u"SoundMusic", 0.5f));
-        m_pSndManager->SetVolume(DI20::SndType_FX, volume(u"SoundFX", 0.5f));
-        m_pSndManager->SetVolume(DI20::SndType_Voice, volume(u"SoundVoice", 0.7f));
-        EnterAudioFolder();
-        m_pSndManager->LoadAliasTable();
-    }
-    if (m_pSettings != nullptr) m_pSettings->SetInt(u"NotFirstTimeRun", 1);
+    m_pSndManager->SetVolume(DI20::SndType_Music, m_pSettings->GetFloat(u"SoundMusic", 0.5f));
+    m_pSndManager->SetVolume(DI20::SndType_FX, m_pSettings->GetFloat(u"SoundFX", 0.5f));
+    m_pSndManager->SetVolume(DI20::SndType_Voice, m_pSettings->GetFloat(u"SoundVoice", 0.7f));
+    EnterAudioFolder();
+    m_pSndManager->LoadAliasTable();
+    m_pSettings->SetInt(u"NotFirstTimeRun", 1);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): GUI");
     EnterDataFolder();
-    m_pGUIManager = DI20::TRefPtr<DI20::CGUIManager3>::Adopt(new (std::nothrow) DI20::CGUIManager3);
-    if (m_pGUIManager != nullptr) {
-        m_pGUIManager->EnableAutoAlignment(true);
-        m_pGUIManager->Bind(m_pRenderer, m_pSndManager, m_strDataFolder.c_str());
-    }
+    m_pGUIManager = DI20::TRefPtr<DI20::CGUIManager3>::Adopt(new DI20::CGUIManager3);
+    m_pGUIManager->EnableAutoAlignment(true);
+    m_pGUIManager->Bind(m_pRenderer, m_pSndManager, m_strDataFolder.c_str());
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): language");
-    const char16_t* stored = m_pSettings != nullptr ? m_pSettings->GetString(u"LocalFolder") : nullptr;
+    const char16_t* stored = m_pSettings->GetString(u"LocalFolder");
     DI20::CGString language;
     if (stored != nullptr) {
         language.Assign(stored);
-    } else if (m_pLanguages != nullptr) {
+    } else {
         DI20::TRefPtr<DI20::CLang> lang =
             DI20::TRefPtr<DI20::CLang>::Adopt(m_pLanguages->GetDefaultLanguage());
         if (lang) language.Assign(lang->m_strFolder.GetText());
     }
     SetLanguage(language.GetText());
 
-    if (m_pGUIManager != nullptr) {
-        DI20::TRefPtr<DI20::CGImgFontR> font =
-            DI20::TRefPtr<DI20::CGImgFontR>::Adopt(m_pGUIManager->GetFont(u"Font_system"));
-        m_pRenderer->SetSystemFont(font.Get());
-        SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
-    }
+    DI20::TRefPtr<DI20::CGImgFontR> font =
+        DI20::TRefPtr<DI20::CGImgFontR>::Adopt(m_pGUIManager->GetFont(u"Font_system"));
+    m_pRenderer->SetSystemFont(font.Get());
+    SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
     DI20::SeedRandom(plat::GetTickCount());
 
-    m_pFade = DI20::TRefPtr<DI20::CGERFadePostEffect>::Adopt(new (std::nothrow) DI20::CGERFadePostEffect);
+    m_pFade = DI20::TRefPtr<DI20::CGERFadePostEffect>::Adopt(new DI20::CGERFadePostEffect);
     m_blFadeActive = false;
-    if (m_pFade != nullptr) m_pFade->SetRenderer(m_pRenderer);
+    m_pFade->SetRenderer(m_pRenderer);
 
     SetProfileFolder(m_blUserFolderUsable ? m_strUserFolder.c_str() : nullptr);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): achievement frames");
-    m_pAchievementFrames = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
+    m_pAchievementFrames = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new DI20::CStrLocTable);
     EnterDataFolder();
-    if (m_pAchievementFrames != nullptr) m_pAchievementFrames->LoadFile(u"Achievements.loc", false);
+    m_pAchievementFrames->LoadFile(u"Achievements.loc", false);
 
     DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
     return true;
@@ -379,9 +369,9 @@ bool CMainLogic::OnGameStart() {
         m_antiClick.SetEffect(effect.Get());
         SetCursor(u"default");
     }
-    m_pScenario = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new (std::nothrow) DI20::CStrLocTable);
+    m_pScenario = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new DI20::CStrLocTable);
     EnterDataFolder();
-    if (m_pScenario != nullptr && !m_pScenario->LoadFile(u"script.map", false))
+    if (!m_pScenario->LoadFile(u"script.map", false))
         DI20::WriteLog(u"CMainLogic::OnGameStart(): no scenario (script.map)");
     SetGameState(GS_Logo1FadeIn);
     DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");

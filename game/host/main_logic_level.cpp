@@ -22,7 +22,6 @@
 #include "platform/win/win_constants.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace {
@@ -308,11 +307,11 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
 
     m_blLevelLoading = true;
     const double start = GetTimeSeconds();
-    m_pLevel = DI20::TRefPtr<DI20::CGLevel>::Adopt(new (std::nothrow) DI20::CGLevel);
+    m_pLevel = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel);
     DI20::CGMemFile memory(kMemFileGrowStep, GENERIC_READ | GENERIC_WRITE);
-    const bool ok = m_pLevel != nullptr && memory.LoadFromFile(file) &&
-                    m_pLevel->LoadFromFile(m_pGUIManager, memory, m_pRenderer, m_pSndManager, this,
-                                           LoadingProgress, m_pScreens);
+    const bool ok =
+        memory.LoadFromFile(file) && m_pLevel->LoadFromFile(m_pGUIManager, memory, m_pRenderer, m_pSndManager,
+                                                            this, LoadingProgress, m_pScreens);
     DI20::WriteLog(u"\n Level loading time = %f\n\n", GetTimeSeconds() - start);
     if (!ok) {
         m_blLevelLoading = false;

@@ -385,8 +385,7 @@ bool CMainLogic::OnMouseMove(int32_t x, int32_t y, uint32_t buttons) {
     m_nMouseX = x;
     m_nMouseY = y;
     m_vGUIMouse = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    if (HasGUIInput() && IsCursorShown() && m_blActive)
-        m_pGUIManager->OnMouseMove(m_vGUIMouse.x, m_vGUIMouse.y, buttons);
+    if (HasGUIInput() && IsCursorShown() && m_blActive) m_pGUIManager->OnMouseMove(m_vGUIMouse, buttons);
     return true;
 }
 
@@ -394,7 +393,7 @@ bool CMainLogic::OnLButtonDown(int32_t x, int32_t y, uint32_t buttons) {
     if (!m_blActive) return false;
     const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
     if (IsCursorShown() && HasGUIInput() && m_nGameState != GS_LogoMovie && m_nGameState != GS_LogoMovieDone)
-        m_pGUIManager->OnLButtonDown(buttons, gui.x, gui.y);
+        m_pGUIManager->OnLButtonDown(gui, buttons);
     switch (m_nGameState) {
         case GS_Logo1FadeIn:
         case GS_Logo1Shown:
@@ -424,21 +423,21 @@ bool CMainLogic::OnLButtonDown(int32_t x, int32_t y, uint32_t buttons) {
 bool CMainLogic::OnLButtonUp(int32_t x, int32_t y, uint32_t buttons) {
     if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
     const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnLButtonUp(buttons, gui.x, gui.y);
+    m_pGUIManager->OnLButtonUp(gui, buttons);
     return false;
 }
 
 bool CMainLogic::OnRButtonDown(int32_t x, int32_t y, uint32_t buttons) {
     if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
     const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnRButtonDown(buttons, gui.x, gui.y);
+    m_pGUIManager->OnRButtonDown(gui, buttons);
     return false;
 }
 
 bool CMainLogic::OnRButtonUp(int32_t x, int32_t y, uint32_t buttons) {
     if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
     const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnRButtonUp(buttons, gui.x, gui.y);
+    m_pGUIManager->OnRButtonUp(gui, buttons);
     return false;
 }
 

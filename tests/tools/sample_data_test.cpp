@@ -374,9 +374,9 @@ TEST_F(SampleData, TheSecondLevelLoadsOnSceneOneAndItsRectangleCompletesIt) {
     level->SetClientHandler(&client);
     level->OnTimeUpdate(0.1f);
     // A click beside the rectangle does nothing; one inside it sends LevelComplete.
-    level->OnMouseLBtnDown(200.0f, 700.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(200.0f, 700.0f), 0);
     EXPECT_TRUE(client.commands.empty());
-    level->OnMouseLBtnDown(683.0f, 384.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(683.0f, 384.0f), 0);
     EXPECT_EQ(client.commands, std::vector<int32_t>{EGCEC_LevelComplete});
     level->CleanUp();
 }

@@ -91,9 +91,9 @@ protected:
             m_level->OnTimeUpdate(0.05f);
     }
     void Click(const SampleSpot& spot) {
-        m_level->OnMouseMove(spot.x, spot.y, 0);
-        m_level->OnMouseLBtnDown(spot.x, spot.y, 0);
-        m_level->OnMouseLBtnUp(spot.x, spot.y, 0);
+        m_level->OnMouseMove(CGVec2(spot.x, spot.y), 0);
+        m_level->OnMouseLBtnDown(CGVec2(spot.x, spot.y), 0);
+        m_level->OnMouseLBtnUp(CGVec2(spot.x, spot.y), 0);
         Step();
     }
     std::u16string ActivePath() const {

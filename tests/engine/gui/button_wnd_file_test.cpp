@@ -84,9 +84,9 @@ protected:
     }
     void Click(float cx, float cy) {
         const CGVec2 g = ScreenToGUI(cx, cy);
-        m_pManager->OnMouseMove(g.x, g.y, 0);
-        m_pManager->OnLButtonDown(0x1, g.x, g.y);
-        m_pManager->OnLButtonUp(0, g.x, g.y);
+        m_pManager->OnMouseMove(CGVec2(g.x, g.y), 0);
+        m_pManager->OnLButtonDown(CGVec2(g.x, g.y), 0x1);
+        m_pManager->OnLButtonUp(CGVec2(g.x, g.y), 0);
     }
     int Commands(const CTestHandler& handler) const {
         int n = 0;

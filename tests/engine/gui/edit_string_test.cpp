@@ -254,8 +254,8 @@ TEST_P(CEditTest, FocusFollowsTheOwningContainer) {
     EXPECT_TRUE(fields[0]->HasFocus());
     EXPECT_EQ(listed->PeekFocusChild(), fields[0]);
 
-    m_pManager->OnMouseLBtnDown(110, 10, 1);
-    m_pManager->OnMouseLBtnUp(110, 10, 0);
+    m_pManager->OnMouseLBtnDown(CGVec2(110, 10), 1);
+    m_pManager->OnMouseLBtnUp(CGVec2(110, 10), 0);
     EXPECT_FALSE(fields[0]->HasFocus());
     EXPECT_TRUE(fields[1]->HasFocus());
     ASSERT_EQ(m_pManager->PeekKeyboardWnd(), listed);
@@ -264,7 +264,7 @@ TEST_P(CEditTest, FocusFollowsTheOwningContainer) {
     EXPECT_EQ(Narrow(fields[1]->GetText()), "B");
 
     // A press where no window is deactivates the window: no field keeps the focus.
-    m_pManager->OnMouseLBtnDown(500, 500, 1);
+    m_pManager->OnMouseLBtnDown(CGVec2(500, 500), 1);
     EXPECT_EQ(m_pManager->PeekActiveWnd(), nullptr);
     EXPECT_FALSE(fields[0]->HasFocus());
     EXPECT_FALSE(fields[1]->HasFocus());

@@ -297,13 +297,13 @@ TEST_P(CManagerLevelTest, PressesReachTheLevelAroundTheWindows) {
         leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_UI | GUI_FLAG_CATCH_UI);
 
     // No window at (50, 50): the object gets the press.
-    m_gui->OnMouseLBtnDown(50, 50, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(50, 50), 1);
     EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
     EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, 0);
 
     // A window's leaf at (5, 5) catches the press: the object is told it was under the GUI.
     object->calls.clear();
-    EXPECT_TRUE(m_gui->OnMouseLBtnDown(5, 5, 1));
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(CGVec2(5, 5), 1));
     EXPECT_EQ(object->calls, std::vector<std::string>{"under"});
     EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, 1);
 
@@ -311,7 +311,7 @@ TEST_P(CManagerLevelTest, PressesReachTheLevelAroundTheWindows) {
     object->calls.clear();
     object->m_nFlags |= EGLevObjFlags_DrawOverGUI;
     const int pressed = m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed;
-    EXPECT_TRUE(m_gui->OnMouseLBtnDown(5, 5, 1));
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(CGVec2(5, 5), 1));
     EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
     EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, pressed);
 
@@ -319,7 +319,7 @@ TEST_P(CManagerLevelTest, PressesReachTheLevelAroundTheWindows) {
     object->calls.clear();
     object->m_nFlags &= ~EGLevObjFlags_DrawOverGUI;
     m_gui->EnableWindowInput(false);
-    m_gui->OnMouseLBtnDown(5, 5, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(5, 5), 1);
     EXPECT_EQ(object->calls, std::vector<std::string>{"down"});
     EXPECT_EQ(m_leaves[0]->m_nPressed + m_leaves[1]->m_nPressed, pressed);
     object->Release();
@@ -429,7 +429,7 @@ TEST_P(CManagerRoutingTest, TheCursorIsTheTopLayersThenTheWindowsThenTheLevels) 
     const SGERCursorEntry* wndCursor = m_pRenderer->GetCursorTable().FindByName(u"wnd_cursor");
     ASSERT_NE(wndCursor, nullptr);
     // The move makes the leaf the window's child under the pointer.
-    m_gui->OnMouseMove(305, 5, 0);
+    m_gui->OnMouseMove(CGVec2(305, 5), 0);
 
     struct SCase {
         const char* name;
@@ -460,13 +460,13 @@ TEST_P(CManagerRoutingTest, TheCursorIsTheTopLayersThenTheWindowsThenTheLevels) 
         m_wnd->SetMouseCursorID(c.wndCursor ? u"wnd_cursor" : u"");
         m_gui->EnableWindowInput(c.windowInput);
         m_log.clear();
-        EXPECT_TRUE(m_gui->UpdateMouseCursor(m_wnd, 305, 5, 0));
+        EXPECT_TRUE(m_gui->UpdateMouseCursor(m_wnd, CGVec2(305, 5), 0));
         EXPECT_EQ(Calls(".cursor"), c.asked);
         EXPECT_EQ(m_pRenderer->GetCurrentCursor() == &wndCursor->record, c.wndCursorShown);
     }
     // A move without window input asks no window for the cursor.
     m_log.clear();
-    m_gui->OnMouseMove(305, 5, 0);
+    m_gui->OnMouseMove(CGVec2(305, 5), 0);
     EXPECT_TRUE(Calls("leaf.cursor").empty());
     EXPECT_FALSE(Calls("top.cursor").empty());
     m_pRenderer->RebuildCursorTable(nullptr);
@@ -476,7 +476,7 @@ TEST_P(CManagerRoutingTest, TheCursorIsTheTopLayersThenTheWindowsThenTheLevels) 
 // input a move goes straight on to the level.
 TEST_P(CManagerRoutingTest, MovesReachTheTopLayerFirst) {
     m_top->takesMove = true;
-    EXPECT_TRUE(m_gui->OnMouseMove(305, 5, 0));
+    EXPECT_TRUE(m_gui->OnMouseMove(CGVec2(305, 5), 0));
     EXPECT_EQ(Calls(".over"), std::vector<std::string>{"top.over"});
     EXPECT_TRUE(Calls("underMove").empty());
     EXPECT_FALSE(m_leaf->IsTooltipTimerRunning()); // no window heard of it
@@ -485,7 +485,7 @@ TEST_P(CManagerRoutingTest, MovesReachTheTopLayerFirst) {
     m_top->takesMove = false;
     m_leaf->ModifyGUIFlags(0, GUI_FLAG_CATCH_UI);
     m_log.clear();
-    EXPECT_TRUE(m_gui->OnMouseMove(305, 5, 0));
+    EXPECT_TRUE(m_gui->OnMouseMove(CGVec2(305, 5), 0));
     EXPECT_TRUE(m_leaf->IsTooltipTimerRunning());
     ASSERT_FALSE(m_log.empty());
     EXPECT_EQ(m_log.front(), "top.over");
@@ -495,7 +495,7 @@ TEST_P(CManagerRoutingTest, MovesReachTheTopLayerFirst) {
     // Without window input: the top layer, then the level's own move.
     m_gui->EnableWindowInput(false);
     m_log.clear();
-    m_gui->OnMouseMove(305, 5, 0);
+    m_gui->OnMouseMove(CGVec2(305, 5), 0);
     ASSERT_EQ(Calls(".over").size(), 2u);
     EXPECT_EQ(m_log.front(), "top.over");
     EXPECT_TRUE(Calls("underMove").empty());
@@ -520,24 +520,24 @@ TEST_P(CManagerRoutingTest, APressThatSetsANewCursorObjectPlaysItsSound) {
 
     // Pressed where no window is: the scene object takes the item onto the cursor.
     m_scene->carry = item.Get();
-    m_gui->OnMouseLBtnDown(390, 90, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(390, 90), 1);
     EXPECT_TRUE(sound->IsFxPlaying(u"pick"));
     // The same object again, or kept: nothing plays.
     sound->StopFx(nullptr);
-    m_gui->OnMouseLBtnDown(390, 90, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(390, 90), 1);
     m_scene->carry = nullptr;
-    m_gui->OnMouseLBtnDown(390, 90, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(390, 90), 1);
     EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
     // The top layer takes the press and puts another object on the cursor: its sound plays.
     m_top->carry = other.Get();
-    EXPECT_TRUE(m_gui->OnMouseLBtnDown(600, 0, 1));
+    EXPECT_TRUE(m_gui->OnMouseLBtnDown(CGVec2(600, 0), 1));
     EXPECT_TRUE(sound->IsFxPlaying(u"grab"));
     EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
     m_top->carry = nullptr;
     m_level->DetachCursorObject();
     // Nothing on the cursor after the press: nothing plays.
     sound->StopFx(nullptr);
-    m_gui->OnMouseLBtnDown(390, 90, 1);
+    m_gui->OnMouseLBtnDown(CGVec2(390, 90), 1);
     EXPECT_FALSE(sound->IsFxPlaying(u"pick"));
     EXPECT_FALSE(sound->IsFxPlaying(u"grab"));
     m_gui->SetLevel(nullptr);

@@ -67,15 +67,15 @@ protected:
         bool first = true;
         for (const CGVec2& p : points) {
             if (first) {
-                level->OnMouseMove(kOrigin + p.x, kOrigin + p.y, 0);
-                level->OnMouseLBtnDown(kOrigin + p.x, kOrigin + p.y, 0);
+                level->OnMouseMove(CGVec2(kOrigin + p.x, kOrigin + p.y), 0);
+                level->OnMouseLBtnDown(CGVec2(kOrigin + p.x, kOrigin + p.y), 0);
             } else {
-                level->OnMouseMove(kOrigin + p.x, kOrigin + p.y, 1);
+                level->OnMouseMove(CGVec2(kOrigin + p.x, kOrigin + p.y), 1);
             }
             first = false;
         }
     }
-    void Release() { level->OnMouseLBtnUp(kOrigin, kOrigin, 0); }
+    void Release() { level->OnMouseLBtnUp(CGVec2(kOrigin, kOrigin), 0); }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & EGLevObjFlags_AutoLogic) != 0; }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Cleaning, EachStrokeMarksThePensRectangleDirtyAndUploadsOnce) {
     for (const Case& c : cases) {
         plat::ClearGfxCalls();
         plat::SetGfxRecording(true);
-        level->OnMouseLBtnDown(kOrigin + c.at.x, kOrigin + c.at.y, 0);
+        level->OnMouseLBtnDown(CGVec2(kOrigin + c.at.x, kOrigin + c.at.y), 0);
         plat::SetGfxRecording(false);
         int32_t dirty = 0, uploads = 0;
         for (const plat::GfxCall& call : plat::GetGfxCalls()) {
@@ -130,7 +130,7 @@ TEST_F(Cleaning, EachStrokeMarksThePensRectangleDirtyAndUploadsOnce) {
         }
         EXPECT_EQ(dirty, 1);
         EXPECT_EQ(uploads, 1);
-        level->OnMouseLBtnUp(kOrigin + c.at.x, kOrigin + c.at.y, 0);
+        level->OnMouseLBtnUp(CGVec2(kOrigin + c.at.x, kOrigin + c.at.y), 0);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(Cleaning, MovingWithoutTheButtonWipesNothingAndTheSoundRepeatsByItsDelay)
     // Over pixels already wiped: no burst follows, but the sound comes back after its delay.
     for (int32_t i = 0; i < 6; ++i)
         Tick(0.1f);
-    level->OnMouseMove(kOrigin, kOrigin, 1);
+    level->OnMouseMove(CGVec2(kOrigin, kOrigin), 1);
     EXPECT_TRUE(Playing(g->PeekSound()));
     EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 1);
 }

@@ -51,11 +51,11 @@ protected:
         float x, y;
         AlongHand(a, r, x, y);
         Move(x, y);
-        level->OnMouseLBtnDown(x, y, 0);
+        level->OnMouseLBtnDown(CGVec2(x, y), 0);
         const float step = 2.0f * kPi / static_cast<float>(marks);
         AlongHand((static_cast<float>(mark) + 0.5f) * step, 60.0f, x, y);
-        level->OnMouseMove(x, y, 1);
-        level->OnMouseLBtnUp(x, y, 0);
+        level->OnMouseMove(CGVec2(x, y), 1);
+        level->OnMouseLBtnUp(CGVec2(x, y), 0);
     }
     static float HourAngle(int32_t h) { return static_cast<float>(h) * kPi / 6.0f; }
     static float MinuteAngle(int32_t m) { return static_cast<float>(m) * kPi / 30.0f; }
@@ -105,19 +105,19 @@ TEST_F(Clock, PressesAndDragsFollowTheDragState) {
     float x, y;
     AlongHand(0.0f, 30.0f, x, y);
     Move(x, y);
-    level->OnMouseLBtnDown(x, y, 0);
+    level->OnMouseLBtnDown(CGVec2(x, y), 0);
     EXPECT_EQ(g->GetDragState(), CGGameClockLevelObject::Drag_Hour);
     AlongHand(HourAngle(5) + 0.2f, 60.0f, x, y);
-    level->OnMouseMove(x, y, 0);
+    level->OnMouseMove(CGVec2(x, y), 0);
     EXPECT_EQ(g->m_nCurHour, 0);
-    level->OnMouseMove(x, y, 1);
+    level->OnMouseMove(CGVec2(x, y), 1);
     EXPECT_EQ(g->m_nCurHour, 5);
     // The skip mid-drag completes and ends the drag; a solved clock refuses presses.
     EXPECT_TRUE(SendCmd(u"clock", kMiniGameCmdDoSkip));
     EXPECT_TRUE(Done(g));
     EXPECT_EQ(g->m_nCurHour, 7);
     EXPECT_EQ(g->m_nCurMin, 20);
-    level->OnMouseMove(x + 1.0f, y, 1);
+    level->OnMouseMove(CGVec2(x + 1.0f, y), 1);
     EXPECT_EQ(g->m_nCurHour, 7);
     EXPECT_FALSE(g->OnMouseLBtnDown(x, y, 0));
     // An editor set off the true time clears the flags but keeps the state.

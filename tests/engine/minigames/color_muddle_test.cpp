@@ -58,7 +58,7 @@ TEST_F(ColorMuddle, ADraggedBallIsPulledTowardsThePointerAndCoastsAfterRelease) 
     EXPECT_FLOAT_EQ(g->GetBall(0)->GetRadius(), 10.0f);
     // Press ball 0 and move far to the right: a pull of 50 x 140.
     Move(kX, kY);
-    level->OnMouseLBtnDown(kX, kY, 0);
+    level->OnMouseLBtnDown(CGVec2(kX, kY), 0);
     EXPECT_EQ(g->GetSelected(), 0);
     Move(kX + 300.0f, kY);
     EXPECT_FLOAT_EQ(Force(g->GetBall(0)).x, 7000.0f);
@@ -69,7 +69,7 @@ TEST_F(ColorMuddle, ADraggedBallIsPulledTowardsThePointerAndCoastsAfterRelease) 
     EXPECT_FLOAT_EQ(g->GetBall(0)->Velocity().y, 200.0f);
     EXPECT_FLOAT_EQ(Force(g->GetBall(0)).x, 150.0f);
     // Released, the ball keeps moving without force and damping slows it.
-    level->OnMouseLBtnUp(kX + 3.0f, kY + 4.0f, 0);
+    level->OnMouseLBtnUp(CGVec2(kX + 3.0f, kY + 4.0f), 0);
     EXPECT_EQ(g->GetSelected(), -1);
     EXPECT_FLOAT_EQ(Force(g->GetBall(0)).x, 0.0f);
     Advance(0.001f);
@@ -82,7 +82,7 @@ TEST_F(ColorMuddle, ADraggedBallIsPulledTowardsThePointerAndCoastsAfterRelease) 
     EXPECT_GT(g->GetBall(0)->Pos().x, x1);
     EXPECT_LT(g->GetBall(0)->Velocity().Length(), v1);
     // The pull is renewed by every update while a ball is held.
-    level->OnMouseLBtnDown(kX + g->GetBall(1)->Pos().x, kY + g->GetBall(1)->Pos().y, 0);
+    level->OnMouseLBtnDown(CGVec2(kX + g->GetBall(1)->Pos().x, kY + g->GetBall(1)->Pos().y), 0);
     EXPECT_EQ(g->GetSelected(), 1);
     g->GetBall(1)->SetForce(0, 0);
     Advance(0.001f);
@@ -92,17 +92,17 @@ TEST_F(ColorMuddle, ADraggedBallIsPulledTowardsThePointerAndCoastsAfterRelease) 
 TEST_F(ColorMuddle, EdgeCasesOfSelectionPinningEdgesAndCommands) {
     CGGameColorMuddle2LevelObject* g = MakeGame(false);
     // Before Start there is no engine: the mouse changes only the selection and the hover.
-    level->OnMouseLBtnDown(kX + 60.0f, kY, 0);
+    level->OnMouseLBtnDown(CGVec2(kX + 60.0f, kY), 0);
     EXPECT_EQ(g->GetSelected(), 1);
-    level->OnMouseLBtnUp(kX + 60.0f, kY, 0);
+    level->OnMouseLBtnUp(CGVec2(kX + 60.0f, kY), 0);
     StartLevel();
     // A press outside every ball selects nothing; moving then only changes the hover.
-    level->OnMouseLBtnDown(kX + 30.0f, kY + 30.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(kX + 30.0f, kY + 30.0f), 0);
     EXPECT_EQ(g->GetSelected(), -1);
     Move(kX + 120.0f, kY + 5.0f);
     EXPECT_EQ(g->GetHovered(), 2);
     EXPECT_FLOAT_EQ(Force(g->GetBall(2)).x, 0.0f);
-    level->OnMouseLBtnUp(kX, kY, 0);
+    level->OnMouseLBtnUp(CGVec2(kX, kY), 0);
     // The fourth ball is pinned by its mass; the others keep theirs.
     EXPECT_FLOAT_EQ(g->GetBall(3)->GetMass(), 1e10f);
     EXPECT_FLOAT_EQ(g->GetBall(2)->GetMass(), 1.0f);
@@ -184,7 +184,7 @@ TEST_F(ColorMuddle, EdgesAreDrawnOnlyWithTheirTexture) {
 TEST_F(ColorMuddle, ASavedGameMidDragRoundTripsAndBadRecordsAreRefused) {
     CGGameColorMuddle2LevelObject* g = MakeGame();
     StartLevel();
-    level->OnMouseLBtnDown(kX, kY, 0);
+    level->OnMouseLBtnDown(CGVec2(kX, kY), 0);
     Move(kX + 300.0f, kY + 100.0f);
     Advance(0.02f);
     const CGVec2 moved = g->GetBall(0)->Pos();

@@ -94,9 +94,9 @@ protected:
     void Drag(Game* g, int32_t from, int32_t to) {
         const CGVec2 a = At(g, from), b = At(g, to);
         Move(a.x, a.y);
-        level->OnMouseLBtnDown(a.x, a.y, 0);
+        level->OnMouseLBtnDown(CGVec2(a.x, a.y), 0);
         Move(b.x, b.y);
-        level->OnMouseLBtnUp(b.x, b.y, 0);
+        level->OnMouseLBtnUp(CGVec2(b.x, b.y), 0);
     }
     void ClickStar(Game* g, int32_t star) {
         const CGVec2 p = At(g, star);
@@ -154,15 +154,15 @@ TEST_F(Consellation, TheExampleShowsThenLinesDrawnByThePlayerSolveIt) {
     Move(middle.x, middle.y);
     EXPECT_EQ(g->GetHoveredStar(), -1);
     EXPECT_EQ(g->GetHoveredEdge(), 0);
-    level->OnMouseLBtnDown(middle.x, middle.y, 0);
+    level->OnMouseLBtnDown(CGVec2(middle.x, middle.y), 0);
     EXPECT_EQ(Probe::PlayerEdges(*g).size(), 2u);
     const CGVec2 nearStar = g->ToLevel(CGVec2{-80.0f, -100.0f});
     Drag(g, 1, 0);
     Move(nearStar.x, nearStar.y);
-    level->OnMouseLBtnDown(nearStar.x, nearStar.y, 0);
+    level->OnMouseLBtnDown(CGVec2(nearStar.x, nearStar.y), 0);
     EXPECT_EQ(g->GetSelected(), 0);
     EXPECT_EQ(Probe::PlayerEdges(*g).size(), 3u);
-    level->OnMouseLBtnDown(nearStar.x, nearStar.y, 0);
+    level->OnMouseLBtnDown(CGVec2(nearStar.x, nearStar.y), 0);
     EXPECT_FALSE(Done(g));
 
     Drag(g, 2, 3);
@@ -300,9 +300,9 @@ TEST_F(Consellation, EditorModesPlaceTheExampleOnTheBoard) {
     mode(u"m_blEdgeMode", true);
     EXPECT_FALSE(Probe::EditMode(*g));
     Move(200.0f, 200.0f);
-    level->OnMouseLBtnDown(200.0f, 200.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(200.0f, 200.0f), 0);
     Move(300.0f, 300.0f);
-    level->OnMouseLBtnUp(300.0f, 300.0f, 0);
+    level->OnMouseLBtnUp(CGVec2(300.0f, 300.0f), 0);
     EXPECT_EQ(Probe::ExampleEdges(*g).size(), 3u);
     EXPECT_FALSE(g->IsSolved());
     CEditParamValue any;

@@ -54,12 +54,12 @@ TEST_F(DependentRings, DraggingARingByItsWidthTurnsItHalfATurnAndItsDependentByT
     g->PeekRing(1)->m_fAngle = 0.5f;
     // Above the centre, 10 px at a time across the ring's 100 px width.
     Move(100.0f, 55.0f);
-    level->OnMouseLBtnDown(100.0f, 55.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(100.0f, 55.0f), 0);
     for (float x = 110.0f; x <= 200.0f; x += 10.0f)
-        level->OnMouseMove(x, 55.0f, 1);
+        level->OnMouseMove(CGVec2(x, 55.0f), 1);
     EXPECT_NEAR(g->PeekRing(0)->m_fAngle, 0.5f + kPi, 1e-4f);
     EXPECT_NEAR(g->PeekRing(1)->m_fAngle, 0.5f + 0.5f * kPi, 1e-4f);
-    level->OnMouseLBtnUp(200.0f, 55.0f, 0);
+    level->OnMouseLBtnUp(CGVec2(200.0f, 55.0f), 0);
     EXPECT_FALSE(g->IsSolved());
 }
 

@@ -238,9 +238,9 @@ TEST_F(FourNumbers, ExtraTilesEditModeAndTheSkip) {
     Tile* t = ForCell(g, 1);
     const CGVec3 home = t->m_vDefaultPos;
     Move(home.x, home.y);
-    level->OnMouseLBtnDown(home.x, home.y, 0);
+    level->OnMouseLBtnDown(CGVec2(home.x, home.y), 0);
     Move(home.x + 10.0f, home.y + 5.0f);
-    level->OnMouseLBtnUp(home.x + 10.0f, home.y + 5.0f, 0);
+    level->OnMouseLBtnUp(CGVec2(home.x + 10.0f, home.y + 5.0f), 0);
     EXPECT_EQ(g->PeekHeld(), nullptr);
     EXPECT_EQ(t->m_vDefaultPos.x, home.x + 10.0f);
     EXPECT_EQ(t->m_vDefaultPos.y, home.y + 5.0f);

@@ -162,7 +162,7 @@ TEST_F(GearWheel, PickingAWheelOffTheTrainStopsTheWheelsAfterIt) {
     Tick(0.5f);
     EXPECT_EQ(g->PeekWheel(2)->m_fAngle, before);
     // Leaving with the wheel near its axis seats it silently; the train runs again.
-    level->OnMouseMove(kOrigin + 83.0f, kOrigin + 103.0f, 0);
+    level->OnMouseMove(CGVec2(kOrigin + 83.0f, kOrigin + 103.0f), 0);
     g->OnMouseLeave(0.0f, 0.0f, 0);
     EXPECT_EQ(g->PeekWheel(1)->m_nAxis, 1);
     EXPECT_TRUE(g->PeekWheel(2)->m_blDriven);

@@ -41,10 +41,10 @@ protected:
         DragPoints(top.x, top.y, kTowerX[to], 0.0f);
     }
     void DragPoints(float fromX, float fromY, float toX, float toY) {
-        level->OnMouseMove(kOrigin + fromX, kOrigin + fromY, 0);
-        level->OnMouseLBtnDown(kOrigin + fromX, kOrigin + fromY, 0);
-        level->OnMouseMove(kOrigin + toX, kOrigin + toY, 1);
-        level->OnMouseLBtnUp(kOrigin + toX, kOrigin + toY, 0);
+        level->OnMouseMove(CGVec2(kOrigin + fromX, kOrigin + fromY), 0);
+        level->OnMouseLBtnDown(CGVec2(kOrigin + fromX, kOrigin + fromY), 0);
+        level->OnMouseMove(CGVec2(kOrigin + toX, kOrigin + toY), 1);
+        level->OnMouseLBtnUp(CGVec2(kOrigin + toX, kOrigin + toY), 0);
     }
     static std::vector<float> Widths(CGGameHanoiTowerLevelObject* g, int32_t tower) {
         std::vector<float> widths;
@@ -80,7 +80,7 @@ TEST_F(Hanoi, TheStartStacksWidestFirstAndSevenDragsSolveOnTheLastDrop) {
     EXPECT_FLOAT_EQ(g->PeekRing(2, 2)->m_vPos.y, 88.0f);
     // Solved: no ring can be taken and no command acts.
     const CGVec2 top = g->PeekRing(2, 2)->m_vPos;
-    level->OnMouseLBtnDown(kOrigin + top.x, kOrigin + top.y, 0);
+    level->OnMouseLBtnDown(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     EXPECT_EQ(g->PeekDraggedRing(), nullptr);
     for (const char16_t* command : {u"reset_btn", u"btn_reset", u"skip_btn"}) {
         EXPECT_TRUE(SendCmdString(u"hanoi", command));
@@ -173,14 +173,14 @@ TEST_F(Hanoi, CommandsResetOrSkipOnlyInTheirOwnSpelling) {
 TEST_F(Hanoi, LeavingWithARingReturnsItSilently) {
     CGGameHanoiTowerLevelObject* g = MakeHanoi();
     const CGVec2 top = g->PeekRing(0, 2)->m_vPos;
-    level->OnMouseMove(kOrigin + top.x, kOrigin + top.y, 0);
-    level->OnMouseLBtnDown(kOrigin + top.x, kOrigin + top.y, 0);
-    level->OnMouseMove(kOrigin + 100.0f, kOrigin + 10.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
+    level->OnMouseLBtnDown(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
+    level->OnMouseMove(CGVec2(kOrigin + 100.0f, kOrigin + 10.0f), 1);
     ASSERT_NE(g->PeekDraggedRing(), nullptr);
     EXPECT_EQ(g->GetDragSource(), 0);
     EXPECT_FLOAT_EQ(g->PeekDraggedRing()->m_vPos.x, 100.0f);
     // Out of the game rect.
-    level->OnMouseMove(kOrigin + 400.0f, kOrigin + 10.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 400.0f, kOrigin + 10.0f), 1);
     EXPECT_EQ(g->PeekDraggedRing(), nullptr);
     EXPECT_EQ(g->GetDragSource(), -1);
     EXPECT_EQ(Widths(g, 0), (std::vector<float>{96.0f, 64.0f, 32.0f}));
@@ -202,15 +202,15 @@ TEST_F(Hanoi, ASavedLevelKeepsTheTowersAndTheRingOnTheMouseAndFinishes) {
     EXPECT_TRUE(StateRoundTrip(*g));
     // A ring held on the mouse is saved with its tower.
     const CGVec2 top = g->PeekRing(1, 0)->m_vPos;
-    level->OnMouseMove(kOrigin + top.x, kOrigin + top.y, 0);
-    level->OnMouseLBtnDown(kOrigin + top.x, kOrigin + top.y, 0);
+    level->OnMouseMove(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
+    level->OnMouseLBtnDown(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     ASSERT_NE(g->PeekDraggedRing(), nullptr);
     back = SaveAndReload<CGGameHanoiTowerLevelObject>(u"hanoi");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->PeekDraggedRing(), nullptr);
     EXPECT_EQ(back->GetDragSource(), 1);
     EXPECT_TRUE(StateRoundTrip(*g));
-    level->OnMouseLBtnUp(kOrigin + top.x, kOrigin + top.y, 0);
+    level->OnMouseLBtnUp(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     // The read level finishes: the rest of the solution played on it.
     back = SaveAndReload<CGGameHanoiTowerLevelObject>(u"hanoi");
     ASSERT_NE(back, nullptr);
@@ -230,8 +230,8 @@ TEST_F(Hanoi, RecordsRefuseCutsHostileCountsAndADragSourceNamingNoTower) {
     Drag(g, 0, 2);
     // The middle ring on the mouse.
     const CGVec2 top = g->PeekRing(0, 1)->m_vPos;
-    level->OnMouseMove(kOrigin + top.x, kOrigin + top.y, 0);
-    level->OnMouseLBtnDown(kOrigin + top.x, kOrigin + top.y, 0);
+    level->OnMouseMove(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
+    level->OnMouseLBtnDown(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     ASSERT_NE(g->PeekDraggedRing(), nullptr);
     const Bytes record = Record(*g);
     ExpectEveryCutRefused(record, u"CGGameHanoiTowerLevelObject::Load");

@@ -134,10 +134,10 @@ TEST_F(LogicPuzzle, TheEditingModeDragsTheStartOffsets) {
     CGLogicPuzzleLevelObject* g = Make();
     g->m_blEditingMode = true;
     StartLevel();
-    level->OnMouseMove(X(50.0f), Y(150.0f), 0);
-    level->OnMouseLBtnDown(X(50.0f), Y(150.0f), 0);
-    level->OnMouseMove(X(60.0f), Y(140.0f), 0);
-    level->OnMouseLBtnUp(X(60.0f), Y(140.0f), 0);
+    level->OnMouseMove(CGVec2(X(50.0f), Y(150.0f)), 0);
+    level->OnMouseLBtnDown(CGVec2(X(50.0f), Y(150.0f)), 0);
+    level->OnMouseMove(CGVec2(X(60.0f), Y(140.0f)), 0);
+    level->OnMouseLBtnUp(CGVec2(X(60.0f), Y(140.0f)), 0);
     EXPECT_EQ(g->PeekDragged(), nullptr);
     EXPECT_FLOAT_EQ(g->PeekPiece(0)->m_vDefaultPos.x, 10.0f);
     EXPECT_FLOAT_EQ(g->PeekPiece(0)->m_vDefaultPos.y, 90.0f);

@@ -116,14 +116,14 @@ protected:
 
     // ---- Input through the level ----
 
-    bool Move(float x, float y) { return level->OnMouseMove(x, y, 0); }
+    bool Move(float x, float y) { return level->OnMouseMove(CGVec2(x, y), 0); }
     // Move, press and release at the point.
     void Click(float x, float y) {
-        level->OnMouseMove(x, y, 0);
-        level->OnMouseLBtnDown(x, y, 0);
-        level->OnMouseLBtnUp(x, y, 0);
+        level->OnMouseMove(CGVec2(x, y), 0);
+        level->OnMouseLBtnDown(CGVec2(x, y), 0);
+        level->OnMouseLBtnUp(CGVec2(x, y), 0);
     }
-    void RightClick(float x, float y) { level->OnMouseRBtnDown(x, y, 0); }
+    void RightClick(float x, float y) { level->OnMouseRBtnDown(CGVec2(x, y), 0); }
 
     // ---- Commands through the VM ----
 

@@ -137,12 +137,12 @@ TEST_F(Painting, HoverPressAndPickingFollowTheLaterEntryAndElementsBeforePaints)
     // Empty space keeps the over look; a press on the paint and a release elsewhere clear the pressed look.
     Move(kOrigin + 350.0f, kOrigin + 120.0f);
     EXPECT_EQ(g->PeekHoveredPaint(), g->PeekPaint(1));
-    level->OnMouseMove(kOrigin + kPaintX[1], kOrigin + 200.0f, 0);
-    level->OnMouseLBtnDown(kOrigin + kPaintX[1], kOrigin + 200.0f, 0);
+    level->OnMouseMove(CGVec2(kOrigin + kPaintX[1], kOrigin + 200.0f), 0);
+    level->OnMouseLBtnDown(CGVec2(kOrigin + kPaintX[1], kOrigin + 200.0f), 0);
     EXPECT_EQ(g->PeekPaint(1)->m_nState, CGPaintData::kStateOver | CGPaintData::kStatePressed);
     EXPECT_EQ(g->GetSelectedPaintPos(), 1);
-    level->OnMouseMove(kOrigin + 350.0f, kOrigin + 120.0f, 1);
-    level->OnMouseLBtnUp(kOrigin + 350.0f, kOrigin + 120.0f, 0);
+    level->OnMouseMove(CGVec2(kOrigin + 350.0f, kOrigin + 120.0f), 1);
+    level->OnMouseLBtnUp(CGVec2(kOrigin + 350.0f, kOrigin + 120.0f), 0);
     EXPECT_EQ(g->PeekPaint(1)->m_nState, CGPaintData::kStateOver);
     // Out of the game: no hovered paint.
     Move(kOrigin + 600.0f, kOrigin + 600.0f);

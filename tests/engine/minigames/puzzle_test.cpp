@@ -54,10 +54,10 @@ protected:
     }
     // Press at the rect point, drag to another, release.
     void DragFromTo(float x0, float y0, float x1, float y1) {
-        level->OnMouseMove(100.0f + x0, 100.0f + y0, 0);
-        level->OnMouseLBtnDown(100.0f + x0, 100.0f + y0, 0);
-        level->OnMouseMove(100.0f + x1, 100.0f + y1, 0);
-        level->OnMouseLBtnUp(100.0f + x1, 100.0f + y1, 0);
+        level->OnMouseMove(CGVec2(100.0f + x0, 100.0f + y0), 0);
+        level->OnMouseLBtnDown(CGVec2(100.0f + x0, 100.0f + y0), 0);
+        level->OnMouseMove(CGVec2(100.0f + x1, 100.0f + y1), 0);
+        level->OnMouseLBtnUp(CGVec2(100.0f + x1, 100.0f + y1), 0);
     }
     // Drags the piece with home k from its row place to its home plus (dx, dy).
     void DragHome(int32_t k, float dx, float dy) {
@@ -120,11 +120,11 @@ TEST_F(Jigsaw, DragsHomePlacePiecesWithTheSoundAndOneEffectAndTheFourthCompletes
     EXPECT_FALSE(g->OnMouseLBtnDown(120.0f, 120.0f, 0));
     EXPECT_FALSE(g->OnMouseRBtnDown(160.0f, 120.0f, 0));
     // A drag that would take the origin out of the rect (less half a piece) leaves the piece.
-    level->OnMouseMove(100.0f + 120.0f, 250.0f, 0);
-    level->OnMouseLBtnDown(100.0f + 120.0f, 250.0f, 0);
-    level->OnMouseMove(100.0f + 120.0f, 100.0f + 195.0f, 0);
+    level->OnMouseMove(CGVec2(100.0f + 120.0f, 250.0f), 0);
+    level->OnMouseLBtnDown(CGVec2(100.0f + 120.0f, 250.0f), 0);
+    level->OnMouseMove(CGVec2(100.0f + 120.0f, 100.0f + 195.0f), 0);
     EXPECT_FLOAT_EQ(PieceWithHome(g, 2)->GetOrigin().y, 150.0f);
-    level->OnMouseLBtnUp(100.0f + 120.0f, 100.0f + 195.0f, 0);
+    level->OnMouseLBtnUp(CGVec2(100.0f + 120.0f, 100.0f + 195.0f), 0);
     DragHome(2, -3.0f, 2.0f);
     EXPECT_FALSE(Done(g));
     DragHome(3, 0.0f, 0.0f);

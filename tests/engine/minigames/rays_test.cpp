@@ -87,14 +87,14 @@ protected:
     // A press at from, moves through the points, a release at the last.
     void Drag(float fx, float fy, std::initializer_list<std::pair<float, float>> path) {
         Move(kX + fx, kY + fy);
-        level->OnMouseLBtnDown(kX + fx, kY + fy, 0);
+        level->OnMouseLBtnDown(CGVec2(kX + fx, kY + fy), 0);
         float lx = fx, ly = fy;
         for (const auto& [x, y] : path) {
             Move(kX + x, kY + y);
             lx = x;
             ly = y;
         }
-        level->OnMouseLBtnUp(kX + lx, kY + ly, 0);
+        level->OnMouseLBtnUp(CGVec2(kX + lx, kY + ly), 0);
     }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
     int Failures() const { return rec ? rec->received : 0; }
@@ -396,9 +396,9 @@ TEST_F(Rays, ClicksThatSelectNothingAndTheEditModes) {
     g->PeekBall(4)->m_blLocked = true;
     for (const auto& [x, y] : {std::pair{-100.0f, 0.0f}, {0.0f, 100.0f}, {0.0f, -100.0f}, {100.0f, 100.0f}}) {
         Move(kX + x, kY + y);
-        level->OnMouseLBtnDown(kX + x, kY + y, 0);
+        level->OnMouseLBtnDown(CGVec2(kX + x, kY + y), 0);
         EXPECT_EQ(g->m_nSelectedBallIndex, -1) << x << "," << y;
-        level->OnMouseLBtnUp(kX + x, kY + y, 0);
+        level->OnMouseLBtnUp(CGVec2(kX + x, kY + y), 0);
     }
     // A ball whose kind names no entry is hit only at its very centre.
     Move(kX + 101.0f, kY + 100.0f);
@@ -408,7 +408,7 @@ TEST_F(Rays, ClicksThatSelectNothingAndTheEditModes) {
     Move(kX + 100.0f, kY + 5.0f);
     EXPECT_EQ(g->PeekBall(1)->m_nState, 1);
     // A press selects, a leave lets go.
-    level->OnMouseLBtnDown(kX + 100.0f, kY + 5.0f, 0);
+    level->OnMouseLBtnDown(CGVec2(kX + 100.0f, kY + 5.0f), 0);
     EXPECT_EQ(g->m_nSelectedBallIndex, 1);
     EXPECT_EQ(g->PeekBall(1)->m_nState, 2);
     g->OnMouseLeave(0, 0, 0);
@@ -454,12 +454,12 @@ TEST_F(Rays, RaysAndMarkersDrawAsTexturedLines) {
     // The selected ball shows one marker per source, of the marker length (repeat 1).
     g->m_oMarkerColor = CGColor{1.0f, 0.0f, 0.0f, 1.0f};
     Move(kX + 100.0f, kY);
-    level->OnMouseLBtnDown(kX + 100.0f, kY, 0);
+    level->OnMouseLBtnDown(CGVec2(kX + 100.0f, kY), 0);
     Tick(0.05f);
     EXPECT_EQ(Draw(), bare + 2);
     EXPECT_NEAR(LastQuad()[3].u, 30.0f, 1e-4f);
     EXPECT_NEAR(g->m_oMarkerColor.a, std::sin(0.05f), 1e-6f) << "the blink is written into the colour";
-    level->OnMouseLBtnUp(kX + 100.0f, kY, 0);
+    level->OnMouseLBtnUp(CGVec2(kX + 100.0f, kY), 0);
     // Each ray draws once, repeating every 30 units.
     ClickAt(0, 0);
     for (int i = 0; i < 8; ++i)

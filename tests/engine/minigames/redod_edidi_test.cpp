@@ -122,10 +122,10 @@ TEST_F(RedodEdidi, FiveMoreTurnsSolveTheOnceTurnedPuzzleAndTheReleaseCompletes) 
         Move(X(g, 2, 2), Y(g, 2, 2));
         EXPECT_EQ(g->PeekBall(2, 2)->nState, CGGameRedodEdidiLevelObject::BALL_OVER_ROTATE);
         EXPECT_EQ(g->PeekBall(1, 1)->nState, CGGameRedodEdidiLevelObject::BALL_OVER);
-        level->OnMouseLBtnDown(X(g, 2, 2), Y(g, 2, 2), 0);
+        level->OnMouseLBtnDown(CGVec2(X(g, 2, 2), Y(g, 2, 2)), 0);
         EXPECT_EQ(g->PeekBall(2, 2)->nState, CGGameRedodEdidiLevelObject::BALL_PRESS);
         EXPECT_FALSE(Done(g));
-        level->OnMouseLBtnUp(X(g, 2, 2), Y(g, 2, 2), 0);
+        level->OnMouseLBtnUp(CGVec2(X(g, 2, 2), Y(g, 2, 2)), 0);
     }
     EXPECT_TRUE(g->IsSolved());
     EXPECT_TRUE(Done(g));
@@ -161,11 +161,11 @@ TEST_F(RedodEdidi, ABorderBallSelectsNothingAndTheReleaseDoesNothing) {
     CGGameRedodEdidiLevelObject* g = MakePuzzle();
     const std::vector<int32_t> start = Colours(g);
     for (const auto& [r, c] : {std::pair{0, 1}, std::pair{2, 0}, std::pair{4, 3}, std::pair{1, 3}}) {
-        level->OnMouseMove(X(g, r, c), Y(g, r, c), 0);
-        level->OnMouseLBtnDown(X(g, r, c), Y(g, r, c), 0);
+        level->OnMouseMove(CGVec2(X(g, r, c), Y(g, r, c)), 0);
+        level->OnMouseLBtnDown(CGVec2(X(g, r, c), Y(g, r, c)), 0);
         EXPECT_EQ(g->GetPressedRow(), -1) << r << "," << c;
         EXPECT_EQ(g->PeekBall(r, c)->nState, CGGameRedodEdidiLevelObject::BALL_NORMAL);
-        level->OnMouseLBtnUp(X(g, r, c), Y(g, r, c), 0);
+        level->OnMouseLBtnUp(CGVec2(X(g, r, c), Y(g, r, c)), 0);
     }
     EXPECT_EQ(Colours(g), start);
 }
@@ -184,7 +184,7 @@ TEST_F(RedodEdidi, TheCentreRowCountIsOddAndAtLeastFiveAndEditClicksCycleColours
         EXPECT_EQ(g->PeekBall(2, 2)->nColor, k % kColours) << k;
     }
     // Holding the button while moving paints on every move.
-    level->OnMouseMove(X(g, 2, 2) + 1.0f, Y(g, 2, 2), 1);
+    level->OnMouseMove(CGVec2(X(g, 2, 2) + 1.0f, Y(g, 2, 2)), 1);
     EXPECT_EQ(g->PeekBall(2, 2)->nColor, 2);
 }
 

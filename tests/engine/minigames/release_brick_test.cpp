@@ -40,10 +40,10 @@ protected:
     static float At(int32_t i) { return 50.0f + 20.0f * static_cast<float>(i); }
     // Press on cell (c, r), move by (dx, dy) in one step and (unless held) release.
     void Drag(int32_t c, int32_t r, float dx, float dy, bool release = true) {
-        level->OnMouseMove(At(c), At(r), 0);
-        level->OnMouseLBtnDown(At(c), At(r), 0);
-        level->OnMouseMove(At(c) + dx, At(r) + dy, 1);
-        if (release) level->OnMouseLBtnUp(At(c) + dx, At(r) + dy, 0);
+        level->OnMouseMove(CGVec2(At(c), At(r)), 0);
+        level->OnMouseLBtnDown(CGVec2(At(c), At(r)), 0);
+        level->OnMouseMove(CGVec2(At(c) + dx, At(r) + dy), 1);
+        if (release) level->OnMouseLBtnUp(CGVec2(At(c) + dx, At(r) + dy), 0);
     }
     static void ExpectAt(const CBrick* b, int32_t x, int32_t y, float delta = 0.0f,
                          std::source_location at = std::source_location::current()) {
@@ -72,8 +72,8 @@ TEST_F(ReleaseBrick, DragsAlongTheAxesFreeTheMainBrickWhichCompletesInTheCoverin
     ExpectAt(g->GetBrick(1), 3, 0);
     ExpectAt(g->GetBrick(2), 4, 3);
     // Further drags and reset do nothing.
-    level->OnMouseMove(At(0), At(2), 1);
-    level->OnMouseLBtnUp(At(0), At(2), 0);
+    level->OnMouseMove(CGVec2(At(0), At(2)), 1);
+    level->OnMouseLBtnUp(CGVec2(At(0), At(2)), 0);
     Drag(3, 0, 0.0f, 40.0f);
     ExpectAt(g->GetBrick(1), 3, 0);
     EXPECT_TRUE(SendCmdString(u"brick", u"reset"));
@@ -87,19 +87,19 @@ TEST_F(ReleaseBrick, EdgeCasesOfTheDrag) {
     // Across its axis a brick does not move; at the grid edge the outward offset is cancelled.
     Drag(0, 2, 0.0f, 40.0f, false);
     ExpectAt(main, 0, 2);
-    level->OnMouseMove(At(0) - 15.0f, At(2) + 40.0f, 1);
+    level->OnMouseMove(CGVec2(At(0) - 15.0f, At(2) + 40.0f), 1);
     ExpectAt(main, 0, 2);
-    level->OnMouseLBtnUp(At(0), At(2), 0);
+    level->OnMouseLBtnUp(CGVec2(At(0), At(2)), 0);
     // Under half a cell shows an offset and snaps back on release.
     Drag(0, 2, 9.0f, 0.0f, false);
     ExpectAt(main, 0, 2, 9.0f);
     EXPECT_TRUE(Playing(g->PeekSound()));
-    level->OnMouseLBtnUp(At(0), At(2), 0);
+    level->OnMouseLBtnUp(CGVec2(At(0), At(2)), 0);
     ExpectAt(main, 0, 2);
     // Over half a cell commits one cell.
     Drag(0, 2, 11.0f, 0.0f, false);
     ExpectAt(main, 1, 2, -9.0f);
-    level->OnMouseLBtnUp(At(0), At(2), 0);
+    level->OnMouseLBtnUp(CGVec2(At(0), At(2)), 0);
     ExpectAt(main, 1, 2);
     // Toward the neighbour A (column 3) there is no offset.
     Drag(1, 2, 8.0f, 0.0f);
@@ -119,7 +119,7 @@ TEST_F(ReleaseBrick, EdgeCasesOfTheDrag) {
     main->m_nCellPosX = 5;
     Drag(5, 2, -20.0f, 0.0f, false);
     EXPECT_EQ(g->PeekDragged(), nullptr);
-    level->OnMouseLBtnUp(At(5), At(2), 0);
+    level->OnMouseLBtnUp(CGVec2(At(5), At(2)), 0);
     ExpectAt(main, 5, 2);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ReleaseBrick, CommandsMatchInAnyCaseAndAHiddenMainBrickStillBlocks) {
     EXPECT_FALSE(main->m_blVisible);
     Drag(0, 2, 20.0f, 0.0f, false);
     EXPECT_EQ(g->PeekDragged(), nullptr);
-    level->OnMouseLBtnUp(At(0), At(2), 0);
+    level->OnMouseLBtnUp(CGVec2(At(0), At(2)), 0);
     ExpectAt(main, 0, 2);
     EXPECT_EQ(g->BrickAtCell(1, 2), main);
     EXPECT_TRUE(SendCmdString(u"brick", u"Show_MAIN_brick"));

@@ -40,12 +40,12 @@ protected:
         AddSquare(g, 10.0f, u"inner");
         return g;
     }
-    void Drag(float x, float y) { level->OnMouseMove(x, y, 1); }
+    void Drag(float x, float y) { level->OnMouseMove(CGVec2(x, y), 1); }
     void Press(float x, float y) {
         Move(x, y);
-        level->OnMouseLBtnDown(x, y, 0);
+        level->OnMouseLBtnDown(CGVec2(x, y), 0);
     }
-    void Release(float x, float y) { level->OnMouseLBtnUp(x, y, 0); }
+    void Release(float x, float y) { level->OnMouseLBtnUp(CGVec2(x, y), 0); }
     // Over the game, then off it: the leave runs the win test.
     void Leave() {
         Move(100.0f, 100.0f);

@@ -65,9 +65,9 @@ protected:
         return list;
     }
     bool PressButton(Game* g, int32_t i) {
-        level->OnMouseMove(kPos + kButtonX[i], kPos + kButtonY[i], 0);
+        level->OnMouseMove(CGVec2(kPos + kButtonX[i], kPos + kButtonY[i]), 0);
         const bool taken = g->OnMouseLBtnDown(kPos + kButtonX[i], kPos + kButtonY[i], 0);
-        level->OnMouseLBtnUp(kPos + kButtonX[i], kPos + kButtonY[i], 0);
+        level->OnMouseLBtnUp(CGVec2(kPos + kButtonX[i], kPos + kButtonY[i]), 0);
         return taken;
     }
     static std::vector<int32_t> Arrangement(const Game* g) {

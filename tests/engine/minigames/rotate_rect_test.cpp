@@ -55,7 +55,7 @@ protected:
     static float Y(int32_t k) { return kOrigin + (static_cast<float>(k / 4) + 0.9f) * kCell; }
     // A click at the turn point, then the turn's half second.
     bool Turn(CGLevelObject* g, int32_t k) {
-        level->OnMouseMove(X(k), Y(k), 0);
+        level->OnMouseMove(CGVec2(X(k), Y(k)), 0);
         const bool taken = g->OnMouseLBtnDown(X(k), Y(k), 0);
         Tick(0.5f);
         return taken;
@@ -82,7 +82,7 @@ TEST_F(RotateRect, TheSeedsTurnsUndoneByThreeClicksEachSolveItAndTheLastClickCom
     for (size_t i = turns.size(); i-- > 0;) {
         for (int32_t click = 0; click < 3; ++click) {
             ASSERT_FALSE(Done(g)) << i;
-            level->OnMouseMove(X(turns[i]), Y(turns[i]), 0);
+            level->OnMouseMove(CGVec2(X(turns[i]), Y(turns[i])), 0);
             ASSERT_TRUE(g->OnMouseLBtnDown(X(turns[i]), Y(turns[i]), 0)) << i;
             if (i == 0 && click == 2) {
                 // Completed in the click itself, while the turn still animates.

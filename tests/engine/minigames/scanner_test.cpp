@@ -244,7 +244,7 @@ TEST_F(ScannerTest, TheBeepRateJumpsNearATargetAndFallsByAFortiethOfTheGap) {
     Tick(0.05f);
     EXPECT_NEAR(s->GetBeepRate(), 12.8f - 11.8f * 0.025f, 1e-4f);
     // The pointer over a window hides the scanner.
-    level->OnMouseMoveUnderGUI(kCentre, kCentre, 0);
+    level->OnMouseMoveUnderGUI(CGVec2(kCentre, kCentre), 0);
     EXPECT_FALSE(s->IsScannerShown());
 }
 

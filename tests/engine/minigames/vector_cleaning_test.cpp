@@ -57,11 +57,11 @@ protected:
     }
     // A stroke: press at the point and drag with the button held to a second point; no release.
     void Stroke(float x0, float y0, float x1, float y1) {
-        level->OnMouseMove(kOrigin + x0, kOrigin + y0, 0);
-        level->OnMouseLBtnDown(kOrigin + x0, kOrigin + y0, 0);
-        level->OnMouseMove(kOrigin + x1, kOrigin + y1, 1);
+        level->OnMouseMove(CGVec2(kOrigin + x0, kOrigin + y0), 0);
+        level->OnMouseLBtnDown(CGVec2(kOrigin + x0, kOrigin + y0), 0);
+        level->OnMouseMove(CGVec2(kOrigin + x1, kOrigin + y1), 1);
     }
-    void Release(float x, float y) { level->OnMouseLBtnUp(kOrigin + x, kOrigin + y, 0); }
+    void Release(float x, float y) { level->OnMouseLBtnUp(CGVec2(kOrigin + x, kOrigin + y), 0); }
     static float Dirt(CGGameVectorCleaningLevelObject* g) { return g->PeekGeometry()->GetMeanVertexAlpha(); }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & EGLevObjFlags_AutoLogic) != 0; }
 };
@@ -76,8 +76,8 @@ TEST_F(VectorCleaning, StrokesLowerTheDirtAndOnlyAReleaseAtTheGoalCompletes) {
     bool goalPassed = false;
     for (int32_t i = 0; i < 20 && !g->IsDone(); ++i) {
         Stroke(16.0f, 16.0f, 48.0f, 48.0f);
-        level->OnMouseMove(kOrigin + 16.0f, kOrigin + 48.0f, 1);
-        level->OnMouseMove(kOrigin + 48.0f, kOrigin + 16.0f, 1);
+        level->OnMouseMove(CGVec2(kOrigin + 16.0f, kOrigin + 48.0f), 1);
+        level->OnMouseMove(CGVec2(kOrigin + 48.0f, kOrigin + 16.0f), 1);
         EXPECT_LT(Dirt(g), before);
         before = Dirt(g);
         // Never completed in the middle of a drag.
@@ -134,7 +134,7 @@ TEST_F(VectorCleaning, LeavingTheGameMeasuresTheShare) {
     Stroke(32.0f, 32.0f, 32.0f, 32.0f);
     EXPECT_FALSE(h->IsDone());
     // Out of the game with the button held: the leave measures.
-    level->OnMouseMove(kOrigin + 300.0f, kOrigin + 300.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 300.0f, kOrigin + 300.0f), 1);
     EXPECT_TRUE(h->IsDone());
 }
 
@@ -146,23 +146,23 @@ TEST_F(VectorCleaning, TheCountdownsPaceTheBurstsAndTheSound) {
     EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 1);
     EXPECT_TRUE(Playing(g->PeekSound()));
     g->PeekSound()->StopNow();
-    level->OnMouseMove(kOrigin + 34.0f, kOrigin + 32.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 34.0f, kOrigin + 32.0f), 1);
     EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 1);
     EXPECT_FALSE(Playing(g->PeekSound()));
     Tick(0.1f);
-    level->OnMouseMove(kOrigin + 35.0f, kOrigin + 32.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 35.0f, kOrigin + 32.0f), 1);
     EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), 2);
     EXPECT_FALSE(Playing(g->PeekSound()));
     for (int32_t i = 0; i < 5; ++i)
         Tick(0.1f);
-    level->OnMouseMove(kOrigin + 36.0f, kOrigin + 32.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 36.0f, kOrigin + 32.0f), 1);
     EXPECT_TRUE(Playing(g->PeekSound()));
     // With delays of 0 every stroke bursts.
     g->m_fPSEffectDelay = 0.0f;
     Tick(0.1f);
     const int32_t bursts = g->GetEffects().GetBursts().GetCount();
-    level->OnMouseMove(kOrigin + 37.0f, kOrigin + 32.0f, 1);
-    level->OnMouseMove(kOrigin + 38.0f, kOrigin + 32.0f, 1);
+    level->OnMouseMove(CGVec2(kOrigin + 37.0f, kOrigin + 32.0f), 1);
+    level->OnMouseMove(CGVec2(kOrigin + 38.0f, kOrigin + 32.0f), 1);
     EXPECT_EQ(g->GetEffects().GetBursts().GetCount(), bursts + 2);
 }
 

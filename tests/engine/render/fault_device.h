@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <deque>
 
@@ -14,10 +15,10 @@ public:
     // Takes over the caller's reference to `inner`.
     explicit CFaultDevice(IDirect3DDevice9* inner) : m_inner(inner) {}
 
-    // Replaces *slot (a device pointer that holds one reference) with a new fault device over it.
-    static CFaultDevice* Wrap(IDirect3DDevice9** slot) {
-        CFaultDevice* device = new CFaultDevice(*slot);
-        *slot = device;
+    // Replaces the device the slot holds with a new fault device over it.
+    static CFaultDevice* Wrap(plat::TDevicePtr<IDirect3DDevice9>& slot) {
+        CFaultDevice* device = new CFaultDevice(slot.Detach());
+        slot.Reset(device);
         return device;
     }
 

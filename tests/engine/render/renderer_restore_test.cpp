@@ -207,7 +207,7 @@ TEST_P(RendererRestore, PresentCountsFramesAndRecoversByItsFailure) {
     bare->Release();
 
     ASSERT_NE(Create(), nullptr);
-    CFaultDevice* device = CFaultDevice::Wrap(&DI20::SGERRendererProbe::Device(*m_pRenderer));
+    CFaultDevice* device = CFaultDevice::Wrap(DI20::SGERRendererProbe::Device(*m_pRenderer));
     struct Case {
         HRESULT presentAnswer;
         HRESULT expected;

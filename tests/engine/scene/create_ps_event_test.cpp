@@ -103,7 +103,7 @@ TEST_F(CCreatePSTest, PlacesAtTheLastClickAndSortsTheFrameWhenAsked) {
     CGLevelObject* farRect = AddRect(*cur, u"far", 0x7);
     nearRect->SetPos(0.0f, 0.0f, 0.2f);
     farRect->SetPos(0.0f, 0.0f, 0.8f);
-    vm->OnMouseLBtnDown(321.0f, 123.0f, 0);
+    vm->OnMouseLBtnDown(CGVec2(321.0f, 123.0f), 0);
 
     for (const bool sort : {false, true}) {
         SCOPED_TRACE(sort);

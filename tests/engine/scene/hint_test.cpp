@@ -499,7 +499,7 @@ TEST_F(CHintTest, AClickThatActedRestartsTheIdleTimer) {
     journal.clear();
     for (int i = 0; i < 100; ++i)
         Tick(0.25f);
-    vm->OnMouseLBtnDown(500.0f, 500.0f, 0);
+    vm->OnMouseLBtnDown(CGVec2(500.0f, 500.0f), 0);
     ASSERT_FALSE(client.clicks.empty());
     EXPECT_NE(client.clicks.back() & EGClickResult_RestartsHints, 0u);
     const auto shown = RunQuarterTicks(140);

@@ -92,7 +92,7 @@ protected:
     // Presses the left button and answers the result flags the client got.
     uint32_t Press(float x, float y) {
         client.clicks.clear();
-        vm->OnMouseLBtnDown(x, y, 0);
+        vm->OnMouseLBtnDown(CGVec2(x, y), 0);
         return client.clicks.empty() ? 0xFFFFFFFFu : client.clicks.back();
     }
     // An item of the root (inventory) frame picked up onto the cursor.
@@ -145,7 +145,7 @@ TEST_F(CMouseTest, ClickFiresTheRuleOfAParentFrameAndClearsTheHighlights) {
     CRecObject* glow = AddRec(*cur, u"glow", kOn);
     glow->SetCLSID(EGLevObjCLSID_Hint);
 
-    EXPECT_TRUE(vm->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(vm->OnMouseLBtnDown(CGVec2(100, 100), 0));
     ASSERT_EQ(client.clicks, std::vector<uint32_t>{EGClickResult_ClickRule});
     EXPECT_EQ(client.fired, std::vector<std::u16string>{u"pull"});
     EXPECT_EQ(glow->m_nFlags & EGLevObjFlags_Visible, 0u);
@@ -320,14 +320,14 @@ TEST_F(CMouseTest, PickedUpObjectFollowsTheMouseAndARightPressPutsItBack) {
         EXPECT_EQ(carried.Get(), key);
         EXPECT_TRUE(cur->HasCursorObject());
 
-        EXPECT_TRUE(vm->OnMouseMove(0, 300, 310));
+        EXPECT_TRUE(vm->OnMouseMove(CGVec2(300, 310), 0));
         CGVec3 pos;
         key->GetPos(pos);
         EXPECT_EQ(pos.x, 300.0f);
         EXPECT_EQ(pos.y, 310.0f);
         EXPECT_EQ(pos.z, 2.0f);
 
-        EXPECT_TRUE(vm->OnMouseRBtnDown(0, 10, 10));
+        EXPECT_TRUE(vm->OnMouseRBtnDown(CGVec2(10, 10), 0));
         EXPECT_FALSE(vm->HasCursorObject());
         EXPECT_FALSE(flag->GetValue());
         EXPECT_EQ(onDrop->received, 1);
@@ -498,22 +498,22 @@ TEST_F(CMouseTest, WithUILogicOffOnlyMovesTrackTheMouse) {
     m_renderer->AllowCursorSwitching(true);
 
     EXPECT_EQ(Press(100, 100), 0u);
-    EXPECT_FALSE(vm->OnMouseLBtnUp(0, 100, 100));
-    EXPECT_FALSE(vm->OnMouseRBtnDown(0, 100, 100));
-    EXPECT_FALSE(vm->OnMouseRBtnUp(0, 100, 100));
+    EXPECT_FALSE(vm->OnMouseLBtnUp(CGVec2(100, 100), 0));
+    EXPECT_FALSE(vm->OnMouseRBtnDown(CGVec2(100, 100), 0));
+    EXPECT_FALSE(vm->OnMouseRBtnUp(CGVec2(100, 100), 0));
     EXPECT_TRUE(btn->calls.empty());
     EXPECT_TRUE(client.fired.empty());
 
-    EXPECT_TRUE(vm->OnMouseMove(0, 100, 100));
+    EXPECT_TRUE(vm->OnMouseMove(CGVec2(100, 100), 0));
     EXPECT_EQ(btn->calls, std::vector<std::u16string>{u"over"});
     EXPECT_EQ(vm->PeekMouseOverObject(), btn);
     EXPECT_EQ(Cursor(), u"default");
-    vm->OnMouseMove(0, 300, 300);
+    vm->OnMouseMove(CGVec2(300, 300), 0);
     EXPECT_EQ(btn->calls.back(), u"leave");
     EXPECT_EQ(vm->PeekMouseOverObject(), nullptr);
 
     Carry(u"item");
-    EXPECT_TRUE(vm->OnMouseMove(0, 310, 300));
+    EXPECT_TRUE(vm->OnMouseMove(CGVec2(310, 300), 0));
     EXPECT_EQ(Cursor(), u"drag_object");
 }
 
@@ -524,13 +524,13 @@ TEST_F(CMouseTest, CursorChoice) {
     CUIRect* adv = AddUI(
         *cur, u"adv", kOn | EGLevObjFlags_ChangeMouseCursor | EGLevObjFlags_AdvModeIgnoreChangeMC, 300, 100);
 
-    vm->OnMouseMove(0, 100, 100);
+    vm->OnMouseMove(CGVec2(100, 100), 0);
     EXPECT_EQ(Cursor(), u"hand");
     // An object that catches the mouse in front of it ends the search.
     AddUI(*cur, u"glass", kOn | EGLevObjFlags_CatchUI, 100, 100, -1.0f);
-    vm->OnMouseMove(0, 101, 100);
+    vm->OnMouseMove(CGVec2(101, 100), 0);
     EXPECT_EQ(Cursor(), u"default");
-    vm->OnMouseMove(0, 300, 100);
+    vm->OnMouseMove(CGVec2(300, 100), 0);
     EXPECT_EQ(adv->calls.back(), u"cursor");
     EXPECT_EQ(Cursor(), u"default");
 
@@ -538,18 +538,18 @@ TEST_F(CMouseTest, CursorChoice) {
     vm->SetAdvancedMode(true);
     m_renderer->SetMouseCursor(nullptr);
     adv->calls.clear();
-    EXPECT_TRUE(vm->UpdateMouseCursor(0, 300, 100));
+    EXPECT_TRUE(vm->UpdateMouseCursor(CGVec2(300, 100), 0));
     EXPECT_FALSE(Called(adv, u"cursor"));
     EXPECT_EQ(Cursor(), u"");
     vm->SetAdvancedMode(false);
 
     // Nothing is asked while an object is carried; the top layer answers for it.
-    EXPECT_FALSE(vm->UpdateMouseCursorTopLayer(0, 100, 100));
+    EXPECT_FALSE(vm->UpdateMouseCursorTopLayer(CGVec2(100, 100), 0));
     Carry(u"item");
-    EXPECT_TRUE(vm->UpdateMouseCursor(0, 100, 100));
+    EXPECT_TRUE(vm->UpdateMouseCursor(CGVec2(100, 100), 0));
     EXPECT_EQ(Cursor(), u"drag_object");
     m_renderer->SetMouseCursor(nullptr);
-    EXPECT_TRUE(vm->UpdateMouseCursorTopLayer(0, 100, 100));
+    EXPECT_TRUE(vm->UpdateMouseCursorTopLayer(CGVec2(100, 100), 0));
     EXPECT_EQ(Cursor(), u"drag_object");
     vm->DetachCursorObject();
 
@@ -557,7 +557,7 @@ TEST_F(CMouseTest, CursorChoice) {
     CGActiveRectLevelObject* door = AddRect(*other, u"door", kOn | EGLevObjFlags_ChangeMouseCursor);
     door->SetPos(500, 500, 0);
     door->SetMouseCur(u"hand");
-    vm->OnMouseMove(0, 500, 500);
+    vm->OnMouseMove(CGVec2(500, 500), 0);
     EXPECT_EQ(Cursor(), u"default");
     auto go = CmdEvent(EGCEC_SetActiveFrame);
     go->SetFrameID(u"root\\other");
@@ -570,11 +570,11 @@ TEST_F(CMouseTest, TopLayerAndUnderGUIReachTheirObjects) {
     CUIRect* scene = AddUI(*cur, u"scene", kOn | kWantUI, 50, 50);
     vm->SetInventoryInputFromGUI(true);
 
-    EXPECT_TRUE(vm->OnMouseLBtnDownTopLayer(50, 50, 0));
+    EXPECT_TRUE(vm->OnMouseLBtnDownTopLayer(CGVec2(50, 50), 0));
     EXPECT_TRUE(client.clicks.empty());
     EXPECT_EQ(hud->calls, std::vector<std::u16string>{u"down"});
     EXPECT_TRUE(scene->calls.empty());
-    EXPECT_TRUE(vm->OnMouseMoveTopLayer(0, 50, 50));
+    EXPECT_TRUE(vm->OnMouseMoveTopLayer(CGVec2(50, 50), 0));
     EXPECT_EQ(hud->calls.back(), u"over");
 
     // The inventory's input comes from the GUI: the level's own press skips the root frame.
@@ -583,8 +583,8 @@ TEST_F(CMouseTest, TopLayerAndUnderGUIReachTheirObjects) {
     EXPECT_EQ(scene->calls, std::vector<std::u16string>{u"down"});
     EXPECT_TRUE(hud->calls.empty());
 
-    EXPECT_TRUE(vm->OnMouseMoveUnderGUI(0, 50, 50));
-    EXPECT_TRUE(vm->OnMouseLBtnDownUnderGUI(0, 50, 50));
+    EXPECT_TRUE(vm->OnMouseMoveUnderGUI(CGVec2(50, 50), 0));
+    EXPECT_TRUE(vm->OnMouseLBtnDownUnderGUI(CGVec2(50, 50), 0));
     EXPECT_EQ(scene->calls.back(), u"underDown");
     EXPECT_TRUE(Called(scene, u"underMove"));
     EXPECT_EQ(vm->PeekMouseOverObject(), scene);
@@ -798,7 +798,7 @@ TEST_F(CMouseTest, LevelAndFrameInputReachTheVMOnlyWhileLogicRuns) {
     CUIRect* inInventory = AddUI(*root, u"inv_obj", kOn | kWantUI, 100, 100);
 
     // The level presses the current frame, then the inventory.
-    EXPECT_TRUE(level->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(level->OnMouseLBtnDown(CGVec2(100, 100), 0));
     EXPECT_TRUE(Called(inScene, u"down"));
     EXPECT_TRUE(Called(inInventory, u"down"));
 
@@ -807,7 +807,7 @@ TEST_F(CMouseTest, LevelAndFrameInputReachTheVMOnlyWhileLogicRuns) {
     inScene->calls.clear();
     inInventory->calls.clear();
     level->SetInventoryInputFromGUI(true);
-    EXPECT_TRUE(level->OnMouseLBtnDown(100, 100, 0));
+    EXPECT_TRUE(level->OnMouseLBtnDown(CGVec2(100, 100), 0));
     EXPECT_TRUE(Called(inScene, u"down"));
     EXPECT_FALSE(Called(inInventory, u"down"));
     EXPECT_TRUE(root->OnMouseLBtnDown(100, 100, 0));
@@ -820,9 +820,9 @@ TEST_F(CMouseTest, LevelAndFrameInputReachTheVMOnlyWhileLogicRuns) {
     inInventory->calls.clear();
     Carry(u"item");
     level->SetLogicActive(false);
-    EXPECT_FALSE(level->OnMouseLBtnDown(100, 100, 0));
-    EXPECT_FALSE(level->OnMouseRBtnDown(100, 100, 0));
-    EXPECT_FALSE(level->OnMouseMove(100, 100, 0));
+    EXPECT_FALSE(level->OnMouseLBtnDown(CGVec2(100, 100), 0));
+    EXPECT_FALSE(level->OnMouseRBtnDown(CGVec2(100, 100), 0));
+    EXPECT_FALSE(level->OnMouseMove(CGVec2(100, 100), 0));
     EXPECT_FALSE(cur->OnMouseLBtnDown(100, 100, 0));
     EXPECT_FALSE(level->DoHint());
     EXPECT_TRUE(inScene->calls.empty());

@@ -64,7 +64,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     AddVar(*cur, u"moved_on", false);
     AddRule(*cur, u"after_door", {u"door_read"}, {u"moved_on"});
 
-    vm->OnMouseLBtnDown(150.0f, 150.0f, 0);
+    vm->OnMouseLBtnDown(CGVec2(150.0f, 150.0f), 0);
     CGBalonMsgLevelObject* b = Balloon(*cur, u"blmsg_default_clone");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->PeekFrame(), static_cast<IGLevelFrame*>(cur.Get()));
@@ -85,7 +85,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     // Presses during the delay change nothing.
     for (int i = 0; i < 7; ++i) {
         Tick(0.2f);
-        vm->OnMouseLBtnDown(150.0f, 150.0f, 0);
+        vm->OnMouseLBtnDown(CGVec2(150.0f, 150.0f), 0);
         EXPECT_TRUE(Shown(b)) << i;
     }
     EXPECT_FALSE(VarIs(*cur, u"door_read"));
@@ -94,7 +94,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
     // The first press after the delay closes it: its variable turns TRUE and the waiting rule
     // fires at the next update; the frame then drops the dead balloon.
     Tick(0.2f);
-    vm->OnMouseLBtnDown(150.0f, 150.0f, 0);
+    vm->OnMouseLBtnDown(CGVec2(150.0f, 150.0f), 0);
     EXPECT_FALSE(Shown(b));
     EXPECT_TRUE(VarIs(*cur, u"door_read"));
     Tick(0.1f);
@@ -123,7 +123,7 @@ TEST_F(CRealBalloonTest, LockedFrameShowsItsBalloonAtTheLockObjectAndAPressClose
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(Shown(b));
     Tick(0.1f);
-    vm->OnMouseLBtnDown(10.0f, 10.0f, 0);
+    vm->OnMouseLBtnDown(CGVec2(10.0f, 10.0f), 0);
     EXPECT_FALSE(Shown(b));
     for (int i = 0; i < 20; ++i)
         Tick(0.1f);

@@ -52,12 +52,12 @@ TEST_F(CVMButtonsTest, ButtonTakesThePressAndRunsItsOverListOnce) {
     AddVar(*cur, u"done", false);
     AddRule(*cur, u"R", {u"btn"}, {u"done"});
 
-    vm->OnMouseMove(0, 20.0f, 20.0f);
-    vm->OnMouseMove(0, 30.0f, 25.0f);
+    vm->OnMouseMove(CGVec2(20.0f, 20.0f), 0);
+    vm->OnMouseMove(CGVec2(30.0f, 25.0f), 0);
     EXPECT_EQ(over->received, 1);
     EXPECT_EQ(button->m_nState, CGButtonLevelObject::StateOver);
 
-    EXPECT_TRUE(vm->OnMouseLBtnDown(30.0f, 25.0f, 1));
+    EXPECT_TRUE(vm->OnMouseLBtnDown(CGVec2(30.0f, 25.0f), 1));
     EXPECT_EQ(click->received, 1);
     // The button consumed the press: its click rule is not looked for.
     EXPECT_TRUE(client.fired.empty());
@@ -66,7 +66,7 @@ TEST_F(CVMButtonsTest, ButtonTakesThePressAndRunsItsOverListOnce) {
     EXPECT_FALSE(done->GetValue());
     done->Release();
 
-    vm->OnMouseMove(0, 500.0f, 500.0f);
+    vm->OnMouseMove(CGVec2(500.0f, 500.0f), 0);
     EXPECT_EQ(leave->received, 1);
     EXPECT_EQ(button->m_nState, CGButtonLevelObject::StateNormal);
 }
@@ -90,7 +90,7 @@ TEST_F(CVMButtonsTest, ChargedSkipButtonRunsItsEventsThenItsClickRule) {
     Tick(0.1f);
     journal.clear();
     client.fired.clear();
-    vm->OnMouseLBtnDown(10.0f, 10.0f, 1);
+    vm->OnMouseLBtnDown(CGVec2(10.0f, 10.0f), 1);
     EXPECT_EQ(target->received, 1);
     EXPECT_EQ(client.fired, std::vector<std::u16string>{u"R"});
 }
