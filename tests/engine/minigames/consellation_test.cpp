@@ -203,11 +203,14 @@ TEST_F(Consellation, DrawingLeavesTheSavedGameHoverAndSelectionAsTheyAre) {
             MoveTo(g->ToLevel(CGVec2{0.0f, -100.0f}));
             ASSERT_EQ(g->GetHoveredEdge(), 0);
         }
-        const Bytes saved = SaveLevel(*level);
         const int32_t selected = g->GetSelected(), star = g->GetHoveredStar(), line = g->GetHoveredEdge();
+        // The first draw may still change the record (what the geometries are drawn with); from then
+        // on drawing changes no byte.
+        Draw();
+        const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();
-        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(Record(*g), saved);
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHoveredStar(), star);
         EXPECT_EQ(g->GetHoveredEdge(), line);

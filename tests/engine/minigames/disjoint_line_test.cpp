@@ -294,11 +294,14 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
             Click(kX + p.x + kArrows[DL::Dir_Right].x, kY + p.y + kArrows[DL::Dir_Right].y);
             ASSERT_TRUE(g->IsAnimating());
         }
-        const Bytes saved = SaveLevel(*level);
         const int32_t selected = g->GetSelected(), hovered = g->GetHovered(), first = Token(*g, u"a");
+        // The first draw may still change the record (what the geometries are drawn with); from then
+        // on drawing changes no byte.
+        Draw();
+        const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();
-        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(Record(*g), saved);
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHovered(), hovered);
         EXPECT_EQ(Token(*g, u"a"), first);

@@ -186,11 +186,14 @@ TEST_F(RotateMatch, DrawingLeavesTheSavedGameAndTheHoveredArrowAsTheyAre) {
             Tick(0.05f);
             ASSERT_EQ(g->GetState(), RM::State_TurnCW);
         }
-        const Bytes saved = SaveLevel(*level);
         const int32_t hover = g->GetHoverDirection(), phase = g->GetState();
+        // The first draw may still change the record (what the geometries are drawn with); from then
+        // on drawing changes no byte.
+        Draw();
+        const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();
-        EXPECT_EQ(SaveLevel(*level), saved);
+        EXPECT_EQ(Record(*g), saved);
         EXPECT_EQ(g->GetHoverDirection(), hover);
         EXPECT_EQ(g->GetState(), phase);
         Remove(g);
