@@ -58,6 +58,24 @@ int16_t FromFloat(float x) {
     return static_cast<int16_t>(std::lround(v));
 }
 
+// A chunk before the sound data that claims more bytes than the file holds: the library's chunk
+// walk does not stop on it (a LIST chunk of four gigabytes in a few kilobytes spins for ever), so
+// such a file is refused before the library sees it. Only little-endian RIFF files are walked.
+bool ChunkOverrunsFile(const uint8_t* data, size_t size) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
+    size_t pos = 12;
+    while (size - pos >= 8) {
+        const uint8_t* head = data + pos;
+        if (std::memcmp(head, "data", 4) == 0) return false;
+        const uint64_t length = static_cast<uint64_t>(head[4]) | static_cast<uint64_t>(head[5]) << 8 |
+                                static_cast<uint64_t>(head[6]) << 16 | static_cast<uint64_t>(head[7]) << 24;
+        if (length > size - pos - 8) return true;
+        pos += 8 + static_cast<size_t>(length) + static_cast<size_t>(length & 1);
+        if (pos > size) return false;
+    }
+    return false;
+}
+
 class WavDecoder : public Decoder {
 public:
     WavDecoder(const uint8_t* data, size_t size) : m_file{data, static_cast<sf_count_t>(size), 0} {}
@@ -66,6 +84,10 @@ public:
     }
 
     bool Open(const char* caller) {
+        if (ChunkOverrunsFile(m_file.data, static_cast<size_t>(m_file.size))) {
+            Log("%s: wav refused: a chunk runs past the end of the file", caller);
+            return false;
+        }
         SF_VIRTUAL_IO io = {GetLength, SeekMemory, ReadMemory, WriteNothing, TellMemory};
         SF_INFO info{};
         m_sound = sf_open_virtual(&io, SFM_READ, &info, &m_file);
