@@ -31,7 +31,8 @@ std::vector<uint8_t> StoryXml(int chapters) {
     return gametest::Utf16Bytes(xml + "</STORY>");
 }
 
-// The book's page as shown: title|text|arrows ("L" left disabled, "R" right disabled).
+// The book's page as shown: title|text|arrows, where a disabled left arrow shows as an L and a
+// disabled right arrow as an R.
 std::string BookPage(CGUIControl3* wnd) {
     auto* tabs = dynamic_cast<DI20::CGUITabControl3*>(PeekControlPath(wnd, kBookChapters));
     std::string view;
