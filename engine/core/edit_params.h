@@ -222,4 +222,16 @@ protected:
     ~CEditParams() override;
 };
 
+// The array operations a class with array properties overrides, declared in one line of its class
+// body; the class defines each of them.
+#define DI20_EDIT_PARAM_ARRAY_OVERRIDES                                                                      \
+    int32_t GetArrayElementType(const char16_t* name) override;                                              \
+    int32_t GetArraySize(const char16_t* name) override;                                                     \
+    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;        \
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;              \
+    int32_t AddArrayElement(const char16_t* name) override;                                                  \
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;                                   \
+    bool ClearArray(const char16_t* name) override;                                                          \
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override
+
 } // namespace DI20

@@ -477,4 +477,25 @@ CGLevelObject* GetOwnedChild(const TRefPtr<CGLevelObject>& slot, int32_t index);
 // (active rectangle). Safe to call more than once.
 void RegisterBaseObjectClasses();
 
+// Override groups a level-object class declares in one line of its class body; the class defines
+// each function of the group.
+// The level record and the state record.
+#define DI20_LEVEL_OBJECT_RECORD_OVERRIDES                                                                   \
+    bool Save(CGFile& file) override;                                                                        \
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;              \
+    bool SaveState(CGFile* main, CGFile* second) override;                                                   \
+    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound, int32_t flag)   \
+        override
+// Device resources: made again after a device change, freed, loaded ahead.
+#define DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES                                                                 \
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;                                  \
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;                                      \
+    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override
+// The pointer leaving, moving over, and the left button going down and up.
+#define DI20_LEVEL_OBJECT_MOUSE_OVERRIDES                                                                    \
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;                                            \
+    bool OnMouseOver(float x, float y, uint32_t flags) override;                                             \
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;                                         \
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override
+
 } // namespace DI20

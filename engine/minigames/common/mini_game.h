@@ -280,4 +280,12 @@ private:
     void ReleaseServices();
 };
 
+// The record part every mini-game declares in one line of its class body: WriteGame, ReadGame and
+// RecordNames, defined by the game.
+#define DI20_MINI_GAME_RECORD_OVERRIDES                                                                      \
+    void WriteGame(CGRecordWriter& w, bool state) override;                                                  \
+    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,                 \
+                  bool createResources) override;                                                            \
+    const SRecordNames& RecordNames() const override
+
 } // namespace DI20
