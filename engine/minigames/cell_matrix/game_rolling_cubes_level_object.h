@@ -48,10 +48,7 @@ public:
 
 protected:
     ~CGGameRollingCubesLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     void ClearBoard() override;
     GameGeometrySlots GeometrySlots() override { return {}; }
     EnvGeometryArray& EnvGeometries() override { return m_arrGeometry; }

@@ -11,12 +11,14 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/cell_matrix.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
 class CGExpSimpleGeometryR;
-class CGOrboxPuzzleElement : public CEditParams {
+class CGOrboxPuzzleElement : public TMiniGameElement<CGOrboxPuzzleElement> {
 public:
+    static constexpr int32_t kKindID = 0;
     // Wall bits of the border mask.
     static constexpr int32_t kUp = 1;
     static constexpr int32_t kDown = 2;
@@ -24,9 +26,6 @@ public:
     static constexpr int32_t kRight = 8;
 
     CGOrboxPuzzleElement() = default;
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The mask from the four walls.
     void UpdateMask();
@@ -97,10 +96,7 @@ public:
 
 protected:
     ~CGOrboxPuzzleLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void AdvanceMove(float dt) override;
     void ClearBoard() override;

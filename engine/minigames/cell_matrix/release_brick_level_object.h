@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/cell_matrix.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
@@ -20,12 +21,10 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10006;
 
-    class CBrickType : public CEditParams {
+    class CBrickType : public TMiniGameElement<CBrickType> {
     public:
+        static constexpr int32_t kKindID = 0;
         CBrickType() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -37,12 +36,10 @@ public:
         ~CBrickType() override;
     };
 
-    class CBrick : public CEditParams {
+    class CBrick : public TMiniGameElement<CBrick> {
     public:
+        static constexpr int32_t kKindID = 0;
         CBrick() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -68,10 +65,7 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     // Unsolved: every brick on its solution cell, solved. No sound.
     void Skip() override;
@@ -107,10 +101,7 @@ public:
 
 protected:
     ~CGReleaseBrickLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;

@@ -69,10 +69,7 @@ public:
 
 protected:
     ~CGSokobanPuzzleLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     void AdvanceMove(float dt) override;
     void ClearBoard() override;
     bool OnCommandString(const CGString& command) override;

@@ -25,9 +25,7 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     // Every tile normal, the sound, solved (also when already solved).
     void Skip() override;
@@ -54,10 +52,7 @@ public:
 
 protected:
     ~CGXInvertPuzzleLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     void ClearBoard() override;
     GameGeometrySlots GeometrySlots() override;
     void OnStateRead() override { InitGame(); }

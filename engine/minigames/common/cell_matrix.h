@@ -27,9 +27,7 @@ class CParticleSystem;
 
 class CGCellMatrixLevelObject : public TEffectResetSounds<CGMiniGameLevelObject> {
 public:
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;

@@ -12,9 +12,7 @@ namespace DI20 {
 
 class CGEnvBoardLevelObject : public CGCellMatrixLevelObject {
 public:
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
 
     // The geometry of element i, or null.
     CGExpSimpleGeometryR* PeekEnvGeometry(int32_t i);

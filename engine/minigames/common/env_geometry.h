@@ -9,6 +9,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <cstdint>
 
@@ -19,12 +20,10 @@ class CGExpSimpleGeometryR;
 class CGRecordReader;
 class CGRecordWriter;
 
-class CGEnvGeometry : public CEditParams {
+class CGEnvGeometry : public TMiniGameElement<CGEnvGeometry> {
 public:
+    static constexpr int32_t kKindID = 0;
     CGEnvGeometry() = default;
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Holds the geometry (null releases the one held).
     void SetGeometry(CGExpSimpleGeometryR* geometry);

@@ -10,6 +10,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
 
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 
@@ -23,8 +24,9 @@ class CGFile;
 class CGRecordReader;
 class CGRecordWriter;
 
-class CGButton : public CEditParams {
+class CGButton : public TMiniGameElement<CGButton> {
 public:
+    static constexpr int32_t kKindID = 0;
     enum EState : int32_t {
         State_Normal = 0,
         State_Over = 1,
@@ -34,10 +36,6 @@ public:
     };
 
     CGButton() = default;
-
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Holds geometry (may be null) for the state; false for an index above 3.
     virtual bool SetGeometry(int32_t state, CGExpSimpleGeometryR* geometry);

@@ -169,14 +169,8 @@ public:
     bool HandleEvent(CGEvent* event) override;
     void CleanUp() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
@@ -287,5 +281,12 @@ private:
     void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,                 \
                   bool createResources) override;                                                            \
     const SRecordNames& RecordNames() const override
+
+// The pointer part of the games that take no left-button release of their own: the pointer leaving,
+// moving over, and the left button going down, defined by the game.
+#define DI20_MINI_GAME_POINTER_OVERRIDES                                                                     \
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;                                            \
+    bool OnMouseOver(float x, float y, uint32_t flags) override;                                             \
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override
 
 } // namespace DI20

@@ -16,16 +16,9 @@ class CGGameGraphNodeBase : public CEditParams {
 public:
     CEditParams* GetObjectPtr() override { return this; }
     const char16_t* GetDisplayText() override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    // Appends 0; answers the new index, or 1 for the nodes that say so.
-    int32_t AddArrayElement(const char16_t* name) override;
+    // AddArrayElement appends 0; answers the new index, or 1 for the nodes that say so.
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     int32_t GetNeighbourCount() const { return static_cast<int32_t>(m_arrNeighbours.GetCount()); }
     int32_t GetNeighbour(int32_t i) const { return m_arrNeighbours.GetAt(static_cast<uint32_t>(i)); }

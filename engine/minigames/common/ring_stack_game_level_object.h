@@ -16,10 +16,7 @@ namespace DI20 {
 class CGRingStackGameLevelObject : public CGGeometryGameLevelObject {
 public:
     bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
 
     // The union of the rings' geometry rects, unturned and without the position; unchanged without

@@ -21,10 +21,7 @@ public:
     // flags of a cleaned game and empties the ID (the game's own objects are the caller's).
     void CleanUp() override;
     bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool LoadSounds() override { return LoadGameSound(m_pSound, m_strSndFilename); }
     // The state record's second stream (when given) holds the burst system, then the game's own

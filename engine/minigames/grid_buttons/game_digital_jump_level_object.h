@@ -45,9 +45,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // Releases what the game holds (the common clean-up is not run).
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override { ResetGame(); }
     bool Render(CGERenderer* renderer) override;
@@ -90,10 +88,7 @@ public:
 protected:
     ~CGGameDigitalJumpLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override { return {}; }
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void ClearSelection() { m_nSelRow = m_nSelCol = -1; }

@@ -19,6 +19,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/button_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <string>
@@ -52,11 +53,9 @@ public:
     };
     // A node of the graph (an editor element): its ID (kept equal to its index), its place and its
     // neighbour IDs by side.
-    class CGGraphNode : public CEditParams {
+    class CGGraphNode : public TMiniGameElement<CGGraphNode> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
         // " -> " and each neighbour ID followed by a blank, left, top, right, bottom.
         const char16_t* GetDisplayText() override;
 
@@ -74,11 +73,9 @@ public:
     };
     // A token (an editor element): its start, current and end nodes, its trail colour and trails,
     // its looks and its end-node effect.
-    class CControl : public CEditParams {
+    class CControl : public TMiniGameElement<CControl> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
         // A value of another type changes nothing: refused for the object rows, taken for the rest.
         bool SetParam(const char16_t* name, const CEditParamValue& value) override;
         // Releases the looks and the effect.
@@ -123,10 +120,7 @@ public:
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     // m_rcGame widened to every node, moved by m_vPos (and with world by the parent's position).
     bool GetBoundingRect(CGRect* out, bool world) override;
@@ -138,9 +132,7 @@ public:
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
     // The edge texture (managed kind), every token's looks and effect, then the common chain.
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Start() override { Init(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
@@ -209,10 +201,7 @@ public:
 protected:
     ~CGGameDisjointLineLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     bool CreateResources() override;
     void ReleaseTextures() override;
 

@@ -55,10 +55,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // Releases what the game holds (the common clean-up is not run).
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override { Init(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
@@ -102,10 +99,7 @@ public:
 protected:
     ~CGGameTwoMazedLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     SHero* Hero(int32_t id);

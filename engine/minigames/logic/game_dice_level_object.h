@@ -86,10 +86,7 @@ protected:
     ~CGGameDiceLevelObject() override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void Roll();

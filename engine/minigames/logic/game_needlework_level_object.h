@@ -33,10 +33,7 @@ public:
     bool HandleEvent(CGEvent* event) override;
     // Releases what the game holds (the common clean-up is not run).
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     // Clears the completion, then InitBoard.
     void Start() override;
@@ -81,10 +78,7 @@ public:
 protected:
     ~CGGameNeedleworkLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     // The translation from the level to the cell's centre.

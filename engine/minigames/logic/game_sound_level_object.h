@@ -14,19 +14,16 @@
 #include "engine/events/event.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
 namespace DI20 {
 
-class CGSndDescriptor : public TEditArrayHost<CEditParams> {
+class CGSndDescriptor : public TMiniGameElement<CGSndDescriptor, TEditArrayHost<CEditParams>> {
 public:
     static constexpr int32_t kKindID = 1095;
     static constexpr const char16_t* kKindName = u"Sound Description";
-
-    int32_t GetClassID() override { return 1095; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // version 1, the file name, the start and the stop events.
     virtual void Save(CGRecordWriter& w);
@@ -106,10 +103,7 @@ public:
 protected:
     ~CGGameSoundLevelObject() override;
     SEditArray FindEditArray(const char16_t* name) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void ReleaseSounds();

@@ -40,31 +40,20 @@ public:
     bool HandleEvent(CGEvent* event) override;
     // Releases what the game holds and puts the flags back (the common clean-up is not run).
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool OnMouseLBtnUp(float, float, uint32_t) override { return true; }
     bool IsInputConsumed() override { return true; }
     void Start() override { InitBoard(); }
     void Skip() override { SolveAtOnce(); }
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
     bool LoadSounds() override { return ReloadSound(); }
 
     // The geometry arrays of the editor ("m_arrRunes", "m_arrMarkers").
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
 
     // The area under the level point and the cell of its grid (row and column may lie outside it).
     void HitTestCell(float x, float y, int32_t& area, int32_t& row, int32_t& column) const;
@@ -105,10 +94,7 @@ public:
 
 protected:
     ~CGGameSudokuLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     using GeometryArray = std::vector<TRefPtr<CGExpSimpleGeometryR>>;

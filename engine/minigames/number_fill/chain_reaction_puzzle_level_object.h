@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/resettable_array_game_level_object.h"
 
 namespace DI20 {
@@ -17,12 +18,10 @@ namespace DI20 {
 class CGSpriteAnimation;
 class CParticleSystem;
 
-class CGChainReactionPuzzleElement : public CEditParams {
+class CGChainReactionPuzzleElement : public TMiniGameElement<CGChainReactionPuzzleElement> {
 public:
+    static constexpr int32_t kKindID = 0;
     CGChainReactionPuzzleElement() = default;
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // The animation of the piece's state at its position; false without it or a renderer.
     virtual bool Render(CGERenderer* renderer, float alpha);
@@ -87,9 +86,7 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     CGLevelObject* Clone() override { return nullptr; }
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override;
 
     // The cell pitch and every piece's centre; nothing without columns or rows.
@@ -127,10 +124,7 @@ public:
 protected:
     ~CGChainReactionPuzzleLevelObject() override;
     void ReleaseAll() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void WriteObjects(CGRecordWriter& w) override;
     void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;

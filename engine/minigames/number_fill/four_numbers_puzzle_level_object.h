@@ -15,6 +15,7 @@
 #include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/common/array_game_level_object.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -23,8 +24,9 @@ namespace DI20 {
 class CGImgFontR;
 class CParticleSystem;
 
-class CGFourNumbersPuzzleElement : public CEditParams {
+class CGFourNumbersPuzzleElement : public TMiniGameElement<CGFourNumbersPuzzleElement> {
 public:
+    static constexpr int32_t kKindID = 0;
     enum EEdge : int32_t {
         EdgeLeft = 0,
         EdgeTop = 1,
@@ -33,9 +35,6 @@ public:
     };
 
     CGFourNumbersPuzzleElement() = default;
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void Write(CGRecordWriter& w) const;
     void Read(CGRecordReader& r);
@@ -80,9 +79,7 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     CGLevelObject* Clone() override { return nullptr; }
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool Save(CGFile& file) override;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadSounds() override;
@@ -123,10 +120,7 @@ public:
 protected:
     ~CGFourNumbersPuzzleLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void WriteObjects(CGRecordWriter& w) override;
     void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;

@@ -37,10 +37,7 @@ public:
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override;
     bool Render(CGERenderer* renderer) override;
@@ -103,10 +100,7 @@ protected:
     ~CGGameFillHEXLevelObject() override;
     bool OnCommandString(const CGString& command) override;
     bool OnCommand(int32_t command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override { m_blEditMode = false; }
 

@@ -47,15 +47,11 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override { Reset(); }
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     CGLevelObject* Clone() override { return nullptr; }
     bool LoadSounds() override;
     void Skip() override;
@@ -102,10 +98,7 @@ protected:
     bool CreateResources() override;
     void ReleaseTextures() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override;
 

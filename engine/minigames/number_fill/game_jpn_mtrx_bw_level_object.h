@@ -34,9 +34,7 @@ public:
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void RefreshTexts() override { ReloadFont(); }
     void Start() override { ResetGame(); }
@@ -90,10 +88,7 @@ public:
 protected:
     ~CGGameJpnMtrxBWLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     void OnStateGeometriesRead() override { ReloadSound(); }
 

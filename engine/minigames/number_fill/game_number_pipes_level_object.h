@@ -12,6 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/resettable_array_game_level_object.h"
 
 namespace DI20 {
@@ -19,8 +20,9 @@ namespace DI20 {
 class CGImgFontR;
 class CParticleSystem;
 
-class CGGameNumberPipesElement : public CEditParams {
+class CGGameNumberPipesElement : public TMiniGameElement<CGGameNumberPipesElement> {
 public:
+    static constexpr int32_t kKindID = 0;
     // Side codes.
     enum ESide : int32_t {
         SideLeft = 0,
@@ -30,9 +32,6 @@ public:
     };
 
     CGGameNumberPipesElement() = default;
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -81,15 +80,11 @@ public:
     void Start() override { Layout(); }
     int32_t OnTimeUpdate(int32_t, float) override { return 0; }
     bool IsInputConsumed() override { return true; }
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override;
 
     // The cell size and every cell's centre; nothing while a count is 0 or less.
@@ -138,10 +133,7 @@ public:
 protected:
     ~CGGameNumberPipesLevelObject() override;
     void ReleaseAll() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void WriteObjects(CGRecordWriter& w) override;
     void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;

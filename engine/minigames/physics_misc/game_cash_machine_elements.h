@@ -14,6 +14,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <cstdint>
@@ -30,8 +31,9 @@ class CGSndManager;
 class CGTextStringLevelObject;
 class IGLevelFrame;
 
-class CGGameCashMachineStatic : public CEditParams {
+class CGGameCashMachineStatic : public TMiniGameElement<CGGameCashMachineStatic> {
 public:
+    static constexpr int32_t kKindID = 0;
     enum EState : int32_t {
         STATE_NORMAL = 1,
         STATE_OVER = 2,
@@ -41,10 +43,6 @@ public:
     };
 
     CGGameCashMachineStatic() = default;
-
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // A new object of the same class copied from this one (one reference).
     virtual CGGameCashMachineStatic* Clone();

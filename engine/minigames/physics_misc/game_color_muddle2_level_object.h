@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/physics_2d.h"
 
@@ -52,11 +53,9 @@ public:
     };
 
     // The look of a ball: a normal and an over geometry.
-    class CGGeometry2 : public CEditParams {
+    class CGGeometry2 : public TMiniGameElement<CGGeometry2> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
         // Releases both geometries.
@@ -86,9 +85,7 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool LoadSounds() override { return LoadMoveSound(); }
     // The three lists as editor arrays ("m_arrBalls", "m_arrEdges", "m_arrGeometry"): a new ball or
     // look is numbered one above the last; one inserted takes the number at its index and the
@@ -140,10 +137,7 @@ public:
 
 protected:
     ~CGGameColorMuddle2LevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     static bool SetFriction(CEditParams* self, const void* value);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <vector>
@@ -29,12 +30,10 @@ public:
     static constexpr int32_t kClassID = 10030;
 
     // A star type: three geometries (at rest, under the pointer, selected) and a wave.
-    class CStarType : public CEditParams {
+    class CStarType : public TMiniGameElement<CStarType> {
     public:
+        static constexpr int32_t kKindID = 0;
         CStarType() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         // Holds both, releasing the ones held before.
         virtual void SetServices(CGERenderer* renderer, CGSndManager* sound);
@@ -100,18 +99,13 @@ public:
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { InitBoard(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     // The bounding rectangle (local) holds the point, edges included.
     bool HitTest(float x, float y, float* depth) override;
     // The game rect moved by the board origin, and by the parent's world position when asked.
@@ -154,10 +148,7 @@ protected:
     ~CGGameConsellationLevelObject() override;
     bool CreateResources() override { return LoadTextures(); }
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     bool OnCommandString(const CGString& command) override;
 
 private:

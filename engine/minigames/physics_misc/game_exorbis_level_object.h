@@ -20,6 +20,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <cstdint>
@@ -43,16 +44,13 @@ public:
     // One bar. Its cells run from (m_nRow, m_nCol) along its row (horizontal) or its column
     // (vertical) for m_nCount cells; the current position moves, the initial one is where Init and
     // Skip put it back.
-    class CGControl : public CEditParams {
+    class CGControl : public TMiniGameElement<CGControl> {
     public:
         static constexpr int32_t kKindID = 0;
         static constexpr const char16_t* kKindName = u"Control";
 
         CGControl() = default;
 
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
         // A known name with a value of another type is ignored (true); unknown names give false.
         bool SetParam(const char16_t* name, const CEditParamValue& value) override;
 
@@ -136,9 +134,7 @@ public:
     bool LoadSounds() override { return LoadMoveSound(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -206,10 +202,7 @@ public:
 protected:
     ~CGGameExorbisLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

@@ -16,6 +16,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 namespace DI20 {
@@ -28,7 +29,7 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10012;
 
-    class CBottle : public CEditParams {
+    class CBottle : public TMiniGameElement<CBottle> {
     public:
         enum EPour : int32_t {
             Pour_Idle = 0,
@@ -44,9 +45,6 @@ public:
         static constexpr const char16_t* kKindName = u"Bottle";
 
         CBottle() = default;
-        int32_t GetClassID() override { return kKindID; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         // The first present geometry placed at m_vPos holds the point (puzzle coordinates).
         bool HitTest(float x, float y);
@@ -90,18 +88,13 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     CGLevelObject* Clone() override { return nullptr; }
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override;
     void Skip() override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -132,10 +125,7 @@ public:
 protected:
     ~CGGamePourLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

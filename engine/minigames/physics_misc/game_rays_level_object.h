@@ -17,6 +17,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/array_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <vector>
@@ -53,12 +54,10 @@ public:
     static constexpr int32_t kRayMaxSubSteps = 1024;
 
     // A ball kind of the palette with its geometries.
-    class CBallType : public CEditParams {
+    class CBallType : public TMiniGameElement<CBallType> {
     public:
+        static constexpr int32_t kKindID = 0;
         CBallType() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         // The record after its version word, with or without the geometries.
         void Write(CGRecordWriter& w, bool withGeometries);
@@ -85,12 +84,10 @@ public:
     };
 
     // One ball on the board.
-    class CBall : public CEditParams {
+    class CBall : public TMiniGameElement<CBall> {
     public:
+        static constexpr int32_t kKindID = 0;
         CBall() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         void Write(CGRecordWriter& w);
         void Read(CGRecordReader& r);
@@ -125,18 +122,13 @@ public:
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override { Init(); }
     void Skip() override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
 
     // Hit counts cleared, the stone kind found, edit and move modes off, idle, no rays.
     void Init();
@@ -185,10 +177,7 @@ protected:
     bool OnCommandString(const CGString& command) override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void WriteObjects(CGRecordWriter& w) override;
     void ReadObjects(CGRecordReader& r, CGERenderer* renderer, bool build) override;

@@ -18,6 +18,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/array_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 namespace DI20 {
@@ -30,11 +31,9 @@ public:
     static constexpr int32_t kClassID = 10031;
 
     // A link from a hole to a dependent hole, which turns by the step times the ratio.
-    class CHoleRatio : public CEditParams {
+    class CHoleRatio : public TMiniGameElement<CHoleRatio> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
 
         void SaveRecord(CGRecordWriter& w) const;
         void LoadRecord(CGRecordReader& r);
@@ -50,17 +49,14 @@ public:
     };
 
     // A key: at home, held by the player, or (not shown) in its hole.
-    class CKeys : public CEditParams {
+    class CKeys : public TMiniGameElement<CKeys> {
     public:
+        static constexpr int32_t kKindID = 0;
         enum EDrawKind : int32_t {
             Draw_Normal = 0,
             Draw_Over = 1,
             Draw_Held = 2
         };
-
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         void CleanUp();
         void Draw(CGERenderer* renderer, int32_t kind, float alpha);
@@ -89,11 +85,9 @@ public:
         GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomMouse}; }
     };
 
-    class CKeyHole : public TMiniGameArrayHost<CEditParams> {
+    class CKeyHole : public TMiniGameElement<CKeyHole, TMiniGameArrayHost<CEditParams>> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
         // Other names than the link array have no size (-1).
         int32_t GetArraySize(const char16_t* name) override;
 
@@ -157,17 +151,13 @@ public:
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
     // m_rcGame moved by m_vPos, and with world also by the parent's world position.
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool OnMouseLBtnUp(float, float, uint32_t) override { return true; }
     bool IsInputConsumed() override { return false; }
     void Start() override { InitBoard(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override { SolveAtOnce(); }
 
     void InitBoard();
@@ -214,10 +204,7 @@ public:
 protected:
     ~CGGameRotateKeysLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     void WriteStateTail(CGRecordWriter& main, CGRecordWriter* second) override;
     void ReadStateTail(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,

@@ -23,6 +23,7 @@
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/button_game_level_object.h"
 #include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
 #include <cstdint>
@@ -46,16 +47,13 @@ public:
 
     // A palette entry: the looks of the balls of one value and the edit colour of the cells whose
     // initial value is m_nID.
-    class CGBallType : public CEditParams {
+    class CGBallType : public TMiniGameElement<CGBallType> {
     public:
         static constexpr int32_t kKindID = 0;
         static constexpr const char16_t* kKindName = u"Ball Type";
 
         CGBallType() = default;
 
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
         // Main stream: version 1, m_nID, m_nEditColor; second stream: version 1 and the three
         // geometries (presence word and record each).
         virtual bool SaveState(CGFile* main, CGFile* second);
@@ -110,19 +108,14 @@ public:
 
     // Flags kMiniGameInputFlags, available with the alpha fades; everything the game holds released.
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void Start() override { Init(); }
     void Skip() override;
     bool LoadSounds() override { return LoadMoveSound(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -183,10 +176,7 @@ public:
 protected:
     ~CGGameTwistrixLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 40;
 
-    class CGConstructElement : public CEditParams {
+    class CGConstructElement : public TMiniGameElement<CGConstructElement> {
     public:
         static constexpr int32_t kKindID = 1112;
         static constexpr const char16_t* kKindName = u"Construct Element";
@@ -33,9 +34,6 @@ public:
         };
 
         CGConstructElement() = default;
-        int32_t GetClassID() override { return kKindID; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         // The collision source under the point (only at the source).
         bool HitTestSource(float x, float y, float* depth);
@@ -81,9 +79,7 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
@@ -124,10 +120,7 @@ public:
 
 protected:
     ~CGGameConstructLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

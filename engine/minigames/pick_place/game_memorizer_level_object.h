@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/tile_game_level_object.h"
 
 #include <vector>
@@ -17,7 +18,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGMemorizerTile : public CEditParams {
+class CGMemorizerTile : public TMiniGameElement<CGMemorizerTile> {
 public:
     static constexpr int32_t kKindID = 1091;
     static constexpr const char16_t* kKindName = u"Memorizer Tile";
@@ -34,9 +35,6 @@ public:
     };
 
     CGMemorizerTile() = default;
-    int32_t GetClassID() override { return kKindID; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void ChangeTileFlags(int32_t set, int32_t clear) { m_nTileFlags = (m_nTileFlags | set) & ~clear; }
     // Effects and the fade advance; the busy flag follows them.
@@ -83,17 +81,13 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    // Opens a closed tile; always false.
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    // OnMouseLBtnDown opens a closed tile; always false.
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return m_nGameState != Solved; }
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -127,10 +121,7 @@ public:
 
 protected:
     ~CGGameMemorizerLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     // The three particle systems and the three animations (disappear, appear, open pair).

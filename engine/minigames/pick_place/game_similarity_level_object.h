@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/tile_game_level_object.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGSimilarityTile : public CEditParams {
+class CGSimilarityTile : public TMiniGameElement<CGSimilarityTile> {
 public:
     static constexpr int32_t kKindID = 1094;
     static constexpr const char16_t* kKindName = u"Similarity Tile";
@@ -26,9 +27,6 @@ public:
     };
 
     CGSimilarityTile() = default;
-    int32_t GetClassID() override { return kKindID; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -55,9 +53,7 @@ public:
     int32_t GetClassID() override { return 1092; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return m_nGroupsLeft > 0; }
     void Start() override;
     bool Render(CGERenderer* renderer) override;
@@ -88,10 +84,7 @@ public:
 
 protected:
     ~CGGameSimilarityLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void BuildGroups();

@@ -31,18 +31,14 @@ public:
     int32_t GetClassID() override { return 1103; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool OnMouseLBtnUp(float, float, uint32_t) override { return false; }
     bool OnMouseRBtnDown(float, float, uint32_t) override { return true; }
     bool IsInputConsumed() override { return !m_blSolved; }
     void Start() override { GenerateGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
@@ -107,10 +103,7 @@ protected:
     ~CGGameSudoku4x4LevelObject() override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void ShowSelectDialog();

@@ -8,6 +8,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/geometry_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
@@ -18,15 +19,12 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 44;
 
-    class CGTripletsElement : public CEditParams {
+    class CGTripletsElement : public TMiniGameElement<CGTripletsElement> {
     public:
         static constexpr int32_t kKindID = 0;
         static constexpr const char16_t* kKindName = u"Triplets Element";
 
         CGTripletsElement() = default;
-        int32_t GetClassID() override { return kKindID; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -48,9 +46,7 @@ public:
     int32_t GetClassID() override { return 1116; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return m_nUnsolved != 0; }
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
@@ -89,10 +85,7 @@ public:
 
 protected:
     ~CGGameTripletsExtLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

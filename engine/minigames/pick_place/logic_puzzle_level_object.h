@@ -9,6 +9,7 @@
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -16,15 +17,12 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGLogicPuzzleElement : public CEditParams {
+class CGLogicPuzzleElement : public TMiniGameElement<CGLogicPuzzleElement> {
 public:
     static constexpr int32_t kKindID = 1038;
     static constexpr const char16_t* kKindName = u"Logic Puzzle Element";
 
     CGLogicPuzzleElement() = default;
-    int32_t GetClassID() override { return kKindID; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     bool HitTest(float x, float y, float* depth);
     // m_vCurPos plus the origin of the geometry's own matrix.
@@ -60,10 +58,7 @@ public:
     int32_t GetClassID() override { return 1039; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     // True once solved, false while unsolved.
     bool IsInputConsumed() override { return m_nUnsolved == 0; }
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
@@ -110,10 +105,7 @@ public:
 
 protected:
     ~CGLogicPuzzleLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -22,15 +23,12 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 14;
 
-    class CGPuzzleElement : public CEditParams {
+    class CGPuzzleElement : public TMiniGameElement<CGPuzzleElement> {
     public:
         static constexpr int32_t kKindID = 1034;
         static constexpr const char16_t* kKindName = u"Puzzle Element";
 
         CGPuzzleElement() = default;
-        int32_t GetClassID() override { return kKindID; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         // The normal geometry under its turn at the offset holds the point; depth of the hit.
         bool HitTest(float x, float y, float* depth);
@@ -65,10 +63,7 @@ public:
     int32_t GetClassID() override { return 1035; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool OnMouseRBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_nToPlace > 0; }
     void Start() override { Shuffle(); }
@@ -112,10 +107,7 @@ public:
 
 protected:
     ~CGPuzzleLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:

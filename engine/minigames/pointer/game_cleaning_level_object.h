@@ -29,9 +29,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
     void Skip() override { Complete(true); }
 
@@ -60,10 +58,7 @@ public:
 
 protected:
     ~CGGameCleaningLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     // The material follows the burst system in the state record's second stream.
     void WriteStateObject(CGRecordWriter& s) override;
     void ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) override;

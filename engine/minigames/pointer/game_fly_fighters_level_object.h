@@ -13,6 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
@@ -31,12 +32,10 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10020;
 
-    class CGFly : public CEditParams {
+    class CGFly : public TMiniGameElement<CGFly> {
     public:
+        static constexpr int32_t kKindID = 0;
         CGFly();
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
         // The trail's kinds: the particle-system types; creating one replaces the trail with a new
         // system for the fly's renderer (false without one).
         int32_t GetObjectKindCount(const char16_t* name) override;
@@ -120,9 +119,7 @@ public:
     void Start() override { Restart(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -164,10 +161,7 @@ public:
 protected:
     ~CGGameFlyFightersLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void ReleaseAll();

@@ -13,6 +13,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
@@ -23,11 +24,9 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10013;
 
-    class CRing : public CEditParams {
+    class CRing : public TMiniGameElement<CRing> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
 
         bool Render(CGERenderer* renderer, float alpha);
         // The ring's box holds the point (edges included).
@@ -72,15 +71,10 @@ public:
     void CleanUp() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool IsInputConsumed() override { return true; }
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override { Reset(); }
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -117,10 +111,7 @@ public:
 
 protected:
     ~CGGameHanoiTowerLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     // DoSkip; "skip_btn" / "btn_skip" and "reset_btn" / "btn_reset". Nothing once solved.
     bool OnCommand(int32_t command) override;

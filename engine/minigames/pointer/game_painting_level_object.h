@@ -15,6 +15,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
@@ -22,11 +23,9 @@ class CGERTexture;
 class CGExpSimpleGeometryR;
 class CParticleSystem;
 
-class CGPaintingElement : public CEditParams {
+class CGPaintingElement : public TMiniGameElement<CGPaintingElement> {
 public:
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    static constexpr int32_t kKindID = 0;
 
     // A fade from the colour reached (a running fade jumps to its end) to colour in 0.5 s.
     void FadeTo(uint32_t colour);
@@ -47,16 +46,13 @@ protected:
     ~CGPaintingElement() override;
 };
 
-class CGPaintData : public CEditParams {
+class CGPaintData : public TMiniGameElement<CGPaintData> {
 public:
+    static constexpr int32_t kKindID = 0;
     enum : uint32_t {
         kStateOver = 1,
         kStatePressed = 2
     };
-
-    int32_t GetClassID() override { return 0; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void ReleaseCursor();
 
@@ -93,17 +89,12 @@ public:
     void OnParamsChanged() override;
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
     bool IsInputConsumed() override { return m_nWrongElementsCount != 0; }
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override;
     void Skip() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -142,10 +133,7 @@ public:
 
 protected:
     ~CGGamePaintingLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

@@ -62,15 +62,9 @@ public:
     void Pause() override;
     void Resume() override;
     CGGameScannerLevelObject* Clone() override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void CleanUp() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     // Every child found at once, then the ending check; only while scanning.
     void Skip();

@@ -28,9 +28,7 @@ public:
     void CleanUp() override;
     void Start() override {}
     bool Render(CGERenderer* renderer) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override { Complete(); }
 
     // Countdowns, done, pen and share back to 0; the pen picture set up; the dirt whole again.
@@ -58,10 +56,7 @@ public:
 
 protected:
     ~CGGameVectorCleaningLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     // The geometry follows the burst system in the state record's second stream.
     void WriteStateObject(CGRecordWriter& s) override;
     void ReadStateObject(CGRecordReader& s, CGERenderer* renderer, bool build) override;

@@ -33,19 +33,14 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool IsInputConsumed() override { return !m_blSolved; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -94,10 +89,7 @@ public:
 
 protected:
     ~CGGameRotateRectExtLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 namespace DI20 {
@@ -20,13 +21,11 @@ public:
     static constexpr int32_t kClassID = 11;
 
     // One right tile: a catalogue cell and the logic variable its finding sets.
-    class CGRightTile : public CEditParams {
+    class CGRightTile : public TMiniGameElement<CGRightTile> {
     public:
-        int32_t GetClassID() override { return 1043; }
-        CEditParams* GetObjectPtr() override { return this; }
+        static constexpr int32_t kKindID = 1043;
         // " (row, column)".
         const char16_t* GetDisplayText() override;
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -99,10 +98,7 @@ protected:
     ~CGCatalogLevelObject() override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     int32_t GetCellCount() const;

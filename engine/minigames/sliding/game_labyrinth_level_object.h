@@ -77,10 +77,7 @@ protected:
     bool OnCommandString(const CGString& command) override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     int32_t Rows() const { return m_nRows > 0 ? m_nRows : 0; }

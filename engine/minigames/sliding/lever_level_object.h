@@ -14,6 +14,7 @@
 #include "engine/events/event.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/render/exp_geometry_r.h"
 
 namespace DI20 {
@@ -32,7 +33,7 @@ int32_t ReadCommandNumber(const CGString& command);
 // the VM of sender's frame with that frame; false without a frame or VM.
 bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events);
 
-class CGLeverState : public TEditArrayHost<CEditParams> {
+class CGLeverState : public TMiniGameElement<CGLeverState, TEditArrayHost<CEditParams>> {
 public:
     static constexpr int32_t kKindID = 1084;
     static constexpr const char16_t* kKindName = u"Lever State";
@@ -44,10 +45,6 @@ public:
     };
 
     CGLeverState() = default;
-
-    int32_t GetClassID() override { return 1084; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Releases both geometries and every event.
     virtual void Clear();
@@ -105,9 +102,7 @@ public:
     void GetWorldTransform(CGMatrix& out) override;
     // Empties the lever; the flags stay.
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     // Moves m_vPos so that GetPos answers the target.
     void SetPos(float x, float y, float z) override;
@@ -119,12 +114,10 @@ public:
     // VM; false without a frame or VM.
     bool ExecEvents(CGEventArray* events) override;
     bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool HitTest(float x, float y, float* depth) override;
     // The union over both geometries of every state; true even without any (out untouched).
     bool GetBoundingRect(CGRect* out, bool world) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -153,10 +146,7 @@ public:
 protected:
     ~CGLeverLevelObject() override;
     SEditArray FindEditArray(const char16_t* name) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     void Next();

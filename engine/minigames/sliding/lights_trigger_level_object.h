@@ -11,17 +11,14 @@
 #include "engine/events/event.h"
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
 
-class CGLeverInput : public CEditParams {
+class CGLeverInput : public TMiniGameElement<CGLeverInput> {
 public:
     static constexpr int32_t kKindID = 1086;
     static constexpr const char16_t* kKindName = u"Lever Input";
-
-    int32_t GetClassID() override { return 1086; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     virtual void Clear() { m_arrLightIndexes.ResetValues(); }
     // version 1, count, the indexes.
@@ -40,14 +37,10 @@ public:
     TValueArray<int32_t> m_arrLightIndexes;
 };
 
-class CGLightStateObject : public TEditArrayHost<CEditParams> {
+class CGLightStateObject : public TMiniGameElement<CGLightStateObject, TEditArrayHost<CEditParams>> {
 public:
     static constexpr int32_t kKindID = 1087;
     static constexpr const char16_t* kKindName = u"Light State";
-
-    int32_t GetClassID() override { return 1087; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     // Off, every event released.
     virtual void Clear();
@@ -105,10 +98,7 @@ protected:
     ~CGLightsTriggerLevelObject() override;
     SEditArray FindEditArray(const char16_t* name) override;
     bool OnCommandString(const CGString& command) override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     // The light's ON or OFF events, by its state.

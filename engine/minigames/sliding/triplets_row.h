@@ -18,10 +18,8 @@ public:
         float fOffset = 0.0f;
     };
 
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    // A place under the point gets Move; true in every case.
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    // OnMouseLBtnDown: a place under the point gets Move; true in every case.
+    DI20_MINI_GAME_POINTER_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;

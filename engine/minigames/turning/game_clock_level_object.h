@@ -36,10 +36,7 @@ public:
     void CleanUp() override;
     void SetServices(CGERenderer*, CGSndManager*) override {}
     bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_vPos.z; }
@@ -70,10 +67,7 @@ public:
 
 protected:
     ~CGGameClockLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
 
 private:
     // The hand's turn (rotation about z) followed by the move to m_vPos plus offset.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/ring_stack_game_level_object.h"
 
 #include <vector>
@@ -23,11 +24,9 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 54;
 
-    class CGDependentRingElementData : public CEditParams {
+    class CGDependentRingElementData : public TMiniGameElement<CGDependentRingElementData> {
     public:
-        int32_t GetClassID() override { return 1127; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 1127;
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -36,11 +35,9 @@ public:
         float m_fRotationFactor = 1.0f;
     };
 
-    class CGRingElement : public TMiniGameArrayHost<CEditParams> {
+    class CGRingElement : public TMiniGameElement<CGRingElement, TMiniGameArrayHost<CEditParams>> {
     public:
-        int32_t GetClassID() override { return 1125; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 1125;
 
         // Appends a dependence on ring index turning by factor.
         void AddDependence(int32_t ringIndex, float factor);
@@ -87,10 +84,7 @@ public:
 
 protected:
     ~CGGameDependentRingsLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     int32_t RingCount() override { return GetRingCount(); }
     float& RingAngle(int32_t i) override { return PeekRing(i)->m_fAngle; }

@@ -18,6 +18,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -25,11 +26,9 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGearWheel : public CEditParams {
+class CGGearWheel : public TMiniGameElement<CGGearWheel> {
 public:
-    int32_t GetClassID() override { return 1100; }
-    CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    static constexpr int32_t kKindID = 1100;
 
     // The geometry's hit test (x, y in game coordinates) under the wheel matrix of its angle and
     // current position; false without a geometry.
@@ -83,17 +82,12 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool IsInputConsumed() override { return !m_blSolved; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -143,10 +137,7 @@ protected:
     ~CGGameGearWheelLevelObject() override;
     bool CreateResources() override;
     void ReleaseTextures() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

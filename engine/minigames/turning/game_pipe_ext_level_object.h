@@ -11,6 +11,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/geometry_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -23,12 +24,10 @@ public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 43;
 
-    class CGPipeElement : public CEditParams {
+    class CGPipeElement : public TMiniGameElement<CGPipeElement> {
     public:
+        static constexpr int32_t kKindID = 0;
         CGPipeElement() = default;
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
         int32_t GetParamObjectClassID(const char16_t*) override { return 0; }
 
         // Rotation 0, or 2 when symmetric.
@@ -86,10 +85,7 @@ public:
 
 protected:
     ~CGGamePipeExtLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

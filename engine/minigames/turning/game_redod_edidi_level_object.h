@@ -13,6 +13,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/geometry_game_level_object.h"
+#include "engine/minigames/common/minigame_element.h"
 
 #include <vector>
 
@@ -26,11 +27,9 @@ public:
     static constexpr int32_t kClassID = 10003;
 
     // One palette colour: the geometry of each picture state.
-    class CGBallStates : public CEditParams {
+    class CGBallStates : public TMiniGameElement<CGBallStates> {
     public:
-        int32_t GetClassID() override { return 0; }
-        CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        static constexpr int32_t kKindID = 0;
 
         // The geometry of the state (borrowed), or null (none, or a state outside 0 to 3).
         CGExpSimpleGeometryR* PeekState(int32_t state) const;
@@ -79,10 +78,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
     bool IsInputConsumed() override { return true; }
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override { Init(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
@@ -131,10 +127,7 @@ public:
 
 protected:
     ~CGGameRedodEdidiLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     bool OnCommandString(const CGString& command) override;
     bool OnCommand(int32_t command) override;

@@ -58,10 +58,7 @@ public:
 
 protected:
     ~CGGameRingsLevelObject() override;
-    void WriteGame(CGRecordWriter& w, bool state) override;
-    void ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
-                  bool createResources) override;
-    const SRecordNames& RecordNames() const override;
+    DI20_MINI_GAME_RECORD_OVERRIDES;
     int32_t RingCount() override { return GetRingCount(); }
     float& RingAngle(int32_t i) override { return m_arrRings[static_cast<size_t>(i)].fAngle; }
     CGExpSimpleGeometryR* RingNormal(int32_t i) override {
