@@ -9,6 +9,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -747,10 +748,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDisjointLineLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameDisjointLineLevelObject::Save", u"CGGameDisjointLineLevelObject::Load",
-        u"CGGameDisjointLineLevelObject::SaveState", u"CGGameDisjointLineLevelObject::LoadState"};
-    return kNames;
+    return ClassRecordNames<SRecordNames, u"CGGameDisjointLineLevelObject">();
 }
 
 void CGGameDisjointLineLevelObject::WriteTokenLooks(CGRecordWriter& w, const CControl& token) {

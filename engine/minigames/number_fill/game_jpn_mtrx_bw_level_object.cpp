@@ -4,6 +4,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/game_font.h"
@@ -138,15 +139,11 @@ bool CGGameJpnMtrxBWLevelObject::OnMouseOver(float x, float y, uint32_t) {
     return true;
 }
 
-bool CGGameJpnMtrxBWLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    m_nHoverRow = m_nHoverCol = -1;
-    if (m_blLocked) return true;
-    int32_t row = 0, col = 0;
-    HitTestCell(x, y, row, col);
-    if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) return true;
-    m_nHoverRow = row;
-    m_nHoverCol = col;
-    MatrixCell* cell = GetCell(row, col);
+bool CGGameJpnMtrxBWLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags) {
+    // The press acts on the tile it hovers (none while locked or off the matrix).
+    CGGameJpnMtrxBWLevelObject::OnMouseOver(x, y, flags);
+    if (m_nHoverRow < 0) return true;
+    MatrixCell* cell = GetCell(m_nHoverRow, m_nHoverCol);
     // A tile missing from a short stored matrix changes nothing and makes no sound.
     if (!cell) return true;
     cell->nCurrent = cell->nCurrent == 0 ? 1 : 0;
@@ -245,10 +242,7 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameJpnMtrxBWLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameJpnMtrxBWLevelObject::Save", u"CGGameJpnMtrxBWLevelObject::Load",
-        u"CGGameJpnMtrxBWLevelObject::SaveState", u"CGGameJpnMtrxBWLevelObject::LoadState"};
-    return names;
+    return ClassRecordNames<SRecordNames, u"CGGameJpnMtrxBWLevelObject">();
 }
 
 void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -628,10 +629,7 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConsellationLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameConsellationLevelObject::Save", u"CGGameConsellationLevelObject::Load",
-        u"CGGameConsellationLevelObject::SaveState", u"CGGameConsellationLevelObject::LoadState"};
-    return names;
+    return ClassRecordNames<SRecordNames, u"CGGameConsellationLevelObject">();
 }
 
 void CGGameConsellationLevelObject::WriteDesign(CGRecordWriter& w, bool withStarTypes) {

@@ -8,6 +8,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -556,10 +557,7 @@ void CGGameExorbisLevelObject::OnFreeResources(CGERenderer* renderer, int32_t ki
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameExorbisLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameExorbisLevelObject::Save", u"CGGameExorbisLevelObject::Load",
-                                         u"CGGameExorbisLevelObject::SaveState",
-                                         u"CGGameExorbisLevelObject::LoadState"};
-    return kNames;
+    return ClassRecordNames<SRecordNames, u"CGGameExorbisLevelObject">();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
@@ -612,10 +613,7 @@ void CGGameRaysLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRaysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameRaysLevelObject::Save", u"CGGameRaysLevelObject::Load",
-                                         u"CGGameRaysLevelObject::SaveState",
-                                         u"CGGameRaysLevelObject::LoadState"};
-    return kNames;
+    return ClassRecordNames<SRecordNames, u"CGGameRaysLevelObject">();
 }
 
 void CGGameRaysLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -626,10 +627,7 @@ bool CGGameRotateKeysLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateKeysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameRotateKeysLevelObject::Save", u"CGGameRotateKeysLevelObject::Load",
-        u"CGGameRotateKeysLevelObject::SaveState", u"CGGameRotateKeysLevelObject::LoadState"};
-    return kNames;
+    return ClassRecordNames<SRecordNames, u"CGGameRotateKeysLevelObject">();
 }
 
 void CGGameRotateKeysLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -11,6 +11,7 @@
 #include "engine/events/event_array.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
@@ -629,10 +630,7 @@ void CGGameFlyFightersLevelObject::OnFreeResources(CGERenderer* renderer, int32_
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFlyFightersLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameFlyFightersLevelObject::Save", u"CGGameFlyFightersLevelObject::Load",
-        u"CGGameFlyFightersLevelObject::SaveState", u"CGGameFlyFightersLevelObject::LoadState"};
-    return names;
+    return ClassRecordNames<SRecordNames, u"CGGameFlyFightersLevelObject">();
 }
 
 void CGGameFlyFightersLevelObject::WriteGame(CGRecordWriter& w, bool state) {

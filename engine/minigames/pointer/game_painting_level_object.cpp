@@ -7,12 +7,14 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_pen.h"
 #include "engine/minigames/common/minigame_state_stream.h"
+#include "engine/minigames/common/object_scale_matrix.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -290,17 +292,9 @@ int32_t CGGamePaintingLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGamePaintingLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGVec3 scale;
-    GetScale(scale);
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetScaling(scale.x, scale.y, 1.0f);
-    place.At(3, 0) = m_vPos.x + m_rcGame.left + shake.x;
-    place.At(3, 1) = m_vPos.y + m_rcGame.top + shake.y;
-    place.At(3, 2) = m_vPos.z;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    renderer->ApplyFixedFunctionTransforms();
+    // The game's place (with the vibration), scaled by the object's scale about it.
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
+    MultiplyObjectScale(renderer, *this);
     const float alpha = GetAlpha();
     for (uint32_t i = 0; i < m_arrElements.GetCount(); ++i) {
         CGPaintingElement* element = m_arrElements.GetAt(i);
@@ -384,10 +378,7 @@ void CGGamePaintingLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePaintingLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGamePaintingLevelObject::Save", u"CGGamePaintingLevelObject::Load",
-        u"CGGamePaintingLevelObject::SaveState", u"CGGamePaintingLevelObject::LoadState"};
-    return names;
+    return ClassRecordNames<SRecordNames, u"CGGamePaintingLevelObject">();
 }
 
 void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {

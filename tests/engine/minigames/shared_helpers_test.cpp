@@ -1,15 +1,18 @@
 // The small helpers the puzzles share: colour and vector blends, zeroed growth of pair arrays,
-// counted-member assignment, the sudoku cell's construction and the records' int32 lists.
+// counted-member assignment, the sudoku cell's construction, the records' int32 lists and the record
+// step names made from a class name.
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/logic/sudoku_cell.h"
 #include "platform/win/win_constants.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,14 @@ protected:
 
 private:
     int* m_pAlive;
+};
+
+// The four step names, as the game family keeps them.
+struct SNames {
+    const char16_t* szSave;
+    const char16_t* szLoad;
+    const char16_t* szSaveState;
+    const char16_t* szLoadState;
 };
 
 } // namespace
@@ -139,4 +150,15 @@ TEST(SharedHelpers, AnInt32ListReadsBackWhatWasWrittenAndRefusesCutsAndOversized
         for (uint32_t i = 0; i < read.GetCount(); ++i)
             EXPECT_EQ(read.GetAt(i), written.GetAt(i)) << c.szName;
     }
+}
+
+TEST(SharedHelpers, ClassRecordNamesAppendTheFourStepsToTheClassName) {
+    const SNames& names = ClassRecordNames<SNames, u"CGGameFooLevelObject">();
+    EXPECT_EQ(std::u16string(names.szSave), u"CGGameFooLevelObject::Save");
+    EXPECT_EQ(std::u16string(names.szLoad), u"CGGameFooLevelObject::Load");
+    EXPECT_EQ(std::u16string(names.szSaveState), u"CGGameFooLevelObject::SaveState");
+    EXPECT_EQ(std::u16string(names.szLoadState), u"CGGameFooLevelObject::LoadState");
+    // One set per class, the same every time it is asked for; another class has its own.
+    EXPECT_EQ((&ClassRecordNames<SNames, u"CGGameFooLevelObject">()), &names);
+    EXPECT_EQ(std::u16string(ClassRecordNames<SNames, u"X">().szLoadState), u"X::LoadState");
 }
