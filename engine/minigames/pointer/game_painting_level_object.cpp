@@ -41,10 +41,10 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> PaintGeometries(CGPaintData& p) {
             &p.m_pPaintSelectGeometry};
 }
 
-int32_t PickLast(uint32_t count, float x, float y, CGExpSimpleGeometryR* (*geometryOf)(uint32_t, void*),
-                 void* context) {
-    for (uint32_t i = count; i-- > 0;) {
-        CGExpSimpleGeometryR* geometry = geometryOf(i, context);
+template <class T>
+int32_t PickLast(const TRefArray<T>& items, TRefPtr<CGExpSimpleGeometryR> T::*look, float x, float y) {
+    for (uint32_t i = items.GetCount(); i-- > 0;) {
+        CGExpSimpleGeometryR* geometry = items.GetAt(i)->*look;
         float depth = kNoHitDepth;
         if (geometry && geometry->HitTest(x, y, &depth)) return static_cast<int32_t>(i);
     }
@@ -168,21 +168,11 @@ void CGGamePaintingLevelObject::ToLocal(float& x, float& y) const {
 }
 
 int32_t CGGamePaintingLevelObject::PickElement(float x, float y) {
-    return PickLast(
-        m_arrElements.GetCount(), x, y,
-        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
-            return static_cast<decltype(this)>(c)->m_arrElements.GetAt(i)->m_pGeometry;
-        },
-        this);
+    return PickLast(m_arrElements, &CGPaintingElement::m_pGeometry, x, y);
 }
 
 int32_t CGGamePaintingLevelObject::PickPaint(float x, float y) {
-    return PickLast(
-        m_arrPaints.GetCount(), x, y,
-        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
-            return static_cast<decltype(this)>(c)->m_arrPaints.GetAt(i)->m_pPaintNormalGeometry;
-        },
-        this);
+    return PickLast(m_arrPaints, &CGPaintData::m_pPaintNormalGeometry, x, y);
 }
 
 void CGGamePaintingLevelObject::DropHoveredPaint() {
