@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -501,11 +502,9 @@ bool CGGameConsellationLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) {
 }
 
 bool CGGameConsellationLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0) {
-        Start();
-    }
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Start();
     return true;
 }
 
