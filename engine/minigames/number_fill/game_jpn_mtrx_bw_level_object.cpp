@@ -97,22 +97,19 @@ void CGGameJpnMtrxBWLevelObject::GetCellCentre(int32_t row, int32_t col, float& 
 }
 
 void CGGameJpnMtrxBWLevelObject::CountCells() {
-    for (int32_t r = 0; r < m_nRows; ++r) {
+    // The filled tiles of count tiles from (row, col), a step of (dRow, dCol) apart.
+    const auto filled = [this](int32_t row, int32_t col, int32_t dRow, int32_t dCol, int32_t count) {
         int32_t full = 0;
-        for (int32_t c = 0; c < m_nCols; ++c) {
-            const MatrixCell* cell = GetCell(r, c);
+        for (int32_t i = 0; i < count; ++i) {
+            const MatrixCell* cell = GetCell(row + i * dRow, col + i * dCol);
             full += cell && cell->nCurrent != 0 ? 1 : 0;
         }
-        if (MatrixCell* clue = GetCell(r, m_nCols)) clue->nCurrent = full;
-    }
-    for (int32_t c = 0; c < m_nCols; ++c) {
-        int32_t full = 0;
-        for (int32_t r = 0; r < m_nRows; ++r) {
-            const MatrixCell* cell = GetCell(r, c);
-            full += cell && cell->nCurrent != 0 ? 1 : 0;
-        }
-        if (MatrixCell* clue = GetCell(m_nRows, c)) clue->nCurrent = full;
-    }
+        return full;
+    };
+    for (int32_t r = 0; r < m_nRows; ++r)
+        if (MatrixCell* clue = GetCell(r, m_nCols)) clue->nCurrent = filled(r, 0, 0, 1, m_nCols);
+    for (int32_t c = 0; c < m_nCols; ++c)
+        if (MatrixCell* clue = GetCell(m_nRows, c)) clue->nCurrent = filled(0, c, 1, 0, m_nRows);
 }
 
 bool CGGameJpnMtrxBWLevelObject::ClueAgrees(int32_t row, int32_t col) {

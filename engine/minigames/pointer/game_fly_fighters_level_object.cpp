@@ -12,6 +12,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
@@ -523,11 +524,9 @@ void CGGameFlyFightersLevelObject::Skip() {
 }
 
 bool CGGameFlyFightersLevelObject::OnCommandString(const CGString& command) {
-    if (command.CompareNoCase(u"skip_btn") == 0 || command.CompareNoCase(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0 || command.CompareNoCase(u"btn_reset") == 0) {
-        Restart();
-    }
+    const EGameCommandWord word = MatchSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Restart();
     return true;
 }
 
