@@ -116,7 +116,8 @@ bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRollingCubesLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameRollingCubesLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRollingCubesLevelObject);
+    return kNames;
 }
 
 void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -305,7 +305,8 @@ std::vector<SMiniGameArray> CGOrboxPuzzleLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGOrboxPuzzleLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGOrboxPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGOrboxPuzzleLevelObject);
+    return kNames;
 }
 
 void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

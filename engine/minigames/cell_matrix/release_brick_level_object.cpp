@@ -390,7 +390,8 @@ bool CGReleaseBrickLevelObject::ClearArray(const char16_t* name) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGReleaseBrickLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGReleaseBrickLevelObject);
+    return kNames;
 }
 
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {

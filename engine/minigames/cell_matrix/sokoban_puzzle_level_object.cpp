@@ -271,7 +271,8 @@ bool CGSokobanPuzzleLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGSokobanPuzzleLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGSokobanPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGSokobanPuzzleLevelObject);
+    return kNames;
 }
 
 void CGSokobanPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

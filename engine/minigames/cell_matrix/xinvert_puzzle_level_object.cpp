@@ -145,7 +145,8 @@ bool CGXInvertPuzzleLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGXInvertPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGXInvertPuzzleLevelObject);
+    return kNames;
 }
 
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

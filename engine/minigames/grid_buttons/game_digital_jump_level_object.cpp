@@ -239,7 +239,8 @@ bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDigitalJumpLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameDigitalJumpLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDigitalJumpLevelObject);
+    return kNames;
 }
 
 void CGGameDigitalJumpLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -748,7 +748,8 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDisjointLineLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameDisjointLineLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDisjointLineLevelObject);
+    return kNames;
 }
 
 void CGGameDisjointLineLevelObject::WriteTokenLooks(CGRecordWriter& w, const CControl& token) {

@@ -315,7 +315,8 @@ void CGGameMoveBlocksLevelObject::PrecacheResources(CGERenderer* renderer, CGSnd
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMoveBlocksLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameMoveBlocksLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMoveBlocksLevelObject);
+    return kNames;
 }
 
 void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -374,7 +374,8 @@ bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTwoMazedLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameTwoMazedLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwoMazedLevelObject);
+    return kNames;
 }
 
 void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -398,7 +398,8 @@ void CGChainReactionPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, in
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGChainReactionPuzzleLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGChainReactionPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGChainReactionPuzzleLevelObject);
+    return kNames;
 }
 
 void CGChainReactionPuzzleLevelObject::WriteObjects(CGRecordWriter& w) {

@@ -500,7 +500,8 @@ void CGFourNumbersPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, int3
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGFourNumbersPuzzleLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGFourNumbersPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGFourNumbersPuzzleLevelObject);
+    return kNames;
 }
 
 bool CGFourNumbersPuzzleLevelObject::Save(CGFile& file) {

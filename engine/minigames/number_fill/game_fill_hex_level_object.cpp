@@ -353,7 +353,8 @@ bool CGGameFillHEXLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFillHEXLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameFillHEXLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFillHEXLevelObject);
+    return kNames;
 }
 
 void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -305,7 +305,8 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFillRectLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameFillRectLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFillRectLevelObject);
+    return kNames;
 }
 
 namespace {

@@ -239,7 +239,8 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameJpnMtrxBWLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameJpnMtrxBWLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameJpnMtrxBWLevelObject);
+    return kNames;
 }
 
 void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -388,7 +388,8 @@ bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameNumberPipesLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameNumberPipesLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNumberPipesLevelObject);
+    return kNames;
 }
 
 void CGGameNumberPipesLevelObject::WriteCells(CGRecordWriter& w, TRefArray<Element>& cells) {

@@ -436,7 +436,8 @@ void CGGameCashMachineLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameCashMachineLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameCashMachineLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCashMachineLevelObject);
+    return kNames;
 }
 
 void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {

@@ -277,7 +277,8 @@ void CGGameColorMuddle2LevelObject::PrecacheResources(CGERenderer* renderer, CGS
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameColorMuddle2LevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameColorMuddle2LevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameColorMuddle2LevelObject);
+    return kNames;
 }
 
 void CGGameColorMuddle2LevelObject::WriteHead(CGRecordWriter& w, bool state) {

@@ -628,7 +628,8 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConsellationLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameConsellationLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameConsellationLevelObject);
+    return kNames;
 }
 
 void CGGameConsellationLevelObject::WriteDesign(CGRecordWriter& w, bool withStarTypes) {

@@ -554,7 +554,8 @@ void CGGameExorbisLevelObject::OnFreeResources(CGERenderer* renderer, int32_t ki
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameExorbisLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameExorbisLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameExorbisLevelObject);
+    return kNames;
 }
 
 namespace {

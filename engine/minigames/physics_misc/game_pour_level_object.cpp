@@ -436,7 +436,8 @@ void CGGamePourLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePourLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGamePourLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePourLevelObject);
+    return kNames;
 }
 
 void CGGamePourLevelObject::WriteMedia(CGRecordWriter& w) {

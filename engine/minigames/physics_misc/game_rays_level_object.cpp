@@ -610,7 +610,8 @@ void CGGameRaysLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRaysLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameRaysLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRaysLevelObject);
+    return kNames;
 }
 
 void CGGameRaysLevelObject::WriteGame(CGRecordWriter& w, bool state) {

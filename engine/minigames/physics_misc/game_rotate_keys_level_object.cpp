@@ -626,7 +626,8 @@ bool CGGameRotateKeysLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateKeysLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameRotateKeysLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateKeysLevelObject);
+    return kNames;
 }
 
 void CGGameRotateKeysLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -546,7 +546,8 @@ void CGGameRotateMatchLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateMatchLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameRotateMatchLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateMatchLevelObject);
+    return kNames;
 }
 
 void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -606,7 +606,8 @@ void CGGameTwistrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMa
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTwistrixLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameTwistrixLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwistrixLevelObject);
+    return kNames;
 }
 
 void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {

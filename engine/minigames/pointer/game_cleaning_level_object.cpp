@@ -262,7 +262,8 @@ bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameCleaningLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameCleaningLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCleaningLevelObject);
+    return kNames;
 }
 
 bool CGGameCleaningLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t) {

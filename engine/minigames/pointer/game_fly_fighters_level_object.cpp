@@ -629,7 +629,8 @@ void CGGameFlyFightersLevelObject::OnFreeResources(CGERenderer* renderer, int32_
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFlyFightersLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameFlyFightersLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFlyFightersLevelObject);
+    return kNames;
 }
 
 void CGGameFlyFightersLevelObject::WriteGame(CGRecordWriter& w, bool state) {

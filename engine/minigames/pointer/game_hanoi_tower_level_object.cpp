@@ -434,7 +434,8 @@ void CGGameHanoiTowerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameHanoiTowerLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameHanoiTowerLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameHanoiTowerLevelObject);
+    return kNames;
 }
 
 void CGGameHanoiTowerLevelObject::WriteGame(CGRecordWriter& w, bool state) {

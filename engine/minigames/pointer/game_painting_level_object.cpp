@@ -368,7 +368,8 @@ void CGGamePaintingLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePaintingLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGamePaintingLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePaintingLevelObject);
+    return kNames;
 }
 
 void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {

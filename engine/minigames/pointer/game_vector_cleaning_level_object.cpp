@@ -145,7 +145,8 @@ void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::RecordNames() const {
-    return ClassRecordNames<SRecordNames, u"CGGameVectorCleaningLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameVectorCleaningLevelObject);
+    return kNames;
 }
 
 void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -155,15 +155,14 @@ TEST(SharedHelpers, AnInt32ListReadsBackWhatWasWrittenAndRefusesCutsAndOversized
     }
 }
 
-TEST(SharedHelpers, ClassRecordNamesAppendTheFourStepsToTheClassName) {
-    const SNames& names = ClassRecordNames<SNames, u"CGGameFooLevelObject">();
+TEST(SharedHelpers, ClassRecordNamesFollowTheClassName) {
+    static constexpr SNames names = DI20_CLASS_RECORD_NAMES(CGGameFooLevelObject);
     EXPECT_EQ(std::u16string(names.szSave), u"CGGameFooLevelObject::Save");
     EXPECT_EQ(std::u16string(names.szLoad), u"CGGameFooLevelObject::Load");
     EXPECT_EQ(std::u16string(names.szSaveState), u"CGGameFooLevelObject::SaveState");
     EXPECT_EQ(std::u16string(names.szLoadState), u"CGGameFooLevelObject::LoadState");
-    // One set per class, the same every time it is asked for; another class has its own.
-    EXPECT_EQ((&ClassRecordNames<SNames, u"CGGameFooLevelObject">()), &names);
-    EXPECT_EQ(std::u16string(ClassRecordNames<SNames, u"X">().szLoadState), u"X::LoadState");
+    static constexpr SNames other = DI20_CLASS_RECORD_NAMES(X);
+    EXPECT_EQ(std::u16string(other.szLoadState), u"X::LoadState");
 }
 
 TEST(SharedHelpers, SkipAndResetWordsReadAsEachFamilyTakesThem) {
