@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -115,10 +116,8 @@ bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRollingCubesLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameRollingCubesLevelObject::Save", u"CGGameRollingCubesLevelObject::Load",
-        u"CGGameRollingCubesLevelObject::SaveState", u"CGGameRollingCubesLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRollingCubesLevelObject);
+    return kNames;
 }
 
 void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {

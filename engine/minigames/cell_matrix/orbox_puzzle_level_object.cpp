@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -304,10 +305,8 @@ std::vector<SMiniGameArray> CGOrboxPuzzleLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGOrboxPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGOrboxPuzzleLevelObject::Save", u"CGOrboxPuzzleLevelObject::Load",
-                                        u"CGOrboxPuzzleLevelObject::SaveState",
-                                        u"CGOrboxPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGOrboxPuzzleLevelObject);
+    return kNames;
 }
 
 void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -389,10 +390,8 @@ bool CGReleaseBrickLevelObject::ClearArray(const char16_t* name) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGReleaseBrickLevelObject::Save", u"CGReleaseBrickLevelObject::Load",
-        u"CGReleaseBrickLevelObject::SaveState", u"CGReleaseBrickLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGReleaseBrickLevelObject);
+    return kNames;
 }
 
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -270,10 +271,8 @@ bool CGSokobanPuzzleLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGSokobanPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGSokobanPuzzleLevelObject::Save", u"CGSokobanPuzzleLevelObject::Load",
-        u"CGSokobanPuzzleLevelObject::SaveState", u"CGSokobanPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGSokobanPuzzleLevelObject);
+    return kNames;
 }
 
 void CGSokobanPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -144,10 +145,8 @@ bool CGXInvertPuzzleLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGXInvertPuzzleLevelObject::Save", u"CGXInvertPuzzleLevelObject::Load",
-        u"CGXInvertPuzzleLevelObject::SaveState", u"CGXInvertPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGXInvertPuzzleLevelObject);
+    return kNames;
 }
 
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/render/exp_geometry_r.h"
@@ -238,9 +239,7 @@ bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDigitalJumpLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameDigitalJumpLevelObject::Save", u"CGGameDigitalJumpLevelObject::Load",
-        u"CGGameDigitalJumpLevelObject::SaveState", u"CGGameDigitalJumpLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDigitalJumpLevelObject);
     return kNames;
 }
 

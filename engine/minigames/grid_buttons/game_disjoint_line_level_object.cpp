@@ -9,6 +9,8 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -607,10 +609,9 @@ int32_t CGGameDisjointLineLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- Commands ----
 
 bool CGGameDisjointLineLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0)
-        Skip();
-    else if (command.CompareNoCase(u"reset") == 0)
-        Start();
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Start();
     return true;
 }
 
@@ -747,9 +748,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDisjointLineLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameDisjointLineLevelObject::Save", u"CGGameDisjointLineLevelObject::Load",
-        u"CGGameDisjointLineLevelObject::SaveState", u"CGGameDisjointLineLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDisjointLineLevelObject);
     return kNames;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -208,27 +209,32 @@ void CGGameMoveBlocksLevelObject::Init() {
 
 // ---- Input ----
 
-bool CGGameMoveBlocksLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
-    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
+namespace {
+using ButtonHandler = bool (CGButton::*)(float, float, uint32_t);
+
+// Passes a mouse event at (x, y) relative to the game's position to every arrow button.
+void PassToArrows(std::vector<TRefPtr<CGButton>> (&groups)[CGGameMoveBlocksLevelObject::Group_Count],
+                  ButtonHandler handler, float x, float y, uint32_t flags) {
+    for (std::vector<TRefPtr<CGButton>>& group : groups)
         for (CGButton* button : group)
-            button->OnMouseLeave(x - m_vPos.x, y - m_vPos.y, flags);
+            (button->*handler)(x, y, flags);
+}
+} // namespace
+
+bool CGGameMoveBlocksLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
+    PassToArrows(m_arrArrows, &CGButton::OnMouseLeave, x - m_vPos.x, y - m_vPos.y, flags);
     return true;
 }
 
 bool CGGameMoveBlocksLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
-    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
-        for (CGButton* button : group)
-            button->OnMouseOver(x - m_vPos.x, y - m_vPos.y, flags);
+    PassToArrows(m_arrArrows, &CGButton::OnMouseOver, x - m_vPos.x, y - m_vPos.y, flags);
     return true;
 }
 
 bool CGGameMoveBlocksLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags) {
     if (m_blSolved) return true;
-    const float lx = x - m_vPos.x, ly = y - m_vPos.y;
-    for (std::vector<TRefPtr<CGButton>>& group : m_arrArrows)
-        for (CGButton* button : group)
-            button->OnMouseLBtnDown(lx, ly, flags);
+    PassToArrows(m_arrArrows, &CGButton::OnMouseLBtnDown, x - m_vPos.x, y - m_vPos.y, flags);
     int32_t row = 0, column = 0;
     SCell* cell = m_blEditMode && GridCellUnder(x, y, row, column) ? CellAt(row, column) : nullptr;
     if (cell)
@@ -309,9 +315,7 @@ void CGGameMoveBlocksLevelObject::PrecacheResources(CGERenderer* renderer, CGSnd
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMoveBlocksLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameMoveBlocksLevelObject::Save", u"CGGameMoveBlocksLevelObject::Load",
-        u"CGGameMoveBlocksLevelObject::SaveState", u"CGGameMoveBlocksLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMoveBlocksLevelObject);
     return kNames;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -373,9 +374,7 @@ bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTwoMazedLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameTwoMazedLevelObject::Save", u"CGGameTwoMazedLevelObject::Load",
-        u"CGGameTwoMazedLevelObject::SaveState", u"CGGameTwoMazedLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwoMazedLevelObject);
     return kNames;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -397,10 +398,8 @@ void CGChainReactionPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, in
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGChainReactionPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGChainReactionPuzzleLevelObject::Save", u"CGChainReactionPuzzleLevelObject::Load",
-        u"CGChainReactionPuzzleLevelObject::SaveState", u"CGChainReactionPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGChainReactionPuzzleLevelObject);
+    return kNames;
 }
 
 void CGChainReactionPuzzleLevelObject::WriteObjects(CGRecordWriter& w) {

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -499,10 +500,8 @@ void CGFourNumbersPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, int3
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGFourNumbersPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGFourNumbersPuzzleLevelObject::Save", u"CGFourNumbersPuzzleLevelObject::Load",
-        u"CGFourNumbersPuzzleLevelObject::SaveState", u"CGFourNumbersPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGFourNumbersPuzzleLevelObject);
+    return kNames;
 }
 
 bool CGFourNumbersPuzzleLevelObject::Save(CGFile& file) {

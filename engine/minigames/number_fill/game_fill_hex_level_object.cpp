@@ -4,6 +4,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -352,10 +353,8 @@ bool CGGameFillHEXLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFillHEXLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGameFillHEXLevelObject::Save", u"CGGameFillHEXLevelObject::Load",
-                                        u"CGGameFillHEXLevelObject::SaveState",
-                                        u"CGGameFillHEXLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFillHEXLevelObject);
+    return kNames;
 }
 
 void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,6 +6,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -304,10 +305,8 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFillRectLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameFillRectLevelObject::Save", u"CGGameFillRectLevelObject::Load",
-        u"CGGameFillRectLevelObject::SaveState", u"CGGameFillRectLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFillRectLevelObject);
+    return kNames;
 }
 
 namespace {

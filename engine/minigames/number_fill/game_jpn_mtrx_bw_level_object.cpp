@@ -4,6 +4,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/game_font.h"
@@ -96,22 +97,19 @@ void CGGameJpnMtrxBWLevelObject::GetCellCentre(int32_t row, int32_t col, float& 
 }
 
 void CGGameJpnMtrxBWLevelObject::CountCells() {
-    for (int32_t r = 0; r < m_nRows; ++r) {
+    // The filled tiles of count tiles from (row, col), a step of (dRow, dCol) apart.
+    const auto filled = [this](int32_t row, int32_t col, int32_t dRow, int32_t dCol, int32_t count) {
         int32_t full = 0;
-        for (int32_t c = 0; c < m_nCols; ++c) {
-            const MatrixCell* cell = GetCell(r, c);
+        for (int32_t i = 0; i < count; ++i) {
+            const MatrixCell* cell = GetCell(row + i * dRow, col + i * dCol);
             full += cell && cell->nCurrent != 0 ? 1 : 0;
         }
-        if (MatrixCell* clue = GetCell(r, m_nCols)) clue->nCurrent = full;
-    }
-    for (int32_t c = 0; c < m_nCols; ++c) {
-        int32_t full = 0;
-        for (int32_t r = 0; r < m_nRows; ++r) {
-            const MatrixCell* cell = GetCell(r, c);
-            full += cell && cell->nCurrent != 0 ? 1 : 0;
-        }
-        if (MatrixCell* clue = GetCell(m_nRows, c)) clue->nCurrent = full;
-    }
+        return full;
+    };
+    for (int32_t r = 0; r < m_nRows; ++r)
+        if (MatrixCell* clue = GetCell(r, m_nCols)) clue->nCurrent = filled(r, 0, 0, 1, m_nCols);
+    for (int32_t c = 0; c < m_nCols; ++c)
+        if (MatrixCell* clue = GetCell(m_nRows, c)) clue->nCurrent = filled(0, c, 1, 0, m_nRows);
 }
 
 bool CGGameJpnMtrxBWLevelObject::ClueAgrees(int32_t row, int32_t col) {
@@ -138,15 +136,11 @@ bool CGGameJpnMtrxBWLevelObject::OnMouseOver(float x, float y, uint32_t) {
     return true;
 }
 
-bool CGGameJpnMtrxBWLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    m_nHoverRow = m_nHoverCol = -1;
-    if (m_blLocked) return true;
-    int32_t row = 0, col = 0;
-    HitTestCell(x, y, row, col);
-    if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) return true;
-    m_nHoverRow = row;
-    m_nHoverCol = col;
-    MatrixCell* cell = GetCell(row, col);
+bool CGGameJpnMtrxBWLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags) {
+    // The press acts on the tile it hovers (none while locked or off the matrix).
+    CGGameJpnMtrxBWLevelObject::OnMouseOver(x, y, flags);
+    if (m_nHoverRow < 0) return true;
+    MatrixCell* cell = GetCell(m_nHoverRow, m_nHoverCol);
     // A tile missing from a short stored matrix changes nothing and makes no sound.
     if (!cell) return true;
     cell->nCurrent = cell->nCurrent == 0 ? 1 : 0;
@@ -245,10 +239,8 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameJpnMtrxBWLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameJpnMtrxBWLevelObject::Save", u"CGGameJpnMtrxBWLevelObject::Load",
-        u"CGGameJpnMtrxBWLevelObject::SaveState", u"CGGameJpnMtrxBWLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameJpnMtrxBWLevelObject);
+    return kNames;
 }
 
 void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {

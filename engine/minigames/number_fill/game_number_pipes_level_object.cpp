@@ -7,6 +7,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -387,10 +388,8 @@ bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameNumberPipesLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameNumberPipesLevelObject::Save", u"CGGameNumberPipesLevelObject::Load",
-        u"CGGameNumberPipesLevelObject::SaveState", u"CGGameNumberPipesLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNumberPipesLevelObject);
+    return kNames;
 }
 
 void CGGameNumberPipesLevelObject::WriteCells(CGRecordWriter& w, TRefArray<Element>& cells) {
@@ -507,22 +506,22 @@ std::vector<SMiniGameArray> CGGameNumberPipesLevelObject::EditArrays() {
 
 using CGNumPipes = CGGameNumberPipesLevelObject;
 
+namespace {
+// A count or margin: the board is laid out again after a set.
+template <auto M>
+constexpr CGParamRow LayoutRow(const char16_t* name, int32_t type, const char16_t* caption) {
+    return ParamRow(name, type, caption).Member<M>().Set(&minigame_rows::SetAndRun<M, &CGNumPipes::Layout>);
+}
+} // namespace
+
 constinit const CGParamRow CGGameNumberPipesLevelObject::s_paramRows[] = {
     ParamSection(u"Game Number Pipes Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGNumPipes::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGNumPipes::m_rcGame>(),
-    ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix")
-        .Member<&CGNumPipes::m_dwNumColumns>()
-        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_dwNumColumns, &CGNumPipes::Layout>),
-    ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix")
-        .Member<&CGNumPipes::m_dwNumRows>()
-        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_dwNumRows, &CGNumPipes::Layout>),
-    ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
-        .Member<&CGNumPipes::m_fMarginH>()
-        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_fMarginH, &CGNumPipes::Layout>),
-    ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
-        .Member<&CGNumPipes::m_fMarginV>()
-        .Set(&minigame_rows::SetAndRun<&CGNumPipes::m_fMarginV, &CGNumPipes::Layout>),
+    LayoutRow<&CGNumPipes::m_dwNumColumns>(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix"),
+    LayoutRow<&CGNumPipes::m_dwNumRows>(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix"),
+    LayoutRow<&CGNumPipes::m_fMarginH>(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H"),
+    LayoutRow<&CGNumPipes::m_fMarginV>(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V"),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGNumPipes::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGNumPipes::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGNumPipes::m_blDrawRect>(),

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
@@ -435,18 +436,20 @@ void CGGameCashMachineLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameCashMachineLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameCashMachineLevelObject::Save", u"CGGameCashMachineLevelObject::Load",
-        u"CGGameCashMachineLevelObject::SaveState", u"CGGameCashMachineLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCashMachineLevelObject);
+    return kNames;
 }
 
-void CGGameCashMachineLevelObject::WriteGame(CGRecordWriter& w, bool) {
+void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {
     w.WriteInt32(kRecordVersion);
     w.WriteString(m_strID);
     w.WriteVec3(m_vPos);
     w.WriteRect(m_rcGame);
     w.WriteInt32(m_nElementsCount);
+}
+
+void CGGameCashMachineLevelObject::WriteGame(CGRecordWriter& w, bool) {
+    WriteHead(w);
     w.WriteInt32(GetPaletteCount());
     for (int32_t i = 0; i < GetPaletteCount(); ++i)
         PeekPaletteEntry(i)->Save(w);
@@ -484,11 +487,7 @@ void CGGameCashMachineLevelObject::ReadGame(CGRecordReader& r, bool, CGERenderer
 bool CGGameCashMachineLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, RecordNames().szSaveState);
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nElementsCount);
+    WriteHead(w);
     w.WriteInt32(GetPaletteCount());
     w.WriteInt32(GetReceiverCount());
     w.WriteInt32(m_nSortingMode);

@@ -107,6 +107,8 @@ private:
     template <class F>
     void ForEachElement(F f);
     void ReleaseAll();
+    // The head of both records: the version word, the ID, the position, the rect and the count.
+    void WriteHead(CGRecordWriter& w);
     void PlaceDeposit(CGGameCashMachineElement& piece);
     void SortPieces();
     bool IsCompleted() const;

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -276,19 +277,31 @@ void CGGameColorMuddle2LevelObject::PrecacheResources(CGERenderer* renderer, CGS
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameColorMuddle2LevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameColorMuddle2LevelObject::Save", u"CGGameColorMuddle2LevelObject::Load",
-        u"CGGameColorMuddle2LevelObject::SaveState", u"CGGameColorMuddle2LevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameColorMuddle2LevelObject);
+    return kNames;
 }
 
-void CGGameColorMuddle2LevelObject::WriteGame(CGRecordWriter& w, bool state) {
+void CGGameColorMuddle2LevelObject::WriteHead(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);
     w.WriteString(m_strID);
     w.WriteVec3(m_vPos);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strTexEdgeFilename);
     w.WriteString(m_strSndEffectFilename);
+}
+
+void CGGameColorMuddle2LevelObject::ReadHead(CGRecordReader& r, bool state) {
+    ReadVersion(r, state, kRecordVersion);
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    r.ReadString(m_strTexEdgeFilename);
+    r.ReadString(m_strSndEffectFilename);
+    ClearLists();
+}
+
+void CGGameColorMuddle2LevelObject::WriteGame(CGRecordWriter& w, bool state) {
+    WriteHead(w, state);
     w.WriteInt32(GetBallCount());
     for (const auto& ball : m_arrBalls) {
         w.WriteInt32(1);
@@ -315,13 +328,7 @@ void CGGameColorMuddle2LevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameColorMuddle2LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                              CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    r.ReadString(m_strTexEdgeFilename);
-    r.ReadString(m_strSndEffectFilename);
-    ClearLists();
+    ReadHead(r, state);
     // A ball record is 20 bytes, an edge record 12, a look at least 16.
     const int32_t balls = r.ReadListCount(20);
     for (int32_t i = 0; i < balls && r.Ok(); ++i) {
@@ -361,12 +368,7 @@ void CGGameColorMuddle2LevelObject::ReadGame(CGRecordReader& r, bool state, CGER
 bool CGGameColorMuddle2LevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, RecordNames().szSaveState);
-    w.WriteInt32(1);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteString(m_strTexEdgeFilename);
-    w.WriteString(m_strSndEffectFilename);
+    WriteHead(w, true);
     w.WriteInt32(GetBallCount());
     w.WriteInt32(GetEdgeCount());
     w.WriteInt32(static_cast<int32_t>(m_arrGeometry.size()));
@@ -407,13 +409,7 @@ bool CGGameColorMuddle2LevelObject::LoadState(CGFile* main, CGFile* second, CGER
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     const char16_t* method = RecordNames().szLoadState;
     CGRecordReader r(*main, method);
-    r.ReadInt32(); // version
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    r.ReadString(m_strTexEdgeFilename);
-    r.ReadString(m_strSndEffectFilename);
-    ClearLists();
+    ReadHead(r, true);
     // The counts come first; each element's main part follows the two floats.
     const int32_t balls = r.ReadListCount(20);
     const int32_t edges = r.ReadListCount(12);

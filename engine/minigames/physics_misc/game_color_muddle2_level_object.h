@@ -143,6 +143,10 @@ private:
     static bool SetFriction(CEditParams* self, const void* value);
     void DragPull();
     void ClearLists();
+    // The record head: the version word (1 in a state record), the ID, the position, the rect and
+    // the two file names; reading it empties the lists.
+    void WriteHead(CGRecordWriter& w, bool state);
+    void ReadHead(CGRecordReader& r, bool state);
     GameGeometrySlots GeometrySlots();
 
     std::vector<TRefPtr<CGBallNode2>> m_arrBalls;

@@ -6,6 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -500,11 +502,9 @@ bool CGGameConsellationLevelObject::OnMouseLBtnUp(float x, float y, uint32_t) {
 }
 
 bool CGGameConsellationLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0) {
-        Start();
-    }
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Start();
     return true;
 }
 
@@ -628,10 +628,8 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConsellationLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameConsellationLevelObject::Save", u"CGGameConsellationLevelObject::Load",
-        u"CGGameConsellationLevelObject::SaveState", u"CGGameConsellationLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameConsellationLevelObject);
+    return kNames;
 }
 
 void CGGameConsellationLevelObject::WriteDesign(CGRecordWriter& w, bool withStarTypes) {

@@ -8,6 +8,8 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -387,14 +389,10 @@ void CGGameExorbisLevelObject::Skip() {
 }
 
 bool CGGameExorbisLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0) {
-        Start();
-    } else {
-        return false;
-    }
-    return true;
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Start();
+    return word != EGameCommandWord::None;
 }
 
 int32_t CGGameExorbisLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
@@ -556,9 +554,7 @@ void CGGameExorbisLevelObject::OnFreeResources(CGERenderer* renderer, int32_t ki
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameExorbisLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameExorbisLevelObject::Save", u"CGGameExorbisLevelObject::Load",
-                                         u"CGGameExorbisLevelObject::SaveState",
-                                         u"CGGameExorbisLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameExorbisLevelObject);
     return kNames;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -435,9 +436,7 @@ void CGGamePourLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePourLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGamePourLevelObject::Save", u"CGGamePourLevelObject::Load",
-                                         u"CGGamePourLevelObject::SaveState",
-                                         u"CGGamePourLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePourLevelObject);
     return kNames;
 }
 

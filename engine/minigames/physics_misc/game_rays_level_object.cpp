@@ -7,6 +7,8 @@
 #include "engine/events/event_array.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
@@ -235,14 +237,10 @@ std::vector<SMiniGameArray> CGGameRaysLevelObject::EditArrays() {
 }
 
 bool CGGameRaysLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0) {
-        Start();
-    } else {
-        return false;
-    }
-    return true;
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Start();
+    return word != EGameCommandWord::None;
 }
 
 // ---- Rules ----
@@ -612,9 +610,7 @@ void CGGameRaysLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRaysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameRaysLevelObject::Save", u"CGGameRaysLevelObject::Load",
-                                         u"CGGameRaysLevelObject::SaveState",
-                                         u"CGGameRaysLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRaysLevelObject);
     return kNames;
 }
 

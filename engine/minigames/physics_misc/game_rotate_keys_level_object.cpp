@@ -6,6 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -558,11 +560,9 @@ bool CGGameRotateKeysLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
 }
 
 bool CGGameRotateKeysLevelObject::OnCommandString(const CGString& command) {
-    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-        SolveAtOnce();
-    } else if (command.CompareNoCase(u"reset") == 0) {
-        ResetBoard();
-    }
+    const EGameCommandWord word = MatchExactSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) SolveAtOnce();
+    if (word == EGameCommandWord::Reset) ResetBoard();
     return true;
 }
 
@@ -626,9 +626,7 @@ bool CGGameRotateKeysLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateKeysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameRotateKeysLevelObject::Save", u"CGGameRotateKeysLevelObject::Load",
-        u"CGGameRotateKeysLevelObject::SaveState", u"CGGameRotateKeysLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateKeysLevelObject);
     return kNames;
 }
 

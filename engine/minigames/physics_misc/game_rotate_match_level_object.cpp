@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -545,9 +546,7 @@ void CGGameRotateMatchLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateMatchLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameRotateMatchLevelObject::Save", u"CGGameRotateMatchLevelObject::Load",
-        u"CGGameRotateMatchLevelObject::SaveState", u"CGGameRotateMatchLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateMatchLevelObject);
     return kNames;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
@@ -605,9 +606,7 @@ void CGGameTwistrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMa
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTwistrixLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameTwistrixLevelObject::Save", u"CGGameTwistrixLevelObject::Load",
-        u"CGGameTwistrixLevelObject::SaveState", u"CGGameTwistrixLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwistrixLevelObject);
     return kNames;
 }
 

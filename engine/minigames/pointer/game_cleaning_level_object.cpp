@@ -6,8 +6,10 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_pen.h"
+#include "engine/minigames/common/object_scale_matrix.h"
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "engine/render/img32.h"
@@ -244,17 +246,9 @@ void CGGameCleaningLevelObject::CheckProgress() {
 
 bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGVec3 scale;
-    GetScale(scale);
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetScaling(scale.x, scale.y, 1.0f);
-    place.At(3, 0) = m_vPos.x + shake.x;
-    place.At(3, 1) = m_vPos.y + shake.y;
-    place.At(3, 2) = m_vPos.z;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    renderer->ApplyFixedFunctionTransforms();
+    // The game's place (with the vibration), scaled by the object's scale about it.
+    PushGameMatrix(renderer);
+    MultiplyObjectScale(renderer, *this);
     const float alpha = GetAlpha();
     if (m_pMaterial)
         renderer->DrawRectWithMaterial(m_pMaterial, m_rcGame, MultiplyColorAlpha(0xFFFFFFFFu, alpha), 0.0f,
@@ -268,10 +262,8 @@ bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameCleaningLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameCleaningLevelObject::Save", u"CGGameCleaningLevelObject::Load",
-        u"CGGameCleaningLevelObject::SaveState", u"CGGameCleaningLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCleaningLevelObject);
+    return kNames;
 }
 
 bool CGGameCleaningLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t) {

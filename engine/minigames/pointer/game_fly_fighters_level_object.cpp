@@ -11,6 +11,8 @@
 #include "engine/events/event_array.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/objects/event_array_record.h"
@@ -522,11 +524,9 @@ void CGGameFlyFightersLevelObject::Skip() {
 }
 
 bool CGGameFlyFightersLevelObject::OnCommandString(const CGString& command) {
-    if (command.CompareNoCase(u"skip_btn") == 0 || command.CompareNoCase(u"btn_skip") == 0) {
-        Skip();
-    } else if (command.CompareNoCase(u"reset") == 0 || command.CompareNoCase(u"btn_reset") == 0) {
-        Restart();
-    }
+    const EGameCommandWord word = MatchSkipOrReset(command);
+    if (word == EGameCommandWord::Skip) Skip();
+    if (word == EGameCommandWord::Reset) Restart();
     return true;
 }
 
@@ -629,10 +629,8 @@ void CGGameFlyFightersLevelObject::OnFreeResources(CGERenderer* renderer, int32_
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameFlyFightersLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameFlyFightersLevelObject::Save", u"CGGameFlyFightersLevelObject::Load",
-        u"CGGameFlyFightersLevelObject::SaveState", u"CGGameFlyFightersLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFlyFightersLevelObject);
+    return kNames;
 }
 
 void CGGameFlyFightersLevelObject::WriteGame(CGRecordWriter& w, bool state) {

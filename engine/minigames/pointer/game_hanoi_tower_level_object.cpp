@@ -7,6 +7,7 @@
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -433,10 +434,8 @@ void CGGameHanoiTowerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameHanoiTowerLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameHanoiTowerLevelObject::Save", u"CGGameHanoiTowerLevelObject::Load",
-        u"CGGameHanoiTowerLevelObject::SaveState", u"CGGameHanoiTowerLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameHanoiTowerLevelObject);
+    return kNames;
 }
 
 void CGGameHanoiTowerLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -7,12 +7,14 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_pen.h"
 #include "engine/minigames/common/minigame_state_stream.h"
+#include "engine/minigames/common/object_scale_matrix.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -39,10 +41,10 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> PaintGeometries(CGPaintData& p) {
             &p.m_pPaintSelectGeometry};
 }
 
-int32_t PickLast(uint32_t count, float x, float y, CGExpSimpleGeometryR* (*geometryOf)(uint32_t, void*),
-                 void* context) {
-    for (uint32_t i = count; i-- > 0;) {
-        CGExpSimpleGeometryR* geometry = geometryOf(i, context);
+template <class T>
+int32_t PickLast(const TRefArray<T>& items, TRefPtr<CGExpSimpleGeometryR> T::*look, float x, float y) {
+    for (uint32_t i = items.GetCount(); i-- > 0;) {
+        CGExpSimpleGeometryR* geometry = items.GetAt(i)->*look;
         float depth = kNoHitDepth;
         if (geometry && geometry->HitTest(x, y, &depth)) return static_cast<int32_t>(i);
     }
@@ -166,21 +168,11 @@ void CGGamePaintingLevelObject::ToLocal(float& x, float& y) const {
 }
 
 int32_t CGGamePaintingLevelObject::PickElement(float x, float y) {
-    return PickLast(
-        m_arrElements.GetCount(), x, y,
-        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
-            return static_cast<decltype(this)>(c)->m_arrElements.GetAt(i)->m_pGeometry;
-        },
-        this);
+    return PickLast(m_arrElements, &CGPaintingElement::m_pGeometry, x, y);
 }
 
 int32_t CGGamePaintingLevelObject::PickPaint(float x, float y) {
-    return PickLast(
-        m_arrPaints.GetCount(), x, y,
-        [](uint32_t i, void* c) -> CGExpSimpleGeometryR* {
-            return static_cast<decltype(this)>(c)->m_arrPaints.GetAt(i)->m_pPaintNormalGeometry;
-        },
-        this);
+    return PickLast(m_arrPaints, &CGPaintData::m_pPaintNormalGeometry, x, y);
 }
 
 void CGGamePaintingLevelObject::DropHoveredPaint() {
@@ -290,17 +282,9 @@ int32_t CGGamePaintingLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGGamePaintingLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGVec3 scale;
-    GetScale(scale);
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix place;
-    place.SetScaling(scale.x, scale.y, 1.0f);
-    place.At(3, 0) = m_vPos.x + m_rcGame.left + shake.x;
-    place.At(3, 1) = m_vPos.y + m_rcGame.top + shake.y;
-    place.At(3, 2) = m_vPos.z;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    renderer->ApplyFixedFunctionTransforms();
+    // The game's place (with the vibration), scaled by the object's scale about it.
+    PushGameMatrix(renderer, m_rcGame.left, m_rcGame.top);
+    MultiplyObjectScale(renderer, *this);
     const float alpha = GetAlpha();
     for (uint32_t i = 0; i < m_arrElements.GetCount(); ++i) {
         CGPaintingElement* element = m_arrElements.GetAt(i);
@@ -384,10 +368,8 @@ void CGGamePaintingLevelObject::OnFreeResources(CGERenderer* renderer, int32_t k
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePaintingLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGamePaintingLevelObject::Save", u"CGGamePaintingLevelObject::Load",
-        u"CGGamePaintingLevelObject::SaveState", u"CGGamePaintingLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePaintingLevelObject);
+    return kNames;
 }
 
 void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {

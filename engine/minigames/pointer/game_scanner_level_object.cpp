@@ -598,10 +598,7 @@ void CGGameScannerLevelObject::AfterRead() {
     if (m_nState == kFlying) m_fTimer = m_fCompleteFlyingTime;
 }
 
-bool CGGameScannerLevelObject::Save(CGFile& file) {
-    if (!CGContainerLevelObject::Save(file)) return false;
-    CGRecordWriter w(file, u"CGGameScannerLevelObject::Save");
-    w.WriteInt32(kRecordVersion);
+void CGGameScannerLevelObject::WriteSettings(CGRecordWriter& w) {
     w.WriteRect(m_rcActiveRect);
     w.WriteFloat(m_fScanRadius);
     w.WriteFloat(m_fMinBeepRadius);
@@ -612,6 +609,31 @@ bool CGGameScannerLevelObject::Save(CGFile& file) {
     w.WriteBool8(m_blShadePlaneEnable);
     w.WriteVec2(m_vCompletePos);
     w.WriteString(m_strSndFilename);
+}
+
+void CGGameScannerLevelObject::ReadSettings(CGRecordReader& r) {
+    m_rcActiveRect = r.ReadRect();
+    m_fScanRadius = r.ReadFloat();
+    m_fMinBeepRadius = r.ReadFloat();
+    m_fPreCompleteDelay = r.ReadFloat();
+    m_fCompleteFlyingTime = r.ReadFloat();
+    m_nState = r.ReadInt32();
+    m_vShadePlaneColor = r.ReadUInt32();
+    m_blShadePlaneEnable = r.ReadBool8();
+    m_vCompletePos = r.ReadVec2();
+    r.ReadString(m_strSndFilename);
+}
+
+void CGGameScannerLevelObject::ReadEffectInto(CGRecordReader& r, EEffect which, CGERenderer* renderer,
+                                              bool build) {
+    SetEffect(which, TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true)).Get());
+}
+
+bool CGGameScannerLevelObject::Save(CGFile& file) {
+    if (!CGContainerLevelObject::Save(file)) return false;
+    CGRecordWriter w(file, u"CGGameScannerLevelObject::Save");
+    w.WriteInt32(kRecordVersion);
+    WriteSettings(w);
     for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
         WriteGameAnimation(w, m_pAnims[a], u"sprite animation");
     WriteGameGeometry(w, m_pScannerRectGeom, u"window geometry");
@@ -635,36 +657,22 @@ bool CGGameScannerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMa
     // A newer record reads as the newest this reader knows.
     int32_t version = r.ReadInt32();
     if (version > kRecordVersion) version = kRecordVersion;
-    m_rcActiveRect = r.ReadRect();
-    m_fScanRadius = r.ReadFloat();
-    m_fMinBeepRadius = r.ReadFloat();
-    m_fPreCompleteDelay = r.ReadFloat();
-    m_fCompleteFlyingTime = r.ReadFloat();
-    m_nState = r.ReadInt32();
-    m_vShadePlaneColor = r.ReadUInt32();
-    m_blShadePlaneEnable = r.ReadBool8();
-    m_vCompletePos = r.ReadVec2();
-    r.ReadString(m_strSndFilename);
+    ReadSettings(r);
     for (EAnimation a : {kAnimScanner, kAnimBeep, kAnimFound})
         if (r.Ok()) ReadAnimationInto(r, a, renderer, sound, build);
     if (r.Ok()) ReadGameGeometry(r, &m_pScannerRectGeom, renderer, build, u"window geometry");
     for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS})
-        if (r.Ok())
-            SetEffect(e, TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true)).Get());
+        if (r.Ok()) ReadEffectInto(r, e, renderer, build);
     if (version >= 2 && r.Ok()) ReadEventArrayRecord(r, file, m_pOnFoundEvents);
     if (version >= 3) m_vScannerRectSize = r.ReadVec2();
     if (version >= 4 && r.Ok()) {
         ReadEventArrayRecord(r, file, m_pOnCompleteEvents);
         if (r.Ok()) ReadEventArrayRecord(r, file, m_pOnEndEvents);
-        if (r.Ok())
-            SetEffect(kBeepPS,
-                      TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true)).Get());
+        if (r.Ok()) ReadEffectInto(r, kBeepPS, renderer, build);
         if (r.Ok()) ReadAnimationInto(r, kAnimDistance, renderer, sound, build);
     }
     if (version >= 5) m_fDistanceDivider = r.ReadFloat();
-    if (version >= 6 && r.Ok())
-        SetEffect(kTargetPointPS,
-                  TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(r, renderer, build, true)).Get());
+    if (version >= 6 && r.Ok()) ReadEffectInto(r, kTargetPointPS, renderer, build);
     if (r.Ok() && (m_nState < kIdle || m_nState > kEnding)) r.Fail(u"state");
     if (!r.Ok()) return false;
     LoadFoundSound(sound);
@@ -677,16 +685,7 @@ bool CGGameScannerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!main) return true;
     CGRecordWriter w(*main, u"CGGameScannerLevelObject::SaveState");
     w.WriteInt32(1);
-    w.WriteRect(m_rcActiveRect);
-    w.WriteFloat(m_fScanRadius);
-    w.WriteFloat(m_fMinBeepRadius);
-    w.WriteFloat(m_fPreCompleteDelay);
-    w.WriteFloat(m_fCompleteFlyingTime);
-    w.WriteInt32(m_nState);
-    w.WriteUInt32(m_vShadePlaneColor);
-    w.WriteBool8(m_blShadePlaneEnable);
-    w.WriteVec2(m_vCompletePos);
-    w.WriteString(m_strSndFilename);
+    WriteSettings(w);
     w.WriteFloat(m_fDistanceDivider);
     WriteEventArrayRecord(w, *main, m_pOnFoundEvents);
     w.WriteVec2(m_vScannerRectSize);
@@ -712,16 +711,7 @@ bool CGGameScannerLevelObject::LoadState(CGFile* main, CGFile* second, CGERender
     CGRecordReader r(*main, u"CGGameScannerLevelObject::LoadState");
     const bool build = flag != 0;
     r.ReadInt32();
-    m_rcActiveRect = r.ReadRect();
-    m_fScanRadius = r.ReadFloat();
-    m_fMinBeepRadius = r.ReadFloat();
-    m_fPreCompleteDelay = r.ReadFloat();
-    m_fCompleteFlyingTime = r.ReadFloat();
-    m_nState = r.ReadInt32();
-    m_vShadePlaneColor = r.ReadUInt32();
-    m_blShadePlaneEnable = r.ReadBool8();
-    m_vCompletePos = r.ReadVec2();
-    r.ReadString(m_strSndFilename);
+    ReadSettings(r);
     m_fDistanceDivider = r.ReadFloat();
     if (r.Ok()) ReadEventArrayRecord(r, *main, m_pOnFoundEvents);
     m_vScannerRectSize = r.ReadVec2();
@@ -736,12 +726,9 @@ bool CGGameScannerLevelObject::LoadState(CGFile* main, CGFile* second, CGERender
             if (s.Ok()) ReadAnimationInto(s, a, renderer, sound, build);
         if (s.Ok()) ReadGameGeometry(s, &m_pScannerRectGeom, renderer, build, u"window geometry");
         for (EEffect e : {kFoundPS, kCompletePS, kPreCompletePS, kBeepPS})
-            if (s.Ok())
-                SetEffect(e, TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, build, true)).Get());
+            if (s.Ok()) ReadEffectInto(s, e, renderer, build);
         if (s.Ok()) ReadAnimationInto(s, kAnimDistance, renderer, sound, build);
-        if (s.Ok())
-            SetEffect(kTargetPointPS,
-                      TRefPtr<CParticleSystem>::Adopt(ReadGameEffect(s, renderer, build, true)).Get());
+        if (s.Ok()) ReadEffectInto(s, kTargetPointPS, renderer, build);
         if (!s.Ok()) return false;
     }
     LoadFoundSound(sound);
@@ -753,32 +740,40 @@ bool CGGameScannerLevelObject::LoadState(CGFile* main, CGFile* second, CGERender
 
 namespace {
 
-template <Scanner::EAnimation A>
-constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption) {
+// The animation and particle-system slots: the object held in a slot, and a new one put in through
+// the game's setter.
+CEditParams* PeekSlot(Scanner* game, Scanner::EAnimation which) {
+    return game->m_pAnims[which];
+}
+CEditParams* PeekSlot(Scanner* game, Scanner::EEffect which) {
+    return game->m_pEffects[which];
+}
+void HoldInSlot(Scanner* game, Scanner::EAnimation which, CEditParams* object) {
+    game->SetAnimation(which, static_cast<CGSpriteAnimation*>(object));
+}
+void HoldInSlot(Scanner* game, Scanner::EEffect which, CEditParams* object) {
+    game->SetEffect(which, static_cast<CParticleSystem*>(object));
+}
+
+template <auto Which, int32_t ClassId>
+constexpr CGParamRow SlotRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(258)
+        .ObjectClass(ClassId)
         .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Scanner*>(self)->m_pAnims[A];
+            *static_cast<CEditParams**>(out) = PeekSlot(static_cast<Scanner*>(self), Which);
         })
         .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            static_cast<Scanner*>(self)->SetAnimation(A, static_cast<CGSpriteAnimation*>(object));
+            HoldInSlot(static_cast<Scanner*>(self), Which, *static_cast<CEditParams* const*>(value));
             return true;
         });
 }
-
+template <Scanner::EAnimation A>
+constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption) {
+    return SlotRow<A, 258>(name, caption);
+}
 template <Scanner::EEffect E>
 constexpr CGParamRow EffectRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(1)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<Scanner*>(self)->m_pEffects[E];
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            static_cast<Scanner*>(self)->SetEffect(E, static_cast<CParticleSystem*>(object));
-            return true;
-        });
+    return SlotRow<E, kParticleSystemObjectClass>(name, caption);
 }
 
 template <TRefPtr<CGEventArray> Scanner::*M>

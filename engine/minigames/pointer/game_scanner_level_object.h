@@ -141,6 +141,11 @@ private:
     // A presence word and an animation record into the slot (cleared first).
     void ReadAnimationInto(CGRecordReader& r, EAnimation which, CGERenderer* renderer, CGSndManager* sound,
                            bool build);
+    // An effect record into the slot.
+    void ReadEffectInto(CGRecordReader& r, EEffect which, CGERenderer* renderer, bool build);
+    // The settings both records hold after their version word, from the active rect to the sound name.
+    void WriteSettings(CGRecordWriter& w);
+    void ReadSettings(CGRecordReader& r);
 
     TRefPtr<CGBassSound> m_pFoundSnd;
     CGPSInstanceArray m_arrPSInstances;

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -144,10 +145,8 @@ void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameVectorCleaningLevelObject::Save", u"CGGameVectorCleaningLevelObject::Load",
-        u"CGGameVectorCleaningLevelObject::SaveState", u"CGGameVectorCleaningLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameVectorCleaningLevelObject);
+    return kNames;
 }
 
 void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {

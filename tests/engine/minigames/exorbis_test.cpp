@@ -192,13 +192,18 @@ TEST_F(Exorbis, PushCarryAndBlockRulesHoldInAllFourDirections) {
     for (const Case& c : cases) {
         for (const bool horizontal : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (horizontal ? " (row)" : " (column)"));
-            Rows rows;
-            if (horizontal) {
-                rows = {c.line};
-            } else {
-                for (char k : c.line)
-                    rows.push_back(std::string(1, k));
-            }
+            // The line as one row, or as one column.
+            const auto laid = [horizontal](const std::string& line) {
+                Rows out;
+                if (horizontal) {
+                    out = {line};
+                } else {
+                    for (char k : line)
+                        out.push_back(std::string(1, k));
+                }
+                return out;
+            };
+            const Rows rows = laid(c.line);
             const std::u16string id = u"ex" + std::u16string(1, static_cast<char16_t>(u'a' + n++));
             EX* g = MakeGame(rows, {{horizontal, 0, 0, c.count}}, id.c_str());
             g->PeekControl(0)->Place(horizontal ? 0 : c.at, horizontal ? c.at : 0);
@@ -209,14 +214,7 @@ TEST_F(Exorbis, PushCarryAndBlockRulesHoldInAllFourDirections) {
             const int32_t k = c.end == F ? 0 : c.count - 1;
             const CGVec2 p = horizontal ? At(*g, 0, c.at + k) : At(*g, c.at + k, 0);
             g->OnMouseLBtnUp(p.x, p.y, 0);
-            Rows want;
-            if (horizontal) {
-                want = {c.after};
-            } else {
-                for (char k2 : c.after)
-                    want.push_back(std::string(1, k2));
-            }
-            EXPECT_EQ(Current(*g), want);
+            EXPECT_EQ(Current(*g), laid(c.after));
             EXPECT_EQ(horizontal ? bar->m_nCol : bar->m_nRow, c.movedTo);
             EXPECT_EQ(g->IsMoving(), movable);
             Remove(g);

@@ -1,15 +1,21 @@
 // The small helpers the puzzles share: colour and vector blends, zeroed growth of pair arrays,
-// counted-member assignment, the sudoku cell's construction and the records' int32 lists.
+// counted-member assignment, the sudoku cell's construction, the records' int32 lists and the record
+// step names made from a class name, and the two readings of the skip and reset words.
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_math.h"
+#include "engine/core/cg_string.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/logic/sudoku_cell.h"
 #include "platform/win/win_constants.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +38,14 @@ protected:
 
 private:
     int* m_pAlive;
+};
+
+// The four step names, as the game family keeps them.
+struct SNames {
+    const char16_t* szSave;
+    const char16_t* szLoad;
+    const char16_t* szSaveState;
+    const char16_t* szLoadState;
 };
 
 } // namespace
@@ -139,4 +153,44 @@ TEST(SharedHelpers, AnInt32ListReadsBackWhatWasWrittenAndRefusesCutsAndOversized
         for (uint32_t i = 0; i < read.GetCount(); ++i)
             EXPECT_EQ(read.GetAt(i), written.GetAt(i)) << c.szName;
     }
+}
+
+TEST(SharedHelpers, ClassRecordNamesFollowTheClassName) {
+    static constexpr SNames names = DI20_CLASS_RECORD_NAMES(CGGameFooLevelObject);
+    EXPECT_EQ(std::u16string(names.szSave), u"CGGameFooLevelObject::Save");
+    EXPECT_EQ(std::u16string(names.szLoad), u"CGGameFooLevelObject::Load");
+    EXPECT_EQ(std::u16string(names.szSaveState), u"CGGameFooLevelObject::SaveState");
+    EXPECT_EQ(std::u16string(names.szLoadState), u"CGGameFooLevelObject::LoadState");
+    static constexpr SNames other = DI20_CLASS_RECORD_NAMES(X);
+    EXPECT_EQ(std::u16string(other.szLoadState), u"X::LoadState");
+}
+
+TEST(SharedHelpers, SkipAndResetWordsReadAsEachFamilyTakesThem) {
+    struct SCase {
+        const char16_t* szWord;
+        EGameCommandWord eAnyCase; // skip and reset words in both spellings, any case
+        EGameCommandWord eExact;   // the skip words as written, "reset" in any case
+    };
+    const SCase cases[] = {
+        {u"skip_btn", EGameCommandWord::Skip, EGameCommandWord::Skip},
+        {u"btn_skip", EGameCommandWord::Skip, EGameCommandWord::Skip},
+        {u"SKIP_BTN", EGameCommandWord::Skip, EGameCommandWord::None},
+        {u"Btn_Skip", EGameCommandWord::Skip, EGameCommandWord::None},
+        {u"reset", EGameCommandWord::Reset, EGameCommandWord::Reset},
+        {u"RESET", EGameCommandWord::Reset, EGameCommandWord::Reset},
+        {u"btn_reset", EGameCommandWord::Reset, EGameCommandWord::None},
+        {u"reset_btn", EGameCommandWord::None, EGameCommandWord::None},
+        {u"skip", EGameCommandWord::None, EGameCommandWord::None},
+    };
+    for (const SCase& c : cases) {
+        CGString word;
+        word.Assign(c.szWord);
+        const std::u16string text(c.szWord);
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        EXPECT_EQ(MatchSkipOrReset(word), c.eAnyCase);
+        EXPECT_EQ(MatchExactSkipOrReset(word), c.eExact);
+    }
+    // A command without text skips under both readings.
+    EXPECT_EQ(MatchSkipOrReset(CGString()), EGameCommandWord::Skip);
+    EXPECT_EQ(MatchExactSkipOrReset(CGString()), EGameCommandWord::Skip);
 }
