@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/index_list_text.h"
+#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
@@ -326,10 +327,7 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSoundLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameSoundLevelObject::Save", u"CGGameSoundLevelObject::Load",
-                                         u"CGGameSoundLevelObject::SaveState",
-                                         u"CGGameSoundLevelObject::LoadState"};
-    return kNames;
+    return MiniGameRecordNames<SRecordNames, u"CGGameSoundLevelObject">();
 }
 
 void CGGameSoundLevelObject::WriteGame(CGRecordWriter& w, bool state) {

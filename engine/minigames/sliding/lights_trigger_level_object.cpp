@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/index_list_text.h"
+#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
@@ -203,10 +204,7 @@ bool CGLightsTriggerLevelObject::OnCommandString(const CGString& command) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLightsTriggerLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGLightsTriggerLevelObject::Save", u"CGLightsTriggerLevelObject::Load",
-        u"CGLightsTriggerLevelObject::SaveState", u"CGLightsTriggerLevelObject::LoadState"};
-    return kNames;
+    return MiniGameRecordNames<SRecordNames, u"CGLightsTriggerLevelObject">();
 }
 
 void CGLightsTriggerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
