@@ -7,7 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
-#include "engine/minigames/common/minigame_record_names.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -236,7 +236,8 @@ bool CGGameDiceLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDiceLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameDiceLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDiceLevelObject);
+    return kNames;
 }
 
 void CGGameDiceLevelObject::WriteGame(CGRecordWriter& w, bool state) {

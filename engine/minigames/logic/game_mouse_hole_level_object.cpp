@@ -10,9 +10,9 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/objects/event_array_record.h"
@@ -485,7 +485,8 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMouseHoleLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameMouseHoleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMouseHoleLevelObject);
+    return kNames;
 }
 
 void CGGameMouseHoleLevelObject::WriteMedia(CGRecordWriter& w) {

@@ -8,9 +8,9 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -232,7 +232,8 @@ bool CGGameNeedleworkLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameNeedleworkLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameNeedleworkLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNeedleworkLevelObject);
+    return kNames;
 }
 
 void CGGameNeedleworkLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -7,8 +7,8 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
@@ -327,7 +327,8 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSoundLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameSoundLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSoundLevelObject);
+    return kNames;
 }
 
 void CGGameSoundLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -9,9 +9,9 @@
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
@@ -361,7 +361,8 @@ bool CGGameSudokuLevelObject::SwapArrayElements(const char16_t* name, int32_t i,
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSudokuLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameSudokuLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudokuLevelObject);
+    return kNames;
 }
 
 void CGGameSudokuLevelObject::WriteGeometries(CGRecordWriter& w) {

@@ -4,9 +4,9 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -274,7 +274,8 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameConstructLevelObject::Geometry
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConstructLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameConstructLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameConstructLevelObject);
+    return kNames;
 }
 
 void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,8 +4,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -353,7 +353,8 @@ void CGGameMemorizerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMemorizerLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameMemorizerLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMemorizerLevelObject);
+    return kNames;
 }
 
 void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {

@@ -5,8 +5,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -404,7 +404,8 @@ void CGGameSudoku4x4LevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSudoku4x4LevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameSudoku4x4LevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudoku4x4LevelObject);
+    return kNames;
 }
 
 void CGGameSudoku4x4LevelObject::WriteRunState(CGRecordWriter& w) {

@@ -4,9 +4,9 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -216,7 +216,8 @@ bool CGGameTripletsExtLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripletsExtLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameTripletsExtLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsExtLevelObject);
+    return kNames;
 }
 
 void CGGameTripletsExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,8 +4,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -311,7 +311,8 @@ SGameResources CGLogicPuzzleLevelObject::Resources() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLogicPuzzleLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGLogicPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLogicPuzzleLevelObject);
+    return kNames;
 }
 
 void CGLogicPuzzleLevelObject::CheckIndexes(CGRecordReader& r) {

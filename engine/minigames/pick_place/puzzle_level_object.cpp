@@ -6,9 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -340,7 +340,8 @@ SGameResources CGPuzzleLevelObject::Resources() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGPuzzleLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGPuzzleLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGPuzzleLevelObject);
+    return kNames;
 }
 
 void CGPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -5,11 +5,11 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -337,7 +337,8 @@ int32_t CGGameEulerGraphLevelObject::AddArrayElement(const char16_t* name) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameEulerGraphLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameEulerGraphLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEulerGraphLevelObject);
+    return kNames;
 }
 
 void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {

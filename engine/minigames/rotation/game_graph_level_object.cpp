@@ -6,9 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -263,7 +263,8 @@ bool CGGameGraphLevelObject::InsertArrayElement(const char16_t* name, int32_t in
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameGraphLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameGraphLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGraphLevelObject);
+    return kNames;
 }
 
 void CGGameGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,8 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/objects/button_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -318,7 +318,8 @@ std::vector<SMiniGameArray> CGGameRotateRectExtLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectExtLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameRotateRectExtLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectExtLevelObject);
+    return kNames;
 }
 
 void CGGameRotateRectExtLevelObject::WriteButton(CGRecordWriter& w, CGButtonLevelObject* button) {

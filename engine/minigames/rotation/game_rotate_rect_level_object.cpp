@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/common/minigame_record_names.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -247,7 +247,8 @@ bool CGGameRotateRectLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameRotateRectLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectLevelObject);
+    return kNames;
 }
 
 void CGGameRotateRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,8 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -275,7 +275,8 @@ std::vector<SMiniGameArray> CGGameTripleRectRotateLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripleRectRotateLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameTripleRectRotateLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripleRectRotateLevelObject);
+    return kNames;
 }
 
 void CGGameTripleRectRotateLevelObject::WriteGeometries(CGRecordWriter& w) {

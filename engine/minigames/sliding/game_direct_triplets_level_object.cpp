@@ -2,7 +2,7 @@
 #include "engine/minigames/sliding/game_direct_triplets_level_object.h"
 
 #include "engine/core/param_rows.h"
-#include "engine/minigames/common/minigame_record_names.h"
+#include "engine/minigames/common/class_record_names.h"
 
 namespace DI20 {
 
@@ -87,7 +87,8 @@ bool CGGameDirectTripletsLevelObject::LoadSounds() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDirectTripletsLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameDirectTripletsLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDirectTripletsLevelObject);
+    return kNames;
 }
 
 void CGGameDirectTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {

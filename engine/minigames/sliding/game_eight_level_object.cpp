@@ -3,8 +3,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -252,7 +252,8 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* depth) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameEightLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameEightLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEightLevelObject);
+    return kNames;
 }
 
 void CGGameEightLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -3,7 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
-#include "engine/minigames/common/minigame_record_names.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -219,7 +219,8 @@ bool CGGameLabyrinthLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameLabyrinthLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameLabyrinthLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameLabyrinthLevelObject);
+    return kNames;
 }
 
 void CGGameLabyrinthLevelObject::WriteGame(CGRecordWriter& w, bool state) {

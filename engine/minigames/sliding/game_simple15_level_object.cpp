@@ -3,8 +3,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -211,7 +211,8 @@ bool CGGameSimple15LevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSimple15LevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameSimple15LevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSimple15LevelObject);
+    return kNames;
 }
 
 void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -2,7 +2,7 @@
 #include "engine/minigames/sliding/game_triplets_level_object.h"
 
 #include "engine/core/param_rows.h"
-#include "engine/minigames/common/minigame_record_names.h"
+#include "engine/minigames/common/class_record_names.h"
 
 namespace DI20 {
 
@@ -65,7 +65,8 @@ bool CGGameTripletsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripletsLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameTripletsLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsLevelObject);
+    return kNames;
 }
 
 void CGGameTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {

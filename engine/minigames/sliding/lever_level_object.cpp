@@ -9,8 +9,8 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -479,7 +479,8 @@ CGLevelObject* CGLeverLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLeverLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGLeverLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLeverLevelObject);
+    return kNames;
 }
 
 void CGLeverLevelObject::WriteGame(CGRecordWriter& w, bool state) {

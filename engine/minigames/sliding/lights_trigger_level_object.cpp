@@ -4,8 +4,8 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
@@ -204,7 +204,8 @@ bool CGLightsTriggerLevelObject::OnCommandString(const CGString& command) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLightsTriggerLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGLightsTriggerLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLightsTriggerLevelObject);
+    return kNames;
 }
 
 void CGLightsTriggerLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -4,9 +4,9 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -170,7 +170,8 @@ bool CGGameClockLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameClockLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameClockLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameClockLevelObject);
+    return kNames;
 }
 
 void CGGameClockLevelObject::WriteHands(CGRecordWriter& w) {

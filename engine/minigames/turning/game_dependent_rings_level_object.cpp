@@ -5,10 +5,10 @@
 #include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -132,7 +132,8 @@ std::vector<SMiniGameArray> CGGameDependentRingsLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDependentRingsLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameDependentRingsLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDependentRingsLevelObject);
+    return kNames;
 }
 
 void CGGameDependentRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -6,11 +6,11 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_hit.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -494,7 +494,8 @@ bool CGGameGearWheelLevelObject::SwapArrayElements(const char16_t* name, int32_t
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameGearWheelLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameGearWheelLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGearWheelLevelObject);
+    return kNames;
 }
 
 namespace {

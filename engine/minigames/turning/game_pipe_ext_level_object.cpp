@@ -7,9 +7,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -166,7 +166,8 @@ std::vector<SMiniGameArray> CGGamePipeExtLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePipeExtLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGamePipeExtLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePipeExtLevelObject);
+    return kNames;
 }
 
 void CGGamePipeExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -5,10 +5,10 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -392,7 +392,8 @@ std::vector<SMiniGameArray> CGGameRedodEdidiLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRedodEdidiLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameRedodEdidiLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRedodEdidiLevelObject);
+    return kNames;
 }
 
 void CGGameRedodEdidiLevelObject::WritePalette(CGRecordWriter& w) {

@@ -3,8 +3,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/common/minigame_record_names.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -91,7 +91,8 @@ bool CGGameRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRingsLevelObject::RecordNames() const {
-    return MiniGameRecordNames<SRecordNames, u"CGGameRingsLevelObject">();
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRingsLevelObject);
+    return kNames;
 }
 
 bool CGGameRingsLevelObject::SaveState(CGFile* main, CGFile* second) {
