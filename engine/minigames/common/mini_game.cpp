@@ -165,9 +165,9 @@ void CGMiniGameLevelObject::CleanUpKeepingFlags() {
     m_nAvailableFlags = available;
 }
 
-void CGMiniGameLevelObject::PushPositionMatrix(CGERenderer* renderer) {
+void CGMiniGameLevelObject::PushPositionMatrix(CGERenderer* renderer, float left, float top) {
     CGMatrix place;
-    place.SetTranslationVec(m_vPos);
+    place.SetTranslation(m_vPos.x + left, m_vPos.y + top, m_vPos.z);
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(place);
 }
@@ -192,6 +192,19 @@ int32_t CGMiniGameLevelObject::ReadVersion(CGRecordReader& r, bool state, int32_
         return newest;
     }
     return r.ReadVersion(newest);
+}
+
+void CGMiniGameLevelObject::WriteGameHead(CGRecordWriter& w, bool state, int32_t newest) {
+    WriteVersion(w, state, newest);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+}
+
+int32_t CGMiniGameLevelObject::ReadGameHead(CGRecordReader& r, bool state, int32_t newest) {
+    const int32_t version = ReadVersion(r, state, newest);
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    return version;
 }
 
 bool CGMiniGameLevelObject::Save(CGFile& file) {

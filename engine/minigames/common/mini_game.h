@@ -239,6 +239,10 @@ protected:
     static void WriteVersion(CGRecordWriter& w, bool state, int32_t newest);
     // Reads the version word; a state record gates as newest. A level version above newest fails.
     static int32_t ReadVersion(CGRecordReader& r, bool state, int32_t newest);
+    // The head most games' records open with: the version word, the ID and m_vPos.
+    void WriteGameHead(CGRecordWriter& w, bool state, int32_t newest);
+    // Reads what WriteGameHead wrote; answers the version as ReadVersion does.
+    int32_t ReadGameHead(CGRecordReader& r, bool state, int32_t newest);
 
     // The vibration offset of one drawn frame: (0, 0) unless vibrating.
     CGVec2 VibrationOffset();
@@ -247,8 +251,9 @@ protected:
     // Pushes the renderer's world matrix and moves it to m_vPos plus (left, top) and the vibration
     // offset; the caller pops it.
     void PushGameMatrix(CGERenderer* renderer, float left = 0.0f, float top = 0.0f);
-    // Pushes the renderer's world matrix and moves it to m_vPos alone; the caller pops it.
-    void PushPositionMatrix(CGERenderer* renderer);
+    // Pushes the renderer's world matrix and moves it to m_vPos plus (left, top), without the
+    // vibration offset; the caller pops it.
+    void PushPositionMatrix(CGERenderer* renderer, float left = 0.0f, float top = 0.0f);
     // White with the object's alpha.
     uint32_t QuadColour() { return MultiplyColorAlpha(0xFFFFFFFFu, GetAlpha()); }
 

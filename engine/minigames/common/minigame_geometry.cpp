@@ -82,6 +82,22 @@ float GameRingWidth(CGExpSimpleGeometryR* geometry, const CGVec3& centre) {
     return geometry && geometry->GetBoundingRectUnder(rc, translation) ? rc.right - rc.left : 0.0f;
 }
 
+void PushGameTranslation(CGERenderer* renderer, const CGVec3& at) {
+    CGMatrix place;
+    place.SetTranslation(at.x, at.y, at.z);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(place);
+}
+
+void RenderGameGeometryAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec3& at,
+                          float alpha) {
+    if (!geometry) return;
+    PushGameTranslation(renderer, at);
+    geometry->SetAlpha(alpha);
+    geometry->Render(renderer);
+    renderer->PopWorldMatrix();
+}
+
 void RenderGameRings(CGERenderer* renderer, const std::vector<SGameRingView>& rings, int32_t current,
                      const CGVec3& centre, float shakeX, float shakeY, float alpha) {
     CGMatrix place;

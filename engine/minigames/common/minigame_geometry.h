@@ -51,6 +51,12 @@ float GameRingWidth(CGExpSimpleGeometryR* geometry, const CGVec3& centre);
 // its over geometry (nothing without one).
 void RenderGameRings(CGERenderer* renderer, const std::vector<SGameRingView>& rings, int32_t current,
                      const CGVec3& centre, float shakeX, float shakeY, float alpha);
+// Pushes the renderer's world matrix and moves it by at; the caller pops it.
+void PushGameTranslation(CGERenderer* renderer, const CGVec3& at);
+// Draws the geometry (nothing for null) with the alpha, moved by at.
+void RenderGameGeometryAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec3& at,
+                          float alpha);
+
 // Orders rings by the names of their normal geometries, code unit by code unit; a ring without a
 // named geometry compares equal to any other.
 bool GameRingNameLess(CGExpSimpleGeometryR* a, CGExpSimpleGeometryR* b);

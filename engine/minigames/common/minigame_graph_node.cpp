@@ -2,8 +2,21 @@
 #include "engine/minigames/common/minigame_graph_node.h"
 
 #include "engine/core/param_rows.h"
+#include "engine/core/record_io.h"
 
 namespace DI20 {
+
+void CGGameGraphNodeBase::WriteNeighbours(CGRecordWriter& w) const {
+    w.WriteInt32(GetNeighbourCount());
+    for (int32_t j = 0; j < GetNeighbourCount(); ++j)
+        w.WriteInt32(GetNeighbour(j));
+}
+
+void CGGameGraphNodeBase::ReadNeighbours(CGRecordReader& r) {
+    const int32_t count = r.ReadListCount(4);
+    for (int32_t j = 0; j < count && r.Ok(); ++j)
+        m_arrNeighbours.Add(r.ReadInt32());
+}
 
 bool CGGameGraphNodeBase::IsNeighbours(const char16_t* name) {
     return ParamNamesEqual(name, u"m_arrNeighbours");

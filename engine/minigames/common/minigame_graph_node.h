@@ -12,6 +12,9 @@
 
 namespace DI20 {
 
+class CGRecordReader;
+class CGRecordWriter;
+
 class CGGameGraphNodeBase : public CEditParams {
 public:
     CEditParams* GetObjectPtr() override { return this; }
@@ -22,6 +25,9 @@ public:
 
     int32_t GetNeighbourCount() const { return static_cast<int32_t>(m_arrNeighbours.GetCount()); }
     int32_t GetNeighbour(int32_t i) const { return m_arrNeighbours.GetAt(static_cast<uint32_t>(i)); }
+    // The neighbour list of the node records: its count, then each index. The reader appends.
+    void WriteNeighbours(CGRecordWriter& w) const;
+    void ReadNeighbours(CGRecordReader& r);
 
     TValueArray<int32_t> m_arrNeighbours;
 

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -235,16 +236,12 @@ bool CGGameDiceLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDiceLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameDiceLevelObject::Save", u"CGGameDiceLevelObject::Load",
-                                         u"CGGameDiceLevelObject::SaveState",
-                                         u"CGGameDiceLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDiceLevelObject);
     return kNames;
 }
 
 void CGGameDiceLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kDiceVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kDiceVersion);
     for (const CGString* s :
          {&m_strFontName, &m_strFinalVarName, &m_strUserWinVarName, &m_strCompWinVarName, &m_strTexFilename})
         w.WriteString(*s);
@@ -268,9 +265,7 @@ void CGGameDiceLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameDiceLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                      CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kDiceVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kDiceVersion);
     for (CGString* s :
          {&m_strFontName, &m_strFinalVarName, &m_strUserWinVarName, &m_strCompWinVarName, &m_strTexFilename})
         r.ReadString(*s);
@@ -331,12 +326,8 @@ constinit const CGParamRow CGGameDiceLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameDiceLevelObject::m_vPos>(),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font name")
         .Member<&CGGameDiceLevelObject::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* dice = static_cast<CGGameDiceLevelObject*>(self);
-            dice->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            dice->FetchFont();
-            return true;
-        }),
+        .Set(&minigame_rows::SetNameAndRun<&CGGameDiceLevelObject::m_strFontName,
+                                           &CGGameDiceLevelObject::FetchFont>),
     ParamRow(u"m_strFinalVarName", EPT_STRING, u"Final var name")
         .Member<&CGGameDiceLevelObject::m_strFinalVarName>(),
     ParamRow(u"m_strUserWinVarName", EPT_STRING, u"User win var name")

@@ -10,6 +10,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
@@ -484,9 +485,7 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMouseHoleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameMouseHoleLevelObject::Save", u"CGGameMouseHoleLevelObject::Load",
-        u"CGGameMouseHoleLevelObject::SaveState", u"CGGameMouseHoleLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMouseHoleLevelObject);
     return kNames;
 }
 
@@ -504,9 +503,7 @@ void CGGameMouseHoleLevelObject::ReadMedia(CGRecordReader& r, CGERenderer* rende
 }
 
 void CGGameMouseHoleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kMouseHoleVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kMouseHoleVersion);
     w.WriteString(m_strWrongSndFilename);
     w.WriteString(m_strCheeseEatenSndFilename);
     w.WriteFloat(m_fTileWidth);
@@ -535,9 +532,7 @@ void CGGameMouseHoleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameMouseHoleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kMouseHoleVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kMouseHoleVersion);
     r.ReadString(m_strWrongSndFilename);
     r.ReadString(m_strCheeseEatenSndFilename);
     m_fTileWidth = r.ReadFloat();

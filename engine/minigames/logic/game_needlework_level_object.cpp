@@ -8,6 +8,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -231,16 +232,12 @@ bool CGGameNeedleworkLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameNeedleworkLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGGameNeedleworkLevelObject::Save", u"CGGameNeedleworkLevelObject::Load",
-        u"CGGameNeedleworkLevelObject::SaveState", u"CGGameNeedleworkLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNeedleworkLevelObject);
     return kNames;
 }
 
 void CGGameNeedleworkLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kNeedleworkVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kNeedleworkVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fCellMargin);
     w.WriteInt32(m_nReserved);
@@ -262,9 +259,7 @@ void CGGameNeedleworkLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameNeedleworkLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kNeedleworkVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kNeedleworkVersion);
     m_rcGame = r.ReadRect();
     m_fCellMargin = r.ReadFloat();
     m_nReserved = r.ReadInt32();

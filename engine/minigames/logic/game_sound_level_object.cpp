@@ -7,6 +7,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
@@ -326,9 +327,7 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSoundLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameSoundLevelObject::Save", u"CGGameSoundLevelObject::Load",
-                                         u"CGGameSoundLevelObject::SaveState",
-                                         u"CGGameSoundLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSoundLevelObject);
     return kNames;
 }
 

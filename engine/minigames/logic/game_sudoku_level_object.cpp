@@ -9,6 +9,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -55,7 +56,7 @@ int32_t TruncCell(float v) {
 
 } // namespace
 
-CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameLevelObject(u"sudoku_") {
+CGGameSudokuLevelObject::CGGameSudokuLevelObject() : TGameResourceHost(u"sudoku_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
@@ -89,21 +90,6 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameSudokuLevelObject::GeometrySlo
         for (TRefPtr<CGExpSimpleGeometryR>& g : *list)
             slots.push_back(&g);
     return slots;
-}
-
-void CGGameSudokuLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameSudokuLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameSudokuLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(GeometrySlots(), renderer);
 }
 
 bool CGGameSudokuLevelObject::ReloadSound() {
@@ -243,14 +229,7 @@ bool CGGameSudokuLevelObject::HandleEvent(CGEvent* event) {
 
 void CGGameSudokuLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, float x, float y,
                                      float alpha) {
-    if (!geometry) return;
-    CGMatrix place;
-    place.SetTranslation(x, y, 0.0f);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    geometry->SetAlpha(alpha);
-    geometry->Render(renderer);
-    renderer->PopWorldMatrix();
+    RenderGameGeometryAt(renderer, geometry, CGVec3{x, y, 0.0f}, alpha);
 }
 
 bool CGGameSudokuLevelObject::Render(CGERenderer* renderer) {
@@ -382,9 +361,7 @@ bool CGGameSudokuLevelObject::SwapArrayElements(const char16_t* name, int32_t i,
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSudokuLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGGameSudokuLevelObject::Save", u"CGGameSudokuLevelObject::Load",
-                                         u"CGGameSudokuLevelObject::SaveState",
-                                         u"CGGameSudokuLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudokuLevelObject);
     return kNames;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/logic/sudoku_cell.h"
 
 #include <vector>
@@ -19,7 +20,7 @@ namespace DI20 {
 class CGEventArray;
 class CGExpSimpleGeometryR;
 
-class CGGameSudokuLevelObject : public CGMiniGameLevelObject {
+class CGGameSudokuLevelObject : public TGameResourceHost<CGMiniGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10014;
@@ -46,7 +47,6 @@ public:
     void Start() override { InitBoard(); }
     void Skip() override { SolveAtOnce(); }
     bool Render(CGERenderer* renderer) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -101,6 +101,7 @@ private:
 
     GeometryArray* FindGeometryArray(const char16_t* name);
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    SGameResources Resources() override { return {GeometrySlots(), {}, {}}; }
     void WriteGeometries(CGRecordWriter& w);
     void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
     void ClearHover();

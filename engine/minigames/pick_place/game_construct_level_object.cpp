@@ -4,7 +4,9 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/minigame_hit.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -15,7 +17,6 @@ namespace {
 
 constexpr int32_t kRecordVersion = 3;
 constexpr char16_t kHelpText[] = u"Тут будут правила создания миниигры и все ее команды";
-constexpr float kNoPartDepth = 1e38f;
 
 using Game = CGGameConstructLevelObject;
 using Part = CGGameConstructLevelObject::CGConstructElement;
@@ -94,7 +95,7 @@ constinit const CGParamTable Part::s_paramTable = ParamTable(s_paramRows, nullpt
 
 // ---- The puzzle ----
 
-CGGameConstructLevelObject::CGGameConstructLevelObject() : TEditArrayHost(u"construct_") {
+CGGameConstructLevelObject::CGGameConstructLevelObject() : TGameResourceHost(u"construct_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
@@ -139,16 +140,8 @@ void CGGameConstructLevelObject::InitGame() {
 }
 
 int32_t CGGameConstructLevelObject::FindElementAt(float x, float y) {
-    int32_t found = -1;
-    float best = kNoPartDepth;
-    for (int32_t i = 0; i < GetPartCount(); ++i) {
-        float depth = kNoPartDepth;
-        if (PeekPart(i)->HitTestSource(x, y, &depth) && depth < best) {
-            best = depth;
-            found = i;
-        }
-    }
-    return found;
+    return FindNearestGameHit(
+        GetPartCount(), [&](int32_t i, float* depth) { return PeekPart(i)->HitTestSource(x, y, depth); });
 }
 
 void CGGameConstructLevelObject::SetDragged(Part* part) {
@@ -259,10 +252,7 @@ bool CGGameConstructLevelObject::Render(CGERenderer* renderer) {
         }
     }
     if (Part* part = m_pDragged.Get()) {
-        CGMatrix at;
-        at.SetTranslation(part->m_vCurPos.x, part->m_vCurPos.y, part->m_vCurPos.z);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(at);
+        PushGameTranslation(renderer, part->m_vCurPos);
         DrawGeometry(renderer, part->MovingGeometry(), alpha);
         renderer->PopWorldMatrix();
     }
@@ -281,35 +271,15 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameConstructLevelObject::Geometry
     return slots;
 }
 
-void CGGameConstructLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameConstructLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(GeometrySlots(), renderer, kind);
-}
-
-void CGGameConstructLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    if (m_pPSEffect) m_pPSEffect->CreateResources();
-    BuildGeometries(GeometrySlots(), renderer);
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConstructLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameConstructLevelObject::Save", u"CGGameConstructLevelObject::Load",
-        u"CGGameConstructLevelObject::SaveState", u"CGGameConstructLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameConstructLevelObject);
+    return kNames;
 }
 
 void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strDragTileCursor);
@@ -330,9 +300,7 @@ void CGGameConstructLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameConstructLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     r.ReadString(m_strSndFilename);
     if (version >= 2) r.ReadString(m_strDragTileCursor);

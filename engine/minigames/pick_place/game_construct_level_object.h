@@ -18,7 +18,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameConstructLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
+class CGGameConstructLevelObject : public TGameResourceHost<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 40;
@@ -79,7 +79,6 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
@@ -128,6 +127,7 @@ private:
     void DropDragged();
     void SetHovered(CGConstructElement* part);
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    SGameResources Resources() override { return {GeometrySlots(), {}, {}}; }
 
     TRefArray<CGConstructElement> m_arrPuzzle;
     TRefPtr<CGConstructElement> m_pDragged;

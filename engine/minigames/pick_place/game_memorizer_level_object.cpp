@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -265,10 +266,7 @@ void CGGameMemorizerLevelObject::RenderTile(CGERenderer* renderer, CGMemorizerTi
         draw(face, nullptr, part);
     } else {
         const CGVec3 centre = face ? GeometryCentre(face, face->GetMinDepth()) : CGVec3{};
-        CGMatrix at;
-        at.SetTranslation(centre.x, centre.y, centre.z);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(at);
+        PushGameTranslation(renderer, centre);
         if (tile->m_pOver && (tile->m_nTileFlags & CGMemorizerTile::Over)) {
             draw(tile->m_pOver, nullptr, 1.0f);
         } else {
@@ -355,10 +353,8 @@ void CGGameMemorizerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameMemorizerLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameMemorizerLevelObject::Save", u"CGGameMemorizerLevelObject::Load",
-        u"CGGameMemorizerLevelObject::SaveState", u"CGGameMemorizerLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMemorizerLevelObject);
+    return kNames;
 }
 
 void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {
@@ -388,9 +384,7 @@ void CGGameMemorizerLevelObject::ReadEffects(CGRecordReader& r, CGERenderer* ren
 }
 
 void CGGameMemorizerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     if (!state) {
         WriteGameGeometry(w, m_pShirtGeometry, u"shirt geometry");
         WriteGameGeometry(w, m_pOverGeometry, u"over geometry");
@@ -442,9 +436,7 @@ void CGGameMemorizerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameMemorizerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     if (!state) {
         ReadGameGeometry(r, &m_pShirtGeometry, renderer, createResources, u"shirt geometry");
         ReadGameGeometry(r, &m_pOverGeometry, renderer, createResources, u"over geometry");

@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -251,10 +252,8 @@ SGameResources CGGameSimilarityLevelObject::Resources() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSimilarityLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameSimilarityLevelObject::Save", u"CGGameSimilarityLevelObject::Load",
-        u"CGGameSimilarityLevelObject::SaveState", u"CGGameSimilarityLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSimilarityLevelObject);
+    return kNames;
 }
 
 void CGGameSimilarityLevelObject::WriteTileRunState(CGRecordWriter& w) {
@@ -281,9 +280,7 @@ void CGGameSimilarityLevelObject::CheckGroups(CGRecordReader& r) {
 }
 
 void CGGameSimilarityLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteUInt32(m_dwSelectedTileColor);
     w.WriteUInt32(m_dwNormalTileColor);
     if (state) {
@@ -315,9 +312,7 @@ void CGGameSimilarityLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameSimilarityLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_dwSelectedTileColor = r.ReadUInt32();
     m_dwNormalTileColor = r.ReadUInt32();
     if (state) {

@@ -5,6 +5,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -296,10 +298,7 @@ int32_t CGGameSudoku4x4LevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 void CGGameSudoku4x4LevelObject::RenderSelectDialog(CGERenderer* renderer, float alpha) {
     if (!m_blDialogVisible) return;
-    CGMatrix at;
-    at.SetTranslation(m_vDialogCentre.x, m_vDialogCentre.y, m_vDialogCentre.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(at);
+    PushGameTranslation(renderer, m_vDialogCentre);
     renderer->ApplyFixedFunctionTransforms();
     const float t = m_fDialogFade;
     const float s = m_nDialogFadeMode == FadeGrowing     ? 1.0f - 4.0f * t
@@ -405,10 +404,8 @@ void CGGameSudoku4x4LevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSudoku4x4LevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameSudoku4x4LevelObject::Save", u"CGGameSudoku4x4LevelObject::Load",
-        u"CGGameSudoku4x4LevelObject::SaveState", u"CGGameSudoku4x4LevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudoku4x4LevelObject);
+    return kNames;
 }
 
 void CGGameSudoku4x4LevelObject::WriteRunState(CGRecordWriter& w) {
@@ -435,9 +432,7 @@ void CGGameSudoku4x4LevelObject::ReadRunState(CGRecordReader& r) {
 }
 
 void CGGameSudoku4x4LevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteString(m_strDialogTexFilename);
     w.WriteRect(m_rcDialog);
     for (const CGRect& rc : m_arrDialogRects)
@@ -464,9 +459,7 @@ void CGGameSudoku4x4LevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameSudoku4x4LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     r.ReadString(m_strDialogTexFilename);
     m_rcDialog = r.ReadRect();
     for (CGRect& rc : m_arrDialogRects)

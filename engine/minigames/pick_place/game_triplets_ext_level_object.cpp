@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -185,14 +186,7 @@ void CGGameTripletsExtLevelObject::Solve() {
 
 void CGGameTripletsExtLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry,
                                           const CGVec3& at, float alpha) {
-    if (!geometry) return;
-    CGMatrix place;
-    place.SetTranslation(at.x, at.y, at.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
-    geometry->SetAlpha(alpha);
-    geometry->Render(renderer);
-    renderer->PopWorldMatrix();
+    RenderGameGeometryAt(renderer, geometry, at, alpha);
 }
 
 bool CGGameTripletsExtLevelObject::Render(CGERenderer* renderer) {
@@ -222,16 +216,12 @@ bool CGGameTripletsExtLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripletsExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameTripletsExtLevelObject::Save", u"CGGameTripletsExtLevelObject::Load",
-        u"CGGameTripletsExtLevelObject::SaveState", u"CGGameTripletsExtLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsExtLevelObject);
+    return kNames;
 }
 
 void CGGameTripletsExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fTileMargin);
     w.WriteInt32(m_nEmptyTileIndex);
@@ -255,9 +245,7 @@ void CGGameTripletsExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGameTripletsExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                             CGSndManager* sound, bool createResources) {
     SetServices(renderer, sound);
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fTileMargin = r.ReadFloat();
     m_nEmptyTileIndex = r.ReadInt32();

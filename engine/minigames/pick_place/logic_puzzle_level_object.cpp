@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -310,10 +311,8 @@ SGameResources CGLogicPuzzleLevelObject::Resources() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLogicPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGLogicPuzzleLevelObject::Save", u"CGLogicPuzzleLevelObject::Load",
-                                        u"CGLogicPuzzleLevelObject::SaveState",
-                                        u"CGLogicPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLogicPuzzleLevelObject);
+    return kNames;
 }
 
 void CGLogicPuzzleLevelObject::CheckIndexes(CGRecordReader& r) {
@@ -327,9 +326,7 @@ void CGLogicPuzzleLevelObject::CheckIndexes(CGRecordReader& r) {
 }
 
 void CGLogicPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteUInt32(m_dwOnOwnPlaceElementColor);
     w.WriteUInt32(m_dwWrongElementColor);
@@ -383,9 +380,7 @@ void CGLogicPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGLogicPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                         CGSndManager* sound, bool createResources) {
     SetServices(renderer, sound);
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_dwOnOwnPlaceElementColor = r.ReadUInt32();
     m_dwWrongElementColor = r.ReadUInt32();

@@ -6,7 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/minigame_hit.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -19,7 +21,6 @@ namespace {
 
 constexpr int32_t kRecordVersion = 8;
 constexpr float kQuarterTurn = 1.5707964f;
-constexpr float kNoPieceDepth = 1e38f;
 constexpr char16_t kHelpText[] = u"Тут будут правила создания миниигры и все ее команды";
 
 using Game = CGPuzzleLevelObject;
@@ -191,16 +192,9 @@ void CGPuzzleLevelObject::Shuffle() {
 
 int32_t CGPuzzleLevelObject::PieceAt(float x, float y) {
     const float lx = x - m_vPos.x - m_rcGame.left, ly = y - m_vPos.y - m_rcGame.top;
-    int32_t found = -1;
-    float best = kNoPieceDepth;
-    for (int32_t i = 0; i < GetPieceCount(); ++i) {
-        float depth = kNoPieceDepth;
-        if (!PeekPiece(i)->m_blPlaced && PeekPiece(i)->HitTest(lx, ly, &depth) && depth < best) {
-            best = depth;
-            found = i;
-        }
-    }
-    return found;
+    return FindNearestGameHit(GetPieceCount(), [&](int32_t i, float* depth) {
+        return !PeekPiece(i)->m_blPlaced && PeekPiece(i)->HitTest(lx, ly, depth);
+    });
 }
 
 bool CGPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
@@ -346,15 +340,12 @@ SGameResources CGPuzzleLevelObject::Resources() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGPuzzleLevelObject::Save", u"CGPuzzleLevelObject::Load",
-                                        u"CGPuzzleLevelObject::SaveState", u"CGPuzzleLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGPuzzleLevelObject);
+    return kNames;
 }
 
 void CGPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     if (!state) {
         w.WriteInt32(GetPieceCount());
@@ -390,9 +381,7 @@ void CGPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager* sound,
                                    bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_pDragged.Reset();
     m_pHover.Reset();

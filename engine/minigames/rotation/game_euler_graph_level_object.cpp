@@ -5,8 +5,10 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -277,14 +279,7 @@ void CGGameEulerGraphLevelObject::DrawLine(CGERenderer* renderer, CGERTexture* t
 
 void CGGameEulerGraphLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry,
                                          const CGVec2& at, float alpha) {
-    if (!geometry) return;
-    CGMatrix move;
-    move.SetTranslation(at.x, at.y, 0.0f);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(move);
-    geometry->SetAlpha(alpha);
-    geometry->Render(renderer);
-    renderer->PopWorldMatrix();
+    RenderGameGeometryAt(renderer, geometry, CGVec3{at.x, at.y, 0.0f}, alpha);
 }
 
 bool CGGameEulerGraphLevelObject::Render(CGERenderer* renderer) {
@@ -342,16 +337,12 @@ int32_t CGGameEulerGraphLevelObject::AddArrayElement(const char16_t* name) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameEulerGraphLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameEulerGraphLevelObject::Save", u"CGGameEulerGraphLevelObject::Load",
-        u"CGGameEulerGraphLevelObject::SaveState", u"CGGameEulerGraphLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEulerGraphLevelObject);
+    return kNames;
 }
 
 void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteVec3(m_vScale);
     w.WriteFloat(m_fAngleZ);
     w.WriteFloat(m_fNodeRadius);
@@ -370,9 +361,7 @@ void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(1);
         w.WriteInt32(node->m_nID);
         w.WriteVec2(node->m_vPos);
-        w.WriteInt32(static_cast<int32_t>(node->m_arrNeighbours.GetCount()));
-        for (uint32_t j = 0; j < node->m_arrNeighbours.GetCount(); ++j)
-            w.WriteInt32(node->m_arrNeighbours.GetAt(j));
+        node->WriteNeighbours(w);
     }
     w.WriteBool8(m_blSolved);
     w.WriteInt32(static_cast<int32_t>(m_arrPath.size()));
@@ -383,9 +372,7 @@ void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_vScale = r.ReadVec3();
     m_fAngleZ = r.ReadFloat();
     m_fNodeRadius = r.ReadFloat();
@@ -403,9 +390,7 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
         r.ReadInt32();
         node->m_nID = r.ReadInt32();
         node->m_vPos = r.ReadVec2();
-        const int32_t neighbours = r.ReadListCount(4);
-        for (int32_t j = 0; j < neighbours && r.Ok(); ++j)
-            node->m_arrNeighbours.Add(r.ReadInt32());
+        node->ReadNeighbours(r);
         if (r.Ok()) m_arrNodes.AppendRef(node);
     }
     m_blSolved = r.ReadBool8();

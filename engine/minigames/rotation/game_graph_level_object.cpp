@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/render/renderer.h"
@@ -262,16 +263,12 @@ bool CGGameGraphLevelObject::InsertArrayElement(const char16_t* name, int32_t in
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameGraphLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGameGraphLevelObject::Save", u"CGGameGraphLevelObject::Load",
-                                        u"CGGameGraphLevelObject::SaveState",
-                                        u"CGGameGraphLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGraphLevelObject);
+    return kNames;
 }
 
 void CGGameGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteVec3(m_vScale);
     w.WriteFloat(m_fAngleZ);
     w.WriteString(m_strTexFilename);
@@ -291,17 +288,13 @@ void CGGameGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteInt32(node->m_nCurID);
         w.WriteInt32(node->m_nTrueID);
         w.WriteRect(node->m_rc);
-        w.WriteInt32(node->GetNeighbourCount());
-        for (int32_t j = 0; j < node->GetNeighbourCount(); ++j)
-            w.WriteInt32(node->GetNeighbour(j));
+        node->WriteNeighbours(w);
     }
 }
 
 void CGGameGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                       CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_vScale = r.ReadVec3();
     m_fAngleZ = r.ReadFloat();
     r.ReadString(m_strTexFilename);
@@ -322,9 +315,7 @@ void CGGameGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
         node->m_nCurID = r.ReadInt32();
         node->m_nTrueID = r.ReadInt32();
         node->m_rc = r.ReadRect();
-        const int32_t neighbours = r.ReadListCount(4);
-        for (int32_t j = 0; j < neighbours && r.Ok(); ++j)
-            node->m_arrNeighbours.Add(r.ReadInt32());
+        node->ReadNeighbours(r);
         if (r.Ok()) m_arrNodes.AppendRef(node);
     }
     if (!r.Ok()) m_arrNodes.ReleaseItems();

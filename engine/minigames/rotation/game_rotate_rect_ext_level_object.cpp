@@ -6,6 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_geometry.h"
 #include "engine/objects/button_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -298,10 +300,7 @@ bool CGGameRotateRectExtLevelObject::Render(CGERenderer* renderer) {
                         at.y + 2.0f * m_fTurnTimer * (from.y - at.y)};
             CGExpSimpleGeometryR* piece = m_arrElements.Peek(m_arrPlaces[s][j]);
             if (!piece) continue;
-            CGMatrix move;
-            move.SetTranslation(at.x, at.y, 0.0f);
-            renderer->PushWorldMatrix();
-            renderer->MultiplyWorldMatrix(move);
+            PushGameTranslation(renderer, CGVec3{at.x, at.y, 0.0f});
             piece->Render(renderer);
             renderer->PopWorldMatrix();
         }
@@ -319,10 +318,8 @@ std::vector<SMiniGameArray> CGGameRotateRectExtLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameRotateRectExtLevelObject::Save", u"CGGameRotateRectExtLevelObject::Load",
-        u"CGGameRotateRectExtLevelObject::SaveState", u"CGGameRotateRectExtLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectExtLevelObject);
+    return kNames;
 }
 
 void CGGameRotateRectExtLevelObject::WriteButton(CGRecordWriter& w, CGButtonLevelObject* button) {
@@ -341,9 +338,7 @@ void CGGameRotateRectExtLevelObject::ReadButton(CGRecordReader& r, TRefPtr<CGBut
 }
 
 void CGGameRotateRectExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcCenter);
     w.WriteRect(m_rcSmall);
     if (!state) {

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -210,10 +211,7 @@ void CGGameRotateRectLevelObject::DrawTile(CGERenderer* renderer, int32_t cell, 
 
 bool CGGameRotateRectLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix place;
-    place.SetTranslation(m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(place);
+    PushPositionMatrix(renderer, m_rcGame.left, m_rcGame.top);
     const uint32_t colour = QuadColour();
     const float w = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
     const float h = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
@@ -249,16 +247,12 @@ bool CGGameRotateRectLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameRotateRectLevelObject::Save", u"CGGameRotateRectLevelObject::Load",
-        u"CGGameRotateRectLevelObject::SaveState", u"CGGameRotateRectLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectLevelObject);
+    return kNames;
 }
 
 void CGGameRotateRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strGameTexFilename);
     w.WriteString(m_strOverRectTexFilename);

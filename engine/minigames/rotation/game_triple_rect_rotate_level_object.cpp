@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -28,7 +29,7 @@ constexpr int32_t kMaxTurns = 1 << 16;
 } // namespace
 
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
-    : CGMiniGameLevelObject(u"triple_rect_rotate_") {
+    : TGameResourceHost(u"triple_rect_rotate_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
@@ -57,21 +58,6 @@ GameGeometrySlots CGGameTripleRectRotateLevelObject::Geometries() {
     GameGeometrySlots slots{&m_pGeomCursor};
     m_arrTileTypes.AppendSlots(slots);
     return slots;
-}
-
-void CGGameTripleRectRotateLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(Geometries(), renderer, kind);
-}
-
-void CGGameTripleRectRotateLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(Geometries(), renderer, kind);
-}
-
-void CGGameTripleRectRotateLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(Geometries(), renderer);
 }
 
 // ---- The grid ----
@@ -254,13 +240,7 @@ bool CGGameTripleRectRotateLevelObject::OnCommandString(const CGString& command)
 
 void CGGameTripleRectRotateLevelObject::DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry,
                                                const CGVec2& at, float alpha) {
-    CGMatrix move;
-    move.SetTranslation(at.x, at.y, 0.0f);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(move);
-    geometry->SetAlpha(alpha);
-    geometry->Render(renderer);
-    renderer->PopWorldMatrix();
+    RenderGameGeometryAt(renderer, geometry, CGVec3{at.x, at.y, 0.0f}, alpha);
 }
 
 bool CGGameTripleRectRotateLevelObject::Render(CGERenderer* renderer) {
@@ -295,10 +275,8 @@ std::vector<SMiniGameArray> CGGameTripleRectRotateLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripleRectRotateLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameTripleRectRotateLevelObject::Save", u"CGGameTripleRectRotateLevelObject::Load",
-        u"CGGameTripleRectRotateLevelObject::SaveState", u"CGGameTripleRectRotateLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripleRectRotateLevelObject);
+    return kNames;
 }
 
 void CGGameTripleRectRotateLevelObject::WriteGeometries(CGRecordWriter& w) {

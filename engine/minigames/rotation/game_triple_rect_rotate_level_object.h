@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_list.h"
 
@@ -19,7 +20,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGameTripleRectRotateLevelObject : public CGMiniGameLevelObject {
+class CGGameTripleRectRotateLevelObject : public TGameResourceHost<CGMiniGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10010;
@@ -42,7 +43,6 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_vPos.z; }
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     bool SaveState(CGFile* main, CGFile* second) override;
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
                    int32_t flag) override;
@@ -97,6 +97,7 @@ private:
     void ClearOffsets();
     void TestSolved();
     GameGeometrySlots Geometries();
+    SGameResources Resources() override { return {Geometries(), {}, {}}; }
     void WriteGeometries(CGRecordWriter& w);
     void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec2& at, float alpha);

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
@@ -276,10 +277,8 @@ bool CGCatalogLevelObject::SwapArrayElements(const char16_t* name, int32_t i, in
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGCatalogLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGCatalogLevelObject::Save", u"CGCatalogLevelObject::Load",
-                                        u"CGCatalogLevelObject::SaveState",
-                                        u"CGCatalogLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGCatalogLevelObject);
+    return kNames;
 }
 
 void CGCatalogLevelObject::WriteGame(CGRecordWriter& w, bool state) {

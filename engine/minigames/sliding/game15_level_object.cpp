@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
@@ -228,9 +229,8 @@ bool CGGame15LevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGame15LevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGame15LevelObject::Save", u"CGGame15LevelObject::Load",
-                                        u"CGGame15LevelObject::SaveState", u"CGGame15LevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGame15LevelObject);
+    return kNames;
 }
 
 void CGGame15LevelObject::WriteGame(CGRecordWriter& w, bool state) {

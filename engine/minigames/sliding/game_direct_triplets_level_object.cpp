@@ -2,6 +2,7 @@
 #include "engine/minigames/sliding/game_direct_triplets_level_object.h"
 
 #include "engine/core/param_rows.h"
+#include "engine/minigames/common/class_record_names.h"
 
 namespace DI20 {
 
@@ -86,16 +87,12 @@ bool CGGameDirectTripletsLevelObject::LoadSounds() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDirectTripletsLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameDirectTripletsLevelObject::Save", u"CGGameDirectTripletsLevelObject::Load",
-        u"CGGameDirectTripletsLevelObject::SaveState", u"CGGameDirectTripletsLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDirectTripletsLevelObject);
+    return kNames;
 }
 
 void CGGameDirectTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fTileWidth);
     w.WriteFloat(m_fTileHeight);
@@ -110,9 +107,7 @@ void CGGameDirectTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameDirectTripletsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                                CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fTileWidth = r.ReadFloat();
     m_fTileHeight = r.ReadFloat();

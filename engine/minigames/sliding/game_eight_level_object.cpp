@@ -3,6 +3,8 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -34,10 +36,7 @@ CGGameEightLevelObject::~CGGameEightLevelObject() {
 
 void CGGameEightLevelObject::CleanUp() {
     // The ball values and the flags stay as they are.
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
 }
 
 void CGGameEightLevelObject::SetServices(CGERenderer* renderer, CGSndManager*) {
@@ -253,16 +252,12 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* depth) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameEightLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGameEightLevelObject::Save", u"CGGameEightLevelObject::Load",
-                                        u"CGGameEightLevelObject::SaveState",
-                                        u"CGGameEightLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEightLevelObject);
+    return kNames;
 }
 
 void CGGameEightLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteVec3(m_vScale);
     w.WriteFloat(m_fAngleZ);
     w.WriteString(m_strTexFilename);
@@ -286,9 +281,7 @@ void CGGameEightLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameEightLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                       CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     if (version >= 2) {
         m_vScale = r.ReadVec3();
         m_fAngleZ = r.ReadFloat();
@@ -338,15 +331,7 @@ constinit const CGParamRow CGGameEightLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameEightLevelObject::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGGameEightLevelObject::m_vScale>(),
     // Degrees in the editor, radians stored.
-    ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<CGGameEightLevelObject*>(self)->m_fAngleZ * 57.29578f;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGGameEightLevelObject*>(self)->m_fAngleZ =
-                *static_cast<const float*>(value) * 0.017453292f;
-            return true;
-        }),
+    MiniGameDegreesRow<&CGGameEightLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
     MiniGameTextureRow<&CGGameEightLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture Filename"),
     ParamRow(u"m_rcBall", EPT_RECT, u"Ball Rect").Member<&CGGameEightLevelObject::m_rcBall>(),
     ParamRow(u"m_vCircle1Pos", EPT_VEC3, u"Circle1 Position")

@@ -3,6 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -180,11 +181,7 @@ bool CGGameLabyrinthLevelObject::LoadSounds() {
 bool CGGameLabyrinthLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     const float w = static_cast<float>(Cols()) * m_fTileWidth, h = static_cast<float>(Rows()) * m_fTileHeight;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix translation;
-    translation.SetTranslation(m_vPos.x - w / 2.0f + shake.x, m_vPos.y - h / 2.0f + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(translation);
+    PushGameMatrix(renderer, -w / 2.0f, -h / 2.0f);
     renderer->ApplyFixedFunctionTransforms();
     if (m_blEditingMode) {
         constexpr uint32_t kGreen = 0xFF00FF00u, kFreeRed = 0x96FF0000u;
@@ -222,16 +219,12 @@ bool CGGameLabyrinthLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameLabyrinthLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameLabyrinthLevelObject::Save", u"CGGameLabyrinthLevelObject::Load",
-        u"CGGameLabyrinthLevelObject::SaveState", u"CGGameLabyrinthLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameLabyrinthLevelObject);
+    return kNames;
 }
 
 void CGGameLabyrinthLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteString(m_strTexFilename);
     w.WriteString(m_strWrongSndFilename);
     w.WriteFloat(m_fFishkaWidth);
@@ -252,9 +245,7 @@ void CGGameLabyrinthLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameLabyrinthLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     r.ReadString(m_strTexFilename);
     r.ReadString(m_strWrongSndFilename);
     m_fFishkaWidth = r.ReadFloat();

@@ -3,6 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
@@ -185,10 +186,7 @@ void CGGameSimple15LevelObject::DrawPiece(CGERenderer* renderer, CGERTexture* te
 
 bool CGGameSimple15LevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    CGMatrix translation;
-    translation.SetTranslation(m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(translation);
+    PushPositionMatrix(renderer, m_rcGame.left, m_rcGame.top);
     renderer->ApplyFixedFunctionTransforms();
     const uint32_t colour = QuadColour();
     const int32_t n = GetCellCount();
@@ -213,10 +211,8 @@ bool CGGameSimple15LevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameSimple15LevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameSimple15LevelObject::Save", u"CGGameSimple15LevelObject::Load",
-        u"CGGameSimple15LevelObject::SaveState", u"CGGameSimple15LevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSimple15LevelObject);
+    return kNames;
 }
 
 void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {

@@ -2,6 +2,7 @@
 #include "engine/minigames/sliding/game_triplets_level_object.h"
 
 #include "engine/core/param_rows.h"
+#include "engine/minigames/common/class_record_names.h"
 
 namespace DI20 {
 
@@ -64,16 +65,12 @@ bool CGGameTripletsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameTripletsLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameTripletsLevelObject::Save", u"CGGameTripletsLevelObject::Load",
-        u"CGGameTripletsLevelObject::SaveState", u"CGGameTripletsLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsLevelObject);
+    return kNames;
 }
 
 void CGGameTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteFloat(m_fSpeed);
     for (const CGRect& rc : m_rcTile)
         w.WriteRect(rc);
@@ -84,9 +81,7 @@ void CGGameTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameTripletsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                          CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_fSpeed = r.ReadFloat();
     for (CGRect& rc : m_rcTile)
         rc = r.ReadRect();

@@ -9,6 +9,8 @@
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -24,25 +26,23 @@ namespace {
 
 constexpr int32_t kLeverVersion = 5;
 constexpr int32_t kLeverStateRecordVersion = 2;
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 
 constexpr char16_t kLeverHelp[] =
     u"CmdString Event Cmd 1:\n\n next_state_with_events\n prev_state_with_events\n "
     u"next_state\n prev_state\n set_true_state\nset_true_state_without_events\n "
     u"next_state_with_check\n prev_state_with_check\n <number> - номер стейта";
 
-// Degrees in the editor, radians stored.
-template <class T>
-constexpr CGParamRow AngleRow(const char16_t* name) {
-    return ParamRow(name, EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<T*>(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<T*>(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        });
+// Reads a state list: its count (every state holds at least its presence word), then per state the
+// presence word and, when set, a new state handed to readState. The list is emptied first.
+template <class ReadState>
+void ReadStateList(CGRecordReader& r, TRefArray<CGLeverState>& states, ReadState readState) {
+    const int32_t count = r.ReadListCount(4);
+    states.ReleaseAll();
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        if (!r.ReadBool32() || !r.Ok()) continue;
+        const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
+        readState(leverState.Get());
+    }
 }
 
 } // namespace
@@ -193,7 +193,7 @@ constinit const CGParamRow CGLeverState::s_paramRows[] = {
     ParamSection(u"Lever State Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGLeverState::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGLeverState::m_vScale>(),
-    AngleRow<CGLeverState>(u"m_fAngleZ"),
+    MiniGameDegreesRow<&CGLeverState::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
     ParamRow(u"m_GeometryNorm", EPT_OBJECT, u"Norm geometry")
         .ObjectClass(768)
         .Get(&GetStateGeometry<CGLeverState::Geometry_Norm>)
@@ -479,8 +479,7 @@ CGLevelObject* CGLeverLevelObject::Clone() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLeverLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{u"CGLeverLevelObject::Save", u"CGLeverLevelObject::Load",
-                                         u"CGLeverLevelObject::SaveState", u"CGLeverLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLeverLevelObject);
     return kNames;
 }
 
@@ -525,19 +524,14 @@ void CGLeverLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* re
         m_vScale = r.ReadVec3();
         m_fAngleZ = r.ReadFloat();
     }
-    // Every state holds at least its presence word.
-    const int32_t count = r.ReadListCount(4);
-    m_arrLeverStates.ReleaseAll();
-    for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        if (!r.ReadBool32() || !r.Ok()) continue;
-        const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
+    ReadStateList(r, m_arrLeverStates, [&](CGLeverState* leverState) {
         // Records carry no lengths: a state that does not read ends the record.
         if (leverState->Load(*file, renderer, createResources ? 1 : 0)) {
             AddState(leverState);
         } else {
             r.Fail(u"state record");
         }
-    }
+    });
     m_arrDefaultEvents.ReleaseAll();
     object_event_lists::Read(r, *file, m_arrDefaultEvents);
     if (version >= 3) m_nTrueStateID = r.ReadInt32();
@@ -589,14 +583,10 @@ bool CGLeverLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* re
         m_nTrueStateID = r.ReadInt32();
         m_nCurStateID = r.ReadInt32();
         m_blAlwaysSendDefaultEvents = r.ReadBool32();
-        const int32_t count = r.ReadListCount(4);
-        m_arrLeverStates.ReleaseAll();
-        for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            if (!r.ReadBool32() || !r.Ok()) continue;
-            const auto leverState = TRefPtr<CGLeverState>::Adopt(new CGLeverState());
+        ReadStateList(r, m_arrLeverStates, [&](CGLeverState* leverState) {
             leverState->LoadState(&r, main, nullptr, renderer, flag);
             if (r.Ok()) AddState(leverState);
-        }
+        });
         ok = r.Ok();
     }
     if (haveSecond && ok) {
@@ -614,7 +604,7 @@ constinit const CGParamRow CGLeverLevelObject::s_paramRows[] = {
     ParamSection(u"Lever Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGLeverLevelObject::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGLeverLevelObject::m_vScale>(),
-    AngleRow<CGLeverLevelObject>(u"m_fAngleZ"),
+    MiniGameDegreesRow<&CGLeverLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
     ParamRow(u"m_arrLeverStates", EPT_ARRAY, u"States"),
     ParamRow(u"m_blAlwaysSendDefaultEvents", EPT_BOOL, u"Always Send Default Events")
         .Member<&CGLeverLevelObject::m_blAlwaysSendDefaultEvents>(),

@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
@@ -203,9 +204,7 @@ bool CGLightsTriggerLevelObject::OnCommandString(const CGString& command) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGLightsTriggerLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames{
-        u"CGLightsTriggerLevelObject::Save", u"CGLightsTriggerLevelObject::Load",
-        u"CGLightsTriggerLevelObject::SaveState", u"CGLightsTriggerLevelObject::LoadState"};
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLightsTriggerLevelObject);
     return kNames;
 }
 

@@ -43,18 +43,14 @@ void CGSlidingTileGameLevelObject::ReleaseTextures() {
 }
 
 void CGSlidingTileGameLevelObject::WriteTileRecordHead(CGRecordWriter& w, bool state, int32_t newest) {
-    WriteVersion(w, state, newest);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, newest);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strStateTexFilename);
     w.WriteString(m_strOverTexFilename);
 }
 
 int32_t CGSlidingTileGameLevelObject::ReadTileRecordHead(CGRecordReader& r, bool state, int32_t newest) {
-    const int32_t version = ReadVersion(r, state, newest);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, newest);
     m_rcGame = r.ReadRect();
     r.ReadString(m_strStateTexFilename);
     r.ReadString(m_strOverTexFilename);

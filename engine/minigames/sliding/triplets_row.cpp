@@ -77,11 +77,7 @@ int32_t CGTripletsRowBase::OnTimeUpdate(int32_t tickId, float dt) {
 
 bool CGTripletsRowBase::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const CGVec2 shake = VibrationOffset();
-    CGMatrix translation;
-    translation.SetTranslation(m_vPos.x + shake.x, m_vPos.y + shake.y, m_vPos.z);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(translation);
+    PushGameMatrix(renderer);
     renderer->ApplyFixedFunctionTransforms();
     const uint32_t colour = QuadColour();
     const float u = m_vTexUV.x, v = m_vTexUV.y;

@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -169,10 +170,8 @@ bool CGGameClockLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameClockLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGameClockLevelObject::Save", u"CGGameClockLevelObject::Load",
-                                        u"CGGameClockLevelObject::SaveState",
-                                        u"CGGameClockLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameClockLevelObject);
+    return kNames;
 }
 
 void CGGameClockLevelObject::WriteHands(CGRecordWriter& w) {
@@ -186,9 +185,7 @@ void CGGameClockLevelObject::ReadHands(CGRecordReader& r, CGERenderer* renderer,
 }
 
 void CGGameClockLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteInt32(m_nTrueHour);
     w.WriteInt32(m_nTrueMin);
     w.WriteInt32(m_nCurHour);
@@ -201,9 +198,7 @@ void CGGameClockLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameClockLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
                                       bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_nTrueHour = r.ReadInt32();
     m_nTrueMin = r.ReadInt32();
     m_nCurHour = r.ReadInt32();

@@ -5,6 +5,7 @@
 #include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -61,10 +62,7 @@ CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject()
 CGGameDependentRingsLevelObject::~CGGameDependentRingsLevelObject() = default;
 
 void CGGameDependentRingsLevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
     m_vPos = CGVec3{};
     m_arrRings.ReleaseItems();
     ResetRingInput();
@@ -134,16 +132,12 @@ std::vector<SMiniGameArray> CGGameDependentRingsLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameDependentRingsLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameDependentRingsLevelObject::Save", u"CGGameDependentRingsLevelObject::Load",
-        u"CGGameDependentRingsLevelObject::SaveState", u"CGGameDependentRingsLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDependentRingsLevelObject);
+    return kNames;
 }
 
 void CGGameDependentRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fRingAngleEpsilon);
     w.WriteFloat(m_fClickAngle);

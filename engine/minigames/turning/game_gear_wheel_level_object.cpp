@@ -6,9 +6,11 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_hit.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr int32_t kRecordVersion = 3;
 constexpr float kPi = 3.1415927f;
-constexpr float kNoWheelDepth = 1e38f;
 // A level record's wheel holds at least its two presence words; a state record's wheel its
 // word, tooth count, three vectors, two angles, two marks and the axis index.
 constexpr uint32_t kLevelWheelBytes = 8;
@@ -99,12 +100,9 @@ void CGGameGearWheelLevelObject::ReleaseWheels() {
 
 void CGGameGearWheelLevelObject::CleanUp() {
     // The flags and the properties stay.
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseHeldWheel();
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
     ReleaseWheels();
 }
 
@@ -303,16 +301,8 @@ int32_t CGGameGearWheelLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 // ---- The mouse ----
 
 int32_t CGGameGearWheelLevelObject::FindWheelAt(float x, float y) {
-    int32_t found = -1;
-    float best = kNoWheelDepth;
-    for (int32_t i = 0; i < GetWheelCount(); ++i) {
-        float depth = kNoWheelDepth;
-        if (PeekWheel(i)->HitTest(x, y, &depth) && depth < best) {
-            best = depth;
-            found = i;
-        }
-    }
-    return found;
+    return FindNearestGameHit(GetWheelCount(),
+                              [&](int32_t i, float* depth) { return PeekWheel(i)->HitTest(x, y, depth); });
 }
 
 void CGGameGearWheelLevelObject::ReleaseHeldWheel() {
@@ -504,10 +494,8 @@ bool CGGameGearWheelLevelObject::SwapArrayElements(const char16_t* name, int32_t
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameGearWheelLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameGearWheelLevelObject::Save", u"CGGameGearWheelLevelObject::Load",
-        u"CGGameGearWheelLevelObject::SaveState", u"CGGameGearWheelLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGearWheelLevelObject);
+    return kNames;
 }
 
 namespace {
@@ -552,9 +540,7 @@ void ReadWheelState(CGRecordReader& r, CGGearWheel& wheel) {
 } // namespace
 
 void CGGameGearWheelLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fModule);
     // The game rect a second time (the reader keeps the second copy).
@@ -591,9 +577,7 @@ void CGGameGearWheelLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                           CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fModule = r.ReadFloat();
     m_rcGame = r.ReadRect();
@@ -700,12 +684,8 @@ constinit const CGParamRow CGGameGearWheelLevelObject::s_paramRows[] = {
     ParamRow(u"m_nMode", EPT_ENUM, u"Editing Mode")
         .Member<&CGGameGearWheelLevelObject::m_nMode>()
         .Enum(kModeNames, kModeValues)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGGameGearWheelLevelObject*>(self);
-            game->m_nMode = *static_cast<const int32_t*>(value);
-            game->ApplyMode();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGGameGearWheelLevelObject::m_nMode,
+                                       &CGGameGearWheelLevelObject::ApplyMode>),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameGearWheelLevelObject::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameGearWheelLevelObject::m_rcGame>(),
     ParamRow(u"m_fModule", EPT_FLOAT, u"Module").Member<&CGGameGearWheelLevelObject::m_fModule>(),

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -77,11 +78,8 @@ CGGamePipeExtLevelObject::~CGGamePipeExtLevelObject() {
 }
 
 void CGGamePipeExtLevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
     m_arrPuzzle.ReleaseItems();
 }
 
@@ -168,16 +166,12 @@ std::vector<SMiniGameArray> CGGamePipeExtLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePipeExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGamePipeExtLevelObject::Save", u"CGGamePipeExtLevelObject::Load",
-                                        u"CGGamePipeExtLevelObject::SaveState",
-                                        u"CGGamePipeExtLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePipeExtLevelObject);
+    return kNames;
 }
 
 void CGGamePipeExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strSndFilename);
     w.WriteInt32(m_nUnsolved);

@@ -6,7 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/minigame_hit.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -14,7 +16,6 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kRecordVersion = 1;
-constexpr float kNoPieceDepth = 1e38f;
 } // namespace
 
 CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
@@ -36,11 +37,8 @@ void CGGamePipeLevelObject::ClearPieces() {
 
 void CGGamePipeLevelObject::CleanUp() {
     // The flags and the properties stay.
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
     ClearPieces();
 }
 
@@ -97,21 +95,14 @@ CGMatrix CGGamePipeLevelObject::TurnPiece(SPiece& piece) {
 
 int32_t CGGamePipeLevelObject::FindPieceAt(float x, float y) {
     const float gx = x - m_vPos.x - m_rcGame.left, gy = y - m_vPos.y - m_rcGame.top;
-    int32_t found = -1;
-    float best = kNoPieceDepth;
-    for (int32_t i = 0; i < GetPieceCount(); ++i) {
+    return FindNearestGameHit(GetPieceCount(), [&](int32_t i, float* depth) {
         SPiece& piece = m_arrPieces[static_cast<size_t>(i)];
-        if (!piece.pGeometry) continue;
+        if (!piece.pGeometry) return false;
         const CGMatrix kept = TurnPiece(piece);
-        float depth = kNoPieceDepth;
-        const bool hit = piece.pGeometry->HitTest(gx, gy, &depth);
+        const bool hit = piece.pGeometry->HitTest(gx, gy, depth);
         piece.pGeometry->m_mtrxWorld = kept;
-        if (hit && depth < best) {
-            best = depth;
-            found = i;
-        }
-    }
-    return found;
+        return hit;
+    });
 }
 
 bool CGGamePipeLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
@@ -158,16 +149,12 @@ bool CGGamePipeLevelObject::Render(CGERenderer* renderer) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGamePipeLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGamePipeLevelObject::Save", u"CGGamePipeLevelObject::Load",
-                                        u"CGGamePipeLevelObject::SaveState",
-                                        u"CGGamePipeLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePipeLevelObject);
+    return kNames;
 }
 
 void CGGamePipeLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteInt32(m_nSectorsCount);
     w.WriteString(m_strSndFilename);
@@ -184,9 +171,7 @@ void CGGamePipeLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGamePipeLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                      CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_nSectorsCount = r.ReadInt32();
     r.ReadString(m_strSndFilename);

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -363,10 +364,7 @@ bool CGGameRedodEdidiLevelObject::Render(CGERenderer* renderer) {
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(place);
     const auto drawAt = [renderer](CGExpSimpleGeometryR* geometry, const CGVec2& at) {
-        CGMatrix move;
-        move.SetTranslation(at.x, at.y, 0.0f);
-        renderer->PushWorldMatrix();
-        renderer->MultiplyWorldMatrix(move);
+        PushGameTranslation(renderer, CGVec3{at.x, at.y, 0.0f});
         geometry->Render(renderer);
         renderer->PopWorldMatrix();
     };
@@ -394,10 +392,8 @@ std::vector<SMiniGameArray> CGGameRedodEdidiLevelObject::EditArrays() {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRedodEdidiLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{
-        u"CGGameRedodEdidiLevelObject::Save", u"CGGameRedodEdidiLevelObject::Load",
-        u"CGGameRedodEdidiLevelObject::SaveState", u"CGGameRedodEdidiLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRedodEdidiLevelObject);
+    return kNames;
 }
 
 void CGGameRedodEdidiLevelObject::WritePalette(CGRecordWriter& w) {
@@ -421,9 +417,7 @@ void CGGameRedodEdidiLevelObject::ReadPalette(CGRecordReader& r, CGERenderer* re
 }
 
 void CGGameRedodEdidiLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fBallRadius);
     w.WriteFloat(m_fBallsMargin);
@@ -447,9 +441,7 @@ void CGGameRedodEdidiLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameRedodEdidiLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fBallRadius = r.ReadFloat();
     m_fBallsMargin = r.ReadFloat();
@@ -522,20 +514,12 @@ constinit const CGParamRow CGGameRedodEdidiLevelObject::s_paramRows[] = {
         }),
     ParamRow(u"m_fBallRadius", EPT_FLOAT, u"Ball Radius")
         .Member<&CGGameRedodEdidiLevelObject::m_fBallRadius>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGGameRedodEdidiLevelObject*>(self);
-            game->m_fBallRadius = *static_cast<const float*>(value);
-            game->Layout();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGGameRedodEdidiLevelObject::m_fBallRadius,
+                                       &CGGameRedodEdidiLevelObject::Layout>),
     ParamRow(u"m_fBallsMargin", EPT_FLOAT, u"Ball's Margin")
         .Member<&CGGameRedodEdidiLevelObject::m_fBallsMargin>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGGameRedodEdidiLevelObject*>(self);
-            game->m_fBallsMargin = *static_cast<const float*>(value);
-            game->Layout();
-            return true;
-        }),
+        .Set(&minigame_rows::SetAndRun<&CGGameRedodEdidiLevelObject::m_fBallsMargin,
+                                       &CGGameRedodEdidiLevelObject::Layout>),
     ParamRow(u"m_fRotationSpeed", EPT_FLOAT, u"Rotation Speed")
         .Member<&CGGameRedodEdidiLevelObject::m_fRotationSpeed>(),
     ParamRow(u"m_blRandomInitMode", EPT_BOOL, u"Random Init Mode")

@@ -3,6 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -33,10 +34,7 @@ void CGGameRingsLevelObject::ClearRings() {
 
 void CGGameRingsLevelObject::CleanUp() {
     // The flags stay as they are.
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
     m_vPos = CGVec3{};
     ClearRings();
     ResetRingInput();
@@ -93,10 +91,8 @@ bool CGGameRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameRingsLevelObject::RecordNames() const {
-    static constexpr SRecordNames names{u"CGGameRingsLevelObject::Save", u"CGGameRingsLevelObject::Load",
-                                        u"CGGameRingsLevelObject::SaveState",
-                                        u"CGGameRingsLevelObject::LoadState"};
-    return names;
+    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRingsLevelObject);
+    return kNames;
 }
 
 bool CGGameRingsLevelObject::SaveState(CGFile* main, CGFile* second) {
@@ -109,9 +105,7 @@ bool CGGameRingsLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
 }
 
 void CGGameRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fRingAngleEpsilon);
     w.WriteFloat(m_fClickAngle);
@@ -135,9 +129,7 @@ void CGGameRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
                                       bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fRingAngleEpsilon = r.ReadFloat();
     m_fClickAngle = r.ReadFloat();

@@ -121,21 +121,15 @@ TEST_F(Clock, PressesAndDragsFollowTheDragState) {
     EXPECT_EQ(g->m_nCurHour, 7);
     EXPECT_FALSE(g->OnMouseLBtnDown(x, y, 0));
     // An editor set off the true time clears the flags but keeps the state.
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 8;
-    EXPECT_TRUE(g->SetParam(u"m_nCurHour", v));
+    EXPECT_TRUE(SetInt(*g, u"m_nCurHour", 8));
     EXPECT_FALSE(Done(g));
     EXPECT_EQ(g->GetDragState(), CGGameClockLevelObject::Drag_Solved);
 }
 
 TEST_F(Clock, TheToleranceIsSetAsAMinuteCount) {
     CGGameClockLevelObject* g = MakeClock();
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
     for (auto [set, stored] : {std::pair{-5, 0}, std::pair{75, 15}, std::pair{3, 3}}) {
-        v.m_nValue = set;
-        EXPECT_TRUE(g->SetParam(u"m_nTrueMinEpsilon", v));
+        EXPECT_TRUE(SetInt(*g, u"m_nTrueMinEpsilon", set));
         EXPECT_EQ(g->m_nTrueMinEpsilon, stored) << set;
     }
 }

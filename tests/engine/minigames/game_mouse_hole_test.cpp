@@ -258,10 +258,7 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
     EXPECT_TRUE(g->Render(Renderer()));
     Probe::EditingMode(*g) = false;
     // The rows and columns rebuild the grid as walls; 0 or less is ignored.
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 0;
-    EXPECT_TRUE(g->SetParam(u"m_nRows", v));
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 0));
     EXPECT_EQ(g->GetCellCount(), 25);
     // The skip puts both on the hole.
     EXPECT_TRUE(SendCmdString(u"mouse", u"skip_btn"));
@@ -269,8 +266,7 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
     EXPECT_TRUE(Done(g));
     EXPECT_EQ(MouseAt(g), std::make_pair(0, 2));
     EXPECT_EQ(CheeseAt(g), std::make_pair(0, 2));
-    v.m_nValue = 3;
-    EXPECT_TRUE(g->SetParam(u"m_nRows", v));
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 3));
     EXPECT_EQ(g->GetCellCount(), 15);
     EXPECT_FALSE(g->IsCellOpen(Cell(0, 0)));
 }

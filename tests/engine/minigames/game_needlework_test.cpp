@@ -128,13 +128,9 @@ TEST_F(Needlework, AnEmptyTargetCompletesAtEveryInitBoard) {
     g->m_nRowsCnt = 3;
     g->InitBoard();
     g->SetTarget(4, 1);
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 4;
-    EXPECT_TRUE(g->SetParam(u"m_nColsCnt", v));
+    EXPECT_TRUE(SetInt(*g, u"m_nColsCnt", 4));
     EXPECT_EQ(g->GetTarget(4), 1);
-    v.m_nValue = -2;
-    EXPECT_FALSE(g->SetParam(u"m_nColsCnt", v));
+    EXPECT_FALSE(SetInt(*g, u"m_nColsCnt", -2));
     g->InitBoard();
     EXPECT_EQ(g->GetCellCount(), 12);
     EXPECT_EQ(g->GetTarget(4), 0);

@@ -34,7 +34,7 @@ protected:
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_EQ(g->AddArrayElement(u"m_arrNodes"), i);
             CGGraphNode* node = g->PeekNode(i);
-            SetInt(node, u"m_nTrueID", i == n - 1 && !noEmpty ? -1 : i);
+            EXPECT_TRUE(SetInt(*node, u"m_nTrueID", i == n - 1 && !noEmpty ? -1 : i));
             for (int32_t next : {(i + 1) % n, (i + n - 1) % n, (i + n / 2) % n})
                 if (next != i) Link(node, next);
         }
@@ -46,12 +46,6 @@ protected:
         v.m_nType = EPT_INT;
         v.m_nValue = to;
         EXPECT_TRUE(node->SetArrayElement(u"m_arrNeighbours", j, v));
-    }
-    static void SetInt(CEditParams* target, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
-        EXPECT_TRUE(target->SetParam(name, v));
     }
     static float X(int32_t i) {
         return kCentre + 100.0f * std::cos(static_cast<float>(i) * 3.1415927f / 3.0f);

@@ -124,10 +124,7 @@ TEST_F(Labyrinth, EditingTogglesCellsAndGridSizesBlockEverything) {
 
     // A new size blocks every cell.
     g->SetCell(0, 1, 1);
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 4;
-    EXPECT_TRUE(g->SetParam(u"m_nCols", v));
+    EXPECT_TRUE(SetInt(*g, u"m_nCols", 4));
     StartLevel();
     for (const char16_t* command : {u"left", u"right", u"up", u"down"})
         EXPECT_TRUE(Refused(command));

@@ -44,16 +44,10 @@ protected:
         return target->SetParam(name, v);
     }
     static void Set(CEditParams* target, const char16_t* name, bool b) {
-        CEditParamValue v;
-        v.m_nType = EPT_BOOL;
-        v.m_blValue = b;
-        EXPECT_TRUE(target->SetParam(name, v));
+        EXPECT_TRUE(SetBool(*target, name, b));
     }
     static void Set(CEditParams* target, const char16_t* name, int32_t n) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = n;
-        EXPECT_TRUE(target->SetParam(name, v));
+        EXPECT_TRUE(SetInt(*target, name, n));
     }
     static void Press(CGLevelObject* g, const char16_t* button) { Set(g, button, true); }
     // The level point of a ball's hole.

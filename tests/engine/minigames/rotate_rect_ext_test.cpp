@@ -47,12 +47,7 @@ protected:
         Press(g, u"m_btnInit");
         return g;
     }
-    static void Press(CGLevelObject* g, const char16_t* button) {
-        CEditParamValue v;
-        v.m_nType = EPT_BOOL;
-        v.m_blValue = true;
-        EXPECT_TRUE(g->SetParam(button, v));
-    }
+    static void Press(CGLevelObject* g, const char16_t* button) { EXPECT_TRUE(SetBool(*g, button, true)); }
     // The seed's turns: the first centre turn, the random ones, and the centre turn that a solved
     // result takes.
     static std::vector<int32_t> ReplayedTurns(int32_t turns) {

@@ -67,12 +67,6 @@ protected:
         return tiles;
     }
     static bool Done(CGLevelObject* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
-    static void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
-        EXPECT_TRUE(g->SetParam(name, v));
-    }
 };
 
 TEST_F(RotateRect, TheSeedsTurnsUndoneByThreeClicksEachSolveItAndTheLastClickCompletes) {
@@ -149,12 +143,12 @@ TEST_F(RotateRect, TurnPointsOfPoints) {
 TEST_F(RotateRect, RowCountsAreEvenAndAtLeastFourAndATurnlessShuffleTakesNoClicks) {
     CGGameRotateRectLevelObject* g = MakeGame();
     for (const auto& [set, got] : {std::pair{5, 4}, std::pair{7, 6}, std::pair{2, 4}}) {
-        SetInt(g, u"m_nRows", set);
+        EXPECT_TRUE(SetInt(*g, u"m_nRows", set));
         EXPECT_EQ(g->m_nRows, got) << set;
         EXPECT_EQ(g->GetTileCount(), got * 4) << set;
     }
-    SetInt(g, u"m_nRows", 4);
-    SetInt(g, u"m_nGenerateTurnCount", 0);
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 4));
+    EXPECT_TRUE(SetInt(*g, u"m_nGenerateTurnCount", 0));
     g->Shuffle();
     EXPECT_EQ(g->GetMisplaced(), 0);
     EXPECT_FALSE(g->OnMouseLBtnDown(X(0), Y(0), 0));
@@ -242,18 +236,18 @@ TEST_F(RotateRect, TheSimplePuzzleKeepsItsCountsAndATwoByTwoGridHasOneTurnPoint)
     EXPECT_TRUE(Turn(g, k));
     EXPECT_TRUE(Done(g));
 
-    SetInt(g, u"m_nRows", 5);
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 5));
     EXPECT_EQ(g->m_nRows, 5);
     EXPECT_EQ(g->GetTileCount(), 20);
-    SetInt(g, u"m_nRows", 2);
-    SetInt(g, u"m_nGenerateTurnCount", 4);
-    SetInt(g, u"m_nCols", 2);
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 2));
+    EXPECT_TRUE(SetInt(*g, u"m_nGenerateTurnCount", 4));
+    EXPECT_TRUE(SetInt(*g, u"m_nCols", 2));
     EXPECT_EQ(g->GetTileCount(), 4);
     EXPECT_EQ(g->GetMisplaced(), 0); // four turns of the one block
     for (float p : {10.0f, 150.0f, 390.0f})
         EXPECT_EQ(g->TurnPointAt(kOrigin + p, kOrigin + 400.0f - p), 0) << p;
     // One row: no turn point, no turn.
-    SetInt(g, u"m_nRows", 1);
+    EXPECT_TRUE(SetInt(*g, u"m_nRows", 1));
     EXPECT_EQ(g->GetMisplaced(), 0);
 }
 

@@ -56,10 +56,7 @@ protected:
         EXPECT_TRUE(target->SetParam(name, v));
     }
     static void Set(CEditParams* target, const char16_t* name, bool b) {
-        CEditParamValue v;
-        v.m_nType = EPT_BOOL;
-        v.m_blValue = b;
-        EXPECT_TRUE(target->SetParam(name, v));
+        EXPECT_TRUE(SetBool(*target, name, b));
     }
     static float X(int32_t col) { return kCentre + (static_cast<float>(col) + 0.5f) * kTile - 225.0f; }
     static float Y(int32_t row) { return kCentre + (static_cast<float>(row) + 0.5f) * kTile - 225.0f; }
