@@ -216,20 +216,12 @@ bool CGUICheckBox3::Render(CGERenderer* renderer) {
 }
 
 bool CGUICheckBox3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcActiveArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcActiveArea);
     return true;
 }
 
 bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    CGRect box;
-    GetRect(box);
-    if (!box.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitLocalRectBounds(this, m_rcActiveArea, x, y, depth, visibleOnly);
 }
 
 // ---- Resources and language ----

@@ -171,10 +171,7 @@ bool CGUIEditString3::HitTest(float x, float y, float* depth, bool visibleOnly) 
 }
 
 bool CGUIEditString3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcTextArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcTextArea);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
@@ -109,14 +110,8 @@ constinit const CGParamRow CGUIProgressBar3::s_paramRows[] = {
     ParamRow(u"m_blShowBorder", EPT_BOOL, u"Show Border").Member<&CGUIProgressBar3::m_blShowBorder>(),
     ParamRow(u"m_dwBorderColor", EPT_COLOR, u"Border Color").Member<&CGUIProgressBar3::m_dwBorderColor>(),
     ParamRow(u"m_dwColor", EPT_COLOR, u"Fill Color").Member<&CGUIProgressBar3::m_dwColor>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Texture")
-        .Member<&CGUIProgressBar3::m_strTexFilename>()
-        .Filter(kGUIPictureFilter)
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->ReloadTexture();
-            return true;
-        }),
+    GUIPictureFileRow<&CGUIProgressBar3::m_strTexFilename, &CGUIProgressBar3::ReloadTexture>(
+        u"m_strTexFilename", u"Texture"),
     ParamRow(u"m_rcTexCoordInPixels", EPT_INT_RECT, u"Image rect")
         .Member<&CGUIProgressBar3::m_rcTexCoordInPixels>()
         .Set([](CEditParams* self, const void* value) {
@@ -250,10 +245,7 @@ bool CGUIProgressBar3::HitTest(float x, float y, float* depth, bool visibleOnly)
 }
 
 bool CGUIProgressBar3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcBarRect;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcBarRect);
     return true;
 }
 

@@ -203,21 +203,12 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) {
     CGMatrix local;
     GetLocalMatrix(local);
     bool any = false;
-    auto unite = [&](const CGRect& part) {
-        if (!any) {
-            out = part;
-            any = true;
-            return;
-        }
-        out.left = part.left < out.left ? part.left : out.left;
-        out.top = part.top < out.top ? part.top : out.top;
-        out.right = part.right > out.right ? part.right : out.right;
-        out.bottom = part.bottom > out.bottom ? part.bottom : out.bottom;
-    };
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) unite(RectTransformBounds(part, local));
+    if (m_pStaticText && m_pStaticText->GetRect(part))
+        UniteGUIRect(out, any, RectTransformBounds(part, local));
     for (int slot : {GUI_RANGE_NORMAL_GEOMETRY, GUI_RANGE_OVER_GEOMETRY})
-        if (m_arrGeometry[slot] && m_arrGeometry[slot]->GetBoundingRectUnder(part, local)) unite(part);
+        if (m_arrGeometry[slot] && m_arrGeometry[slot]->GetBoundingRectUnder(part, local))
+            UniteGUIRect(out, any, part);
     if (!any) out = CGRect{};
     return true;
 }

@@ -157,10 +157,7 @@ bool CGUIRect3::Render(CGERenderer* renderer) {
 }
 
 bool CGUIRect3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 

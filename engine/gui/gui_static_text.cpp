@@ -191,21 +191,8 @@ bool CGUIStaticText3::GetRect(CGRect& out) {
 }
 
 bool CGUIStaticText3::ApplyAlignment() {
-    if (m_nAligmentType == GUI_ALIGN_NONE) return false;
-    CGMatrix m;
-    GetLocalMatrix(m);
-    if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
-        CGMatrix parentWorld;
-        m_pParent->GetWorldTransform(parentWorld);
-        m.Multiply(parentWorld);
-    }
-    CGMatrix inverse = m;
-    if (!inverse.Invert()) return false;
-    CGRect r = m_rcTextArea;
-    r.Transform(m);
     CGRect a;
-    CalcAlignedRect(a, r);
-    a.Transform(inverse);
+    if (!AlignOwnRect(m_rcTextArea, a)) return false;
     a.z = m_rcTextArea.z;
     SetTextArea(a);
     return true;
