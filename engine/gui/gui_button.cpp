@@ -5,6 +5,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
@@ -370,10 +371,7 @@ float CGUIButton3::GetFadeOverlayAlpha() const {
 
 bool CGUIButton3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const int32_t index = GetStateGeometryIndex(m_nCtrlStateFlags);
     if (CGExpSimpleGeometryR* geometry = PeekGeometry(index)) {
@@ -407,7 +405,6 @@ bool CGUIButton3::Render(CGERenderer* renderer) {
         renderer->ApplyFixedFunctionTransforms();
         renderer->DrawRectFrame(m_rcActiveArea, MultiplyColorAlpha(m_dwTextColorN, alpha));
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

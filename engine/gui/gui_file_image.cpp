@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
@@ -162,15 +163,11 @@ void CGUIFileImage3::OnMouseLeave(uint32_t keys) {
 
 bool CGUIFileImage3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const uint32_t colour = MultiplyColorAlpha(0xFFFFFFFFu, GetWorldAlpha());
     renderer->ApplyFixedFunctionTransforms();
     if (m_pTexture)
         renderer->DrawTexturedRect(m_pTexture, m_rcImgRect, colour, 0.0f, 0.0f, m_vExtent.x, m_vExtent.y);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

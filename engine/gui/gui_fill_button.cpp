@@ -6,6 +6,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/render_callback.h"
@@ -343,10 +344,7 @@ void CGUIFillButton3::GetQuadrant(int32_t quadrant, float uv[4]) const {
 
 bool CGUIFillButton3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const uint32_t colour = MultiplyColorAlpha(0xFFFFFFFFu, alpha);
     renderer->ApplyFixedFunctionTransforms();
@@ -366,7 +364,6 @@ bool CGUIFillButton3::Render(CGERenderer* renderer) {
         }
     }
     if (m_pStaticText) m_pStaticText->Render(renderer);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

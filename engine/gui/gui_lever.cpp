@@ -4,6 +4,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_value_data_block.h"
 #include "engine/render/exp_geometry_r.h"
@@ -248,16 +249,12 @@ void CGUILever3::OnMouseLeave(uint32_t keys) {
 
 bool CGUILever3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     if (CGUILeverState* state = PeekCurrentState()) {
         CGExpSimpleGeometryR* geometry =
             (m_nCtrlStateFlags & GUI_STATE_MOUSE_OVER) ? state->m_pOverGeometry : state->m_pNormGeometry;
         if (geometry) geometry->Render(renderer);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

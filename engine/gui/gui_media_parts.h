@@ -1,6 +1,5 @@
-// What the media controls share (animation, particle area, effect, level host and maps): drawing
-// under the control's local matrix and the test whether a Command message is addressed to the
-// control.
+// What the drawn controls share: drawing under the control's local matrix (or a translation), and
+// the media controls' test whether a Command message is addressed to the control.
 #pragma once
 
 #include "engine/core/cg_math.h"

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
@@ -222,10 +223,7 @@ int32_t CGUIProgressBar3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
 
 bool CGUIProgressBar3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     renderer->ApplyFixedFunctionTransforms();
     const CGRect whole{Whole(m_rcBarRect.left), Whole(m_rcBarRect.top), Whole(m_rcBarRect.right),
@@ -236,7 +234,6 @@ bool CGUIProgressBar3::Render(CGERenderer* renderer) {
     if (ComputeGUIProgressFill(m_nFillMode, m_rcBarRect, m_fCurFillPercent, m_arrTexCoords, fill, uv))
         renderer->DrawTexturedRect(m_pTexture, fill, MultiplyColorAlpha(m_dwColor, alpha), uv[0], uv[1],
                                    uv[2], uv[3]);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

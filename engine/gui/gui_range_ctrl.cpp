@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
@@ -157,10 +158,7 @@ float CGUIRangeCtrl3::GetKnobOffset() const {
 
 bool CGUIRangeCtrl3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     if (m_pStaticText) m_pStaticText->Render(renderer);
     CGExpSimpleGeometryR* background =
@@ -185,7 +183,6 @@ bool CGUIRangeCtrl3::Render(CGERenderer* renderer) {
         knob->Render(renderer);
         renderer->SetWorldMatrix(saved);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -353,10 +354,7 @@ void CGUITargetList3::AutoSize() {
 bool CGUITargetList3::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont || !m_pLevel || m_arrEntries.empty()) return false;
     TRefPtr<CGImgFontR> font(m_pFont);
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetWorldAlpha();
     float y = m_rcArea.top;
@@ -377,7 +375,6 @@ bool CGUITargetList3::Render(CGERenderer* renderer) {
         }
         y += h;
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
