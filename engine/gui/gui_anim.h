@@ -29,21 +29,13 @@ public:
     // Stores the flag and sets or clears the animation's looping flag.
     void SetPlayLooping(bool looping);
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    // GetRect writes the animation's rectangle under the local matrix and answers false, so that a
+    // container never counts the control towards its own rectangle.
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    // Writes the animation's rectangle under the local matrix and answers false, so that a
-    // container never counts the control towards its own rectangle.
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     uint32_t m_dwColor = 0xFFFFFFFFu;
     bool m_blPlayLooping = true;

@@ -2,6 +2,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
@@ -42,11 +43,7 @@ constinit const CGParamRow CGUIBalonContainer3::s_paramRows[] = {
     Rows::BtmCenter(),
     Rows::CenterDX(),
     Rows::CenterDY(),
-    ParamRow(u"m_pOnCmdMsgArray", EPT_OBJECT, u"Command GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Box(self)->PeekOnCmdArray();
-        }),
+    GUIMessageArrayRow<&CGUIBalonContainer3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
     ParamRow(u"cmd_recalc_layout", EPT_COMMAND, u"Recalc Rect").Set([](CEditParams* self, const void*) {
         Box(self)->RecalcLayout();
         return false;
@@ -106,21 +103,7 @@ void CGUIBalonContainer3::LoadResources() {
 // ---- Layout and hits ----
 
 void CGUIBalonContainer3::RecalcContainerRect() {
-    CGRect merged;
-    bool any = false;
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        CGRect r;
-        if (!m_arrChildren.GetAt(i)->GetRect(r)) continue;
-        if (!any) {
-            merged = r;
-            any = true;
-            continue;
-        }
-        if (r.left < merged.left) merged.left = r.left;
-        if (r.top < merged.top) merged.top = r.top;
-        if (r.right > merged.right) merged.right = r.right;
-        if (r.bottom > merged.bottom) merged.bottom = r.bottom;
-    }
+    const CGRect merged = ChildRectUnion();
     float w = merged.right - merged.left;
     float h = merged.bottom - merged.top;
     if (w < m_fMinWidth) w = m_fMinWidth;
@@ -137,10 +120,7 @@ CGRect CGUIBalonContainer3::GetFrameRect() const {
 }
 
 bool CGUIBalonContainer3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = GetFrameRect();
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, GetFrameRect());
     return true;
 }
 

@@ -345,10 +345,7 @@ bool CGUIBalonMsg3::HitTest(float x, float y, float* depth, bool visibleOnly) {
 }
 
 bool CGUIBalonMsg3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcFrame;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcFrame);
     return true;
 }
 

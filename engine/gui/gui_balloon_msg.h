@@ -41,15 +41,10 @@ public:
     CGImgFontR* PeekFont() const { return m_pFont; }
     CGUIControl3* PeekChild() const { return m_pChild; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() override { return m_strText.GetText(); }
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
     void OnLocTableChanged() override;
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
@@ -62,9 +57,6 @@ public:
     bool RemoveChild(CGUIControl3* control) override;
     int32_t IndexOfChild(const CGUIControl3* control) const override;
     CGUIControl3* FindChild(const char16_t* name) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGUIBalloonFrame m_frame;
     float m_fBalonAlpha = 1.0f; // the property "m_fAlpha" of the balloon's own section

@@ -3,6 +3,7 @@
 #include "engine/core/crc32.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/objects/level_object.h"
@@ -25,11 +26,7 @@ uint32_t GUIObjectIDHash(CGLevelObject* object) {
 
 constinit const CGParamRow CGUIBaseInventory3::s_paramRows[] = {
     ParamSection(u"CGUIBaseInventory3 properties"),
-    ParamRow(u"m_pOnEmptyMsgArray", EPT_OBJECT, u"OnEmpty GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIBaseInventory3*>(self)->PeekOnEmptyArray();
-        }),
+    GUIMessageArrayRow<&CGUIBaseInventory3::PeekOnEmptyArray>(u"m_pOnEmptyMsgArray", u"OnEmpty GUIMsg Array"),
     ParamSectionEnd(u"__CGUIBaseInventory3 properties"),
 };
 constinit const CGParamTable CGUIBaseInventory3::s_paramTable =
@@ -96,22 +93,6 @@ bool CGUIBaseInventory3::PostArray(CGUIMessageArray* messages) {
 bool CGUIBaseInventory3::IsDrawableObject(CGLevelObject* object) {
     return object && (object->m_nFlags & EGLevObjFlags_DrawableMask) &&
            !(object->m_nFlags & EGLevObjFlags_DrawnByHandler) && object->IsVisibleInGameMode();
-}
-
-void CGUIBaseInventory3::GetAreaRect(const CGRect& area, CGRect& out) const {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = area;
-    RectTransformBounds(out, local);
-}
-
-bool CGUIBaseInventory3::HitArea(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    CGRect box;
-    GetAreaRect(area, box);
-    if (!box.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
 }
 
 bool CGUIBaseInventory3::TakeSignature(uint32_t sum) {

@@ -52,10 +52,6 @@ protected:
     void DropLevelFrame();
     // Shown or fading, not carried by a flight, visible in the game mode.
     static bool IsDrawableObject(CGLevelObject* object);
-    // The area under the control's local matrix (bounding box), and whether it holds the
-    // parent-space point, edges included.
-    void GetAreaRect(const CGRect& area, CGRect& out) const;
-    bool HitArea(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const;
     // A new content sum: false when it equals the stored signature. Otherwise the signature takes
     // it and the on-empty flag is set (sum not 0) or the on-empty messages posted (sum 0); false
     // also when that cleared the panel.

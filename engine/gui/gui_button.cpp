@@ -5,6 +5,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
@@ -247,7 +248,7 @@ void CGUIButton3::OnSysCommandDisabled(const char16_t* commandId) {
 int32_t CGUIButton3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     TRefPtr<CGUIButton3> keep(this);
     int32_t code = CGUIControl3::OnMouseLBtnDown(x, y, keys);
-    const bool enabled = (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
+    const bool enabled = IsInputEnabled();
     if (code & GUI_HIT_TAKEN) {
         m_blPressed = true;
         m_nMouseOverState = GUI_MOUSEOVER_DONE;
@@ -309,7 +310,7 @@ int32_t CGUIButton3::OnMouseMove(float x, float y, uint32_t keys) {
                 OnMouseOverCommand(keys);
             }
         }
-    } else if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED)) {
+    } else if (IsInputEnabled()) {
         m_nMouseOverState = GUI_MOUSEOVER_IDLE;
         StartFade();
         SetStateFlags(GUI_STATE_NORMAL);
@@ -322,7 +323,7 @@ void CGUIButton3::OnMouseLeave(uint32_t keys) {
     TRefPtr<CGUIButton3> keep(this);
     m_nMouseOverState = GUI_MOUSEOVER_IDLE;
     CGUIControl3::OnMouseLeave(keys);
-    if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED)) {
+    if (IsInputEnabled()) {
         StartFade();
         SetStateFlags(GUI_STATE_NORMAL);
     }
@@ -370,10 +371,7 @@ float CGUIButton3::GetFadeOverlayAlpha() const {
 
 bool CGUIButton3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const int32_t index = GetStateGeometryIndex(m_nCtrlStateFlags);
     if (CGExpSimpleGeometryR* geometry = PeekGeometry(index)) {
@@ -407,7 +405,6 @@ bool CGUIButton3::Render(CGERenderer* renderer) {
         renderer->ApplyFixedFunctionTransforms();
         renderer->DrawRectFrame(m_rcActiveArea, MultiplyColorAlpha(m_dwTextColorN, alpha));
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -433,32 +430,19 @@ bool CGUIButton3::HitTest(float x, float y, float* depth, bool visibleOnly) {
     return true;
 }
 
-bool CGUIButton3::UnionRect(CGRect& out, bool& any, const CGRect& part) const {
-    if (!any) {
-        out = part;
-        any = true;
-        return true;
-    }
-    if (part.left < out.left) out.left = part.left;
-    if (part.top < out.top) out.top = part.top;
-    if (part.right > out.right) out.right = part.right;
-    if (part.bottom > out.bottom) out.bottom = part.bottom;
-    return true;
-}
-
 bool CGUIButton3::GetRect(CGRect& out) {
     CGMatrix local;
     GetLocalMatrix(local);
     bool any = false;
     for (CGExpSimpleGeometryR* geometry : m_arrGeometry) {
         CGRect part;
-        if (geometry && geometry->GetBoundingRectUnder(part, local)) UnionRect(out, any, part);
+        if (geometry && geometry->GetBoundingRectUnder(part, local)) UniteGUIRect(out, any, part);
     }
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) UnionRect(out, any, part.Transform(local));
+    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteGUIRect(out, any, part.Transform(local));
     if (m_blActiveAreaEnable) {
         part = m_rcActiveArea;
-        UnionRect(out, any, RectTransformBounds(part, local));
+        UniteGUIRect(out, any, RectTransformBounds(part, local));
     }
     return any;
 }

@@ -50,25 +50,14 @@ public:
     int32_t GetMouseOverState() const { return m_nMouseOverState; }
     bool IsPressedLatched() const { return m_blPressed; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     void OnSysCommandEnabled(const char16_t* commandId) override;
     void OnSysCommandDisabled(const char16_t* commandId) override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
 
     bool m_blDrawActiveRect = false;
     CGVec2 m_vTxtDeltaN;
@@ -91,8 +80,6 @@ protected:
 
 private:
     void StartFade();
-    // The text label's parent-space rectangle and the geometries' under the local matrix.
-    bool UnionRect(CGRect& out, bool& any, const CGRect& part) const;
 
     // Normal, over, press, disable; counted.
     TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[4];

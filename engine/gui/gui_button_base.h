@@ -44,9 +44,7 @@ public:
 
     // Drops the command array, the packet and the label.
     void Clear() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() override;
     void OnLocTableChanged() override;

@@ -103,12 +103,12 @@ void CGUICharacterBox3::CopyFrom(const CGUIControl3* other) {
 }
 
 bool CGUICharacterBox3::GetRect(CGRect& out) {
-    GetAreaRect(m_rcArea, out);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 
 bool CGUICharacterBox3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    return HitArea(m_rcArea, x, y, depth, visibleOnly);
+    return HitLocalRectBounds(this, m_rcArea, x, y, depth, visibleOnly);
 }
 
 // ---- Layout ----

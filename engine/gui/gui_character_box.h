@@ -29,11 +29,7 @@ public:
     CGUIMessageArray* PeekArray(int32_t index) const;
 
     void OnCmd(int32_t code, void* argument) override;
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void CopyFrom(const CGUIControl3* other) override;
+    DI20_GUI_CONTROL_OVERRIDES;
     void RecalcLayout() override { ArrangeItems(); }
     bool Render(CGERenderer* renderer) override;
     void Update(float seconds) override;
@@ -43,8 +39,6 @@ public:
     int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
     int32_t UpdateMouseCursor(float x, float y, uint32_t keys) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
 
     int32_t m_nInventoryCategory = 6;
     CGRect m_rcArea{};

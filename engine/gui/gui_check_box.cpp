@@ -4,6 +4,7 @@
 #include "engine/core/record_io.h"
 #include "engine/events/ui_message.h"
 #include "engine/gui/gui_control_rows.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_state_value.h"
 #include "engine/gui/gui_static_text.h"
@@ -188,10 +189,7 @@ void CGUICheckBox3::OnMouseLeave(uint32_t keys) {
 
 bool CGUICheckBox3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     if (m_pStaticText) {
         m_pStaticText->m_dwFontColor = PickGUIStateValue(m_nCtrlStateFlags, m_dwTextColorN, m_dwTextColorMO,
                                                          m_dwTextColorMC, m_dwTextColorDis);
@@ -211,25 +209,16 @@ bool CGUICheckBox3::Render(CGERenderer* renderer) {
         mark->SetAlpha(alpha);
         mark->Render(renderer);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
 bool CGUICheckBox3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcActiveArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcActiveArea);
     return true;
 }
 
 bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    CGRect box;
-    GetRect(box);
-    if (!box.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitLocalRectBounds(this, m_rcActiveArea, x, y, depth, visibleOnly);
 }
 
 // ---- Resources and language ----

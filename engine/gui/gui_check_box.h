@@ -41,25 +41,17 @@ public:
     CGUIMessageArray* PeekOnCheckArray() const { return m_pOnCheckMsgArray; }
     CGUIMessageArray* PeekOnUncheckArray() const { return m_pOnUncheckMsgArray; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void OnLocTableChanged() override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
     void OnMouseLeave(uint32_t keys) override;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     bool m_blEnableUncheckByUI = true;
     CGRect m_rcActiveArea{};

@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
 
@@ -48,20 +49,12 @@ void LogTooDeep(const char16_t* method, const CGString& id) {
 
 constinit const CGParamRow CGUICmdSender3::s_paramRows[] = {
     ParamSection(u"CmdSender properties"),
-    ParamRow(u"m_pOnCmdOnMsgArray", EPT_OBJECT, u"Command On")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Sender(self)->PeekOnArray();
-        }),
+    GUIMessageArrayRow<&CGUICmdSender3::PeekOnArray>(u"m_pOnCmdOnMsgArray", u"Command On"),
     ParamRow(u"m_cmdOn", EPT_COMMAND, u"Command On").Set([](CEditParams* self, const void*) {
         Sender(self)->SendOn();
         return true;
     }),
-    ParamRow(u"m_pOnCmdOffMsgArray", EPT_OBJECT, u"Command Off")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Sender(self)->PeekOffArray();
-        }),
+    GUIMessageArrayRow<&CGUICmdSender3::PeekOffArray>(u"m_pOnCmdOffMsgArray", u"Command Off"),
     ParamRow(u"m_cmdOff", EPT_COMMAND, u"Command Off").Set([](CEditParams* self, const void*) {
         Sender(self)->SendOff();
         return true;

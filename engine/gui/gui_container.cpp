@@ -172,23 +172,18 @@ void CGUIContainer3::OnLoaded(bool ascending) {
 
 // ---- Geometry ----
 
-void CGUIContainer3::RecalcContainerRect() {
+CGRect CGUIContainer3::ChildRectUnion() const {
     CGRect sum;
     bool any = false;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGRect r;
-        if (!m_arrChildren.GetAt(i)->GetRect(r)) continue;
-        if (!any) {
-            sum = r;
-            any = true;
-            continue;
-        }
-        if (r.left < sum.left) sum.left = r.left;
-        if (r.top < sum.top) sum.top = r.top;
-        if (r.right > sum.right) sum.right = r.right;
-        if (r.bottom > sum.bottom) sum.bottom = r.bottom;
+        if (m_arrChildren.GetAt(i)->GetRect(r)) UniteGUIRect(sum, any, r);
     }
-    m_rcContainerRect = any ? sum : CGRect{};
+    return any ? sum : CGRect{};
+}
+
+void CGUIContainer3::RecalcContainerRect() {
+    m_rcContainerRect = ChildRectUnion();
 }
 
 bool CGUIContainer3::GetRect(CGRect& out) {
@@ -251,21 +246,8 @@ bool CGUIContainer3::InitAlignment() {
 bool CGUIContainer3::ApplyAlignment() {
     ForEachChild([&](CGUIControl3* child) { child->ApplyAlignment(); });
     RecalcLayout();
-    if (m_nAligmentType == GUI_ALIGN_NONE) return false;
-    CGMatrix m;
-    GetLocalMatrix(m);
-    if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
-        CGMatrix parentWorld;
-        m_pParent->GetWorldTransform(parentWorld);
-        m.Multiply(parentWorld);
-    }
-    CGMatrix inverse = m;
-    if (!inverse.Invert()) return false;
-    CGRect r = m_rcContainerRect;
-    r.Transform(m);
     CGRect a;
-    CalcAlignedRect(a, r);
-    a.Transform(inverse);
+    if (!AlignOwnRect(m_rcContainerRect, a)) return false;
     m_vAlignmentOffset.x +=
         (a.left + a.right) / 2.0f - (m_rcContainerRect.left + m_rcContainerRect.right) / 2.0f;
     m_vAlignmentOffset.y +=

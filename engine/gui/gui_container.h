@@ -24,34 +24,24 @@ public:
     CGUIControl3* PeekFocusChild() const { return m_pFocusChild; }
     void EnableChildChangeNotify(bool enable) { m_blChildChangeNotify = enable; }
 
-    void Clear() override;
-    CGUIControl3* Clone() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool InitAlignment() override;
     bool ApplyAlignment() override;
     void RecalcLayout() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     void OnSysCommandEnabled(const char16_t* commandId) override;
     void OnSysCommandDisabled(const char16_t* commandId) override;
     void SetLevelFrame(CGLevelFrame* frame) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     bool RenderOverlay(CGERenderer* renderer) override;
     void Update(float seconds) override;
     void OnLocTableChanged() override;
     void ProcessPostedMessages() override;
     bool OnChar(uint32_t character, uint32_t repeat, uint32_t flags) override;
     bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
     int32_t UpdateMouseCursor(float x, float y, uint32_t keys) override;
     void OnActivate() override;
     void OnDeactivate() override;
@@ -70,20 +60,19 @@ public:
     CGUIControl3* FindChild(const char16_t* name) override;
     CGUIControl3* FindChildEx(float x, float y) override;
     void OnLoaded(bool ascending) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     // The named child's GetRect; false when missing.
     virtual bool GetChildRect(const char16_t* name, CGRect& out);
-    // m_rcContainerRect = the union of the children's rectangles (z of the first), all zero
-    // without any.
+    // m_rcContainerRect = ChildRectUnion().
     virtual void RecalcContainerRect();
     virtual void OnChildrenChanged() {}
 
 protected:
     ~CGUIContainer3() override;
 
+    // The union of the children's rectangles (those whose GetRect answers true; z of the first),
+    // all zero without any.
+    CGRect ChildRectUnion() const;
     using CSnapshot = std::vector<TRefPtr<CGUIControl3>>;
     CSnapshot SnapshotChildren() const;
     // Calls fn (child) for each child of a snapshot that is still this container's when its turn

@@ -290,6 +290,34 @@ CGVec2 CGUIControl3::ParentToLocal(const CGUIControl3* control, float x, float y
     return CGVec2{v.x, v.y};
 }
 
+CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect) {
+    CGRect out = rect;
+    CGMatrix local;
+    control->GetLocalMatrix(local);
+    RectTransformBounds(out, local);
+    return out;
+}
+
+void UniteGUIRect(CGRect& all, bool& any, const CGRect& part) {
+    if (!any) {
+        all = part;
+        any = true;
+        return;
+    }
+    if (part.left < all.left) all.left = part.left;
+    if (part.top < all.top) all.top = part.top;
+    if (part.right > all.right) all.right = part.right;
+    if (part.bottom > all.bottom) all.bottom = part.bottom;
+}
+
+bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
+                        bool visibleOnly) {
+    if (visibleOnly && !(control->GetGUIFlags() & GUI_FLAG_VISIBLE)) return false;
+    if (!LocalRectBounds(control, rect).Contains(x, y)) return false;
+    if (depth) *depth = control->GetPos().z;
+    return true;
+}
+
 bool CGUIControl3::HitLocalRect(const CGRect& rect, float x, float y, float* depth, bool visibleOnly) const {
     if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
     const CGVec2 p = ParentToLocal(this, x, y);
@@ -391,8 +419,7 @@ int32_t CGUIControl3::OnMouseBtnDefault(float x, float y, uint32_t keys) {
     (void)keys;
     const bool hit = HitTest(x, y, nullptr, true);
     const bool catches = (m_nGUICtrlFlags & GUI_FLAG_CATCH_UI) != 0;
-    if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED) && hit)
-        return catches ? GUI_HIT_TAKEN | GUI_HIT_CAUGHT : GUI_HIT_TAKEN;
+    if (IsInputEnabled() && hit) return catches ? GUI_HIT_TAKEN | GUI_HIT_CAUGHT : GUI_HIT_TAKEN;
     return catches && hit ? GUI_HIT_CAUGHT : 0;
 }
 
@@ -625,6 +652,24 @@ bool CGUIControl3::CalcAlignedRect(CGRect& out, const CGRect& in) {
     return true;
 }
 
+bool CGUIControl3::AlignOwnRect(const CGRect& rect, CGRect& out) {
+    if (m_nAligmentType == GUI_ALIGN_NONE) return false;
+    CGMatrix m;
+    GetLocalMatrix(m);
+    if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
+        CGMatrix parentWorld;
+        m_pParent->GetWorldTransform(parentWorld);
+        m.Multiply(parentWorld);
+    }
+    CGMatrix inverse = m;
+    if (!inverse.Invert()) return false;
+    CGRect r = rect;
+    r.Transform(m);
+    if (!CalcAlignedRect(out, r)) return false;
+    out.Transform(inverse);
+    return true;
+}
+
 // ---- Paths and children by name ----
 
 CGUIControl3* CGUIControl3::FindByPath(const char16_t* path, const char16_t* name) {
@@ -673,29 +718,33 @@ const char16_t* CGUIControl3::GetChildText(const char16_t* name) {
     return child ? child->GetText() : nullptr;
 }
 
+namespace {
+// One of the flag words of a found control (a new reference, adopted here) changed; 0 for none.
+int32_t ModifyFoundFlags(CGUIControl3* found, int32_t (CGUIControl3::*modify)(int32_t, int32_t), int32_t set,
+                         int32_t clear) {
+    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(found);
+    return child ? (child.Get()->*modify)(clear, set) : 0;
+}
+} // namespace
+
 int32_t CGUIControl3::ModifyChildGUIFlags(const char16_t* name, int32_t set, int32_t clear) {
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(FindChild(name));
-    return child ? child->ModifyGUIFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(name), &CGUIControl3::ModifyGUIFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildGUIFlagsByPath(const char16_t* path, int32_t set, int32_t clear) {
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return child ? child->ModifyGUIFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyGUIFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildStateFlags(const char16_t* name, int32_t set, int32_t clear) {
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(FindChild(name));
-    return child ? child->ModifyStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(name), &CGUIControl3::ModifyStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildStateFlagsByPath(const char16_t* path, int32_t set, int32_t clear) {
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return child ? child->ModifyStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildMsgEventFlags(const char16_t* name, int32_t set, int32_t clear) {
-    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(FindChild(name));
-    return child ? child->ModifyMsgEventFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(name), &CGUIControl3::ModifyMsgEventFlags, set, clear);
 }
 
 bool CGUIControl3::ShowChild(const char16_t* name, bool show) {

@@ -152,6 +152,10 @@ public:
     int32_t GetGUIFlags() const { return m_nGUICtrlFlags; }
     int32_t GetStateFlags() const { return m_nCtrlStateFlags; }
     int32_t GetMsgEventFlags() const { return m_nMsgEventFlags; }
+    // Takes pointer and keyboard input (WantUI) and is not disabled.
+    bool IsInputEnabled() const {
+        return (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
+    }
 
     // ---- Tree and handler ----
     // Holds the new parent with a reference and releases the old one; null detaches.
@@ -212,6 +216,10 @@ public:
     bool CalcAlignedRect(CGRect& out, const CGRect& in);
     // The manager's screen rectangle; false without a manager.
     bool GetScreenRect(CGRect& out);
+    // A rectangle of the control's own space aligned as CalcAlignedRect does it (under the local
+    // matrix, times the parent's world matrix when aligned by the screen) and brought back into
+    // that space (bounding boxes); false without an alignment or when that matrix cannot be inverted.
+    bool AlignOwnRect(const CGRect& rect, CGRect& out);
 
     // ---- Tooltip ----
     bool IsTooltipEnabled() const { return m_blSysToolTipEnable; }
@@ -442,6 +450,35 @@ private:
     uint32_t m_nClearCount = 0;
 };
 
+// Override groups a control class declares in one line of its class body; the class defines each
+// function of the group.
+// The record, copies and place of a drawn control: clearing, writing and reading its blocks, a new
+// copy, copying another's settings, the hit test and the rectangle.
+#define DI20_GUI_CONTROL_OVERRIDES                                                                           \
+    void Clear() override;                                                                                   \
+    bool Save(CGFile& file) override;                                                                        \
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;                            \
+    CGUIControl3* Clone() override;                                                                          \
+    void CopyFrom(const CGUIControl3* other) override;                                                       \
+    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;                                 \
+    bool GetRect(CGRect& out) override
+// Device resources made again after a device change and freed, and the drawing that uses them.
+#define DI20_GUI_CONTROL_RESOURCE_OVERRIDES                                                                  \
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;                                  \
+    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;                                   \
+    bool Render(CGERenderer* renderer) override
+// The left button going down and up, the pointer moving and leaving.
+#define DI20_GUI_CONTROL_MOUSE_OVERRIDES                                                                     \
+    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;                                       \
+    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;                                         \
+    int32_t OnMouseMove(float x, float y, uint32_t keys) override;                                           \
+    void OnMouseLeave(uint32_t keys) override
+// The saved-state data block: a new one, the state into it, the state from it.
+#define DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES                                                                \
+    CGUIControlDataBlock* CreateDataBlock() override;                                                        \
+    bool StoreDataBlock(CGUIControlDataBlock* block) override;                                               \
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override
+
 // Sends every message of the array: to the control its control id names in the sender's manager,
 // else through the sender itself. The OR of the answers; false and nothing sent for a null array
 // or sender, or a sender without a manager.
@@ -487,6 +524,17 @@ const T* CopyGUIBaseFrom(T* self, const CGUIControl3* other, int32_t classId) {
     if (classId != kAnyGUIClassID && other->GetCLSID() != classId) return nullptr;
     return dynamic_cast<const T*>(other);
 }
+
+// The rectangle under the control's local matrix (bounding box of the moved corners, depth 0).
+CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect);
+// False when only visible controls count and the control is hidden; else whether the rectangle
+// under the local matrix holds the point (edges included), the control's z written to depth.
+bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
+                        bool visibleOnly);
+
+// Grows a running union by a part: the first part (any still false) is taken whole and sets any;
+// a later one widens the edges (the depth stays the first part's).
+void UniteGUIRect(CGRect& all, bool& any, const CGRect& part);
 
 // Reads one control record (class id, then the control's Load) as a child of parent: a new
 // control with one reference, or null with a log line for an unregistered class id, a failed

@@ -1,10 +1,11 @@
-// Property rows that several controls share: a read-only message-array row, a geometry row, the
-// label rows, and the packet rows of the push button and the fill button.
+// Property rows that several controls share: a read-only message-array row, a geometry row, a
+// picture file row, the label rows, and the packet rows of the push button and the fill button.
 #pragma once
 
 #include "engine/core/param_rows.h"
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_button_base.h"
+#include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
 
@@ -37,6 +38,22 @@ constexpr CGParamRow GUIGeometryRow(const char16_t* name, const char16_t* captio
             auto* geometry = dynamic_cast<CGExpSimpleGeometryR*>(object);
             if (object && !geometry) return false;
             std::invoke(Set, static_cast<Owner*>(self), Args..., geometry);
+            return true;
+        });
+}
+
+// A picture file-name row (member M, picture filter): a new name is stored and the owner's Reload
+// loads the picture again.
+template <auto M, auto Reload>
+constexpr CGParamRow GUIPictureFileRow(const char16_t* name, const char16_t* caption) {
+    using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
+    return ParamRow(name, EPT_FILE_NAME, caption)
+        .Member<M>()
+        .Filter(kGUIPictureFilter)
+        .Set([](CEditParams* self, const void* value) {
+            auto* owner = static_cast<Owner*>(self);
+            (owner->*M).Assign(*static_cast<const CGString*>(value));
+            (owner->*Reload)();
             return true;
         });
 }

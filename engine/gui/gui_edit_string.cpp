@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_str_list.h"
 #include "engine/render/img_font_r.h"
@@ -130,10 +131,7 @@ int32_t CGUIEditString3::GetCaretOffset() const {
 
 bool CGUIEditString3::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, alpha);
     const uint32_t stroke = MultiplyColorAlpha(m_dwFontShadowColor, alpha);
@@ -162,7 +160,6 @@ bool CGUIEditString3::Render(CGERenderer* renderer) {
         renderer->ApplyFixedFunctionTransforms();
         renderer->DrawLine(CGVec3{cx, y, a.z}, CGVec3{cx, y + static_cast<float>(h), a.z}, colour);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -171,10 +168,7 @@ bool CGUIEditString3::HitTest(float x, float y, float* depth, bool visibleOnly) 
 }
 
 bool CGUIEditString3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcTextArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcTextArea);
     return true;
 }
 

@@ -23,10 +23,7 @@ public:
     // The caret's distance right of the anchor point for the text and flags.
     int32_t GetCaretOffset() const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() override { return m_strText.GetText(); }
     bool Render(CGERenderer* renderer) override;
@@ -36,9 +33,6 @@ public:
     bool WantsKeyboardFocus() override { return true; }
     void SetKeyboardFocus() override { m_blFocus = true; }
     void KillKeyboardFocus() override { m_blFocus = false; }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGString m_strFontName;
     int32_t m_nMaxChars = 32;

@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_event.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
@@ -38,11 +39,8 @@ constinit const CGParamRow CGUIEffect3::s_paramRows[] = {
             Self(self)->SetEffect(effect);
             return true;
         }),
-    ParamRow(u"m_pOnCompleteCmdMsgArray", EPT_OBJECT, u"OnCompleteCmdMsgArray")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekOnCompleteArray();
-        }),
+    GUIMessageArrayRow<&CGUIEffect3::PeekOnCompleteArray>(u"m_pOnCompleteCmdMsgArray",
+                                                          u"OnCompleteCmdMsgArray"),
     ParamSectionEnd(u"__GUIEffect"),
 };
 constinit const CGParamTable CGUIEffect3::s_paramTable = ParamTable(s_paramRows, &CGUIControl3::s_paramTable);

@@ -30,19 +30,11 @@ public:
     void OnEffectCleared() override {}
     void OnEffectEvent(CGEffect* effect, CGEffectEvent* event) override;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
 protected:
     ~CGUIEffect3() override;

@@ -3,7 +3,9 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
@@ -15,28 +17,14 @@ namespace {
 
 constexpr int32_t kFileImageBlockVersion = 2;
 
-CGUIFileImage3* Self(CEditParams* self) {
-    return static_cast<CGUIFileImage3*>(self);
-}
-
 } // namespace
 
 constinit const CGParamRow CGUIFileImage3::s_paramRows[] = {
     ParamSection(u"FileImage properties"),
     ParamRow(u"m_rcImgRect", EPT_RECT, u"Image Rect").Member<&CGUIFileImage3::m_rcImgRect>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Image filename")
-        .Member<&CGUIFileImage3::m_strTexFilename>()
-        .Filter(kGUIPictureFilter)
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->ReloadImage();
-            return true;
-        }),
-    ParamRow(u"m_pOnCmdMsgArray", EPT_OBJECT, u"Command GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekOnCmdArray();
-        }),
+    GUIPictureFileRow<&CGUIFileImage3::m_strTexFilename, &CGUIFileImage3::ReloadImage>(u"m_strTexFilename",
+                                                                                       u"Image filename"),
+    GUIMessageArrayRow<&CGUIFileImage3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
     ParamSectionEnd(u"__FileImage properties"),
 };
 constinit const CGParamTable CGUIFileImage3::s_paramTable =
@@ -134,7 +122,7 @@ int32_t CGUIFileImage3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
         return code | GUI_HIT_CAUGHT;
     }
     m_blPressed = false;
-    if (IsFree()) SetStateFlags(GUI_STATE_NORMAL);
+    if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     return code;
 }
 
@@ -142,7 +130,7 @@ int32_t CGUIFileImage3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
     TRefPtr<CGUIFileImage3> keep(this);
     const int32_t code = CGUIControl3::OnMouseLBtnUp(x, y, keys);
     if (!(code & GUI_HIT_TAKEN)) {
-        if (IsFree()) SetStateFlags(GUI_STATE_NORMAL);
+        if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
         return code;
     }
     if ((m_nCtrlStateFlags & GUI_STATE_MOUSE_PRESSED) && m_blPressed) {
@@ -161,13 +149,13 @@ int32_t CGUIFileImage3::OnMouseMove(float x, float y, uint32_t keys) {
         SetStateFlags((keys & 0x1u) ? GUI_STATE_MOUSE_PRESSED : GUI_STATE_MOUSE_OVER);
         return code | GUI_HIT_CAUGHT;
     }
-    if (IsFree()) SetStateFlags(GUI_STATE_NORMAL);
+    if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     return code;
 }
 
 void CGUIFileImage3::OnMouseLeave(uint32_t keys) {
     CGUIControl3::OnMouseLeave(keys);
-    if (IsFree()) SetStateFlags(GUI_STATE_NORMAL);
+    if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     m_blPressed = false;
 }
 
@@ -175,15 +163,11 @@ void CGUIFileImage3::OnMouseLeave(uint32_t keys) {
 
 bool CGUIFileImage3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const uint32_t colour = MultiplyColorAlpha(0xFFFFFFFFu, GetWorldAlpha());
     renderer->ApplyFixedFunctionTransforms();
     if (m_pTexture)
         renderer->DrawTexturedRect(m_pTexture, m_rcImgRect, colour, 0.0f, 0.0f, m_vExtent.x, m_vExtent.y);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -194,10 +178,7 @@ bool CGUIFileImage3::HitTest(float x, float y, float* depth, bool visibleOnly) {
 }
 
 bool CGUIFileImage3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcImgRect;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcImgRect);
     return true;
 }
 

@@ -26,23 +26,12 @@ public:
     CGUIMessageArray* PeekOnCmdArray() const { return m_pOnCmdMsgArray; }
     CGVec2 GetPictureExtent() const { return m_vExtent; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGString m_strTexFilename;
     CGRect m_rcImgRect{};
@@ -55,9 +44,6 @@ protected:
 
 private:
     void LoadPicture(CGERenderer* renderer);
-    bool IsFree() const {
-        return (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
-    }
 
     TRefPtr<CGERTexture> m_pTexture;
     CGVec2 m_vExtent{0.0f, 0.0f};

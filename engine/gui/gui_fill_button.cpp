@@ -6,6 +6,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/render_callback.h"
@@ -73,14 +74,8 @@ constinit const CGParamRow CGUIFillButton3::s_paramRows[] = {
         .Member<&CGUIFillButton3::m_blOnlyActiveAreaCollision>(),
     ParamRow(u"m_rcActiveArea", EPT_RECT, u"Active Area").Member<&CGUIFillButton3::m_rcActiveArea>(),
     ParamRow(u"m_rcButtonRect", EPT_RECT, u"Button rect").Member<&CGUIFillButton3::m_rcButtonRect>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Tex filename")
-        .Member<&CGUIFillButton3::m_strTexFilename>()
-        .Filter(kGUIPictureFilter)
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->ReloadTexture();
-            return true;
-        }),
+    GUIPictureFileRow<&CGUIFillButton3::m_strTexFilename, &CGUIFillButton3::ReloadTexture>(
+        u"m_strTexFilename", u"Tex filename"),
     ParamRow(u"m_fDelayTime", EPT_FLOAT, u"Fill time").Member<&CGUIFillButton3::m_fDelayTime>(),
     ParamRow(u"m_nFillMode", EPT_ENUM, u"Fill mode")
         .Member<&CGUIFillButton3::m_nFillMode>()
@@ -274,8 +269,7 @@ int32_t CGUIFillButton3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
         code |= GUI_HIT_CAUGHT;
     } else {
         m_blPressed = false;
-        if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED))
-            SetStateFlags(GUI_STATE_NORMAL);
+        if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     }
     UpdateTextColor();
     return code;
@@ -315,7 +309,7 @@ int32_t CGUIFillButton3::OnMouseMove(float x, float y, uint32_t keys) {
         } else {
             SetStateFlags(GUI_STATE_MOUSE_OVER);
         }
-    } else if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED)) {
+    } else if (IsInputEnabled()) {
         SetStateFlags(GUI_STATE_NORMAL);
     }
     UpdateTextColor();
@@ -324,8 +318,7 @@ int32_t CGUIFillButton3::OnMouseMove(float x, float y, uint32_t keys) {
 
 void CGUIFillButton3::OnMouseLeave(uint32_t keys) {
     CGUIControl3::OnMouseLeave(keys);
-    if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED))
-        SetStateFlags(GUI_STATE_NORMAL);
+    if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     UpdateTextColor();
     m_blPressed = false;
 }
@@ -351,10 +344,7 @@ void CGUIFillButton3::GetQuadrant(int32_t quadrant, float uv[4]) const {
 
 bool CGUIFillButton3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const uint32_t colour = MultiplyColorAlpha(0xFFFFFFFFu, alpha);
     renderer->ApplyFixedFunctionTransforms();
@@ -374,7 +364,6 @@ bool CGUIFillButton3::Render(CGERenderer* renderer) {
         }
     }
     if (m_pStaticText) m_pStaticText->Render(renderer);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -401,15 +390,10 @@ bool CGUIFillButton3::HitTest(float x, float y, float* depth, bool visibleOnly) 
 
 bool CGUIFillButton3::GetRect(CGRect& out) {
     CGRect all = m_rcButtonRect;
-    auto unite = [&all](const CGRect& part) {
-        if (part.left < all.left) all.left = part.left;
-        if (part.top < all.top) all.top = part.top;
-        if (part.right > all.right) all.right = part.right;
-        if (part.bottom > all.bottom) all.bottom = part.bottom;
-    };
+    bool any = true; // the button's rectangle is the first part
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) unite(part);
-    if (m_blActiveAreaEnable) unite(m_rcActiveArea);
+    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteGUIRect(all, any, part);
+    if (m_blActiveAreaEnable) UniteGUIRect(all, any, m_rcActiveArea);
     CGMatrix local;
     GetLocalMatrix(local);
     out = RectTransformBounds(all, local);

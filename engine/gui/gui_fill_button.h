@@ -60,24 +60,13 @@ public:
     // The texture coordinates of a quadrant: u0, v0, u1, v1.
     void GetQuadrant(int32_t quadrant, float uv[4]) const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     bool OnChannelData(CGChanelData* packet) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     bool m_blOneTime = false;
     bool m_blFreezed = false;

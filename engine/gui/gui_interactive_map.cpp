@@ -6,6 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/ui_message.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
@@ -99,11 +100,7 @@ constinit const CGParamRow CGUIInteractiveMap3::s_paramRows[] = {
     ParamRow(u"m_dwColorMO", EPT_COLOR, u"Color MouseOver").Member<&CGUIInteractiveMap3::m_dwColorMO>(),
     ParamRow(u"m_dwColorMC", EPT_COLOR, u"Color MouseClick").Member<&CGUIInteractiveMap3::m_dwColorMC>(),
     ParamRow(u"m_dwColorDis", EPT_COLOR, u"Color Disabled").Member<&CGUIInteractiveMap3::m_dwColorDis>(),
-    ParamRow(u"m_pOnCmdMsgArray", EPT_OBJECT, u"Command GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekOnCmdArray();
-        }),
+    GUIMessageArrayRow<&CGUIInteractiveMap3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
     ParamRow(u"m_blCommandToOnLBtnDown", EPT_BOOL, u"Command To LBtnDown")
         .Member<&CGUIInteractiveMap3::m_blCommandToOnLBtnDown>(),
     ParamRow(u"m_arrGeom", EPT_ARRAY, u"Geometries").Editor(u"Array_Geometries"),
@@ -336,7 +333,7 @@ void CGUIInteractiveMap3::FireCommand(uint32_t keys) {
 }
 
 void CGUIInteractiveMap3::ResetToNormal() {
-    if (!IsFree()) return;
+    if (!IsInputEnabled()) return;
     SetStateFlags(GUI_STATE_NORMAL);
     m_nHovered = -1;
 }
@@ -404,7 +401,7 @@ int32_t CGUIInteractiveMap3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
 
 void CGUIInteractiveMap3::OnMouseLeave(uint32_t keys) {
     CGUIControl3::OnMouseLeave(keys);
-    if (IsFree()) SetStateFlags(GUI_STATE_NORMAL);
+    if (IsInputEnabled()) SetStateFlags(GUI_STATE_NORMAL);
     m_blPressed = false;
     m_nHovered = -1;
 }

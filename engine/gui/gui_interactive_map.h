@@ -31,14 +31,7 @@ public:
 
     int32_t GetClassID() override { return 0x722; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
 
     // Posts the Command for the hovered location (none when it may not be chosen), then the
     // on-command messages; nothing without a hovered location.
@@ -72,24 +65,13 @@ public:
     CGExpSimpleGeometryR* PeekIcon(int32_t slot) const;
     void SetAnimation(CGSpriteAnimation* animation);
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     bool m_blDrawActiveRect = false;
     CGRect m_rcActiveArea{-256.0f, -256.0f, 256.0f, 256.0f, 192.0f};
@@ -106,9 +88,6 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    bool IsFree() const {
-        return (m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !(m_nCtrlStateFlags & GUI_STATE_DISABLED);
-    }
     void ResetToNormal();
     // The geometry's name of a location, null for none.
     const char16_t* LocationName(int32_t index) const;

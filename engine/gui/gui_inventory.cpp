@@ -492,30 +492,18 @@ bool CGUIInventory3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_
 // ---- Geometry and alignment ----
 
 bool CGUIInventory3::GetRect(CGRect& out) {
-    GetAreaRect(m_rcArea, out);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 
 bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    return HitArea(m_rcArea, x, y, depth, visibleOnly);
+    return HitLocalRectBounds(this, m_rcArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIInventory3::ApplyAlignment() {
     if (m_nAligmentType == GUI_ALIGN_NONE) return false;
-    CGMatrix m;
-    GetLocalMatrix(m);
-    if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
-        CGMatrix parent;
-        m_pParent->GetWorldTransform(parent);
-        m.Multiply(parent);
-    }
-    CGRect moved = m_rcArea;
-    RectTransformBounds(moved, m);
     CGRect aligned;
-    if (CalcAlignedRect(aligned, moved) && m.Invert()) {
-        RectTransformBounds(aligned, m);
-        m_rcArea = aligned;
-    }
+    if (AlignOwnRect(m_rcArea, aligned)) m_rcArea = aligned;
     RecalcLayout();
     return true;
 }
@@ -527,16 +515,13 @@ CGUIControlDataBlock* CGUIInventory3::CreateDataBlock() {
 }
 
 bool CGUIInventory3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block)) return false;
-    if (block->GetKind() == GUI_BLOCK_INVENTORY)
-        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwSignature);
-    return true;
+    return StoreValueDataBlock(this, block, GUI_BLOCK_INVENTORY, static_cast<int32_t>(m_dwSignature));
 }
 
 bool CGUIInventory3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    if (!block || block->GetKind() != GUI_BLOCK_INVENTORY) return false;
-    if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
+    int32_t value = 0;
+    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_INVENTORY, value)) return false;
+    m_dwSignature = static_cast<uint32_t>(value);
     return true;
 }
 

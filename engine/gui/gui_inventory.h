@@ -89,34 +89,21 @@ public:
     CGUIMessageArray* PeekArray(int32_t index) const;
 
     // ---- Control operations ----
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void CopyFrom(const CGUIControl3* other) override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool ApplyAlignment() override;
     void RecalcLayout() override { ArrangeItems(); }
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     void SetLevelFrame(CGLevelFrame* frame) override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
     void OnLocTableChanged() override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
     int32_t UpdateMouseCursor(float x, float y, uint32_t keys) override;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
 
 protected:
     ~CGUIInventory3() override;

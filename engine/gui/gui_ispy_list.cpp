@@ -3,6 +3,7 @@
 #include "engine/core/crc32.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/text_string_level_object.h"
@@ -49,11 +50,8 @@ constinit const CGParamRow CGUIISpyList3::s_paramRows[] = {
     ParamRow(u"m_rcArea", EPT_RECT, u"List Rect").Member<&CGUIISpyList3::m_rcArea>(),
     ParamRow(u"m_fTextWidth", EPT_FLOAT, u"Text Width").Member<&CGUIISpyList3::m_fTextWidth>(),
     ParamRow(u"m_fTextMarginW", EPT_FLOAT, u"Margin").Member<&CGUIISpyList3::m_fTextMarginW>(),
-    ParamRow(u"m_pOnChangeCmdMsgArray", EPT_OBJECT, u"OnChange Command GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGUIISpyList3*>(self)->PeekChangeArray();
-        }),
+    GUIMessageArrayRow<&CGUIISpyList3::PeekChangeArray>(u"m_pOnChangeCmdMsgArray",
+                                                        u"OnChange Command GUIMsg Array"),
     ParamSectionEnd(u"__ISpyList properties"),
 };
 constinit const CGParamTable CGUIISpyList3::s_paramTable =
@@ -90,12 +88,12 @@ void CGUIISpyList3::CopyFrom(const CGUIControl3* other) {
 }
 
 bool CGUIISpyList3::GetRect(CGRect& out) {
-    GetAreaRect(m_rcArea, out);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 
 bool CGUIISpyList3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    return HitArea(m_rcArea, x, y, depth, visibleOnly);
+    return HitLocalRectBounds(this, m_rcArea, x, y, depth, visibleOnly);
 }
 
 // ---- Layout ----
@@ -223,16 +221,13 @@ CGUIControlDataBlock* CGUIISpyList3::CreateDataBlock() {
 }
 
 bool CGUIISpyList3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block)) return false;
-    if (block->GetKind() == GUI_BLOCK_ISPY_LIST)
-        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwSignature);
-    return true;
+    return StoreValueDataBlock(this, block, GUI_BLOCK_ISPY_LIST, static_cast<int32_t>(m_dwSignature));
 }
 
 bool CGUIISpyList3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    if (!block || block->GetKind() != GUI_BLOCK_ISPY_LIST) return false;
-    if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwSignature = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
+    int32_t value = 0;
+    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_ISPY_LIST, value)) return false;
+    m_dwSignature = static_cast<uint32_t>(value);
     return true;
 }
 

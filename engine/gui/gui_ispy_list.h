@@ -33,15 +33,9 @@ public:
         (void)code;
         (void)argument;
     }
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void CopyFrom(const CGUIControl3* other) override;
+    DI20_GUI_CONTROL_OVERRIDES;
     void RecalcLayout() override { ArrangeEntries(); }
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     void Update(float seconds) override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
@@ -49,8 +43,6 @@ public:
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
 
     CGRect m_rcArea{};
     float m_fTextWidth = 0.0f;

@@ -26,13 +26,8 @@ public:
     CGLevel* GetLevel() const;
     CGLevel* PeekLevel() const { return m_pLevel; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_OVERRIDES;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
     void OnLocTableChanged() override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
@@ -40,9 +35,6 @@ public:
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     bool m_blNeedMouseInput = false;
     CGString m_strFileName;

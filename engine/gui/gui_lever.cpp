@@ -4,6 +4,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_value_data_block.h"
 #include "engine/render/exp_geometry_r.h"
@@ -21,10 +22,6 @@ constexpr const char16_t* kStatesName = u"m_arrStates";
 
 using CGUILeverState = CGUILever3::CGUILeverState;
 
-CGUILeverState* State(CEditParams* self) {
-    return static_cast<CGUILeverState*>(self);
-}
-
 // A geometry property: an object that is a simple geometry, or none.
 template <void (CGUILeverState::*SetFn)(CGExpSimpleGeometryR*),
           CGExpSimpleGeometryR* (CGUILeverState::*PeekFn)() const>
@@ -41,11 +38,7 @@ constinit const CGParamRow CGUILeverState::s_paramRows[] = {
                                                                                      u"Norm Geometry"),
     GeometryRow<&CGUILeverState::SetOverGeometry, &CGUILeverState::PeekOverGeometry>(u"m_pOverGeometry",
                                                                                      u"Over Geometry"),
-    ParamRow(u"m_pOnCmdMsgArray", EPT_OBJECT, u"OnCmdMsgArray")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = State(self)->PeekMessages();
-        }),
+    GUIMessageArrayRow<&CGUILeverState::PeekMessages>(u"m_pOnCmdMsgArray", u"OnCmdMsgArray"),
 };
 constinit const CGParamTable CGUILeverState::s_paramTable = ParamTable(s_paramRows, nullptr);
 
@@ -256,16 +249,12 @@ void CGUILever3::OnMouseLeave(uint32_t keys) {
 
 bool CGUILever3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     if (CGUILeverState* state = PeekCurrentState()) {
         CGExpSimpleGeometryR* geometry =
             (m_nCtrlStateFlags & GUI_STATE_MOUSE_OVER) ? state->m_pOverGeometry : state->m_pNormGeometry;
         if (geometry) geometry->Render(renderer);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -287,20 +276,9 @@ bool CGUILever3::GetRect(CGRect& out) {
     GetLocalMatrix(local);
     CGRect all;
     bool any = false;
-    auto unite = [&](const CGRect& part) {
-        if (!any) {
-            all = part;
-            any = true;
-            return;
-        }
-        if (part.left < all.left) all.left = part.left;
-        if (part.top < all.top) all.top = part.top;
-        if (part.right > all.right) all.right = part.right;
-        if (part.bottom > all.bottom) all.bottom = part.bottom;
-    };
     if (m_blActiveAreaEnable) {
         CGRect area = m_rcActiveArea;
-        unite(RectTransformBounds(area, local));
+        UniteGUIRect(all, any, RectTransformBounds(area, local));
     }
     for (int32_t i = 0; i < GetStateCount(); ++i) {
         const CGUILeverState* state = PeekState(i);
@@ -310,7 +288,7 @@ bool CGUILever3::GetRect(CGRect& out) {
             CGRect part;
             // A geometry without faces counts as the zero rectangle.
             if (!geometry->GetBoundingRectUnder(part, local)) part = CGRect{};
-            unite(part);
+            UniteGUIRect(all, any, part);
         }
     }
     if (any) out = all;
@@ -375,10 +353,7 @@ CGUIControlDataBlock* CGUILever3::CreateDataBlock() {
 }
 
 bool CGUILever3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block)) return false;
-    if (block->GetKind() == GUI_BLOCK_LEVER)
-        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = m_nCurState;
-    return true;
+    return StoreValueDataBlock(this, block, GUI_BLOCK_LEVER, m_nCurState);
 }
 
 bool CGUILever3::ApplyDataBlock(CGUIControlDataBlock* block) {

@@ -32,22 +32,6 @@ CGUITranslateScope::~CGUITranslateScope() {
     if (m_blPushed) m_pRenderer->PopWorldMatrix();
 }
 
-CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect) {
-    CGRect out = rect;
-    CGMatrix local;
-    control->GetLocalMatrix(local);
-    RectTransformBounds(out, local);
-    return out;
-}
-
-bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
-                        bool visibleOnly) {
-    if (visibleOnly && !(control->GetGUIFlags() & GUI_FLAG_VISIBLE)) return false;
-    if (!LocalRectBounds(control, rect).Contains(x, y)) return false;
-    if (depth) *depth = control->GetPos().z;
-    return true;
-}
-
 bool IsCommandForControl(const CGString& ownId, const char16_t* ctrlId, int32_t msgId) {
     if (msgId != c_nGUIMsg3_Command) return false;
     return !ctrlId || ownId.Compare(ctrlId) == 0;

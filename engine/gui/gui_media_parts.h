@@ -1,6 +1,5 @@
-// What the media controls share (animation, particle area, effect, level host and maps): drawing
-// under the control's local matrix, hits on a rectangle taken under it, and the test whether a
-// Command message is addressed to the control.
+// What the drawn controls share: drawing under the control's local matrix (or a translation), and
+// the media controls' test whether a Command message is addressed to the control.
 #pragma once
 
 #include "engine/core/cg_math.h"
@@ -40,12 +39,6 @@ private:
     bool m_blPushed = false;
 };
 
-// The rectangle under the control's local matrix (bounding box of the moved corners, depth 0).
-CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect);
-// False when only visible controls count and the control is hidden; else whether the rectangle
-// under the local matrix holds the point (edges included), the control's z written to depth.
-bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
-                        bool visibleOnly);
 // A Command message (id 6) whose control id is null or equals the control's ID.
 bool IsCommandForControl(const CGString& ownId, const char16_t* ctrlId, int32_t msgId);
 

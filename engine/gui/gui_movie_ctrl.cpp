@@ -156,23 +156,10 @@ bool CGUIMovie3::Render(CGERenderer* renderer) {
 }
 
 bool CGUIMovie3::ApplyAlignment() {
-    if (m_nAligmentType != GUI_ALIGN_NONE) {
-        CGMatrix m;
-        GetLocalMatrix(m);
-        if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
-            CGMatrix parentWorld;
-            m_pParent->GetWorldTransform(parentWorld);
-            m.Multiply(parentWorld);
-        }
-        CGMatrix inverse = m;
-        CGRect r = m_rcArea;
-        r.Transform(m);
-        CGRect aligned;
-        if (inverse.Invert() && CalcAlignedRect(aligned, r)) {
-            aligned.Transform(inverse);
-            aligned.z = m_rcArea.z;
-            m_rcArea = aligned;
-        }
+    CGRect aligned;
+    if (AlignOwnRect(m_rcArea, aligned)) {
+        aligned.z = m_rcArea.z;
+        m_rcArea = aligned;
     }
     m_rcDrawn = m_rcArea;
     if ((m_dwMovieFlags & GUI_MOVIE_KEEP_ASPECT) && std::isfinite(m_fAspect) && m_fAspect > 0.0f) {
@@ -196,10 +183,7 @@ bool CGUIMovie3::HitTest(float x, float y, float* depth, bool visibleOnly) {
 }
 
 bool CGUIMovie3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 

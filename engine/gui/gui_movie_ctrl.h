@@ -50,24 +50,16 @@ public:
     bool SkipMovieChunk() override { return SkipChunk(); }
     bool NextMovieMarker() override { return NextMarker(); }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    // HitTest: false without a movie or when hidden and only visible controls count. CopyFrom takes
+    // from another movie control also the file name, flags, area, aspect and a shared movie.
+    DI20_GUI_CONTROL_OVERRIDES;
     // Aligns the area; the drawn rectangle is the area, letterboxed with "KeepAspect" (an aspect of
     // 0 or less, or not finite, leaves it as it is).
     bool ApplyAlignment() override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    // The movie into the drawn rectangle under the current world matrix, at the control's world
-    // alpha.
-    bool Render(CGERenderer* renderer) override;
+    // Render draws the movie into the drawn rectangle under the current world matrix, at the
+    // control's world alpha.
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
-    // False without a movie or when hidden and only visible controls count.
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    // From another movie control also the file name, flags, area, aspect and a shared movie.
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGMovie* PeekMovie() const { return m_pMovie; }
     const CGRect& GetDrawnRect() const { return m_rcDrawn; }

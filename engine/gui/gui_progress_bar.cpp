@@ -3,7 +3,9 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
@@ -109,14 +111,8 @@ constinit const CGParamRow CGUIProgressBar3::s_paramRows[] = {
     ParamRow(u"m_blShowBorder", EPT_BOOL, u"Show Border").Member<&CGUIProgressBar3::m_blShowBorder>(),
     ParamRow(u"m_dwBorderColor", EPT_COLOR, u"Border Color").Member<&CGUIProgressBar3::m_dwBorderColor>(),
     ParamRow(u"m_dwColor", EPT_COLOR, u"Fill Color").Member<&CGUIProgressBar3::m_dwColor>(),
-    ParamRow(u"m_strTexFilename", EPT_FILE_NAME, u"Texture")
-        .Member<&CGUIProgressBar3::m_strTexFilename>()
-        .Filter(kGUIPictureFilter)
-        .Set([](CEditParams* self, const void* value) {
-            Self(self)->m_strTexFilename.Assign(*static_cast<const CGString*>(value));
-            Self(self)->ReloadTexture();
-            return true;
-        }),
+    GUIPictureFileRow<&CGUIProgressBar3::m_strTexFilename, &CGUIProgressBar3::ReloadTexture>(
+        u"m_strTexFilename", u"Texture"),
     ParamRow(u"m_rcTexCoordInPixels", EPT_INT_RECT, u"Image rect")
         .Member<&CGUIProgressBar3::m_rcTexCoordInPixels>()
         .Set([](CEditParams* self, const void* value) {
@@ -227,10 +223,7 @@ int32_t CGUIProgressBar3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
 
 bool CGUIProgressBar3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     renderer->ApplyFixedFunctionTransforms();
     const CGRect whole{Whole(m_rcBarRect.left), Whole(m_rcBarRect.top), Whole(m_rcBarRect.right),
@@ -241,7 +234,6 @@ bool CGUIProgressBar3::Render(CGERenderer* renderer) {
     if (ComputeGUIProgressFill(m_nFillMode, m_rcBarRect, m_fCurFillPercent, m_arrTexCoords, fill, uv))
         renderer->DrawTexturedRect(m_pTexture, fill, MultiplyColorAlpha(m_dwColor, alpha), uv[0], uv[1],
                                    uv[2], uv[3]);
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -250,10 +242,7 @@ bool CGUIProgressBar3::HitTest(float x, float y, float* depth, bool visibleOnly)
 }
 
 bool CGUIProgressBar3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcBarRect;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcBarRect);
     return true;
 }
 

@@ -38,18 +38,10 @@ public:
     CGERTexture* PeekTexture() const { return m_pTexture; }
     const float* GetTexCoords() const { return m_arrTexCoords; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
 
     CGString m_strTexFilename;
     CGRect m_rcBarRect{-128, -4, 128, 4, 0};

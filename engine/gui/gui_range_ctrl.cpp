@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
@@ -157,10 +158,7 @@ float CGUIRangeCtrl3::GetKnobOffset() const {
 
 bool CGUIRangeCtrl3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     if (m_pStaticText) m_pStaticText->Render(renderer);
     CGExpSimpleGeometryR* background =
@@ -185,7 +183,6 @@ bool CGUIRangeCtrl3::Render(CGERenderer* renderer) {
         knob->Render(renderer);
         renderer->SetWorldMatrix(saved);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -203,21 +200,12 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) {
     CGMatrix local;
     GetLocalMatrix(local);
     bool any = false;
-    auto unite = [&](const CGRect& part) {
-        if (!any) {
-            out = part;
-            any = true;
-            return;
-        }
-        out.left = part.left < out.left ? part.left : out.left;
-        out.top = part.top < out.top ? part.top : out.top;
-        out.right = part.right > out.right ? part.right : out.right;
-        out.bottom = part.bottom > out.bottom ? part.bottom : out.bottom;
-    };
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) unite(RectTransformBounds(part, local));
+    if (m_pStaticText && m_pStaticText->GetRect(part))
+        UniteGUIRect(out, any, RectTransformBounds(part, local));
     for (int slot : {GUI_RANGE_NORMAL_GEOMETRY, GUI_RANGE_OVER_GEOMETRY})
-        if (m_arrGeometry[slot] && m_arrGeometry[slot]->GetBoundingRectUnder(part, local)) unite(part);
+        if (m_arrGeometry[slot] && m_arrGeometry[slot]->GetBoundingRectUnder(part, local))
+            UniteGUIRect(out, any, part);
     if (!any) out = CGRect{};
     return true;
 }

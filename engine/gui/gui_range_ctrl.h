@@ -34,24 +34,13 @@ public:
     // How far the knob, modelled at the area's horizontal middle, moves for the position.
     float GetKnobOffset() const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void OnLocTableChanged() override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGRect m_rcSliderArea{};
     // 0 at the area's left edge, 1 at its right edge; the game may set it.

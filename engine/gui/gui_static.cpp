@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_control_rows.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -67,17 +68,13 @@ int32_t CGUIStatic3::OnFreeResources(CGERenderer* renderer, int32_t kind) {
 
 bool CGUIStatic3::Render(CGERenderer* renderer) {
     if (!renderer || !m_pGeometry) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     m_pGeometry->SetAlpha(GetWorldAlpha());
     if (m_blDrawWireFrame) {
         m_pGeometry->RenderWireframe(renderer, kWireFrameColor);
     } else {
         m_pGeometry->Render(renderer);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
@@ -141,10 +138,7 @@ void CGUIRect3::CopyFrom(const CGUIControl3* other) {
 
 bool CGUIRect3::Render(CGERenderer* renderer) {
     if (!renderer || !m_blDrawEnable) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const uint32_t color = MultiplyColorAlpha(m_dwColor, GetWorldAlpha());
     renderer->ApplyFixedFunctionTransforms();
     if (m_blFillRect) {
@@ -152,15 +146,11 @@ bool CGUIRect3::Render(CGERenderer* renderer) {
     } else {
         renderer->DrawRectFrame(m_rcArea, color);
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
 bool CGUIRect3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 

@@ -20,17 +20,9 @@ public:
     void SetGeometry(CGExpSimpleGeometryR* geometry);
     CGExpSimpleGeometryR* PeekGeometry() const { return m_pGeometry; }
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
-    // The hit triangle's mean depth, not the control's z.
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
+    // HitTest writes the hit triangle's mean depth, not the control's z.
+    DI20_GUI_CONTROL_OVERRIDES;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
 
     // Draws the triangle edges in 0xFFAAFF80 instead of the surface; neither saved nor copied.
     bool m_blDrawWireFrame = false;

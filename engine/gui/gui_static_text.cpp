@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/chanel_data.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -191,21 +192,8 @@ bool CGUIStaticText3::GetRect(CGRect& out) {
 }
 
 bool CGUIStaticText3::ApplyAlignment() {
-    if (m_nAligmentType == GUI_ALIGN_NONE) return false;
-    CGMatrix m;
-    GetLocalMatrix(m);
-    if (m_nAligmentType == GUI_ALIGN_BY_SCREEN && m_pParent) {
-        CGMatrix parentWorld;
-        m_pParent->GetWorldTransform(parentWorld);
-        m.Multiply(parentWorld);
-    }
-    CGMatrix inverse = m;
-    if (!inverse.Invert()) return false;
-    CGRect r = m_rcTextArea;
-    r.Transform(m);
     CGRect a;
-    CalcAlignedRect(a, r);
-    a.Transform(inverse);
+    if (!AlignOwnRect(m_rcTextArea, a)) return false;
     a.z = m_rcTextArea.z;
     SetTextArea(a);
     return true;
@@ -223,10 +211,7 @@ CGRect CGUIStaticText3::GetBackBox() const {
 
 bool CGUIStaticText3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     const float alpha = GetWorldAlpha();
     const uint32_t color = MultiplyColorAlpha(m_dwFontColor, alpha);
     const uint32_t outline = MultiplyColorAlpha(m_dwFontShadowColor, alpha);
@@ -241,7 +226,6 @@ bool CGUIStaticText3::Render(CGERenderer* renderer) {
         renderer->ApplyFixedFunctionTransforms();
         renderer->DrawRectFrame(m_rcTextArea, MultiplyColorAlpha(m_dwBackColor, alpha));
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 

@@ -43,22 +43,14 @@ public:
     // The rectangle of the background box as Render draws it.
     virtual CGRect GetBackBox() const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool ApplyAlignment() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool SetText(const char16_t* text) override { return SetLocText(text); }
     const char16_t* GetText() override { return m_strText.GetText(); }
     bool Render(CGERenderer* renderer) override;
     void OnLocTableChanged() override;
     bool OnChannelData(CGChanelData* packet) override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     CGString m_strFontName;
     CGString m_strTextID;

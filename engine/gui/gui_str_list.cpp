@@ -39,15 +39,6 @@ void RowNumber(CGString& out, int32_t index) {
     out.Append(u". ");
 }
 
-// The rectangle in the control's space mapped to the parent's, as the bounding box of its corners.
-bool LocalRectToParent(const CGUIControl3* control, const CGRect& rect, CGRect& out) {
-    CGMatrix local;
-    control->GetLocalMatrix(local);
-    out = rect;
-    RectTransformBounds(out, local);
-    return true;
-}
-
 // The control's local matrix on the world stack for the scope of a drawing.
 class CLocalDraw {
 public:
@@ -298,7 +289,8 @@ bool CGUIStrList3::HitTest(float x, float y, float* depth, bool visibleOnly) {
 }
 
 bool CGUIStrList3::GetRect(CGRect& out) {
-    return LocalRectToParent(this, m_rcListArea, out);
+    out = LocalRectBounds(this, m_rcListArea);
+    return true;
 }
 
 void CGUIStrList3::DrawRow(CGERenderer* renderer, int32_t row, float alpha) {
@@ -548,7 +540,8 @@ bool CGUIMultiStrList3::HitTest(float x, float y, float* depth, bool visibleOnly
 }
 
 bool CGUIMultiStrList3::GetRect(CGRect& out) {
-    return LocalRectToParent(this, m_rcListArea, out);
+    out = LocalRectBounds(this, m_rcListArea);
+    return true;
 }
 
 CGUIControl3* CGUIMultiStrList3::Clone() {

@@ -54,10 +54,7 @@ public:
     // The row under the parent-space point, or -1.
     int32_t RowAt(float x, float y) const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     void OnLocTableChanged() override;
     bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
@@ -65,9 +62,6 @@ public:
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;
     void OnMouseLeave(uint32_t keys) override;
     bool WantsKeyboardFocus() override { return true; }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     // Clears the list, then adds the test string (value 0) up to the maximum count.
     void Refill();
@@ -124,15 +118,9 @@ public:
     int32_t GetCount() const { return static_cast<int32_t>(m_arrEntries.GetCount()); }
     const CGTextBlock* GetEntry(int32_t index) const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     void OnLocTableChanged() override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     // Clears the entries, then adds the test string up to the maximum count.
     void Refill();

@@ -3,7 +3,9 @@
 #include "engine/core/crc32.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -20,10 +22,6 @@ namespace {
 
 constexpr int32_t kTargetListVersion = 7;
 constexpr float kSizeEpsilon = 0.00001f;
-
-CGUITargetList3* Self(CEditParams* self) {
-    return static_cast<CGUITargetList3*>(self);
-}
 
 uint32_t IdHash(const CGString& id) {
     return Crc32(id.GetText(), id.GetLength() * 2);
@@ -58,16 +56,10 @@ constinit const CGParamRow CGUITargetList3::s_paramRows[] = {
         .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
     ParamRow(u"m_strUserCmdID", EPT_STRING, u"OnChange User Command ID")
         .Member<&CGUITargetList3::m_strUserCmdID>(),
-    ParamRow(u"m_pOnChangeCmdMsgArray", EPT_OBJECT, u"OnChange Command GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekChangeArray();
-        }),
-    ParamRow(u"m_pOnRecalcLayoutMsgArray", EPT_OBJECT, u"OnRecalcLayout GUIMsg Array")
-        .ObjectClass(0x718)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekRecalcArray();
-        }),
+    GUIMessageArrayRow<&CGUITargetList3::PeekChangeArray>(u"m_pOnChangeCmdMsgArray",
+                                                          u"OnChange Command GUIMsg Array"),
+    GUIMessageArrayRow<&CGUITargetList3::PeekRecalcArray>(u"m_pOnRecalcLayoutMsgArray",
+                                                          u"OnRecalcLayout GUIMsg Array"),
     ParamRow(u"m_nMaxStringCount", EPT_INT, u"MaxStringCount").Member<&CGUITargetList3::m_nMaxStringCount>(),
     ParamSectionEnd(u"__TargetList properties"),
 };
@@ -362,10 +354,7 @@ void CGUITargetList3::AutoSize() {
 bool CGUITargetList3::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont || !m_pLevel || m_arrEntries.empty()) return false;
     TRefPtr<CGImgFontR> font(m_pFont);
-    const bool pushed = renderer->PushWorldMatrix() != nullptr;
-    CGMatrix local;
-    GetLocalMatrix(local);
-    renderer->MultiplyWorldMatrix(local);
+    const CGUILocalMatrixScope scope(renderer, this);
     renderer->ApplyFixedFunctionTransforms();
     const float alpha = GetWorldAlpha();
     float y = m_rcArea.top;
@@ -386,25 +375,16 @@ bool CGUITargetList3::Render(CGERenderer* renderer) {
         }
         y += h;
     }
-    if (pushed) renderer->PopWorldMatrix();
     return true;
 }
 
 bool CGUITargetList3::GetRect(CGRect& out) {
-    CGMatrix local;
-    GetLocalMatrix(local);
-    out = m_rcArea;
-    RectTransformBounds(out, local);
+    out = LocalRectBounds(this, m_rcArea);
     return true;
 }
 
 bool CGUITargetList3::HitTest(float x, float y, float* depth, bool visibleOnly) {
-    if (visibleOnly && !(m_nGUICtrlFlags & GUI_FLAG_VISIBLE)) return false;
-    CGRect box;
-    GetRect(box);
-    if (!box.Contains(x, y)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitLocalRectBounds(this, m_rcArea, x, y, depth, visibleOnly);
 }
 
 // ---- Language ----
@@ -446,16 +426,13 @@ CGUIControlDataBlock* CGUITargetList3::CreateDataBlock() {
 }
 
 bool CGUITargetList3::StoreDataBlock(CGUIControlDataBlock* block) {
-    if (!CGUIControl3::StoreDataBlock(block)) return false;
-    if (block->GetKind() == GUI_BLOCK_TARGET_LIST)
-        static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = static_cast<int32_t>(m_dwHashCode);
-    return true;
+    return StoreValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, static_cast<int32_t>(m_dwHashCode));
 }
 
 bool CGUITargetList3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    if (!block || block->GetKind() != GUI_BLOCK_TARGET_LIST) return false;
-    if (!CGUIControl3::ApplyDataBlock(block)) return false;
-    m_dwHashCode = static_cast<uint32_t>(static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue);
+    int32_t value = 0;
+    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, value)) return false;
+    m_dwHashCode = static_cast<uint32_t>(value);
     return true;
 }
 

@@ -78,19 +78,11 @@ public:
     // Shown by the priority rule.
     bool IsShown(const CGUITargetListEntry& entry) const;
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    void CopyFrom(const CGUIControl3* other) override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
+    DI20_GUI_CONTROL_OVERRIDES;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     void Update(float seconds) override;
     void OnLocTableChanged() override;
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
 
     CGRect m_rcArea{};
     bool m_blFixedRect = true;

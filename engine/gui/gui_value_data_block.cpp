@@ -1,6 +1,7 @@
 #include "engine/gui/gui_value_data_block.h"
 
 #include "engine/core/record_io.h"
+#include "engine/gui/gui_control.h"
 
 namespace DI20 {
 
@@ -22,6 +23,19 @@ bool CGUIValueDataBlock::Load(CGFile& file) {
     r.ReadInt32(); // version, any value
     m_nStoredValue = r.ReadInt32();
     return r.Ok();
+}
+
+bool StoreValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, int32_t value) {
+    if (!control->CGUIControl3::StoreDataBlock(block)) return false;
+    if (block->GetKind() == kind) static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue = value;
+    return true;
+}
+
+bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, int32_t& value) {
+    if (!block || block->GetKind() != kind) return false;
+    if (!control->CGUIControl3::ApplyDataBlock(block)) return false;
+    value = static_cast<CGUIValueDataBlock*>(block)->m_nStoredValue;
+    return true;
 }
 
 } // namespace DI20

@@ -6,6 +6,8 @@
 
 namespace DI20 {
 
+class CGUIControl3;
+
 class CGUIValueDataBlock : public CGUIControlDataBlock {
 public:
     explicit CGUIValueDataBlock(int32_t kind) : CGUIControlDataBlock(kind) {}
@@ -15,6 +17,13 @@ public:
 
     int32_t m_nStoredValue = 0;
 };
+
+// StoreDataBlock of a control that keeps one value: the control's common part, then the value into
+// a block of the kind (a block of another kind gets the common part only); false for a null block.
+bool StoreValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, int32_t value);
+// ApplyDataBlock of a control that keeps one value: false, nothing applied, for a null block or one
+// of another kind; else the control's common part, then the block's value.
+bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, int32_t& value);
 
 // Kind 9: the lever's current state.
 class CGUILeverDataBlock : public CGUIValueDataBlock {

@@ -325,9 +325,7 @@ TEST_P(CMediaControlTest, EffectRecordsAndBadBlocks) {
     Bytes unknown = bytes;
     const int32_t nine = 9;
     std::memcpy(unknown.data() + typeAt, &nine, 4);
-    CGUIControl3* none = guitest::ReadControlBytes(unknown, m_pRenderer);
-    EXPECT_EQ(none, nullptr);
-    if (none) none->Release();
+    guitest::ExpectReadRefused(unknown, m_pRenderer);
     guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 

@@ -1,5 +1,6 @@
 // The push button: defaults, the mouse rows, the rest and leave arrays, fade and blink overlays,
 // its messages, level command binding and packets, the command's order, records and data blocks.
+#include "tests/engine/gui/boxed_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -18,9 +19,7 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CTestHandler;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 
@@ -28,33 +27,19 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t N = GUI_STATE_NORMAL, MO = GUI_STATE_MOUSE_OVER, MP = GUI_STATE_MOUSE_PRESSED;
 
-using guitest::AddMessage;
-
 // A button inside a container whose handler records what reaches it.
-class CButtonTest : public rendertest::CRenderTest {
+class CButtonTest : public guitest::TBoxedControlTest<CGUIButton3> {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-        m_pBox = new CGUIContainer3;
+    void Prepare() override {
         m_pBox->SetID(u"box");
-        m_pButton = new CGUIButton3;
-        m_pButton->SetID(u"b");
-        m_pBox->AddChild(m_pButton);
+        m_pCtrl->SetID(u"b");
+    }
+    void Fill() override {
         for (int32_t flag : {N, MO, MP, int32_t(GUI_STATE_DISABLED)}) {
             CGExpSimpleGeometryR* g = guitest::MakeSquareGeometry(m_pRenderer);
-            m_pButton->SetStateGeometry(flag, g);
+            m_pCtrl->SetStateGeometry(flag, g);
             g->Release();
         }
-        m_handler.Attach(m_pBox);
-    }
-    void TearDown() override {
-        m_handler.Detach();
-        m_pButton->Release();
-        m_pBox->Clear();
-        m_pBox->Release();
-        CRenderTest::TearDown();
     }
     int Count(int32_t msg, const char* ctrl) const {
         int n = 0;
@@ -63,10 +48,6 @@ protected:
         return n;
     }
     int Commands() const { return Count(c_nGUIMsg3_Command, "b"); }
-
-    CGUIContainer3* m_pBox = nullptr;
-    CGUIButton3* m_pButton = nullptr;
-    CTestHandler m_handler;
 };
 
 } // namespace
@@ -122,148 +103,148 @@ TEST_P(CButtonTest, MouseRowsRunTheCommandOnceAndEndInTheirState) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_handler.m_arrMessages.clear();
-        m_pButton->SetStateFlags(N);
-        m_pButton->m_blCommandToOnLBtnDown = c.onPress;
+        m_pCtrl->SetStateFlags(N);
+        m_pCtrl->m_blCommandToOnLBtnDown = c.onPress;
         for (const SStep& s : c.steps) {
             int32_t code = 0;
             switch (s.kind) {
                 case 'd':
-                    code = m_pButton->OnMouseLBtnDown(s.x, s.y, s.keys);
+                    code = m_pCtrl->OnMouseLBtnDown(s.x, s.y, s.keys);
                     break;
                 case 'u':
-                    code = m_pButton->OnMouseLBtnUp(s.x, s.y, s.keys);
+                    code = m_pCtrl->OnMouseLBtnUp(s.x, s.y, s.keys);
                     break;
                 case 'm':
-                    code = m_pButton->OnMouseMove(s.x, s.y, s.keys);
+                    code = m_pCtrl->OnMouseMove(s.x, s.y, s.keys);
                     break;
                 default:
-                    m_pButton->OnMouseLeave(s.keys);
+                    m_pCtrl->OnMouseLeave(s.keys);
                     break;
             }
             const bool inside = s.kind != 'l' && s.x == 0;
             EXPECT_EQ(code, inside ? GUI_HIT_TAKEN | GUI_HIT_CAUGHT : 0) << s.kind;
-            EXPECT_EQ(m_pButton->GetStateFlags(), s.state) << s.kind;
+            EXPECT_EQ(m_pCtrl->GetStateFlags(), s.state) << s.kind;
             EXPECT_EQ(Commands(), s.commands) << s.kind;
         }
     }
     // A Disabled button is never taken and keeps its flags.
-    m_pButton->SetStateFlags(N | GUI_STATE_DISABLED);
-    EXPECT_EQ(m_pButton->OnMouseLBtnDown(0, 0, 1), 0);
-    EXPECT_EQ(m_pButton->OnMouseLBtnUp(0, 0, 0), 0);
-    EXPECT_EQ(m_pButton->GetStateFlags(), N | GUI_STATE_DISABLED);
+    m_pCtrl->SetStateFlags(N | GUI_STATE_DISABLED);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(0, 0, 1), 0);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnUp(0, 0, 0), 0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), N | GUI_STATE_DISABLED);
 }
 
 TEST_P(CButtonTest, RestingPostsTheOverArrayOnceUntilReArmed) {
-    AddMessage(m_pButton->PeekOnMouseOverArray(), u"x", c_nGUIMsg3_MouseMoved);
-    AddMessage(m_pButton->PeekOnMouseLeaveArray(), u"y", c_nGUIMsg3_MouseMoved);
+    AddMessage(m_pCtrl->PeekOnMouseOverArray(), u"x", c_nGUIMsg3_MouseMoved);
+    AddMessage(m_pCtrl->PeekOnMouseLeaveArray(), u"y", c_nGUIMsg3_MouseMoved);
     auto overs = [&] { return Count(c_nGUIMsg3_MouseMoved, "x"); };
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->Update(0.3f);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->Update(0.3f);
     EXPECT_EQ(overs(), 0);
-    m_pButton->Update(0.3f);
+    m_pCtrl->Update(0.3f);
     EXPECT_EQ(overs(), 1);
-    m_pButton->Update(1.0f);
-    m_pButton->OnMouseMove(1, 1, 0);
+    m_pCtrl->Update(1.0f);
+    m_pCtrl->OnMouseMove(1, 1, 0);
     EXPECT_EQ(overs(), 1);
     // Re-armed by a leave (which posts its own array every time), a miss or a held move.
-    m_pButton->OnMouseLeave(0);
-    m_pButton->OnMouseLeave(0);
+    m_pCtrl->OnMouseLeave(0);
+    m_pCtrl->OnMouseLeave(0);
     EXPECT_EQ(Count(c_nGUIMsg3_MouseMoved, "y"), 2);
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->Update(0.6f);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->Update(0.6f);
     EXPECT_EQ(overs(), 2);
-    m_pButton->OnMouseMove(50, 50, 0);
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->Update(0.6f);
+    m_pCtrl->OnMouseMove(50, 50, 0);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->Update(0.6f);
     EXPECT_EQ(overs(), 3);
-    m_pButton->OnMouseMove(0, 0, 1);
-    EXPECT_EQ(m_pButton->GetMouseOverState(), GUI_MOUSEOVER_IDLE);
+    m_pCtrl->OnMouseMove(0, 0, 1);
+    EXPECT_EQ(m_pCtrl->GetMouseOverState(), GUI_MOUSEOVER_IDLE);
     // A press before the delay cancels it; the move itself posts once the delay has passed.
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->Update(0.3f);
-    m_pButton->OnMouseLBtnDown(0, 0, 1);
-    m_pButton->Update(1.0f);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->Update(0.3f);
+    m_pCtrl->OnMouseLBtnDown(0, 0, 1);
+    m_pCtrl->Update(1.0f);
     EXPECT_EQ(overs(), 3);
-    m_pButton->OnMouseLeave(0);
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->Update(0.5f);
-    m_pButton->OnMouseMove(0, 0, 0);
+    m_pCtrl->OnMouseLeave(0);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->Update(0.5f);
+    m_pCtrl->OnMouseMove(0, 0, 0);
     EXPECT_EQ(overs(), 3);
-    m_pButton->Update(0.05f);
+    m_pCtrl->Update(0.05f);
     EXPECT_EQ(overs(), 4);
 }
 
 TEST_P(CButtonTest, FadeAndBlinkDriveTheOverOverlay) {
-    TVFGR* over = m_pButton->PeekGeometry(1)->PeekTVFGR();
+    TVFGR* over = m_pCtrl->PeekGeometry(1)->PeekTVFGR();
     ASSERT_NE(over, nullptr);
-    m_pButton->m_blEnableFadeMouseOver = true;
-    m_pButton->m_fFadeMouseOverTime = 0.5f;
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->OnMouseLeave(0);
-    EXPECT_FLOAT_EQ(m_pButton->GetFadeOverlayAlpha(), 1.0f);
-    m_pButton->Update(0.125f);
-    EXPECT_FLOAT_EQ(m_pButton->GetFadeOverlayAlpha(), 0.75f);
-    m_pButton->SetAlpha(0.5f);
-    EXPECT_TRUE(m_pButton->Render(m_pRenderer));
+    m_pCtrl->m_blEnableFadeMouseOver = true;
+    m_pCtrl->m_fFadeMouseOverTime = 0.5f;
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->OnMouseLeave(0);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetFadeOverlayAlpha(), 1.0f);
+    m_pCtrl->Update(0.125f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetFadeOverlayAlpha(), 0.75f);
+    m_pCtrl->SetAlpha(0.5f);
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
     EXPECT_FLOAT_EQ(over->GetAlpha(), 0.375f);
-    m_pButton->SetAlpha(1.0f);
-    m_pButton->Update(0.125f);
-    EXPECT_FLOAT_EQ(m_pButton->GetFadeOverlayAlpha(), 0.5f);
-    m_pButton->Update(0.25f);
-    EXPECT_FLOAT_EQ(m_pButton->GetFadeOverlayAlpha(), -1.0f);
+    m_pCtrl->SetAlpha(1.0f);
+    m_pCtrl->Update(0.125f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetFadeOverlayAlpha(), 0.5f);
+    m_pCtrl->Update(0.25f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetFadeOverlayAlpha(), -1.0f);
     // A fade time of 0 draws nothing.
-    m_pButton->m_fFadeMouseOverTime = 0.0f;
-    m_pButton->OnMouseMove(0, 0, 0);
-    m_pButton->OnMouseLeave(0);
-    EXPECT_FLOAT_EQ(m_pButton->GetFadeOverlayAlpha(), -1.0f);
-    m_pButton->m_blEnableFadeMouseOver = false;
+    m_pCtrl->m_fFadeMouseOverTime = 0.0f;
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->OnMouseLeave(0);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetFadeOverlayAlpha(), -1.0f);
+    m_pCtrl->m_blEnableFadeMouseOver = false;
 
     // Blink speed 1: up in one second, then down with m_fDA -1.
-    m_pButton->SetBlinkMode(true, 1.0f);
-    EXPECT_TRUE(m_pButton->GetGUIFlags() & GUI_FLAG_WANT_TU);
-    EXPECT_FLOAT_EQ(m_pButton->GetBlinkValue(), 0.0f);
-    m_pButton->Update(0.5f);
-    EXPECT_FLOAT_EQ(m_pButton->GetBlinkValue(), 0.5f);
-    m_pButton->Render(m_pRenderer);
+    m_pCtrl->SetBlinkMode(true, 1.0f);
+    EXPECT_TRUE(m_pCtrl->GetGUIFlags() & GUI_FLAG_WANT_TU);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetBlinkValue(), 0.0f);
+    m_pCtrl->Update(0.5f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetBlinkValue(), 0.5f);
+    m_pCtrl->Render(m_pRenderer);
     EXPECT_FLOAT_EQ(over->GetAlpha(), 0.5f);
-    m_pButton->Update(0.5f);
-    EXPECT_FLOAT_EQ(m_pButton->GetBlinkValue(), 1.0f);
-    EXPECT_FLOAT_EQ(m_pButton->m_fDA, -1.0f);
-    m_pButton->Update(0.25f);
-    EXPECT_FLOAT_EQ(m_pButton->GetBlinkValue(), 0.75f);
-    m_pButton->Update(0.75f);
-    EXPECT_FLOAT_EQ(m_pButton->GetBlinkValue(), 0.0f);
-    EXPECT_FLOAT_EQ(m_pButton->m_fDA, 1.0f);
-    m_pButton->SetBlinkMode(false, 1.0f);
-    EXPECT_FALSE(m_pButton->GetGUIFlags() & GUI_FLAG_WANT_TU);
+    m_pCtrl->Update(0.5f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetBlinkValue(), 1.0f);
+    EXPECT_FLOAT_EQ(m_pCtrl->m_fDA, -1.0f);
+    m_pCtrl->Update(0.25f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetBlinkValue(), 0.75f);
+    m_pCtrl->Update(0.75f);
+    EXPECT_FLOAT_EQ(m_pCtrl->GetBlinkValue(), 0.0f);
+    EXPECT_FLOAT_EQ(m_pCtrl->m_fDA, 1.0f);
+    m_pCtrl->SetBlinkMode(false, 1.0f);
+    EXPECT_FALSE(m_pCtrl->GetGUIFlags() & GUI_FLAG_WANT_TU);
 }
 
 TEST_P(CButtonTest, MessagesBindingsPacketsAndTheActiveArea) {
     const int32_t C = c_nGUIMsg3_Command;
-    EXPECT_FALSE(m_pButton->HandleMessage(u"other", C, GUISC_CommandOn, nullptr, 0));
+    EXPECT_FALSE(m_pCtrl->HandleMessage(u"other", C, GUISC_CommandOn, nullptr, 0));
     EXPECT_EQ(Commands(), 0);
-    EXPECT_TRUE(m_pButton->HandleMessage(u"b", C, GUISC_CommandOff, nullptr, 0));
-    EXPECT_TRUE(m_pButton->HandleMessage(nullptr, C, GUISC_CommandOn, nullptr, 0));
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"b", C, GUISC_CommandOff, nullptr, 0));
+    EXPECT_TRUE(m_pCtrl->HandleMessage(nullptr, C, GUISC_CommandOn, nullptr, 0));
     EXPECT_EQ(Commands(), 2);
-    EXPECT_TRUE(m_pButton->HandleMessage(u"b", C, GUISC_BlinkModeOn, nullptr, 0));
-    EXPECT_TRUE(m_pButton->m_blBlinkMode);
-    EXPECT_TRUE(m_pButton->HandleMessage(u"b", C, GUISC_Hide, nullptr, 0));
-    EXPECT_FALSE(m_pButton->GetGUIFlags() & GUI_FLAG_VISIBLE);
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"b", C, GUISC_BlinkModeOn, nullptr, 0));
+    EXPECT_TRUE(m_pCtrl->m_blBlinkMode);
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"b", C, GUISC_Hide, nullptr, 0));
+    EXPECT_FALSE(m_pCtrl->GetGUIFlags() & GUI_FLAG_VISIBLE);
 
     // Level system command binding.
-    m_pButton->m_strLevelSysCmdID.Assign(u"hint");
-    m_pButton->SetStateFlags(N | GUI_STATE_DISABLED);
-    m_pButton->OnSysCommandEnabled(u"map");
-    m_pButton->OnSysCommandEnabled(nullptr);
-    EXPECT_EQ(m_pButton->GetStateFlags(), N | GUI_STATE_DISABLED);
-    EXPECT_FALSE(m_pButton->GetGUIFlags() & GUI_FLAG_VISIBLE);
-    m_pButton->OnSysCommandEnabled(u"hint");
-    EXPECT_EQ(m_pButton->GetStateFlags(), N);
-    EXPECT_TRUE(m_pButton->GetGUIFlags() & GUI_FLAG_VISIBLE);
-    m_pButton->OnSysCommandDisabled(u"hint");
-    EXPECT_EQ(m_pButton->GetStateFlags(), N | GUI_STATE_DISABLED);
-    EXPECT_FALSE(m_pButton->GetGUIFlags() & GUI_FLAG_VISIBLE);
-    m_pButton->OnSysCommandEnabled(u"hint");
+    m_pCtrl->m_strLevelSysCmdID.Assign(u"hint");
+    m_pCtrl->SetStateFlags(N | GUI_STATE_DISABLED);
+    m_pCtrl->OnSysCommandEnabled(u"map");
+    m_pCtrl->OnSysCommandEnabled(nullptr);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), N | GUI_STATE_DISABLED);
+    EXPECT_FALSE(m_pCtrl->GetGUIFlags() & GUI_FLAG_VISIBLE);
+    m_pCtrl->OnSysCommandEnabled(u"hint");
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), N);
+    EXPECT_TRUE(m_pCtrl->GetGUIFlags() & GUI_FLAG_VISIBLE);
+    m_pCtrl->OnSysCommandDisabled(u"hint");
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), N | GUI_STATE_DISABLED);
+    EXPECT_FALSE(m_pCtrl->GetGUIFlags() & GUI_FLAG_VISIBLE);
+    m_pCtrl->OnSysCommandEnabled(u"hint");
 
     // Kind-2 packets set visibility and the command packet; other kinds are refused.
     auto* packet = static_cast<CGGUIButtonChanelData*>(CreateChanelData(EGCDK_GUIButton));
@@ -271,38 +252,38 @@ TEST_P(CButtonTest, MessagesBindingsPacketsAndTheActiveArea) {
     packet->SetReturnChanelData(inner);
     packet->m_nCmdFlags = EGCDF_SetVisible | EGCDF_SetChanelData;
     packet->m_blVisible = false;
-    EXPECT_TRUE(m_pButton->OnChannelData(packet));
-    EXPECT_FALSE(m_pButton->GetGUIFlags() & GUI_FLAG_VISIBLE);
-    EXPECT_EQ(m_pButton->PeekChanelCmd(), inner);
-    EXPECT_FALSE(m_pButton->OnChannelData(inner));
-    EXPECT_FALSE(m_pButton->OnChannelData(nullptr));
+    EXPECT_TRUE(m_pCtrl->OnChannelData(packet));
+    EXPECT_FALSE(m_pCtrl->GetGUIFlags() & GUI_FLAG_VISIBLE);
+    EXPECT_EQ(m_pCtrl->PeekChanelCmd(), inner);
+    EXPECT_FALSE(m_pCtrl->OnChannelData(inner));
+    EXPECT_FALSE(m_pCtrl->OnChannelData(nullptr));
     packet->Release();
     inner->Release();
 
     // Hits: the geometry of the state, the active area, only the active area.
-    m_pButton->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
-    m_pButton->SetPos(CGVec3{100, 0, 3});
+    m_pCtrl->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
+    m_pCtrl->SetPos(CGVec3{100, 0, 3});
     float depth = 0;
-    EXPECT_TRUE(m_pButton->HitTest(105, 5, &depth, true));
+    EXPECT_TRUE(m_pCtrl->HitTest(105, 5, &depth, true));
     EXPECT_EQ(depth, 3.0f);
-    EXPECT_FALSE(m_pButton->HitTest(5, 5, nullptr, true));
-    m_pButton->m_blActiveAreaEnable = true;
-    m_pButton->m_rcActiveArea = CGRect{-2, -2, 2, 2, 0};
-    EXPECT_TRUE(m_pButton->HitTest(105, 5, nullptr, true));
-    m_pButton->m_blOnlyActiveAreaCollision = true;
-    EXPECT_FALSE(m_pButton->HitTest(105, 5, nullptr, true));
-    EXPECT_TRUE(m_pButton->HitTest(101, 1, nullptr, true));
+    EXPECT_FALSE(m_pCtrl->HitTest(5, 5, nullptr, true));
+    m_pCtrl->m_blActiveAreaEnable = true;
+    m_pCtrl->m_rcActiveArea = CGRect{-2, -2, 2, 2, 0};
+    EXPECT_TRUE(m_pCtrl->HitTest(105, 5, nullptr, true));
+    m_pCtrl->m_blOnlyActiveAreaCollision = true;
+    EXPECT_FALSE(m_pCtrl->HitTest(105, 5, nullptr, true));
+    EXPECT_TRUE(m_pCtrl->HitTest(101, 1, nullptr, true));
     CGRect r;
-    ASSERT_TRUE(m_pButton->GetRect(r));
+    ASSERT_TRUE(m_pCtrl->GetRect(r));
     EXPECT_EQ(r.left, 90.0f);
     EXPECT_EQ(r.right, 110.0f);
 }
 
 TEST_P(CButtonTest, TheCommandPostsItsMessageThenItsArrayAndStopsWhenCleared) {
-    m_pButton->m_nSysCmdID = GUISC_UserCommand;
-    m_pButton->m_strUserCmdID.Assign(u"go");
-    AddMessage(m_pButton->PeekOnCmdArray(), u"x", c_nGUIMsg3_KeyReturn, u"after");
-    m_pButton->DoCommand(0x1);
+    m_pCtrl->m_nSysCmdID = GUISC_UserCommand;
+    m_pCtrl->m_strUserCmdID.Assign(u"go");
+    AddMessage(m_pCtrl->PeekOnCmdArray(), u"x", c_nGUIMsg3_KeyReturn, u"after");
+    m_pCtrl->DoCommand(0x1);
     ASSERT_EQ(m_handler.m_arrMessages.size(), 2u);
     EXPECT_EQ(m_handler.m_arrMessages[0].msg, c_nGUIMsg3_Command);
     EXPECT_EQ(m_handler.m_arrMessages[0].cmd, GUISC_UserCommand);
@@ -313,14 +294,14 @@ TEST_P(CButtonTest, TheCommandPostsItsMessageThenItsArrayAndStopsWhenCleared) {
     // A handler that closes the window from the command: the array is not posted.
     m_handler.m_arrMessages.clear();
     m_handler.m_fnOnMessage = [&](const CGUIMessageRecord&) { m_pBox->Clear(); };
-    m_pButton->OnMouseLBtnDown(0, 0, 1);
-    m_pButton->OnMouseLBtnUp(0, 0, 0);
+    m_pCtrl->OnMouseLBtnDown(0, 0, 1);
+    m_pCtrl->OnMouseLBtnUp(0, 0, 0);
     EXPECT_EQ(m_handler.m_arrMessages.size(), 1u);
-    EXPECT_EQ(m_pButton->PeekOnCmdArray(), nullptr);
+    EXPECT_EQ(m_pCtrl->PeekOnCmdArray(), nullptr);
 }
 
 TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
-    CGUIButton3* b = m_pButton;
+    CGUIButton3* b = m_pCtrl;
     b->m_blActiveAreaEnable = true;
     b->m_blOnlyActiveAreaCollision = true;
     b->m_rcActiveArea = CGRect{-1, -2, 3, 4, 5};
@@ -444,9 +425,9 @@ TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
 }
 
 TEST_P(CButtonTest, DataBlocksRestoreThePacket) {
-    ASSERT_TRUE(m_pButton->CreateObjectOfKind(u"m_pChanelCmd", EGCDK_CmdString));
-    static_cast<CGCmdStringChanelData*>(m_pButton->PeekChanelCmd())->m_strCmd.Assign(u"open");
-    CGUIControlDataBlock* block = m_pButton->CreateDataBlock();
+    ASSERT_TRUE(m_pCtrl->CreateObjectOfKind(u"m_pChanelCmd", EGCDK_CmdString));
+    static_cast<CGCmdStringChanelData*>(m_pCtrl->PeekChanelCmd())->m_strCmd.Assign(u"open");
+    CGUIControlDataBlock* block = m_pCtrl->CreateDataBlock();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_BUTTON);
     CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);

@@ -1,4 +1,5 @@
 // The check box: defaults, presses, SetChecked and its messages, disabled drawing and records.
+#include "tests/engine/gui/boxed_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -15,36 +16,20 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CTestHandler;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 
-using guitest::AddMessage;
-
 // A check box with an active area from -10 to 10 inside a container whose handler records.
-class CCheckBoxTest : public rendertest::CRenderTest {
+class CCheckBoxTest : public guitest::TBoxedControlTest<CGUICheckBox3> {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-        m_pBox = new CGUIContainer3;
-        m_pCheck = new CGUICheckBox3;
-        m_pCheck->SetID(u"c");
-        m_pCheck->m_rcActiveArea = CGRect{-10, -10, 10, 10, 0};
-        m_pBox->AddChild(m_pCheck);
-        AddMessage(m_pCheck->PeekOnCheckArray(), u"on");
-        AddMessage(m_pCheck->PeekOnUncheckArray(), u"off");
-        m_handler.Attach(m_pBox);
+    void Prepare() override {
+        m_pCtrl->SetID(u"c");
+        m_pCtrl->m_rcActiveArea = CGRect{-10, -10, 10, 10, 0};
     }
-    void TearDown() override {
-        m_handler.Detach();
-        m_pCheck->Release();
-        m_pBox->Clear();
-        m_pBox->Release();
-        CRenderTest::TearDown();
+    void Fill() override {
+        AddMessage(m_pCtrl->PeekOnCheckArray(), u"on");
+        AddMessage(m_pCtrl->PeekOnUncheckArray(), u"off");
     }
     // The messages received as "c:flags" for commands and user commands otherwise.
     std::vector<std::string> Received() const {
@@ -53,9 +38,6 @@ protected:
             out.push_back(r.msg == c_nGUIMsg3_Command ? r.ctrl + ":" + std::to_string(r.flags) : r.user);
         return out;
     }
-    CGUIContainer3* m_pBox = nullptr;
-    CGUICheckBox3* m_pCheck = nullptr;
-    CTestHandler m_handler;
 };
 
 using Log = std::vector<std::string>;
@@ -95,86 +77,86 @@ TEST_P(CCheckBoxTest, PressesToggleAndEveryChangeNotifies) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_handler.m_arrMessages.clear();
-        m_pCheck->m_blEnableUncheckByUI = c.uncheckByUI;
-        m_pCheck->SetStateFlags(GUI_STATE_NORMAL | (c.startChecked ? GUI_STATE_CHECKED : 0));
+        m_pCtrl->m_blEnableUncheckByUI = c.uncheckByUI;
+        m_pCtrl->SetStateFlags(GUI_STATE_NORMAL | (c.startChecked ? GUI_STATE_CHECKED : 0));
         for (int i = 0; i < c.presses; ++i) {
-            EXPECT_EQ(m_pCheck->OnMouseLBtnDown(0, 0, 1), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
-            EXPECT_EQ(m_pCheck->OnMouseLBtnUp(0, 0, 0), GUI_HIT_TAKEN);
+            EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(0, 0, 1), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
+            EXPECT_EQ(m_pCtrl->OnMouseLBtnUp(0, 0, 0), GUI_HIT_TAKEN);
         }
-        EXPECT_EQ(m_pCheck->IsChecked(), c.checkedAfter);
-        EXPECT_TRUE(m_pCheck->GetStateFlags() & GUI_STATE_NORMAL);
-        EXPECT_TRUE(m_pCheck->GetStateFlags() & GUI_STATE_MOUSE_OVER);
+        EXPECT_EQ(m_pCtrl->IsChecked(), c.checkedAfter);
+        EXPECT_TRUE(m_pCtrl->GetStateFlags() & GUI_STATE_NORMAL);
+        EXPECT_TRUE(m_pCtrl->GetStateFlags() & GUI_STATE_MOUSE_OVER);
         EXPECT_EQ(Received(), c.log);
     }
     // A miss and a leave drop MouseOver and keep Checked.
-    EXPECT_EQ(m_pCheck->OnMouseLBtnDown(50, 0, 1), 0);
-    EXPECT_EQ(m_pCheck->GetStateFlags(), GUI_STATE_NORMAL | GUI_STATE_CHECKED);
-    m_pCheck->OnMouseMove(0, 0, 0);
-    m_pCheck->OnMouseLeave(0);
-    EXPECT_EQ(m_pCheck->GetStateFlags(), GUI_STATE_NORMAL | GUI_STATE_CHECKED);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(50, 0, 1), 0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL | GUI_STATE_CHECKED);
+    m_pCtrl->OnMouseMove(0, 0, 0);
+    m_pCtrl->OnMouseLeave(0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL | GUI_STATE_CHECKED);
 
     // SetChecked notifies only on a change; "Command <On>" always.
     m_handler.m_arrMessages.clear();
-    m_pCheck->SetChecked(true);
+    m_pCtrl->SetChecked(true);
     EXPECT_EQ(Received(), Log{});
-    EXPECT_TRUE(m_pCheck->HandleMessage(u"c", c_nGUIMsg3_Command, GUISC_CommandOn, nullptr, 0));
-    EXPECT_FALSE(m_pCheck->HandleMessage(u"d", c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
-    m_pCheck->SetChecked(false);
-    EXPECT_TRUE(m_pCheck->HandleMessage(nullptr, c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"c", c_nGUIMsg3_Command, GUISC_CommandOn, nullptr, 0));
+    EXPECT_FALSE(m_pCtrl->HandleMessage(u"d", c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
+    m_pCtrl->SetChecked(false);
+    EXPECT_TRUE(m_pCtrl->HandleMessage(nullptr, c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
     EXPECT_EQ(Received(), (Log{kOn, "on", "c:0", "off", "c:0", "off"}));
 
     // A handler that closes the window from the command message: no array, no finding.
     m_handler.m_arrMessages.clear();
     m_handler.m_fnOnMessage = [&](const CGUIMessageRecord&) { m_pBox->Clear(); };
-    m_pCheck->OnMouseLBtnDown(0, 0, 1);
+    m_pCtrl->OnMouseLBtnDown(0, 0, 1);
     EXPECT_EQ(Received(), Log{kOn});
 }
 
 TEST_P(CCheckBoxTest, DisabledBoxesAreNotTakenButStillDrawTheirMark) {
     CGExpSimpleGeometryR* normal = guitest::MakeSquareGeometry(m_pRenderer);
     CGExpSimpleGeometryR* mark = guitest::MakeSquareGeometry(m_pRenderer, 5);
-    m_pCheck->SetGeometry(GUI_CHECK_NORMAL_GEOMETRY, normal);
-    m_pCheck->SetGeometry(GUI_CHECK_GEOMETRY, mark);
+    m_pCtrl->SetGeometry(GUI_CHECK_NORMAL_GEOMETRY, normal);
+    m_pCtrl->SetGeometry(GUI_CHECK_GEOMETRY, mark);
     normal->Release();
     mark->Release();
-    m_pCheck->SetChecked(true);
+    m_pCtrl->SetChecked(true);
     m_handler.m_arrMessages.clear();
-    m_pCheck->ModifyStateFlags(0, GUI_STATE_DISABLED);
-    EXPECT_EQ(m_pCheck->OnMouseLBtnDown(0, 0, 1), 0);
-    EXPECT_TRUE(m_pCheck->IsChecked());
+    m_pCtrl->ModifyStateFlags(0, GUI_STATE_DISABLED);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(0, 0, 1), 0);
+    EXPECT_TRUE(m_pCtrl->IsChecked());
     EXPECT_EQ(Received(), Log{});
-    m_pCheck->SetAlpha(0.25f);
+    m_pCtrl->SetAlpha(0.25f);
     mark->PeekTVFGR()->SetAlpha(1.0f);
     normal->PeekTVFGR()->SetAlpha(1.0f);
-    EXPECT_TRUE(m_pCheck->Render(m_pRenderer));
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
     EXPECT_FLOAT_EQ(normal->PeekTVFGR()->GetAlpha(), 0.25f);
     EXPECT_FLOAT_EQ(mark->PeekTVFGR()->GetAlpha(), 0.25f);
     float depth = 0;
-    m_pCheck->SetPos(CGVec3{0, 0, 2});
-    EXPECT_TRUE(m_pCheck->HitTest(10, -10, &depth, true));
+    m_pCtrl->SetPos(CGVec3{0, 0, 2});
+    EXPECT_TRUE(m_pCtrl->HitTest(10, -10, &depth, true));
     EXPECT_EQ(depth, 2.0f);
-    EXPECT_FALSE(m_pCheck->HitTest(10.5f, 0, nullptr, true));
+    EXPECT_FALSE(m_pCtrl->HitTest(10.5f, 0, nullptr, true));
 }
 
 TEST_P(CCheckBoxTest, RecordsReadBackAndOlderBlocksKeepTheirColours) {
-    m_pCheck->m_blEnableUncheckByUI = false;
-    m_pCheck->m_nSysCmdID = GUISC_UserCommand;
-    m_pCheck->m_strUserCmdID.Assign(u"music");
-    m_pCheck->m_dwTextColorMO = 0xFF123456u;
+    m_pCtrl->m_blEnableUncheckByUI = false;
+    m_pCtrl->m_nSysCmdID = GUISC_UserCommand;
+    m_pCtrl->m_strUserCmdID.Assign(u"music");
+    m_pCtrl->m_dwTextColorMO = 0xFF123456u;
     for (int32_t slot : {GUI_CHECK_GEOMETRY, GUI_CHECK_NORMAL_GEOMETRY, GUI_CHECK_OVER_GEOMETRY}) {
         CGExpSimpleGeometryR* g = guitest::MakeSquareGeometry(m_pRenderer);
-        m_pCheck->SetGeometry(slot, g);
+        m_pCtrl->SetGeometry(slot, g);
         g->Release();
     }
-    m_pCheck->EnableText(true);
-    m_pCheck->PeekStaticText()->m_strTextID.Assign(u"Music");
-    m_pCheck->SetStateFlags(GUI_STATE_NORMAL | GUI_STATE_CHECKED);
-    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCheck);
+    m_pCtrl->EnableText(true);
+    m_pCtrl->PeekStaticText()->m_strTextID.Assign(u"Music");
+    m_pCtrl->SetStateFlags(GUI_STATE_NORMAL | GUI_STATE_CHECKED);
+    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
     TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
     EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_TRUE(static_cast<CGUICheckBox3*>(read.get())->IsChecked());
-    TOwned<CGUIControl3> clone(m_pCheck->Clone());
+    TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUICheckBox3*>(clone.get())->PeekOnUncheckArray()->GetMessageCount(), 1);
     EXPECT_EQ(static_cast<CGUICheckBox3*>(clone.get())->m_dwTextColorMO, 0xFF123456u);
     for (size_t n = 0; n < bytes.size(); ++n) {
@@ -185,7 +167,7 @@ TEST_P(CCheckBoxTest, RecordsReadBackAndOlderBlocksKeepTheirColours) {
     // Version 3: the block ends before the colours, which keep their defaults.
     std::vector<uint8_t> v3(bytes.begin(), bytes.end() - 16);
     CGMemFile head(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(m_pCheck->CGUIControl3::Save(head));
+    ASSERT_TRUE(m_pCtrl->CGUIControl3::Save(head));
     const size_t at = head.GetSize(false);
     ASSERT_EQ(v3[at], 4);
     v3[at] = 3;

@@ -21,13 +21,9 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CTestHandler;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
-
-using guitest::AddMessage;
 
 // An image "i" over -10..10 at z 0.5 in a window bound to a manager, with two messages.
 class CFileImageTest : public rendertest::CRenderTest {

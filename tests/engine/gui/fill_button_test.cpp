@@ -1,5 +1,6 @@
 // The fill button: defaults, the fill over time and its limits, clicks, one-shot, freezing, the
 // messages it acts on, the filled part's rectangle and coordinates, hits, records and data blocks.
+#include "tests/engine/gui/boxed_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
@@ -23,38 +24,22 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CTestHandler;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 
-using guitest::AddMessage;
-
 // A fill button "f" over -10..10 with a 60 s fill inside a container whose handler records.
-class CFillButtonTest : public rendertest::CRenderTest {
+class CFillButtonTest : public guitest::TBoxedControlTest<CGUIFillButton3> {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-        m_pBox = new CGUIContainer3;
-        m_pFill = new CGUIFillButton3;
-        m_pFill->SetID(u"f");
-        m_pFill->m_rcButtonRect = CGRect{-10, -10, 10, 10, 0.5f};
-        m_pFill->m_strUserCmdID.Assign(u"hint");
-        m_pFill->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
-        m_pBox->AddChild(m_pFill);
-        AddMessage(m_pFill->PeekOnCmdArray(), u"cmd");
-        AddMessage(m_pFill->PeekOnFillCompleteArray(), u"full");
-        m_handler.Attach(m_pBox);
+    void Prepare() override {
+        m_pCtrl->SetID(u"f");
+        m_pCtrl->m_rcButtonRect = CGRect{-10, -10, 10, 10, 0.5f};
+        m_pCtrl->m_strUserCmdID.Assign(u"hint");
+        m_pCtrl->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
     }
-    void TearDown() override {
-        m_handler.Detach();
-        m_pFill->Release();
-        m_pBox->Clear();
-        m_pBox->Release();
-        CRenderTest::TearDown();
+    void Fill() override {
+        AddMessage(m_pCtrl->PeekOnCmdArray(), u"cmd");
+        AddMessage(m_pCtrl->PeekOnFillCompleteArray(), u"full");
     }
     // Commands as "cmd:<user>", fill-complete as "complete", array messages by their user command.
     std::vector<std::string> Received() {
@@ -72,15 +57,12 @@ protected:
     }
     void Run(float seconds, int steps) {
         for (int i = 0; i < steps; ++i)
-            m_pFill->Update(seconds / static_cast<float>(steps));
+            m_pCtrl->Update(seconds / static_cast<float>(steps));
     }
     void Click() {
-        m_pFill->OnMouseLBtnDown(0, 0, 1);
-        m_pFill->OnMouseLBtnUp(0, 0, 0);
+        m_pCtrl->OnMouseLBtnDown(0, 0, 1);
+        m_pCtrl->OnMouseLBtnUp(0, 0, 0);
     }
-    CGUIContainer3* m_pBox = nullptr;
-    CGUIFillButton3* m_pFill = nullptr;
-    CTestHandler m_handler;
 };
 
 using Log = std::vector<std::string>;
@@ -114,46 +96,46 @@ TEST_P(CFillButtonTest, NewButtonsStartFromTheirDefaults) {
 }
 
 TEST_P(CFillButtonTest, FillsOverItsTimeWithinItsLimits) {
-    EXPECT_FALSE(m_pFill->SetFillTime(0, 60));
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
-    EXPECT_EQ(m_pFill->GetStateQuadrant(), 3);
+    EXPECT_FALSE(m_pCtrl->SetFillTime(0, 60));
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
+    EXPECT_EQ(m_pCtrl->GetStateQuadrant(), 3);
     Run(30, 30);
-    EXPECT_NEAR(m_pFill->GetElapsed(), 30.0f, 1e-3f);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
+    EXPECT_NEAR(m_pCtrl->GetElapsed(), 30.0f, 1e-3f);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
     EXPECT_EQ(Received(), Log{});
     Run(30, 30);
     Run(1, 1);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_NORMAL);
-    EXPECT_EQ(m_pFill->GetStateQuadrant(), 0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_EQ(m_pCtrl->GetStateQuadrant(), 0);
     Run(5, 5);
     EXPECT_EQ(Received(), (Log{"complete", "full"}));
 
     // The maximum makes it ready early, the minimum starts a reset part-filled.
-    m_pFill->m_fMaxFillPercent = 0.9f;
-    m_pFill->SetFillTime(0, 10);
+    m_pCtrl->m_fMaxFillPercent = 0.9f;
+    m_pCtrl->SetFillTime(0, 10);
     Run(8.8f, 8);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
     Run(0.3f, 1);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_NORMAL);
-    EXPECT_EQ(m_pFill->GetElapsed(), 10.0f);
-    m_pFill->m_fMaxFillPercent = 1.0f;
-    m_pFill->m_fMinFillPercent = 0.25f;
-    EXPECT_TRUE(m_pFill->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_Reset, nullptr, 0) == false);
-    EXPECT_EQ(m_pFill->GetElapsed(), 2.5f);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_EQ(m_pCtrl->GetElapsed(), 10.0f);
+    m_pCtrl->m_fMaxFillPercent = 1.0f;
+    m_pCtrl->m_fMinFillPercent = 0.25f;
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_Reset, nullptr, 0) == false);
+    EXPECT_EQ(m_pCtrl->GetElapsed(), 2.5f);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
 
     // Hostile times never fault: 0 stays Disabled until the next update, NaN never fills.
-    m_pFill->m_fMinFillPercent = 0.0f;
+    m_pCtrl->m_fMinFillPercent = 0.0f;
     Received();
-    EXPECT_FALSE(m_pFill->SetFillTime(0, 0));
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
+    EXPECT_FALSE(m_pCtrl->SetFillTime(0, 0));
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
     Run(0.1f, 1);
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
     EXPECT_EQ(Received(), (Log{"complete", "full"}));
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    m_pFill->SetFillTime(nan, -5);
+    m_pCtrl->SetFillTime(nan, -5);
     Run(1, 1);
-    EXPECT_TRUE(m_pFill->Render(m_pRenderer));
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
 }
 
 TEST_P(CFillButtonTest, ClicksRunTheCommandAndEmptyTheButton) {
@@ -171,42 +153,42 @@ TEST_P(CFillButtonTest, ClicksRunTheCommandAndEmptyTheButton) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        m_pFill->m_blOneTime = c.oneTime;
-        m_pFill->SetFillTime(10, 10);
-        m_pFill->SetStateFlags(GUI_STATE_NORMAL);
+        m_pCtrl->m_blOneTime = c.oneTime;
+        m_pCtrl->SetFillTime(10, 10);
+        m_pCtrl->SetStateFlags(GUI_STATE_NORMAL);
         Received();
         Click();
         EXPECT_EQ(Received(), (Log{"cmd:hint", "cmd"}));
-        EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_DISABLED);
-        EXPECT_EQ(m_pFill->GetElapsed(), 0.0f);
+        EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_DISABLED);
+        EXPECT_EQ(m_pCtrl->GetElapsed(), 0.0f);
         Click(); // a filling button is not taken
         EXPECT_EQ(Received(), Log{});
         if (c.wake) {
-            EXPECT_FALSE(m_pFill->HandleMessage(nullptr, c_nGUIMsg3_Command, int32_t(c.wake), nullptr, 0));
+            EXPECT_FALSE(m_pCtrl->HandleMessage(nullptr, c_nGUIMsg3_Command, int32_t(c.wake), nullptr, 0));
         }
         Run(11, 11);
-        EXPECT_EQ(m_pFill->GetStateFlags() == GUI_STATE_NORMAL, c.refills);
+        EXPECT_EQ(m_pCtrl->GetStateFlags() == GUI_STATE_NORMAL, c.refills);
     }
     // Moving onto the button with the left button held arms it.
-    m_pFill->m_blOneTime = false;
-    m_pFill->SetFillTime(10, 10);
+    m_pCtrl->m_blOneTime = false;
+    m_pCtrl->SetFillTime(10, 10);
     Received();
-    m_pFill->OnMouseMove(0, 0, 1);
-    m_pFill->OnMouseLBtnUp(0, 0, 0);
+    m_pCtrl->OnMouseMove(0, 0, 1);
+    m_pCtrl->OnMouseLBtnUp(0, 0, 0);
     EXPECT_EQ(Received(), (Log{"cmd:hint", "cmd"}));
 
     // The channel packet's Reset flag restarts a used one-shot button.
-    m_pFill->m_blOneTime = true;
-    m_pFill->SetFillTime(10, 10);
+    m_pCtrl->m_blOneTime = true;
+    m_pCtrl->SetFillTime(10, 10);
     Click();
     TOwned<CGGUIButtonChanelData> packet(new CGGUIButtonChanelData);
     packet->m_nCmdFlags = EGCDF_Reset;
-    EXPECT_TRUE(m_pFill->OnChannelData(packet.get()));
-    EXPECT_FALSE(m_pFill->IsUsed());
+    EXPECT_TRUE(m_pCtrl->OnChannelData(packet.get()));
+    EXPECT_FALSE(m_pCtrl->IsUsed());
 
     // A handler that closes the window from the command: nothing further runs.
-    m_pFill->m_blOneTime = false;
-    m_pFill->SetFillTime(10, 10);
+    m_pCtrl->m_blOneTime = false;
+    m_pCtrl->SetFillTime(10, 10);
     Received();
     m_handler.m_fnOnMessage = [&](const CGUIMessageRecord&) { m_pBox->Clear(); };
     Click();
@@ -214,31 +196,31 @@ TEST_P(CFillButtonTest, ClicksRunTheCommandAndEmptyTheButton) {
 }
 
 TEST_P(CFillButtonTest, FreezingAndMessages) {
-    m_pFill->SetFillTime(0, 10);
+    m_pCtrl->SetFillTime(0, 10);
     Run(4, 4);
-    EXPECT_FALSE(m_pFill->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_Freeze, nullptr, 0));
+    EXPECT_FALSE(m_pCtrl->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_Freeze, nullptr, 0));
     Run(10, 10);
-    EXPECT_NEAR(m_pFill->GetElapsed(), 4.0f, 1e-4f);
-    EXPECT_FALSE(m_pFill->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_UnFreeze, nullptr, 0));
+    EXPECT_NEAR(m_pCtrl->GetElapsed(), 4.0f, 1e-4f);
+    EXPECT_FALSE(m_pCtrl->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_UnFreeze, nullptr, 0));
     Run(2, 2);
-    EXPECT_NEAR(m_pFill->GetElapsed(), 6.0f, 1e-4f);
+    EXPECT_NEAR(m_pCtrl->GetElapsed(), 6.0f, 1e-4f);
 
     // Frozen and ready: a click is not caught and runs nothing.
-    m_pFill->SetFillTime(10, 10);
-    m_pFill->SetFreezed(true);
+    m_pCtrl->SetFillTime(10, 10);
+    m_pCtrl->SetFreezed(true);
     Received();
-    EXPECT_EQ(m_pFill->OnMouseLBtnDown(0, 0, 1) & GUI_HIT_CAUGHT, 0);
-    EXPECT_EQ(m_pFill->OnMouseLBtnUp(0, 0, 0) & GUI_HIT_CAUGHT, 0);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(0, 0, 1) & GUI_HIT_CAUGHT, 0);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnUp(0, 0, 0) & GUI_HIT_CAUGHT, 0);
     EXPECT_EQ(Received(), Log{});
-    m_pFill->SetFreezed(false);
+    m_pCtrl->SetFreezed(false);
 
     // "DoFill" makes it ready with no fill-complete; commands run on request; other ids are ignored.
-    m_pFill->SetFillTime(0, 10);
-    EXPECT_TRUE(m_pFill->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_DoFill, nullptr, 0));
-    EXPECT_EQ(m_pFill->GetStateFlags(), GUI_STATE_NORMAL);
+    m_pCtrl->SetFillTime(0, 10);
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_DoFill, nullptr, 0));
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
     Run(1, 1);
-    EXPECT_TRUE(m_pFill->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
-    EXPECT_FALSE(m_pFill->HandleMessage(u"g", c_nGUIMsg3_Command, GUISC_CommandOn, nullptr, 0));
+    EXPECT_TRUE(m_pCtrl->HandleMessage(u"f", c_nGUIMsg3_Command, GUISC_CommandOff, nullptr, 0));
+    EXPECT_FALSE(m_pCtrl->HandleMessage(u"g", c_nGUIMsg3_Command, GUISC_CommandOn, nullptr, 0));
     EXPECT_EQ(Received(), (Log{"cmd:hint", "cmd"}));
 }
 
@@ -277,35 +259,35 @@ TEST_P(CFillButtonTest, FilledPartsFollowTheMode) {
     EXPECT_TRUE(std::isfinite(flat.v1));
     // Quadrants: normal, over, pressed, empty.
     float uv[4];
-    m_pFill->GetQuadrant(3, uv);
+    m_pCtrl->GetQuadrant(3, uv);
     EXPECT_EQ(uv[0], 0.5f);
     EXPECT_EQ(uv[1], 0.5f);
     EXPECT_EQ(uv[3], 1.0f);
 }
 
 TEST_P(CFillButtonTest, HitsInLocalSpaceAndWithoutATexture) {
-    m_pFill->EnableText(true);
-    m_pFill->PeekStaticText()->SetTextArea(CGRect{40, 40, 50, 50, 0});
-    m_pFill->SetPos(CGVec3{100, 0, 2});
+    m_pCtrl->EnableText(true);
+    m_pCtrl->PeekStaticText()->SetTextArea(CGRect{40, 40, 50, 50, 0});
+    m_pCtrl->SetPos(CGVec3{100, 0, 2});
     float depth = 0;
-    EXPECT_TRUE(m_pFill->HitTest(105, 5, &depth, true));
+    EXPECT_TRUE(m_pCtrl->HitTest(105, 5, &depth, true));
     EXPECT_FLOAT_EQ(depth, 2.5f);
-    EXPECT_FALSE(m_pFill->HitTest(115, 5, nullptr, true));
-    m_pFill->m_blActiveAreaEnable = true;
-    m_pFill->m_rcActiveArea = CGRect{10, 0, 20, 5, 1};
-    EXPECT_TRUE(m_pFill->HitTest(115, 5, &depth, true));
+    EXPECT_FALSE(m_pCtrl->HitTest(115, 5, nullptr, true));
+    m_pCtrl->m_blActiveAreaEnable = true;
+    m_pCtrl->m_rcActiveArea = CGRect{10, 0, 20, 5, 1};
+    EXPECT_TRUE(m_pCtrl->HitTest(115, 5, &depth, true));
     EXPECT_FLOAT_EQ(depth, 3.0f);
-    m_pFill->m_blOnlyActiveAreaCollision = true;
-    EXPECT_FALSE(m_pFill->HitTest(105, -5, nullptr, true));
-    EXPECT_EQ(m_pFill->PeekTexture(), nullptr);
-    EXPECT_TRUE(m_pFill->Render(m_pRenderer));
+    m_pCtrl->m_blOnlyActiveAreaCollision = true;
+    EXPECT_FALSE(m_pCtrl->HitTest(105, -5, nullptr, true));
+    EXPECT_EQ(m_pCtrl->PeekTexture(), nullptr);
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
     CGRect all;
-    EXPECT_TRUE(m_pFill->GetRect(all));
+    EXPECT_TRUE(m_pCtrl->GetRect(all));
     EXPECT_EQ(all.left, 90.0f);
 }
 
 TEST_P(CFillButtonTest, RecordsAndDataBlocks) {
-    CGUIFillButton3* f = m_pFill;
+    CGUIFillButton3* f = m_pCtrl;
     f->m_blActiveAreaEnable = true;
     f->m_blOnlyActiveAreaCollision = true;
     f->m_rcActiveArea = CGRect{1, 2, 3, 4, 5};
@@ -400,27 +382,27 @@ TEST_P(CFillButtonTest, TheTextureSetsTheQuadrantsAndFollowsTheDevice) {
     std::filesystem::create_directories(m_host.m_strDataFolder);
     guitest::WriteFileBytes(m_host.m_strDataFolder + "/fill.png",
                             gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));
-    m_pFill->m_strTexFilename.Assign(u"fill.png");
-    m_pFill->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
-    ASSERT_NE(m_pFill->PeekTexture(), nullptr);
+    m_pCtrl->m_strTexFilename.Assign(u"fill.png");
+    m_pCtrl->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
+    ASSERT_NE(m_pCtrl->PeekTexture(), nullptr);
     float uv[4];
-    m_pFill->GetQuadrant(3, uv);
+    m_pCtrl->GetQuadrant(3, uv);
     EXPECT_FLOAT_EQ(uv[0], 0.375f);
     EXPECT_FLOAT_EQ(uv[1], 0.3125f);
     EXPECT_FLOAT_EQ(uv[2], 0.75f);
     EXPECT_FLOAT_EQ(uv[3], 0.625f);
-    m_pFill->GetQuadrant(1, uv);
+    m_pCtrl->GetQuadrant(1, uv);
     EXPECT_FLOAT_EQ(uv[0], 0.375f);
     EXPECT_FLOAT_EQ(uv[1], 0.0f);
-    m_pFill->SetFillTime(5, 10);
-    EXPECT_TRUE(m_pFill->Render(m_pRenderer));
-    m_pFill->OnFreeResources(m_pRenderer, nEDXRT_Managed);
-    EXPECT_EQ(m_pFill->PeekTexture(), nullptr);
+    m_pCtrl->SetFillTime(5, 10);
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
+    m_pCtrl->OnFreeResources(m_pRenderer, nEDXRT_Managed);
+    EXPECT_EQ(m_pCtrl->PeekTexture(), nullptr);
     // A missing picture leaves the extent whole.
-    m_pFill->m_strTexFilename.Assign(u"none.png");
-    m_pFill->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
-    EXPECT_EQ(m_pFill->PeekTexture(), nullptr);
-    m_pFill->GetQuadrant(3, uv);
+    m_pCtrl->m_strTexFilename.Assign(u"none.png");
+    m_pCtrl->OnRecreateResources(m_pRenderer, nEDXRT_Managed);
+    EXPECT_EQ(m_pCtrl->PeekTexture(), nullptr);
+    m_pCtrl->GetQuadrant(3, uv);
     EXPECT_EQ(uv[2], 1.0f);
 }
 

@@ -339,6 +339,12 @@ DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CG
     return DI20::ReadGUIControl(f, renderer, nullptr, parent);
 }
 
+void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {
+    DI20::CGUIControl3* none = ReadControlBytes(bytes, renderer);
+    EXPECT_EQ(none, nullptr);
+    if (none) none->Release();
+}
+
 DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::string& dataFolder,
                                     const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
     std::filesystem::create_directories(dataFolder);

@@ -49,6 +49,9 @@ std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
 DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
                                      DI20::CGUIControl3* parent = nullptr);
 
+// The record is refused: reading it (as a child of no parent) gives no control.
+void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+
 // Appends a message (control id, message id, user command or none) to the array.
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg,
                 const char16_t* user = nullptr);

@@ -459,9 +459,8 @@ TEST_P(CIMapTest, CopiesAndRecords) {
     for (int32_t count : {0x7FFFFFFF, -1}) {
         Bytes huge = plain;
         std::memcpy(huge.data() + countAt, &count, 4);
-        CGUIControl3* none = guitest::ReadControlBytes(huge, m_pRenderer);
-        EXPECT_EQ(none, nullptr) << count;
-        if (none) none->Release();
+        SCOPED_TRACE(count);
+        guitest::ExpectReadRefused(huge, m_pRenderer);
     }
     TOwned<CGUIInteractiveMap3> single(new CGUIInteractiveMap3);
     single->SetID(u"imap");
@@ -469,9 +468,7 @@ TEST_P(CIMapTest, CopiesAndRecords) {
     Bytes word = guitest::SaveControlBytes(single.get());
     const int32_t two = 2;
     std::memcpy(word.data() + countAt + 4, &two, 4);
-    CGUIControl3* none = guitest::ReadControlBytes(word, m_pRenderer);
-    EXPECT_EQ(none, nullptr);
-    if (none) none->Release();
+    guitest::ExpectReadRefused(word, m_pRenderer);
     guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/gui/gui_value_data_block.h"
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/boxed_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -25,19 +26,14 @@ using Log = std::vector<std::string>;
 
 // A lever "l" in a box whose handler records; three states with a square of half size 10 as the
 // normal and 12 as the over geometry, and the messages "s0", "s1", "s2".
-class CLeverTest : public rendertest::CRenderTest {
+class CLeverTest : public guitest::TBoxedControlTest<CGUILever3> {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-        m_pBox = new CGUIContainer3;
-        m_pLever = new CGUILever3;
-        m_pLever->SetID(u"l");
-        m_pLever->m_blActiveAreaEnable = false;
-        m_pLever->m_rcActiveArea = CGRect{20, 20, 40, 40, 0};
+    void Prepare() override {
+        m_pCtrl->SetID(u"l");
+        m_pCtrl->m_blActiveAreaEnable = false;
+        m_pCtrl->m_rcActiveArea = CGRect{20, 20, 40, 40, 0};
         for (const char16_t* name : {u"s0", u"s1", u"s2"}) {
-            CGUILever3::CGUILeverState* state = m_pLever->AddState();
+            CGUILever3::CGUILeverState* state = m_pCtrl->AddState();
             ASSERT_NE(state, nullptr);
             TRefPtr<CGExpSimpleGeometryR> norm =
                 TRefPtr<CGExpSimpleGeometryR>::Adopt(guitest::MakeSquareGeometry(m_pRenderer, 10.0f));
@@ -47,15 +43,6 @@ protected:
             state->SetOverGeometry(over.Get());
             guitest::AddMessage(state->PeekMessages(), u"x", c_nGUIMsg3_KeyReturn, name);
         }
-        m_pBox->AddChild(m_pLever);
-        m_handler.Attach(m_pBox);
-    }
-    void TearDown() override {
-        m_handler.Detach();
-        m_pLever->Release();
-        m_pBox->Clear();
-        m_pBox->Release();
-        CRenderTest::TearDown();
     }
     Log Received() {
         Log out;
@@ -65,13 +52,10 @@ protected:
         return out;
     }
     int32_t Click(float x, float y) {
-        const int32_t code = m_pLever->OnMouseLBtnDown(x, y, 1);
-        m_pLever->OnMouseLBtnUp(x, y, 0);
+        const int32_t code = m_pCtrl->OnMouseLBtnDown(x, y, 1);
+        m_pCtrl->OnMouseLBtnUp(x, y, 0);
         return code;
     }
-    CGUIContainer3* m_pBox = nullptr;
-    CGUILever3* m_pLever = nullptr;
-    CTestHandler m_handler;
 };
 
 } // namespace
@@ -92,74 +76,74 @@ TEST_P(CLeverTest, ClicksCycleThroughTheStatesPostingEach) {
     };
     for (const SStep& s : {SStep{1, {"s1"}}, SStep{2, {"s2"}}, SStep{0, {"s0"}}, SStep{1, {"s1"}}}) {
         EXPECT_EQ(Click(5, 5), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
-        EXPECT_EQ(m_pLever->GetCurrentState(), s.state);
+        EXPECT_EQ(m_pCtrl->GetCurrentState(), s.state);
         EXPECT_EQ(Received(), s.posted);
-        EXPECT_NE(m_pLever->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
+        EXPECT_NE(m_pCtrl->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
     }
     // Outside the normal geometry and without the active area: nothing turns.
     EXPECT_EQ(Click(30, 30), 0);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 1);
-    EXPECT_EQ(m_pLever->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
-    m_pLever->m_blActiveAreaEnable = true;
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 1);
+    EXPECT_EQ(m_pCtrl->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
+    m_pCtrl->m_blActiveAreaEnable = true;
     EXPECT_NE(Click(30, 30) & GUI_HIT_TAKEN, 0);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 2);
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 2);
     EXPECT_EQ(Received(), Log{"s2"});
 
     // Hover: over on the lever, normal again off it and after leaving.
-    m_pLever->OnMouseMove(100, 100, 0);
-    EXPECT_EQ(m_pLever->GetStateFlags(), GUI_STATE_NORMAL);
-    EXPECT_EQ(m_pLever->OnMouseMove(5, 5, 0), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
-    EXPECT_NE(m_pLever->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
-    m_pLever->OnDeactivate();
-    EXPECT_EQ(m_pLever->GetStateFlags(), GUI_STATE_NORMAL);
-    EXPECT_TRUE(m_pLever->Render(m_pRenderer));
-    EXPECT_FALSE(m_pLever->Render(nullptr));
+    m_pCtrl->OnMouseMove(100, 100, 0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_EQ(m_pCtrl->OnMouseMove(5, 5, 0), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
+    EXPECT_NE(m_pCtrl->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0);
+    m_pCtrl->OnDeactivate();
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
+    EXPECT_FALSE(m_pCtrl->Render(nullptr));
 }
 
 TEST_P(CLeverTest, ReleaseDoesNotTurnOrPostAgain) {
-    m_pLever->ModifyGUIFlags(0, GUI_FLAG_LBTN_POSTS_COMMAND);
+    m_pCtrl->ModifyGUIFlags(0, GUI_FLAG_LBTN_POSTS_COMMAND);
     Click(5, 5);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 1);
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 1);
     EXPECT_EQ(Received(), (Log{"cmd:l", "s1"}));
-    EXPECT_EQ(m_pLever->OnMouseLBtnUp(5, 5, 0), GUI_HIT_TAKEN);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 1);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnUp(5, 5, 0), GUI_HIT_TAKEN);
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 1);
     EXPECT_EQ(Received(), Log{});
 }
 
 TEST_P(CLeverTest, StatesOutOfRangeAndNoStates) {
-    m_pLever->SetCurrentState(5);
-    EXPECT_FALSE(m_pLever->HitTest(5, 5, nullptr, true));
-    EXPECT_TRUE(m_pLever->Render(m_pRenderer));
-    m_pLever->PostStateMessages();
+    m_pCtrl->SetCurrentState(5);
+    EXPECT_FALSE(m_pCtrl->HitTest(5, 5, nullptr, true));
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
+    m_pCtrl->PostStateMessages();
     EXPECT_EQ(Received(), Log{});
-    m_pLever->m_blActiveAreaEnable = true;
+    m_pCtrl->m_blActiveAreaEnable = true;
     Click(30, 30);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 0);
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 0);
     EXPECT_EQ(Received(), Log{"s0"});
 
     CEditParamValue none;
-    EXPECT_TRUE(m_pLever->ClearArray(u"m_arrStates"));
-    EXPECT_EQ(m_pLever->GetArraySize(u"m_arrStates"), 0);
+    EXPECT_TRUE(m_pCtrl->ClearArray(u"m_arrStates"));
+    EXPECT_EQ(m_pCtrl->GetArraySize(u"m_arrStates"), 0);
     Click(30, 30);
     Click(30, 30);
-    EXPECT_EQ(m_pLever->GetCurrentState(), 0);
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 0);
     EXPECT_EQ(Received(), Log{});
-    EXPECT_EQ(m_pLever->AddArrayElement(u"m_arrStates"), 0);
-    EXPECT_FALSE(m_pLever->SwapArrayElements(u"m_arrStates", 0, 1));
-    EXPECT_TRUE(m_pLever->GetArrayElement(u"m_arrStates", 0, none));
+    EXPECT_EQ(m_pCtrl->AddArrayElement(u"m_arrStates"), 0);
+    EXPECT_FALSE(m_pCtrl->SwapArrayElements(u"m_arrStates", 0, 1));
+    EXPECT_TRUE(m_pCtrl->GetArrayElement(u"m_arrStates", 0, none));
     // A state takes geometries only.
     CEditParamValue wrong;
-    wrong.SetObject(m_pLever);
-    EXPECT_FALSE(m_pLever->PeekState(0)->SetParam(u"m_pNormGeometry", wrong));
+    wrong.SetObject(m_pCtrl);
+    EXPECT_FALSE(m_pCtrl->PeekState(0)->SetParam(u"m_pNormGeometry", wrong));
 }
 
 TEST_P(CLeverTest, HandlerHearsDeviceEventsAfterTheGeometries) {
     CTestHandler own;
-    own.Attach(m_pLever);
-    m_pLever->OnFreeResources(m_pRenderer, 16);
-    m_pLever->OnRecreateResources(m_pRenderer, 16);
+    own.Attach(m_pCtrl);
+    m_pCtrl->OnFreeResources(m_pRenderer, 16);
+    m_pCtrl->OnRecreateResources(m_pRenderer, 16);
     EXPECT_EQ(own.m_arrEvents, (std::vector<std::string>{"free16", "recreate16"}));
-    EXPECT_TRUE(m_pLever->HitTest(5, 5, nullptr, true));
+    EXPECT_TRUE(m_pCtrl->HitTest(5, 5, nullptr, true));
     own.Detach();
 }
 
@@ -167,7 +151,7 @@ TEST_P(CLeverTest, DataBlockRestoresTheStateWithoutMessages) {
     Click(5, 5);
     Click(5, 5);
     Received();
-    std::unique_ptr<CGUIControlDataBlock> stored(m_pLever->CreateDataBlock());
+    std::unique_ptr<CGUIControlDataBlock> stored(m_pCtrl->CreateDataBlock());
     ASSERT_NE(stored, nullptr);
     CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(stored->Save(f));
@@ -176,19 +160,19 @@ TEST_P(CLeverTest, DataBlockRestoresTheStateWithoutMessages) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_LEVER);
     EXPECT_EQ(static_cast<CGUIValueDataBlock*>(block.get())->m_nStoredValue, 2);
-    m_pLever->SetCurrentState(0);
-    EXPECT_TRUE(m_pLever->ApplyDataBlock(block.get()));
-    EXPECT_EQ(m_pLever->GetCurrentState(), 2);
+    m_pCtrl->SetCurrentState(0);
+    EXPECT_TRUE(m_pCtrl->ApplyDataBlock(block.get()));
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 2);
     EXPECT_EQ(Received(), Log{});
     CGUIControlDataBlock other;
-    m_pLever->SetCurrentState(1);
-    EXPECT_TRUE(m_pLever->ApplyDataBlock(&other));
-    EXPECT_EQ(m_pLever->GetCurrentState(), 1);
+    m_pCtrl->SetCurrentState(1);
+    EXPECT_TRUE(m_pCtrl->ApplyDataBlock(&other));
+    EXPECT_EQ(m_pCtrl->GetCurrentState(), 1);
 }
 
 TEST_P(CLeverTest, RecordsRoundTripAndCopies) {
-    m_pLever->SetCurrentState(2);
-    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pLever);
+    m_pCtrl->SetCurrentState(2);
+    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
     TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
     auto* lever = dynamic_cast<CGUILever3*>(read.get());
@@ -196,14 +180,14 @@ TEST_P(CLeverTest, RecordsRoundTripAndCopies) {
     EXPECT_EQ(lever->GetStateCount(), 3);
     EXPECT_EQ(lever->GetCurrentState(), 2);
     EXPECT_EQ(guitest::SaveControlBytes(lever), bytes);
-    TOwned<CGUIControl3> copy(m_pLever->Clone());
+    TOwned<CGUIControl3> copy(m_pCtrl->Clone());
     auto* cloned = dynamic_cast<CGUILever3*>(copy.get());
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->GetStateCount(), 3);
-    EXPECT_EQ(cloned->PeekState(1)->PeekNormGeometry(), m_pLever->PeekState(1)->PeekNormGeometry());
+    EXPECT_EQ(cloned->PeekState(1)->PeekNormGeometry(), m_pCtrl->PeekState(1)->PeekNormGeometry());
     EXPECT_EQ(cloned->PeekState(1)->PeekMessages()->GetMessageCount(), 1);
     CGRect r;
-    EXPECT_TRUE(m_pLever->GetRect(r));
+    EXPECT_TRUE(m_pCtrl->GetRect(r));
     EXPECT_EQ(r.left, -12.0f);
     EXPECT_EQ(r.right, 12.0f);
 }

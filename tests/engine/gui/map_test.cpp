@@ -182,9 +182,7 @@ TEST_P(CMapTest, RecordsHideTheLocationsAndKeepTheZoomFields) {
     const size_t classAt = plain.size() - container.size() - 4 - container.size();
     const int32_t nobody = 31000;
     std::memcpy(unknown.data() + classAt, &nobody, 4);
-    CGUIControl3* none = guitest::ReadControlBytes(unknown, m_pRenderer);
-    EXPECT_EQ(none, nullptr);
-    if (none) none->Release();
+    guitest::ExpectReadRefused(unknown, m_pRenderer);
     guitest::ExpectEveryCutFails(bytes, m_pRenderer);
 }
 

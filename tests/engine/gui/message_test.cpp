@@ -5,12 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace DI20;
-using guitest::AddContainer;
-using guitest::AddLeaf;
-using guitest::CTestHandler;
-using guitest::CTestLeaf;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 

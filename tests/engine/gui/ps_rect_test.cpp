@@ -242,18 +242,15 @@ TEST_P(CPSRectTest, RecordsRoundTripAndBadBlocksFail) {
     for (int32_t count : {0x7FFFFFFF, -1}) {
         Bytes huge = plain;
         PutInt(huge, countAt, count);
-        CGUIControl3* none = guitest::ReadControlBytes(huge, m_pRenderer);
-        EXPECT_EQ(none, nullptr) << count;
-        if (none) none->Release();
+        SCOPED_TRACE(count);
+        guitest::ExpectReadRefused(huge, m_pRenderer);
     }
     // A particle system whose type word names no kind fails the block.
     TOwned<CGUIPSRect3> typed(new CGUIPSRect3);
     AddTemplate(typed.get(), {0, 0, 0});
     Bytes unknown = guitest::SaveControlBytes(typed.get());
     PutInt(unknown, countAt + 4 + 8, 9);
-    CGUIControl3* none = guitest::ReadControlBytes(unknown, m_pRenderer);
-    EXPECT_EQ(none, nullptr);
-    if (none) none->Release();
+    guitest::ExpectReadRefused(unknown, m_pRenderer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Null, CPSRectTest, ::testing::Values(plat::GfxBackendKind::Null),

@@ -1,5 +1,6 @@
 // The slider: positions taken by presses and drags, the messages that carry them, the knob's
 // offset, the background by state, hits and records.
+#include "tests/engine/gui/boxed_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -15,32 +16,16 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::CTestHandler;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 
 // A slider "r" with the area -50..50 x -5..5 inside a container whose handler records.
-class CRangeTest : public rendertest::CRenderTest {
+class CRangeTest : public guitest::TBoxedControlTest<CGUIRangeCtrl3> {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-        m_pBox = new CGUIContainer3;
-        m_pRange = new CGUIRangeCtrl3;
-        m_pRange->SetID(u"r");
-        m_pRange->m_rcSliderArea = CGRect{-50, -5, 50, 5, 0};
-        m_pBox->AddChild(m_pRange);
-        m_handler.Attach(m_pBox);
-    }
-    void TearDown() override {
-        m_handler.Detach();
-        m_pRange->Release();
-        m_pBox->Clear();
-        m_pBox->Release();
-        CRenderTest::TearDown();
+    void Prepare() override {
+        m_pCtrl->SetID(u"r");
+        m_pCtrl->m_rcSliderArea = CGRect{-50, -5, 50, 5, 0};
     }
     // The messages as (id, position).
     std::vector<std::pair<int32_t, float>> Received() {
@@ -50,9 +35,6 @@ protected:
         m_handler.m_arrMessages.clear();
         return out;
     }
-    CGUIContainer3* m_pBox = nullptr;
-    CGUIRangeCtrl3* m_pRange = nullptr;
-    CTestHandler m_handler;
 };
 
 using Msgs = std::vector<std::pair<int32_t, float>>;
@@ -75,88 +57,88 @@ TEST_P(CRangeTest, PressesAndDragsPostThePosition) {
     };
     for (const SCase& c : {SCase{-50, 0.0f}, SCase{50, 1.0f}, SCase{0, 0.5f}}) {
         SCOPED_TRACE(c.x);
-        EXPECT_EQ(m_pRange->OnMouseLBtnDown(c.x, 0, 1), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
+        EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(c.x, 0, 1), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
         EXPECT_EQ(Received(), (Msgs{{kPos, c.pos}}));
     }
     // Dragging beyond the right edge while taken: 1; moving without the button posts nothing.
-    m_pRange->OnMouseMove(10, 0, 1);
-    m_pRange->OnMouseMove(-25, 0, 1);
-    m_pRange->OnMouseMove(0, 0, 0);
+    m_pCtrl->OnMouseMove(10, 0, 1);
+    m_pCtrl->OnMouseMove(-25, 0, 1);
+    m_pCtrl->OnMouseMove(0, 0, 0);
     EXPECT_EQ(Received(), (Msgs{{kPos, 0.6f}, {kPos, 0.25f}}));
-    EXPECT_TRUE(m_pRange->GetStateFlags() & GUI_STATE_MOUSE_OVER);
-    m_pRange->OnMouseLBtnUp(10, 0, 0);
+    EXPECT_TRUE(m_pCtrl->GetStateFlags() & GUI_STATE_MOUSE_OVER);
+    m_pCtrl->OnMouseLBtnUp(10, 0, 0);
     EXPECT_EQ(Received(), (Msgs{{kUp, 0.25f}}));
-    m_pRange->OnMouseLeave(0);
-    EXPECT_EQ(m_pRange->GetStateFlags(), GUI_STATE_NORMAL);
-    EXPECT_EQ(m_pRange->OnMouseLBtnDown(60, 0, 1) & GUI_HIT_TAKEN, 0);
+    m_pCtrl->OnMouseLeave(0);
+    EXPECT_EQ(m_pCtrl->GetStateFlags(), GUI_STATE_NORMAL);
+    EXPECT_EQ(m_pCtrl->OnMouseLBtnDown(60, 0, 1) & GUI_HIT_TAKEN, 0);
     EXPECT_EQ(Received(), Msgs{});
 
     // A zero-width area never posts NaN.
-    m_pRange->m_rcSliderArea = CGRect{0, -5, 0, 5, 0};
-    m_pRange->OnMouseLBtnDown(0, 0, 1);
+    m_pCtrl->m_rcSliderArea = CGRect{0, -5, 0, 5, 0};
+    m_pCtrl->OnMouseLBtnDown(0, 0, 1);
     const Msgs got = Received();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(got[0].second == 0.0f || got[0].second == 1.0f);
 
     // A handler that closes the window from the post: no finding.
-    m_pRange->m_rcSliderArea = CGRect{-50, -5, 50, 5, 0};
+    m_pCtrl->m_rcSliderArea = CGRect{-50, -5, 50, 5, 0};
     m_handler.m_fnOnMessage = [&](const CGUIMessageRecord&) { m_pBox->Clear(); };
-    m_pRange->OnMouseMove(0, 0, 1);
+    m_pCtrl->OnMouseMove(0, 0, 1);
 }
 
 TEST_P(CRangeTest, KnobBackgroundsLabelAndRecords) {
-    m_pRange->m_fPos = 0.5f;
-    EXPECT_EQ(m_pRange->GetKnobOffset(), 0.0f);
-    m_pRange->m_fPos = 1.0f;
-    EXPECT_EQ(m_pRange->GetKnobOffset(), 50.0f);
+    m_pCtrl->m_fPos = 0.5f;
+    EXPECT_EQ(m_pCtrl->GetKnobOffset(), 0.0f);
+    m_pCtrl->m_fPos = 1.0f;
+    EXPECT_EQ(m_pCtrl->GetKnobOffset(), 50.0f);
     for (int32_t slot : {GUI_RANGE_KNOB_GEOMETRY, GUI_RANGE_NORMAL_GEOMETRY, GUI_RANGE_OVER_GEOMETRY}) {
         CGExpSimpleGeometryR* g = guitest::MakeSquareGeometry(m_pRenderer, 10.0f + float(slot));
-        m_pRange->SetGeometry(slot, g);
+        m_pCtrl->SetGeometry(slot, g);
         g->Release();
     }
-    m_pRange->EnableText(true);
-    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pRange);
+    m_pCtrl->EnableText(true);
+    const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
     TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
     EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(read.get())->m_fPos, 0.0f);
-    TOwned<CGUIControl3> clone(m_pRange->Clone());
+    TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(clone.get())->m_fPos, 1.0f);
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(clone.get())->PeekGeometry(GUI_RANGE_KNOB_GEOMETRY),
-              m_pRange->PeekGeometry(GUI_RANGE_KNOB_GEOMETRY));
+              m_pCtrl->PeekGeometry(GUI_RANGE_KNOB_GEOMETRY));
     for (size_t n = 0; n < bytes.size(); ++n) {
         TOwned<CGUIControl3> cut(guitest::ReadControlBytes(
             std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), m_pRenderer));
         EXPECT_EQ(cut.get(), nullptr) << n;
     }
-    CGExpSimpleGeometryR* normal = m_pRange->PeekGeometry(GUI_RANGE_NORMAL_GEOMETRY);
-    CGExpSimpleGeometryR* over = m_pRange->PeekGeometry(GUI_RANGE_OVER_GEOMETRY);
-    m_pRange->SetAlpha(0.5f);
+    CGExpSimpleGeometryR* normal = m_pCtrl->PeekGeometry(GUI_RANGE_NORMAL_GEOMETRY);
+    CGExpSimpleGeometryR* over = m_pCtrl->PeekGeometry(GUI_RANGE_OVER_GEOMETRY);
+    m_pCtrl->SetAlpha(0.5f);
     normal->PeekTVFGR()->SetAlpha(1.0f);
     over->PeekTVFGR()->SetAlpha(1.0f);
-    m_pRange->m_blShowSliderRect = true;
-    EXPECT_TRUE(m_pRange->Render(m_pRenderer));
+    m_pCtrl->m_blShowSliderRect = true;
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
     EXPECT_FLOAT_EQ(normal->PeekTVFGR()->GetAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(over->PeekTVFGR()->GetAlpha(), 1.0f);
-    m_pRange->ModifyStateFlags(0, GUI_STATE_MOUSE_OVER);
-    EXPECT_TRUE(m_pRange->Render(m_pRenderer));
+    m_pCtrl->ModifyStateFlags(0, GUI_STATE_MOUSE_OVER);
+    EXPECT_TRUE(m_pCtrl->Render(m_pRenderer));
     EXPECT_FLOAT_EQ(over->PeekTVFGR()->GetAlpha(), 0.5f);
 
-    EXPECT_FALSE(m_pRange->SetText(u"Volume"));
-    m_pRange->EnableText(false);
-    EXPECT_EQ(m_pRange->GetText(), nullptr);
-    EXPECT_FALSE(m_pRange->SetText(u"Volume"));
-    m_pRange->EnableText(true);
-    EXPECT_FALSE(m_pRange->SetText(u"Volume"));
-    EXPECT_NE(m_pRange->GetText(), nullptr);
+    EXPECT_FALSE(m_pCtrl->SetText(u"Volume"));
+    m_pCtrl->EnableText(false);
+    EXPECT_EQ(m_pCtrl->GetText(), nullptr);
+    EXPECT_FALSE(m_pCtrl->SetText(u"Volume"));
+    m_pCtrl->EnableText(true);
+    EXPECT_FALSE(m_pCtrl->SetText(u"Volume"));
+    EXPECT_NE(m_pCtrl->GetText(), nullptr);
 
     float depth = 1;
-    m_pRange->SetPos(CGVec3{0, 0, 3});
-    EXPECT_TRUE(m_pRange->HitTest(50, 5, &depth, true));
+    m_pCtrl->SetPos(CGVec3{0, 0, 3});
+    EXPECT_TRUE(m_pCtrl->HitTest(50, 5, &depth, true));
     EXPECT_EQ(depth, 3.0f);
-    EXPECT_FALSE(m_pRange->HitTest(51, 0, nullptr, true));
+    EXPECT_FALSE(m_pCtrl->HitTest(51, 0, nullptr, true));
     CGRect r;
-    EXPECT_TRUE(m_pRange->GetRect(r));
+    EXPECT_TRUE(m_pCtrl->GetRect(r));
     EXPECT_LE(r.left, -12.0f);
 }
 

@@ -17,11 +17,7 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::MakeSquareGeometry;
-using guitest::Narrow;
-using guitest::ReadControlBytes;
-using guitest::SaveControlBytes;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 

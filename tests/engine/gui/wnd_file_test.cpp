@@ -16,9 +16,7 @@
 #include <vector>
 
 using namespace DI20;
-using guitest::AddContainer;
-using guitest::Narrow;
-using guitest::TOwned;
+using namespace guitest;
 
 namespace {
 
