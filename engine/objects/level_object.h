@@ -483,6 +483,9 @@ void RegisterBaseObjectClasses();
 #define DI20_LEVEL_OBJECT_RECORD_OVERRIDES                                                                   \
     bool Save(CGFile& file) override;                                                                        \
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;              \
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES
+// The state record alone.
+#define DI20_LEVEL_OBJECT_STATE_OVERRIDES                                                                    \
     bool SaveState(CGFile* main, CGFile* second) override;                                                   \
     bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound, int32_t flag)   \
         override

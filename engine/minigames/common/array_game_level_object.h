@@ -12,9 +12,7 @@ namespace DI20 {
 
 class CGArrayGameLevelObject : public CGMiniGameLevelObject {
 public:
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;

@@ -31,9 +31,7 @@ public:
     static constexpr int32_t kMaxButtons = 6;
 
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool OnCommandString(const CGString& command) override;
 
     // The board back at its start; the game unsolved.

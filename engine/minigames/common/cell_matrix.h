@@ -28,9 +28,7 @@ class CParticleSystem;
 class CGCellMatrixLevelObject : public TEffectResetSounds<CGMiniGameLevelObject> {
 public:
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     // Releases the sounds, the geometries and particle systems and the game's board.
     void CleanUp() override;

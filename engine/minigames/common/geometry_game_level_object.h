@@ -16,9 +16,7 @@ class CGExpSimpleGeometryR;
 class CGGeometryGameLevelObject : public CGMiniGameLevelObject {
 public:
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
 protected:
     using CGMiniGameLevelObject::CGMiniGameLevelObject;

@@ -27,9 +27,7 @@ public:
     // The state record's second stream (when given) holds the burst system, then the game's own
     // object (each behind its presence word); one that does not read releases the game's objects
     // and fails the load. A read record ends in AfterRead with the stored done flag.
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // One stroke at the level point; false once the goal is reached.
     virtual bool Wipe(float x, float y) = 0;

@@ -128,9 +128,7 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
     // The state record: the game's part, the buttons', then each token's in both streams.
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     // The edge texture (managed kind), every token's looks and effect, then the common chain.
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Start() override { Init(); }

@@ -55,9 +55,7 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     // Creates both sounds again.
     bool LoadSounds() override;
 

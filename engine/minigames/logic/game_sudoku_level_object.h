@@ -47,9 +47,7 @@ public:
     void Start() override { InitBoard(); }
     void Skip() override { SolveAtOnce(); }
     bool Render(CGERenderer* renderer) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override { return ReloadSound(); }
 
     // The geometry arrays of the editor ("m_arrRunes", "m_arrMarkers").

@@ -100,9 +100,7 @@ public:
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     // The state record: the lists' main parts in the main stream, the looks' geometries in the
     // second stream.
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // Builds the physics from the lists (the engine is made on the first call).
     void InitGame();

@@ -110,9 +110,7 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     // The game rect moved by the board origin, and by the parent's world position when asked.
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // The translation to the board origin: m_vPos plus the middle of the game rect.
     CGMatrix GetBoardTransform() const;

@@ -120,9 +120,7 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override { return LoadGameSound(m_pMoveSnd, m_strSndMoveFilename); }
 
     void Restart();

@@ -75,9 +75,7 @@ public:
     void Start() override { Reset(); }
     bool Render(CGERenderer* renderer) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;
 
     // Every ring on the start tower, widest first; the completion undone.

@@ -60,9 +60,7 @@ public:
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
     bool GetBoundingRect(CGRect* out, bool world) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     // "m_pGeomMouse" answers by name although the listing leaves it out.
     int32_t GetParamType(const char16_t* name) override;
     const char16_t* GetParamCaption(const char16_t* name) override;

@@ -118,9 +118,7 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     // The union over both geometries of every state; true even without any (out untouched).
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // The click: next state, truth update, event run.
     void Click();

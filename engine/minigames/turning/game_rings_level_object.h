@@ -33,9 +33,7 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
     // Only the base part.
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     void Skip() override { Solve(); }
 
     // Every ring at 0 and completion, once.
