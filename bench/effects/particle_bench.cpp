@@ -35,13 +35,7 @@ DI20::CGERenderer* Renderer() {
         DI20::SetLogFolder(DI20::Utf8ToUtf16(root).c_str());
         DI20::OpenLogFile(u"effects_bench.log", true);
         plat::SetGfxBackend(plat::GfxBackendKind::Null);
-        plat::ScreenOverride screen;
-        screen.width = 1920;
-        screen.height = 1080;
-        screen.workArea = RECT{0, 0, 1920, 1040};
-        plat::SetScreenOverride(&screen);
-        const D3DDISPLAYMODE desktop = {1920, 1080, 60, D3DFMT_X8R8G8B8};
-        plat::SetDisplayModes(desktop, &desktop, 1);
+        rendertest::SetHeadlessDesktop(1920, 1080);
         DI20::RegisterEffectClasses();
         return DI20::GERender_CreateGERenderer(&host, nullptr, plat::CreateHeadlessWindow(640, 480));
     }();
@@ -59,15 +53,24 @@ DI20::CGeneralParticleSystem* MakeSystem() {
     return ps;
 }
 
+// The time per particle of the run, in nanoseconds.
+void CountPerParticle(benchmark::State& state) {
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void DropSystem(DI20::CGeneralParticleSystem* ps) {
+    ps->Clear();
+    ps->Release();
+}
+
 void BM_ParticleUpdate(benchmark::State& state) {
     DI20::CGeneralParticleSystem* ps = MakeSystem();
     for (auto _ : state)
         benchmark::DoNotOptimize(ps->Update(0.001f, nullptr, nullptr));
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    ps->Clear();
-    ps->Release();
+    CountPerParticle(state);
+    DropSystem(ps);
 }
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -77,11 +80,8 @@ void BM_ParticleRender(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ps->Render());
     Renderer()->EndScene();
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    ps->Clear();
-    ps->Release();
+    CountPerParticle(state);
+    DropSystem(ps);
 }
 BENCHMARK(BM_ParticleRender)->Unit(benchmark::kMicrosecond);
 
@@ -92,9 +92,7 @@ void BM_VertexMemcpy(benchmark::State& state) {
         std::memcpy(to.data(), from.data(), kVertexBytes);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kParticles,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerParticle(state);
 }
 BENCHMARK(BM_VertexMemcpy)->Unit(benchmark::kMicrosecond);
 

@@ -55,13 +55,7 @@ DI20::CGERenderer* Renderer() {
         DI20::OpenLogFile(u"movie_bench.log", true);
         DI20::InitShippedNameTable();
         plat::SetGfxBackend(plat::GfxBackendKind::GL);
-        plat::ScreenOverride screen;
-        screen.width = 1920;
-        screen.height = 1080;
-        screen.workArea = RECT{0, 0, 1920, 1040};
-        plat::SetScreenOverride(&screen);
-        const D3DDISPLAYMODE desktop = {1920, 1080, 60, D3DFMT_X8R8G8B8};
-        plat::SetDisplayModes(desktop, &desktop, 1);
+        rendertest::SetHeadlessDesktop(1920, 1080);
         return DI20::GERender_CreateGERenderer(&host, nullptr, rendertest::SharedGlWindow());
     }();
     return renderer;

@@ -30,9 +30,8 @@ CFxManager::CFxManager() {
     m_arrEntries.SetGrowStep(16);
 }
 
-CFxManager::~CFxManager() {
-    Clear();
-    m_arrEntries.FreeBuffer();
+SFxEntry::~SFxEntry() {
+    FreeWideString(szName);
 }
 
 int32_t CFxManager::Find(const char16_t* szName) const {
@@ -40,7 +39,7 @@ int32_t CFxManager::Find(const char16_t* szName) const {
     int32_t hi = static_cast<int32_t>(m_arrEntries.GetCount()) - 1;
     while (lo <= hi) {
         const int32_t mid = (lo + hi) / 2;
-        const int32_t c = CompareNames(m_arrEntries.GetItemPtr(static_cast<uint32_t>(mid))->szName, szName);
+        const int32_t c = CompareNames(m_arrEntries.GetAt(static_cast<uint32_t>(mid))->szName, szName);
         if (c == 0) return mid;
         if (c < 0) {
             lo = mid + 1;
@@ -51,19 +50,11 @@ int32_t CFxManager::Find(const char16_t* szName) const {
     return -lo - 1;
 }
 
-void CFxManager::RemoveAt(uint32_t i, bool blRelease) {
-    SFxEntry* pEntry = m_arrEntries.GetItemPtr(i);
-    if (pEntry == nullptr) return;
-    if (blRelease && pEntry->pEffect != nullptr) pEntry->pEffect->Release();
-    FreeWideString(pEntry->szName);
-    m_arrEntries.EraseAt(i);
-}
-
 ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevice9* pDevice) {
     if (szFileName == nullptr || pDevice == nullptr) return nullptr;
     const int32_t found = Find(szFileName);
     if (found >= 0) {
-        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(static_cast<uint32_t>(found))->pEffect;
+        ID3DXEffect* pEffect = m_arrEntries.GetAt(static_cast<uint32_t>(found))->pEffect;
         pEffect->AddRef();
         return pEffect;
     }
@@ -89,12 +80,11 @@ ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevi
         }
     }
     if (SUCCEEDED(hr) && pEffect != nullptr) {
-        const SFxEntry entry = {pEffect, DuplicateWideString(szFileName)};
-        if (entry.szName == nullptr || !m_arrEntries.InsertAt(static_cast<uint32_t>(-found - 1), entry)) {
-            FreeWideString(entry.szName);
-            return pEffect.Detach(); // not cached: the caller gets the only reference
-        }
-        pEffect->AddRef();
+        char16_t* szName = DuplicateWideString(szFileName);
+        if (szName == nullptr) return pEffect.Detach(); // not cached: the caller gets the only reference
+        SFxEntry* pEntry = new SFxEntry(pEffect, szName);
+        pEffect->AddRef(); // the entry's reference; the caller gets the one made
+        if (!m_arrEntries.InsertAt(static_cast<uint32_t>(-found - 1), pEntry)) delete pEntry;
         return pEffect.Detach();
     }
     WriteLog(u"CFxManager::GetMaterialFx() ->> failed: hr = %s", DXGetErrorString(hr));
@@ -104,20 +94,19 @@ ID3DXEffect* CFxManager::GetMaterialFx(const char16_t* szFileName, IDirect3DDevi
 
 void CFxManager::FreeUnused() {
     for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
-        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(i)->pEffect;
-        if (pEffect == nullptr) {
-            RemoveAt(i, false);
-            continue;
+        ID3DXEffect* pEffect = m_arrEntries.GetAt(i)->pEffect;
+        if (pEffect != nullptr) {
+            pEffect->AddRef();
+            if (pEffect->Release() >= 2) continue;
         }
-        pEffect->AddRef();
-        if (pEffect->Release() < 2) RemoveAt(i, true);
+        m_arrEntries.DeleteAt(i);
     }
 }
 
 void CFxManager::OnCreateResources(int32_t nResType) {
     if (nResType != nEDXRT_Pure) return;
     for (uint32_t i = 0; i < m_arrEntries.GetCount(); ++i) {
-        ID3DXEffect* pEffect = m_arrEntries.GetItemPtr(i)->pEffect;
+        ID3DXEffect* pEffect = m_arrEntries.GetAt(i)->pEffect;
         if (pEffect != nullptr) pEffect->OnResetDevice();
     }
 }
@@ -125,20 +114,16 @@ void CFxManager::OnCreateResources(int32_t nResType) {
 void CFxManager::OnReleaseResources(int32_t nResType) {
     if (nResType != nEDXRT_Pure) return;
     for (uint32_t i = m_arrEntries.GetCount(); i-- > 0;) {
-        SFxEntry* pEntry = m_arrEntries.GetItemPtr(i);
-        if (pEntry->pEffect != nullptr) {
-            pEntry->pEffect->OnLostDevice();
-            pEntry->pEffect->Release();
-            pEntry->pEffect = nullptr;
-        }
+        SFxEntry* pEntry = m_arrEntries.GetAt(i);
+        if (pEntry->pEffect != nullptr) pEntry->pEffect->OnLostDevice();
+        pEntry->pEffect = nullptr;
     }
-    while (m_arrEntries.GetCount() > 0)
-        RemoveAt(m_arrEntries.GetCount() - 1, false);
+    Clear();
 }
 
 void CFxManager::Clear() {
     while (m_arrEntries.GetCount() > 0)
-        RemoveAt(m_arrEntries.GetCount() - 1, true);
+        m_arrEntries.DeleteAt(m_arrEntries.GetCount() - 1);
 }
 
 // ---- The renderer's access ---------------------------------------------------------------------

@@ -11,21 +11,28 @@
 
 #include "engine/core/cg_array.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
+// One cached effect. Deleting the entry releases its reference and frees its name.
 struct SFxEntry {
-    ID3DXEffect* pEffect; // one reference
-    char16_t* szName;     // owned heap copy
+    SFxEntry(ID3DXEffect* effect, char16_t* name) : pEffect(effect), szName(name) {}
+    ~SFxEntry();
+    SFxEntry(const SFxEntry&) = delete;
+    SFxEntry& operator=(const SFxEntry&) = delete;
+
+    plat::TDevicePtr<ID3DXEffect> pEffect; // one reference
+    char16_t* szName;                      // owned heap copy
 };
 
 class CFxManager {
 public:
     CFxManager();
-    // Clears and frees the array.
-    ~CFxManager();
+    // Releases every effect and frees every name.
+    ~CFxManager() { Clear(); }
     CFxManager(const CFxManager&) = delete;
     CFxManager& operator=(const CFxManager&) = delete;
 
@@ -43,14 +50,12 @@ public:
     void Clear();
 
     uint32_t GetCount() const { return m_arrEntries.GetCount(); }
-    const SFxEntry* GetEntry(uint32_t i) const { return m_arrEntries.GetItemPtr(i); }
+    const SFxEntry* GetEntry(uint32_t i) const { return m_arrEntries.GetAt(i); }
 
 private:
     // Index of the name, or (when absent) -(insertion place) - 1.
     int32_t Find(const char16_t* szName) const;
-    void RemoveAt(uint32_t i, bool blRelease);
-
-    TValueArray<SFxEntry> m_arrEntries; // sorted by name, grow step 16
+    TObjectArray<SFxEntry> m_arrEntries; // sorted by name, grow step 16
 };
 
 } // namespace DI20

@@ -78,7 +78,7 @@ CGERenderer::~CGERenderer() {
     delete m_pTextureManager;
     m_pTextureManager = nullptr;
     m_videoHook.pfnRelease();
-    m_arrVertexDecls.FreeBuffer();
+    m_arrVertexDecls.DeleteAll();
     m_stackWorld.Clear();
     m_stackView.Clear();
     m_stackProjection.Clear();

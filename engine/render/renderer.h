@@ -50,10 +50,10 @@ struct SGERFrameWithAlpha;
 // The current vertex format when none is set.
 constexpr int32_t kGERNoVertexFmt = 0x7FFFFFFF;
 
-// One entry of the vertex-declaration table.
+// One entry of the vertex-declaration table; deleting it releases its declaration.
 struct SGERVertexDecl {
     int32_t nFmt;
-    IDirect3DVertexDeclaration9* pDecl;
+    plat::TDevicePtr<IDirect3DVertexDeclaration9> pDecl; // null when its creation failed
 };
 
 class CGERenderer : public CRefCounter {
@@ -294,7 +294,7 @@ public:
     CGERDynamicVB* GetDynamicVB();
     int32_t GetCurrentVertexFmt() const { return m_nCurrentVertexFmt; }
     uint32_t GetVertexDeclCount() const { return m_arrVertexDecls.GetCount(); }
-    const SGERVertexDecl* GetVertexDecl(uint32_t i) const { return m_arrVertexDecls.GetItemPtr(i); }
+    const SGERVertexDecl* GetVertexDecl(uint32_t i) const { return m_arrVertexDecls.GetAt(i); }
 
     // ---- State read by the game and the other renderer parts --------------------------------
 
@@ -427,7 +427,7 @@ private:
     int32_t m_nFpsFrames = 0; // frames since the last measurement
     DWORD m_dwFpsTime = 0;    // timeGetTime of the last measurement
 
-    TValueArray<SGERVertexDecl> m_arrVertexDecls; // in id order, grow step 8
+    TObjectArray<SGERVertexDecl> m_arrVertexDecls; // in id order, grow step 8
     int32_t m_nCurrentVertexFmt = kGERNoVertexFmt;
 
     CGERMatrixStack m_stackWorld;

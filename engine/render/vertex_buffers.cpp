@@ -131,21 +131,16 @@ void CGERenderer::CreateVertexDeclarations() {
     m_arrVertexDecls.Reserve(kGERVertexFmtCount);
     for (int32_t fmt = 0; fmt < kGERVertexFmtCount; ++fmt) {
         // A failed creation leaves a null declaration in its entry.
-        plat::TDevicePtr<IDirect3DVertexDeclaration9> pDecl;
-        if (FAILED(m_pD3DDevice->CreateVertexDeclaration(GetVertexFmtElements(fmt), pDecl.Out())))
-            pDecl = nullptr;
-        if (m_arrVertexDecls.Add(SGERVertexDecl{fmt, pDecl})) pDecl.Detach(); // the entry holds it now
+        SGERVertexDecl* entry = new SGERVertexDecl{fmt, {}};
+        if (FAILED(m_pD3DDevice->CreateVertexDeclaration(GetVertexFmtElements(fmt), entry->pDecl.Out())))
+            entry->pDecl = nullptr;
+        if (!m_arrVertexDecls.AddPointer(entry)) delete entry;
     }
 }
 
 void CGERenderer::ReleaseVertexDeclarations() {
     m_nCurrentVertexFmt = kGERNoVertexFmt;
-    for (uint32_t i = 0; i < m_arrVertexDecls.GetCount(); ++i) {
-        SGERVertexDecl* entry = m_arrVertexDecls.GetItemPtr(i);
-        if (entry->pDecl != nullptr) entry->pDecl->Release();
-        entry->pDecl = nullptr;
-    }
-    m_arrVertexDecls.ResetValues();
+    m_arrVertexDecls.Clear();
     if (m_pD3DDevice != nullptr) {
         m_pD3DDevice->SetVertexDeclaration(nullptr);
         m_pD3DDevice->SetFVF(0);
@@ -156,7 +151,7 @@ bool CGERenderer::SetVertexFmt(int32_t nFmt) {
     if (nFmt == m_nCurrentVertexFmt) return false;
     if (m_pD3DDevice != nullptr) {
         for (uint32_t i = 0; i < m_arrVertexDecls.GetCount(); ++i) {
-            const SGERVertexDecl* entry = m_arrVertexDecls.GetItemPtr(i);
+            const SGERVertexDecl* entry = m_arrVertexDecls.GetAt(i);
             if (entry->nFmt != nFmt || entry->pDecl == nullptr) continue;
             m_pD3DDevice->SetVertexDeclaration(entry->pDecl);
             m_nCurrentVertexFmt = nFmt;

@@ -31,6 +31,19 @@ CGLevelObject* FindInCurrentThenRoot(CGLogicVM* vm, const char16_t* id) {
     return found;
 }
 
+// The replace object that carries a flight event's settings (found by the event's address mode
+// and id); a new reference, or null after a failure line of method when `log` is set.
+TRefPtr<CGReplaceLevelObject> FindFlightParams(CGLogicVM* vm, const CGFlightEvent* e, bool log,
+                                               const char16_t* method) {
+    TRefPtr<CGReplaceLevelObject> params =
+        TRefPtr<CGReplaceLevelObject>::Adopt(static_cast<CGReplaceLevelObject*>(
+            vm->FindSystemObject(kReplaceClassId, e->m_nSysReplaceLOAddr, e->m_strSysReplaceLOID.GetText())));
+    if (!params)
+        VmLog(log, u"\t\t%s( <%s> ) FAILED: SysReplace Object is not found...", method,
+              e->GetEventName().GetText());
+    return params;
+}
+
 // Width and height of the object's local bounding rectangle.
 void LocalSize(CGLevelObject* object, float& width, float& height) {
     CGRect rc;
@@ -94,15 +107,10 @@ bool CGLogicVM::ExecReplaceLOEvent(CGEvent* event) {
     const bool automatic = event->GetEventID() == EGLEID_AutoReplaceLOEvent;
     auto* e = static_cast<CGFlightEvent*>(event);
     const char16_t* name = event->GetEventName().GetText();
+    // A missing replace object of a plain replace event is always worth a line.
     TRefPtr<CGReplaceLevelObject> params =
-        TRefPtr<CGReplaceLevelObject>::Adopt(static_cast<CGReplaceLevelObject*>(
-            FindSystemObject(kReplaceClassId, e->m_nSysReplaceLOAddr, e->m_strSysReplaceLOID.GetText())));
-    if (!params) {
-        // A missing replace object of a plain replace event is always worth a line.
-        VmLog(automatic ? m_blDebugLog : true,
-              u"\t\tExecReplaceLOEvent( <%s> ) FAILED: SysReplace Object is not found...", name);
-        return false;
-    }
+        FindFlightParams(this, e, automatic ? m_blDebugLog : true, u"ExecReplaceLOEvent");
+    if (!params) return false;
 
     CGString flyId;
     CGString replacedId;
@@ -247,13 +255,8 @@ bool CGLogicVM::ExecAddToInventoryEvent(CGEvent* event) {
     auto* e = static_cast<CGFlightEvent*>(event);
     const char16_t* name = event->GetEventName().GetText();
     TRefPtr<CGReplaceLevelObject> params =
-        TRefPtr<CGReplaceLevelObject>::Adopt(static_cast<CGReplaceLevelObject*>(
-            FindSystemObject(kReplaceClassId, e->m_nSysReplaceLOAddr, e->m_strSysReplaceLOID.GetText())));
-    if (!params) {
-        VmLog(m_blDebugLog, u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: SysReplace Object is not found...",
-              name);
-        return false;
-    }
+        FindFlightParams(this, e, m_blDebugLog, u"ExecAddToInventoryEvent");
+    if (!params) return false;
 
     CGString flyId;
     CGString newId;

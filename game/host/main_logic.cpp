@@ -19,6 +19,7 @@
 #include "engine/minigames/minigame_registry.h"
 #include "engine/movie/movie.h"
 #include "engine/objects/level_object.h"
+#include "engine/render/host_defaults.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
@@ -55,6 +56,18 @@ bool IsPlainFolderName(const char16_t* name) {
     const std::u16string_view text(name);
     return text.find(u'/') == std::u16string_view::npos && text.find(u'\\') == std::u16string_view::npos &&
            text.find(u"..") == std::u16string_view::npos;
+}
+
+// Runs the steps of a device-resource event between its two log lines (the method's name, then
+// its time), the lines between them indented.
+template <class Steps>
+void LogResourceEvent(const char16_t* method, Steps steps) {
+    const double start = GetTimeSeconds();
+    DI20::WriteLog(u"%s()", method);
+    DI20::LogIndent();
+    steps();
+    DI20::LogUnindent();
+    DI20::WriteLog(u"%s() ended;\t time = %f\n", method, GetTimeSeconds() - start);
 }
 
 } // namespace
@@ -461,90 +474,44 @@ bool CMainLogic::EnterDataFolder() {
 }
 
 void CMainLogic::OnFreeResources(DI20::CGERenderer* pRenderer, int32_t nResType) {
-    const double start = GetTimeSeconds();
-    DI20::WriteLog(u"CMainLogic::OnFreeResources()");
-    DI20::LogIndent();
-    if (m_pGUIManager != nullptr) m_pGUIManager->OnFreeResources(pRenderer, nResType);
-    if (m_pLevel != nullptr) m_pLevel->OnReleaseResources(pRenderer, nResType);
-    if (m_pLogoMovie != nullptr) m_pLogoMovie->OnFreeResources(pRenderer, nResType);
-    if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnFreeResources(nResType);
-    DI20::LogUnindent();
-    DI20::WriteLog(u"CMainLogic::OnFreeResources() ended;\t time = %f\n", GetTimeSeconds() - start);
+    LogResourceEvent(u"CMainLogic::OnFreeResources", [&] {
+        if (m_pGUIManager != nullptr) m_pGUIManager->OnFreeResources(pRenderer, nResType);
+        if (m_pLevel != nullptr) m_pLevel->OnReleaseResources(pRenderer, nResType);
+        if (m_pLogoMovie != nullptr) m_pLogoMovie->OnFreeResources(pRenderer, nResType);
+        if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnFreeResources(nResType);
+    });
 }
 
 void CMainLogic::OnRecreateResources(DI20::CGERenderer* pRenderer, int32_t nResType) {
-    const double start = GetTimeSeconds();
-    DI20::WriteLog(u"CMainLogic::OnRecreateResources()");
-    DI20::LogIndent();
-    if (m_pGUIManager != nullptr) m_pGUIManager->OnRecreateResources(pRenderer, nResType);
-    if (m_pLevel != nullptr) m_pLevel->OnCreateResources(pRenderer, nResType);
-    if (m_pLogoMovie != nullptr) m_pLogoMovie->OnRecreateResources(pRenderer, nResType);
-    if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnRecreateResources(nResType);
-    DI20::LogUnindent();
-    DI20::WriteLog(u"CMainLogic::OnRecreateResources() ended;\t time = %f\n", GetTimeSeconds() - start);
+    LogResourceEvent(u"CMainLogic::OnRecreateResources", [&] {
+        if (m_pGUIManager != nullptr) m_pGUIManager->OnRecreateResources(pRenderer, nResType);
+        if (m_pLevel != nullptr) m_pLevel->OnCreateResources(pRenderer, nResType);
+        if (m_pLogoMovie != nullptr) m_pLogoMovie->OnRecreateResources(pRenderer, nResType);
+        if (m_antiClick.PeekEffect() != nullptr) m_antiClick.PeekEffect()->OnRecreateResources(nResType);
+    });
 }
 
 void CMainLogic::SetDefaultRenderStates(DI20::CGERenderer* pRenderer) {
     if (pRenderer == nullptr) return;
-    if (IDirect3DDevice9* device = pRenderer->PeekDevice()) {
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-    }
-    DI20::CGERDisplaySettings settings;
-    pRenderer->GetDisplaySettings(&settings);
-    const float width = static_cast<float>(settings.m_nClientWidth);
-    const float height = static_cast<float>(settings.m_nClientHeight);
-    // A client narrower than the 1366-wide picture shows its centre.
-    const float shift =
-        settings.m_nClientWidth < 1366 ? static_cast<float>(settings.m_nClientWidth - 1366) * 0.5f : 0.0f;
-    DI20::CGMatrix view;
-    view.SetTranslation(shift, 0.0f, 0.0f);
-    pRenderer->SetViewMatrix(view);
-    DI20::CGMatrix projection;
-    projection.SetOrthoOffCenter(0.0f, 0.0f, width, height, -1000.0f, 1000.0f);
-    pRenderer->SetProjectionMatrix(projection);
+    DI20::ApplyDefaultRenderStates(pRenderer);
     if (m_pGUIManager != nullptr) m_pGUIManager->ApplyRendererLayout(pRenderer);
     pRenderer->TrimTextureMemory();
 }
 
 void CMainLogic::FillDisplaySettings(DI20::CGERenderer* pRenderer, DI20::CGERDisplaySettings* pSettings) {
     if (pSettings == nullptr) return;
-    bool windowed = false;
-    bool correction = false;
-    bool customCursor = false;
+    DI20::SDisplayChoices choices = DI20::DesktopDisplayChoices(pRenderer, m_hWnd);
     if (m_pSettings != nullptr) {
-        windowed = m_pSettings->GetInt(u"WindowedScreenMode", 0) != 0;
-        correction = m_pSettings->GetInt(u"WideScreenCorrection", 1) != 0;
-        customCursor = m_pSettings->GetInt(u"CustomMouseCursor", 0) != 0;
+        choices.windowed = m_pSettings->GetInt(u"WindowedScreenMode", 0) != 0;
+        choices.wideScreenCorrection = m_pSettings->GetInt(u"WideScreenCorrection", 1) != 0;
+        choices.customMouseCursor = m_pSettings->GetInt(u"CustomMouseCursor", 0) != 0;
     }
-    const HWND window = pRenderer != nullptr ? pRenderer->GetWindow() : m_hWnd;
-    const SIZE desktop = pRenderer != nullptr ? pRenderer->GetDesktopSize() : SIZE{0, 0};
-    DI20::FillDefaultDisplaySettings(
-        *pSettings, DI20::SDisplayChoices{static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
-                                          static_cast<int32_t>(desktop.cx), static_cast<int32_t>(desktop.cy),
-                                          windowed, correction, customCursor});
+    DI20::FillDefaultDisplaySettings(*pSettings, choices);
 }
 
 int32_t CMainLogic::GetCursorResourceID(const char16_t* szCursorName, const char16_t* szFileName) {
     (void)szFileName;
-    if (szCursorName == nullptr) return 0;
-    static const struct {
-        const char16_t* name;
-        int32_t id;
-    } kIds[] = {{u"default", 147},     {u"penalty", 148}, {u"action", 149}, {u"hand", 150},
-                {u"drag_object", 150}, {u"forward", 151}, {u"back", 152},   {u"left", 153},
-                {u"right", 154},       {u"up", 155},      {u"down", 156},   {u"lupa", 157},
-                {u"eye", 158}};
-    const std::u16string_view name(szCursorName);
-    for (const auto& entry : kIds) {
-        if (name == entry.name) return entry.id;
-    }
-    return 0;
+    return DI20::GetGameCursorResourceID(szCursorName);
 }
 
 bool CMainLogic::OverrideClientSize(int32_t* pnWidth, int32_t* pnHeight) {

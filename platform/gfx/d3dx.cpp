@@ -216,6 +216,17 @@ HRESULT CopyIntoLevel(SurfaceImpl* destination, const RECT* destRect, const uint
     return D3D_OK;
 }
 
+// What the image answers of itself: one level of the file's size, with alpha or without.
+void FillImageInfo(const ImageHeader& header, D3DXIMAGE_INFO* info) {
+    info->Width = header.width;
+    info->Height = header.height;
+    info->Depth = 1;
+    info->MipLevels = 1;
+    info->Format = header.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    info->ResourceType = D3DRTYPE_TEXTURE;
+    info->ImageFileFormat = header.format;
+}
+
 } // namespace
 } // namespace plat
 
@@ -226,13 +237,7 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     ImageHeader header;
     const HRESULT hr = ReadImageHeader(static_cast<const uint8_t*>(data), size, &header);
     if (FAILED(hr)) return hr;
-    info->Width = header.width;
-    info->Height = header.height;
-    info->Depth = 1;
-    info->MipLevels = 1;
-    info->Format = header.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    info->ResourceType = D3DRTYPE_TEXTURE;
-    info->ImageFileFormat = header.format;
+    FillImageInfo(header, info);
     return D3D_OK;
 }
 
@@ -337,15 +342,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                     : Resample(level, previousWidth, previousHeight, levelWidth, levelHeight, mipFilterType);
         StoreLevel(impl, i, level);
     }
-    if (info != nullptr) {
-        info->Width = header.width;
-        info->Height = header.height;
-        info->Depth = 1;
-        info->MipLevels = 1;
-        info->Format = header.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-        info->ResourceType = D3DRTYPE_TEXTURE;
-        info->ImageFileFormat = header.format;
-    }
+    if (info != nullptr) FillImageInfo(header, info);
     *texture = created;
     return D3D_OK;
 }

@@ -97,6 +97,43 @@ TEST_P(EffectCache, AManagedReleaseKeepsTheCacheAndADeviceLossEmptiesIt) {
     EXPECT_EQ(cache.GetCount(), 0u);
 }
 
+// Each case drops the cache's only entry one way; the device's count shows the effect is gone.
+TEST_P(EffectCache, EveryWayOfDroppingAnEntryReleasesItsEffect) {
+    struct Case {
+        const char* name;
+        void (*drop)(CFxManager*& cache);
+    };
+    const Case cases[] = {
+        {"freed unused", [](CFxManager*& cache) { cache->FreeUnused(); }},
+        {"device lost", [](CFxManager*& cache) { cache->OnReleaseResources(17); }},
+        {"cleared", [](CFxManager*& cache) { cache->Clear(); }},
+        {"destroyed",
+         [](CFxManager*& cache) {
+             delete cache;
+             cache = nullptr;
+         }},
+    };
+    IDirect3DDevice9* device = Device();
+    const auto deviceCount = [device] {
+        device->AddRef();
+        return device->Release();
+    };
+    const ULONG before = deviceCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFxManager* cache = new CFxManager();
+        cache->GetMaterialFx(u"spot_light.fxo", device)->Release(); // held by the cache alone
+        ASSERT_EQ(cache->GetCount(), 1u);
+        EXPECT_GT(deviceCount(), before);
+        c.drop(cache);
+        EXPECT_EQ(deviceCount(), before);
+        if (cache != nullptr) {
+            EXPECT_EQ(cache->GetCount(), 0u);
+        }
+        delete cache;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Null, EffectCache, testing::Values(GfxBackendKind::Null), BackendName);
 
 } // namespace

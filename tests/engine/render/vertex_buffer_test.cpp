@@ -54,6 +54,32 @@ TEST_P(RendererVertices, AFormatIsSetOnceAndOnlyWhileItsDeclarationExists) {
     EXPECT_TRUE(r.SetVertexFmt(0));
 }
 
+// Releasing the table and making it again each drop the old entries' declarations.
+TEST_P(RendererVertices, DroppedDeclarationEntriesReleaseTheirDeclarations) {
+    ASSERT_NE(Create(), nullptr);
+    CGERenderer& r = *m_pRenderer;
+    struct Case {
+        const char* name;
+        void (*drop)(CGERenderer& renderer);
+    };
+    const Case cases[] = {
+        {"released", [](CGERenderer& renderer) { renderer.ReleaseVertexDeclarations(); }},
+        {"made again", [](CGERenderer& renderer) { renderer.CreateVertexDeclarations(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.CreateVertexDeclarations();
+        ASSERT_EQ(r.GetVertexDeclCount(), 5u);
+        IDirect3DVertexDeclaration9* watched = r.GetVertexDecl(2)->pDecl;
+        ASSERT_NE(watched, nullptr);
+        watched->AddRef();
+        watched->AddRef();
+        EXPECT_EQ(watched->Release(), 2u); // the table's and ours
+        c.drop(r);
+        EXPECT_EQ(watched->Release(), 0u);
+    }
+}
+
 TEST_P(RendererVertices, LocksGrantTheBytesAskedForOrTheWholeBuffer) {
     ASSERT_NE(Create(), nullptr);
     DI20::CGERDynamicVB* vb = m_pRenderer->GetDynamicVB();
