@@ -76,24 +76,9 @@ protected:
 
     // A texture of one colour (A8 keeps only the alpha byte).
     IDirect3DTexture9* Solid(uint32_t argb, D3DFORMAT format = D3DFMT_A8R8G8B8, UINT size = 4) {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(size, size, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
-        if (texture == nullptr) return nullptr;
-        D3DLOCKED_RECT locked{};
-        texture->LockRect(0, &locked, nullptr, 0);
-        for (UINT y = 0; y < size; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-            for (UINT x = 0; x < size; ++x) {
-                if (format == D3DFMT_A8) {
-                    row[x] = static_cast<uint8_t>(argb >> 24);
-                } else {
-                    std::memcpy(row + x * 4, &argb, 4);
-                }
-            }
-        }
-        texture->UnlockRect(0);
-        textures.push_back(texture);
+        IDirect3DTexture9* texture =
+            MakeTexture(device, size, size, format, std::vector<uint32_t>(size * size, argb));
+        if (texture != nullptr) textures.push_back(texture);
         return texture;
     }
 

@@ -79,6 +79,11 @@ std::string Hex(uint32_t value);
 // The texels of a texture level as ARGB words (A8: alpha only), read through a read-only lock.
 std::vector<uint32_t> ReadLevel(IDirect3DTexture9* texture, UINT level);
 
+// A managed one-level texture holding `argb` row by row (A8 keeps only the alpha byte); null, with a
+// failure, when the device refuses it.
+IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                               const std::vector<uint32_t>& argb);
+
 // The parameterised suite that runs on both backends: a 64 x 32 device per test, hooks reset.
 class GfxDevice : public testing::TestWithParam<GfxBackendKind> {
 protected:
