@@ -46,15 +46,6 @@ std::string Describe(const CGAmbientSndPlayer& p) {
     return out;
 }
 
-template <class T>
-struct CleanUpOnExit {
-    T* p;
-    ~CleanUpOnExit() {
-        p->CleanUp();
-        p->Release();
-    }
-};
-
 } // namespace
 
 TEST(AmbientParser, TextTable) {
@@ -265,11 +256,7 @@ TEST_F(AmbientTest, SchedulingOnTheManualDevice) {
 
 class AmbientNoDevice : public SoundEnv {
 protected:
-    void SetUp() override {
-        if (!DriverIs("nosuchdriver")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=nosuchdriver";
-        m_blManual = false;
-        SoundEnv::SetUp();
-    }
+    AmbientNoDevice() : SoundEnv("nosuchdriver") {}
 };
 
 TEST_F(AmbientNoDevice, EntriesGoStraightToTheirPause) {

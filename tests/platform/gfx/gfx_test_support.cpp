@@ -209,6 +209,30 @@ IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT width, UINT height
     return texture;
 }
 
+void GlQuadTest::SetUp() {
+    plat::ResetGfxHooks();
+    ASSERT_EQ(MakeDevice(GfxBackendKind::GL, static_cast<UINT>(m_nWidth), static_cast<UINT>(m_nHeight), &dev),
+              D3D_OK);
+    device = dev.device;
+    drawer = std::make_unique<QuadDrawer>(device);
+    ASSERT_NE(drawer->buffer, nullptr);
+}
+
+void GlQuadTest::TearDown() {
+    for (IDirect3DTexture9* texture : m_textures)
+        texture->Release();
+    drawer.reset();
+    dev.Release();
+    plat::ResetGfxHooks();
+}
+
+IDirect3DTexture9* GlQuadTest::Texture(UINT width, UINT height, D3DFORMAT format,
+                                       const std::vector<uint32_t>& argb) {
+    IDirect3DTexture9* texture = MakeTexture(device, width, height, format, argb);
+    if (texture != nullptr) m_textures.push_back(texture);
+    return texture;
+}
+
 void GfxDevice::SetUp() {
     plat::ResetGfxHooks();
     ASSERT_EQ(MakeDevice(GetParam(), 64, 32, &dev), D3D_OK);
