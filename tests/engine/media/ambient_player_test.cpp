@@ -154,11 +154,7 @@ TEST_F(AmbientTest, TextRoundTripAndRecord) {
 
     auto* loaded = new CGAmbientSndPlayer;
     CleanUpOnExit<CGAmbientSndPlayer> guard3{loaded};
-    CStream rec(saved);
-    ASSERT_TRUE(loaded->Load(rec.File(), m_pManager));
-    EXPECT_EQ(rec.BytesLeft(), 0u);
-    EXPECT_EQ(loaded->GetPalette()->GetCount(), 2);
-    EXPECT_EQ(SavedBytes([&](CGFile& f) { return loaded->Save(f); }), saved);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadsWhole(loaded, saved, m_pManager, 2));
 
     // Damaged records: nothing changes; version 1 ends after its version.
     const Bytes bigList = CBytes()

@@ -67,6 +67,16 @@ struct CleanUpOnExit {
 using CStream = testsupport::CByteStream;
 using testsupport::SavedBytes;
 
+// The player loads the record whole, then holds that many sounds and writes the same bytes back.
+template <class TPlayer>
+void ExpectLoadsWhole(TPlayer* player, const Bytes& saved, DI20::CGSndManager* manager, int32_t sounds) {
+    CStream record(saved);
+    ASSERT_TRUE(player->Load(record.File(), manager));
+    EXPECT_EQ(record.BytesLeft(), 0u);
+    EXPECT_EQ(player->GetPalette()->GetCount(), sounds);
+    EXPECT_EQ(SavedBytes([&](DI20::CGFile& f) { return player->Save(f); }), saved);
+}
+
 // A description record of version 3.
 inline Bytes DescriptionRecord(uint32_t flags, int32_t type, const std::u16string& id,
                                const std::u16string& file, uint8_t playing, float fadeIn = 5.0f,

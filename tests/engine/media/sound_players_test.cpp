@@ -485,11 +485,7 @@ TEST_F(PlayersTest, MusicRecord) {
 
     auto* other = new CGMusicListPlayer;
     CleanUpOnExit<CGMusicListPlayer> guard2{other};
-    CStream back(saved);
-    ASSERT_TRUE(other->Load(back.File(), m_pManager));
-    EXPECT_EQ(back.BytesLeft(), 0u);
-    EXPECT_EQ(other->GetPalette()->GetCount(), 1);
-    EXPECT_EQ(SavedBytes([&](CGFile& f) { return other->Save(f); }), saved);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadsWhole(other, saved, m_pManager, 1));
 
     // Damaged records leave the player as it was.
     Bytes truncated(saved.begin(), saved.end() - 3);

@@ -10,6 +10,7 @@
 #include "tools/sampledata/level_builder.h"
 
 #include <fstream>
+#include <initializer_list>
 
 namespace rendertest {
 namespace {
@@ -35,6 +36,14 @@ protected:
     }
     // The back-buffer pixel under a client point (colour only).
     uint32_t At(float x, float y) { return ClientPixel(m_pRenderer, x, y); }
+    // A cleared frame with the geometries drawn in this order.
+    void DrawFrame(std::initializer_list<CGExpSimpleGeometryR*> geometries) {
+        ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
+        ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
+        for (CGExpSimpleGeometryR* geometry : geometries)
+            EXPECT_TRUE(geometry->Render(m_pRenderer));
+        ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    }
 };
 
 TEST_P(GeometryPicture, APictureIsDrawnAtItsWorldMatrix) {
@@ -46,10 +55,7 @@ TEST_P(GeometryPicture, APictureIsDrawnAtItsWorldMatrix) {
     m.SetTranslation(300, 200, 0);
     TRef<CGExpSimpleGeometryR> geo(MakeGeometry(m_pRenderer, faces.ptr, desc.ptr, m));
     ASSERT_NE(geo.ptr, nullptr);
-    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-    EXPECT_TRUE(geo->Render(m_pRenderer));
-    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame({geo.ptr}));
     EXPECT_EQ(At(350, 225), 0xC86432u);
     EXPECT_EQ(At(305, 245), 0xC86432u);
     EXPECT_EQ(At(50, 25), 0u);   // where it would be without its matrix
@@ -57,10 +63,7 @@ TEST_P(GeometryPicture, APictureIsDrawnAtItsWorldMatrix) {
 
     // Swapping the stored axes leaves the picture where it was.
     ASSERT_TRUE(geo->SwapXY());
-    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-    EXPECT_TRUE(geo->Render(m_pRenderer));
-    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame({geo.ptr}));
     EXPECT_EQ(At(395, 245), 0xC86432u);
     EXPECT_EQ(At(305, 205), 0xC86432u);
     EXPECT_EQ(At(410, 225), 0u);
@@ -82,11 +85,7 @@ TEST_P(GeometryPicture, AnInvisibleWindowWritingDepthLeavesAHoleInAPlaneBehindIt
     TRef<CGExpSimpleGeometryR> plane(
         MakeGeometry(m_pRenderer, planeFaces.ptr, planeDesc.ptr, kIdentityMatrix));
 
-    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-    EXPECT_TRUE(window->Render(m_pRenderer));
-    EXPECT_TRUE(plane->Render(m_pRenderer));
-    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame({window.ptr, plane.ptr}));
     EXPECT_EQ(At(150, 150), 0u);      // the hole
     EXPECT_EQ(At(50, 50), 0xFFFFFFu); // the plane
     EXPECT_EQ(At(300, 150), 0xFFFFFFu);
