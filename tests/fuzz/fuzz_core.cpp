@@ -200,31 +200,20 @@ int FuzzOne_curves(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_curves(fuzz::SeedList& seeds) {
-    auto add = [&seeds](uint8_t kind, CGMemFile& file) {
-        fuzz::Bytes bytes = fuzz::TakeBytes(file);
-        bytes.insert(bytes.begin(), kind);
-        seeds.push_back(bytes);
-    };
     for (int32_t type : {0, 1}) {
         CGBaseScalarFunction* f = CreateScalarFunction(type);
-        CGMemFile file(4096, kReadWrite);
-        f->Save(file);
+        seeds.push_back(fuzz::TaggedBytes(0, [f](CGMemFile& file) { f->Save(file); }));
         f->Release();
-        add(0, file);
     }
     for (int32_t type : {0, 1}) {
         CGBaseVectorFunction* f = CreateVectorFunction(type);
-        CGMemFile file(4096, kReadWrite);
-        f->Save(file);
+        seeds.push_back(fuzz::TaggedBytes(1, [f](CGMemFile& file) { f->Save(file); }));
         f->Release();
-        add(1, file);
     }
     CGColorLine line;
     CGColorKey key{};
     line.Insert(key);
-    CGMemFile file(4096, kReadWrite);
-    line.Save(file);
-    add(2, file);
+    seeds.push_back(fuzz::TaggedBytes(2, [&line](CGMemFile& file) { line.Save(file); }));
 }
 
 // ---- String-table files ----

@@ -39,20 +39,8 @@ namespace {
 
 constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
-// Reads records one after the other until one fails.
-template <class TRead>
-void ReadAll(const uint8_t* data, size_t size, TRead read) {
-    CGMemFile file(4096, kReadWrite);
-    fuzz::FillMemFile(file, data, size);
-    while (read(file)) {}
-}
-
-template <class TSave>
-fuzz::Bytes SavedBytes(TSave save) {
-    CGMemFile file(4096, kReadWrite);
-    save(file);
-    return fuzz::TakeBytes(file);
-}
+using fuzz::ReadAll;
+using fuzz::SavedBytes;
 
 } // namespace
 

@@ -23,13 +23,8 @@ namespace {
 
 constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
-// Reads records one after the other until one fails, saving each back.
-template <class TRead>
-void ReadAll(const uint8_t* data, size_t size, TRead read) {
-    CGMemFile file(4096, kReadWrite);
-    fuzz::FillMemFile(file, data, size);
-    while (read(file)) {}
-}
+using fuzz::ReadAll;
+using fuzz::SavedBytes;
 
 void RegisterObjectClasses() {
     RegisterBaseObjectClasses();
@@ -59,10 +54,8 @@ void FuzzSeeds_events(fuzz::SeedList& seeds) {
     for (int32_t type = 0; type < CGEvent::GetEventTypeCount(); ++type) {
         CGEvent* event = CGEvent::CreateEvent(type);
         if (!event) continue;
-        CGMemFile file(4096, kReadWrite);
-        event->Save(file);
+        seeds.push_back(SavedBytes([event](CGMemFile& file) { event->Save(file); }));
         event->Release();
-        seeds.push_back(fuzz::TakeBytes(file));
     }
 }
 
@@ -147,10 +140,8 @@ void FuzzSeeds_chanel(fuzz::SeedList& seeds) {
     for (int32_t kind = 1; kind <= kChanelDataKindCount; ++kind) {
         CGChanelData* packet = CreateChanelData(kind);
         if (!packet) continue;
-        CGMemFile file(4096, kReadWrite);
-        packet->Save(file);
+        seeds.push_back(SavedBytes([packet](CGMemFile& file) { packet->Save(file); }));
         packet->Release();
-        seeds.push_back(fuzz::TakeBytes(file));
     }
 }
 
@@ -175,11 +166,9 @@ void FuzzSeeds_objects(fuzz::SeedList& seeds) {
     auto add = [&seeds](int32_t classId) {
         CGLevelObject* object = CGLevelObject::CreateObject(classId);
         if (!object) return;
-        CGMemFile file(4096, kReadWrite);
-        object->Save(file);
+        seeds.push_back(SavedBytes([object](CGMemFile& file) { object->Save(file); }));
         object->CleanUp();
         object->Release();
-        seeds.push_back(fuzz::TakeBytes(file));
     };
     for (int32_t id = EGLevObjCLSID_GLevelObject; id <= EGLevObjCLSID_LastBase; ++id)
         add(id);
@@ -195,13 +184,17 @@ int FuzzOne_sounds(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data + 1, size - 1);
     CGMemFile out(4096, kReadWrite);
+    // Reads the record into a new object, writes it back and lets the object go.
+    auto trip = [&file, &out](auto* object, auto read, auto write) {
+        if (read(*object, file)) write(*object, out);
+        object->Release();
+    };
+    auto read = [](auto& object, CGFile& f) { return object.Load(f, nullptr); };
+    auto write = [](auto& object, CGFile& f) { object.Save(f); };
     switch (data[0] % 8) {
-        case 0: {
-            CGSoundCPI* sound = new CGSoundCPI();
-            if (sound->Load(file, nullptr)) sound->Save(out);
-            sound->Release();
+        case 0:
+            trip(new CGSoundCPI(), read, write);
             break;
-        }
         case 1: {
             CGSoundPalette* palette = new CGSoundPalette();
             if (palette->Load(file, nullptr)) palette->Save(out);
@@ -209,57 +202,39 @@ int FuzzOne_sounds(const uint8_t* data, size_t size) {
             palette->Release();
             break;
         }
-        case 2: {
-            CGSndCmdArray* commands = new CGSndCmdArray();
-            if (commands->Load(file)) commands->Save(out);
-            commands->Release();
+        case 2:
+            trip(
+                new CGSndCmdArray(), [](CGSndCmdArray& o, CGFile& f) { return o.Load(f); }, write);
             break;
-        }
-        case 3: {
-            CGMusicListPlayer* music = new CGMusicListPlayer();
-            if (music->Load(file, nullptr)) music->Save(out);
-            music->Release();
+        case 3:
+            trip(new CGMusicListPlayer(), read, write);
             break;
-        }
-        case 4: {
-            CGMusicListPlayer* music = new CGMusicListPlayer();
-            if (music->LoadXML(file, nullptr)) music->SaveXML(out);
-            music->Release();
+        case 4:
+            trip(
+                new CGMusicListPlayer(),
+                [](CGMusicListPlayer& o, CGFile& f) { return o.LoadXML(f, nullptr); },
+                [](CGMusicListPlayer& o, CGFile& f) { o.SaveXML(f); });
             break;
-        }
-        case 5: {
-            CGAmbientSndPlayer* ambient = new CGAmbientSndPlayer();
-            if (ambient->Load(file, nullptr)) ambient->Save(out);
-            ambient->Release();
+        case 5:
+            trip(new CGAmbientSndPlayer(), read, write);
             break;
-        }
-        case 6: {
-            CGAmbientSndPlayer* ambient = new CGAmbientSndPlayer();
-            if (ambient->LoadText(file, nullptr)) ambient->SaveText(out);
-            ambient->Release();
+        case 6:
+            trip(
+                new CGAmbientSndPlayer(),
+                [](CGAmbientSndPlayer& o, CGFile& f) { return o.LoadText(f, nullptr); },
+                [](CGAmbientSndPlayer& o, CGFile& f) { o.SaveText(f); });
             break;
-        }
-        default: {
-            CGFXSndPlayer* effects = new CGFXSndPlayer();
-            if (effects->Load(file, nullptr)) effects->Save(out);
-            effects->Release();
+        default:
+            trip(new CGFXSndPlayer(), read, write);
             break;
-        }
     }
     return 0;
 }
 
 void FuzzSeeds_sounds(fuzz::SeedList& seeds) {
-    auto add = [&seeds](uint8_t kind, CGMemFile& file) {
-        fuzz::Bytes bytes = fuzz::TakeBytes(file);
-        bytes.insert(bytes.begin(), kind);
-        seeds.push_back(bytes);
-    };
-    auto save = [&add](uint8_t kind, auto* object, auto write) {
-        CGMemFile file(4096, kReadWrite);
-        write(object, file);
+    auto save = [&seeds](uint8_t kind, auto* object, auto write) {
+        seeds.push_back(fuzz::TaggedBytes(kind, [&](CGMemFile& file) { write(object, file); }));
         object->Release();
-        add(kind, file);
     };
     save(0, new CGSoundCPI(), [](CGSoundCPI* o, CGFile& f) { o->Save(f); });
     save(1, new CGSoundPalette(), [](CGSoundPalette* o, CGFile& f) { o->Save(f); });

@@ -296,11 +296,9 @@ void FuzzSeeds_effects(fuzz::SeedList& seeds) {
     for (int32_t type = 0; type < 8; ++type) {
         CGEffect* effect = CreateEffect(type);
         if (!effect) continue;
-        CGMemFile file(4096, kReadWrite);
-        effect->Save(file);
+        seeds.push_back(fuzz::SavedBytes([effect](CGMemFile& file) { effect->Save(file); }));
         effect->Clear();
         effect->Release();
-        seeds.push_back(fuzz::TakeBytes(file));
     }
 }
 

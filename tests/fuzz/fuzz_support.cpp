@@ -34,6 +34,24 @@ Bytes TakeBytes(DI20::CGMemFile& file) {
     return data ? Bytes(data, data + size) : Bytes();
 }
 
+void ReadAll(const uint8_t* data, size_t size, const std::function<bool(DI20::CGMemFile&)>& read) {
+    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    FillMemFile(file, data, size);
+    while (read(file)) {}
+}
+
+Bytes SavedBytes(const std::function<void(DI20::CGMemFile&)>& save) {
+    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    save(file);
+    return TakeBytes(file);
+}
+
+Bytes TaggedBytes(uint8_t kind, const std::function<void(DI20::CGMemFile&)>& save) {
+    Bytes bytes = SavedBytes(save);
+    bytes.insert(bytes.begin(), kind);
+    return bytes;
+}
+
 namespace {
 void DropLine(const char16_t*, const char16_t*) {}
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ using SeedList = std::vector<Bytes>;
 void FillMemFile(DI20::CGMemFile& file, const uint8_t* data, size_t size);
 // The whole content of a memory stream.
 Bytes TakeBytes(DI20::CGMemFile& file);
+// Reads records one after the other from a stream of the bytes until `read` answers false.
+void ReadAll(const uint8_t* data, size_t size, const std::function<bool(DI20::CGMemFile&)>& read);
+// What `save` writes into a fresh memory stream.
+Bytes SavedBytes(const std::function<void(DI20::CGMemFile&)>& save);
+// The same behind one byte `kind`: the seed of a target whose first byte picks the record.
+Bytes TaggedBytes(uint8_t kind, const std::function<void(DI20::CGMemFile&)>& save);
 // Silences the engine's failure lines (a fuzzer makes millions), sets the scramble constants up
 // and sets the headless drivers.
 void QuietEngine();

@@ -425,23 +425,11 @@ protected:
     // "wnd_achievements.wnd" hosting "achievements.dat": a level whose root frame holds the 32
     // achievement variables, all true before the screen sets them.
     void WriteAchievementFiles() {
-        auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
         auto root = gametest::NewFrame(u"root", DI20::EGFrameFlags_Discovered);
-        for (uint32_t bit = 0; bit < 32; ++bit) {
-            auto* variable = DI20::CreateLogicVariable(0);
-            variable->SetName(GetAchievementKey(1u << bit));
-            variable->SetValue(true);
-            root->AddLogicVariable(variable);
-            variable->Release();
-        }
+        for (uint32_t bit = 0; bit < 32; ++bit)
+            sampledata::AddVar(*root, GetAchievementKey(1u << bit), true);
         auto templates = gametest::NewFrame(u"Templates", 0);
-        level->SetRootFrame(root.Get());
-        level->SetTemplatesFrame(templates.Get());
-        DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-        ASSERT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
-        Write("prog/Common/data/achievements.dat",
-              std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize(false)));
-        level->CleanUp();
+        Write("prog/Common/data/achievements.dat", gametest::WrittenLevel(*root, *templates, nullptr));
         CWindowBuilder wnd(u"wnd_achievements");
         wnd.Control<DI20::CGUILevel3>(u"level_back")->m_strFileName.Assign(u"achievements.dat");
         wnd.Button(u"btn_ok");

@@ -30,6 +30,7 @@
 #include "tests/fixtures/render/test_render_host.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
+#include "tools/sampledata/level_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,21 @@ inline DI20::TRefPtr<DI20::CGLevelFrame> NewFrame(const char16_t* name, uint32_t
     return frame;
 }
 
+// What the level writer makes of a level of these frames (`active` the active frame when given);
+// the level is taken apart after.
+inline std::vector<uint8_t> WrittenLevel(DI20::CGLevelFrame& root, DI20::CGLevelFrame& templates,
+                                         DI20::CGLevelFrame* active) {
+    auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
+    level->SetRootFrame(&root);
+    level->SetTemplatesFrame(&templates);
+    if (active != nullptr) level->SetActiveFrameObject(active);
+    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
+    level->CleanUp();
+    return bytes;
+}
+
 // A level written by the level writer: the inventory frame "root" holding "scene1" (the active
 // frame, with the given flags) with one active rectangle, and that many inventory items
 // ("item_0", ...) of its own; `more` adds objects to the root, the scene and the templates.
@@ -149,13 +165,9 @@ inline std::vector<uint8_t>
 LevelBytes(uint32_t sceneFlags, int rootItems = 0,
            const std::function<void(DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene,
                                     DI20::CGLevelFrame& templates)>& more = {}) {
-    auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
     auto root = NewFrame(u"root", DI20::EGFrameFlags_Discovered);
     root->m_nFrameType = DI20::EGFrameType_Inventory;
-    auto* question = DI20::CreateLogicVariable(0);
-    question->SetName(u"var_q");
-    root->AddLogicVariable(question);
-    question->Release();
+    sampledata::AddVar(*root, u"var_q", false);
     for (int i = 0; i < rootItems; ++i) {
         auto* item = new DI20::CGActiveRectLevelObject();
         item->SetID(DI20::Utf8ToUtf16("item_" + std::to_string(i)).c_str());
@@ -173,14 +185,7 @@ LevelBytes(uint32_t sceneFlags, int rootItems = 0,
     auto templates = NewFrame(u"Templates", 0);
     if (more) more(*root, *scene, *templates);
     root->AddChildFrame(scene.Get());
-    level->SetRootFrame(root.Get());
-    level->SetTemplatesFrame(templates.Get());
-    level->SetActiveFrameObject(scene.Get());
-    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
-    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    level->CleanUp();
-    return bytes;
+    return WrittenLevel(*root, *templates, scene.Get());
 }
 
 // A movie of two chunks, each as long as one controller's start delay plus its action time of 1 s,

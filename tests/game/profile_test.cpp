@@ -9,6 +9,7 @@
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 #include "tests/fixtures/game/old_profile_writer.h"
+#include "tests/fixtures/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -522,7 +523,7 @@ TEST_F(ProfileTest, AFullDiskLosesNothing) {
     for (int i = 0; i < 40; ++i)
         AddRecord(p, 0, u"level_with_a_long_name.dat", u"profile_game_x", u"profile_game_y");
     {
-        core_test::CLowFileSizeLimit limit(300);
+        testsupport::CFileSizeLimit limit(300);
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(p.WriteToFile(u"keep.udt"));
         const Bytes big(4096, 7);
@@ -557,7 +558,7 @@ TEST_F(ProfileTest, ANewPairReplacesTheOldOnlyOnceTheProfileNamesIt) {
     ASSERT_TRUE(p.WriteToFile());
     CSavedLevel& record = *p.m_arrSavedLevels[0][0];
     {
-        core_test::CLowFileSizeLimit limit(100); // the profile cannot be written
+        testsupport::CFileSizeLimit limit(100); // the profile cannot be written
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(CommitSavedPair(p, record, u"profile_game_new", u"profile_game_index_new.gid"));
     }

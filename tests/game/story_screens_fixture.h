@@ -88,6 +88,13 @@ public:
     };
     std::vector<Refresh> refreshes;
     int32_t current = -1;
+
+    // A stand-in of that id, one reference for the caller.
+    static DI20::TRefPtr<CStandInMap> Make(const char16_t* id) {
+        auto map = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
+        map->SetID(id);
+        return map;
+    }
 };
 
 // The screens with the movie, the maps and the pause scripted by the test when the host or the
@@ -131,13 +138,9 @@ public:
 // A level for the maps (frame paths begin with the root's name): the inventory frame "root" (with
 // "uservar_MapOpened") holding "scene1" (active) and "court" with "hall".
 inline std::vector<uint8_t> MapLevelBytes() {
-    auto level = DI20::TRefPtr<DI20::CGLevel>::Adopt(new DI20::CGLevel());
     auto root = gametest::NewFrame(u"root", DI20::EGFrameFlags_Discovered);
     root->m_nFrameType = DI20::EGFrameType_Inventory;
-    auto* opened = DI20::CreateLogicVariable(0);
-    opened->SetName(u"uservar_MapOpened");
-    root->AddLogicVariable(opened);
-    opened->Release();
+    sampledata::AddVar(*root, u"uservar_MapOpened", false);
     auto scene = gametest::NewFrame(u"scene1", 0x18);
     auto court = gametest::NewFrame(u"court", 0x18);
     auto hall = gametest::NewFrame(u"hall", 0x18);
@@ -145,14 +148,7 @@ inline std::vector<uint8_t> MapLevelBytes() {
     root->AddChildFrame(scene.Get());
     root->AddChildFrame(court.Get());
     auto templates = gametest::NewFrame(u"Templates", 0);
-    level->SetRootFrame(root.Get());
-    level->SetTemplatesFrame(templates.Get());
-    level->SetActiveFrameObject(scene.Get());
-    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
-    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize(false));
-    level->CleanUp();
-    return bytes;
+    return gametest::WrittenLevel(*root, *templates, scene.Get());
 }
 
 class CStoryScreensTest : public CMainLogicTest {

@@ -176,10 +176,8 @@ TEST_F(CStoryScreensTest, MainMapOpensOnTheSheetOfTheCurrentPlace) {
     for (const auto& c : cases) {
         m_logic->PeekLevel()->SetRootLogicVariable(u"uservar_MapOpened", false);
         CScriptedScreen<CGUIWndMap> screen(m_logic);
-        auto paris = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
-        auto aldmere = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
-        paris->SetID(u"imap_paris");
-        aldmere->SetID(u"imap_aldmere");
+        auto paris = CStandInMap::Make(u"imap_paris");
+        auto aldmere = CStandInMap::Make(u"imap_aldmere");
         paris->current = c.paris;
         aldmere->current = c.aldmere;
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()},
@@ -215,8 +213,7 @@ TEST_F(CStoryScreensTest, HardModeHidesTheObjectivesAndRefreshesWithout) {
     WriteMapWindows();
     InMapLevel(2);
     CScriptedScreen<CGUIWndMap> screen(m_logic);
-    auto paris = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
-    paris->SetID(u"imap_paris");
+    auto paris = CStandInMap::Make(u"imap_paris");
     screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()}};
     std::vector<bool> shown;
     screen.steps = {[&](auto& s) {
@@ -236,8 +233,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     // Main map: '*' between the frame names; an empty user command or an unknown frame stays.
     {
         CScriptedScreen<CGUIWndMap> screen(m_logic);
-        auto aldmere = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
-        aldmere->SetID(u"imap_aldmere");
+        auto aldmere = CStandInMap::Make(u"imap_aldmere");
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
         screen.steps = {[&](auto& s) {
                             s.Command(u"imap_aldmere", u"");
@@ -252,8 +248,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     for (const auto& [place, active] :
          {std::pair{u"root*court*hall", "scene1"}, {u"root#court#hall", "hall"}}) {
         CScriptedScreen<CGUIWndMapWZ> screen(m_logic);
-        auto map = DI20::TRefPtr<CStandInMap>::Adopt(new CStandInMap);
-        map->SetID(u"imap_al");
+        auto map = CStandInMap::Make(u"imap_al");
         map->current = 0;
         screen.standIns = {{u"wnd_map_wz\\container_al", map.Get()}};
         screen.steps = {[&, place = place](auto& s) { s.Command(u"imap_al", place); }};

@@ -5,6 +5,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/byte_stream.h"
 #include "tests/fixtures/support/log_capture.h"
 
 #include <cstdint>
@@ -16,27 +17,8 @@ namespace core_test {
 
 inline constexpr uint32_t kMemReadWrite = GENERIC_READ | GENERIC_WRITE;
 
-// Everything written to a new memory stream by save.
-inline std::vector<uint8_t> SavedBytes(const std::function<bool(DI20::CGFile&)>& save) {
-    DI20::CGMemFile file(4096, kMemReadWrite);
-    if (!save(file)) return {};
-    const uint8_t* data = file.GetData();
-    return std::vector<uint8_t>(data, data + file.GetSize(false));
-}
-
-// A stream holding bytes, positioned at its start.
-class CByteStream {
-public:
-    explicit CByteStream(const std::vector<uint8_t>& bytes) : m_file(4096, kMemReadWrite) {
-        if (!bytes.empty()) m_file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        m_file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
-    }
-    DI20::CGMemFile& File() { return m_file; }
-    uint32_t BytesLeft() { return m_file.GetBytesLeft(); }
-
-private:
-    DI20::CGMemFile m_file;
-};
+using testsupport::CByteStream;
+using testsupport::SavedBytes;
 
 // A little-endian byte writer for expected records.
 class CBytes {

@@ -7,6 +7,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
+#include "tests/fixtures/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -418,7 +419,7 @@ TEST_F(TableFileTest, SettingsFileIsScrambledAndReplacedSafely) {
     for (int i = 0; i < 400; ++i)
         large->SetInt((u"Setting_" + Utf8ToUtf16(std::to_string(i))).c_str(), i);
     {
-        core_test::CLowFileSizeLimit limit(4096);
+        testsupport::CFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(large->SaveSettingsFile());
     }

@@ -1,13 +1,9 @@
 // Fixtures of the text tests: UTF-16LE documents made from UTF-8 literals (a UTF-8 file would load
-// as an empty table, so every fixture test first checks the load gave something), a log-state
-// reset, and a lowered file-size limit that makes writes come out short.
+// as an empty table, so every fixture test first checks the load gave something).
 #pragma once
 
 #include "engine/core/utf_convert.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,30 +36,5 @@ inline std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uin
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-// Lowers the file size limit for its lifetime (SIGXFSZ ignored, so a write past it comes out short
-// instead of ending the process).
-class CLowFileSizeLimit {
-public:
-    explicit CLowFileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~CLowFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    CLowFileSizeLimit(const CLowFileSizeLimit&) = delete;
-    CLowFileSizeLimit& operator=(const CLowFileSizeLimit&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 } // namespace core_test

@@ -14,12 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CAnimEffectTest : public CEffectTest {
+class CAnimEffectTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-    }
     // Two frames of 0.1 s, the second with the marker "hit", looping.
     CGAnimEffect* NewAnim(const char16_t* id, int32_t maxCycles) {
         auto* effect = new CGAnimEffect;
@@ -39,18 +35,6 @@ protected:
         return effect;
     }
 };
-
-Bytes SaveBytes(CGEffect* effect) {
-    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(effect->Save(file));
-    return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-}
-
-CGEffect* ReadBytes(const Bytes& bytes, CGERenderer* renderer) {
-    events_test::CRecordBuilder builder;
-    builder.Bytes(bytes);
-    return ReadEffect(builder.File(), renderer, nullptr, false);
-}
 
 } // namespace
 

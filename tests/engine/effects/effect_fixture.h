@@ -3,12 +3,16 @@
 // it, and handlers that report their trigger to the host.
 #pragma once
 
+#include "engine/core/mem_file.h"
+#include "engine/core/random.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_container.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_handler.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
+#include "platform/win/win_constants.h"
+#include "tests/engine/render/render_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +172,25 @@ inline void ReportTrigger(CGEffect* effect, const char16_t* name) {
     AddHandler(effect, name, EHM_SEND_EVENTS, {e});
 }
 
+// The effect's record as its own writer makes it.
+inline std::vector<uint8_t> SaveBytes(CGEffect* effect) {
+    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(effect->Save(file));
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize(false));
+}
+
+// An effect read from the bytes, null when refused; *pConsumed (optional) gets the read position
+// afterwards.
+inline CGEffect* ReadBytes(const std::vector<uint8_t>& bytes, CGERenderer* renderer = nullptr,
+                           uint32_t* pConsumed = nullptr) {
+    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
+    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file.Seek(0, SEEK_ORIGIN_BEGIN);
+    CGEffect* effect = ReadEffect(file, renderer, nullptr, false);
+    if (pConsumed) *pConsumed = file.Tell();
+    return effect;
+}
+
 // A render geometry of the triangles (x, y, z corners, three per face), without a material.
 inline CGExpSimpleGeometryR* MakeGeometry(CGERenderer* renderer, const std::vector<CGVec3>& corners,
                                           CGExpMaterial* material = nullptr) {
@@ -212,16 +235,7 @@ protected:
             std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
     }
     // The back-buffer colour (without alpha) under a client point.
-    uint32_t PixelAt(float x, float y) const {
-        CGVec2 p;
-        m_pRenderer->ClientToViewport(p, CGVec2{x, y});
-        std::vector<uint32_t> pixel;
-        const RECT rect = {static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x) + 1,
-                           static_cast<LONG>(p.y) + 1};
-        if (FAILED(m_pRenderer->PeekDevice()->ReadBackBuffer(&rect, &pixel)) || pixel.size() != 1)
-            return 0xDEAD;
-        return pixel[0] & 0x00FFFFFFu;
-    }
+    uint32_t PixelAt(float x, float y) const { return rendertest::ClientPixel(m_pRenderer, x, y); }
     // Log lines holding the text.
     int LogContains(const std::string& part) const {
         int n = 0;
@@ -229,6 +243,24 @@ protected:
             n += line.find(part) != std::string::npos;
         return n;
     }
+};
+
+// An effect test whose renderer is made before each test; the shader stubs are written and the
+// random generator seeded where the test's constructor asks.
+class CDrawnEffectTest : public CEffectTest {
+protected:
+    explicit CDrawnEffectTest(bool shaderStubs = false, int seed = -1)
+        : m_blShaderStubs(shaderStubs), m_nSeed(seed) {}
+    void SetUp() override {
+        CEffectTest::SetUp();
+        ASSERT_NE(Create(), nullptr);
+        if (m_blShaderStubs) WriteShaderStubs();
+        if (m_nSeed >= 0) SeedRandom(static_cast<uint32_t>(m_nSeed));
+    }
+
+private:
+    bool m_blShaderStubs;
+    int m_nSeed;
 };
 
 } // namespace effects_test

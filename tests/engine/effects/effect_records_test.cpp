@@ -21,22 +21,6 @@ using Bytes = std::vector<uint8_t>;
 
 class CEffectRecordsTest : public CEffectTest {};
 
-Bytes SaveBytes(CGEffect* effect) {
-    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(effect->Save(file));
-    return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-}
-
-// Reads an effect from the bytes; *pConsumed (optional) gets the read position afterwards.
-CGEffect* ReadBytes(const Bytes& bytes, uint32_t* pConsumed = nullptr) {
-    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGEffect* effect = ReadEffect(file, nullptr, nullptr, false);
-    if (pConsumed) *pConsumed = file.Tell();
-    return effect;
-}
-
 // The base part of an effect record with the given counts (no time-function count for version 1).
 // varClass >= -1 writes one plain variable record of that class id.
 void WriteBase(events_test::CRecordBuilder& b, int32_t version, const char16_t* id, int32_t varClass = -2) {
@@ -99,7 +83,7 @@ TEST_P(CEffectRecordsTest, TreeRoundTripsByteForByte) {
     static_cast<CGEffectContainer*>(tree.Get())->SetFlags(EFF_VISIBLE | EFF_ALPHA_FADE_IN | EFF_MOUSE_ATTACH);
     const Bytes first = SaveBytes(tree.Get());
     uint32_t consumed = 0;
-    CTree read(ReadBytes(first, &consumed));
+    CTree read(ReadBytes(first, nullptr, &consumed));
     ASSERT_NE(read.Get(), nullptr);
     EXPECT_EQ(consumed, first.size());
     EXPECT_EQ(SaveBytes(read.Get()), first);
@@ -138,7 +122,7 @@ TEST_P(CEffectRecordsTest, OlderVersions) {
     v2.UInt32(2).UInt32(0).Int32(EDM_BY_COMMAND).UInt8(0);
     const Bytes bytes2 = v2.GetBytes();
     uint32_t consumed = 0;
-    CTree two(ReadBytes(bytes2, &consumed));
+    CTree two(ReadBytes(bytes2, nullptr, &consumed));
     ASSERT_NE(two.Get(), nullptr);
     EXPECT_EQ(consumed, bytes2.size());
     EXPECT_FALSE(two->IsAlive());
@@ -176,7 +160,7 @@ TEST_P(CEffectRecordsTest, UnknownWordsFailTheirHolders) {
     events_test::CRecordBuilder four;
     four.UInt32(4).UInt32(2).String(u"x");
     uint32_t consumed = 0;
-    EXPECT_EQ(ReadBytes(four.GetBytes(), &consumed), nullptr);
+    EXPECT_EQ(ReadBytes(four.GetBytes(), nullptr, &consumed), nullptr);
     EXPECT_EQ(consumed, 4u);
     EXPECT_EQ(LogContains("ReadEffect: unknown effect type 4"), 1);
 

@@ -14,13 +14,9 @@ using namespace effects_test;
 
 namespace {
 
-class CParticleEffectTest : public CEffectTest {
+class CParticleEffectTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        SeedRandom(5);
-    }
+    CParticleEffectTest() : CDrawnEffectTest(false, 5) {}
     // A particle effect whose system has `count` particles living `life` seconds, once.
     CGParticleEffect* NewPS(const char16_t* id, int32_t count, float life) {
         auto* effect = new CGParticleEffect;

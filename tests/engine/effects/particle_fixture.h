@@ -16,16 +16,11 @@
 
 namespace effects_test {
 
-class CParticleKindTest : public CEffectTest {
+class CParticleKindTest : public CDrawnEffectTest {
 protected:
     using Bytes = std::vector<uint8_t>;
 
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-        DI20::SeedRandom(5);
-    }
+    CParticleKindTest() : CDrawnEffectTest(true, 5) {}
     // A new system of the kind from the registry.
     template <class T>
     DI20::TRefPtr<T> Kind(int32_t type) {

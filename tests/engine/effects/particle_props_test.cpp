@@ -18,23 +18,12 @@ namespace {
 
 using SystemPtr = TRefPtr<CGeneralParticleSystem>;
 
-class CParticlePropsTest : public CEffectTest {
+class CParticlePropsTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-        SeedRandom(3);
-    }
+    CParticlePropsTest() : CDrawnEffectTest(true, 3) {}
     // A simple material over a picture of one colour written into the data folder.
     CGERMaterial* Material(int width, int height, uint32_t argb) {
-        gfxfix::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.argb.assign(static_cast<size_t>(width * height), argb);
-        const std::vector<uint8_t> png = gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8);
-        std::ofstream(m_strRoot + "/data/tex.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        rendertest::WriteSolidPng(m_strRoot + "/data/tex.png", argb, width, height);
         CGExpMaterial* desc = CreateExpMaterial(EGEMC_Simple);
         static_cast<CGSimpleExpMaterial*>(desc)->m_strTexDiffuse.Assign(u"tex.png");
         CGERMaterial* material = CreateERMaterial(desc, m_pRenderer, true);

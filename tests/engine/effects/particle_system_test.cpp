@@ -24,14 +24,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using SystemPtr = TRefPtr<CGeneralParticleSystem>;
 
-class CParticleSystemTest : public CEffectTest {
+class CParticleSystemTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-        SeedRandom(11);
-    }
+    CParticleSystemTest() : CDrawnEffectTest(true, 11) {}
     SystemPtr System() {
         SystemPtr ps(new CGeneralParticleSystem(m_pRenderer));
         ps->Release();

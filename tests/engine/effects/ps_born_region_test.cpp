@@ -13,12 +13,8 @@ using namespace effects_test;
 
 namespace {
 
-class CBornRegionTest : public CEffectTest {
+class CBornRegionTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-    }
     TRefPtr<CGGeometryPSBornRegion> Region(CGExpSimpleGeometryR* geometry) {
         TRefPtr<CGGeometryPSBornRegion> region(new CGGeometryPSBornRegion);
         region->Release();

@@ -100,12 +100,8 @@ void TakeMarker(void* owner) {
     log->positions.push_back(pos);
 }
 
-class CSpriteAnimationTest : public CEffectTest {
+class CSpriteAnimationTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-    }
     CGExpSimpleGeometryR* Named(const char16_t* name, float x, float size, float z = 0.0f) {
         CGExpSimpleGeometryR* geometry = MakeSquare(m_pRenderer, x, 0, size, z);
         geometry->SetName(name);

@@ -4,55 +4,27 @@
 
 #include "engine/effects/static_effect.h"
 #include "engine/render/er_materials.h"
-#include "engine/render/exp_geometry.h"
-#include "engine/render/exp_geometry_r.h"
-#include "engine/render/exp_material.h"
-#include "tests/fixtures/gfx/image_writers.h"
-
-#include <fstream>
+#include "tests/fixtures/render/geometry_builder.h"
 
 using namespace DI20;
 using namespace effects_test;
 
 namespace {
 
-class CStaticEffectGlTest : public CEffectTest {
+class CStaticEffectGlTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-        WriteShaderStubs();
-    }
+    CStaticEffectGlTest() : CDrawnEffectTest(true) {}
 };
 
 } // namespace
 
 TEST_P(CStaticEffectGlTest, HalfAlphaRedPictureOverBlack) {
-    gfxfix::Picture picture;
-    picture.width = picture.height = 4;
-    picture.argb.assign(16, 0xFFFF0000u);
-    const std::vector<uint8_t> png = gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8);
-    std::ofstream(m_strRoot + "/data/red.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    CGExpMaterial* desc = CreateExpMaterial(EGEMC_Simple);
-    static_cast<CGSimpleExpMaterial*>(desc)->m_strTexDiffuse.Assign(u"red.png");
-    auto* faces = new TVFG;
-    SGFace f;
-    f.v[0] = CVertexCT1{0, 50, 0, 0xFFFFFFFFu, 0, 1};
-    f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
-    f.v[2] = CVertexCT1{100, 50, 0, 0xFFFFFFFFu, 1, 1};
-    faces->Add(f);
-    f.v[0] = CVertexCT1{100, 50, 0, 0xFFFFFFFFu, 1, 1};
-    f.v[1] = CVertexCT1{0, 0, 0, 0xFFFFFFFFu, 0, 0};
-    f.v[2] = CVertexCT1{100, 0, 0, 0xFFFFFFFFu, 1, 0};
-    faces->Add(f);
-    faces->SetMaterial(desc);
-    desc->Release();
-    auto* data = new CGExpSimpleGeometry;
-    data->SetFaces(faces);
-    faces->Release();
-    CGExpSimpleGeometryR* geometry = CreateRenderGeometry(data, m_pRenderer, true);
-    data->Release();
+    rendertest::WriteSolidPng(m_strRoot + "/data/red.png", 0xFFFF0000u);
+    renderfix::QuadGeometrySpec quad;
+    quad.rect = {0.0f, 0.0f, 100.0f, 50.0f, 0.0f};
+    quad.texture = u"red.png";
+    quad.build = true;
+    CGExpSimpleGeometryR* geometry = renderfix::MakeQuadGeometry(m_pRenderer, quad);
     ASSERT_NE(geometry, nullptr);
 
     CTree box(NewContainer(u"box"));

@@ -22,12 +22,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CStaticEffectTest : public CEffectTest {
+class CStaticEffectTest : public CDrawnEffectTest {
 protected:
-    void SetUp() override {
-        CEffectTest::SetUp();
-        ASSERT_NE(Create(), nullptr);
-    }
     CGExpSimpleGeometryR* Square(float x, float y, float size, float z) {
         return MakeSquare(m_pRenderer, x, y, size, z);
     }
@@ -42,19 +38,6 @@ protected:
         return e;
     }
 };
-
-Bytes SaveBytes(CGEffect* effect) {
-    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(effect->Save(file));
-    return Bytes(file.GetData(), file.GetData() + file.GetSize(false));
-}
-
-CGEffect* ReadBytes(const Bytes& bytes, CGERenderer* renderer) {
-    CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-    if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file.Seek(0, SEEK_ORIGIN_BEGIN);
-    return ReadEffect(file, renderer, nullptr, false);
-}
 
 CGSimpleEffectLetter* Simple(const char16_t* name) {
     auto* l = new CGSimpleEffectLetter;

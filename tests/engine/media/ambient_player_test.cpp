@@ -46,15 +46,6 @@ std::string Describe(const CGAmbientSndPlayer& p) {
     return out;
 }
 
-template <class T>
-struct CleanUpOnExit {
-    T* p;
-    ~CleanUpOnExit() {
-        p->CleanUp();
-        p->Release();
-    }
-};
-
 } // namespace
 
 TEST(AmbientParser, TextTable) {
@@ -163,11 +154,7 @@ TEST_F(AmbientTest, TextRoundTripAndRecord) {
 
     auto* loaded = new CGAmbientSndPlayer;
     CleanUpOnExit<CGAmbientSndPlayer> guard3{loaded};
-    CStream rec(saved);
-    ASSERT_TRUE(loaded->Load(rec.File(), m_pManager));
-    EXPECT_EQ(rec.BytesLeft(), 0u);
-    EXPECT_EQ(loaded->GetPalette()->GetCount(), 2);
-    EXPECT_EQ(SavedBytes([&](CGFile& f) { return loaded->Save(f); }), saved);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadsWhole(loaded, saved, m_pManager, 2));
 
     // Damaged records: nothing changes; version 1 ends after its version.
     const Bytes bigList = CBytes()
@@ -265,11 +252,7 @@ TEST_F(AmbientTest, SchedulingOnTheManualDevice) {
 
 class AmbientNoDevice : public SoundEnv {
 protected:
-    void SetUp() override {
-        if (!DriverIs("nosuchdriver")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=nosuchdriver";
-        m_blManual = false;
-        SoundEnv::SetUp();
-    }
+    AmbientNoDevice() : SoundEnv("nosuchdriver") {}
 };
 
 TEST_F(AmbientNoDevice, EntriesGoStraightToTheirPause) {

@@ -6,6 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/media/sound_test_env.h"
+#include "tests/fixtures/support/byte_stream.h"
 
 #include <cstring>
 #include <functional>
@@ -53,25 +54,27 @@ inline Bytes Utf16(const std::u16string& text) {
     return CBytes().Text(text).Get();
 }
 
-// A readable and writable memory stream holding bytes, at its start.
-class CStream {
-public:
-    explicit CStream(const Bytes& bytes = {}) : m_file(4096, GENERIC_READ | GENERIC_WRITE) {
-        if (!bytes.empty()) m_file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        m_file.Seek(0, DI20::SEEK_ORIGIN_BEGIN);
+// Releases a standalone player after cleaning it up (it holds the manager).
+template <class T>
+struct CleanUpOnExit {
+    T* p;
+    ~CleanUpOnExit() {
+        p->CleanUp();
+        p->Release();
     }
-    DI20::CGMemFile& File() { return m_file; }
-    uint32_t BytesLeft() { return m_file.GetBytesLeft(); }
-
-private:
-    DI20::CGMemFile m_file;
 };
 
-inline Bytes SavedBytes(const std::function<bool(DI20::CGFile&)>& save) {
-    DI20::CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
-    if (!save(file)) return {};
-    const uint8_t* data = file.GetData();
-    return Bytes(data, data + file.GetSize(false));
+using CStream = testsupport::CByteStream;
+using testsupport::SavedBytes;
+
+// The player loads the record whole, then holds that many sounds and writes the same bytes back.
+template <class TPlayer>
+void ExpectLoadsWhole(TPlayer* player, const Bytes& saved, DI20::CGSndManager* manager, int32_t sounds) {
+    CStream record(saved);
+    ASSERT_TRUE(player->Load(record.File(), manager));
+    EXPECT_EQ(record.BytesLeft(), 0u);
+    EXPECT_EQ(player->GetPalette()->GetCount(), sounds);
+    EXPECT_EQ(SavedBytes([&](DI20::CGFile& f) { return player->Save(f); }), saved);
 }
 
 // A description record of version 3.

@@ -4,6 +4,7 @@
 #include "engine/media/sound_cpi.h"
 #include "tests/engine/media/sound_test_env.h"
 #include "tests/fixtures/media/record_builder.h"
+#include "tests/fixtures/support/param_rows.h"
 
 #include <functional>
 #include <string>
@@ -303,35 +304,21 @@ TEST_F(SoundCpiTest, DamagedRecordsFailWithALogLineAndLeaveTheDescriptionAsItWas
 TEST_F(SoundCpiTest, ThePropertyTableListsTwelveRowsWithTheirTypesAndCaptions) {
     CpiPtr cpi = CpiPtr::Adopt(new CGSoundCPI);
     EXPECT_EQ(cpi->GetClassID(), 2304);
-    struct Row {
-        const char16_t* name;
-        int32_t type;
-        const char16_t* caption;
-    };
-    const Row rows[] = {
-        {u"CGSoundCPI", EPT_SECTION_BEGIN, nullptr},
-        {u"m_strID", EPT_STRING, u"ObjectID"},
-        {u"m_fDuration", EPT_FLOAT, u"Duration"},
-        {u"m_fFadeInTime", EPT_FLOAT, u"FadeIn Time"},
-        {u"m_fFadeOutTime", EPT_FLOAT, u"FadeOut Time"},
-        {u"m_fLocalVolumeFactor", EPT_FLOAT, u"Local Volume Factor"},
-        {u"m_strFilename", EPT_FILE_NAME, u"Filename"},
-        {u"m_dwSndType", EPT_ENUM, u"Sound Type"},
-        {u"m_dwSndFlags", EPT_FLAGS, u"Sound Flags"},
-        {u"m_btnSoundPlay", EPT_COMMAND, u"Play"},
-        {u"m_btnSoundStop", EPT_COMMAND, u"Stop"},
-        {u"__CGSoundCPI", EPT_SECTION_END, nullptr},
-    };
     ASSERT_EQ(cpi->GetParamCount(), 12);
-    for (int32_t i = 0; i < 12; ++i) {
-        const Row& row = rows[i];
-        const char16_t* name = cpi->GetParamName(i);
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(std::u16string(name), std::u16string(row.name)) << i;
-        EXPECT_EQ(cpi->GetParamType(row.name), row.type) << i;
-        const char16_t* caption = row.caption ? row.caption : row.name; // sections show their name
-        EXPECT_EQ(std::u16string(cpi->GetParamCaption(row.name)), std::u16string(caption));
-    }
+    testsupport::ExpectParamRows(*cpi, {
+                                           {u"CGSoundCPI", EPT_SECTION_BEGIN, nullptr},
+                                           {u"m_strID", EPT_STRING, u"ObjectID"},
+                                           {u"m_fDuration", EPT_FLOAT, u"Duration"},
+                                           {u"m_fFadeInTime", EPT_FLOAT, u"FadeIn Time"},
+                                           {u"m_fFadeOutTime", EPT_FLOAT, u"FadeOut Time"},
+                                           {u"m_fLocalVolumeFactor", EPT_FLOAT, u"Local Volume Factor"},
+                                           {u"m_strFilename", EPT_FILE_NAME, u"Filename"},
+                                           {u"m_dwSndType", EPT_ENUM, u"Sound Type"},
+                                           {u"m_dwSndFlags", EPT_FLAGS, u"Sound Flags"},
+                                           {u"m_btnSoundPlay", EPT_COMMAND, u"Play"},
+                                           {u"m_btnSoundStop", EPT_COMMAND, u"Stop"},
+                                           {u"__CGSoundCPI", EPT_SECTION_END, nullptr},
+                                       });
     ASSERT_EQ(cpi->GetParamEnumCount(u"m_dwSndType"), 4);
     EXPECT_EQ(std::u16string(cpi->GetParamEnumNames(u"m_dwSndType")[3]), u"SndType_Voice");
     EXPECT_EQ(cpi->GetParamEnumValues(u"m_dwSndType")[3], 4);

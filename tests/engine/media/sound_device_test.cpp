@@ -13,30 +13,23 @@ namespace {
 
 class SoundThreadTest : public SoundEnv {
 protected:
+    SoundThreadTest() : SoundEnv("dummy") {}
     void SetUp() override {
-        if (!DriverIs("dummy")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=dummy";
-        m_blManual = false;
         SoundEnv::SetUp();
-        ASSERT_TRUE(m_blOpened);
+        if (!IsSkipped()) {
+            ASSERT_TRUE(m_blOpened);
+        }
     }
 };
 
 class SoundDiskDevice : public SoundEnv {
 protected:
-    void SetUp() override {
-        if (!DriverIs("disk")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=disk";
-        m_blManual = false;
-        SoundEnv::SetUp();
-    }
+    SoundDiskDevice() : SoundEnv("disk") {}
 };
 
 class SoundNoDevice : public SoundEnv {
 protected:
-    void SetUp() override {
-        if (!DriverIs("nosuchdriver")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=nosuchdriver";
-        m_blManual = false;
-        SoundEnv::SetUp();
-    }
+    SoundNoDevice() : SoundEnv("nosuchdriver") {}
 };
 
 // A small fixed sequence of waits (0 to 59 ms) instead of a random source.

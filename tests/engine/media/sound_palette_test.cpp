@@ -5,6 +5,7 @@
 #include "engine/media/sound_palette.h"
 #include "tests/engine/media/sound_test_env.h"
 #include "tests/fixtures/media/record_builder.h"
+#include "tests/fixtures/support/param_rows.h"
 
 #include <string>
 
@@ -365,28 +366,13 @@ TEST_F(SoundPaletteTest, PropertyTablesOfThePaletteTheCommandAndTheList) {
     EXPECT_EQ(cmd->GetClassID(), 2306);
     EXPECT_EQ(list->GetClassID(), 2307);
 
-    struct Row {
-        CEditParams* object;
-        int32_t index;
-        const char16_t* name;
-        int32_t type;
-        const char16_t* caption;
-    };
-    const Row rows[] = {
-        {palette.Get(), 0, u"m_arraySounds", EPT_ARRAY, u"Sound palette"},
-        {cmd.Get(), 0, u"m_strSndID", EPT_STRING, u"Sound ID"},
-        {cmd.Get(), 1, u"m_nCmd", EPT_ENUM, u"Command"},
-        {list.Get(), 0, u"m_arrCmd", EPT_ARRAY, u"Sound Commands"},
-    };
     EXPECT_EQ(palette->GetParamCount(), 1);
     EXPECT_EQ(cmd->GetParamCount(), 2);
     EXPECT_EQ(list->GetParamCount(), 1);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)));
-        EXPECT_EQ(std::u16string(row.object->GetParamName(row.index)), std::u16string(row.name));
-        EXPECT_EQ(row.object->GetParamType(row.name), row.type);
-        EXPECT_EQ(std::u16string(row.object->GetParamCaption(row.name)), std::u16string(row.caption));
-    }
+    testsupport::ExpectParamRows(*palette, {{u"m_arraySounds", EPT_ARRAY, u"Sound palette"}});
+    testsupport::ExpectParamRows(
+        *cmd, {{u"m_strSndID", EPT_STRING, u"Sound ID"}, {u"m_nCmd", EPT_ENUM, u"Command"}});
+    testsupport::ExpectParamRows(*list, {{u"m_arrCmd", EPT_ARRAY, u"Sound Commands"}});
     EXPECT_EQ(palette->GetArrayElementType(u"m_arraySounds"), EPT_OBJECT);
     EXPECT_EQ(list->GetArrayElementType(u"m_arrCmd"), EPT_OBJECT);
     ASSERT_EQ(cmd->GetParamEnumCount(u"m_nCmd"), 4);

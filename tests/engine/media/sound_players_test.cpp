@@ -1,6 +1,7 @@
 // The effect player, the manager's effect and music operations, the music blocks and the progress
 // of a music list, on the manual device: each step advances the player and mixes as many frames.
 #include "tests/engine/media/players_test_util.h"
+#include "tests/fixtures/support/param_rows.h"
 
 #include "engine/media/fx_snd_player.h"
 #include "engine/media/music_list_player.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kTrackFrames = 8820; // 0.2 s
 
 class PlayersTest : public SoundEnv {
 protected:
+    using SoundEnv::SoundEnv;
     // Writes a music block (UTF-16 LE) of the given items into the sound folder.
     void WriteBlock(const std::string& name, const std::u16string& items) {
         WriteSound(name, Utf16(u"<MUSIC_BLOCK name=\"m\">\r\n" + items + u"\r\n</MUSIC_BLOCK>"));
@@ -45,16 +47,6 @@ protected:
         for (const std::string& line : LogLines())
             if (line.find(part) != std::string::npos) ++n;
         return n;
-    }
-};
-
-// Releases a standalone player after cleaning it up (it holds the manager).
-template <class T>
-struct CleanUpOnExit {
-    T* p;
-    ~CleanUpOnExit() {
-        p->CleanUp();
-        p->Release();
     }
 };
 
@@ -133,20 +125,10 @@ TEST_F(PlayersTest, EffectPlayerPropertyRows) {
     CleanUpOnExit<CGFXSndPlayer> guard{fx};
     fx->SetManager(m_pManager);
     ASSERT_TRUE(fx->PlayNow(u"y.wav", SndType_FX)); // the palette now holds a description
-    const struct {
-        const char16_t* name;
-        int32_t type;
-        const char16_t* caption;
-    } rows[] = {{u"CGFXSndPlayer", EPT_SECTION_BEGIN, u"CGFXSndPlayer"},
-                {u"m_pSndPalette", EPT_OBJECT, u"Snd Palette"},
-                {u"__CGFXSndPlayer", EPT_SECTION_END, u"__CGFXSndPlayer"}};
     ASSERT_EQ(fx->GetParamCount(), 3);
-    for (int32_t i = 0; i < 3; ++i) {
-        ASSERT_NE(fx->GetParamName(i), nullptr);
-        EXPECT_EQ(std::u16string(fx->GetParamName(i)), rows[i].name) << i;
-        EXPECT_EQ(fx->GetParamType(rows[i].name), rows[i].type) << i;
-        EXPECT_EQ(std::u16string(fx->GetParamCaption(rows[i].name)), rows[i].caption) << i;
-    }
+    testsupport::ExpectParamRows(*fx, {{u"CGFXSndPlayer", EPT_SECTION_BEGIN, u"CGFXSndPlayer"},
+                                       {u"m_pSndPalette", EPT_OBJECT, u"Snd Palette"},
+                                       {u"__CGFXSndPlayer", EPT_SECTION_END, u"__CGFXSndPlayer"}});
     CGSoundPalette* palette = fx->GetPalette();
     ASSERT_NE(palette, nullptr);
     const int32_t references = palette->GetRefCount();
@@ -503,11 +485,7 @@ TEST_F(PlayersTest, MusicRecord) {
 
     auto* other = new CGMusicListPlayer;
     CleanUpOnExit<CGMusicListPlayer> guard2{other};
-    CStream back(saved);
-    ASSERT_TRUE(other->Load(back.File(), m_pManager));
-    EXPECT_EQ(back.BytesLeft(), 0u);
-    EXPECT_EQ(other->GetPalette()->GetCount(), 1);
-    EXPECT_EQ(SavedBytes([&](CGFile& f) { return other->Save(f); }), saved);
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadsWhole(other, saved, m_pManager, 1));
 
     // Damaged records leave the player as it was.
     Bytes truncated(saved.begin(), saved.end() - 3);
@@ -534,11 +512,7 @@ TEST_F(PlayersTest, MusicRecord) {
 
 class PlayersNoDevice : public PlayersTest {
 protected:
-    void SetUp() override {
-        if (!DriverIs("nosuchdriver")) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=nosuchdriver";
-        m_blManual = false;
-        PlayersTest::SetUp();
-    }
+    PlayersNoDevice() : PlayersTest("nosuchdriver") {}
 };
 
 TEST_F(PlayersNoDevice, MusicMovesOnOneItemPerUpdate) {

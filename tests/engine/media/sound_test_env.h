@@ -60,21 +60,49 @@ inline int Value16(float sample) {
     return static_cast<int>(std::lround(sample * 32768.0f));
 }
 
+// The data-file layer as the game sets it up at start: no search folders, the scramble constants and
+// the shipped-name table.
+inline void StartDataFiles() {
+    DI20::ClearSearchFolders();
+    DI20::InitScrambleTag();
+    ASSERT_TRUE(DI20::InitScrambleKey());
+    ASSERT_TRUE(DI20::InitScrambleSignature());
+    ASSERT_TRUE(DI20::InitShippedNameTable());
+}
+
+// Cleans up and releases the manager (when there is one), leaves the manual device and takes the
+// data-file layer down.
+inline void CloseSoundManager(DI20::CGSndManager*& manager) {
+    if (manager) {
+        manager->CleanUp();
+        manager->Release();
+        manager = nullptr;
+    }
+    plat::audio::UseManualDevice(false);
+    DI20::ClearSearchFolders();
+    DI20::ShutdownDataFiles();
+}
+
 class SoundEnv : public ::testing::Test {
 protected:
+    SoundEnv() = default;
+    // A group that runs only under one SDL driver (CTest runs the program once per driver): skipped
+    // under any other, and the manager opens on that driver instead of the manual device.
+    explicit SoundEnv(const char* driver) : m_pDriver(driver) {}
+
     // Manual device unless a subclass says otherwise before SetUp.
     void SetUp() override {
+        if (m_pDriver != nullptr) {
+            if (!DriverIs(m_pDriver)) GTEST_SKIP() << "runs under SDL_AUDIODRIVER=" << m_pDriver;
+            m_blManual = false;
+        }
         m_savedFolder = plat::GetCurrentFolder();
         m_root = m_temp.Make("sound");
         ASSERT_FALSE(m_root.empty());
         std::filesystem::create_directories(Abs("sounds"));
         DI20::SetLogFolder(Wide(m_root).c_str());
         ASSERT_TRUE(DI20::OpenLogFile(u"sound.log", true));
-        DI20::ClearSearchFolders();
-        DI20::InitScrambleTag();
-        ASSERT_TRUE(DI20::InitScrambleKey());
-        ASSERT_TRUE(DI20::InitScrambleSignature());
-        ASSERT_TRUE(DI20::InitShippedNameTable());
+        ASSERT_NO_FATAL_FAILURE(StartDataFiles());
         plat::audio::UseManualDevice(m_blManual);
         m_pManager = new DI20::CGSndManager;
         m_blOpened = m_pManager->Initialize(Wide(Abs("sounds")).c_str(), nullptr);
@@ -84,14 +112,7 @@ protected:
     }
 
     void TearDown() override {
-        if (m_pManager) {
-            m_pManager->CleanUp();
-            m_pManager->Release();
-            m_pManager = nullptr;
-        }
-        plat::audio::UseManualDevice(false);
-        DI20::ClearSearchFolders();
-        DI20::ShutdownDataFiles();
+        CloseSoundManager(m_pManager);
         DI20::ShutdownLog();
         DI20::SetCurrentFolder(Wide(m_savedFolder).c_str(), true);
         m_temp.Remove();
@@ -132,6 +153,7 @@ protected:
     std::string m_root;
 
 private:
+    const char* m_pDriver = nullptr;
     testsupport::CTempFolder m_temp;
     std::string m_savedFolder;
 };

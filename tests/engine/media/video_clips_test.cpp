@@ -278,12 +278,7 @@ TEST_F(VideoClipsTest, FilesOpenByNameShippedNameOrSearchFolder) {
 }
 
 TEST_F(VideoClipsTest, RefusedFilesLeaveTheInfoClearAndSayWhy) {
-    Bytes garbage(5000);
-    uint32_t state = 99;
-    for (unsigned char& b : garbage) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(state >> 24);
-    }
+    const Bytes garbage = video_fixture::Garbage(5000, 99);
     video_fixture::Options vorbisOnly;
     vorbisOnly.vorbisOnly = true;
     const Bytes& plain = PlainClip().bytes;

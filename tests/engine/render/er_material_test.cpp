@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/render/render_test_util.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/renderer_probe.h"
 
@@ -19,16 +20,6 @@ namespace rendertest {
 namespace {
 
 using namespace DI20;
-
-template <class T>
-struct TRef {
-    explicit TRef(T* p = nullptr) : ptr(p) {}
-    ~TRef() {
-        if (ptr != nullptr) ptr->Release();
-    }
-    T* operator->() const { return ptr; }
-    T* ptr;
-};
 
 class Materials : public CRenderTest {
 protected:
@@ -309,10 +300,7 @@ TEST_P(Materials, EachKindListsItsPropertiesAndTheSettersReachTheEffect) {
 
 // A picture in the data folder.
 void WritePicture(const std::string& path, int width, int height) {
-    const std::vector<uint8_t> png =
-        gfxfix::WritePng(gfxfix::MakePicture(width, height), gfxfix::PngKind::Rgba8);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    WritePngFile(path, gfxfix::MakePicture(width, height));
 }
 
 TEST_P(Materials, TexturesFollowThePoolAndTheEffectFollowsTheDeviceLoss) {

@@ -4,6 +4,7 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_material.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/render/render_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace DI20 {
 namespace {
+
+using rendertest::TRef;
 
 // Hand-built little-endian records.
 class CBytes {
@@ -57,16 +60,6 @@ std::vector<uint8_t> Content(CGMemFile& file) {
     const uint32_t size = file.GetSize(false);
     return std::vector<uint8_t>(file.GetData(), file.GetData() + size);
 }
-
-template <class T>
-struct TRef {
-    explicit TRef(T* p) : ptr(p) {}
-    ~TRef() {
-        if (ptr != nullptr) ptr->Release();
-    }
-    T* operator->() const { return ptr; }
-    T* ptr;
-};
 
 CBytes GeometryHead(uint32_t version) {
     CBytes b;

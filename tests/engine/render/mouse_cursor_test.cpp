@@ -209,12 +209,7 @@ TEST_P(MouseCursorTest, SwitchingByName) {
 
 TEST_P(MouseCursorTest, CursorSizes) {
     WriteUsualData();
-    renderfix::CurImage mono;
-    mono.width = 32;
-    mono.height = 32;
-    mono.bits = 1;
-    mono.palette = {0, 0xFFFFFF};
-    mono.pixels.assign(32 * 32, 1);
+    renderfix::CurImage mono = renderfix::MonoCurImage();
     WriteData("mono.cur", renderfix::WriteCur({mono}));
     WriteTable(
         {{u"default", u"arrow.png"}, {u"hand", u"hand.cur"}, {u"mono", u"mono.cur"}, {u"spin", u"spin"}});

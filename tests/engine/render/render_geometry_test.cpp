@@ -8,6 +8,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/render/render_test_util.h"
 
 #include <cstring>
 #include <fstream>
@@ -16,16 +17,6 @@ namespace rendertest {
 namespace {
 
 using namespace DI20;
-
-template <class T>
-struct TRef {
-    explicit TRef(T* p = nullptr) : ptr(p) {}
-    ~TRef() {
-        if (ptr != nullptr) ptr->Release();
-    }
-    T* operator->() const { return ptr; }
-    T* ptr;
-};
 
 SGFace Triangle(float x0, float y0, float x1, float y1, float x2, float y2, float z,
                 uint32_t color = 0xFFFFFFFFu) {

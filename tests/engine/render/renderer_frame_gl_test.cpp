@@ -2,11 +2,10 @@
 // client-to-viewport mapping says, and the pillar-box bar stays black.
 #include "tests/engine/render/test_render_host.h"
 
-#include "engine/core/vertex_ct1.h"
+#include "tests/engine/render/render_test_util.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace rendertest {
 namespace {
@@ -28,23 +27,7 @@ TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
     const float right = static_cast<float>(r.GetClientSize().cx);
     const float bottom = static_cast<float>(r.GetClientSize().cy);
     ASSERT_EQ(r.Clear(1.0f), D3D_OK);
-    ASSERT_EQ(r.BeginScene(), D3D_OK);
-    DI20::CGERDynamicVB* vb = r.GetDynamicVB();
-    ASSERT_NE(vb, nullptr);
-    const DI20::CVertexCT1 quad[4] = {{left, bottom, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
-                                      {left, top, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
-                                      {right, bottom, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
-                                      {right, top, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f}};
-    void* data = vb->Lock(sizeof(quad));
-    ASSERT_NE(data, nullptr);
-    std::memcpy(data, quad, sizeof(quad));
-    vb->Unlock();
-    r.SetVertexFmt(0);
-    ASSERT_EQ(r.SetVertexBuffer(vb), D3D_OK);
-    vb->Release();
-    r.ApplyFixedFunctionTransforms();
-    ASSERT_EQ(r.PeekDevice()->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    ASSERT_EQ(r.EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(DrawWhiteQuad(r, left, top, right, bottom));
     ASSERT_EQ(r.Present(false), D3D_OK);
 
     std::vector<uint32_t> pixels;

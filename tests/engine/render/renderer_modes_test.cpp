@@ -1,11 +1,10 @@
 // Switching between windowed and full screen at run time, and a switch whose reset fails.
 #include "tests/engine/render/test_render_host.h"
 
-#include "engine/core/vertex_ct1.h"
 #include "platform/win/win_user.h"
+#include "tests/engine/render/render_test_util.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rendertest {
 namespace {
@@ -20,27 +19,6 @@ int FindEntry(const std::vector<std::string>& timeline, const std::string& prefi
         if (timeline[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
     }
     return -1;
-}
-
-// A white quad over the client rectangle through the dynamic buffer and the fixed-function path.
-void DrawWhiteQuad(CGERenderer& r, float left, float top, float right, float bottom) {
-    DI20::CGERDynamicVB* vb = r.GetDynamicVB();
-    ASSERT_NE(vb, nullptr);
-    const DI20::CVertexCT1 quad[4] = {{left, bottom, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
-                                      {left, top, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
-                                      {right, bottom, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
-                                      {right, top, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f}};
-    void* data = vb->Lock(sizeof(quad));
-    ASSERT_NE(data, nullptr);
-    std::memcpy(data, quad, sizeof(quad));
-    vb->Unlock();
-    r.SetVertexFmt(0);
-    ASSERT_EQ(r.SetVertexBuffer(vb), D3D_OK);
-    r.ApplyFixedFunctionTransforms();
-    ASSERT_EQ(r.BeginScene(), D3D_OK);
-    EXPECT_EQ(r.PeekDevice()->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    r.EndScene();
-    vb->Release();
 }
 
 TEST_P(RendererModes, SwitchingReleasesBothKindsResetsAndRecreatesThem) {
@@ -116,7 +94,7 @@ TEST_P(RendererModes, AFailedSwitchGoesBackToTheModeThatWorked) {
 
     // The device draws again.
     ASSERT_EQ(r.Clear(1.0f), D3D_OK);
-    DrawWhiteQuad(r, 100.0f, 100.0f, 300.0f, 200.0f);
+    ASSERT_NO_FATAL_FAILURE(DrawWhiteQuad(r, 100.0f, 100.0f, 300.0f, 200.0f));
     ASSERT_EQ(r.Present(false), D3D_OK);
     if (IsGl()) {
         std::vector<uint32_t> pixels;

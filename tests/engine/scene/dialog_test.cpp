@@ -8,7 +8,6 @@
 #include "engine/events/events_rules.h"
 #include "engine/media/snd_manager.h"
 #include "engine/objects/black_bar_level_object.h"
-#include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/vm_fixture.h"
 
 #include <string>
@@ -20,15 +19,10 @@ namespace {
 
 class CDialogTest : public CVMTest {
 protected:
+    CDialogTest() : CVMTest(true) {}
     void SetUp() override {
         CVMTest::SetUp();
-        voices.Open(m_folder, *level);
-        sound = voices.sound;
         SeedRandom(77);
-    }
-    void TearDown() override {
-        CVMTest::TearDown();
-        voices.Close();
     }
 
     // A short voice file for each id, so that a started voice can be seen playing.
@@ -36,7 +30,6 @@ protected:
         for (const char* id : ids)
             voices.Write(id);
     }
-    void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }
     // The index the next draw below n gives, leaving the generator where it was.
     static int32_t NextDraw(uint32_t seed, int32_t n) {
         SeedRandom(seed);
@@ -59,9 +52,6 @@ protected:
         }
         return out;
     }
-
-    scenetest::CLevelSound voices;
-    CGSndManager* sound = nullptr;
 };
 
 TEST_F(CDialogTest, TextAndVoiceAreChosenFromTheLevelStrings) {
@@ -252,13 +242,7 @@ TEST_F(CDialogTest, TextHintHasItsOwnBalloon) {
 TEST_F(CDialogTest, LockedFrameShowsItsMessageAtTheLockObject) {
     SetText(u"locked_text", u"It is locked");
     AddBalloonTemplate(u"blmsg_default");
-    AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
-    other->m_nFlags |= EGFrameFlags_Locked;
-    other->SetLockedDialogText(u"locked_text");
-    auto go = CmdEvent(EGCEC_SetActiveFrame);
-    go->SetFrameID(u"root\\other");
-    vm->SendEvent(go.Get(), nullptr);
-    ASSERT_EQ(level->PeekActiveFrame(), other.Get());
+    ASSERT_NO_FATAL_FAILURE(EnterLockedOther(u"locked_text"));
 
     for (int i = 0; i < 4; ++i)
         Tick(0.3f);

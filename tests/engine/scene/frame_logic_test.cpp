@@ -22,14 +22,9 @@
 using namespace DI20;
 using scenetest::CSceneTest;
 using scenetest::Dispose;
+using scenetest::NewFrame;
 
 namespace {
-
-TRefPtr<CGLevelFrame> NewFrame(const char16_t* name) {
-    auto f = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-    f->m_strName.Assign(name);
-    return f;
-}
 
 CGActiveRectLevelObject* AddRect(CGLevelFrame& f, const char16_t* id, uint32_t flags, float z = 0.0f) {
     auto* rect = new CGActiveRectLevelObject();

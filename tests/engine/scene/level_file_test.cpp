@@ -18,14 +18,9 @@ using namespace DI20;
 using events_test::CRecordBuilder;
 using scenetest::CSceneTest;
 using scenetest::Dispose;
+using scenetest::NewFrame;
 
 namespace {
-
-TRefPtr<CGLevelFrame> NewFrame(const char16_t* name) {
-    auto f = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-    f->m_strName.Assign(name);
-    return f;
-}
 
 void AddRect(IGLVCAPI& node, const char16_t* id, uint32_t flags) {
     auto* rect = new CGActiveRectLevelObject();

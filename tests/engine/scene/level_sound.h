@@ -3,16 +3,8 @@
 #pragma once
 
 #include "engine/core/disk_file.h"
-#include "engine/core/folders.h"
-#include "engine/core/ref_counter.h"
-#include "engine/core/scramble.h"
-#include "engine/core/shipped_names.h"
-#include "engine/core/utf_convert.h"
-#include "engine/media/snd_manager.h"
 #include "engine/scene/level.h"
-#include "platform/audio/sound_library.h"
-#include "platform/win/paths.h"
-#include "tests/platform/audio/sound_fixtures.h"
+#include "tests/engine/media/sound_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +22,7 @@ public:
         m_folder = folder + "/sounds";
         m_savedFolder = plat::GetCurrentFolder();
         std::filesystem::create_directories(m_folder);
-        DI20::ClearSearchFolders();
-        DI20::InitScrambleTag();
-        ASSERT_TRUE(DI20::InitScrambleKey());
-        ASSERT_TRUE(DI20::InitScrambleSignature());
-        ASSERT_TRUE(DI20::InitShippedNameTable());
+        ASSERT_NO_FATAL_FAILURE(sound_test::StartDataFiles());
         plat::audio::UseManualDevice(true);
         sound = new DI20::CGSndManager();
         ASSERT_TRUE(sound->Initialize(DI20::Utf8ToUtf16(m_folder).c_str(), nullptr));
@@ -42,14 +30,7 @@ public:
     }
     // In TearDown, after the level was taken apart.
     void Close() {
-        if (sound) {
-            sound->CleanUp();
-            sound->Release();
-            sound = nullptr;
-        }
-        plat::audio::UseManualDevice(false);
-        DI20::ClearSearchFolders();
-        DI20::ShutdownDataFiles();
+        sound_test::CloseSoundManager(sound);
         plat::SetCurrentFolder(m_savedFolder.c_str());
     }
     // A short wave file of that name in the sound folder.

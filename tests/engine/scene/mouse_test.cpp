@@ -9,7 +9,6 @@
 #include "engine/media/snd_manager.h"
 #include "engine/objects/black_bar_level_object.h"
 #include "engine/render/sprite_anim_services.h"
-#include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/vm_fixture.h"
 
 #include <algorithm>
@@ -58,6 +57,7 @@ const char16_t* const kCursorNames[] = {u"default", u"drag_object", u"hand"};
 
 class CMouseTest : public CVMTest {
 protected:
+    using CVMTest::CVMTest;
     void SetUp() override {
         CVMTest::SetUp();
         SetSpriteAnimationServices(&m_services);
@@ -744,19 +744,8 @@ TEST_F(CMouseTest, DebugTextHintLinesOnlyWithTheDebugSwitch) {
 
 class CMouseSoundTest : public CMouseTest {
 protected:
-    void SetUp() override {
-        CMouseTest::SetUp();
-        voices.Open(m_folder, *level);
-        sound = voices.sound;
-    }
-    void TearDown() override {
-        CMouseTest::TearDown();
-        voices.Close();
-    }
+    CMouseSoundTest() : CMouseTest(true) {}
     void WriteSound(const std::string& name) { voices.Write(name); }
-
-    scenetest::CLevelSound voices;
-    CGSndManager* sound = nullptr;
 };
 
 TEST_F(CMouseSoundTest, PickUpSoundPlaysANumberedVariantWhenTheAliasTableDoesNotNameIt) {

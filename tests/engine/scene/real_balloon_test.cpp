@@ -22,8 +22,6 @@ protected:
         level->SetRenderer(m_renderer.Get());
     }
 
-    void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }
-
     // The class-29 template the VM clones, with a delay before a press may close it.
     CGBalonMsgLevelObject* AddTemplate(const char16_t* id, float delay) {
         auto* b = new CGBalonMsgLevelObject();
@@ -110,13 +108,7 @@ TEST_F(CRealBalloonTest, ClickedObjectShowsAModalBalloonThatEatsPressesUntilItsD
 TEST_F(CRealBalloonTest, LockedFrameShowsItsBalloonAtTheLockObjectAndAPressClosesIt) {
     SetText(u"locked_text", u"It is locked");
     AddTemplate(u"blmsg_default", 0.0f);
-    AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
-    other->m_nFlags |= EGFrameFlags_Locked;
-    other->SetLockedDialogText(u"locked_text");
-    auto go = CmdEvent(EGCEC_SetActiveFrame);
-    go->SetFrameID(u"root\\other");
-    vm->SendEvent(go.Get(), nullptr);
-    ASSERT_EQ(level->PeekActiveFrame(), other.Get());
+    ASSERT_NO_FATAL_FAILURE(EnterLockedOther(u"locked_text"));
     for (int i = 0; i < 5; ++i)
         Tick(0.3f);
     CGBalonMsgLevelObject* b = Balloon(*other, u"__blmsg_lock");

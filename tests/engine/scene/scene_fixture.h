@@ -146,4 +146,11 @@ inline void Dispose(DI20::TRefPtr<DI20::CGLevel>& level) {
     level.Reset();
 }
 
+// A frame of that name with the class's own defaults (resources loaded on demand).
+inline DI20::TRefPtr<DI20::CGLevelFrame> NewFrame(const char16_t* name) {
+    auto f = DI20::TRefPtr<DI20::CGLevelFrame>::Adopt(new DI20::CGLevelFrame());
+    f->m_strName.Assign(name);
+    return f;
+}
+
 } // namespace scenetest

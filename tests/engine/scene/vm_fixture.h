@@ -12,6 +12,7 @@
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/sys_handler.h"
+#include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tools/sampledata/level_builder.h"
 
@@ -212,6 +213,9 @@ public:
 
 class CVMTest : public CSceneTest {
 protected:
+    // With a sound: a real sound manager on the manual device for the level (`voices`, `sound`).
+    explicit CVMTest(bool withSound = false) : m_blWithSound(withSound) {}
+
     void SetUp() override {
         CSceneTest::SetUp();
         g_journal = &journal;
@@ -232,12 +236,17 @@ protected:
         ASSERT_TRUE(vm->Init(root.Get(), templates.Get()));
         ASSERT_TRUE(level->SetActiveFrame(u"root\\cur"));
         client.frames.clear();
+        if (m_blWithSound) {
+            ASSERT_NO_FATAL_FAILURE(voices.Open(m_folder, *level));
+            sound = voices.sound;
+        }
     }
     void TearDown() override {
         level->CleanUp();
         level.Reset();
         g_journal = nullptr;
         CSceneTest::TearDown();
+        if (m_blWithSound) voices.Close();
     }
 
     static CRecObject* AddRec(CGLevelFrame& f, const char16_t* id, uint32_t flags = 0x7) {
@@ -269,6 +278,19 @@ protected:
         return b;
     }
     void Tick(float dt = 0.1f) { level->OnTimeUpdate(dt); }
+    // A string of the level's text table.
+    void SetText(const char16_t* key, const char16_t* value) { m_gui->m_pTable->SetString(key, value); }
+    // Locks "other" with the dialog text of `textKey` and a "_lock" rectangle at (200, 120), then
+    // asks the VM to make it the active frame.
+    void EnterLockedOther(const char16_t* textKey) {
+        AddRect(*other, u"_lock", 0)->SetPos(200.0f, 120.0f, 0.0f);
+        other->m_nFlags |= EGFrameFlags_Locked;
+        other->SetLockedDialogText(textKey);
+        auto go = CmdEvent(EGCEC_SetActiveFrame);
+        go->SetFrameID(u"root\\other");
+        vm->SendEvent(go.Get(), nullptr);
+        ASSERT_EQ(level->PeekActiveFrame(), other.Get());
+    }
     bool LogHasIn(const std::string& file, const std::u16string& text) {
         std::ifstream in(m_folder + "/" + file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -284,6 +306,11 @@ protected:
     TRefPtr<CGLevel> level;
     TRefPtr<CGLevelFrame> root, cur, other;
     CGLogicVM* vm = nullptr;
+    scenetest::CLevelSound voices;
+    CGSndManager* sound = nullptr;
+
+private:
+    bool m_blWithSound;
 };
 
 } // namespace vmtest

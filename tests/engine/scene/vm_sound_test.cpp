@@ -2,7 +2,6 @@
 // music lists, the music factor, voices and their delayed forms.
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
-#include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/vm_fixture.h"
 
 #include <fstream>
@@ -14,10 +13,10 @@ namespace {
 
 class CVMSoundTest : public CVMTest {
 protected:
+    CVMSoundTest() : CVMTest(true) {}
     void SetUp() override {
         CVMTest::SetUp();
-        voices.Open(m_folder, *level);
-        sound = voices.sound;
+        if (IsSkipped() || HasFatalFailure()) return;
         voices.Write("ding.wav");
         voices.Write("hello");
         // A music block of one looping track, UTF-16 LE.
@@ -29,10 +28,6 @@ protected:
                       static_cast<std::streamsize>(block.size() * 2));
         }
     }
-    void TearDown() override {
-        CVMTest::TearDown();
-        voices.Close();
-    }
     // Sends a sound event with its command; answers whether it came back processed.
     bool Send(int32_t cmd, const char16_t* id, float delay = 0.0f, float volume = 1.0f) {
         auto e = MakeEvent<CGSoundEvent>(EGLEID_SoundEvent, EGEFA_System);
@@ -43,9 +38,6 @@ protected:
         vm->SendEvent(e.Get(), nullptr);
         return e->IsProcessed();
     }
-
-    scenetest::CLevelSound voices;
-    CGSndManager* sound = nullptr;
 };
 
 TEST_F(CVMSoundTest, EachCommandReachesTheManager) {

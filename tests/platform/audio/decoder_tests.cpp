@@ -68,7 +68,16 @@ std::vector<int16_t> Pattern(uint32_t frames, uint32_t channels, bool highByteOn
     return values;
 }
 
-class AudioDecoding : public ManualDevice {};
+class AudioDecoding : public ManualDevice {
+protected:
+    // Plays the channel of a 0.5 sine and checks its level from frame `firstFrame` on; frees it.
+    static void ExpectToneLevel(DWORD channel, size_t firstFrame) {
+        ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+        const std::vector<float> out = Mix(22050);
+        EXPECT_NEAR(Rms(out, firstFrame), 0.5 / std::sqrt(2.0), 0.035);
+        Close(channel);
+    }
+};
 
 TEST_F(AudioDecoding, EveryWaveLayoutMixesToItsFirstTwoChannelsExactly) {
     struct Case {
@@ -137,10 +146,7 @@ TEST_F(AudioDecoding, OggVorbisKeepsItsExactLengthAndLevel) {
             EXPECT_EQ(BASS_ChannelGetLength(channel, BASS_POS_BYTE), QWORD{frames} * c.channels * 2);
             EXPECT_DOUBLE_EQ(
                 BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetLength(channel, BASS_POS_BYTE)), 1.0);
-            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
-            const std::vector<float> out = Mix(22050);
-            EXPECT_NEAR(Rms(out, 2048), 0.5 / std::sqrt(2.0), 0.035);
-            Close(channel);
+            ASSERT_NO_FATAL_FAILURE(ExpectToneLevel(channel, 2048));
         }
     }
 }
@@ -221,10 +227,7 @@ TEST_F(AudioDecoding, Mp3KeepsItsLengthWithinAFrameAndItsLevel) {
             const QWORD bytes = BASS_ChannelGetLength(channel, BASS_POS_BYTE);
             const double length = static_cast<double>(bytes) / (2.0 * c.channels);
             EXPECT_NEAR(length, frames, 1152.0);
-            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
-            const std::vector<float> out = Mix(22050);
-            EXPECT_NEAR(Rms(out, 4096), 0.5 / std::sqrt(2.0), 0.035);
-            Close(channel);
+            ASSERT_NO_FATAL_FAILURE(ExpectToneLevel(channel, 4096));
         }
     }
 }

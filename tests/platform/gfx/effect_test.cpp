@@ -37,13 +37,12 @@ ID3DXEffect* MakeEffect(IDirect3DDevice9* device, const char16_t* name, HRESULT*
     return effect;
 }
 
-class EffectRaster : public testing::Test {
+class EffectRaster : public GlQuadTest {
 protected:
+    EffectRaster() : GlQuadTest(kWidth, kHeight) {}
     void SetUp() override {
-        plat::ResetGfxHooks();
-        ASSERT_EQ(MakeDevice(GfxBackendKind::GL, kWidth, kHeight, &dev), D3D_OK);
-        device = dev.device;
-        drawer = std::make_unique<QuadDrawer>(device);
+        GlQuadTest::SetUp();
+        if (HasFatalFailure()) return;
         const D3DVIEWPORT9 viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
         device->SetViewport(&viewport);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -54,11 +53,7 @@ protected:
     void TearDown() override {
         for (ID3DXEffect* effect : effects)
             effect->Release();
-        for (IDirect3DTexture9* texture : textures)
-            texture->Release();
-        drawer.reset();
-        dev.Release();
-        plat::ResetGfxHooks();
+        GlQuadTest::TearDown();
     }
 
     void Clear(uint32_t color) { device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0); }
@@ -76,25 +71,7 @@ protected:
 
     // A texture of one colour (A8 keeps only the alpha byte).
     IDirect3DTexture9* Solid(uint32_t argb, D3DFORMAT format = D3DFMT_A8R8G8B8, UINT size = 4) {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(size, size, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
-        if (texture == nullptr) return nullptr;
-        D3DLOCKED_RECT locked{};
-        texture->LockRect(0, &locked, nullptr, 0);
-        for (UINT y = 0; y < size; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-            for (UINT x = 0; x < size; ++x) {
-                if (format == D3DFMT_A8) {
-                    row[x] = static_cast<uint8_t>(argb >> 24);
-                } else {
-                    std::memcpy(row + x * 4, &argb, 4);
-                }
-            }
-        }
-        texture->UnlockRect(0);
-        textures.push_back(texture);
-        return texture;
+        return Texture(size, size, format, std::vector<uint32_t>(size * size, argb));
     }
 
     // One quad through the effect's pass.
@@ -116,12 +93,7 @@ protected:
         EXPECT_EQ(effect->SetVector(effect->GetParameterByName(nullptr, name), &v), D3D_OK);
     }
 
-    Device dev;
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<QuadDrawer> drawer;
-    std::vector<IDirect3DTexture9*> textures;
     std::vector<ID3DXEffect*> effects;
-    LogCapture log;
 };
 
 TEST_F(EffectRaster, SimpleMultipliesTexelVertexAndForcedColourAndAMissingTextureReadsBlack) {

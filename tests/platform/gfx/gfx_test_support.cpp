@@ -187,6 +187,52 @@ std::vector<uint32_t> ReadLevel(IDirect3DTexture9* texture, UINT level) {
     return texels;
 }
 
+IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                               const std::vector<uint32_t>& argb) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    if (texture == nullptr) return nullptr;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < height; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        for (UINT x = 0; x < width; ++x) {
+            const uint32_t value = argb[y * width + x];
+            if (format == D3DFMT_A8) {
+                row[x] = static_cast<uint8_t>(value >> 24);
+            } else {
+                std::memcpy(row + x * 4, &value, 4);
+            }
+        }
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+void GlQuadTest::SetUp() {
+    plat::ResetGfxHooks();
+    ASSERT_EQ(MakeDevice(GfxBackendKind::GL, static_cast<UINT>(m_nWidth), static_cast<UINT>(m_nHeight), &dev),
+              D3D_OK);
+    device = dev.device;
+    drawer = std::make_unique<QuadDrawer>(device);
+    ASSERT_NE(drawer->buffer, nullptr);
+}
+
+void GlQuadTest::TearDown() {
+    for (IDirect3DTexture9* texture : m_textures)
+        texture->Release();
+    drawer.reset();
+    dev.Release();
+    plat::ResetGfxHooks();
+}
+
+IDirect3DTexture9* GlQuadTest::Texture(UINT width, UINT height, D3DFORMAT format,
+                                       const std::vector<uint32_t>& argb) {
+    IDirect3DTexture9* texture = MakeTexture(device, width, height, format, argb);
+    if (texture != nullptr) m_textures.push_back(texture);
+    return texture;
+}
+
 void GfxDevice::SetUp() {
     plat::ResetGfxHooks();
     ASSERT_EQ(MakeDevice(GetParam(), 64, 32, &dev), D3D_OK);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,32 @@ std::string Hex(uint32_t value);
 
 // The texels of a texture level as ARGB words (A8: alpha only), read through a read-only lock.
 std::vector<uint32_t> ReadLevel(IDirect3DTexture9* texture, UINT level);
+
+// A managed one-level texture holding `argb` row by row (A8 keeps only the alpha byte); null, with a
+// failure, when the device refuses it.
+IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                               const std::vector<uint32_t>& argb);
+
+// A GL device of the given size with the engine's quad drawer, hooks reset; the textures made
+// through Texture are released with it.
+class GlQuadTest : public testing::Test {
+protected:
+    GlQuadTest(int width, int height) : m_nWidth(width), m_nHeight(height) {}
+    void SetUp() override;
+    void TearDown() override;
+    // MakeTexture on the test's device.
+    IDirect3DTexture9* Texture(UINT width, UINT height, D3DFORMAT format, const std::vector<uint32_t>& argb);
+
+    Device dev;
+    IDirect3DDevice9* device = nullptr;
+    std::unique_ptr<QuadDrawer> drawer;
+    LogCapture log;
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<IDirect3DTexture9*> m_textures;
+};
 
 // The parameterised suite that runs on both backends: a 64 x 32 device per test, hooks reset.
 class GfxDevice : public testing::TestWithParam<GfxBackendKind> {

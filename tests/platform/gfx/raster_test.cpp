@@ -9,26 +9,17 @@ namespace {
 constexpr int kWidth = 128;
 constexpr int kHeight = 32;
 
-class Raster : public testing::Test {
+class Raster : public GlQuadTest {
 protected:
+    Raster() : GlQuadTest(kWidth, kHeight) {}
     void SetUp() override {
-        plat::ResetGfxHooks();
-        ASSERT_EQ(MakeDevice(GfxBackendKind::GL, kWidth, kHeight, &dev), D3D_OK);
-        device = dev.device;
-        drawer = std::make_unique<QuadDrawer>(device);
-        ASSERT_NE(drawer->buffer, nullptr);
+        GlQuadTest::SetUp();
+        if (HasFatalFailure()) return;
         UseViewport(0, 0, kWidth, kHeight);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
-    void TearDown() override {
-        drawer.reset();
-        for (IDirect3DTexture9* texture : textures)
-            texture->Release();
-        dev.Release();
-    }
-
     // Viewport and the game's projection over it.
     void UseViewport(DWORD x, DWORD y, DWORD width, DWORD height) {
         const D3DVIEWPORT9 viewport = {x, y, width, height, 0.0f, 1.0f};
@@ -38,30 +29,6 @@ protected:
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_PROJECTION, &projection);
-    }
-
-    IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format,
-                                   const std::vector<uint32_t>& argb) {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
-        if (texture == nullptr) return nullptr;
-        D3DLOCKED_RECT locked{};
-        texture->LockRect(0, &locked, nullptr, 0);
-        for (UINT y = 0; y < height; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-            for (UINT x = 0; x < width; ++x) {
-                const uint32_t value = argb[y * width + x];
-                if (format == D3DFMT_A8) {
-                    row[x] = static_cast<uint8_t>(value >> 24);
-                } else {
-                    std::memcpy(row + x * 4, &value, 4);
-                }
-            }
-        }
-        texture->UnlockRect(0);
-        textures.push_back(texture);
-        return texture;
     }
 
     // The stage and blend states of the engine's 2D drawing: texture x diffuse, alpha blending.
@@ -80,19 +47,13 @@ protected:
         device->SetRenderState(D3DRS_SRCBLEND, source);
         device->SetRenderState(D3DRS_DESTBLEND, destination);
     }
-
-    Device dev;
-    IDirect3DDevice9* device = nullptr;
-    std::unique_ptr<QuadDrawer> drawer;
-    std::vector<IDirect3DTexture9*> textures;
-    LogCapture log;
 };
 
 TEST_F(Raster, PointSampledTexelsLandOnePerPixelAlsoInsideAnOffsetViewport) {
     std::vector<uint32_t> checker(16);
     for (int i = 0; i < 16; ++i)
         checker[i] = 0xFF000000u | ((i * 16u) << 16) | ((255u - i * 16u) << 8) | (i & 1 ? 0xFF : 0);
-    device->SetTexture(0, MakeTexture(4, 4, D3DFMT_A8R8G8B8, checker));
+    device->SetTexture(0, Texture(4, 4, D3DFMT_A8R8G8B8, checker));
 
     const struct { DWORD x, y; } origins[] = {{0, 0}, {100, 0}, {50, 10}};
     for (const auto& origin : origins) {
@@ -149,7 +110,7 @@ TEST_F(Raster, FixedFunctionStageZeroCombinesAsTheTableSays) {
     };
     for (const CombinerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        device->SetTexture(0, c.texture ? MakeTexture(1, 1, D3DFMT_A8R8G8B8, {c.texel}) : nullptr);
+        device->SetTexture(0, c.texture ? Texture(1, 1, D3DFMT_A8R8G8B8, {c.texel}) : nullptr);
         device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
         device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
@@ -229,7 +190,7 @@ TEST_F(Raster, ClearStaysInTheViewportAndClearsDepthWithoutDepthWrites) {
 
 TEST_F(Raster, AnA8TextureAtHalfAlphaOverWhiteGivesHalfGrey) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
-    device->SetTexture(0, MakeTexture(2, 2, D3DFMT_A8, std::vector<uint32_t>(4, 0x80000000u)));
+    device->SetTexture(0, Texture(2, 2, D3DFMT_A8, std::vector<uint32_t>(4, 0x80000000u)));
     Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     drawer->Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.0f, 0xFFFFFFFFu);
     const uint32_t got = Pixel(device, 3, 3);
@@ -293,7 +254,7 @@ TEST_F(Raster, APictureDrawnOneToOneWithLinearFilteringReadsBackExactly) {
     std::vector<uint32_t> picture(16 * 16);
     for (uint32_t i = 0; i < picture.size(); ++i)
         picture[i] = 0xFF000000u | ((i * 37u & 0xFF) << 16) | (((i * 101u) ^ 0x5Au) & 0xFF) << 8 | (255u - i);
-    device->SetTexture(0, MakeTexture(16, 16, D3DFMT_A8R8G8B8, picture));
+    device->SetTexture(0, Texture(16, 16, D3DFMT_A8R8G8B8, picture));
     Use2DStates();
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);

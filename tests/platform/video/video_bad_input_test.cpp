@@ -46,12 +46,7 @@ TEST(VideoClipBadInput, RefusedWithALogLine) {
         std::vector<unsigned char> bytes;
         const char* log;
     };
-    std::vector<unsigned char> garbage(5000);
-    uint32_t state = 12345;
-    for (unsigned char& b : garbage) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(state >> 24);
-    }
+    const std::vector<unsigned char> garbage = video_fixture::Garbage(5000, 12345);
     video_fixture::Options vorbisOnly;
     vorbisOnly.vorbisOnly = true;
     const std::vector<size_t>& pages = PlainClip().videoPages;

@@ -106,12 +106,7 @@ TEST_F(WinCursorsTest, WindowCursorAndDisplayCounterDriveTheArbiter) {
 
 TEST_F(WinCursorsTest, IconInfoOfColourAndMonochromeCursors) {
     Write("colour.cur", renderfix::WriteSolidCur(0xFF00FF00u, 7, 8, 24));
-    renderfix::CurImage mono;
-    mono.width = 32;
-    mono.height = 32;
-    mono.bits = 1;
-    mono.palette = {0, 0xFFFFFF};
-    mono.pixels.assign(32 * 32, 1);
+    renderfix::CurImage mono = renderfix::MonoCurImage();
     mono.hotX = 3;
     Write("mono.cur", renderfix::WriteCur({mono}));
     struct Case {
