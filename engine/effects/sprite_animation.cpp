@@ -730,15 +730,14 @@ bool DrawSpriteAnimation(CGSpriteAnimation* animation, CGERenderer* renderer) {
         MakeTransform(layerMatrix, layer->m_vPos, layer->m_vScale, layer->m_fAngleZ);
         CGMatrix full;
         layerMatrix.MultiplyTo(full, base);
-        layer->m_pGeometry->SetAlpha(layer->m_fAlpha * animation->m_fAlpha);
         CGColor colour = ARGBToColor4f(layer->m_dwColor);
         colour.r *= tint.r;
         colour.g *= tint.g;
         colour.b *= tint.b;
         colour.a *= tint.a;
-        layer->m_pGeometry->SetColor(Color4fToARGB(colour));
         renderer->SetWorldMatrix(full);
-        layer->m_pGeometry->Render(renderer);
+        layer->m_pGeometry->RenderTinted(renderer, Color4fToARGB(colour),
+                                         layer->m_fAlpha * animation->m_fAlpha);
     }
     renderer->PopWorldMatrix();
     return true;

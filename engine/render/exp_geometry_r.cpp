@@ -176,23 +176,30 @@ bool TVFGR::RefreshVertexBuffer() {
 
 CGERMaterial* TVFGR::SetColor(uint32_t dwColor) {
     m_dwColor = dwColor;
-    if (m_pMaterial != nullptr) {
-        CGColor c = m_pMaterial->GetColor();
-        c.r = static_cast<float>((dwColor >> 16) & 0xFF) / 255.0f;
-        c.g = static_cast<float>((dwColor >> 8) & 0xFF) / 255.0f;
-        c.b = static_cast<float>(dwColor & 0xFF) / 255.0f;
-        m_pMaterial->SetColor(c);
-    }
+    if (m_pMaterial != nullptr) TintMaterial(dwColor, m_pMaterial->GetColor().a);
     return m_pMaterial;
 }
 
 void TVFGR::SetAlpha(float fAlpha) {
     m_fAlpha = fAlpha;
-    if (m_pMaterial != nullptr) {
-        CGColor c = m_pMaterial->GetColor();
-        c.a = fAlpha;
-        m_pMaterial->SetColor(c);
-    }
+    TintMaterialAlpha(fAlpha);
+}
+
+void TVFGR::TintMaterial(uint32_t dwColor, float fAlpha) {
+    if (m_pMaterial == nullptr) return;
+    CGColor c;
+    c.r = static_cast<float>((dwColor >> 16) & 0xFF) / 255.0f;
+    c.g = static_cast<float>((dwColor >> 8) & 0xFF) / 255.0f;
+    c.b = static_cast<float>(dwColor & 0xFF) / 255.0f;
+    c.a = fAlpha;
+    m_pMaterial->SetColor(c);
+}
+
+void TVFGR::TintMaterialAlpha(float fAlpha) {
+    if (m_pMaterial == nullptr) return;
+    CGColor c = m_pMaterial->GetColor();
+    c.a = fAlpha;
+    m_pMaterial->SetColor(c);
 }
 
 void TVFGR::SetMaterial(CGERMaterial* pMaterial) {
@@ -283,6 +290,16 @@ bool CGExpSimpleGeometryR::Render(CGERenderer* pRenderer) {
     pRenderer->PopWorldMatrix();
     if (m_blForceDrawWireframe) RenderWireframe(pRenderer, 0xFF20FF40u);
     return true;
+}
+
+bool CGExpSimpleGeometryR::RenderWithAlpha(CGERenderer* pRenderer, float fAlpha) {
+    if (m_pVFGR != nullptr) m_pVFGR->TintMaterialAlpha(fAlpha);
+    return Render(pRenderer);
+}
+
+bool CGExpSimpleGeometryR::RenderTinted(CGERenderer* pRenderer, uint32_t dwColor, float fAlpha) {
+    if (m_pVFGR != nullptr) m_pVFGR->TintMaterial(dwColor, fAlpha);
+    return Render(pRenderer);
 }
 
 bool CGExpSimpleGeometryR::RenderWireframe(CGERenderer* pRenderer, uint32_t dwColor) {

@@ -58,6 +58,10 @@ public:
     // material (no reference added).
     CGERMaterial* SetColor(uint32_t dwColor);
     void SetAlpha(float fAlpha);
+    // The material's colour for the next draws only (r, g, b from the ARGB word, a from the
+    // alpha): the tint given through SetColor / SetAlpha, which SaveAsData writes, stays.
+    void TintMaterial(uint32_t dwColor, float fAlpha);
+    void TintMaterialAlpha(float fAlpha);
     // Holds the material; the faces' description follows it.
     void SetMaterial(CGERMaterial* pMaterial);
 
@@ -161,6 +165,10 @@ public:
     CGERMaterial* SetColor(uint32_t dwColor) override;
     void SetFiltered(bool blFiltered) override;
 
+    // Render with the material tinted for this draw (TVFGR::TintMaterial): drawing leaves the
+    // geometry's record as it was.
+    bool RenderWithAlpha(CGERenderer* pRenderer, float fAlpha);
+    bool RenderTinted(CGERenderer* pRenderer, uint32_t dwColor, float fAlpha);
     virtual bool RenderWireframe(CGERenderer* pRenderer, uint32_t dwColor);
     virtual bool Intersects(CGExpGeometryR* pOther);
     virtual bool IntersectsUnder(const CGMatrix& m, CGExpGeometryR* pOther, const CGMatrix& otherM);

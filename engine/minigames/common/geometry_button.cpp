@@ -97,8 +97,7 @@ bool CGButton::Render(CGERenderer* renderer, float alpha) {
     if (!geometry || !renderer) return false;
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(Translation());
-    geometry->SetAlpha(alpha);
-    const bool drawn = geometry->Render(renderer);
+    const bool drawn = geometry->RenderWithAlpha(renderer, alpha);
     renderer->PopWorldMatrix();
     return drawn;
 }

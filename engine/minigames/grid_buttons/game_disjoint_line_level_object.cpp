@@ -599,8 +599,14 @@ int32_t CGGameDisjointLineLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
                 if (m_fProgress <= 0.0f) EndMoveAnimation();
             }
         }
-        for (CControl& token : RefItems(m_arrControls))
-            if (token.m_pTruePosPS && Node(token.nCurNode)) token.m_pTruePosPS->Update(dt, nullptr, nullptr);
+        // The effect takes the object's alpha here rather than when drawn: it keeps its colour in
+        // its record.
+        const float alpha = GetAlpha();
+        for (CControl& token : RefItems(m_arrControls)) {
+            if (!token.m_pTruePosPS || !Node(token.nCurNode)) continue;
+            token.m_pTruePosPS->SetAlpha(alpha);
+            token.m_pTruePosPS->Update(dt, nullptr, nullptr);
+        }
     }
     SortTokensByDepth();
     return handled;
@@ -695,7 +701,8 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
             }
         }
     }
-    auto drawAt = [&](CGExpSimpleGeometryR* g, const CGVec2& at, float scale) {
+    // A geometry at a point and scale, in the tint when one is given.
+    auto drawAt = [&](CGExpSimpleGeometryR* g, const CGVec2& at, float scale, const uint32_t* tint) {
         CGMatrix m;
         m.SetScaling(scale, scale, 1.0f);
         m.m[12] = at.x;
@@ -703,15 +710,17 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
         renderer->PushWorldMatrix();
         renderer->MultiplyWorldMatrix(m);
         renderer->ApplyFixedFunctionTransforms();
-        g->SetAlpha(alpha);
-        g->Render(renderer);
+        if (tint)
+            g->RenderTinted(renderer, *tint, alpha);
+        else
+            g->RenderWithAlpha(renderer, alpha);
         renderer->PopWorldMatrix();
     };
     if (m_pGeomNode) {
         for (const CGGraphNode& n : RefItems(m_arrNodes)) {
             if (n.dwColor == 0) continue;
-            m_pGeomNode->SetColor(a8 | (n.dwColor & 0x00FFFFFFu));
-            drawAt(m_pGeomNode, n.m_vPos, NodeScale(n.m_vPos.x, n.m_vPos.y));
+            const uint32_t tint = a8 | (n.dwColor & 0x00FFFFFFu);
+            drawAt(m_pGeomNode, n.m_vPos, NodeScale(n.m_vPos.x, n.m_vPos.y), &tint);
         }
     }
     for (int32_t i = 0; i < GetControlCount(); ++i) {
@@ -723,14 +732,11 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
         const float s = NodeScale(p.x, p.y);
         if (token.pCurGeom) {
             CGExpSimpleGeometryR* g = i == m_nHovered ? token.m_pGeomOver : token.pCurGeom;
-            if (g) drawAt(g, p, s);
-            if (token.nCurNode == token.m_nEndNode && token.m_pTruePosPS) {
-                token.m_pTruePosPS->SetAlpha(alpha);
-                token.m_pTruePosPS->Render();
-            }
+            if (g) drawAt(g, p, s, nullptr);
+            if (token.nCurNode == token.m_nEndNode && token.m_pTruePosPS) token.m_pTruePosPS->Render();
         }
         if (m_blArrowsShown && m_pGeomCircle && isSelected) {
-            drawAt(m_pGeomCircle, n->m_vPos, s);
+            drawAt(m_pGeomCircle, n->m_vPos, s, nullptr);
             CGMatrix m;
             m.SetTranslation(n->m_vPos.x, n->m_vPos.y, 0.0f);
             renderer->PushWorldMatrix();

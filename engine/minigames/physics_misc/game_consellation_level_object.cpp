@@ -552,8 +552,7 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
             renderer->PushWorldMatrix();
             renderer->MultiplyWorldMatrix(Translation(star.x * spread, star.y * spread));
             if (slave && slave->m_pGeomNorm && star.nKind == 1) {
-                slave->m_pGeomNorm->SetAlpha(alpha);
-                slave->m_pGeomNorm->Render(renderer);
+                slave->m_pGeomNorm->RenderWithAlpha(renderer, alpha);
             }
             if (slave && slave->PeekWaveTexture()) {
                 renderer->ApplyFixedFunctionTransforms();
@@ -617,8 +616,7 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
         if (!look) continue;
         renderer->PushWorldMatrix();
         renderer->MultiplyWorldMatrix(Translation(star.x, star.y));
-        look->SetAlpha(alpha);
-        look->Render(renderer);
+        look->RenderWithAlpha(renderer, alpha);
         renderer->PopWorldMatrix();
     }
     renderer->PopWorldMatrix();

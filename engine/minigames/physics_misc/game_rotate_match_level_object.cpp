@@ -454,8 +454,7 @@ bool CGGameRotateMatchLevelObject::Render(CGERenderer* renderer) {
             renderer->PushWorldMatrix();
             renderer->MultiplyWorldMatrix(*m);
         }
-        geometry->SetAlpha(alpha);
-        geometry->Render(renderer);
+        geometry->RenderWithAlpha(renderer, alpha);
         if (m) renderer->PopWorldMatrix();
     };
 

@@ -25,7 +25,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using AnimPtr = TRefPtr<CGSpriteAnimation>;
 
-// A geometry that records what drawing sets on it.
+// A geometry that records where it is drawn and, when it holds a face list with a material, the
+// material's colour then; and the tint given to it, which drawing leaves alone.
 class CProbeGeometry : public CGExpSimpleGeometryR {
 public:
     void SetAlpha(float alpha) override { fAlpha = alpha; }
@@ -35,11 +36,14 @@ public:
     }
     bool Render(CGERenderer* renderer) override {
         worlds.push_back(renderer->GetWorldMatrix());
+        if (PeekTVFGR() && PeekTVFGR()->GetMaterial())
+            drawn.push_back(PeekTVFGR()->GetMaterial()->GetColor());
         return true;
     }
     float fAlpha = -1.0f;
     uint32_t dwColor = 0;
     std::vector<CGMatrix> worlds;
+    std::vector<CGColor> drawn;
 
 protected:
     ~CProbeGeometry() override = default;
@@ -405,14 +409,34 @@ TEST_P(CSpriteAnimationTest, DrawingColoursAlphasAndMatrices) {
     AddLayer(frame, nullptr);
     animation->m_fAlpha = 0.5f;
     animation->m_dwColor = 0xFF00FFFFu;
+    WriteShaderStubs();
+    CGExpMaterial* plain = CreateExpMaterial(EGEMC_Simple);
+    const auto square = TRefPtr<CGExpSimpleGeometryR>::Adopt(MakeSquare(m_pRenderer, 0, 0, 1, 0, plain));
+    const auto other = TRefPtr<CGExpSimpleGeometryR>::Adopt(MakeSquare(m_pRenderer, 0, 0, 1, 0, plain));
+    plain->Release();
+    white->SetTVFGR(square->PeekTVFGR());
+    yellow->SetTVFGR(other->PeekTVFGR());
 
     CGMatrix world = kIdentityMatrix;
     world.m[12] = 5;
     m_pRenderer->SetWorldMatrix(world);
     EXPECT_TRUE(DrawSpriteAnimation(animation.Get(), m_pRenderer));
-    EXPECT_FLOAT_EQ(white->fAlpha, 0.25f);
-    EXPECT_EQ(white->dwColor, 0xFF00FFFFu);
-    EXPECT_EQ(yellow->dwColor, 0xFF00FF00u);
+    // Each layer draws in its colour times the animation's, at its alpha times the animation's.
+    const struct {
+        CProbeGeometry* probe;
+        CGColor colour;
+    } drawn[] = {{white.Get(), {0.0f, 1.0f, 1.0f, 0.25f}}, {yellow.Get(), {0.0f, 1.0f, 0.0f, 0.5f}}};
+    for (const auto& d : drawn) {
+        ASSERT_EQ(d.probe->drawn.size(), 1u);
+        EXPECT_FLOAT_EQ(d.probe->drawn[0].r, d.colour.r);
+        EXPECT_FLOAT_EQ(d.probe->drawn[0].g, d.colour.g);
+        EXPECT_FLOAT_EQ(d.probe->drawn[0].b, d.colour.b);
+        EXPECT_FLOAT_EQ(d.probe->drawn[0].a, d.colour.a);
+        // Drawing gives no tint: the one a saved geometry keeps stays as it was.
+        EXPECT_EQ(d.probe->fAlpha, -1.0f);
+        EXPECT_EQ(d.probe->dwColor, 0u);
+        EXPECT_EQ(d.probe->PeekTVFGR()->GetAlpha(), 0.0f);
+    }
     EXPECT_TRUE(hidden->worlds.empty());
     ASSERT_EQ(white->worlds.size(), 1u);
     EXPECT_FLOAT_EQ(white->worlds[0].m[12], 105.0f);

@@ -204,9 +204,7 @@ TEST_F(Consellation, DrawingLeavesTheSavedGameHoverAndSelectionAsTheyAre) {
             ASSERT_EQ(g->GetHoveredEdge(), 0);
         }
         const int32_t selected = g->GetSelected(), star = g->GetHoveredStar(), line = g->GetHoveredEdge();
-        // The first draw may still change the record (what the geometries are drawn with); from then
-        // on drawing changes no byte.
-        Draw();
+        // Drawing changes no byte, the first time included.
         const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();

@@ -278,9 +278,19 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
         OutOfDepthOrder,
         Moving
     };
+    RegisterParticleSystemClasses();
     for (const EState state : {Fresh, OutOfDepthOrder, Moving}) {
         SCOPED_TRACE(state);
         DL* g = MakeGame();
+        // Coloured nodes, the ring under the selection and the effect of b (on its end node, saved
+        // with its colour while the game faded) are drawn as well.
+        g->m_pGeomNode = TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 8.0f, u"node"));
+        g->m_pGeomCircle =
+            TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 25.0f, u"ring"));
+        auto effect = TRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(EPST_GENERAL, Renderer()));
+        effect->SetSaveDynamicParams(true);
+        effect->SetAlpha(0.5f);
+        g->Control(Token(*g, u"b"))->m_pTruePosPS = effect;
         if (state == OutOfDepthOrder) {
             // b stands lower than a but comes first; a is hovered, b selected.
             ASSERT_TRUE(g->SwapArrayElements(u"m_arrControls", 0, 1));
@@ -295,9 +305,7 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
             ASSERT_TRUE(g->IsAnimating());
         }
         const int32_t selected = g->GetSelected(), hovered = g->GetHovered(), first = Token(*g, u"a");
-        // The first draw may still change the record (what the geometries are drawn with); from then
-        // on drawing changes no byte.
-        Draw();
+        // Drawing changes no byte, the first time included.
         const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();
@@ -305,6 +313,9 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHovered(), hovered);
         EXPECT_EQ(Token(*g, u"a"), first);
+        // The update gives the effect the object's alpha.
+        Tick(0.01f);
+        EXPECT_FLOAT_EQ(effect->GetAlpha(), 1.0f);
         g->CleanUp();
         cur->RemoveChild(g);
     }

@@ -3,6 +3,7 @@
 // cases of moves, commands, editing and resizing; drawing; saved levels mid-drop; damaged records.
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/physics_misc/game_rotate_match_level_object.h"
+#include "engine/render/material.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
@@ -69,6 +70,10 @@ protected:
         animation->m_arrFrames.AppendRef(frame);
         frame->Release();
         return animation;
+    }
+    // The alpha a geometry was last drawn with.
+    static float MaterialAlpha(CGExpSimpleGeometryR* geometry) {
+        return geometry->PeekTVFGR()->GetMaterial()->GetColor().a;
     }
     static uint8_t TypeOf(char c) { return c == '#' ? 1 : c == 'F' ? 2 : c == 'L' ? 3 : 0; }
     static void Lay(RM& g, const Layout& rows) {
@@ -178,6 +183,16 @@ TEST_F(RotateMatch, DrawingLeavesTheSavedGameAndTheHoveredArrowAsTheyAre) {
     for (const EState state : {Idle, HoveringRight, Turning}) {
         SCOPED_TRACE(state);
         RM* g = MakeGame(kGather);
+        // The cursors show a picture: a layer on the geometry of their palette.
+        for (CGSpriteAnimation* cursor : {g->m_pAnimCursorLeft, g->m_pAnimCursorRight}) {
+            const auto look = TRefPtr<CGExpSimpleGeometryR>::Adopt(Piece(8.0f, u"cursor"));
+            cursor->m_arrGeometry.Insert(look.Get());
+            auto* layer = new CGSpriteAnimFrameLayer;
+            layer->m_pGeometry = look;
+            layer->m_dwColor = 0xFF808080u;
+            cursor->PeekFrame(0)->m_arrLayers.AppendRef(layer);
+            layer->Release();
+        }
         if (state == HoveringRight) {
             Move(kX + 30.0f, kY);
             ASSERT_EQ(g->GetHoverDirection(), 1);
@@ -187,9 +202,7 @@ TEST_F(RotateMatch, DrawingLeavesTheSavedGameAndTheHoveredArrowAsTheyAre) {
             ASSERT_EQ(g->GetState(), RM::State_TurnCW);
         }
         const int32_t hover = g->GetHoverDirection(), phase = g->GetState();
-        // The first draw may still change the record (what the geometries are drawn with); from then
-        // on drawing changes no byte.
-        Draw();
+        // Drawing changes no byte, the first time included.
         const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();
@@ -510,10 +523,9 @@ TEST_F(RotateMatch, DrawsTilesArrowsAndCursorsByStateAndMode) {
         g->m_pAnimCursorRight->m_fAlpha = 0.5f;
     };
     auto drawn = [&] {
-        return std::vector<bool>{g->m_pGeomArrowLeft->PeekTVFGR()->GetAlpha() == 1.0f,
-                                 g->m_pGeomArrowRight->PeekTVFGR()->GetAlpha() == 1.0f,
-                                 g->m_pAnimCursorLeft->m_fAlpha == 1.0f,
-                                 g->m_pAnimCursorRight->m_fAlpha == 1.0f};
+        return std::vector<bool>{
+            MaterialAlpha(g->m_pGeomArrowLeft) == 1.0f, MaterialAlpha(g->m_pGeomArrowRight) == 1.0f,
+            g->m_pAnimCursorLeft->m_fAlpha == 1.0f, g->m_pAnimCursorRight->m_fAlpha == 1.0f};
     };
     mark();
     const SDrawn idle = DrawCalls();

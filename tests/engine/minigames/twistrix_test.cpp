@@ -188,9 +188,7 @@ TEST_F(Twistrix, DrawingLeavesTheSavedGameTheMarksAndTheSelectionAsTheyAre) {
         std::vector<int32_t> marks;
         for (int32_t i = 0; i < g->GetCellCount(); ++i)
             marks.push_back(g->CellAt(i / g->m_nCols, i % g->m_nCols)->nMark);
-        // The first draw may still change the record (what the geometries are drawn with); from then
-        // on drawing changes no byte.
-        Draw();
+        // Drawing changes no byte, the first time included.
         const Bytes saved = Record(*g);
         for (int i = 0; i < 3; ++i)
             Draw();

@@ -225,6 +225,33 @@ TEST_P(RenderGeometry, TintSetsTheMaterialColourWithoutItsAlphaByte) {
     EXPECT_EQ(material->GetColor().r, 1.0f);
 }
 
+TEST_P(RenderGeometry, DrawingInATintColoursTheMaterialButKeepsTheTintGivenForSaving) {
+    TRef<CGExpSimpleGeometry> data(MakeData(1, false));
+    TRef<CGExpSimpleGeometryR> geo(Build(data.ptr));
+    CGERMaterial* material = geo->SetColor(0x80FF0000u);
+    geo->SetAlpha(0.5f);
+    CGMemFile before(4096, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(geo->SaveAsData(&before));
+    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
+    const size_t mark = plat::GetGfxCalls().size();
+    EXPECT_TRUE(geo->RenderTinted(m_pRenderer, 0x4000FF00u, 0.25f));
+    const CGColor tinted = material->GetColor();
+    EXPECT_TRUE(geo->RenderWithAlpha(m_pRenderer, 0.75f));
+    EXPECT_EQ(Calls("DrawPrimitive", mark).size(), 2u);
+    m_pRenderer->EndScene();
+    EXPECT_EQ(tinted.r, 0.0f);
+    EXPECT_EQ(tinted.g, 1.0f);
+    EXPECT_EQ(tinted.a, 0.25f) << "the alpha comes from the draw, not from the colour word";
+    EXPECT_EQ(material->GetColor().g, 1.0f) << "a draw with an alpha keeps the colour";
+    EXPECT_EQ(material->GetColor().a, 0.75f);
+    EXPECT_EQ(geo->PeekTVFGR()->GetColor(), 0x80FF0000u);
+    EXPECT_EQ(geo->PeekTVFGR()->GetAlpha(), 0.5f);
+    CGMemFile after(4096, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(geo->SaveAsData(&after));
+    ASSERT_EQ(after.GetSize(false), before.GetSize(false));
+    EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), before.GetSize(false)), 0);
+}
+
 TEST_P(RenderGeometry, SavingGivesTheRecordBackExceptTheTint) {
     TRef<CGExpSimpleGeometry> data(MakeData(3, true));
     data->m_mtrx.SetTranslation(1, 2, 3);
