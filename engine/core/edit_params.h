@@ -234,4 +234,19 @@ protected:
     bool ClearArray(const char16_t* name) override;                                                          \
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override
 
+// The operations a class overrides for a list of objects of several classes (events, effects)
+// that the editor reads, empties and reorders and fills one element of a chosen class at a time,
+// declared in one line of its class body; the class defines each of them.
+#define DI20_EDIT_PARAM_KIND_LIST_OVERRIDES                                                                  \
+    int32_t GetArrayElementType(const char16_t* name) override;                                              \
+    int32_t GetArraySize(const char16_t* name) override;                                                     \
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;              \
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;                                   \
+    bool ClearArray(const char16_t* name) override;                                                          \
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;                             \
+    int32_t GetArrayKindCount(const char16_t* name) override;                                                \
+    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;                                    \
+    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;                          \
+    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override
+
 } // namespace DI20

@@ -31,16 +31,7 @@ public:
     int32_t GetClassID() override { return 4106; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
+    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
 
     // The target's events released, then a clone of each source event appended; false for null.
     static bool CopyFrom(CGEffectEventArray* target, CGEffectEventArray* source);

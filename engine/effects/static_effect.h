@@ -15,14 +15,7 @@ public:
     int32_t GetClassID() override { return 4102; }
     const CGParamTable* GetParamTable() override { return &s_staticTable; }
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
     const char16_t* GetParamEditorType(const char16_t* name) override;
 
     void Clear() override;

@@ -51,19 +51,10 @@ public:
     int32_t GetClassID() override { return 1075; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
+    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
     bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
     int32_t AddArrayElementValue(const char16_t* name, const CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

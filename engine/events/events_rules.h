@@ -102,14 +102,7 @@ public:
     // Copies the command and appends a copy of every target of source.
     void CopyFrom(CGEvent* source) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
 
     int32_t GetTargetCount() const { return static_cast<int32_t>(m_arrTargets.GetCount()); }
     // Target i, null out of range.

@@ -45,16 +45,7 @@ public:
     TRefArray<CGEvent>* FindEventList(const char16_t* name);
 
     // The lists' array operations (element kinds: the 25 event types); other names go to CGEvent.
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
+    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
 
     bool m_blDelFlyLO = true;
     bool m_blCloneFlyLO = false;
