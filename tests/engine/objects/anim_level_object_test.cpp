@@ -47,11 +47,7 @@ protected:
     }
     void Tick(float dt) { m_object->OnTimeUpdate(++m_tick, dt); }
     CGAnimLevelObject* Read(const std::vector<uint8_t>& bytes) {
-        CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-        if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        file.Seek(0, SEEK_ORIGIN_BEGIN);
-        return static_cast<CGAnimLevelObject*>(
-            CGLevelObject::ReadObjectFromFile(file, m_host.Get(), nullptr, 0));
+        return static_cast<CGAnimLevelObject*>(ReadBytes(bytes, nullptr, m_host.Get()));
     }
 
     int32_t m_tick = 0;
@@ -250,11 +246,7 @@ TEST_F(AnimObject, ClonesAndRecords) {
     }
 
     // The state record keeps the play position.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(m_object->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* state = CGLevelObject::ReadObjectStateFromFile(&main, &second, m_host.Get(), nullptr, 0);
+    CGLevelObject* state = ReadStateBack(m_object, m_host.Get());
     ASSERT_NE(state, nullptr);
     auto* restored = static_cast<CGAnimLevelObject*>(state);
     ASSERT_NE(restored->PeekAnimation(), nullptr);

@@ -258,12 +258,7 @@ TEST_F(SkipButton, RecordsRoundTripAndOlderVersionsForceTheFillColour) {
         Destroy(old);
     }
 
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(button->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGSkipButtonLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGSkipButtonLevelObject*>(ReadStateBack(button));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->m_dwFillColor, 0x11223344u);
     EXPECT_EQ(state->m_arrEvents.GetCount(), 1u);

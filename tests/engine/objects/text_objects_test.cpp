@@ -45,11 +45,9 @@ public:
     std::vector<DWORD> m_zEnable;
 };
 
-class TextObjects : public CObjectsTest {
+class TextObjects : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
+    void MakeObjects() override {
         m_frame = new CTestFrame;
         m_font = MakeFont(renderfix::TenPixelFont());
         m_frame->SetFont(u"font", m_font.Get());
@@ -93,7 +91,6 @@ protected:
         return event;
     }
 
-    CNullRendererHost m_host;
     CTestFrame* m_frame = nullptr;
     TRefPtr<CWorldFont> m_font;
 };
@@ -298,12 +295,7 @@ TEST_F(TextObjects, TextStringRecords) {
         Destroy(old);
     }
     // State records.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(text->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGTextStringLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGTextStringLevelObject*>(ReadStateBack(text));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->m_nCounter, 4);
     EXPECT_EQ(std::u16string(state->m_strCounterPrefix.GetText()), u"/");
