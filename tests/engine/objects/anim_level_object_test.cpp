@@ -6,6 +6,7 @@
 #include "engine/objects/anim_level_object.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -239,11 +240,7 @@ TEST_F(AnimObject, ClonesAndRecords) {
     CRecordBuilder n;
     n.Bytes(BaseBytes(m_object)).Int32(6);
     EXPECT_EQ(Read(n.GetBytes()), nullptr);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGAnimLevelObject* object = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-        EXPECT_EQ(object, nullptr) << cut;
-        Destroy(object);
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
 
     // The state record keeps the play position.
     CGLevelObject* state = ReadStateBack(m_object, m_host.Get());

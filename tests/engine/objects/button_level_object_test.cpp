@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -396,14 +397,7 @@ TEST_F(Button, RecordsRoundTripAndOldOrOddRecordsLoad) {
     Destroy(state);
 
     // Cut at every byte, a newer version, an unknown geometry class and a hostile count fail.
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGButtonLevelObject* bad = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
     const std::vector<std::vector<uint8_t>> refused = {
         CRecordBuilder().Bytes(common).Int32(5).GetBytes(),
         CRecordBuilder().Bytes(head(4, 1)).Int32(1).Int32(7).GetBytes(),

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -322,11 +323,7 @@ TEST_F(PSObject, RecordsRoundTripOldVersionsAndCutRecordsFail) {
         .Int32(1);
     unknown.Int32(77);
     EXPECT_EQ(Read(unknown.GetBytes()), nullptr);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGPSLevelObject* object = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-        EXPECT_EQ(object, nullptr) << cut;
-        Destroy(object);
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
 }
 
 TEST_F(PSObject, StateRecordsRestoreTheSystem) {

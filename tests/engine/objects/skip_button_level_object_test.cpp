@@ -9,6 +9,7 @@
 #include "platform/gfx/gfx_hooks.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -266,11 +267,7 @@ TEST_F(SkipButton, RecordsRoundTripAndOlderVersionsForceTheFillColour) {
 
     {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* bad = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
+        ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return ReadBytes(part); });
         CGLevelObject* newer = ReadBytes(CRecordBuilder().Bytes(common).Int32(6).GetBytes());
         EXPECT_EQ(newer, nullptr);
         Destroy(newer);

@@ -10,6 +10,7 @@
 #include "platform/gfx/gfx_hooks.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/render/geometry_builder.h"
@@ -371,14 +372,7 @@ TEST_F(Static, BadRecordsFailCleanly) {
     object->SetGeometry(Quad(u"main"));
     object->SetSmallGeometry(Quad(u"small"));
     const std::vector<uint8_t> bytes = Save(object);
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* copy = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(copy, nullptr) << cut;
-            Destroy(copy);
-        }
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
     const std::vector<uint8_t> common = BaseBytes(object);
     struct Case {
         const char* name;

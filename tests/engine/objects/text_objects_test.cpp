@@ -11,6 +11,7 @@
 #include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/font_test_support.h"
@@ -421,11 +422,7 @@ TEST_F(TextObjects, CutAndHostileRecordsFail) {
     for (CGLevelObject* object : {static_cast<CGLevelObject*>(text), static_cast<CGLevelObject*>(number)}) {
         const std::vector<uint8_t> bytes = SaveBytes(object);
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* copy = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(copy, nullptr) << cut;
-            Destroy(copy);
-        }
+        ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return ReadBytes(part); });
         // A font name of length 0x7FFFFFFF fails at once.
         CRecordBuilder b;
         b.Bytes(BaseBytes(object)).Int32(1).Float32(0).Float32(0).Float32(0).Float32(1).Int32(0x7FFFFFFF);
