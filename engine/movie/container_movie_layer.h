@@ -33,21 +33,14 @@ public:
     CGMovieLayer* PickChildAt(float x, float y, float& depth) override;
 
     void Clear() override;
-    CGMovieLayer* Clone() override;
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     // Passed on to every child.
     bool SetChunk(CGMovieChunk* chunk) override;
     // Passed on to every child.
     void RefreshTexts() override;
-    bool Render(CGERenderer* renderer) override;
-    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
+    DI20_MOVIE_LAYER_DRAW_OVERRIDES;
     void Update(float dt) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
-    bool HitTest(float x, float y, float& depth) override;
-    bool GetBoundingRect(CGRect& out) override;
-    bool CreateResources(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

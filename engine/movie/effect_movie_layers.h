@@ -63,21 +63,17 @@ public:
     bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     void Clear() override;
-    // A copy of the system.
-    CGMovieLayer* Clone() override;
+    // Clone: a copy of the system.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     void SetContentAlpha(float alpha) override;
     // With "Move Emitter Position" the emitter follows the layer's world position, else it stays
     // at the origin; nothing while paused.
     void Update(float dt) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
     // The system's rectangle moved by m_vPos alone.
     bool HitTest(float x, float y, float& depth) override;
     // The system's rectangle under the full transform.
     bool GetBoundingRect(CGRect& out) override;
-    bool CreateResources(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     // Holds the system (null drops it).
     void SetParticleSystem(CParticleSystem* system);
@@ -114,19 +110,15 @@ public:
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
 
     void Clear() override;
-    // A copy of the animation.
-    CGMovieLayer* Clone() override;
+    // Clone: a copy of the animation.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     void SetContentAlpha(float alpha) override;
     void SetContentColor(uint32_t argb) override;
     void Update(float dt) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
     // The animation's hit test moved by m_vPos alone.
     bool HitTest(float x, float y, float& depth) override;
     bool GetBoundingRect(CGRect& out) override;
-    bool CreateResources(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     // Holds the animation (null drops it).
     void SetAnimation(CGSpriteAnimation* animation);

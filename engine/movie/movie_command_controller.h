@@ -51,21 +51,12 @@ public:
     CGMoviePSAnimController();
     int32_t GetClassID() override { return 536; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
     bool InsertArrayElement(const char16_t*, int32_t) override { return false; }
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     void OnParamsChanged() override { RecomputeActionTime(); }
     bool CanControlParamType(int32_t type) override { return type == EPT_ENUM; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
     void Clear() override {}
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
     // The time as a code-4 record to every target, the keys from t on armed again, then the base.
     void SetTime(float t) override;
 

@@ -150,4 +150,11 @@ CGMovieParamController* CreateMovieController(int32_t kind);
 // log line when the file is not open, the kind is unknown or the record cannot be read.
 CGMovieParamController* ReadMovieController(CGFile& file);
 
+// The override group a controller class declares in one line of its class body (the class
+// defines each function): the step of an update, and the record written and read.
+#define DI20_MOVIE_CONTROLLER_OVERRIDES                                                                      \
+    bool UpdateControl(int32_t updateId, float timeStep) override;                                           \
+    bool Save(CGFile& file) override;                                                                        \
+    bool Load(CGFile& file) override
+
 } // namespace DI20

@@ -28,9 +28,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void ResetControllers() override;
     bool CanControlParamType(int32_t type) override { return type == EPT_FLOAT; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
 
     float m_fStartValue = 0.0f;
     float m_fEndValue = 0.0f;
@@ -50,9 +48,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void ResetControllers() override;
     bool CanControlParamType(int32_t type) override { return type == EPT_VEC3; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
 
     CGVec3 m_vStartPos;
     CGVec3 m_vEndPos;
@@ -72,9 +68,7 @@ public:
     // Both flags cleared and the stop command sent.
     void ResetControllers() override;
     bool CanControlParamType(int32_t type) override { return type == EPT_ENUM; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
     // The base's seek, then every target gets SetParam with the time as a code-4 record.
     void SetTime(float t) override;
 
@@ -96,10 +90,8 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void ResetControllers() override { ResetToStart(); }
     bool CanControlParamType(int32_t type) override { return type == EPT_FLOAT; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
     void Clear() override { m_fAlpha = 1.0f; }
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
 
     float m_fAlpha = 1.0f;
 
@@ -117,10 +109,8 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void ResetControllers() override { ResetToStart(); }
     bool CanControlParamType(int32_t type) override { return type == EPT_FLOAT; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
     void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
 
     // A x Fn(B x x) of the function table.
     float Evaluate() const;
@@ -144,10 +134,8 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void ResetControllers() override { ResetToStart(); }
     bool CanControlParamType(int32_t type) override { return type == EPT_VEC3; }
-    bool UpdateControl(int32_t updateId, float timeStep) override;
+    DI20_MOVIE_CONTROLLER_OVERRIDES;
     void Clear() override { m_vValue = CGVec3{}; }
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file) override;
 
     CGVec3 m_vValue;
 

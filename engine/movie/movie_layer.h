@@ -199,4 +199,23 @@ const char16_t* GetMovieLayerTypeName(int32_t type);
 // read so far is cleared and released).
 CGMovieLayer* ReadMovieLayer(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound);
 
+// Override groups a layer class declares in one line of its class body; the class defines each
+// function of the group.
+// The draw (on its own and into a target rectangle), the hit test and the bounding rectangle.
+#define DI20_MOVIE_LAYER_DRAW_OVERRIDES                                                                      \
+    bool Render(CGERenderer* renderer) override;                                                             \
+    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;                                 \
+    bool HitTest(float x, float y, float& depth) override;                                                   \
+    bool GetBoundingRect(CGRect& out) override
+// The copy, and the record written and read.
+#define DI20_MOVIE_LAYER_RECORD_OVERRIDES                                                                    \
+    CGMovieLayer* Clone() override;                                                                          \
+    bool Save(CGFile& file) override;                                                                        \
+    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override
+// Device resources: made at load, made again after a device change, freed.
+#define DI20_MOVIE_LAYER_RESOURCE_OVERRIDES                                                                  \
+    bool CreateResources(CGERenderer* renderer) override;                                                    \
+    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;                                  \
+    void OnFreeResources(CGERenderer* renderer, int32_t kind) override
+
 } // namespace DI20

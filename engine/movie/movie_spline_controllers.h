@@ -51,15 +51,8 @@ public:
     explicit CGMovieKeyTrackController(int32_t kind);
 
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     void OnParamsChanged() override { RecomputeKeyTimes(); }
     // Window and spline type 0, every key cleared and released (delay, clock and links kept).
     void Clear() override;

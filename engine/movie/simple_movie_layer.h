@@ -21,27 +21,20 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void Clear() override;
-    // Shares the geometry.
-    CGMovieLayer* Clone() override;
+    // Clone: shares the geometry.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     // Inside a parent layer the parent's alpha x m_fAlpha x m_fStaticAlpha, else m_fStaticAlpha x
     // m_fAlpha.
     float GetAlpha() override;
     void SetContentAlpha(float alpha) override;
     void SetContentColor(uint32_t argb) override;
-    // False when hidden (m_nVisible 0), without geometry or nearly transparent.
-    bool Render(CGERenderer* renderer) override;
-    // In viewport space the layer keeps its size in target units while its centre c moves to c x s,
-    // s the target's height over the movie's reference height.
-    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
-    // Under the layer's full transform.
-    bool HitTest(float x, float y, float& depth) override;
-    // The geometry's own rectangle, without the layer's transform.
-    bool GetBoundingRect(CGRect& out) override;
-    bool CreateResources(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    // Render: false when hidden (m_nVisible 0), without geometry or nearly transparent.
+    // RenderInRect: in viewport space the layer keeps its size in target units while its centre
+    // c moves to c x s, s the target's height over the movie's reference height.
+    // HitTest: under the layer's full transform.
+    // GetBoundingRect: the geometry's own rectangle, without the layer's transform.
+    DI20_MOVIE_LAYER_DRAW_OVERRIDES;
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     // Releases the held geometry and holds this one (null allowed).
     void SetGeometry(CGExpSimpleGeometryR* geometry);

@@ -39,11 +39,9 @@ public:
 
     // Stops the sound at once and releases it; type 2, flags 0, play value 1; the file name stays.
     void Clear() override;
-    // Shares the sound.
-    CGMovieLayer* Clone() override;
-    bool Save(CGFile& file) override;
-    // Takes the chunk, reads the record, makes the sound and plays it with "AutoPlay".
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
+    // Clone: shares the sound.
+    // Load: takes the chunk, reads the record, makes the sound and plays it with "AutoPlay".
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
 
     virtual uint32_t SndFlagsToOptions(uint32_t flags) { return DI20::SndFlagsToOptions(flags); }
     // The held sound stopped at once and released; the sound manager's one of the file, flags and

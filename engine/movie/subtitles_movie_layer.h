@@ -98,25 +98,18 @@ public:
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     void Clear() override;
-    // Without subtitles and styles.
-    CGMovieLayer* Clone() override;
+    // Clone: without subtitles and styles.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     float GetAlpha() override { return LeafAlpha(m_fContentAlpha); }
     void RefreshTexts() override;
     void SetContentAlpha(float alpha) override;
     void SetContentColor(uint32_t argb) override;
     bool SeekTime(float t) override;
-    bool Render(CGERenderer* renderer) override;
-    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
+    // HitTest: inside the text area as stored; the depth is not written.
+    DI20_MOVIE_LAYER_DRAW_OVERRIDES;
     void Update(float dt) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
-    // Inside the text area as stored; the depth is not written.
-    bool HitTest(float x, float y, float& depth) override;
-    bool GetBoundingRect(CGRect& out) override;
-    // Restarts the sequence and refreshes the texts; the shade plane's outcome.
-    bool CreateResources(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    // CreateResources: restarts the sequence and refreshes the texts; the shade plane's outcome.
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     virtual void RefreshFonts();
     virtual bool Restart();

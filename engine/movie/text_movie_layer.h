@@ -22,22 +22,17 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
     void Clear() override;
-    // Without the string IDs; the copy's text stays empty until its texts are refreshed.
-    CGMovieLayer* Clone() override;
+    // Clone: without the string IDs; the copy's text stays empty until its texts are refreshed.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     // Inside a parent layer the parent's alpha x m_fAlpha x the content alpha; m_fAlpha at the top.
     float GetAlpha() override { return LeafAlpha(m_fContentAlpha); }
     // Takes the font, then looks up and wraps every string ID.
     void RefreshTexts() override;
     void SetContentAlpha(float alpha) override { m_fContentAlpha = alpha; }
     void SetContentColor(uint32_t argb) override { m_dwFontColor = argb; }
-    bool Render(CGERenderer* renderer) override;
-    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
-    // Inside the text area under the local matrix; depth = the area's z + m_vPos.z.
-    bool HitTest(float x, float y, float& depth) override;
-    // The text area as stored.
-    bool GetBoundingRect(CGRect& out) override;
+    // HitTest: inside the text area under the local matrix; depth = the area's z + m_vPos.z.
+    // GetBoundingRect: the text area as stored.
+    DI20_MOVIE_LAYER_DRAW_OVERRIDES;
 
     // Releases the held font and takes the movie's font of m_strFontName (borrowed answer).
     virtual CGImgFontR* RefreshFont();

@@ -30,29 +30,22 @@ public:
 
     // ReleaseVideo, then the base's Clear.
     void Clear() override;
-    // A new user with its own clip of the same file.
-    CGMovieLayer* Clone() override;
+    // Clone: a new user with its own clip of the same file.
+    // Load: reads the record and opens the clip with the renderer given.
+    DI20_MOVIE_LAYER_RECORD_OVERRIDES;
     void SetContentAlpha(float alpha) override { m_fAlpha = alpha; }
     void SetContentColor(uint32_t argb) override { m_dwColor = argb; }
-    // False without renderer or display texture, when hidden or nearly transparent; the colour's
-    // alpha is scaled by m_fAlpha alone.
-    bool Render(CGERenderer* renderer) override;
-    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override;
+    // Render: false without renderer or display texture, when hidden or nearly transparent; the
+    // colour's alpha is scaled by m_fAlpha alone. HitTest: m_rcOutput under the full transform;
+    // the depth is not written.
+    DI20_MOVIE_LAYER_DRAW_OVERRIDES;
     // Copies the clip's ready frame into the textures (CopyFrame) and hands it back.
     void Update(float dt) override;
-    bool Save(CGFile& file) override;
-    // Reads the record and opens the clip with the renderer given.
-    bool Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer, CGSndManager* sound) override;
-    // m_rcOutput under the full transform; the depth is not written.
-    bool HitTest(float x, float y, float& depth) override;
-    bool GetBoundingRect(CGRect& out) override;
-    // Closes and opens the clip again and makes both textures; false without renderer, file or
-    // clip, true once the clip is open.
-    bool CreateResources(CGERenderer* renderer) override;
-    // Kind 17: the display texture again when a clip is open and it is missing.
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    // Kind 17: the display texture goes; the clip and the system-memory texture stay.
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    // CreateResources closes and opens the clip again and makes both textures: false without
+    // renderer, file or clip, true once the clip is open. Kind 17: OnRecreateResources makes the
+    // display texture again when a clip is open and it is missing; OnFreeResources drops it (the
+    // clip and the system-memory texture stay).
+    DI20_MOVIE_LAYER_RESOURCE_OVERRIDES;
 
     // The textures released and the clip closed (when the video manager still knows it).
     virtual void ReleaseVideo();

@@ -80,8 +80,7 @@ void CGActiveMeshLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 
 CGActiveMeshLevelObject* CGActiveMeshLevelObject::Clone() {
     auto* clone = new CGActiveMeshLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_pGeom = m_pGeom;
     clone->m_blEnableDrawing = m_blEnableDrawing;

@@ -46,8 +46,7 @@ void CGActiveRectLevelObject::GetWorldPos(CGVec3& out) {
 
 CGActiveRectLevelObject* CGActiveRectLevelObject::Clone() {
     CGActiveRectLevelObject* clone = new CGActiveRectLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_rcActiveRect = m_rcActiveRect;
     clone->m_blEnableDrawing = m_blEnableDrawing;

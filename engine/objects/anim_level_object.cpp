@@ -8,6 +8,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/objects/held_part_record.h"
 #include "engine/objects/second_stream_header.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int32_t kAnimVersion = 5;
 constexpr int32_t kAnimStateVersion = 1;
-constexpr float kRadToDeg = 57.29578f;
-constexpr float kDegToRad = 0.017453292f;
 
 } // namespace
 
@@ -376,13 +375,8 @@ constinit const CGParamRow CGAnimLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGAnim::m_vPos>().Controllable(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGAnim::m_vScale>().Controllable(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = Self(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        })
+        .Get(&GetDegreesParam<&CGAnimLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGAnimLevelObject::m_fAngleZ>)
         .Controllable(),
     ParamRow(u"m_nAnimFlags", EPT_FLAGS, u"Animation flags")
         .Flags(kAnimFlagNames, kAnimFlagValues)

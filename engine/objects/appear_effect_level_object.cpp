@@ -63,8 +63,7 @@ bool CGAppearEffectLevelObject::RunEvents(CGLevelObject* target, bool appear) {
 CGAppearEffectLevelObject* CGAppearEffectLevelObject::Clone() {
     CGAppearEffectLevelObject* clone = new CGAppearEffectLevelObject;
     clone->CopyFrom(this);
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_arrOnAppearEvents.AppendClones(m_arrOnAppearEvents);
     clone->m_arrOnDisappearEvents.AppendClones(m_arrOnDisappearEvents);
     return clone;
@@ -131,57 +130,6 @@ TRefArray<CGEvent>* CGAppearEffectLevelObject::FindEventList(const char16_t* nam
     if (ParamNamesEqual(name, u"m_arrOnAppearEvents")) return &m_arrOnAppearEvents;
     if (ParamNamesEqual(name, u"m_arrOnDisappearEvents")) return &m_arrOnDisappearEvents;
     return nullptr;
-}
-
-int32_t CGAppearEffectLevelObject::GetArrayElementType(const char16_t* name) {
-    return FindEventList(name) ? EPT_OBJECT : CGLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGAppearEffectLevelObject::GetArraySize(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetSize(*list) : CGLevelObject::GetArraySize(name);
-}
-
-bool CGAppearEffectLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetElement(*list, index, value)
-                : CGLevelObject::GetArrayElement(name, index, value);
-}
-
-bool CGAppearEffectLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::RemoveElement(*list, index)
-                : CGLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGAppearEffectLevelObject::ClearArray(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Clear(*list) : CGLevelObject::ClearArray(name);
-}
-
-bool CGAppearEffectLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Swap(*list, i, j) : CGLevelObject::SwapArrayElements(name, i, j);
-}
-
-int32_t CGAppearEffectLevelObject::GetArrayKindCount(const char16_t* name) {
-    return FindEventList(name) ? event_list_params::GetKindCount() : CGLevelObject::GetArrayKindCount(name);
-}
-
-int32_t CGAppearEffectLevelObject::GetArrayKindID(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindID(index)
-                               : CGLevelObject::GetArrayKindID(name, index);
-}
-
-const char16_t* CGAppearEffectLevelObject::GetArrayKindName(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindName(index)
-                               : CGLevelObject::GetArrayKindName(name, index);
-}
-
-int32_t CGAppearEffectLevelObject::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::AddElementOfKind(*list, classId)
-                : CGLevelObject::AddArrayElementOfKind(name, classId);
 }
 
 // ---- Properties ----

@@ -9,13 +9,13 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
 #include "engine/events/event.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/event_list_object.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGAppearEffectLevelObject : public CGLevelObject {
+class CGAppearEffectLevelObject : public CGEventListObject {
 public:
     CGAppearEffectLevelObject();
 
@@ -25,32 +25,15 @@ public:
     bool RunEvents(CGLevelObject* target, bool appear);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     // The base clean-up, then both lists released; the ID stays.
     void CleanUp() override;
     // ID + "_clone", the common properties and clones of every event.
     CGAppearEffectLevelObject* Clone() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1111; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -63,7 +46,8 @@ protected:
     ~CGAppearEffectLevelObject() override;
 
 private:
-    TRefArray<CGEvent>* FindEventList(const char16_t* name);
+    // "m_arrOnAppearEvents" and "m_arrOnDisappearEvents".
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
     void WriteOwnPart(CGRecordWriter& w, CGFile& file);
     void ReadOwnPart(CGRecordReader& r, CGFile& file);
 };

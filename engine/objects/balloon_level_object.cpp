@@ -321,38 +321,32 @@ void CGBalonMsgLevelObject::PaintFrame(SPaintTarget& target, uint32_t fill, uint
 
 bool CGBalonMsgLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(m_vPos, m_fPulseScale, 0.0f));
-    renderer->ApplyFixedFunctionTransforms();
-    {
-        const CGDepthTestOff depthTestOff(renderer);
-        const float alpha = GetAlpha() * m_fAlpha;
-        SPaintTarget target;
-        target.pRenderer = renderer;
-        const auto buffer = TRefPtr<CGERDynamicVB>::Adopt(renderer->GetDynamicVB());
-        target.pBuffer = buffer;
-        const int64_t capacity =
-            target.pBuffer ? static_cast<int64_t>(target.pBuffer->m_nCapacity / kQuadBytes) - 2 : 0;
-        // A tile size of 0 or less would never cover a piece; a buffer without room paints nothing.
-        if (target.pBuffer && capacity >= 1 && m_nTileSize > 0) {
-            target.nCapacity = static_cast<uint32_t>(capacity);
-            target.pVertices = static_cast<CVertexCT1*>(target.pBuffer->Lock(0));
-            if (target.pVertices) {
-                renderer->SetTextureStates2D(m_pTexture);
-                renderer->SetVertexFmt(0);
-                renderer->SetVertexBuffer(target.pBuffer);
-                PaintFrame(target, MultiplyColorAlpha(m_dwBackColor, alpha),
-                           MultiplyColorAlpha(m_dwBorderColor, alpha));
-                if (target.pVertices) FlushQuads(renderer, target.pBuffer, target.nQuads);
-            }
+    const CGTextDrawScope textScope(renderer, m_vPos, m_fPulseScale, 0.0f);
+    const float alpha = GetAlpha() * m_fAlpha;
+    SPaintTarget target;
+    target.pRenderer = renderer;
+    const auto buffer = TRefPtr<CGERDynamicVB>::Adopt(renderer->GetDynamicVB());
+    target.pBuffer = buffer;
+    const int64_t capacity =
+        target.pBuffer ? static_cast<int64_t>(target.pBuffer->m_nCapacity / kQuadBytes) - 2 : 0;
+    // A tile size of 0 or less would never cover a piece; a buffer without room paints nothing.
+    if (target.pBuffer && capacity >= 1 && m_nTileSize > 0) {
+        target.nCapacity = static_cast<uint32_t>(capacity);
+        target.pVertices = static_cast<CVertexCT1*>(target.pBuffer->Lock(0));
+        if (target.pVertices) {
+            renderer->SetTextureStates2D(m_pTexture);
+            renderer->SetVertexFmt(0);
+            renderer->SetVertexBuffer(target.pBuffer);
+            PaintFrame(target, MultiplyColorAlpha(m_dwBackColor, alpha),
+                       MultiplyColorAlpha(m_dwBorderColor, alpha));
+            if (target.pVertices) FlushQuads(renderer, target.pBuffer, target.nQuads);
         }
-        target.pBuffer = nullptr;
-        if (m_pIcon && m_pIcon->IsDrawable()) m_pIcon->Render(renderer);
-        if (m_pFont)
-            m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams),
-                             MultiplyColorAlpha(m_dwFontColor, alpha), 0xFF000000u);
     }
-    renderer->PopWorldMatrix();
+    target.pBuffer = nullptr;
+    if (m_pIcon && m_pIcon->IsDrawable()) m_pIcon->Render(renderer);
+    if (m_pFont)
+        m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams),
+                         MultiplyColorAlpha(m_dwFontColor, alpha), 0xFF000000u);
     return true;
 }
 

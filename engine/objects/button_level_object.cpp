@@ -132,8 +132,7 @@ void CGButtonLevelObject::SetPos(float x, float y, float z) {
 
 CGButtonLevelObject* CGButtonLevelObject::Clone() {
     auto* clone = new CGButtonLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_blEnableClickOnMouseOver = m_blEnableClickOnMouseOver;
     for (int32_t i = 0; i < StateCount; ++i)

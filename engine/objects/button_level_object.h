@@ -40,17 +40,11 @@ public:
     bool RunEventList(const TRefArray<CGEvent>& list);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     void GetWorldPos(CGVec3& out) override;
     // Releases the geometries and events; the common part stays until destruction.
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     void SetPos(float x, float y, float z) override;
     void SetLocalPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
@@ -58,20 +52,13 @@ public:
     void GetPos(CGVec3& out) override;
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
     CGButtonLevelObject* Clone() override;
-    bool Render(CGERenderer* renderer) override;
+    // GetBoundingRect: the union of the present geometries' rectangles; false (out untouched)
+    // without any.
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    // The union of the present geometries' rectangles; false (out untouched) without any.
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1031; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }

@@ -6,6 +6,7 @@
 #include "engine/core/quick_sort.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/object_list_sort.h"
 #include "engine/objects/second_stream_header.h"
 #include "engine/render/renderer.h"
@@ -418,17 +419,21 @@ bool CGContainerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-bool CGContainerLevelObject::Save(CGFile& file) {
-    if (!CGLevelObject::Save(file)) return false;
-    CGRecordWriter w(file, u"CGContainerLevelObject::Save");
-    w.WriteInt32(kContainerVersion);
+void CGContainerLevelObject::WriteOwnFields(CGRecordWriter& w) {
     w.WriteVec3(m_vPos);
     w.WriteVec3(m_vScale);
     w.WriteFloat(m_fAngleZ);
     w.WriteString(m_strID);
     w.WriteBool8(m_blRemoveIfDeadChilds);
+    w.WriteInt32(static_cast<int32_t>(m_arrChildren.GetCount()));
+}
+
+bool CGContainerLevelObject::Save(CGFile& file) {
+    if (!CGLevelObject::Save(file)) return false;
+    CGRecordWriter w(file, u"CGContainerLevelObject::Save");
+    w.WriteInt32(kContainerVersion);
+    WriteOwnFields(w);
     const uint32_t n = m_arrChildren.GetCount();
-    w.WriteInt32(static_cast<int32_t>(n));
     for (uint32_t i = 0; i < n && w.Ok(); ++i) {
         if (!m_arrChildren.GetAt(i)->Save(file)) w.Fail(u"child record");
     }
@@ -467,13 +472,8 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGContainerLevelObject::SaveState");
     w.WriteInt32(1);
-    w.WriteVec3(m_vPos);
-    w.WriteVec3(m_vScale);
-    w.WriteFloat(m_fAngleZ);
-    w.WriteString(m_strID);
-    w.WriteBool8(m_blRemoveIfDeadChilds);
+    WriteOwnFields(w);
     const uint32_t n = m_arrChildren.GetCount();
-    w.WriteInt32(static_cast<int32_t>(n));
     if (second && second->IsOpen()) {
         CGRecordWriter s(*second, u"CGContainerLevelObject::SaveState");
         s.WriteInt32(1);
@@ -520,14 +520,8 @@ constinit const CGParamRow CGContainerLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGContainerLevelObject::m_vPos>().Controllable(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGContainerLevelObject::m_vScale>(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<CGContainerLevelObject*>(self)->m_fAngleZ * 57.29578f;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGContainerLevelObject*>(self)->m_fAngleZ =
-                *static_cast<const float*>(value) * 0.017453292f;
-            return true;
-        }),
+        .Get(&GetDegreesParam<&CGContainerLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGContainerLevelObject::m_fAngleZ>),
     ParamRow(u"m_blRemoveIfDeadChilds", EPT_BOOL, u"Remove If Dead Childs")
         .Member<&CGContainerLevelObject::m_blRemoveIfDeadChilds>(),
     ParamSectionEnd(u"__Container Level Object"),

@@ -48,10 +48,7 @@ public:
     virtual void CopyFromTemplate(CGContainerLevelObject* source);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrChildren.GetCount()); }
@@ -85,20 +82,12 @@ public:
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void RefreshTexts() override;
     void Start() override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool IsAlive() override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
 
     int32_t GetClassID() override { return 1027; }
@@ -122,6 +111,10 @@ protected:
     TRefArray<CGLevelObject> m_arrChildren;
 
 private:
+    // The fields both records share after their version: placement, ID, the dead-children switch
+    // and the child count.
+    void WriteOwnFields(CGRecordWriter& w);
+
     CGChildIndex m_idxChildren; // children by ID, for the look-ups
 };
 

@@ -254,8 +254,7 @@ bool CGCounterLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 CGCounterLevelObject* CGCounterLevelObject::Clone() {
     CGCounterLevelObject* clone = new CGCounterLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     if (m_pChild) {
         const auto child = TRefPtr<CGLevelObject>::Adopt(m_pChild->Clone());
         if (child) clone->TakeChild(child);

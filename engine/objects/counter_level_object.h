@@ -28,10 +28,7 @@ public:
     virtual void Refresh();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     int32_t GetChildCount() override { return m_pChild ? 1 : 0; }
     CGLevelObject* GetChild(int32_t index) override;
@@ -49,17 +46,9 @@ public:
     // keep their defaults.
     CGCounterLevelObject* Clone() override;
     void RefreshTexts() override { Refresh(); }
-    bool Render(CGERenderer* renderer) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1106; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }

@@ -329,8 +329,7 @@ CGDialogPlayerLevelObject* CGDialogPlayerLevelObject::Clone() {
             TRefPtr<CGChanelDataEvent>::Adopt(static_cast<CGChanelDataEvent*>(m_pChanelDataEvent->Clone()));
     }
     clone->m_blMusicContent = m_blMusicContent;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->CopyFrom(this);
     return clone;
 }

@@ -80,10 +80,7 @@ public:
     CGChanelDataEvent* PeekChanelDataEvent() const { return m_pChanelDataEvent; }
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     void CleanUp() override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
@@ -96,11 +93,7 @@ public:
     float GetRealZ() override { return m_rcClick.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 0; }

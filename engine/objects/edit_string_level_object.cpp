@@ -116,24 +116,17 @@ bool CGEditStringLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 bool CGEditStringLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont) return false;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(m_vPos, m_fPulseScale, m_fVibroTime));
-    renderer->ApplyFixedFunctionTransforms();
-    {
-        // The depth test goes back to what it was for everything drawn later.
-        const CGDepthTestOff depthTestOff(renderer);
-        const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, GetAlpha() * m_fAlpha);
-        m_pFont->DrawText(renderer, m_strValue.GetText(), m_strValue.GetLength(), 0.0f, 0.0f, 0.0f, colour,
-                          static_cast<int32_t>(m_dwFontTextParams));
-    }
-    renderer->PopWorldMatrix();
+    // The depth test goes back to what it was for everything drawn later.
+    const CGTextDrawScope textScope(renderer, m_vPos, m_fPulseScale, m_fVibroTime);
+    const uint32_t colour = MultiplyColorAlpha(m_dwFontColor, GetAlpha() * m_fAlpha);
+    m_pFont->DrawText(renderer, m_strValue.GetText(), m_strValue.GetLength(), 0.0f, 0.0f, 0.0f, colour,
+                      static_cast<int32_t>(m_dwFontTextParams));
     return true;
 }
 
 CGEditStringLevelObject* CGEditStringLevelObject::Clone() {
     auto* clone = new CGEditStringLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_fAlpha = m_fAlpha;
     clone->m_pFont = m_pFont;
     clone->m_strFontName.Assign(m_strFontName);

@@ -7,6 +7,7 @@
 #include "engine/effects/effect_event.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
@@ -18,8 +19,6 @@ namespace DI20 {
 namespace {
 
 constexpr int32_t kEffectObjectVersion = 1;
-constexpr float kDegToRad = 0.01745329238474369f;
-constexpr float kRadToDeg = 57.295780181884766f;
 constexpr const char16_t* kEffectName = u"m_pEffect";
 constexpr int32_t kEffectKindCount = 4;
 
@@ -238,8 +237,7 @@ CGEffectLevelObject* CGEffectLevelObject::Clone() {
     auto* clone = new CGEffectLevelObject;
     clone->m_pRenderer = m_pRenderer;
     clone->m_pSndManager = m_pSndManager;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->CopyFrom(this);
     // The copy stays unbound: the cloning events place the clone and bind what they need.
     if (m_pEffect) clone->m_pEffect = TRefPtr<CGEffect>::Adopt(m_pEffect->Clone());
@@ -318,13 +316,8 @@ constinit const CGParamRow CGEffectLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGEffectObject::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGEffectObject::m_vScale>(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<CGEffectObject*>(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGEffectObject*>(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        }),
+        .Get(&GetDegreesParam<&CGEffectLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGEffectLevelObject::m_fAngleZ>),
     ParamRow(kEffectName, EPT_OBJECT, u"Effect")
         .ObjectClass(4098)
         .Get([](CEditParams* self, void* out) {

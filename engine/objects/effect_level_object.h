@@ -29,10 +29,7 @@ public:
     static void OnExtVarChanged(const char16_t* name, void* context, bool value);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     bool GetOutputVarNames(CGStringArray& names) override;
     void GetWorldPos(CGVec3& out) override;
@@ -46,17 +43,13 @@ public:
     float GetAngleZ() override { return m_fAngleZ; }
     CGEffectLevelObject* Clone() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool IsAlive() override { return m_pEffect ? m_pEffect->IsAlive() : true; }
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
 
     // ---- The effect's channel back ----
     void OnEffectCleared() override {}

@@ -63,16 +63,10 @@ public:
     bool IsInputConsumed() override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     CGContainerLevelObject* Clone() override { return nullptr; }
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_rcGame.z + m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
 
     int32_t GetClassID() override { return 1104; }

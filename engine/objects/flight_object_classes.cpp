@@ -3,17 +3,23 @@
 
 #include "engine/objects/appear_effect_level_object.h"
 #include "engine/objects/counter_level_object.h"
+#include "engine/objects/object_class_rows.h"
 #include "engine/objects/replace_level_object.h"
 
 namespace DI20 {
 
+namespace {
+
+constexpr SObjectClassRow kClassRows[] = {
+    {EGLevObjCLSID_Counter, &NewLevelObject<CGCounterLevelObject>},
+    {EGLevObjCLSID_Replace, &NewLevelObject<CGReplaceLevelObject>},
+    {EGLevObjCLSID_AppearEffect, &NewLevelObject<CGAppearEffectLevelObject>},
+};
+
+} // namespace
+
 void RegisterFlightObjectClasses() {
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Counter,
-                                       []() -> CGLevelObject* { return new CGCounterLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Replace,
-                                       []() -> CGLevelObject* { return new CGReplaceLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_AppearEffect,
-                                       []() -> CGLevelObject* { return new CGAppearEffectLevelObject; });
+    RegisterObjectClassRows(kClassRows);
 }
 
 } // namespace DI20

@@ -215,59 +215,10 @@ bool CGHintLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* ren
 
 // ---- Properties ----
 
-TRefArray<CGEvent>* CGHintLevelObject::ListOf(const char16_t* name) {
+TRefArray<CGEvent>* CGHintLevelObject::FindEventList(const char16_t* name) {
     if (ParamNamesEqual(name, kEventsName)) return &m_arrOnActivateEvents;
     if (ParamNamesEqual(name, kCommonEventsName)) return &m_arrOnActivateEventsCommon;
     return nullptr;
-}
-
-int32_t CGHintLevelObject::GetArrayElementType(const char16_t* name) {
-    return ListOf(name) ? EPT_OBJECT : CGContainerLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGHintLevelObject::GetArraySize(const char16_t* name) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list ? event_list_params::GetSize(*list) : CGContainerLevelObject::GetArraySize(name);
-}
-
-bool CGHintLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list ? event_list_params::GetElement(*list, index, value)
-                : CGContainerLevelObject::GetArrayElement(name, index, value);
-}
-
-bool CGHintLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list && event_list_params::RemoveElement(*list, index);
-}
-
-bool CGHintLevelObject::ClearArray(const char16_t* name) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list && event_list_params::Clear(*list);
-}
-
-bool CGHintLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list && event_list_params::Swap(*list, i, j);
-}
-
-int32_t CGHintLevelObject::GetArrayKindCount(const char16_t* name) {
-    return ListOf(name) ? event_list_params::GetKindCount() : CGContainerLevelObject::GetArrayKindCount(name);
-}
-
-int32_t CGHintLevelObject::GetArrayKindID(const char16_t* name, int32_t index) {
-    return ListOf(name) ? event_list_params::GetKindID(index)
-                        : CGContainerLevelObject::GetArrayKindID(name, index);
-}
-
-const char16_t* CGHintLevelObject::GetArrayKindName(const char16_t* name, int32_t index) {
-    return ListOf(name) ? event_list_params::GetKindName(index)
-                        : CGContainerLevelObject::GetArrayKindName(name, index);
-}
-
-int32_t CGHintLevelObject::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    TRefArray<CGEvent>* list = ListOf(name);
-    return list ? event_list_params::AddElementOfKind(*list, classId) : -1;
 }
 
 constinit const CGParamRow CGHintLevelObject::s_paramRows[] = {

@@ -14,6 +14,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/event_list_object.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ namespace DI20 {
 
 class CGEvent;
 
-class CGHintLevelObject : public CGContainerLevelObject {
+class CGHintLevelObject : public TEventListArrays<CGContainerLevelObject> {
 public:
     CGHintLevelObject();
 
@@ -46,25 +47,11 @@ public:
     void CleanUp() override;
     CGHintLevelObject* Clone() override;
     bool IsAlive() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 1105; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -76,8 +63,8 @@ public:
 protected:
     ~CGHintLevelObject() override;
 
-    // The list a property name stands for, or null.
-    TRefArray<CGEvent>* ListOf(const char16_t* name);
+    // The per-object and the common events.
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 
     TRefArray<CGEvent> m_arrOnActivateEvents;
     TRefArray<CGEvent> m_arrOnActivateEventsCommon;

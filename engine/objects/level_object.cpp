@@ -4,6 +4,7 @@
 #include "engine/objects/level_object.h"
 
 #include "engine/core/cg_array.h"
+#include "engine/core/name_index.h"
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
@@ -721,6 +722,16 @@ void DropOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, bool cle
 
 CGLevelObject* GetOwnedChild(const TRefPtr<CGLevelObject>& slot, int32_t index) {
     return index == 0 ? slot.NewRef() : nullptr;
+}
+
+void AssignObjectID(CGString& id, const char16_t* text) {
+    id.Assign(text);
+    NoteNameChange();
+}
+
+void AssignCloneID(CGString& id, const CGString& source) {
+    id.Assign(source);
+    id.Append(u"_clone");
 }
 
 } // namespace DI20

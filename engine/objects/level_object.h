@@ -473,6 +473,12 @@ void TakeOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, CGLevelO
 void DropOwnedChild(CGLevelObject* owner, TRefPtr<CGLevelObject>& slot, bool cleanUp);
 CGLevelObject* GetOwnedChild(const TRefPtr<CGLevelObject>& slot, int32_t index);
 
+// The SetID of the objects that keep their ID in a string of their own: stores text (null: empty)
+// and tells the name look-ups that a name changed.
+void AssignObjectID(CGString& id, const char16_t* text);
+// The ID a clone starts with: the source's ID followed by "_clone".
+void AssignCloneID(CGString& id, const CGString& source);
+
 // Registers the classes of this library with the factory: 0 (the base), 5 (container) and 6
 // (active rectangle). Safe to call more than once.
 void RegisterBaseObjectClasses();
@@ -500,5 +506,10 @@ void RegisterBaseObjectClasses();
     bool OnMouseOver(float x, float y, uint32_t flags) override;                                             \
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;                                         \
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override
+// The frame's draw, the hit test and the bounding rectangle.
+#define DI20_LEVEL_OBJECT_DRAW_OVERRIDES                                                                     \
+    bool Render(CGERenderer* renderer) override;                                                             \
+    bool HitTest(float x, float y, float* depth) override;                                                   \
+    bool GetBoundingRect(CGRect* out, bool world) override
 
 } // namespace DI20

@@ -107,8 +107,7 @@ bool CGNumberLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 CGNumberLevelObject* CGNumberLevelObject::Clone() {
     auto* clone = new CGNumberLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_fAlpha = m_fAlpha;
     clone->m_strFontName.Assign(m_strFontName);
@@ -128,16 +127,10 @@ CGNumberLevelObject* CGNumberLevelObject::Clone() {
 
 bool CGNumberLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont) return false;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(m_vPos, m_fPulseScale, m_fVibroTime));
-    renderer->ApplyFixedFunctionTransforms();
-    {
-        const CGDepthTestOff depthTestOff(renderer);
-        m_pFont->DrawText(renderer, m_strText.GetText(), m_strText.GetLength(), 0.0f, 0.0f, 0.0f,
-                          MultiplyColorAlpha(m_dwFontColor, GetAlpha() * m_fAlpha),
-                          static_cast<int32_t>(m_dwFontTextParams));
-    }
-    renderer->PopWorldMatrix();
+    const CGTextDrawScope textScope(renderer, m_vPos, m_fPulseScale, m_fVibroTime);
+    m_pFont->DrawText(renderer, m_strText.GetText(), m_strText.GetLength(), 0.0f, 0.0f, 0.0f,
+                      MultiplyColorAlpha(m_dwFontColor, GetAlpha() * m_fAlpha),
+                      static_cast<int32_t>(m_dwFontTextParams));
     return true;
 }
 

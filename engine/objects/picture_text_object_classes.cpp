@@ -3,23 +3,27 @@
 
 #include "engine/objects/balloon_level_object.h"
 #include "engine/objects/number_level_object.h"
+#include "engine/objects/object_class_rows.h"
 #include "engine/objects/static_level_object.h"
 #include "engine/objects/text_message_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 
 namespace DI20 {
 
+namespace {
+
+constexpr SObjectClassRow kClassRows[] = {
+    {EGLevObjCLSID_Static, &NewLevelObject<CGStaticLevelObject>},
+    {EGLevObjCLSID_TextMessage, &NewLevelObject<CGTxtMsgLevelObject>},
+    {EGLevObjCLSID_BalonMsg, &NewLevelObject<CGBalonMsgLevelObject>},
+    {EGLevObjCLSID_TextString, &NewLevelObject<CGTextStringLevelObject>},
+    {EGLevObjCLSID_Number, &NewLevelObject<CGNumberLevelObject>},
+};
+
+} // namespace
+
 void RegisterPictureAndTextObjectClasses() {
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Static,
-                                       []() -> CGLevelObject* { return new CGStaticLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_TextMessage,
-                                       []() -> CGLevelObject* { return new CGTxtMsgLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_BalonMsg,
-                                       []() -> CGLevelObject* { return new CGBalonMsgLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_TextString,
-                                       []() -> CGLevelObject* { return new CGTextStringLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Number,
-                                       []() -> CGLevelObject* { return new CGNumberLevelObject; });
+    RegisterObjectClassRows(kClassRows);
 }
 
 } // namespace DI20

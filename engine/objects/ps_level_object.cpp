@@ -7,6 +7,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/objects/held_part_record.h"
 #include "engine/objects/second_stream_header.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int32_t kPSVersion = 5;
 constexpr int32_t kPSStateVersion = 1;
-constexpr float kRadToDeg = 57.29578f;
-constexpr float kDegToRad = 0.017453292f;
 constexpr int32_t kPSKindCount = 3;
 
 } // namespace
@@ -383,13 +382,8 @@ constinit const CGParamRow CGPSLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGPS::m_vPos>().Controllable(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGPS::m_vScale>(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = Self(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            Self(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        }),
+        .Get(&GetDegreesParam<&CGPSLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGPSLevelObject::m_fAngleZ>),
     ParamRow(u"m_blImmortal", EPT_BOOL, u"Immortal").Member<&CGPS::m_blImmortal>(),
     ParamRow(u"cmd_reset_and_play", EPT_COMMAND, u"ResetAndPlay")
         .Get([](CEditParams*, void* out) { *static_cast<bool*>(out) = true; })

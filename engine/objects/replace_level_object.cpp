@@ -150,59 +150,6 @@ TRefArray<CGEvent>* CGReplaceLevelObject::FindEventList(const char16_t* name) {
     return nullptr;
 }
 
-int32_t CGReplaceLevelObject::GetArrayElementType(const char16_t* name) {
-    return FindEventList(name) ? EPT_OBJECT : CGSysHandlerLevelObject::GetArrayElementType(name);
-}
-
-int32_t CGReplaceLevelObject::GetArraySize(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetSize(*list) : CGSysHandlerLevelObject::GetArraySize(name);
-}
-
-bool CGReplaceLevelObject::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetElement(*list, index, value)
-                : CGSysHandlerLevelObject::GetArrayElement(name, index, value);
-}
-
-bool CGReplaceLevelObject::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::RemoveElement(*list, index)
-                : CGSysHandlerLevelObject::RemoveArrayElement(name, index);
-}
-
-bool CGReplaceLevelObject::ClearArray(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Clear(*list) : CGSysHandlerLevelObject::ClearArray(name);
-}
-
-bool CGReplaceLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Swap(*list, i, j)
-                : CGSysHandlerLevelObject::SwapArrayElements(name, i, j);
-}
-
-int32_t CGReplaceLevelObject::GetArrayKindCount(const char16_t* name) {
-    return FindEventList(name) ? event_list_params::GetKindCount()
-                               : CGSysHandlerLevelObject::GetArrayKindCount(name);
-}
-
-int32_t CGReplaceLevelObject::GetArrayKindID(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindID(index)
-                               : CGSysHandlerLevelObject::GetArrayKindID(name, index);
-}
-
-const char16_t* CGReplaceLevelObject::GetArrayKindName(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindName(index)
-                               : CGSysHandlerLevelObject::GetArrayKindName(name, index);
-}
-
-int32_t CGReplaceLevelObject::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::AddElementOfKind(*list, classId)
-                : CGSysHandlerLevelObject::AddArrayElementOfKind(name, classId);
-}
-
 // ---- Properties ----
 
 constinit const CGParamRow CGReplaceLevelObject::s_paramRows[] = {

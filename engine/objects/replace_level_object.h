@@ -14,21 +14,18 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
 #include "engine/events/event.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/event_list_object.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGSysHandlerLevelObject : public CGLevelObject {
+class CGSysHandlerLevelObject : public CGEventListObject {
 public:
     CGSysHandlerLevelObject();
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool IsSysHandler() override { return true; }
     bool Save(CGFile& file) override;
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
@@ -45,6 +42,9 @@ public:
 
 protected:
     ~CGSysHandlerLevelObject() override = default;
+
+    // A system handler has no event list of its own; a subclass names its lists here.
+    TRefArray<CGEvent>* FindEventList(const char16_t*) override { return nullptr; }
 };
 
 class CGReplaceLevelObject : public CGSysHandlerLevelObject {
@@ -64,16 +64,6 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // The four flag sets also take a plain int.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-    int32_t GetArrayKindCount(const char16_t* name) override;
-    int32_t GetArrayKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetArrayKindName(const char16_t* name, int32_t index) override;
-    int32_t AddArrayElementOfKind(const char16_t* name, int32_t classId) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -96,7 +86,7 @@ protected:
 
 private:
     // The event list a property name names, or null.
-    TRefArray<CGEvent>* FindEventList(const char16_t* name);
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 };
 
 } // namespace DI20

@@ -6,6 +6,7 @@
 #include "engine/objects/edit_string_level_object.h"
 #include "engine/objects/effect_level_object.h"
 #include "engine/objects/fish_layer_level_object.h"
+#include "engine/objects/object_class_rows.h"
 #include "engine/objects/path_level_object.h"
 #include "engine/objects/sequence_trigger_level_object.h"
 #include "engine/objects/snd_palette_level_object.h"
@@ -13,25 +14,24 @@
 
 namespace DI20 {
 
+namespace {
+
+constexpr SObjectClassRow kClassRows[] = {
+    {EGLevObjCLSID_FishLayer, &NewLevelObject<CGFishLayerLevelObject>},
+    {EGLevObjCLSID_Path, &NewLevelObject<CGPathLevelObject>},
+    {EGLevObjCLSID_EditString, &NewLevelObject<CGEditStringLevelObject>},
+    {EGLevObjCLSID_ActiveMesh, &NewLevelObject<CGActiveMeshLevelObject>},
+    {EGLevObjCLSID_SequenceTrigger, &NewLevelObject<CGSequenceTriggerLevelObject>},
+    {EGLevObjCLSID_Effect, &NewLevelObject<CGEffectLevelObject>},
+    {EGLevObjCLSID_SndPalette, &NewLevelObject<CGSndPaletteLevelObject>},
+    {EGLevObjCLSID_Video, &NewLevelObject<CGVideoLevelObject>},
+    {EGLevObjCLSID_DialogPlayer, &NewLevelObject<CGDialogPlayerLevelObject>},
+};
+
+} // namespace
+
 void RegisterSceneUtilityObjectClasses() {
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_FishLayer,
-                                       []() -> CGLevelObject* { return new CGFishLayerLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Path,
-                                       []() -> CGLevelObject* { return new CGPathLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_EditString,
-                                       []() -> CGLevelObject* { return new CGEditStringLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_ActiveMesh,
-                                       []() -> CGLevelObject* { return new CGActiveMeshLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SequenceTrigger,
-                                       []() -> CGLevelObject* { return new CGSequenceTriggerLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Effect,
-                                       []() -> CGLevelObject* { return new CGEffectLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_SndPalette,
-                                       []() -> CGLevelObject* { return new CGSndPaletteLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_Video,
-                                       []() -> CGLevelObject* { return new CGVideoLevelObject; });
-    CGLevelObject::RegisterObjectClass(EGLevObjCLSID_DialogPlayer,
-                                       []() -> CGLevelObject* { return new CGDialogPlayerLevelObject; });
+    RegisterObjectClassRows(kClassRows);
 }
 
 } // namespace DI20

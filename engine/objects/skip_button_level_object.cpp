@@ -257,8 +257,7 @@ void CGSkipButtonLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 
 CGSkipButtonLevelObject* CGSkipButtonLevelObject::Clone() {
     auto* clone = new CGSkipButtonLevelObject;
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_strTexFilename.Assign(m_strTexFilename);
     clone->m_vPos = m_vPos;
     clone->m_rcButtonRect = m_rcButtonRect;

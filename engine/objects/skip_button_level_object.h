@@ -46,35 +46,21 @@ public:
                      float& v1) const;
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     void GetWorldPos(CGVec3& out) override;
     // Releases the texture, renderer and events; the common part stays until destruction.
     void CleanUp() override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    bool OnMouseOver(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
+    DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     void GetPos(CGVec3& out) override { out = m_vPos; }
     CGSkipButtonLevelObject* Clone() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z + m_rcButtonRect.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1032; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }

@@ -34,10 +34,7 @@ public:
     virtual uint32_t ConvertSndFlags(uint32_t flags);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     // Sound command events: 1 plays, 2 stops (processed) while a sound is loaded.
     bool HandleEvent(CGEvent* event) override;
     void CleanUp() override;
@@ -46,11 +43,7 @@ public:
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Pause() override;
     void Resume() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1046; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }

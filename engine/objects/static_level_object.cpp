@@ -6,6 +6,7 @@
 #include "engine/core/name_index.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int32_t kStaticVersion = 4;
 constexpr int32_t kStaticStateVersion = 1;
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 
 // Reads a presence word and, when set, one geometry record built with the renderer into *slot
 // (the old one released). False, with the reader failed, when a present geometry cannot be read.
@@ -433,13 +432,8 @@ constinit const CGParamRow CGStaticLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGStatic::m_vPos>().Controllable(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGStatic::m_vScale>().Controllable(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"AngleZ")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<CGStatic*>(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGStatic*>(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        })
+        .Get(&GetDegreesParam<&CGStaticLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGStaticLevelObject::m_fAngleZ>)
         .Controllable(),
     ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
         .ObjectClass(768)

@@ -36,6 +36,17 @@ CGDepthTestOff::~CGDepthTestOff() {
     if (device && m_blHaveOld) device->SetRenderState(D3DRS_ZENABLE, m_dwOld);
 }
 
+CGTextMatrixScope::CGTextMatrixScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro)
+    : m_pRenderer(renderer) {
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(BuildTextMatrix(pos, pulse, vibro));
+    renderer->ApplyFixedFunctionTransforms();
+}
+
+CGTextMatrixScope::~CGTextMatrixScope() {
+    m_pRenderer->PopWorldMatrix();
+}
+
 bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,
                         const CEditParamValue& value, bool* handled) {
     *handled = false;

@@ -36,6 +36,30 @@ private:
     bool m_blHaveOld = false;
 };
 
+// The world matrix of a text for as long as the scope lives: pushed and multiplied by
+// BuildTextMatrix(pos, pulse, vibro) with the fixed-function transforms applied on construction,
+// popped on destruction. renderer must not be null.
+class CGTextMatrixScope {
+public:
+    CGTextMatrixScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro);
+    ~CGTextMatrixScope();
+    CGTextMatrixScope(const CGTextMatrixScope&) = delete;
+    CGTextMatrixScope& operator=(const CGTextMatrixScope&) = delete;
+
+private:
+    CGERenderer* m_pRenderer;
+};
+// The frame of a text draw: the text's world matrix and, inside it, the depth test off; on
+// destruction the depth test goes back as it was, then the matrix is popped.
+class CGTextDrawScope : private CGTextMatrixScope {
+public:
+    CGTextDrawScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro)
+        : CGTextMatrixScope(renderer, pos, pulse, vibro), m_depthTestOff(renderer) {}
+
+private:
+    CGDepthTestOff m_depthTestOff;
+};
+
 // A plain int (type 3) given for a flag-set or enumeration row of table's own rows: written as that row's own
 // type. False (nothing written) for another name or type; *handled tells whether it applied.
 bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,

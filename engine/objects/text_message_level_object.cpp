@@ -202,8 +202,7 @@ CGTxtMsgLevelObject* CGTxtMsgLevelObject::Clone() {
 }
 
 void CGTxtMsgLevelObject::CopyMessageTo(CGTxtMsgLevelObject* clone) {
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_fAlpha = m_fAlpha;
     clone->m_fDelayComplete = m_fDelayComplete;
@@ -228,21 +227,15 @@ void CGTxtMsgLevelObject::CopyMessageTo(CGTxtMsgLevelObject* clone) {
 
 bool CGTxtMsgLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(m_vPos, m_fPulseScale, 0.0f));
-    renderer->ApplyFixedFunctionTransforms();
-    {
-        const CGDepthTestOff depthTestOff(renderer);
-        const float alpha = GetAlpha() * m_fAlpha;
-        renderer->DrawTexturedRect(nullptr, m_rcFrame, MultiplyColorAlpha(m_dwBackColor, alpha), 0.0f, 0.0f,
-                                   1.0f, 1.0f);
-        renderer->DrawRectFrame(m_rcFrame, MultiplyColorAlpha(m_dwBorderColor, alpha));
-        if (m_pIcon && m_pIcon->IsDrawable()) m_pIcon->Render(renderer);
-        if (m_pFont)
-            m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams),
-                             MultiplyColorAlpha(m_dwFontColor, alpha), 0xFF000000u);
-    }
-    renderer->PopWorldMatrix();
+    const CGTextDrawScope textScope(renderer, m_vPos, m_fPulseScale, 0.0f);
+    const float alpha = GetAlpha() * m_fAlpha;
+    renderer->DrawTexturedRect(nullptr, m_rcFrame, MultiplyColorAlpha(m_dwBackColor, alpha), 0.0f, 0.0f, 1.0f,
+                               1.0f);
+    renderer->DrawRectFrame(m_rcFrame, MultiplyColorAlpha(m_dwBorderColor, alpha));
+    if (m_pIcon && m_pIcon->IsDrawable()) m_pIcon->Render(renderer);
+    if (m_pFont)
+        m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams),
+                         MultiplyColorAlpha(m_dwFontColor, alpha), 0xFF000000u);
     return true;
 }
 

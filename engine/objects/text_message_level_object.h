@@ -26,10 +26,7 @@ public:
     void SetText(const char16_t* text);
 
     const char16_t* GetID() override { return m_strID.GetText(); }
-    void SetID(const char16_t* id) override {
-        m_strID.Assign(id);
-        NoteNameChange();
-    }
+    void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return m_pIcon ? 1 : 0; }
@@ -49,19 +46,11 @@ public:
     void GetPos(CGVec3& out) override { out = m_vPos; }
     CGTxtMsgLevelObject* Clone() override;
     void RefreshTexts() override { RebuildText(); }
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    void OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
+    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z + m_rcFrame.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t flag) override;
-    bool SaveState(CGFile* main, CGFile* second) override;
-    bool LoadState(CGFile* main, CGFile* second, CGERenderer* renderer, CGSndManager* sound,
-                   int32_t flag) override;
+    DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     // Visible newly set starts the delay; the change reaches the icon; a running delay keeps the
     // logic bits off.
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;

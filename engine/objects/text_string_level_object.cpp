@@ -158,26 +158,19 @@ CGTextStringLevelObject* CGTextStringLevelObject::Clone() {
     clone->m_strFontName.Assign(m_strFontName);
     clone->m_TextBlock.Assign(m_TextBlock);
     clone->m_pFont = m_pFont;
-    clone->m_strLocID.Assign(m_strLocID);
-    clone->m_strLocID.Append(u"_clone");
+    AssignCloneID(clone->m_strLocID, m_strLocID);
     clone->CopyFrom(this);
     return clone;
 }
 
 bool CGTextStringLevelObject::Render(CGERenderer* renderer) {
     if (!renderer) return false;
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(m_vPos, m_fPulseScale, m_fVibroTime));
-    renderer->ApplyFixedFunctionTransforms();
-    {
-        const CGDepthTestOff depthTestOff(renderer);
-        const uint32_t base = (m_nUserExecFlags & 0x2) ? m_dwGreyFontColor : m_dwFontColor;
-        const uint32_t colour = MultiplyColorAlpha(base, GetAlpha() * m_fAlpha);
-        if (m_pFont)
-            m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams), colour,
-                             0xFF000000u);
-    }
-    renderer->PopWorldMatrix();
+    const CGTextDrawScope textScope(renderer, m_vPos, m_fPulseScale, m_fVibroTime);
+    const uint32_t base = (m_nUserExecFlags & 0x2) ? m_dwGreyFontColor : m_dwFontColor;
+    const uint32_t colour = MultiplyColorAlpha(base, GetAlpha() * m_fAlpha);
+    if (m_pFont)
+        m_TextBlock.Draw(renderer, m_pFont, m_rcText, 3, static_cast<int32_t>(m_dwFontTextParams), colour,
+                         0xFF000000u);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
+#include "engine/objects/angle_param.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/objects/second_stream_header.h"
 #include "engine/render/img32.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int32_t kVideoVersion = 2;
 constexpr int32_t kVideoStateVersion = 1;
 constexpr uint32_t kVideoFlags = EGLevObjFlags_WantTU | EGLevObjFlags_Enable | EGLevObjFlags_Visible;
-constexpr float kDegToRad = 0.01745329238474369f;
-constexpr float kRadToDeg = 57.295780181884766f;
 constexpr CGRect kDefaultOutput{-128.0f, -200.0f, 128.0f, 200.0f, 0.0f};
 
 } // namespace
@@ -322,8 +321,7 @@ void CGVideoLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* 
 CGVideoLevelObject* CGVideoLevelObject::Clone() {
     auto* clone = new CGVideoLevelObject;
     clone->CopyFrom(this);
-    clone->m_strID.Assign(m_strID);
-    clone->m_strID.Append(u"_clone");
+    AssignCloneID(clone->m_strID, m_strID);
     clone->m_vPos = m_vPos;
     clone->m_vScale = m_vScale;
     clone->m_fAngleZ = m_fAngleZ;
@@ -456,13 +454,8 @@ constinit const CGParamRow CGVideoLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGVideo::m_vPos>(),
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGVideo::m_vScale>(),
     ParamRow(u"m_fAngleZ", EPT_FLOAT, u"Rotation Angle Z")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<float*>(out) = static_cast<CGVideo*>(self)->m_fAngleZ * kRadToDeg;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            static_cast<CGVideo*>(self)->m_fAngleZ = *static_cast<const float*>(value) * kDegToRad;
-            return true;
-        }),
+        .Get(&GetDegreesParam<&CGVideoLevelObject::m_fAngleZ>)
+        .Set(&SetDegreesParam<&CGVideoLevelObject::m_fAngleZ>),
     ParamRow(u"m_dwColor", EPT_COLOR, u"Color").Member<&CGVideo::m_dwColor>(),
     ParamRow(u"m_blSeparateAlpha", EPT_BOOL, u"Separate Alpha")
         .Member<&CGVideo::m_blSeparateAlpha>()

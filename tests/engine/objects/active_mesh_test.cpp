@@ -19,11 +19,9 @@ using namespace objects_test;
 
 namespace {
 
-class ActiveMeshTest : public CObjectsTest {
+class ActiveMeshTest : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
+    void MakeObjects() override {
         m_mesh = new CGActiveMeshLevelObject;
         renderfix::QuadGeometrySpec spec;
         spec.rect = CGRect{0.0f, 0.0f, 10.0f, 10.0f, 0.5f};
@@ -35,7 +33,6 @@ protected:
     }
     void TearDown() override { Destroy(m_mesh); }
 
-    CNullRendererHost m_host;
     CGActiveMeshLevelObject* m_mesh = nullptr;
 };
 

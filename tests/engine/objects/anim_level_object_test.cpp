@@ -6,6 +6,7 @@
 #include "engine/objects/anim_level_object.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -47,11 +48,7 @@ protected:
     }
     void Tick(float dt) { m_object->OnTimeUpdate(++m_tick, dt); }
     CGAnimLevelObject* Read(const std::vector<uint8_t>& bytes) {
-        CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-        if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        file.Seek(0, SEEK_ORIGIN_BEGIN);
-        return static_cast<CGAnimLevelObject*>(
-            CGLevelObject::ReadObjectFromFile(file, m_host.Get(), nullptr, 0));
+        return static_cast<CGAnimLevelObject*>(ReadBytes(bytes, nullptr, m_host.Get()));
     }
 
     int32_t m_tick = 0;
@@ -243,18 +240,10 @@ TEST_F(AnimObject, ClonesAndRecords) {
     CRecordBuilder n;
     n.Bytes(BaseBytes(m_object)).Int32(6);
     EXPECT_EQ(Read(n.GetBytes()), nullptr);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGAnimLevelObject* object = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-        EXPECT_EQ(object, nullptr) << cut;
-        Destroy(object);
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
 
     // The state record keeps the play position.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(m_object->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* state = CGLevelObject::ReadObjectStateFromFile(&main, &second, m_host.Get(), nullptr, 0);
+    CGLevelObject* state = ReadStateBack(m_object, m_host.Get());
     ASSERT_NE(state, nullptr);
     auto* restored = static_cast<CGAnimLevelObject*>(state);
     ASSERT_NE(restored->PeekAnimation(), nullptr);

@@ -146,15 +146,11 @@ TEST_F(AppearEffect, VersionOneFromBytesAndBadInput) {
         b.Int32(2).Int32(0).Int32(1).Record(*event);
         b.Int32(1).Int32(-1).Record(*event);
         const std::vector<uint8_t> bytes = b.GetBytes();
-        uint32_t consumed = 0;
-        CGLevelObject* read = ReadBytes(bytes, &consumed);
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(consumed, bytes.size());
-        auto* old = dynamic_cast<CGAppearEffectLevelObject*>(read);
+        auto* old = ReadWholeAs<CGAppearEffectLevelObject>(bytes);
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(Names(old->m_arrOnAppearEvents), (std::vector<std::u16string>{u"x"}));
         EXPECT_EQ(Names(old->m_arrOnDisappearEvents), (std::vector<std::u16string>{u"x"}));
-        Destroy(read);
+        Destroy(old);
     }
     // Cut at every byte, a huge count, an unknown event type, a newer version.
     CGAppearEffectLevelObject* full = MakeAppear();

@@ -74,11 +74,9 @@ struct SQuad {
     uint32_t colour;
 };
 
-class Balloon : public CObjectsTest {
+class Balloon : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
+    void MakeObjects() override {
         m_frame = new CVarFrame;
         m_parent = new CVarFrame;
         m_frame->m_pParentFrame = m_parent;
@@ -139,7 +137,6 @@ protected:
         return out;
     }
 
-    CNullRendererHost m_host;
     CVarFrame* m_frame = nullptr;
     CVarFrame* m_parent = nullptr;
     TRefPtr<rendertest::CRecordingFont> m_font;

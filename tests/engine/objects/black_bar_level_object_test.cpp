@@ -81,15 +81,11 @@ TEST_F(CBlackBarTest, FreshObjectHoldsAnEmptyCommandStringPacket) {
 
     // Saved and read back, the empty packet survives; the bytes are the same again.
     const std::vector<uint8_t> bytes = SaveBytes(bar);
-    uint32_t consumed = 0;
-    CGLevelObject* read = ReadBytes(bytes, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(consumed, bytes.size());
-    CGSendMsgToBlackBarLevelObject* loaded = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(read);
+    auto* loaded = ReadWholeAs<CGSendMsgToBlackBarLevelObject>(bytes);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(PacketOf(loaded), nullptr);
     EXPECT_EQ(SaveBytes(loaded), bytes);
-    Destroy(read);
+    Destroy(loaded);
     Destroy(object);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -57,12 +58,8 @@ public:
     std::vector<float> m_alphas;
 };
 
-class Button : public CObjectsTest {
+class Button : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
-    }
     void TearDown() override {
         for (CGExpSimpleGeometryR* g : m_geometries)
             g->Release();
@@ -86,14 +83,9 @@ protected:
         return spy;
     }
     CGButtonLevelObject* Read(const std::vector<uint8_t>& bytes) {
-        CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-        if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        file.Seek(0, SEEK_ORIGIN_BEGIN);
-        return static_cast<CGButtonLevelObject*>(
-            CGLevelObject::ReadObjectFromFile(file, m_host.Get(), nullptr, 0));
+        return static_cast<CGButtonLevelObject*>(ReadBytes(bytes, nullptr, m_host.Get()));
     }
 
-    CNullRendererHost m_host;
     std::vector<CGExpSimpleGeometryR*> m_geometries;
 };
 
@@ -395,12 +387,7 @@ TEST_F(Button, RecordsRoundTripAndOldOrOddRecordsLoad) {
     }
 
     // State records round-trip, the geometries in the second stream.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(button->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGButtonLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, m_host.Get(), nullptr, 0));
+    auto* state = static_cast<CGButtonLevelObject*>(ReadStateBack(button, m_host.Get()));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(std::u16string(state->GetID()), u"btn_ok");
     EXPECT_NE(state->PeekGeometry(3), nullptr);
@@ -410,14 +397,7 @@ TEST_F(Button, RecordsRoundTripAndOldOrOddRecordsLoad) {
     Destroy(state);
 
     // Cut at every byte, a newer version, an unknown geometry class and a hostile count fail.
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGButtonLevelObject* bad = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
     const std::vector<std::vector<uint8_t>> refused = {
         CRecordBuilder().Bytes(common).Int32(5).GetBytes(),
         CRecordBuilder().Bytes(head(4, 1)).Int32(1).Int32(7).GetBytes(),

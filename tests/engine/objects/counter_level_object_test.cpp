@@ -347,11 +347,8 @@ TEST_F(Counter, OlderVersionsAndTheTotalByte) {
         if (c.version >= 4) b.UInt8(1);
         if (c.version >= 5) b.Int32(1000);
         const std::vector<uint8_t> bytes = b.GetBytes();
-        uint32_t consumed = 0;
-        CGLevelObject* read = ReadBytes(bytes, &consumed);
-        ASSERT_NE(read, nullptr) << c.version;
-        EXPECT_EQ(consumed, bytes.size()) << c.version;
-        auto* counter = dynamic_cast<CGCounterLevelObject*>(read);
+        SCOPED_TRACE(testing::Message() << c.version);
+        auto* counter = ReadWholeAs<CGCounterLevelObject>(bytes);
         ASSERT_NE(counter, nullptr);
         EXPECT_NE(counter->m_pChild, nullptr);
         EXPECT_EQ(counter->GetValue(), 7);
@@ -361,7 +358,7 @@ TEST_F(Counter, OlderVersionsAndTheTotalByte) {
         EXPECT_EQ(counter->m_blShowTotal, c.showTotal) << c.version;
         EXPECT_EQ(counter->m_blTotalForwardCounter, c.forward) << c.version;
         EXPECT_EQ(counter->m_strSeparator.Compare(c.version >= 3 ? u":" : u"/"), 0) << c.version;
-        Destroy(read);
+        Destroy(counter);
     }
     Destroy(blank);
 }

@@ -96,13 +96,7 @@ protected:
         for (int32_t i = 0; i < n; ++i)
             m_dialog->OnTimeUpdate(++m_nTick, dt);
     }
-    void Command(const char16_t* text) {
-        auto* event = new CGCmdStringEvent;
-        if (text) event->m_strCmdID.Assign(text);
-        m_dialog->HandleEvent(event);
-        EXPECT_TRUE(event->IsProcessed());
-        event->Release();
-    }
+    void Command(const char16_t* text) { SendCmdString(m_dialog, text); }
     bool Finished() { return (m_dialog->m_nFlags & EGLevObjFlags_AutoLogic) != 0; }
 
     CTestFrame* m_frame = nullptr;

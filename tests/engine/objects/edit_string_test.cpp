@@ -9,6 +9,7 @@
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/engine/objects/text_frame_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,10 @@ public:
     uint32_t m_cleared = 0;
 };
 
-class EditStringTest : public CObjectsTest {
+class EditStringTest : public CTextFrameTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
-        m_frame = new CTestFrame;
-        m_font = MeasuringFont(m_host.Get());
-        m_frame->SetFont(u"font", m_font.Get());
+    void MakeObjects() override {
+        CTextFrameTest::MakeObjects();
         m_edit = new CWatchedEdit;
         m_edit->m_strFontName.Assign(u"font");
         m_edit->m_strTrueValue.Assign(u"1234");
@@ -49,23 +46,10 @@ protected:
         m_edit->Release();
         m_edit->RefreshTexts();
     }
-    void TearDown() override {
-        m_frame->Clear();
-        m_frame->Release();
-    }
-    void Send(const char16_t* text) {
-        auto* event = new CGCmdStringEvent;
-        if (text) event->m_strCmdID.Assign(text);
-        m_edit->HandleEvent(event);
-        EXPECT_TRUE(event->IsProcessed());
-        event->Release();
-    }
+    void Send(const char16_t* text) { SendCmdString(m_edit, text); }
     std::u16string Value() { return m_edit->m_strValue.GetText(); }
     bool True() { return (m_edit->m_nFlags & 0xC1) == 0xC1; }
 
-    CNullRendererHost m_host;
-    CTestFrame* m_frame = nullptr;
-    TRefPtr<rendertest::CRecordingFont> m_font;
     CWatchedEdit* m_edit = nullptr; // held by the frame
 };
 

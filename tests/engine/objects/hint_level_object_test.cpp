@@ -104,11 +104,7 @@ TEST_F(CHintTest, DefaultsAndFactory) {
 TEST_F(CHintTest, RecordRoundTripIsByteExact) {
     CGHintLevelObject* hint = MakeHint();
     const std::vector<uint8_t> first = SaveBytes(hint);
-    uint32_t consumed = 0;
-    CGLevelObject* read = ReadBytes(first, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(consumed, first.size());
-    CGHintLevelObject* loaded = dynamic_cast<CGHintLevelObject*>(read);
+    auto* loaded = ReadWholeAs<CGHintLevelObject>(first);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Text(loaded->GetID()), u"hint_small");
     EXPECT_EQ(loaded->m_nMinLettersCount, 1);
@@ -121,7 +117,7 @@ TEST_F(CHintTest, RecordRoundTripIsByteExact) {
     EXPECT_TRUE(loaded->GetEventAt(0)->IsLOIDVariable());
     EXPECT_EQ(loaded->GetCommonEventAt(0)->GetEventID(), EGLEID_CounterEvent);
     EXPECT_EQ(SaveBytes(loaded), first);
-    Destroy(read);
+    Destroy(loaded);
     Destroy(hint);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -49,13 +50,9 @@ protected:
     ~CSpySystem() override = default;
 };
 
-class PSObject : public CObjectsTest {
+class PSObject : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
-        SeedRandom(5);
-    }
+    void MakeObjects() override { SeedRandom(5); }
     void TearDown() override {
         Destroy(m_object);
         m_frame.Clear();
@@ -78,14 +75,9 @@ protected:
     int32_t m_tick = 0;
     int32_t Tick(float dt) { return m_object->OnTimeUpdate(++m_tick, dt); }
     CGPSLevelObject* Read(const std::vector<uint8_t>& bytes) {
-        CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-        if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        file.Seek(0, SEEK_ORIGIN_BEGIN);
-        return static_cast<CGPSLevelObject*>(
-            CGLevelObject::ReadObjectFromFile(file, m_host.Get(), nullptr, 0));
+        return static_cast<CGPSLevelObject*>(ReadBytes(bytes, nullptr, m_host.Get()));
     }
 
-    CNullRendererHost m_host;
     CTestFrame m_frame;
     CSpySystem* m_system = nullptr; // held by the object
     CGPSLevelObject* m_object = nullptr;
@@ -331,21 +323,13 @@ TEST_F(PSObject, RecordsRoundTripOldVersionsAndCutRecordsFail) {
         .Int32(1);
     unknown.Int32(77);
     EXPECT_EQ(Read(unknown.GetBytes()), nullptr);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CGPSLevelObject* object = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-        EXPECT_EQ(object, nullptr) << cut;
-        Destroy(object);
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
 }
 
 TEST_F(PSObject, StateRecordsRestoreTheSystem) {
     Make();
     m_object->m_blImmortal = true;
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(m_object->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, m_host.Get(), nullptr, 0);
+    CGLevelObject* copy = ReadStateBack(m_object, m_host.Get());
     ASSERT_NE(copy, nullptr);
     auto* ps = static_cast<CGPSLevelObject*>(copy);
     EXPECT_TRUE(ps->m_blImmortal);

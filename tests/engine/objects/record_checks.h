@@ -86,16 +86,23 @@ inline DI20::CGLevelObject* ReadBytesWith(const std::vector<uint8_t>& bytes, DI2
     return DI20::CGLevelObject::ReadObjectFromFile(file, renderer, sound, 1);
 }
 
-// Every proper prefix of the object's level record is refused (null) with a failure line.
-inline void ExpectEveryCutRefused(DI20::CGLevelObject* object) {
-    const std::vector<uint8_t> bytes = SaveBytes(object);
+// Every proper prefix of bytes is refused (null) by read, a reader of the suite (which may give
+// the objects its services); the failure lines are captured.
+template <class Read>
+void ExpectEveryCutRefusedBy(const std::vector<uint8_t>& bytes, Read read) {
+    CLogCapture log;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CLogCapture log;
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        DI20::CGLevelObject* read = ReadBytes(prefix);
-        EXPECT_EQ(read, nullptr) << "cut at " << cut << " of " << bytes.size();
-        if (read) Destroy(read);
+        auto* object =
+            read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_EQ(object, nullptr) << "cut at " << cut << " of " << bytes.size();
+        Destroy(object);
     }
+}
+
+// Every proper prefix of the object's level record is refused (null) by the factory.
+inline void ExpectEveryCutRefused(DI20::CGLevelObject* object) {
+    ExpectEveryCutRefusedBy(SaveBytes(object),
+                            [](const std::vector<uint8_t>& part) { return ReadBytes(part); });
 }
 
 } // namespace objects_test

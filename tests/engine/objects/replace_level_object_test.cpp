@@ -84,11 +84,7 @@ class ReplaceObject : public CObjectsTest {};
 TEST_F(ReplaceObject, RoundTripIsByteIdentical) {
     CGReplaceLevelObject* replace = MakeReplace();
     const std::vector<uint8_t> bytes = SaveBytes(replace);
-    uint32_t consumed = 0;
-    CGLevelObject* read = ReadBytes(bytes, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(consumed, bytes.size());
-    auto* copy = dynamic_cast<CGReplaceLevelObject*>(read);
+    auto* copy = ReadWholeAs<CGReplaceLevelObject>(bytes);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::u16string(copy->GetID()), u"replace_default");
     EXPECT_FALSE(copy->m_blEnable);
@@ -101,7 +97,7 @@ TEST_F(ReplaceObject, RoundTripIsByteIdentical) {
     EXPECT_FALSE(copy->m_blScale);
     EXPECT_EQ(copy->m_nFlyLOAvailableFlagsOff, 0x8u);
     EXPECT_EQ(SaveBytes(copy), bytes);
-    Destroy(read);
+    Destroy(copy);
     Destroy(replace);
 }
 
@@ -120,11 +116,8 @@ TEST_F(ReplaceObject, OlderVersionsKeepScaleAndFly) {
         b.Bytes(common).Int32(1).String(u"replace_old").Int32(1);
         AppendReplacePart(b, c.version, {u"a", nullptr, u"b"});
         const std::vector<uint8_t> bytes = b.GetBytes();
-        uint32_t consumed = 0;
-        CGLevelObject* read = ReadBytes(bytes, &consumed);
-        ASSERT_NE(read, nullptr) << "version " << c.version;
-        EXPECT_EQ(consumed, bytes.size()) << "version " << c.version;
-        auto* replace = dynamic_cast<CGReplaceLevelObject*>(read);
+        SCOPED_TRACE(testing::Message() << "version " << c.version);
+        auto* replace = ReadWholeAs<CGReplaceLevelObject>(bytes);
         ASSERT_NE(replace, nullptr);
         EXPECT_EQ(replace->m_blScale, c.scale) << "version " << c.version;
         EXPECT_EQ(replace->m_blFly, c.fly) << "version " << c.version;
@@ -133,7 +126,7 @@ TEST_F(ReplaceObject, OlderVersionsKeepScaleAndFly) {
         EXPECT_EQ(std::u16string(replace->GetID()), u"replace_old");
         EXPECT_FLOAT_EQ(replace->m_fFlyingSpeed, 2.0f);
         EXPECT_EQ(replace->m_nFlyLOFlagsOn, 0x20u);
-        Destroy(read);
+        Destroy(replace);
     }
     Destroy(base);
 }

@@ -54,13 +54,7 @@ protected:
         EXPECT_TRUE(m_trigger->GetParam(u"m_arrSequence", value));
         return value.m_strValue.GetText();
     }
-    void Send(const char16_t* text) {
-        auto* event = new CGCmdStringEvent;
-        if (text) event->m_strCmdID.Assign(text);
-        m_trigger->HandleEvent(event);
-        EXPECT_TRUE(event->IsProcessed());
-        event->Release();
-    }
+    void Send(const char16_t* text) { SendCmdString(m_trigger, text); }
     void Skip() {
         auto* event = new CGCmdEvent;
         event->m_nCmdID = EGCEC_DoSkip;

@@ -9,6 +9,7 @@
 #include "platform/gfx/gfx_hooks.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -258,12 +259,7 @@ TEST_F(SkipButton, RecordsRoundTripAndOlderVersionsForceTheFillColour) {
         Destroy(old);
     }
 
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(button->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGSkipButtonLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGSkipButtonLevelObject*>(ReadStateBack(button));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->m_dwFillColor, 0x11223344u);
     EXPECT_EQ(state->m_arrEvents.GetCount(), 1u);
@@ -271,11 +267,7 @@ TEST_F(SkipButton, RecordsRoundTripAndOlderVersionsForceTheFillColour) {
 
     {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* bad = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
+        ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return ReadBytes(part); });
         CGLevelObject* newer = ReadBytes(CRecordBuilder().Bytes(common).Int32(6).GetBytes());
         EXPECT_EQ(newer, nullptr);
         Destroy(newer);

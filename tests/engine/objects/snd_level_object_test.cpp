@@ -7,6 +7,7 @@
 #include "engine/objects/snd_level_object.h"
 #include "tests/engine/media/sound_test_env.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -215,11 +216,7 @@ TEST_F(SndObject, RecordsKeepPlayingMusicAndAutoPlayPlaysOnLoad) {
     const std::vector<uint8_t> bytes = SaveBytes(object);
     {
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* bad = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(bad, nullptr) << cut;
-            Destroy(bad);
-        }
+        ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
         CGLevelObject* newer = Read(CRecordBuilder().Bytes(common).Int32(3).GetBytes());
         EXPECT_EQ(newer, nullptr);
         Destroy(newer);

@@ -10,6 +10,7 @@
 #include "platform/gfx/gfx_hooks.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/render/geometry_builder.h"
@@ -48,12 +49,8 @@ void ExpectMatrixNear(const CGMatrix& a, const CGMatrix& b) {
         EXPECT_NEAR(a.m[i], b.m[i], 1e-4f) << i;
 }
 
-class Static : public CObjectsTest {
+class Static : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
-    }
     void TearDown() override {
         for (CGExpSimpleGeometryR* g : m_geometries)
             g->Release();
@@ -79,12 +76,7 @@ protected:
         m_geometries.push_back(spy);
         return spy;
     }
-    CGLevelObject* Read(const std::vector<uint8_t>& bytes) {
-        CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
-        if (!bytes.empty()) file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        file.Seek(0, SEEK_ORIGIN_BEGIN);
-        return CGLevelObject::ReadObjectFromFile(file, m_host.Get(), nullptr, 0);
-    }
+    CGLevelObject* Read(const std::vector<uint8_t>& bytes) { return ReadBytes(bytes, nullptr, m_host.Get()); }
     std::vector<uint8_t> Save(CGLevelObject* object) {
         CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
         EXPECT_TRUE(object->Save(file));
@@ -96,7 +88,6 @@ protected:
         return FileBytes(file);
     }
 
-    CNullRendererHost m_host;
     std::vector<CGExpSimpleGeometryR*> m_geometries;
 };
 
@@ -367,12 +358,7 @@ TEST_F(Static, RecordsRoundTripAndOlderVersionsKeepLaterDefaults) {
     }
 
     // State records round-trip with their geometries in the second stream.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(object->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGStaticLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, m_host.Get(), nullptr, 0));
+    auto* state = static_cast<CGStaticLevelObject*>(ReadStateBack(object, m_host.Get()));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(std::u16string(state->GetID()), u"main");
     EXPECT_NE(state->PeekMouseGeometry(), nullptr);
@@ -386,14 +372,7 @@ TEST_F(Static, BadRecordsFailCleanly) {
     object->SetGeometry(Quad(u"main"));
     object->SetSmallGeometry(Quad(u"small"));
     const std::vector<uint8_t> bytes = Save(object);
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* copy = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(copy, nullptr) << cut;
-            Destroy(copy);
-        }
-    }
+    ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return Read(part); });
     const std::vector<uint8_t> common = BaseBytes(object);
     struct Case {
         const char* name;
@@ -401,33 +380,18 @@ TEST_F(Static, BadRecordsFailCleanly) {
     };
     std::vector<Case> cases;
     cases.push_back({"a newer version", CRecordBuilder().Bytes(common).Int32(5).GetBytes()});
-    cases.push_back({"an unknown geometry class", CRecordBuilder()
-                                                      .Bytes(common)
-                                                      .Int32(4)
-                                                      .Float32(0)
-                                                      .Float32(0)
-                                                      .Float32(0)
-                                                      .Float32(1)
-                                                      .Float32(1)
-                                                      .Float32(1)
-                                                      .Float32(0)
-                                                      .Int32(1)
-                                                      .Int32(7)
-                                                      .GetBytes()});
-    cases.push_back({"a hostile name length", CRecordBuilder()
-                                                  .Bytes(common)
-                                                  .Int32(4)
-                                                  .Float32(0)
-                                                  .Float32(0)
-                                                  .Float32(0)
-                                                  .Float32(1)
-                                                  .Float32(1)
-                                                  .Float32(1)
-                                                  .Float32(0)
-                                                  .Int32(1)
-                                                  .Int32(1)
-                                                  .Int32(0x7FFFFFFF)
-                                                  .GetBytes()});
+    // Version 4 with the placement, then a present first geometry of the class given, then the
+    // word of its name length when given.
+    const auto withGeometry = [&](int32_t geometryClass, const int32_t* nameLength) {
+        CRecordBuilder b;
+        b.Bytes(common).Int32(4).Float32(0).Float32(0).Float32(0).Float32(1).Float32(1).Float32(1).Float32(0);
+        b.Int32(1).Int32(geometryClass);
+        if (nameLength) b.Int32(*nameLength);
+        return b.GetBytes();
+    };
+    const int32_t hostileLength = 0x7FFFFFFF;
+    cases.push_back({"an unknown geometry class", withGeometry(7, nullptr)});
+    cases.push_back({"a hostile name length", withGeometry(1, &hostileLength)});
     for (const Case& c : cases) {
         CLogCapture log;
         CGLevelObject* copy = Read(c.record);

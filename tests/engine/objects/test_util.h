@@ -30,6 +30,15 @@ inline bool SendAnimCommand(DI20::CGLevelObject* object, int32_t command) {
     return handled;
 }
 
+// Sends a command-string event with text (null: an empty command); expects it processed.
+inline void SendCmdString(DI20::CGLevelObject* object, const char16_t* text) {
+    auto* event = new DI20::CGCmdStringEvent;
+    if (text) event->m_strCmdID.Assign(text);
+    object->HandleEvent(event);
+    EXPECT_TRUE(event->IsProcessed());
+    event->Release();
+}
+
 class CObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override { DI20::RegisterBaseObjectClasses(); }

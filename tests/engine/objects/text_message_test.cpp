@@ -11,6 +11,7 @@
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/engine/objects/text_frame_fixture.h"
 #include "tests/engine/objects/text_message_bytes.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -27,19 +28,11 @@ using events_test::CRecordBuilder;
 
 namespace {
 
-class TextMessage : public CObjectsTest {
+class TextMessage : public CTextFrameTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
-        m_frame = new CTestFrame;
-        m_font = MeasuringFont(m_host.Get());
-        m_frame->SetFont(u"font", m_font.Get());
+    void MakeObjects() override {
+        CTextFrameTest::MakeObjects();
         m_frame->m_strings[u"hello"] = u"Hello";
-    }
-    void TearDown() override {
-        m_frame->Clear();
-        m_frame->Release();
     }
     // A message of width 100, margins 10 and 5, in the frame (which holds it).
     CGTxtMsgLevelObject* Message() {
@@ -66,10 +59,6 @@ protected:
         icon->m_rcActiveRect = CGRect{-w / 2, -h / 2, w / 2, h / 2, 0};
         return icon;
     }
-
-    CNullRendererHost m_host;
-    CTestFrame* m_frame = nullptr;
-    TRefPtr<rendertest::CRecordingFont> m_font;
 };
 
 TEST_F(TextMessage, LaysOutTheTextBesideTheIcon) {

@@ -11,6 +11,7 @@
 #include "tests/engine/objects/measuring_font.h"
 #include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/font_test_support.h"
@@ -45,11 +46,9 @@ public:
     std::vector<DWORD> m_zEnable;
 };
 
-class TextObjects : public CObjectsTest {
+class TextObjects : public CRenderedObjectsTest {
 protected:
-    void SetUp() override {
-        CObjectsTest::SetUp();
-        ASSERT_NE(m_host.Get(), nullptr);
+    void MakeObjects() override {
         m_frame = new CTestFrame;
         m_font = MakeFont(renderfix::TenPixelFont());
         m_frame->SetFont(u"font", m_font.Get());
@@ -93,7 +92,6 @@ protected:
         return event;
     }
 
-    CNullRendererHost m_host;
     CTestFrame* m_frame = nullptr;
     TRefPtr<CWorldFont> m_font;
 };
@@ -298,12 +296,7 @@ TEST_F(TextObjects, TextStringRecords) {
         Destroy(old);
     }
     // State records.
-    CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(text->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    auto* state = static_cast<CGTextStringLevelObject*>(
-        CGLevelObject::ReadObjectStateFromFile(&main, &second, nullptr, nullptr, 0));
+    auto* state = static_cast<CGTextStringLevelObject*>(ReadStateBack(text));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->m_nCounter, 4);
     EXPECT_EQ(std::u16string(state->m_strCounterPrefix.GetText()), u"/");
@@ -429,11 +422,7 @@ TEST_F(TextObjects, CutAndHostileRecordsFail) {
     for (CGLevelObject* object : {static_cast<CGLevelObject*>(text), static_cast<CGLevelObject*>(number)}) {
         const std::vector<uint8_t> bytes = SaveBytes(object);
         CLogCapture log;
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            CGLevelObject* copy = ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-            EXPECT_EQ(copy, nullptr) << cut;
-            Destroy(copy);
-        }
+        ExpectEveryCutRefusedBy(bytes, [&](const std::vector<uint8_t>& part) { return ReadBytes(part); });
         // A font name of length 0x7FFFFFFF fails at once.
         CRecordBuilder b;
         b.Bytes(BaseBytes(object)).Int32(1).Float32(0).Float32(0).Float32(0).Float32(1).Int32(0x7FFFFFFF);
