@@ -3,14 +3,15 @@
 // transparent padding) and its upload at the first draw, beside libpng decoding the same file into
 // zeroed memory of its own of the same texture size (the picture at the top left) and one
 // glTexImage2D of it. Each pass releases what it made. Large blocks come fresh from the system on
-// every pass, as at start-up (the allocator's threshold for mapped blocks is fixed low); "warm" runs
-// keep them in the heap instead. Both end in glFinish and are timed in process CPU time. "ratio" is
-// the loader / libpng and one upload of the same size.
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+// every pass, as at start-up (the allocator's threshold for mapped blocks is fixed low), the floor's
+// pixels on huge pages as the loader's are; "warm" runs keep them in the heap instead. Both end in glFinish
+// and are timed in process CPU time. "ratio" is the loader / libpng and one upload of the same size. Run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
 #include <png.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -81,19 +82,53 @@ uint32_t PowerOfTwoAbove(uint32_t side) {
     return result;
 }
 
+// Zeroed pixel memory: fresh from the system on huge pages (as the loader maps its texel bytes), or
+// from the heap (warm).
+class CPixels {
+public:
+    CPixels(size_t size, bool fresh) {
+        if (!fresh) {
+            m_pHeap = static_cast<uint8_t*>(std::calloc(size, 1));
+            return;
+        }
+        constexpr size_t kHuge = size_t{2} << 20;
+        m_nSpan = size + kHuge;
+        m_pMapped = mmap(nullptr, m_nSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_pMapped == MAP_FAILED) {
+            m_pMapped = nullptr;
+            return;
+        }
+        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(m_pMapped) + kHuge - 1) & ~(kHuge - 1);
+        m_pBytes = reinterpret_cast<uint8_t*>(aligned);
+        madvise(m_pBytes, size, MADV_HUGEPAGE);
+    }
+    ~CPixels() {
+        std::free(m_pHeap);
+        if (m_pMapped != nullptr) munmap(m_pMapped, m_nSpan);
+    }
+    CPixels(const CPixels&) = delete;
+    CPixels& operator=(const CPixels&) = delete;
+    uint8_t* Get() const { return m_pHeap != nullptr ? m_pHeap : m_pBytes; }
+
+private:
+    uint8_t* m_pHeap = nullptr;
+    void* m_pMapped = nullptr;
+    uint8_t* m_pBytes = nullptr;
+    size_t m_nSpan = 0;
+};
+
 // libpng into fresh zeroed memory of the loader's texture size (each side rounded up to a power of
 // two), the picture's rows at its top left, then one glTexImage2D of it.
-bool RawTexture(const std::vector<uint8_t>& file) {
+bool RawTexture(const std::vector<uint8_t>& file, bool fresh) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
     image.format = PNG_FORMAT_BGRA;
     const uint32_t width = PowerOfTwoAbove(image.width);
     const uint32_t height = PowerOfTwoAbove(image.height);
-    std::unique_ptr<uint8_t, decltype(&std::free)> pixels(
-        static_cast<uint8_t*>(std::calloc(size_t{width} * height, 4)), &std::free);
-    if (pixels == nullptr ||
-        !png_image_finish_read(&image, nullptr, pixels.get(), static_cast<png_int_32>(width * 4), nullptr)) {
+    const CPixels pixels(size_t{width} * height * 4, fresh);
+    if (pixels.Get() == nullptr ||
+        !png_image_finish_read(&image, nullptr, pixels.Get(), static_cast<png_int_32>(width * 4), nullptr)) {
         return false;
     }
     GLuint texture = 0;
@@ -101,7 +136,7 @@ bool RawTexture(const std::vector<uint8_t>& file) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels.Get());
     glFinish();
     glDeleteTextures(1, &texture);
     return true;
@@ -123,12 +158,13 @@ void BM_PictureToTexture(benchmark::State& state) {
         device->CreateVertexBuffer(131072, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
                                    nullptr);
     }
-    bool ok = !file.empty() && buffer != nullptr && DeviceTexture(device, buffer, file) && RawTexture(file);
+    bool ok =
+        !file.empty() && buffer != nullptr && DeviceTexture(device, buffer, file) && RawTexture(file, fresh);
     bench::CRatio ratio(bench::EClock::Process);
     for (auto _ : state) {
         if (!ok) break;
         ratio.Run([&] { ok = DeviceTexture(device, buffer, file) && ok; },
-                  [&] { ok = RawTexture(file) && ok; });
+                  [&] { ok = RawTexture(file, fresh) && ok; });
     }
     if (ok) {
         ratio.Report(state);
