@@ -249,6 +249,23 @@ CGRect& CGRect::OffsetVec3(const CGVec3& v) {
     return *this;
 }
 
+CGRect& CGRect::Extend(const CGRect& r) {
+    if (r.left < left) left = r.left;
+    if (r.top < top) top = r.top;
+    if (r.right > right) right = r.right;
+    if (r.bottom > bottom) bottom = r.bottom;
+    return *this;
+}
+
+void UniteRect(CGRect& all, bool& any, const CGRect& part) {
+    if (any) {
+        all.Extend(part);
+    } else {
+        all = part;
+        any = true;
+    }
+}
+
 bool CGRect::Contains(float px, float py) const {
     return left <= px && px <= right && top <= py && py <= bottom;
 }

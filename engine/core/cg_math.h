@@ -119,11 +119,16 @@ struct CGRect {
     // 0 when the point lies inside, edges included (as Contains), else 2; callers treat any non-zero
     // answer as outside.
     int32_t ClassifyPoint(float x, float y) const { return Contains(x, y) ? 0 : 2; }
+    // Grows the rect to take in r's left, top, right and bottom (z kept).
+    CGRect& Extend(const CGRect& r);
     // The bounding box of the four corners moved by m in x and y (no divide); z is kept.
     CGRect& Transform(const CGMatrix& m);
     // The bounding box of the four corners moved by m, at depth 0.
     CGRect& TransformBounds(const CGMatrix& m);
 };
+
+// Unites part into all; the first part (any false) is taken whole and sets any.
+void UniteRect(CGRect& all, bool& any, const CGRect& part);
 
 // a t + b (1 - t) for each component, each product rounded to float before the sum.
 CGVec3 LerpVector3(const CGVec3& a, const CGVec3& b, float t);

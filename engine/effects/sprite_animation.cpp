@@ -745,26 +745,14 @@ bool DrawSpriteAnimation(CGSpriteAnimation* animation, CGERenderer* renderer) {
 
 namespace {
 
-void UniteRect(CGRect& bounds, const CGRect& rect, bool& first) {
-    if (first) {
-        bounds = rect;
-        first = false;
-        return;
-    }
-    if (rect.left < bounds.left) bounds.left = rect.left;
-    if (rect.top < bounds.top) bounds.top = rect.top;
-    if (rect.right > bounds.right) bounds.right = rect.right;
-    if (rect.bottom > bounds.bottom) bounds.bottom = rect.bottom;
-}
-
 bool AnimationRect(CGRect& out, CGSpriteAnimation* animation, const CGMatrix* m) {
     if (!animation) return false;
     CGRect bounds;
-    bool first = true;
+    bool any = false;
     for (uint32_t i = 0; i < animation->m_arrFrames.GetCount(); ++i) {
         const CGSpriteAnimFrame* frame = animation->m_arrFrames.GetAt(i);
         CGRect frameBounds;
-        bool frameFirst = true;
+        bool frameAny = false;
         for (uint32_t j = 0; j < frame->m_arrLayers.GetCount(); ++j) {
             CGExpSimpleGeometryR* geometry = frame->m_arrLayers.GetAt(j)->m_pGeometry.Get();
             if (!geometry) continue;
@@ -773,11 +761,11 @@ bool AnimationRect(CGRect& out, CGSpriteAnimation* animation, const CGMatrix* m)
                 geometry->GetBoundingRectUnder(rect, *m);
             else
                 geometry->GetBoundingRect(rect);
-            UniteRect(frameBounds, rect, frameFirst);
+            UniteRect(frameBounds, frameAny, rect);
         }
-        if (!frameFirst) UniteRect(bounds, frameBounds, first);
+        if (frameAny) UniteRect(bounds, any, frameBounds);
     }
-    if (first) return false;
+    if (!any) return false;
     out = bounds;
     return true;
 }

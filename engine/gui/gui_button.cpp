@@ -436,13 +436,13 @@ bool CGUIButton3::GetRect(CGRect& out) {
     bool any = false;
     for (CGExpSimpleGeometryR* geometry : m_arrGeometry) {
         CGRect part;
-        if (geometry && geometry->GetBoundingRectUnder(part, local)) UniteGUIRect(out, any, part);
+        if (geometry && geometry->GetBoundingRectUnder(part, local)) UniteRect(out, any, part);
     }
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteGUIRect(out, any, part.Transform(local));
+    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteRect(out, any, part.Transform(local));
     if (m_blActiveAreaEnable) {
         part = m_rcActiveArea;
-        UniteGUIRect(out, any, RectTransformBounds(part, local));
+        UniteRect(out, any, RectTransformBounds(part, local));
     }
     return any;
 }

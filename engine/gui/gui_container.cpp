@@ -177,7 +177,7 @@ CGRect CGUIContainer3::ChildRectUnion() const {
     bool any = false;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         CGRect r;
-        if (m_arrChildren.GetAt(i)->GetRect(r)) UniteGUIRect(sum, any, r);
+        if (m_arrChildren.GetAt(i)->GetRect(r)) UniteRect(sum, any, r);
     }
     return any ? sum : CGRect{};
 }

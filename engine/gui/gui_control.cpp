@@ -298,18 +298,6 @@ CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect) {
     return out;
 }
 
-void UniteGUIRect(CGRect& all, bool& any, const CGRect& part) {
-    if (!any) {
-        all = part;
-        any = true;
-        return;
-    }
-    if (part.left < all.left) all.left = part.left;
-    if (part.top < all.top) all.top = part.top;
-    if (part.right > all.right) all.right = part.right;
-    if (part.bottom > all.bottom) all.bottom = part.bottom;
-}
-
 bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
                         bool visibleOnly) {
     if (visibleOnly && !(control->GetGUIFlags() & GUI_FLAG_VISIBLE)) return false;

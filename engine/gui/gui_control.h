@@ -532,10 +532,6 @@ CGRect LocalRectBounds(const CGUIControl3* control, const CGRect& rect);
 bool HitLocalRectBounds(const CGUIControl3* control, const CGRect& rect, float x, float y, float* depth,
                         bool visibleOnly);
 
-// Grows a running union by a part: the first part (any still false) is taken whole and sets any;
-// a later one widens the edges (the depth stays the first part's).
-void UniteGUIRect(CGRect& all, bool& any, const CGRect& part);
-
 // Reads one control record (class id, then the control's Load) as a child of parent: a new
 // control with one reference, or null with a log line for an unregistered class id, a failed
 // load or records nested deeper than 32 (the half-read control is cleared and released).

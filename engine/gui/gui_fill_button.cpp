@@ -392,8 +392,8 @@ bool CGUIFillButton3::GetRect(CGRect& out) {
     CGRect all = m_rcButtonRect;
     bool any = true; // the button's rectangle is the first part
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteGUIRect(all, any, part);
-    if (m_blActiveAreaEnable) UniteGUIRect(all, any, m_rcActiveArea);
+    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteRect(all, any, part);
+    if (m_blActiveAreaEnable) UniteRect(all, any, m_rcActiveArea);
     CGMatrix local;
     GetLocalMatrix(local);
     out = RectTransformBounds(all, local);

@@ -278,7 +278,7 @@ bool CGUILever3::GetRect(CGRect& out) {
     bool any = false;
     if (m_blActiveAreaEnable) {
         CGRect area = m_rcActiveArea;
-        UniteGUIRect(all, any, RectTransformBounds(area, local));
+        UniteRect(all, any, RectTransformBounds(area, local));
     }
     for (int32_t i = 0; i < GetStateCount(); ++i) {
         const CGUILeverState* state = PeekState(i);
@@ -288,7 +288,7 @@ bool CGUILever3::GetRect(CGRect& out) {
             CGRect part;
             // A geometry without faces counts as the zero rectangle.
             if (!geometry->GetBoundingRectUnder(part, local)) part = CGRect{};
-            UniteGUIRect(all, any, part);
+            UniteRect(all, any, part);
         }
     }
     if (any) out = all;

@@ -201,11 +201,10 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) {
     GetLocalMatrix(local);
     bool any = false;
     CGRect part;
-    if (m_pStaticText && m_pStaticText->GetRect(part))
-        UniteGUIRect(out, any, RectTransformBounds(part, local));
+    if (m_pStaticText && m_pStaticText->GetRect(part)) UniteRect(out, any, RectTransformBounds(part, local));
     for (int slot : {GUI_RANGE_NORMAL_GEOMETRY, GUI_RANGE_OVER_GEOMETRY})
         if (m_arrGeometry[slot] && m_arrGeometry[slot]->GetBoundingRectUnder(part, local))
-            UniteGUIRect(out, any, part);
+            UniteRect(out, any, part);
     if (!any) out = CGRect{};
     return true;
 }

@@ -380,15 +380,7 @@ bool CGContainerLevelObject::GetBoundingRect(CGRect* out, bool world) {
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
         CGRect rc;
         if (!children.GetAt(i)->GetBoundingRect(&rc, world)) continue;
-        if (!any) {
-            total = rc;
-            any = true;
-            continue;
-        }
-        if (rc.left < total.left) total.left = rc.left;
-        if (rc.top < total.top) total.top = rc.top;
-        if (rc.right > total.right) total.right = rc.right;
-        if (rc.bottom > total.bottom) total.bottom = rc.bottom;
+        UniteRect(total, any, rc);
     }
     *out = total;
     if (!world) out->OffsetVec3(m_vPos);

@@ -86,19 +86,12 @@ bool UnionOfGeometryRects(const TRefPtr<CGExpSimpleGeometryR>* slots, int32_t co
     return any;
 }
 
-void ExtendRect(CGRect& all, const CGRect& rc) {
-    if (rc.left < all.left) all.left = rc.left;
-    if (rc.top < all.top) all.top = rc.top;
-    if (rc.right > all.right) all.right = rc.right;
-    if (rc.bottom > all.bottom) all.bottom = rc.bottom;
-}
-
 void ExtendByGeometry(CGExpSimpleGeometryR* geometry, const CGMatrix& m, CGRect& all, bool& any) {
     if (!geometry) return;
     CGRect rc{};
     geometry->GetBoundingRectUnder(rc, m);
     if (any) {
-        ExtendRect(all, rc);
+        all.Extend(rc);
     } else {
         all = rc;
         any = true;

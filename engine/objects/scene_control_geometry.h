@@ -46,8 +46,6 @@ void WriteGeometries(CGRecordWriter& w, CGFile& file, const TRefPtr<CGExpSimpleG
 // read and dropped with a log line.
 void ReadGeometries(CGRecordReader& r, TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count,
                     CGERenderer* renderer, int32_t flag);
-// Extends all's left/top minimum and right/bottom maximum to take in rc (the depth stays).
-void ExtendRect(CGRect& all, const CGRect& rc);
 // out = the union of the present slots' rectangles under m; false (out untouched) without any.
 bool UnionOfGeometryRects(const TRefPtr<CGExpSimpleGeometryR>* slots, int32_t count, const CGMatrix& m,
                           CGRect& out);

@@ -433,7 +433,7 @@ bool CGLeverLevelObject::GetBoundingRect(CGRect* out, bool world) {
             any = true;
             continue;
         }
-        scene_control::ExtendRect(all, rc);
+        all.Extend(rc);
     }
     if (any) *out = all;
     return true;
