@@ -8,6 +8,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -70,8 +71,7 @@ constinit const CGParamTable CGEulerNode::s_paramTable = ParamTable(s_paramRows,
 
 CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGGraphGameLevelObject(u"euler_graph_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

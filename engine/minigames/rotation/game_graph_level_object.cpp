@@ -9,6 +9,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -48,8 +49,7 @@ constinit const CGParamTable CGGraphNode::s_paramTable = ParamTable(s_paramRows,
 
 CGGameGraphLevelObject::CGGameGraphLevelObject() : CGGraphGameLevelObject(u"graph_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameGraphLevelObject::~CGGameGraphLevelObject() {

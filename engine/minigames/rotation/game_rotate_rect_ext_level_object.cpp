@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/objects/button_level_object.h"
 #include "engine/render/exp_geometry_r.h"
@@ -39,8 +40,8 @@ CGRect Union(const CGRect& a, const CGRect& b) {
 
 CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameLevelObject(u"rotaterectext_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags);
     m_pCenterBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     m_pSmallBtn = TRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
 }
@@ -59,9 +60,7 @@ void CGGameRotateRectExtLevelObject::ReleaseButtons() {
 
 void CGGameRotateRectExtLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    CleanUpGameWithFlags(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_arrElements.Clear();
@@ -447,6 +446,20 @@ bool CGGameRotateRectExtLevelObject::LoadState(CGFile* main, CGFile* second, CGE
 
 namespace {
 
+// A rect row of the squares' layout: a new rect lays the squares out again.
+template <CGRect CGGameRotateRectExtLevelObject::*M>
+constexpr CGParamRow SquareRectRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_RECT, caption)
+        .Member<M>()
+        .Set(&minigame_rows::SetAndRun<M, &CGGameRotateRectExtLevelObject::LayoutSquares>);
+}
+
+// A corner's group id row: a new id sets every place back to its group's pieces.
+template <int32_t CGGameRotateRectExtLevelObject::*M>
+constexpr CGParamRow GroupIdRow(const char16_t* name, const char16_t* caption) {
+    return MiniGameIntRow<M, &CGGameRotateRectExtLevelObject::ResetArrangement>(name, caption);
+}
+
 template <TRefPtr<CGButtonLevelObject> CGGameRotateRectExtLevelObject::*M>
 void GetButton(CEditParams* self, void* out) {
     *static_cast<CEditParams**>(out) = static_cast<CGGameRotateRectExtLevelObject*>(self)->*M;
@@ -456,14 +469,8 @@ void GetButton(CEditParams* self, void* out) {
 constinit const CGParamRow CGGameRotateRectExtLevelObject::s_paramRows[] = {
     ParamSection(u"GameRotateRectExt Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameRotateRectExtLevelObject::m_vPos>(),
-    ParamRow(u"m_rcCenter", EPT_RECT, u"Center Rect")
-        .Member<&CGGameRotateRectExtLevelObject::m_rcCenter>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_rcCenter,
-                                       &CGGameRotateRectExtLevelObject::LayoutSquares>),
-    ParamRow(u"m_rcSmall", EPT_RECT, u"Small Rect")
-        .Member<&CGGameRotateRectExtLevelObject::m_rcSmall>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_rcSmall,
-                                       &CGGameRotateRectExtLevelObject::LayoutSquares>),
+    SquareRectRow<&CGGameRotateRectExtLevelObject::m_rcCenter>(u"m_rcCenter", u"Center Rect"),
+    SquareRectRow<&CGGameRotateRectExtLevelObject::m_rcSmall>(u"m_rcSmall", u"Small Rect"),
     ParamRow(u"m_pCenterBtn", EPT_OBJECT, u"Center Btn")
         .Get(&GetButton<&CGGameRotateRectExtLevelObject::m_pCenterBtn>),
     ParamRow(u"m_pSmallBtn", EPT_OBJECT, u"Small Btn")
@@ -472,22 +479,10 @@ constinit const CGParamRow CGGameRotateRectExtLevelObject::s_paramRows[] = {
     MiniGameSoundRow<&CGGameRotateRectExtLevelObject::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename"),
     ParamRow(u"m_nGenerateTurnCount", EPT_INT, u"GenerateTurnCount")
         .Member<&CGGameRotateRectExtLevelObject::m_nGenerateTurnCount>(),
-    ParamRow(u"m_nLTGroupId", EPT_INT, u"LTGroupId")
-        .Member<&CGGameRotateRectExtLevelObject::m_nLTGroupId>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nLTGroupId,
-                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
-    ParamRow(u"m_nRTGroupId", EPT_INT, u"RTGroupId")
-        .Member<&CGGameRotateRectExtLevelObject::m_nRTGroupId>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nRTGroupId,
-                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
-    ParamRow(u"m_nRBGroupId", EPT_INT, u"RBGroupId")
-        .Member<&CGGameRotateRectExtLevelObject::m_nRBGroupId>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nRBGroupId,
-                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
-    ParamRow(u"m_nLBGroupId", EPT_INT, u"LBGroupId")
-        .Member<&CGGameRotateRectExtLevelObject::m_nLBGroupId>()
-        .Set(&minigame_rows::SetAndRun<&CGGameRotateRectExtLevelObject::m_nLBGroupId,
-                                       &CGGameRotateRectExtLevelObject::ResetArrangement>),
+    GroupIdRow<&CGGameRotateRectExtLevelObject::m_nLTGroupId>(u"m_nLTGroupId", u"LTGroupId"),
+    GroupIdRow<&CGGameRotateRectExtLevelObject::m_nRTGroupId>(u"m_nRTGroupId", u"RTGroupId"),
+    GroupIdRow<&CGGameRotateRectExtLevelObject::m_nRBGroupId>(u"m_nRBGroupId", u"RBGroupId"),
+    GroupIdRow<&CGGameRotateRectExtLevelObject::m_nLBGroupId>(u"m_nLBGroupId", u"LBGroupId"),
     MiniGameCommandRow<&CGGameRotateRectExtLevelObject::Init>(u"m_btnInit", u"Init"),
     MiniGameCommandRow<&CGGameRotateRectExtLevelObject::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__GameRotateRectExt Level Object"),

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -30,8 +31,8 @@ CGGameRotateRectLevelObject::CGGameRotateRectLevelObject()
 CGGameRotateRectLevelObject::CGGameRotateRectLevelObject(const char16_t* idPrefix, int32_t classId)
     : CGMiniGameLevelObject(idPrefix) {
     m_nCLSID = classId;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags);
 }
 
 CGGameRotateRectLevelObject::~CGGameRotateRectLevelObject() {
@@ -40,9 +41,7 @@ CGGameRotateRectLevelObject::~CGGameRotateRectLevelObject() {
 
 void CGGameRotateRectLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    CleanUpGameWithFlags(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     m_strID.Empty();
     m_strGameTexFilename.Empty();
     m_strOverRectTexFilename.Empty();

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -31,8 +32,8 @@ constexpr int32_t kMaxTurns = 1 << 16;
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     : TGameResourceHost(u"triple_rect_rotate_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -42,9 +43,7 @@ CGGameTripleRectRotateLevelObject::~CGGameTripleRectRotateLevelObject() {
 
 void CGGameTripleRectRotateLevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    CleanUpGameWithFlags(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     m_pGeomCursor = nullptr;
     m_arrCells.clear();
     m_arrTileTypes.Clear();

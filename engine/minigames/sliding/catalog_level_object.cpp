@@ -38,12 +38,9 @@ constinit const CGParamTable CGCatalogLevelObject::CGRightTile::s_paramTable =
 
 // ---- The game ----
 
-CGCatalogLevelObject::CGCatalogLevelObject() : CGSlidingTileGameLevelObject(u"catalog_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    m_vPos = CGVec3{100.0f, 100.0f, 0.0f};
-}
+CGCatalogLevelObject::CGCatalogLevelObject()
+    : CGSlidingTileGameLevelObject(u"catalog_", kClassID, kMiniGameInputFlags,
+                                   kMiniGameInputFlags | kMiniGameFadeFlags, CGVec3{100.0f, 100.0f, 0.0f}) {}
 
 CGCatalogLevelObject::~CGCatalogLevelObject() {
     CGCatalogLevelObject::CleanUp();
@@ -52,10 +49,7 @@ CGCatalogLevelObject::~CGCatalogLevelObject() {
 void CGCatalogLevelObject::CleanUp() {
     ReleaseGameSound(m_pRightSnd);
     ReleaseGameSound(m_pWrongSnd);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    CleanUpTiles();
+    CleanUpTiles(kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameFadeFlags);
     m_nShowRows = 0;
     m_nShowCols = 0;
     m_arrRightTiles.ReleaseAll();

@@ -27,11 +27,9 @@ constexpr int64_t kMaxShuffleMoves = 1 << 20;
 constexpr int32_t kRecordVersion = 7;
 } // namespace
 
-CGGame15LevelObject::CGGame15LevelObject() : CGSlidingTileGameLevelObject(u"game15_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
+CGGame15LevelObject::CGGame15LevelObject()
+    : CGSlidingTileGameLevelObject(u"game15_", kClassID, kMiniGameInputFlags,
+                                   kMiniGameInputFlags | kMiniGameFadeFlags, CGVec3{100.0f, 100.0f, 100.0f}) {
 }
 
 CGGame15LevelObject::~CGGame15LevelObject() {
@@ -41,10 +39,7 @@ CGGame15LevelObject::~CGGame15LevelObject() {
 
 void CGGame15LevelObject::CleanUp() {
     ReleaseGameSound(m_pSound);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameFadeFlags;
-    CleanUpTiles();
+    CleanUpTiles(kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameFadeFlags);
     m_nRows = 0;
     m_nCols = 0;
     m_fTileWidth = 32.0f;

@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -26,8 +27,7 @@ CGVec3 Rotated(float x, float y, float a) {
 
 CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameLevelObject(u"game8_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickOnlyFlags;
-    m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickOnlyFlags, kMiniGameTickOnlyFlags | kMiniGameDoneFlags);
 }
 
 CGGameEightLevelObject::~CGGameEightLevelObject() {

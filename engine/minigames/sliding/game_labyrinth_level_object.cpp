@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -26,8 +27,8 @@ const char16_t CGGameLabyrinthLevelObject::kHelpText[] =
 
 CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameLevelObject(u"labyrinth_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickOnlyFlags;
-    m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickOnlyFlags,
+                     kMiniGameTickOnlyFlags | kMiniGameFadeFlags | kMiniGameDoneFlags);
 }
 
 CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject() {
@@ -37,9 +38,7 @@ CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject() {
 void CGGameLabyrinthLevelObject::CleanUp() {
     // The wrong-move sound is released without being stopped.
     m_pWrongSnd = nullptr;
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    CleanUpGameWithFlags(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     m_strID.Empty();
     m_strTexFilename.Empty();
     m_strWrongSndFilename.Empty();

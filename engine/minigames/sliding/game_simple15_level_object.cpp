@@ -18,12 +18,10 @@ constexpr int32_t kRecordVersion = 5;
 constexpr float kSlideSeconds = 0.5f;
 } // namespace
 
-CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGSlidingTileGameLevelObject(u"simple15_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-}
+CGGameSimple15LevelObject::CGGameSimple15LevelObject()
+    : CGSlidingTileGameLevelObject(u"simple15_", kClassID, kMiniGameTickedFlags,
+                                   kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags,
+                                   CGVec3{100.0f, 100.0f, 100.0f}) {}
 
 CGGameSimple15LevelObject::~CGGameSimple15LevelObject() {
     CGGameSimple15LevelObject::CleanUp();
@@ -32,10 +30,7 @@ CGGameSimple15LevelObject::~CGGameSimple15LevelObject() {
 void CGGameSimple15LevelObject::CleanUp() {
     ReleaseGameSound(m_pSelectSnd);
     ReleaseGameSound(m_pMoveSnd);
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
-    CleanUpTiles();
+    CleanUpTiles(kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     m_nRows = 0;
     m_nCols = 0;
     m_arrCells.FreeBuffer();

@@ -3,6 +3,7 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 
 namespace DI20 {
 
@@ -12,8 +13,7 @@ constexpr int32_t kRecordVersion = 3;
 
 CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGTripletsRowBase(u"triplets_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
@@ -23,8 +23,7 @@ CGGameTripletsLevelObject::~CGGameTripletsLevelObject() {
 
 void CGGameTripletsLevelObject::CleanUp() {
     CGTripletsRowBase::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags);
     m_strID.Empty();
     m_strTexFilename.Empty();
     m_nHoverPlace = -1;

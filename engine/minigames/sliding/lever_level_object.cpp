@@ -11,6 +11,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -211,8 +212,8 @@ constinit const CGParamTable CGLeverState::s_paramTable = ParamTable(s_paramRows
 
 CGLeverLevelObject::CGLeverLevelObject() : TEditArrayHost(u"lever_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags | EGLevObjFlags_CatchUI;
-    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_CatchUI;
+    SetGameFlagWords(*this, kMiniGameTickedFlags | EGLevObjFlags_CatchUI,
+                     kMiniGameTickedFlags | EGLevObjFlags_CatchUI);
 }
 
 CGLeverLevelObject::~CGLeverLevelObject() {

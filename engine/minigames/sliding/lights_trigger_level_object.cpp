@@ -6,6 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
@@ -134,8 +135,7 @@ constinit const CGParamTable CGLightStateObject::s_paramTable = ParamTable(s_par
 
 CGLightsTriggerLevelObject::CGLightsTriggerLevelObject() : TEditArrayHost(u"lights_trigger_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags);
 }
 
 CGLightsTriggerLevelObject::~CGLightsTriggerLevelObject() {

@@ -1,6 +1,7 @@
 // The shared part of the picture-tile games.
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/render/texture.h"
 
 namespace DI20 {
@@ -11,8 +12,13 @@ constexpr float kDefaultTexSize = 256.0f;
 
 } // namespace
 
-CGSlidingTileGameLevelObject::CGSlidingTileGameLevelObject(const char16_t* idPrefix)
+CGSlidingTileGameLevelObject::CGSlidingTileGameLevelObject(const char16_t* idPrefix, int32_t classID,
+                                                           uint32_t flags, uint32_t availableFlags,
+                                                           const CGVec3& pos)
     : CGMiniGameLevelObject(idPrefix) {
+    m_nCLSID = classID;
+    SetGameFlagWords(*this, flags, availableFlags);
+    m_vPos = pos;
     m_blHitDepthAddsRect = true;
 }
 
@@ -21,7 +27,8 @@ bool CGSlidingTileGameLevelObject::OnMouseLeave(float, float, uint32_t) {
     return true;
 }
 
-void CGSlidingTileGameLevelObject::CleanUpTiles() {
+void CGSlidingTileGameLevelObject::CleanUpTiles(uint32_t flags, uint32_t availableFlags) {
+    CleanUpGameWithFlags(*this, flags, availableFlags);
     m_strID.Empty();
     m_strStateTexFilename.Empty();
     m_strOverTexFilename.Empty();

@@ -21,10 +21,13 @@ public:
     CGString m_strOverTexFilename;
 
 protected:
-    explicit CGSlidingTileGameLevelObject(const char16_t* idPrefix);
+    // A game of the given class id, flag words and position.
+    CGSlidingTileGameLevelObject(const char16_t* idPrefix, int32_t classID, uint32_t flags,
+                                 uint32_t availableFlags, const CGVec3& pos);
 
-    // The clean-up every tile game shares: the id, the position, the picture names and size.
-    void CleanUpTiles();
+    // The clean-up every tile game shares after its sounds: the family base's, the flag words set
+    // back, the id, the position, the picture names and size.
+    void CleanUpTiles(uint32_t flags, uint32_t availableFlags);
     // Loads the state and the over pictures and reads the state picture's size; true when both
     // loaded.
     bool LoadTileTextures();

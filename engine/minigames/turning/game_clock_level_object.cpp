@@ -5,6 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -22,16 +23,14 @@ constexpr float kMinuteStep = 0.10471976f;
 
 CGGameClockLevelObject::CGGameClockLevelObject() : CGGeometryGameLevelObject(u"game_clock_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
 CGGameClockLevelObject::~CGGameClockLevelObject() = default;
 
 void CGGameClockLevelObject::CleanUp() {
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = m_nAvailableFlags = kMiniGameInputFlags;
+    CleanUpGameWithFlags(*this, kMiniGameInputFlags, kMiniGameInputFlags);
     m_strID.Empty();
     m_vPos = CGVec3{};
     m_nTrueHour = 1;

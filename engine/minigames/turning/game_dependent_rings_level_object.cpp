@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -55,8 +56,7 @@ constinit const CGParamTable CGRingElement::s_paramTable = ParamTable(s_paramRow
 CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject()
     : CGRingStackGameLevelObject(u"deprings_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameDependentRingsLevelObject::~CGGameDependentRingsLevelObject() = default;

@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_hit.h"
@@ -85,8 +86,7 @@ constinit const CGParamTable CGGearWheel::s_paramTable = ParamTable(s_paramRows,
 
 CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameLevelObject(u"gearwheel_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() {

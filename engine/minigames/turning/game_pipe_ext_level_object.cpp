@@ -9,6 +9,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -69,8 +70,7 @@ constinit const CGParamTable CGGamePipeExtLevelObject::CGPipeElement::s_paramTab
 
 CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGGeometryGameLevelObject(u"pipe_ext_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | EGLevObjFlags_AutoLogic;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | EGLevObjFlags_AutoLogic);
 }
 
 CGGamePipeExtLevelObject::~CGGamePipeExtLevelObject() {

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
 #include "engine/render/exp_geometry_r.h"
@@ -20,8 +21,7 @@ constexpr int32_t kRecordVersion = 1;
 
 CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | EGLevObjFlags_AutoLogic;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | EGLevObjFlags_AutoLogic);
 }
 
 CGGamePipeLevelObject::~CGGamePipeLevelObject() {

@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -16,8 +17,7 @@ constexpr int32_t kRecordVersion = 3;
 
 CGGameRingsLevelObject::CGGameRingsLevelObject() : CGRingStackGameLevelObject(u"rings_") {
     m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameRingsLevelObject::~CGGameRingsLevelObject() {
