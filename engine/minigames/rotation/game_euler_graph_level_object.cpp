@@ -11,6 +11,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -407,8 +408,7 @@ void CGGameEulerGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
     }
     m_nHover = -1;
     m_blMouseOver = m_blHoverReachable = false;
-    SetServices(renderer, sound);
-    if (!state && createResources) CreateResources();
+    TakeGameServices(*this, renderer, sound, !state && createResources);
     LoadSounds();
     BuildEdges();
     // The restored path's edges are drawn already: they cannot be drawn again.

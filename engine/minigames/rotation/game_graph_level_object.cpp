@@ -10,6 +10,7 @@
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -321,8 +322,7 @@ void CGGameGraphLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     if (!r.Ok()) m_arrNodes.ReleaseItems();
     m_nHover = m_nMoving = -1;
     m_fMoveTime = 0.0f;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    TakeGameServices(*this, renderer, sound, createResources);
     LoadSounds();
 }
 

@@ -336,14 +336,28 @@ void CGGameRotateRectExtLevelObject::ReadButton(CGRecordReader& r, TRefPtr<CGBut
         r.Fail(step);
 }
 
+void CGGameRotateRectExtLevelObject::WriteElements(CGRecordWriter& w) {
+    w.WriteInt32(m_arrElements.Count());
+    for (int32_t i = 0; i < m_arrElements.Count(); ++i)
+        WriteGameGeometryRecord(w, m_arrElements.Peek(i), u"element geometry");
+}
+
+void CGGameRotateRectExtLevelObject::ReadElements(CGRecordReader& r, CGERenderer* renderer, bool build) {
+    m_arrElements.Clear();
+    const int32_t count = r.ReadListCount(4);
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        TRefPtr<CGExpSimpleGeometryR> element;
+        ReadGameGeometryRecord(r, &element, renderer, build, u"element geometry");
+        m_arrElements.Adopt(element.Detach());
+    }
+}
+
 void CGGameRotateRectExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcCenter);
     w.WriteRect(m_rcSmall);
     if (!state) {
-        w.WriteInt32(m_arrElements.Count());
-        for (int32_t i = 0; i < m_arrElements.Count(); ++i)
-            WriteGameGeometryRecord(w, m_arrElements.Peek(i), u"element geometry");
+        WriteElements(w);
         WriteButton(w, m_pCenterBtn);
         WriteButton(w, m_pSmallBtn);
     }
@@ -372,13 +386,7 @@ void CGGameRotateRectExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGE
     m_rcCenter = r.ReadRect();
     m_rcSmall = r.ReadRect();
     if (!state) {
-        m_arrElements.Clear();
-        const int32_t count = r.ReadListCount(4);
-        for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            TRefPtr<CGExpSimpleGeometryR> element;
-            ReadGameGeometryRecord(r, &element, renderer, createResources, u"element geometry");
-            m_arrElements.Adopt(element.Detach());
-        }
+        ReadElements(r, renderer, createResources);
         ReadButton(r, m_pCenterBtn, renderer, sound, createResources ? 1 : 0, u"center button");
         ReadButton(r, m_pSmallBtn, renderer, sound, createResources ? 1 : 0, u"small button");
     }
@@ -407,9 +415,7 @@ bool CGGameRotateRectExtLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGMiniGameLevelObject::SaveState(main, second)) return false;
     if (second && second->IsOpen()) {
         CGRecordWriter w(*second, RecordNames().szSaveState);
-        w.WriteInt32(m_arrElements.Count());
-        for (int32_t i = 0; i < m_arrElements.Count(); ++i)
-            WriteGameGeometryRecord(w, m_arrElements.Peek(i), u"element geometry");
+        WriteElements(w);
         if (!w.Ok()) return false;
     }
     for (CGButtonLevelObject* button : {m_pCenterBtn, m_pSmallBtn})
@@ -423,13 +429,7 @@ bool CGGameRotateRectExtLevelObject::LoadState(CGFile* main, CGFile* second, CGE
     const bool haveSecond = second && second->IsOpen();
     if (haveSecond) {
         CGRecordReader r(*second, RecordNames().szLoadState);
-        m_arrElements.Clear();
-        const int32_t count = r.ReadListCount(4);
-        for (int32_t i = 0; i < count && r.Ok(); ++i) {
-            TRefPtr<CGExpSimpleGeometryR> element;
-            ReadGameGeometryRecord(r, &element, renderer, flag != 0, u"element geometry");
-            m_arrElements.Adopt(element.Detach());
-        }
+        ReadElements(r, renderer, flag != 0);
         if (!r.Ok()) return false;
     }
     for (CGButtonLevelObject* button : {m_pCenterBtn, m_pSmallBtn}) {

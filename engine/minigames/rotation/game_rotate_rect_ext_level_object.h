@@ -99,6 +99,10 @@ private:
     void WriteButton(CGRecordWriter& w, CGButtonLevelObject* button);
     void ReadButton(CGRecordReader& r, TRefPtr<CGButtonLevelObject>& button, CGERenderer* renderer,
                     CGSndManager* sound, int32_t flag, const char16_t* step);
+    // The element geometries of the level record and of the state's second stream: the count, then
+    // each geometry's record; reading empties the list first and builds the geometries when asked.
+    void WriteElements(CGRecordWriter& w);
+    void ReadElements(CGRecordReader& r, CGERenderer* renderer, bool build);
 
     CGGameGeometryList m_arrElements;
     CGRect m_rcSquares[kButtons];

@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -285,8 +286,7 @@ void CGGameRotateRectLevelObject::ReadGame(CGRecordReader& r, bool, CGERenderer*
     m_nTexCols = r.ReadInt32();
     m_fTileWidth = r.ReadFloat();
     m_fTileHeight = r.ReadFloat();
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    TakeGameServices(*this, renderer, sound, createResources);
     LoadSounds();
     m_arrTiles.clear();
     // The tiles of the last shuffle: none before the first, and an arrangement of another size once

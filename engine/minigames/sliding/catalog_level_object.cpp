@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -331,21 +332,14 @@ void CGCatalogLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* 
         r.ReadString(tile->m_strLogicVarName);
         m_arrRightTiles.AppendRef(tile);
     }
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     if (version >= 3) {
         r.ReadString(m_strRightSndFilename);
         r.ReadString(m_strWrongSndFilename);
         LoadSounds();
     }
     m_arrMarks.ResetValues();
-    if (version >= 4) {
-        const int32_t marks = r.ReadListCount(4);
-        m_arrMarks.Reserve(static_cast<uint32_t>(marks));
-        for (int32_t i = 0; i < marks && r.Ok(); ++i)
-            m_arrMarks.Add(r.ReadInt32());
-    }
+    if (version >= 4) ReadInt32List(r, m_arrMarks);
     if (version >= 2) m_nToFind = r.ReadInt32();
 }
 

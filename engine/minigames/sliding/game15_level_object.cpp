@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -251,9 +252,7 @@ void CGGame15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* r
     m_nCols = r.ReadInt32();
     m_fTileWidth = r.ReadFloat();
     m_fTileHeight = r.ReadFloat();
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     if (version >= 3) {
         r.ReadString(m_strSndFilename);
         LoadSounds();

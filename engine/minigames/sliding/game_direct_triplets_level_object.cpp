@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 
 namespace DI20 {
 
@@ -114,9 +115,7 @@ void CGGameDirectTripletsLevelObject::ReadGame(CGRecordReader& r, bool state, CG
     m_fSpeed = r.ReadFloat();
     r.ReadString(m_strTexFilename);
     m_nTexType = r.ReadInt32();
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     ReadPlaces(r);
     if (version >= 2) {
         r.ReadString(m_strSndFilename);

@@ -6,6 +6,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -293,9 +294,7 @@ void CGGameEightLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer
     m_fCircleRad = r.ReadFloat();
     m_nIntersectID1 = r.ReadInt32();
     m_nIntersectID2 = r.ReadInt32();
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     m_arrCircle1.ResetValues();
     m_arrCircle2.ResetValues();
     if (version >= 4) {

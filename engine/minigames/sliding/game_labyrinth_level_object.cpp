@@ -5,6 +5,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -262,9 +263,7 @@ void CGGameLabyrinthLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     m_blSolved = r.ReadBool8();
     m_arrCells.ResetValues();
     ReadInt32List(r, m_arrCells);
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     LoadSounds();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_grid.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -242,9 +243,7 @@ void CGGameSimple15LevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     }
     m_fTileWidth = r.ReadFloat();
     m_fTileHeight = r.ReadFloat();
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     if (version >= 4) {
         m_arrCells.ResetValues();
         ReadInt32List(r, m_arrCells);

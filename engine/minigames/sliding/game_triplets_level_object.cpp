@@ -4,6 +4,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_record_services.h"
 
 namespace DI20 {
 
@@ -86,9 +87,7 @@ void CGGameTripletsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
         rc = r.ReadRect();
     r.ReadString(m_strTexFilename);
     if (version >= 2) m_nTexType = r.ReadInt32();
-    if (r.Failed()) return;
-    SetServices(renderer, sound);
-    if (createResources) CreateResources();
+    if (!TakeGameServicesUnlessFailed(*this, r, renderer, sound, createResources)) return;
     ReadPlaces(r);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_hit.h"
+#include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -600,8 +601,7 @@ void CGGameGearWheelLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
             if (r.Ok()) m_arrWheels.AppendRef(wheel);
         }
     }
-    SetServices(renderer, sound);
-    if (!state) CreateResources();
+    TakeGameServices(*this, renderer, sound, !state);
     LoadSounds();
     if (!state && version >= 2)
         for (int32_t i = 0; i < GetWheelCount(); ++i)
