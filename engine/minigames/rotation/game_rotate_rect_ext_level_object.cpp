@@ -9,6 +9,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/minigame_geometry_list_records.h"
 #include "engine/objects/button_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -337,19 +338,11 @@ void CGGameRotateRectExtLevelObject::ReadButton(CGRecordReader& r, TRefPtr<CGBut
 }
 
 void CGGameRotateRectExtLevelObject::WriteElements(CGRecordWriter& w) {
-    w.WriteInt32(m_arrElements.Count());
-    for (int32_t i = 0; i < m_arrElements.Count(); ++i)
-        WriteGameGeometryRecord(w, m_arrElements.Peek(i), u"element geometry");
+    WriteGameGeometryList(w, m_arrElements, &WriteGameGeometryRecord, u"element geometry");
 }
 
 void CGGameRotateRectExtLevelObject::ReadElements(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    m_arrElements.Clear();
-    const int32_t count = r.ReadListCount(4);
-    for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        TRefPtr<CGExpSimpleGeometryR> element;
-        ReadGameGeometryRecord(r, &element, renderer, build, u"element geometry");
-        m_arrElements.Adopt(element.Detach());
-    }
+    ReadGameGeometryList(r, m_arrElements, &ReadGameGeometryRecord, renderer, build, u"element geometry");
 }
 
 void CGGameRotateRectExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {

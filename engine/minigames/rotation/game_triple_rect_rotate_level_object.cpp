@@ -8,6 +8,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_geometry_list_records.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -280,21 +281,13 @@ const CGMiniGameLevelObject::SRecordNames& CGGameTripleRectRotateLevelObject::Re
 
 void CGGameTripleRectRotateLevelObject::WriteGeometries(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pGeomCursor, u"cursor geometry");
-    w.WriteInt32(GetTileTypeCount());
-    for (int32_t i = 0; i < GetTileTypeCount() && w.Ok(); ++i)
-        WriteGameGeometry(w, m_arrTileTypes.Peek(i), u"tile geometry");
+    WriteGameGeometryList(w, m_arrTileTypes, &WriteGameGeometry, u"tile geometry");
 }
 
 void CGGameTripleRectRotateLevelObject::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build) {
     ReadGameGeometry(r, &m_pGeomCursor, renderer, build, u"cursor geometry");
-    m_arrTileTypes.Clear();
-    const int32_t count = r.ReadListCount(4);
-    for (int32_t i = 0; i < count && r.Ok(); ++i) {
-        // A type without geometry adds no element: later types move down.
-        TRefPtr<CGExpSimpleGeometryR> geometry;
-        ReadGameGeometry(r, &geometry, renderer, build, u"tile geometry");
-        m_arrTileTypes.Adopt(geometry.Detach());
-    }
+    // A type without geometry adds no element: later types move down.
+    ReadGameGeometryList(r, m_arrTileTypes, &ReadGameGeometry, renderer, build, u"tile geometry");
 }
 
 void CGGameTripleRectRotateLevelObject::WriteGame(CGRecordWriter& w, bool state) {
