@@ -35,11 +35,9 @@ public:
     bool IsInputConsumed() override { return !m_blSolved; }
     DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     void Start() override { Shuffle(); }
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;

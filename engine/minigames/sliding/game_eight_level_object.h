@@ -36,10 +36,8 @@ public:
     // The renderer only.
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { Shuffle(); }
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     void Skip() override { Solve(); }
 
     // The solved layout, 4N random value turns, again while it came out solved; c2 computed.

@@ -27,10 +27,8 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return m_blEditingMode; }
     void Start() override { Restart(); }
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     void Skip() override { Solve(); }
 
     // The token on the start cell, playable again (flags untouched); nothing without cells.

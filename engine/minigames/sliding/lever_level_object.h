@@ -113,11 +113,10 @@ public:
     // Sends the events as stored (the lever's ID is not written into them) through the frame's
     // VM; false without a frame or VM.
     bool ExecEvents(CGEventArray* events) override;
-    bool Render(CGERenderer* renderer) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool HitTest(float x, float y, float* depth) override;
-    // The union over both geometries of every state; true even without any (out untouched).
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    // GetBoundingRect: the union over both geometries of every state; true even without any (out
+    // untouched).
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // The click: next state, truth update, event run.

@@ -37,12 +37,10 @@ public:
     void SetServices(CGERenderer*, CGSndManager*) override {}
     bool IsInputConsumed() override { return true; }
     DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     float GetRealZ() override { return m_vPos.z; }
-    // m_rcActiveRect moved by the position; the depth is the position's.
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    // HitTest: m_rcActiveRect moved by the position; the depth is the position's.
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     // Both hands at the true time, then the check (which completes the clock), in any state.
     void Skip() override;
 
