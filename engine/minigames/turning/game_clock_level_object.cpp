@@ -8,6 +8,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -157,9 +158,7 @@ int32_t CGGameClockLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 }
 
 bool CGGameClockLevelObject::HitTest(float x, float y, float* depth) {
-    if (!HitTestRectAt(m_rcActiveRect, m_vPos, x, y, nullptr)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitRectAtDepth(m_rcActiveRect, m_vPos, x, y, m_vPos.z, depth);
 }
 
 bool CGGameClockLevelObject::GetBoundingRect(CGRect* out, bool world) {

@@ -10,6 +10,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -114,9 +115,7 @@ void CGGameDependentRingsLevelObject::OnRingDragged(int32_t i, float turn) {
 // ---- Drawing and the frame ----
 
 bool CGGameDependentRingsLevelObject::HitTest(float x, float y, float* depth) {
-    if (!HitTestRectAt(m_rcCollizion, m_vPos, x, y, nullptr)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitRectAtDepth(m_rcCollizion, m_vPos, x, y, m_vPos.z, depth);
 }
 
 bool CGGameDependentRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {

@@ -6,6 +6,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -79,9 +80,7 @@ std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameRingsLevelObject::GeometrySlot
 // ---- Drawing and the frame ----
 
 bool CGGameRingsLevelObject::HitTest(float x, float y, float* depth) {
-    if (!HitTestRectAt(m_rcCollizion, m_vPos, x, y, nullptr)) return false;
-    if (depth) *depth = m_rcGame.z + m_vPos.z;
-    return true;
+    return HitRectAtDepth(m_rcCollizion, m_vPos, x, y, m_rcGame.z + m_vPos.z, depth);
 }
 
 bool CGGameRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
