@@ -7,6 +7,7 @@
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_record_services.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -243,11 +244,7 @@ bool CGGameEightLevelObject::GetBoundingRect(CGRect* out, bool) {
 }
 
 bool CGGameEightLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, true);
-    if (!(x >= rc.left && x <= rc.right && y >= rc.top && y <= rc.bottom)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitBoundsAtDepth(*this, true, x, y, m_vPos.z, depth);
 }
 
 // ---- Records ----

@@ -6,6 +6,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_record_services.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -154,11 +155,7 @@ bool CGGameLabyrinthLevelObject::GetBoundingRect(CGRect* out, bool world) {
 }
 
 bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, false);
-    if (!(x >= rc.left && x <= rc.right && y >= rc.top && y <= rc.bottom)) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitBoundsAtDepth(*this, false, x, y, m_vPos.z, depth);
 }
 
 // ---- Media ----
