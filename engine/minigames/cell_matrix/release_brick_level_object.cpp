@@ -395,9 +395,7 @@ const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordName
 }
 
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteBool8(m_blDrawRect);
     w.WriteBool8(m_blSolved);
@@ -437,9 +435,7 @@ void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGReleaseBrickLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
                                          bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_blDrawRect = r.ReadBool8();
     m_blSolved = r.ReadBool8();

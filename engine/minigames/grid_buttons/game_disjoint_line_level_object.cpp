@@ -836,9 +836,7 @@ bool CGGameDisjointLineLevelObject::ReadToken(CGRecordReader& r, CControl& token
 }
 
 void CGGameDisjointLineLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kDisjointVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kDisjointVersion);
     w.WriteFloat(m_fNodeRadius);
     w.WriteFloat(m_fSpeedMove);
     w.WriteFloat(m_fEdgeWidth);

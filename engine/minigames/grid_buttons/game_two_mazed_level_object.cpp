@@ -11,6 +11,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -382,10 +383,7 @@ void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kTwoMazedVersion);
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     w.WriteFloat(m_fSpeed);
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
@@ -411,10 +409,7 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     if (state) version = kTwoMazedVersion;
     ReadGridHead(r, m_strSndMoveFilename, m_blSolved, false);
     m_fSpeed = r.ReadFloat();
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     ReadButtons(r, state, renderer, createResources);
     ReadGridCells(r, r.ReadListCount(8), m_arrCells, [&](SCell& cell) {
         cell.nKind = r.ReadInt32();

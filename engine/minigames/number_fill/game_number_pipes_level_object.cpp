@@ -432,9 +432,7 @@ void CGGameNumberPipesLevelObject::ReadObjects(CGRecordReader& r, CGERenderer* r
 }
 
 void CGGameNumberPipesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteBool32(m_blDrawRect);
     w.WriteInt32(m_dwNumColumns);
@@ -458,9 +456,7 @@ void CGGameNumberPipesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameNumberPipesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                             CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_blDrawRect = r.ReadBool32();
     m_dwNumColumns = r.ReadInt32();
