@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -54,8 +55,7 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(kClassID, u"releasebrick_") {
     // No per-tick update.
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameDoneFlags);
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-210.0f, -210.0f, 210.0f, 210.0f, 0.0f};
     m_dwNumColumns = 6;

@@ -11,6 +11,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -29,9 +30,7 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -40,8 +39,7 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 }
 
 void CGGameMoveBlocksLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

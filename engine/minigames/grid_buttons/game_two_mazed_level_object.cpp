@@ -10,6 +10,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -32,9 +33,7 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 // The tile size is half a cell.
 CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
     : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
     m_heroes[0].nId = 1;
     m_heroes[1].nId = 2;
@@ -46,8 +45,7 @@ CGGameTwoMazedLevelObject::~CGGameTwoMazedLevelObject() {
 }
 
 void CGGameTwoMazedLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
     ReleaseButtons();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         *slot = nullptr;

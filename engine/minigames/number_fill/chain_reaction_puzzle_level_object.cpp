@@ -8,6 +8,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -227,9 +228,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGResettableArrayGameLevelObject(u"chainreaction_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() {

@@ -8,6 +8,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -82,9 +83,7 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 // ---- The puzzle ----
 
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {

@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -45,9 +46,7 @@ bool IsEmptyValue(int32_t v) {
 } // namespace
 
 CGGameFillHEXLevelObject::CGGameFillHEXLevelObject() : CGGeometryGameLevelObject(u"mgfillhex_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
@@ -26,9 +27,7 @@ constexpr uint32_t kPairBytes = 8;
 } // namespace
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGGeometryGameLevelObject(u"fill_rect_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -49,8 +48,7 @@ void CGGameFillRectLevelObject::ReleaseAll() {
 void CGGameFillRectLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    SetGameFlags(*this, kMiniGameTickedFlags, kMiniGameFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillRectLevelObject::GeometrySlots() {

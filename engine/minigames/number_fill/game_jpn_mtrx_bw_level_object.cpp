@@ -7,6 +7,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -32,9 +33,7 @@ int64_t MatrixSize(int32_t rows, int32_t cols) {
 } // namespace
 
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGGeometryGameLevelObject(u"mg_jpn_mtrx_bw_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -52,8 +51,7 @@ void CGGameJpnMtrxBWLevelObject::ReleaseAll() {
 void CGGameJpnMtrxBWLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameJpnMtrxBWLevelObject::GeometrySlots() {

@@ -8,6 +8,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -67,9 +68,7 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {
