@@ -24,7 +24,7 @@ constexpr int32_t kSolvedFace = 4;
 } // namespace
 
 CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
-    : CGEnvBoardLevelObject(kClassID, u"rolling_cubes_") {
+    : CGEnvBoardRecordLevelObject(kClassID, u"rolling_cubes_") {
     m_dwNumColumns = 3;
     m_dwNumRows = 3;
 }
@@ -128,18 +128,7 @@ void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
             w.WriteInt32(GetCell(column, row));
-    if (state) {
-        w.WriteString(m_strSndFilename);
-        w.WriteString(m_strSndResetFilename);
-        // The positions; the geometries go to the second stream.
-        WriteEnvPositions(w);
-        return;
-    }
-    WriteEnvGeometries(w, m_arrGeometry, u"face geometry");
-    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-        WriteGameParticles(w, *slot, u"particle system");
-    w.WriteString(m_strSndFilename);
-    w.WriteString(m_strSndResetFilename);
+    WriteEnvBoardTail(w, state, u"face geometry");
 }
 
 void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
@@ -154,17 +143,7 @@ void CGGameRollingCubesLevelObject::ReadGame(CGRecordReader& r, bool state, CGER
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
             m_nBoard[column * 3 + row] = r.ReadInt32();
-    if (state) {
-        r.ReadString(m_strSndFilename);
-        r.ReadString(m_strSndResetFilename);
-        ReadEnvPositions(r);
-    } else {
-        ReadEnvGeometries(r, m_arrGeometry, renderer, createResources, u"face geometry");
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
-        r.ReadString(m_strSndFilename);
-        r.ReadString(m_strSndResetFilename);
-    }
+    ReadEnvBoardTail(r, state, renderer, createResources, u"face geometry");
     if (!r.Ok()) {
         m_arrGeometry.ReleaseAll();
         SetBoard(kStartFace);

@@ -7,11 +7,11 @@
 // Face i is drawn with the geometry of element i of m_arrGeometry, centred in its cell.
 #pragma once
 
-#include "engine/minigames/common/env_board_level_object.h"
+#include "engine/minigames/cell_matrix/env_board_record.h"
 
 namespace DI20 {
 
-class CGGameRollingCubesLevelObject : public CGEnvBoardLevelObject {
+class CGGameRollingCubesLevelObject : public CGEnvBoardRecordLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10007;

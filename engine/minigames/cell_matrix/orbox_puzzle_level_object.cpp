@@ -7,6 +7,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -327,12 +328,8 @@ void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteBool32(e && e->m_blRight);
         w.WriteInt32(e ? e->m_nBorderMask : 0);
     }
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            WriteGameParticles(w, *slot, u"particle system");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
+    WriteLevelParticles(w, state, ParticleSlots());
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
 }
@@ -356,12 +353,8 @@ void CGOrboxPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
         e->m_nBorderMask = r.ReadInt32();
         m_arrPuzzle.AppendRef(e);
     }
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
+    ReadLevelParticles(r, state, ParticleSlots(), renderer, createResources);
     r.ReadString(m_strSndFilename);
     r.ReadString(m_strSndResetFilename);
     m_blMoving = false;

@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -54,8 +55,7 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(kClassID, u"releasebrick_") {
     // No per-tick update.
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameDoneFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameDoneFlags);
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-210.0f, -210.0f, 210.0f, 210.0f, 0.0f};
     m_dwNumColumns = 6;
@@ -395,9 +395,7 @@ const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordName
 }
 
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteBool8(m_blDrawRect);
     w.WriteBool8(m_blSolved);
@@ -437,9 +435,7 @@ void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGReleaseBrickLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer, CGSndManager*,
                                          bool createResources) {
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_blDrawRect = r.ReadBool8();
     m_blSolved = r.ReadBool8();

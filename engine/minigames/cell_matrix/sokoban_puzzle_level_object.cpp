@@ -42,7 +42,8 @@ constexpr uint32_t kWallMark = 0xFF8040u;
 constexpr uint32_t kGoalMark = 0x808080FFu;
 } // namespace
 
-CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGEnvBoardLevelObject(kClassID, u"sokoban_") {}
+CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject()
+    : CGEnvBoardRecordLevelObject(kClassID, u"sokoban_") {}
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() {
     ReleaseObjects();
@@ -282,19 +283,7 @@ void CGSokobanPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(static_cast<int32_t>(m_arrCells.size()));
     for (int32_t kind : m_arrCells)
         w.WriteInt32(kind);
-    if (state) {
-        w.WriteString(m_strSndFilename);
-        w.WriteString(m_strSndResetFilename);
-        // The positions; the geometries go to the second stream.
-        WriteEnvPositions(w);
-        w.WriteBool8(m_blShowCursor);
-        return;
-    }
-    WriteEnvGeometries(w, m_arrGeometries, u"env geometry");
-    for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-        WriteGameParticles(w, *slot, u"particle system");
-    w.WriteString(m_strSndFilename);
-    w.WriteString(m_strSndResetFilename);
+    WriteEnvBoardTail(w, state, u"env geometry");
     w.WriteBool8(m_blShowCursor);
 }
 
@@ -309,20 +298,9 @@ void CGSokobanPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     m_arrCells.assign(r.Ok() ? static_cast<size_t>(count) : 0, kWall);
     for (int32_t& kind : m_arrCells)
         kind = r.ReadInt32();
-    if (state) {
-        r.ReadString(m_strSndFilename);
-        r.ReadString(m_strSndResetFilename);
-        ReadEnvPositions(r);
-        m_blShowCursor = r.ReadBool8();
-    } else {
-        ReadEnvGeometries(r, m_arrGeometries, renderer, createResources, u"env geometry");
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
-        r.ReadString(m_strSndFilename);
-        r.ReadString(m_strSndResetFilename);
-        // A first-version record ends here and hides the player.
-        m_blShowCursor = version >= 2 && r.ReadBool8();
-    }
+    ReadEnvBoardTail(r, state, renderer, createResources, u"env geometry");
+    // A first-version level record ends here and hides the player.
+    m_blShowCursor = (state || version >= 2) && r.ReadBool8();
     if (!r.Ok()) {
         m_arrCells.clear();
         m_arrGeometries.ReleaseAll();

@@ -11,13 +11,13 @@
 // down arrows.
 #pragma once
 
-#include "engine/minigames/common/env_board_level_object.h"
+#include "engine/minigames/cell_matrix/env_board_record.h"
 
 #include <vector>
 
 namespace DI20 {
 
-class CGSokobanPuzzleLevelObject : public CGEnvBoardLevelObject {
+class CGSokobanPuzzleLevelObject : public CGEnvBoardRecordLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10008;

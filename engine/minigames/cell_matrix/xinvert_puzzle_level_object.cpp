@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -151,14 +152,10 @@ const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNam
 
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true);
-    if (!state)
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"tile geometry");
+    WriteLevelGeometries(w, state, GeometrySlots(), u"tile geometry");
     WriteCells(w, m_arrCurCells);
     WriteCells(w, m_arrInitCells);
-    if (!state)
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            WriteGameParticles(w, *slot, u"particle system");
+    WriteLevelParticles(w, state, ParticleSlots());
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
 }
@@ -167,14 +164,10 @@ void CGXInvertPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
                                           bool createResources) {
     ReadBoardHead(r, true);
     ClearHover();
-    if (!state)
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"tile geometry");
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources, u"tile geometry");
     ReadCells(r, m_arrCurCells, u"current cells");
     ReadCells(r, m_arrInitCells, u"initial cells");
-    if (!state)
-        for (TRefPtr<CParticleSystem>* slot : ParticleSlots())
-            if (r.Ok()) ReadGameParticles(r, slot, renderer, createResources, u"particle system");
+    ReadLevelParticles(r, state, ParticleSlots(), renderer, createResources);
     r.ReadString(m_strSndFilename);
     r.ReadString(m_strSndResetFilename);
     if (!r.Ok()) {

@@ -9,6 +9,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -23,9 +24,7 @@ constexpr int32_t kDigitalJumpVersion = 2;
 
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGGridGameLevelObject(u"mg_djump_", Look_Count, 1.0f) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -34,8 +33,7 @@ CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject() {
 }
 
 void CGGameDigitalJumpLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

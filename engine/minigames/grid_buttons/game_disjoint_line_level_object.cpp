@@ -11,6 +11,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -72,9 +73,7 @@ void CGGameDisjointLineLevelObject::CControl::CleanUp() {
 }
 
 CGGameDisjointLineLevelObject::CGGameDisjointLineLevelObject() : CGButtonGameLevelObject(u"disjoint_line_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -836,9 +835,7 @@ bool CGGameDisjointLineLevelObject::ReadToken(CGRecordReader& r, CControl& token
 }
 
 void CGGameDisjointLineLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kDisjointVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kDisjointVersion);
     w.WriteFloat(m_fNodeRadius);
     w.WriteFloat(m_fSpeedMove);
     w.WriteFloat(m_fEdgeWidth);

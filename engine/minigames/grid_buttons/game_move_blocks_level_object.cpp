@@ -11,7 +11,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
@@ -28,9 +30,7 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -39,8 +39,7 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 }
 
 void CGGameMoveBlocksLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();
@@ -322,10 +321,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameMoveBlocksLevelObject::RecordNa
 void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kMoveBlocksVersion);
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
@@ -339,10 +335,7 @@ void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
                                            CGSndManager*, bool createResources) {
     r.ReadInt32(); // any version reads
     ReadGridHead(r, m_strSndMoveFilename, m_blSolved, false);
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     ReadButtons(r, state, renderer, createResources);
     const int32_t cells = ReadGridCellCount(r, 12, m_nRows, m_nCols, u"cell count other than rows x columns");
     ReadGridCells(r, cells, m_arrCells, [&](SCell& cell) {

@@ -10,7 +10,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -31,9 +33,7 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 // The tile size is half a cell.
 CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
     : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
     m_heroes[0].nId = 1;
     m_heroes[1].nId = 2;
@@ -45,8 +45,7 @@ CGGameTwoMazedLevelObject::~CGGameTwoMazedLevelObject() {
 }
 
 void CGGameTwoMazedLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
     ReleaseButtons();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         *slot = nullptr;
@@ -382,10 +381,7 @@ void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kTwoMazedVersion);
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     w.WriteFloat(m_fSpeed);
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
     w.WriteInt32(GetCellCount());
     for (const SCell& cell : m_arrCells) {
@@ -411,10 +407,7 @@ void CGGameTwoMazedLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     if (state) version = kTwoMazedVersion;
     ReadGridHead(r, m_strSndMoveFilename, m_blSolved, false);
     m_fSpeed = r.ReadFloat();
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     ReadButtons(r, state, renderer, createResources);
     ReadGridCells(r, r.ReadListCount(8), m_arrCells, [&](SCell& cell) {
         cell.nKind = r.ReadInt32();

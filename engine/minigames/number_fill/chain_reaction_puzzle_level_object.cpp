@@ -8,6 +8,8 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -85,16 +87,9 @@ void CGChainReactionPuzzleElement::CreateResources(CGERenderer* renderer) {
 }
 
 void CGChainReactionPuzzleElement::WriteFields(CGRecordWriter& w, bool state) {
-    if (state) {
-        w.WriteInt32(1);
-        w.WriteBool8(m_blChecked);
-        w.WriteBool8(m_blReversed);
-        w.WriteBool8(m_blDrawFiltered);
-    } else {
-        w.WriteBool32(m_blChecked);
-        w.WriteBool32(m_blReversed);
-        w.WriteBool32(m_blDrawFiltered);
-    }
+    if (state) w.WriteInt32(1);
+    for (bool flag : {m_blChecked, m_blReversed, m_blDrawFiltered})
+        WriteRecordFlag(w, state, flag);
     w.WriteVec3(m_vPos);
     w.WriteInt32(m_nCellType);
     w.WriteInt32(m_nCellColor);
@@ -104,16 +99,9 @@ void CGChainReactionPuzzleElement::WriteFields(CGRecordWriter& w, bool state) {
 }
 
 void CGChainReactionPuzzleElement::ReadFields(CGRecordReader& r, bool state) {
-    if (state) {
-        r.ReadInt32();
-        m_blChecked = r.ReadBool8();
-        m_blReversed = r.ReadBool8();
-        m_blDrawFiltered = r.ReadBool8();
-    } else {
-        m_blChecked = r.ReadBool32();
-        m_blReversed = r.ReadBool32();
-        m_blDrawFiltered = r.ReadBool32();
-    }
+    if (state) r.ReadInt32();
+    for (bool* flag : {&m_blChecked, &m_blReversed, &m_blDrawFiltered})
+        *flag = ReadRecordFlag(r, state);
     m_vPos = r.ReadVec3();
     m_nCellType = r.ReadInt32();
     m_nCellColor = r.ReadInt32();
@@ -240,9 +228,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGResettableArrayGameLevelObject(u"chainreaction_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() {
@@ -417,15 +403,9 @@ void CGChainReactionPuzzleLevelObject::ReadObjects(CGRecordReader& r, CGERendere
 }
 
 void CGChainReactionPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
-    if (state) {
-        w.WriteBool8(m_blDrawRect);
-    } else {
-        w.WriteBool32(m_blDrawRect);
-    }
+    WriteRecordFlag(w, state, m_blDrawRect);
     w.WriteRect(m_rcCellMatrix);
     w.WriteInt32(m_dwNumColumns);
     w.WriteInt32(m_dwNumRows);
@@ -450,11 +430,9 @@ void CGChainReactionPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) 
 
 void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                                 CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
-    m_blDrawRect = state ? r.ReadBool8() : r.ReadBool32();
+    m_blDrawRect = ReadRecordFlag(r, state);
     m_rcCellMatrix = r.ReadRect();
     m_dwNumColumns = r.ReadInt32();
     m_dwNumRows = r.ReadInt32();

@@ -8,7 +8,9 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -81,9 +83,7 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 // ---- The puzzle ----
 
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {
@@ -562,16 +562,10 @@ void CGFourNumbersPuzzleLevelObject::ReadObjects(CGRecordReader& r, CGERenderer*
 }
 
 void CGFourNumbersPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fPosEpsilon);
-    if (state) {
-        w.WriteBool8(m_blDrawRect);
-    } else {
-        w.WriteBool32(m_blDrawRect);
-    }
+    WriteRecordFlag(w, state, m_blDrawRect);
     for (const CGVec3* v : {&m_vGlyphPosLeft, &m_vGlyphPosTop, &m_vGlyphPosRight, &m_vGlyphPosBottom})
         w.WriteVec3(*v);
     w.WriteRect(m_rcCellMatrix);
@@ -595,12 +589,10 @@ void CGFourNumbersPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGFourNumbersPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                               CGSndManager* sound, bool createResources) {
     LetGo();
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fPosEpsilon = r.ReadFloat();
-    m_blDrawRect = state ? r.ReadBool8() : r.ReadBool32();
+    m_blDrawRect = ReadRecordFlag(r, state);
     for (CGVec3* v : {&m_vGlyphPosLeft, &m_vGlyphPosTop, &m_vGlyphPosRight, &m_vGlyphPosBottom})
         *v = r.ReadVec3();
     m_rcCellMatrix = r.ReadRect();

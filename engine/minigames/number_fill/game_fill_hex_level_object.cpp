@@ -6,6 +6,8 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
+#include "engine/minigames/common/game_flag_words.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -44,9 +46,7 @@ bool IsEmptyValue(int32_t v) {
 } // namespace
 
 CGGameFillHEXLevelObject::CGGameFillHEXLevelObject() : CGGeometryGameLevelObject(u"mgfillhex_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -358,9 +358,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameFillHEXLevelObject::RecordNames
 }
 
 void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteFloat(m_fBallsMargin);
     w.WriteInt32(m_nWidth);
@@ -370,12 +368,8 @@ void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteFloat(m_fArrowTimeFactor);
     w.WriteFloat(m_fArrowShift);
     w.WriteString(m_strSndMoveFilename);
-    if (state) {
-        w.WriteBool8(m_blFinished);
-    } else {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    if (state) w.WriteBool8(m_blFinished);
+    WriteLevelGeometries(w, state, GeometrySlots());
     w.WriteBool8(m_blFinished);
     w.WriteInt32(GetSlotCount());
     for (int32_t v : m_arrLayout) {
@@ -386,9 +380,7 @@ void CGGameFillHEXLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameFillHEXLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                         CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_fBallsMargin = r.ReadFloat();
     m_nWidth = SaneWidth(r.ReadInt32());
@@ -401,12 +393,8 @@ void CGGameFillHEXLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     // The board the width makes (an even width grows by one), as InitBoard builds it.
     const int64_t boardWidth = m_nWidth % 2 == 0 ? static_cast<int64_t>(m_nWidth) + 1 : m_nWidth;
     if (r.Ok() && SlotCountFor(boardWidth) > kMaxSlots) r.Fail(u"board width");
-    if (state) {
-        m_blFinished = r.ReadBool8();
-    } else {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    if (state) m_blFinished = r.ReadBool8();
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     m_blFinished = r.ReadBool8();
     m_arrLayout.clear();
     m_arrBoard.clear();

@@ -9,6 +9,8 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
+#include "engine/minigames/common/game_flag_words.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -25,9 +27,7 @@ constexpr uint32_t kPairBytes = 8;
 } // namespace
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGGeometryGameLevelObject(u"fill_rect_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -48,8 +48,7 @@ void CGGameFillRectLevelObject::ReleaseAll() {
 void CGGameFillRectLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    SetGameFlags(*this, kMiniGameTickedFlags, kMiniGameFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillRectLevelObject::GeometrySlots() {
@@ -351,10 +350,7 @@ void CGGameFillRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteBool8(m_blSolved);
     w.WriteFloat(m_fPathLineWidth);
     // The state record keeps the geometries in its second stream.
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
     w.WriteInt32(static_cast<int32_t>(m_arrCells.size()));
     for (const SCell& cell : m_arrCells) {
         w.WriteInt32(cell.nState);
@@ -379,10 +375,7 @@ void CGGameFillRectLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     m_fPathLineWidth = r.ReadFloat();
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     m_arrCells.clear();
     const int32_t count = r.ReadListCount(kPairBytes);
     m_arrCells.reserve(static_cast<size_t>(count));

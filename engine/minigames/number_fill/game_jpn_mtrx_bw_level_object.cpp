@@ -7,7 +7,9 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
+#include "engine/minigames/common/level_record_parts.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -31,9 +33,7 @@ int64_t MatrixSize(int32_t rows, int32_t cols) {
 } // namespace
 
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGGeometryGameLevelObject(u"mg_jpn_mtrx_bw_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -51,8 +51,7 @@ void CGGameJpnMtrxBWLevelObject::ReleaseAll() {
 void CGGameJpnMtrxBWLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameJpnMtrxBWLevelObject::GeometrySlots() {
@@ -257,10 +256,7 @@ void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteUInt32(m_dwFontColor);
     w.WriteInt32(m_dwFontTextParams);
     // The state record keeps the geometries in its second stream.
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
-    }
+    WriteLevelGeometries(w, state, GeometrySlots());
     w.WriteInt32(static_cast<int32_t>(m_arrMatrix.size()));
     for (const MatrixCell& cell : m_arrMatrix) {
         w.WriteInt32(cell.nCurrent);
@@ -284,10 +280,7 @@ void CGGameJpnMtrxBWLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     m_dwFontTextParams = r.ReadInt32();
     const int64_t size = MatrixSize(m_nRows, m_nCols);
     if (r.Ok() && size < 0) r.Fail(u"row or column count");
-    if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
-    }
+    ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);
     m_arrMatrix.clear();
     const int32_t count = r.ReadListCount(kCellBytes);
     if (r.Ok() && count != 0 && count != size) r.Fail(u"cell count other than (rows + 1) x (columns + 1)");

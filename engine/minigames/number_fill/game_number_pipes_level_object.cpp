@@ -8,6 +8,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -67,9 +68,7 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {
@@ -432,9 +431,7 @@ void CGGameNumberPipesLevelObject::ReadObjects(CGRecordReader& r, CGERenderer* r
 }
 
 void CGGameNumberPipesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteBool32(m_blDrawRect);
     w.WriteInt32(m_dwNumColumns);
@@ -458,9 +455,7 @@ void CGGameNumberPipesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameNumberPipesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                             CGSndManager* sound, bool createResources) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_blDrawRect = r.ReadBool32();
     m_dwNumColumns = r.ReadInt32();
