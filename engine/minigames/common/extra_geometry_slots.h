@@ -15,9 +15,13 @@ class CGSndManager;
 
 template <class Base>
 class TExtraGeometrySlots : public Base {
-public:
+protected:
     using Base::Base;
 
+    // The game's own geometry slots (an empty slot holds null).
+    virtual GameGeometrySlots ExtraGeometrySlots() = 0;
+
+public:
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override {
         Base::OnRecreateResources(renderer, kind);
         RecreateGeometries(ExtraGeometrySlots(), renderer, kind);
@@ -30,10 +34,6 @@ public:
         Base::PrecacheResources(renderer, sound);
         BuildGeometries(ExtraGeometrySlots(), renderer);
     }
-
-protected:
-    // The game's own geometry slots (an empty slot holds null).
-    virtual GameGeometrySlots ExtraGeometrySlots() = 0;
 };
 
 } // namespace DI20

@@ -606,8 +606,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteButtons(w, true);
         w.WriteInt32(GetBallTypeCount());
     } else {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"decoration");
+        WriteGeometrySlots(w, GeometrySlots(), u"decoration");
         w.WriteInt32(GetBallTypeCount());
         for (int32_t i = 0; i < GetBallTypeCount() && w.Ok(); ++i)
             PeekBallType(i)->Write(w);
