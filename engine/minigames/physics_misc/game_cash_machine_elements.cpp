@@ -379,6 +379,13 @@ void CGGameCashMachineReceiverElement::UpdateLabel() {
     m_pLabel->SetText(text.GetText());
 }
 
+void CGGameCashMachineReceiverElement::ClearContents() {
+    m_nSum = 0;
+    m_nColumn = -1;
+    m_nRow = -1;
+    UpdateLabel();
+}
+
 void CGGameCashMachineReceiverElement::GetInnerRect(CGRect& out) const {
     out = CGRect{};
     if (m_pNormalGeometry) m_pNormalGeometry->GetBoundingRect(out);

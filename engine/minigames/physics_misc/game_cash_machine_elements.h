@@ -164,6 +164,8 @@ public:
 
     // The label reads "<sum> < <target>", " = " or " > " between them; nothing without a label.
     void UpdateLabel();
+    // Holds nothing (sum 0) and has no place in the layout; the label follows.
+    void ClearContents();
     // The normal geometry's local rectangle (all zero without one) shrunk by the margins: x from
     // the left, y from the right, z from the top and the bottom.
     void GetInnerRect(CGRect& out) const;

@@ -197,10 +197,7 @@ void CGGameCashMachineLevelObject::InitGame() {
             }
             CGGameCashMachineReceiverElement* receiver = PeekReceiver(i);
             receiver->m_nFinishValue = total;
-            receiver->m_nSum = 0;
-            receiver->m_nColumn = -1;
-            receiver->m_nRow = -1;
-            receiver->UpdateLabel();
+            receiver->ClearContents();
         }
     }
     LayoutElements(false, false);
@@ -367,13 +364,8 @@ void CGGameCashMachineLevelObject::ResetGame() {
         piece->m_blPlaced = false;
         piece->m_nReceiver = -1;
     }
-    for (int32_t i = 0; i < GetReceiverCount(); ++i) {
-        CGGameCashMachineReceiverElement* receiver = PeekReceiver(i);
-        receiver->m_nSum = 0;
-        receiver->m_nColumn = -1;
-        receiver->m_nRow = -1;
-        receiver->UpdateLabel();
-    }
+    for (int32_t i = 0; i < GetReceiverCount(); ++i)
+        PeekReceiver(i)->ClearContents();
 }
 
 void CGGameCashMachineLevelObject::SolveAtOnce() {
