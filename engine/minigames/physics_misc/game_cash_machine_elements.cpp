@@ -31,6 +31,14 @@ CGMatrix Translation(const CGVec3& at) {
     m.SetTranslation(at.x, at.y, at.z);
     return m;
 }
+
+// A new element of source's class copied from it (one reference).
+template <class T>
+CGGameCashMachineStatic* CopyOf(const T& source) {
+    auto* copy = new T();
+    copy->CopyFrom(source);
+    return copy;
+}
 } // namespace
 
 // ---- The drawable base ----
@@ -163,14 +171,24 @@ void CGGameCashMachineStatic::Update(float dt) {
     if (d < kFlightFade) m_fAlpha = d / kFlightFade;
 }
 
+void CGGameCashMachineStatic::WriteFields(CGRecordWriter& w) {
+    w.WriteVec3(m_vPos);
+    w.WriteString(m_strSndFilename);
+    w.WriteInt32(m_nPaletteIndex);
+}
+
+void CGGameCashMachineStatic::ReadFields(CGRecordReader& r) {
+    m_vPos = r.ReadVec3();
+    r.ReadString(m_strSndFilename);
+    m_nPaletteIndex = r.ReadInt32();
+}
+
 void CGGameCashMachineStatic::Save(CGRecordWriter& w) {
     w.WriteInt32(kElementVersion);
     WriteGameGeometry(w, m_pNormalGeometry, u"normal geometry");
     WriteGameGeometry(w, m_pOverGeometry, u"over geometry");
     WriteGameGeometry(w, m_pMouseGeometry, u"mouse geometry");
-    w.WriteVec3(m_vPos);
-    w.WriteString(m_strSndFilename);
-    w.WriteInt32(m_nPaletteIndex);
+    WriteFields(w);
 }
 
 void CGGameCashMachineStatic::Load(CGRecordReader& r, CGERenderer* renderer, CGSndManager*, bool build) {
@@ -178,16 +196,12 @@ void CGGameCashMachineStatic::Load(CGRecordReader& r, CGERenderer* renderer, CGS
     ReadGameGeometry(r, &m_pNormalGeometry, renderer, build, u"normal geometry");
     ReadGameGeometry(r, &m_pOverGeometry, renderer, build, u"over geometry");
     ReadGameGeometry(r, &m_pMouseGeometry, renderer, build, u"mouse geometry");
-    m_vPos = r.ReadVec3();
-    r.ReadString(m_strSndFilename);
-    m_nPaletteIndex = r.ReadInt32();
+    ReadFields(r);
 }
 
 void CGGameCashMachineStatic::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
     main.WriteInt32(kElementVersion);
-    main.WriteVec3(m_vPos);
-    main.WriteString(m_strSndFilename);
-    main.WriteInt32(m_nPaletteIndex);
+    WriteFields(main);
     if (!second) return;
     second->WriteInt32(kElementVersion);
     WriteGameGeometry(*second, m_pNormalGeometry, u"normal geometry");
@@ -198,9 +212,7 @@ void CGGameCashMachineStatic::SaveState(CGRecordWriter& main, CGRecordWriter* se
 void CGGameCashMachineStatic::LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,
                                         CGSndManager*, bool build) {
     main.ReadInt32();
-    m_vPos = main.ReadVec3();
-    main.ReadString(m_strSndFilename);
-    m_nPaletteIndex = main.ReadInt32();
+    ReadFields(main);
     if (!second) return;
     second->ReadInt32();
     ReadGameGeometry(*second, &m_pNormalGeometry, renderer, build, u"normal geometry");
@@ -213,9 +225,7 @@ void CGGameCashMachineStatic::LoadState(CGRecordReader& main, CGRecordReader* se
 CGGameCashMachineElement::~CGGameCashMachineElement() = default;
 
 CGGameCashMachineStatic* CGGameCashMachineElement::Clone() {
-    auto* clone = new CGGameCashMachineElement();
-    clone->CopyFrom(*this);
-    return clone;
+    return CopyOf(*this);
 }
 
 void CGGameCashMachineElement::CopyFrom(const CGGameCashMachineElement& source) {
@@ -254,31 +264,36 @@ bool CGGameCashMachineElement::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGameCashMachineElement::Save(CGRecordWriter& w) {
-    CGGameCashMachineStatic::Save(w);
+void CGGameCashMachineElement::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(kElementVersion);
     w.WriteInt32(m_nValue);
     w.WriteFloat(m_fShiftByY);
     w.WriteBool8(m_blIsCoin);
+}
+
+void CGGameCashMachineElement::ReadFields(CGRecordReader& r) {
+    r.ReadInt32(); // version
+    m_nValue = r.ReadInt32();
+    m_fShiftByY = r.ReadFloat();
+    m_blIsCoin = r.ReadBool8();
+}
+
+void CGGameCashMachineElement::Save(CGRecordWriter& w) {
+    CGGameCashMachineStatic::Save(w);
+    WriteFields(w);
     WriteGameGeometry(w, m_pReceiverGeometry, u"receiver geometry");
 }
 
 void CGGameCashMachineElement::Load(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound,
                                     bool build) {
     CGGameCashMachineStatic::Load(r, renderer, sound, build);
-    r.ReadInt32(); // version
-    m_nValue = r.ReadInt32();
-    m_fShiftByY = r.ReadFloat();
-    m_blIsCoin = r.ReadBool8();
+    ReadFields(r);
     ReadGameGeometry(r, &m_pReceiverGeometry, renderer, build, u"receiver geometry");
 }
 
 void CGGameCashMachineElement::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
     CGGameCashMachineStatic::SaveState(main, second);
-    main.WriteInt32(kElementVersion);
-    main.WriteInt32(m_nValue);
-    main.WriteFloat(m_fShiftByY);
-    main.WriteBool8(m_blIsCoin);
+    WriteFields(main);
     if (!second) return;
     second->WriteInt32(kElementVersion);
     WriteGameGeometry(*second, m_pReceiverGeometry, u"receiver geometry");
@@ -287,10 +302,7 @@ void CGGameCashMachineElement::SaveState(CGRecordWriter& main, CGRecordWriter* s
 void CGGameCashMachineElement::LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,
                                          CGSndManager* sound, bool build) {
     CGGameCashMachineStatic::LoadState(main, second, renderer, sound, build);
-    main.ReadInt32();
-    m_nValue = main.ReadInt32();
-    m_fShiftByY = main.ReadFloat();
-    m_blIsCoin = main.ReadBool8();
+    ReadFields(main);
     if (!second) return;
     second->ReadInt32();
     ReadGameGeometry(*second, &m_pReceiverGeometry, renderer, build, u"receiver geometry");
@@ -303,9 +315,7 @@ CGGameCashMachineReceiverElement::~CGGameCashMachineReceiverElement() {
 }
 
 CGGameCashMachineStatic* CGGameCashMachineReceiverElement::Clone() {
-    auto* clone = new CGGameCashMachineReceiverElement();
-    clone->CopyFrom(*this);
-    return clone;
+    return CopyOf(*this);
 }
 
 void CGGameCashMachineReceiverElement::CopyFrom(const CGGameCashMachineReceiverElement& source) {
@@ -369,6 +379,13 @@ void CGGameCashMachineReceiverElement::UpdateLabel() {
     m_pLabel->SetText(text.GetText());
 }
 
+void CGGameCashMachineReceiverElement::ClearContents() {
+    m_nSum = 0;
+    m_nColumn = -1;
+    m_nRow = -1;
+    UpdateLabel();
+}
+
 void CGGameCashMachineReceiverElement::GetInnerRect(CGRect& out) const {
     out = CGRect{};
     if (m_pNormalGeometry) m_pNormalGeometry->GetBoundingRect(out);
@@ -378,41 +395,49 @@ void CGGameCashMachineReceiverElement::GetInnerRect(CGRect& out) const {
     out.bottom -= m_v3Margin.z;
 }
 
-void CGGameCashMachineReceiverElement::Save(CGRecordWriter& w) {
-    CGGameCashMachineStatic::Save(w);
+void CGGameCashMachineReceiverElement::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(kElementVersion);
     w.WriteInt32(m_nFinishValue);
     w.WriteVec3(m_v3Margin);
     w.WriteBool8(m_blLabel);
     w.WriteBool32(m_pLabel != nullptr);
+}
+
+bool CGGameCashMachineReceiverElement::ReadFields(CGRecordReader& r) {
+    r.ReadInt32(); // version
+    m_nFinishValue = r.ReadInt32();
+    m_v3Margin = r.ReadVec3();
+    m_blLabel = r.ReadBool8();
+    return r.ReadBool32();
+}
+
+bool CGGameCashMachineReceiverElement::ReadLabelClass(CGRecordReader& r) {
+    // The label's record opens with its class id.
+    if (r.ReadInt32() != EGLevObjCLSID_TextString) {
+        r.Fail(u"label class id");
+        return false;
+    }
+    if (!m_pLabel) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
+    return true;
+}
+
+void CGGameCashMachineReceiverElement::Save(CGRecordWriter& w) {
+    CGGameCashMachineStatic::Save(w);
+    WriteFields(w);
     if (m_pLabel && w.Ok() && (!w.GetFile() || !m_pLabel->Save(*w.GetFile()))) w.Fail(u"label record");
 }
 
 void CGGameCashMachineReceiverElement::Load(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound,
                                             bool build) {
     CGGameCashMachineStatic::Load(r, renderer, sound, build);
-    r.ReadInt32(); // version
-    m_nFinishValue = r.ReadInt32();
-    m_v3Margin = r.ReadVec3();
-    m_blLabel = r.ReadBool8();
-    if (!r.ReadBool32() || !r.Ok()) return;
-    // The label's level record, after its class id.
-    if (r.ReadInt32() != EGLevObjCLSID_TextString) {
-        r.Fail(u"label class id");
-        return;
-    }
-    if (!m_pLabel) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
+    if (!ReadFields(r) || !r.Ok() || !ReadLabelClass(r)) return;
     if (!r.GetFile() || !m_pLabel->Load(*r.GetFile(), renderer, sound, build ? 1 : 0))
         r.Fail(u"label record");
 }
 
 void CGGameCashMachineReceiverElement::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
     CGGameCashMachineStatic::SaveState(main, second);
-    main.WriteInt32(kElementVersion);
-    main.WriteInt32(m_nFinishValue);
-    main.WriteVec3(m_v3Margin);
-    main.WriteBool8(m_blLabel);
-    main.WriteBool32(m_pLabel != nullptr);
+    WriteFields(main);
     if (second) second->WriteInt32(kElementVersion);
     if (m_pLabel && main.Ok() &&
         (!main.GetFile() || !m_pLabel->SaveState(main.GetFile(), second ? second->GetFile() : nullptr)))
@@ -422,18 +447,9 @@ void CGGameCashMachineReceiverElement::SaveState(CGRecordWriter& main, CGRecordW
 void CGGameCashMachineReceiverElement::LoadState(CGRecordReader& main, CGRecordReader* second,
                                                  CGERenderer* renderer, CGSndManager* sound, bool build) {
     CGGameCashMachineStatic::LoadState(main, second, renderer, sound, build);
-    main.ReadInt32();
-    m_nFinishValue = main.ReadInt32();
-    m_v3Margin = main.ReadVec3();
-    m_blLabel = main.ReadBool8();
-    const bool label = main.ReadBool32();
+    const bool label = ReadFields(main);
     if (second) second->ReadInt32();
-    if (!label || !main.Ok()) return;
-    if (main.ReadInt32() != EGLevObjCLSID_TextString) {
-        main.Fail(u"label class id");
-        return;
-    }
-    if (!m_pLabel) m_pLabel = TRefPtr<CGTextStringLevelObject>::Adopt(new CGTextStringLevelObject());
+    if (!label || !main.Ok() || !ReadLabelClass(main)) return;
     if (!main.GetFile() || !m_pLabel->LoadState(main.GetFile(), second ? second->GetFile() : nullptr,
                                                 renderer, sound, build ? 1 : 0))
         main.Fail(u"label state record");

@@ -99,6 +99,11 @@ protected:
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVec3& at);
 
 private:
+    // What both records carry in the main stream after the version: position, sound name and
+    // palette index.
+    void WriteFields(CGRecordWriter& w);
+    void ReadFields(CGRecordReader& r);
+
     TRefPtr<CGBassSound> m_pSound;
 };
 
@@ -132,6 +137,11 @@ public:
 protected:
     ~CGGameCashMachineElement() override;
     GameGeometrySlots Geometries() override;
+
+private:
+    // What both records carry in the main stream: version, value, shift and coin flag.
+    void WriteFields(CGRecordWriter& w);
+    void ReadFields(CGRecordReader& r);
 };
 
 class CGGameCashMachineReceiverElement : public CGGameCashMachineStatic {
@@ -154,6 +164,8 @@ public:
 
     // The label reads "<sum> < <target>", " = " or " > " between them; nothing without a label.
     void UpdateLabel();
+    // Holds nothing (sum 0) and has no place in the layout; the label follows.
+    void ClearContents();
     // The normal geometry's local rectangle (all zero without one) shrunk by the margins: x from
     // the left, y from the right, z from the top and the bottom.
     void GetInnerRect(CGRect& out) const;
@@ -177,6 +189,14 @@ protected:
     ~CGGameCashMachineReceiverElement() override;
 
 private:
+    // What both records carry in the main stream: version, target, margins, label flag and the
+    // label's presence word; the read answers that word.
+    void WriteFields(CGRecordWriter& w);
+    bool ReadFields(CGRecordReader& r);
+    // Reads the label's class id and makes the label when there is none; false (r failed) for
+    // another class.
+    bool ReadLabelClass(CGRecordReader& r);
+
     TRefPtr<CGTextStringLevelObject> m_pLabel;
 };
 

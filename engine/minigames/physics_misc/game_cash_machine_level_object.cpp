@@ -197,10 +197,7 @@ void CGGameCashMachineLevelObject::InitGame() {
             }
             CGGameCashMachineReceiverElement* receiver = PeekReceiver(i);
             receiver->m_nFinishValue = total;
-            receiver->m_nSum = 0;
-            receiver->m_nColumn = -1;
-            receiver->m_nRow = -1;
-            receiver->UpdateLabel();
+            receiver->ClearContents();
         }
     }
     LayoutElements(false, false);
@@ -367,13 +364,8 @@ void CGGameCashMachineLevelObject::ResetGame() {
         piece->m_blPlaced = false;
         piece->m_nReceiver = -1;
     }
-    for (int32_t i = 0; i < GetReceiverCount(); ++i) {
-        CGGameCashMachineReceiverElement* receiver = PeekReceiver(i);
-        receiver->m_nSum = 0;
-        receiver->m_nColumn = -1;
-        receiver->m_nRow = -1;
-        receiver->UpdateLabel();
-    }
+    for (int32_t i = 0; i < GetReceiverCount(); ++i)
+        PeekReceiver(i)->ClearContents();
 }
 
 void CGGameCashMachineLevelObject::SolveAtOnce() {
@@ -448,6 +440,14 @@ void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {
     w.WriteInt32(m_nElementsCount);
 }
 
+void CGGameCashMachineLevelObject::ReadHeadFields(CGRecordReader& r) {
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
+    m_nElementsCount = r.ReadInt32();
+    ReleaseAll();
+}
+
 void CGGameCashMachineLevelObject::WriteGame(CGRecordWriter& w, bool) {
     WriteHead(w);
     w.WriteInt32(GetPaletteCount());
@@ -462,11 +462,7 @@ void CGGameCashMachineLevelObject::WriteGame(CGRecordWriter& w, bool) {
 void CGGameCashMachineLevelObject::ReadGame(CGRecordReader& r, bool, CGERenderer* renderer,
                                             CGSndManager* sound, bool createResources) {
     const int32_t version = r.ReadVersion(kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nElementsCount = r.ReadInt32();
-    ReleaseAll();
+    ReadHeadFields(r);
     const int32_t kinds = r.ReadListCount(kPieceRecordBytes);
     for (int32_t i = 0; i < kinds && r.Ok(); ++i)
         AddPaletteEntry(0, false)->Load(r, renderer, sound, createResources);
@@ -510,11 +506,7 @@ bool CGGameCashMachineLevelObject::LoadState(CGFile* main, CGFile* second, CGERe
     if (!CGLevelObject::LoadState(main, second, renderer, sound, flag)) return false;
     CGRecordReader r(*main, RecordNames().szLoadState);
     r.ReadInt32(); // version
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nElementsCount = r.ReadInt32();
-    ReleaseAll();
+    ReadHeadFields(r);
     // A main-stream part is at least 29 bytes for a coin or note, 30 for a receiver.
     const int32_t kinds = r.ReadListCount(29);
     const int32_t receivers = r.ReadListCount(30);

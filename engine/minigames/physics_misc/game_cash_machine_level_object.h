@@ -107,6 +107,8 @@ private:
     void ReleaseAll();
     // The head of both records: the version word, the ID, the position, the rect and the count.
     void WriteHead(CGRecordWriter& w);
+    // Reads what WriteHead wrote after its version word; releases the elements.
+    void ReadHeadFields(CGRecordReader& r);
     void PlaceDeposit(CGGameCashMachineElement& piece);
     void SortPieces();
     bool IsCompleted() const;

@@ -282,18 +282,14 @@ const CGMiniGameLevelObject::SRecordNames& CGGameColorMuddle2LevelObject::Record
 }
 
 void CGGameColorMuddle2LevelObject::WriteHead(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteString(m_strTexEdgeFilename);
     w.WriteString(m_strSndEffectFilename);
 }
 
 void CGGameColorMuddle2LevelObject::ReadHead(CGRecordReader& r, bool state) {
-    ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     r.ReadString(m_strTexEdgeFilename);
     r.ReadString(m_strSndEffectFilename);

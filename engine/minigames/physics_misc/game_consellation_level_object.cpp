@@ -108,9 +108,7 @@ void CGGameConsellationLevelObject::CStarType::CleanUp() {
     m_pWaveTexture = nullptr;
     m_pRenderer = nullptr;
     m_pSndManager = nullptr;
-    m_pGeomNorm = nullptr;
-    m_pGeomOver = nullptr;
-    m_pGeomPress = nullptr;
+    ReleaseSlots();
     m_strTexWaveFilename.Empty();
 }
 
@@ -126,62 +124,20 @@ bool CGGameConsellationLevelObject::CStarType::LoadWaveTexture() {
     return true;
 }
 
-void CGGameConsellationLevelObject::CStarType::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    RecreateGeometries(Geometries(), renderer, kind);
-}
-
-void CGGameConsellationLevelObject::CStarType::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    FreeGeometries(Geometries(), renderer, kind);
-}
-
-void CGGameConsellationLevelObject::CStarType::PrecacheResources(CGERenderer* renderer) {
-    BuildGeometries(Geometries(), renderer);
-}
-
-void CGGameConsellationLevelObject::CStarType::SaveRecord(CGRecordWriter& w) {
+void CGGameConsellationLevelObject::CStarType::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(1);
     w.WriteFloat(m_fWaveDistance);
     w.WriteFloat(m_fWaveSpeed);
     w.WriteString(m_strTexWaveFilename);
     w.WriteColor(m_oWaveColor);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
-        WriteGameGeometry(w, *slot, u"star geometry");
 }
 
-void CGGameConsellationLevelObject::CStarType::LoadRecord(CGRecordReader& r, CGERenderer* renderer,
-                                                          bool build) {
+void CGGameConsellationLevelObject::CStarType::ReadFields(CGRecordReader& r) {
     r.ReadInt32(); // version
     m_fWaveDistance = r.ReadFloat();
     m_fWaveSpeed = r.ReadFloat();
     r.ReadString(m_strTexWaveFilename);
     m_oWaveColor = r.ReadColor();
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"star geometry");
-}
-
-void CGGameConsellationLevelObject::CStarType::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
-    main.WriteInt32(1);
-    main.WriteFloat(m_fWaveDistance);
-    main.WriteFloat(m_fWaveSpeed);
-    main.WriteString(m_strTexWaveFilename);
-    main.WriteColor(m_oWaveColor);
-    if (!second) return;
-    second->WriteInt32(1);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
-        WriteGameGeometry(*second, *slot, u"star geometry");
-}
-
-void CGGameConsellationLevelObject::CStarType::LoadState(CGRecordReader& main, CGRecordReader* second,
-                                                         CGERenderer* renderer, CGSndManager*, bool build) {
-    main.ReadInt32();
-    m_fWaveDistance = main.ReadFloat();
-    m_fWaveSpeed = main.ReadFloat();
-    main.ReadString(m_strTexWaveFilename);
-    m_oWaveColor = main.ReadColor();
-    if (!second) return;
-    second->ReadInt32();
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Geometries())
-        if (second->Ok()) ReadGameGeometry(*second, slot, renderer, build, u"star geometry");
 }
 
 // ---- The game ----
@@ -753,7 +709,7 @@ bool CGGameConsellationLevelObject::LoadState(CGFile* main, CGFile* second, CGER
     CStarType* types[] = {m_pMainStarExample, m_pSlaveStarExample};
     for (int32_t i = 0; i < 2 && r.Ok(); ++i) {
         if (!present[i] || !types[i]) continue;
-        types[i]->LoadState(r, s ? &*s : nullptr, renderer, sound, flag != 0);
+        types[i]->LoadState(r, s ? &*s : nullptr, renderer, flag != 0);
         types[i]->SetServices(renderer, sound);
     }
     if (s && !s->Ok()) r.Fail(u"second stream");
@@ -808,6 +764,15 @@ bool SetTextureName(CEditParams* self, const void* value) {
     return true;
 }
 
+// A texture name row: its get loads the textures first, its set stores the name alone.
+template <CGString Game::*M>
+constexpr CGParamRow TextureNameRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_FILE_NAME, caption)
+        .Filter(kMiniGameImageFilter)
+        .Get(&GetTextureName<M>)
+        .Set(&SetTextureName<M>);
+}
+
 bool SetWaveTexture(CEditParams* self, const void* value) {
     auto* type = static_cast<StarType*>(self);
     type->m_strTexWaveFilename.Assign(*static_cast<const CGString*>(value));
@@ -837,16 +802,10 @@ constinit const CGParamRow Game::s_paramRows[] = {
     ParamSection(u"Consellation Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&Game::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&Game::m_rcGame>(),
-    ParamRow(u"m_strTexEdgeFilename", EPT_FILE_NAME, u"Edge Texture")
-        .Filter(kMiniGameImageFilter)
-        .Get(&GetTextureName<&Game::m_strTexEdgeFilename>)
-        .Set(&SetTextureName<&Game::m_strTexEdgeFilename>),
+    TextureNameRow<&Game::m_strTexEdgeFilename>(u"m_strTexEdgeFilename", u"Edge Texture"),
     ParamRow(u"m_oEdgeColor", EPT_COLOR, u"Edge Color").Member<&Game::m_oEdgeColor>(),
     ParamRow(u"m_fEdgeWidth", EPT_FLOAT, u"Edge width").Member<&Game::m_fEdgeWidth>(),
-    ParamRow(u"m_strTexMarkerFilename", EPT_FILE_NAME, u"Marker Texture")
-        .Filter(kMiniGameImageFilter)
-        .Get(&GetTextureName<&Game::m_strTexMarkerFilename>)
-        .Set(&SetTextureName<&Game::m_strTexMarkerFilename>),
+    TextureNameRow<&Game::m_strTexMarkerFilename>(u"m_strTexMarkerFilename", u"Marker Texture"),
     ParamRow(u"m_oMarkerColor", EPT_COLOR, u"Marker Color").Member<&Game::m_oMarkerColor>(),
     ParamRow(u"m_fMarkerWidth", EPT_FLOAT, u"Marker width")
         .Member<&Game::m_fMarkerWidth>()

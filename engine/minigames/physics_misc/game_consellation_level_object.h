@@ -13,9 +13,8 @@
 // not completed starts its board afresh (showing the example again), a completed one stays idle.
 #pragma once
 
+#include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/mini_game.h"
-#include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/common/minigame_geometry.h"
 
 #include <vector>
 
@@ -30,27 +29,22 @@ public:
     static constexpr int32_t kClassID = 10030;
 
     // A star type: three geometries (at rest, under the pointer, selected) and a wave.
-    class CStarType : public TMiniGameElement<CStarType> {
+    class CStarType : public TGeometrySlotElement<CStarType> {
     public:
         static constexpr int32_t kKindID = 0;
+        static constexpr const char16_t* kSlotStep = u"star geometry";
         CStarType() = default;
 
         // Holds both, releasing the ones held before.
         virtual void SetServices(CGERenderer* renderer, CGSndManager* sound);
-        // The star type's part of the state record: the main stream's settings, the second
-        // stream's geometries.
-        virtual void SaveState(CGRecordWriter& main, CGRecordWriter* second);
-        virtual void LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer,
-                               CGSndManager* sound, bool build);
-        virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
-        virtual void OnFreeResources(CGERenderer* renderer, int32_t kind);
-        virtual void PrecacheResources(CGERenderer* renderer);
+        // The settings both records carry (the state record in its main stream, its second stream
+        // carrying the geometries): version 1, the wave's distance, speed, texture name and colour.
+        void WriteFields(CGRecordWriter& w);
+        void ReadFields(CGRecordReader& r);
         // Releases the texture, the services and the geometries; empties the file name.
         void CleanUp();
         // Loads the wave texture by name; false without a renderer.
         bool LoadWaveTexture();
-        void SaveRecord(CGRecordWriter& w);
-        void LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build);
         CGERTexture* PeekWaveTexture() const { return m_pWaveTexture; }
 
         static const CGParamRow s_paramRows[];
@@ -68,7 +62,7 @@ public:
         ~CStarType() override;
 
     private:
-        GameGeometrySlots Geometries() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomPress}; }
+        GameGeometrySlots Slots() override { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomPress}; }
 
         TRefPtr<CGERTexture> m_pWaveTexture;
         TRefPtr<CGERenderer> m_pRenderer;

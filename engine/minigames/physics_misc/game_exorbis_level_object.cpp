@@ -10,6 +10,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -44,18 +45,6 @@ bool CGGameExorbisLevelObject::CGControl::SetParam(const char16_t* name, const C
 GameGeometrySlots CGGameExorbisLevelObject::CGControl::Slots() {
     return {&m_pGeomNorm_1,  &m_pGeomPress_1, &m_pGeomOver_1,    &m_pGeomDisable_1, &m_pGeomNorm_2,
             &m_pGeomPress_2, &m_pGeomOver_2,  &m_pGeomDisable_2, &m_pGeomPlane_1,   &m_pGeomPlane_2};
-}
-
-void CGGameExorbisLevelObject::CGControl::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    RecreateGeometries(Slots(), renderer, kind);
-}
-
-void CGGameExorbisLevelObject::CGControl::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    FreeGeometries(Slots(), renderer, kind);
-}
-
-void CGGameExorbisLevelObject::CGControl::CreateResources(CGERenderer* renderer) {
-    BuildGeometries(Slots(), renderer);
 }
 
 CGExpSimpleGeometryR* CGGameExorbisLevelObject::CGControl::EndGeometry(int32_t end) const {
@@ -97,8 +86,7 @@ void CGGameExorbisLevelObject::CGControl::ReadMain(CGRecordReader& r) {
 }
 
 void CGGameExorbisLevelObject::CGControl::WriteGeometries(CGRecordWriter& w) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        WriteGameGeometry(w, *slot, u"control geometry");
+    WriteGeometrySlots(w, Slots(), u"control geometry");
 }
 
 void CGGameExorbisLevelObject::CGControl::ReadGeometries(CGRecordReader& r, CGERenderer* renderer,
@@ -149,7 +137,7 @@ constinit const CGParamTable CGGameExorbisLevelObject::CGControl::s_paramTable =
 
 // ---- The puzzle ----
 
-CGGameExorbisLevelObject::CGGameExorbisLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"exorbis_") {
+CGGameExorbisLevelObject::CGGameExorbisLevelObject() : TExtraGeometrySlots(u"exorbis_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
@@ -172,14 +160,8 @@ bool CGGameExorbisLevelObject::LoadMoveSound() {
     return LoadGameSound(m_pMoveSound, m_strMoveSndFilename);
 }
 
-CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::PeekControl(int32_t i) const {
-    return i >= 0 ? m_arrControls.GetAt(static_cast<uint32_t>(i)) : nullptr;
-}
-
 CGGameExorbisLevelObject::CGControl* CGGameExorbisLevelObject::AddControl() {
-    const auto control = TRefPtr<CGControl>::Adopt(new CGControl());
-    const bool ok = m_arrControls.AppendRef(control);
-    return ok ? control : nullptr;
+    return PeekControl(AppendNewElement(m_arrControls));
 }
 
 // ---- The matrix ----
@@ -527,28 +509,13 @@ bool CGGameExorbisLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-GameGeometrySlots CGGameExorbisLevelObject::AllSlots() {
+GameGeometrySlots CGGameExorbisLevelObject::ExtraGeometrySlots() {
     GameGeometrySlots slots{&m_pGeomBall, &m_pGeomTarget};
     for (int32_t i = 0; i < GetControlCount(); ++i) {
         const GameGeometrySlots own = PeekControl(i)->Slots();
         slots.insert(slots.end(), own.begin(), own.end());
     }
     return slots;
-}
-
-void CGGameExorbisLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(AllSlots(), renderer);
-}
-
-void CGGameExorbisLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(AllSlots(), renderer, kind);
-}
-
-void CGGameExorbisLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(AllSlots(), renderer, kind);
 }
 
 // ---- Records ----

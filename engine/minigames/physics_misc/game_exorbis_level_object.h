@@ -19,9 +19,10 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/extra_geometry_slots.h"
+#include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/mini_game.h"
-#include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/ref_list_peek.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,7 +32,7 @@ namespace DI20 {
 class CGBassSound;
 class CGExpSimpleGeometryR;
 
-class CGGameExorbisLevelObject : public TEditArrayHost<CGMiniGameLevelObject> {
+class CGGameExorbisLevelObject : public TExtraGeometrySlots<TEditArrayHost<CGMiniGameLevelObject>> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10022;
@@ -44,7 +45,7 @@ public:
     // One bar. Its cells run from (m_nRow, m_nCol) along its row (horizontal) or its column
     // (vertical) for m_nCount cells; the current position moves, the initial one is where Init and
     // Skip put it back.
-    class CGControl : public TMiniGameElement<CGControl> {
+    class CGControl : public TGeometrySlotElement<CGControl> {
     public:
         static constexpr int32_t kKindID = 0;
         static constexpr const char16_t* kKindName = u"Control";
@@ -54,11 +55,6 @@ public:
         // A known name with a value of another type is ignored (true); unknown names give false.
         bool SetParam(const char16_t* name, const CEditParamValue& value) override;
 
-        // The device events and the precache, for the ten geometries.
-        virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
-        virtual void OnFreeResources(CGERenderer* renderer, int32_t kind);
-        virtual void CreateResources(CGERenderer* renderer);
-
         // The main part (version 1, direction, position, count, plane offsets) and the geometries
         // (a presence word and the record each, in record order). A read sets the initial position
         // from the position read.
@@ -67,8 +63,8 @@ public:
         void WriteGeometries(CGRecordWriter& w);
         void ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build);
 
-        // The geometry slots in record order.
-        GameGeometrySlots Slots();
+        // The ten geometry slots in record order.
+        GameGeometrySlots Slots() override;
         // The geometry an end draws: disabled, pressed, over, normal (the first present of them).
         CGExpSimpleGeometryR* EndGeometry(int32_t end) const;
         void GoHome() {
@@ -134,7 +130,6 @@ public:
     bool LoadSounds() override { return LoadMoveSound(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // -1 for a null name.
@@ -171,7 +166,7 @@ public:
 
     int32_t GetControlCount() const { return static_cast<int32_t>(m_arrControls.GetCount()); }
     // The control at i (borrowed), or null.
-    CGControl* PeekControl(int32_t i) const;
+    CGControl* PeekControl(int32_t i) const { return PeekListItem(m_arrControls, i); }
     // Appends a default control; borrowed.
     CGControl* AddControl();
     const std::vector<SCell>& GetCells() const { return m_arrCells; }
@@ -212,7 +207,8 @@ private:
     void InnerSteps(const CGControl& c, int64_t& first, int64_t& last) const;
     void FinishMove();
     void CheckSolved();
-    GameGeometrySlots AllSlots();
+    // The ball and target geometries, then every control's.
+    GameGeometrySlots ExtraGeometrySlots() override;
     void DrawAt(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, float x, float y, float alpha);
     void DrawControls(CGERenderer* renderer, bool horizontal, float alpha);
 

@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -216,14 +217,8 @@ bool CGGamePourLevelObject::LoadSounds() {
     return LoadGameSound(m_pCantPourSnd, m_strCantPourSndEffectFilename) && pour;
 }
 
-CGGamePourLevelObject::CBottle* CGGamePourLevelObject::PeekBottle(int32_t i) const {
-    return i >= 0 ? m_arrBottles.GetAt(static_cast<uint32_t>(i)) : nullptr;
-}
-
 CGGamePourLevelObject::CBottle* CGGamePourLevelObject::AddBottle() {
-    const auto bottle = TRefPtr<CBottle>::Adopt(new CBottle());
-    const bool ok = m_arrBottles.AppendRef(bottle);
-    return ok ? bottle : nullptr;
+    return PeekBottle(AppendNewElement(m_arrBottles));
 }
 
 bool CGGamePourLevelObject::IsBusy() const {

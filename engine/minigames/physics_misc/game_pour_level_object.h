@@ -18,6 +18,7 @@
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/ref_list_peek.h"
 
 namespace DI20 {
 
@@ -100,7 +101,7 @@ public:
 
     int32_t GetBottleCount() const { return static_cast<int32_t>(m_arrBottles.GetCount()); }
     // The bottle at i (borrowed), or null.
-    CBottle* PeekBottle(int32_t i) const;
+    CBottle* PeekBottle(int32_t i) const { return PeekListItem(m_arrBottles, i); }
     // Appends a bottle with the defaults; borrowed.
     CBottle* AddBottle();
     bool IsSolved() const { return m_blSolved; }

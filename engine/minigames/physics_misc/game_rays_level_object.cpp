@@ -9,6 +9,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
@@ -67,10 +68,7 @@ void RenderUnder(CGERenderer* renderer, CGExpSimpleGeometryR* geometry, const CG
 // ---- CBallType ----
 
 CGGameRaysLevelObject::CBallType::~CBallType() {
-    GameGeometrySlots slots;
-    AppendSlots(slots);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        *slot = nullptr;
+    ReleaseGeometrySlots(Slots());
 }
 
 void CGGameRaysLevelObject::CBallType::AppendSlots(GameGeometrySlots& slots) {
@@ -79,18 +77,18 @@ void CGGameRaysLevelObject::CBallType::AppendSlots(GameGeometrySlots& slots) {
         slots.push_back(slot);
 }
 
-void CGGameRaysLevelObject::CBallType::WriteGeometries(CGRecordWriter& w) {
+GameGeometrySlots CGGameRaysLevelObject::CBallType::Slots() {
     GameGeometrySlots slots;
     AppendSlots(slots);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        WriteGameGeometry(w, *slot, u"ball geometry");
+    return slots;
+}
+
+void CGGameRaysLevelObject::CBallType::WriteGeometries(CGRecordWriter& w) {
+    WriteGeometrySlots(w, Slots(), u"ball geometry");
 }
 
 void CGGameRaysLevelObject::CBallType::ReadGeometries(CGRecordReader& r, CGERenderer* renderer, bool build) {
-    GameGeometrySlots slots;
-    AppendSlots(slots);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"ball geometry");
+    ReadGeometrySlots(r, Slots(), renderer, build, u"ball geometry");
 }
 
 void CGGameRaysLevelObject::CBallType::Write(CGRecordWriter& w, bool withGeometries) {
@@ -177,7 +175,7 @@ constinit const CGParamTable CGGameRaysLevelObject::CBall::s_paramTable = ParamT
 // ---- The puzzle ----
 
 CGGameRaysLevelObject::CGGameRaysLevelObject()
-    : CGArrayGameLevelObject(u"mg_rays_"),
+    : TExtraGeometrySlots(u"mg_rays_"),
       m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
@@ -585,26 +583,11 @@ void CGGameRaysLevelObject::ReleaseTextures() {
     m_pTexMarker = nullptr;
 }
 
-GameGeometrySlots CGGameRaysLevelObject::PaletteSlots() {
+GameGeometrySlots CGGameRaysLevelObject::ExtraGeometrySlots() {
     GameGeometrySlots slots;
     for (uint32_t i = 0; i < m_arrBallPalette.GetCount(); ++i)
         m_arrBallPalette.GetAt(i)->AppendSlots(slots);
     return slots;
-}
-
-void CGGameRaysLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGArrayGameLevelObject::PrecacheResources(renderer, sound);
-    BuildGeometries(PaletteSlots(), renderer);
-}
-
-void CGGameRaysLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGArrayGameLevelObject::OnRecreateResources(renderer, kind);
-    RecreateGeometries(PaletteSlots(), renderer, kind);
-}
-
-void CGGameRaysLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGArrayGameLevelObject::OnFreeResources(renderer, kind);
-    FreeGeometries(PaletteSlots(), renderer, kind);
 }
 
 // ---- Records ----

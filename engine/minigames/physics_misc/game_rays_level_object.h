@@ -17,6 +17,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/array_game_level_object.h"
+#include "engine/minigames/common/extra_geometry_slots.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 
@@ -28,7 +29,7 @@ class CGERTexture;
 class CGEventArray;
 class CGExpSimpleGeometryR;
 
-class CGGameRaysLevelObject : public CGArrayGameLevelObject {
+class CGGameRaysLevelObject : public TExtraGeometrySlots<CGArrayGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10016;
@@ -81,6 +82,10 @@ public:
 
     protected:
         ~CBallType() override;
+
+    private:
+        // The six geometry slots in record order.
+        GameGeometrySlots Slots();
     };
 
     // One ball on the board.
@@ -128,7 +133,6 @@ public:
     void Skip() override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
 
     // Hit counts cleared, the stone kind found, edit and move modes off, idle, no rays.
     void Init();
@@ -196,7 +200,8 @@ private:
     // The hit pass's outcome for one growing ray.
     void ResolveHit(size_t ray);
     void RenderBall(CGERenderer* renderer, CBall* ball, CBallType* type);
-    GameGeometrySlots PaletteSlots();
+    // The palette's geometries.
+    GameGeometrySlots ExtraGeometrySlots() override;
 
     TRefPtr<CGEventArray> m_pOnIncorrectEvents;
     TRefPtr<CGERTexture> m_pTexRay;

@@ -46,16 +46,6 @@ bool HitsAt(CGExpSimpleGeometryR* geometry, const CGVec2& p, const CGVec2& at) {
     return geometry && geometry->HitTest(p.x - at.x, p.y - at.y, nullptr);
 }
 
-void WriteSlots(CGRecordWriter& w, const GameGeometrySlots& slots) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        WriteGameGeometry(w, *slot, u"geometry");
-}
-
-void ReadSlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, u"geometry");
-}
-
 // Reads an element count and appends a new element, read by read(element), for every non-zero
 // presence word.
 template <class T, class F>
@@ -111,8 +101,7 @@ CKeys::~CKeys() {
 }
 
 void CKeys::CleanUp() {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        *slot = nullptr;
+    ReleaseSlots();
 }
 
 void CKeys::Draw(CGERenderer* renderer, int32_t kind, float alpha) {
@@ -128,47 +117,21 @@ void CKeys::Draw(CGERenderer* renderer, int32_t kind, float alpha) {
     renderer->PopWorldMatrix();
 }
 
-void CKeys::SaveRecord(CGRecordWriter& w) {
+void CKeys::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(kElementVersion);
     w.WriteVec2(m_vPos);
     w.WriteVec2(m_vHeldPos);
-    WriteSlots(w, Slots());
 }
 
-void CKeys::LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build) {
+void CKeys::ReadFields(CGRecordReader& r) {
     r.ReadInt32();
     m_vPos = r.ReadVec2();
     m_vHeldPos = r.ReadVec2();
-    ReadSlots(r, Slots(), renderer, build);
+}
+
+void CKeys::LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build) {
+    TGeometrySlotElement::LoadRecord(r, renderer, build);
     m_blShown = true;
-}
-
-void CKeys::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
-    main.WriteInt32(kElementVersion);
-    main.WriteVec2(m_vPos);
-    main.WriteVec2(m_vHeldPos);
-    if (!second) return;
-    second->WriteInt32(kElementVersion);
-    WriteSlots(*second, Slots());
-}
-
-void CKeys::LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer, bool build) {
-    main.ReadInt32();
-    m_vPos = main.ReadVec2();
-    m_vHeldPos = main.ReadVec2();
-    if (!second) return;
-    second->ReadInt32();
-    ReadSlots(*second, Slots(), renderer, build);
-}
-
-void CKeys::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    RecreateGeometries(Slots(), renderer, kind);
-}
-void CKeys::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    FreeGeometries(Slots(), renderer, kind);
-}
-void CKeys::PrecacheResources(CGERenderer* renderer) {
-    BuildGeometries(Slots(), renderer);
 }
 
 constinit const CGParamRow CKeys::s_paramRows[] = {
@@ -186,8 +149,7 @@ CKeyHole::~CKeyHole() {
 }
 
 void CKeyHole::CleanUp() {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        *slot = nullptr;
+    ReleaseSlots();
     m_arrDependentHoles.ReleaseAll();
 }
 
@@ -210,67 +172,25 @@ void CKeyHole::Draw(CGERenderer* renderer, bool over, float alpha) {
     renderer->PopWorldMatrix();
 }
 
-void CKeyHole::SaveRecord(CGRecordWriter& w) {
+void CKeyHole::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(kElementVersion);
     w.WriteVec2(m_vPos);
     w.WriteFloat(m_fAngle);
     w.WriteFloat(m_fResetAngle);
     w.WriteInt32(m_nKeyIndex);
     WritePresentElements(w, m_arrDependentHoles, [&w](CHoleRatio& link) { link.SaveRecord(w); });
-    WriteSlots(w, Slots());
 }
 
-void CKeyHole::ReadLinks(CGRecordReader& r) {
-    m_arrDependentHoles.ReleaseItems();
-    ReadPresentElements(r, m_arrDependentHoles, [&r](CHoleRatio& link) { link.LoadRecord(r); });
-}
-
-void CKeyHole::LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build) {
+void CKeyHole::ReadFields(CGRecordReader& r) {
     r.ReadInt32();
     m_vPos = r.ReadVec2();
     m_fAngle = r.ReadFloat();
     m_fResetAngle = r.ReadFloat();
     m_nKeyIndex = r.ReadInt32();
-    ReadLinks(r);
-    ReadSlots(r, Slots(), renderer, build);
+    m_arrDependentHoles.ReleaseItems();
+    ReadPresentElements(r, m_arrDependentHoles, [&r](CHoleRatio& link) { link.LoadRecord(r); });
     m_fShownAngle = m_fStartAngle = m_fAngle;
     m_blHoldsKey = false;
-}
-
-void CKeyHole::SaveState(CGRecordWriter& main, CGRecordWriter* second) {
-    main.WriteInt32(kElementVersion);
-    main.WriteVec2(m_vPos);
-    main.WriteFloat(m_fAngle);
-    main.WriteFloat(m_fResetAngle);
-    main.WriteInt32(m_nKeyIndex);
-    WritePresentElements(main, m_arrDependentHoles, [&main](CHoleRatio& link) { link.SaveRecord(main); });
-    if (!second) return;
-    second->WriteInt32(kElementVersion);
-    WriteSlots(*second, Slots());
-}
-
-void CKeyHole::LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer, bool build) {
-    main.ReadInt32();
-    m_vPos = main.ReadVec2();
-    m_fAngle = main.ReadFloat();
-    m_fResetAngle = main.ReadFloat();
-    m_nKeyIndex = main.ReadInt32();
-    ReadLinks(main);
-    m_fShownAngle = m_fStartAngle = m_fAngle;
-    m_blHoldsKey = false;
-    if (!second) return;
-    second->ReadInt32();
-    ReadSlots(*second, Slots(), renderer, build);
-}
-
-void CKeyHole::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    RecreateGeometries(Slots(), renderer, kind);
-}
-void CKeyHole::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    FreeGeometries(Slots(), renderer, kind);
-}
-void CKeyHole::PrecacheResources(CGERenderer* renderer) {
-    BuildGeometries(Slots(), renderer);
 }
 
 int32_t CKeyHole::GetArraySize(const char16_t* name) {
@@ -311,14 +231,6 @@ void CGGameRotateKeysLevelObject::CleanUp() {
     m_pRenderer = nullptr;
     m_pSndManager = nullptr;
     ReleaseElements();
-}
-
-CKeyHole* CGGameRotateKeysLevelObject::PeekHole(int32_t i) const {
-    return i >= 0 ? m_arrHoles.GetAt(static_cast<uint32_t>(i)) : nullptr;
-}
-
-CKeys* CGGameRotateKeysLevelObject::PeekKey(int32_t i) const {
-    return i >= 0 ? m_arrKeys.GetAt(static_cast<uint32_t>(i)) : nullptr;
 }
 
 CKeyHole* CGGameRotateKeysLevelObject::AddHole() {
@@ -631,9 +543,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameRotateKeysLevelObject::RecordNa
 }
 
 void CGGameRotateKeysLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRotateKeysVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRotateKeysVersion);
     w.WriteRect(m_rcGame);
     w.WriteInt32(m_nShuffleCount);
     w.WriteFloat(m_fRotateTime);
@@ -656,9 +566,7 @@ void CGGameRotateKeysLevelObject::ReadGame(CGRecordReader& r, bool state, CGERen
                                            CGSndManager* sound, bool createResources) {
     if (!state) SetServices(renderer, sound);
     ReleaseElements();
-    const int32_t version = ReadVersion(r, state, kRotateKeysVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRotateKeysVersion);
     m_rcGame = r.ReadRect();
     m_nShuffleCount = r.ReadInt32();
     m_fRotateTime = r.ReadFloat();

@@ -18,8 +18,9 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/array_game_level_object.h"
+#include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/ref_list_peek.h"
 
 namespace DI20 {
 
@@ -49,7 +50,7 @@ public:
     };
 
     // A key: at home, held by the player, or (not shown) in its hole.
-    class CKeys : public TMiniGameElement<CKeys> {
+    class CKeys : public TGeometrySlotElement<CKeys> {
     public:
         static constexpr int32_t kKindID = 0;
         enum EDrawKind : int32_t {
@@ -58,15 +59,15 @@ public:
             Draw_Held = 2
         };
 
+        static constexpr const char16_t* kSlotStep = u"geometry";
+
         void CleanUp();
         void Draw(CGERenderer* renderer, int32_t kind, float alpha);
-        void SaveRecord(CGRecordWriter& w);
+        // The level record's read also shows the key.
         void LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build);
-        void SaveState(CGRecordWriter& main, CGRecordWriter* second);
-        void LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer, bool build);
-        void OnRecreateResources(CGERenderer* renderer, int32_t kind);
-        void OnFreeResources(CGERenderer* renderer, int32_t kind);
-        void PrecacheResources(CGERenderer* renderer);
+        // What both records open with: version, home and held position.
+        void WriteFields(CGRecordWriter& w);
+        void ReadFields(CGRecordReader& r);
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -82,24 +83,23 @@ public:
         ~CKeys() override;
 
     private:
-        GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomMouse}; }
+        GameGeometrySlots Slots() override { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomMouse}; }
     };
 
-    class CKeyHole : public TMiniGameElement<CKeyHole, TMiniGameArrayHost<CEditParams>> {
+    class CKeyHole : public TGeometrySlotElement<CKeyHole, TMiniGameArrayHost<CEditParams>> {
     public:
         static constexpr int32_t kKindID = 0;
         // Other names than the link array have no size (-1).
         int32_t GetArraySize(const char16_t* name) override;
 
+        static constexpr const char16_t* kSlotStep = u"geometry";
+
         void CleanUp();
         void Draw(CGERenderer* renderer, bool over, float alpha);
-        void SaveRecord(CGRecordWriter& w);
-        void LoadRecord(CGRecordReader& r, CGERenderer* renderer, bool build);
-        void SaveState(CGRecordWriter& main, CGRecordWriter* second);
-        void LoadState(CGRecordReader& main, CGRecordReader* second, CGERenderer* renderer, bool build);
-        void OnRecreateResources(CGERenderer* renderer, int32_t kind);
-        void OnFreeResources(CGERenderer* renderer, int32_t kind);
-        void PrecacheResources(CGERenderer* renderer);
+        // What both records open with: version, centre, angles, key index and links. A read shows
+        // the angle read and leaves the hole empty.
+        void WriteFields(CGRecordWriter& w);
+        void ReadFields(CGRecordReader& r);
         // Appends a link to the hole of that index.
         void AddLink(int32_t hole, float ratio);
         int32_t GetLinkCount() const { return static_cast<int32_t>(m_arrDependentHoles.GetCount()); }
@@ -127,8 +127,7 @@ public:
         }
 
     private:
-        GameGeometrySlots Slots() { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomKey}; }
-        void ReadLinks(CGRecordReader& r);
+        GameGeometrySlots Slots() override { return {&m_pGeomNorm, &m_pGeomOver, &m_pGeomKey}; }
     };
 
     enum EState : int32_t {
@@ -179,8 +178,8 @@ public:
     // Appends a new hole or key (the object keeps the reference); the element.
     CKeyHole* AddHole();
     CKeys* AddKey();
-    CKeyHole* PeekHole(int32_t i) const;
-    CKeys* PeekKey(int32_t i) const;
+    CKeyHole* PeekHole(int32_t i) const { return PeekListItem(m_arrHoles, i); }
+    CKeys* PeekKey(int32_t i) const { return PeekListItem(m_arrKeys, i); }
     int32_t GetHoleCount() const { return static_cast<int32_t>(m_arrHoles.GetCount()); }
     int32_t GetKeyCount() const { return static_cast<int32_t>(m_arrKeys.GetCount()); }
     int32_t GetState() const { return m_nState; }

@@ -9,6 +9,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/game_command_words.h"
+#include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
@@ -571,8 +572,7 @@ void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteVec2(m_vPosGear_1);
     w.WriteVec2(m_vPosGear_2);
     if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"geometry");
+        WriteGeometrySlots(w, GeometrySlots(), u"geometry");
         WriteGameAnimation(w, m_pAnimCursorLeft, u"cursor animation");
         WriteGameAnimation(w, m_pAnimCursorRight, u"cursor animation");
     }
@@ -612,8 +612,7 @@ void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     const int64_t grid = static_cast<int64_t>(m_nMatrixSize) * m_nMatrixSize;
     if (r.Ok() && (m_nMatrixSize < 0 || grid > kMaxCells)) r.Fail(u"matrix size out of range");
     if (!state) {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            if (r.Ok()) ReadGameGeometry(r, slot, renderer, createResources, u"geometry");
+        ReadGeometrySlots(r, GeometrySlots(), renderer, createResources, u"geometry");
         if (r.Ok())
             ReadGameAnimation(r, &m_pAnimCursorLeft, renderer, sound, createResources, u"cursor animation");
         if (r.Ok())

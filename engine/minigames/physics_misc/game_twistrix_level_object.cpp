@@ -9,6 +9,8 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/common/geometry_slot_element.h"
+#include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/render/exp_geometry_r.h"
@@ -25,61 +27,64 @@ constexpr uint32_t kBallTypeRecordBytes = 4 + 4 + 16 + 12;
 constexpr uint32_t kBallTypeStateBytes = 4 + 4 + 16;
 constexpr uint32_t kCellBytes = 36;
 
+// The step a ball type geometry that fails to read or write names.
+constexpr const char16_t* kBallTypeStep = u"ball type geometry";
+
 } // namespace
 
 // ---- CGBallType ----
 
 CGGameTwistrixLevelObject::CGBallType::~CGBallType() {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        *slot = nullptr;
+    ReleaseGeometrySlots(Slots());
 }
 
 CGExpSimpleGeometryR* CGGameTwistrixLevelObject::CGBallType::Look(int32_t mark) const {
     return mark == 0 ? m_pGeomNorm : mark == 1 ? m_pGeomOver : mark == 2 ? m_pGeomPress : nullptr;
 }
 
-void CGGameTwistrixLevelObject::CGBallType::Write(CGRecordWriter& w) {
+void CGGameTwistrixLevelObject::CGBallType::WriteFields(CGRecordWriter& w) {
     w.WriteInt32(1);
     w.WriteInt32(m_nID);
     w.WriteColor(m_nEditColor);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        WriteGameGeometry(w, *slot, u"ball type geometry");
 }
 
-void CGGameTwistrixLevelObject::CGBallType::Read(CGRecordReader& r, CGERenderer* renderer, bool build) {
+void CGGameTwistrixLevelObject::CGBallType::ReadFields(CGRecordReader& r) {
     r.ReadInt32(); // any version reads
     m_nID = r.ReadInt32();
     m_nEditColor = r.ReadColor();
+}
+
+void CGGameTwistrixLevelObject::CGBallType::Write(CGRecordWriter& w) {
+    WriteFields(w);
+    WriteGeometrySlots(w, Slots(), kBallTypeStep);
+}
+
+void CGGameTwistrixLevelObject::CGBallType::Read(CGRecordReader& r, CGERenderer* renderer, bool build) {
+    ReadFields(r);
     for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        ReadGameGeometry(r, slot, renderer, build, u"ball type geometry");
+        ReadGameGeometry(r, slot, renderer, build, kBallTypeStep);
 }
 
 bool CGGameTwistrixLevelObject::CGBallType::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGGameTwistrixLevelObject::CGBallType::SaveState");
-    w.WriteInt32(1);
-    w.WriteInt32(m_nID);
-    w.WriteColor(m_nEditColor);
+    WriteFields(w);
     if (!w.Ok()) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordWriter s(*second, u"CGGameTwistrixLevelObject::CGBallType::SaveState");
-    s.WriteInt32(1);
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        WriteGameGeometry(s, *slot, u"ball type geometry");
+    WriteSecondGeometrySlots(&s, Slots(), kBallTypeStep);
     return s.Ok();
 }
 
 bool CGGameTwistrixLevelObject::CGBallType::LoadState(CGFile* main, CGFile* second, CGERenderer* renderer,
                                                       void*, int32_t flag) {
     CGRecordReader r(*main, u"CGGameTwistrixLevelObject::CGBallType::LoadState");
-    r.ReadInt32();
-    m_nID = r.ReadInt32();
-    m_nEditColor = r.ReadColor();
+    ReadFields(r);
     if (!r.Ok()) return false;
     if (!second || !second->IsOpen()) return true;
     CGRecordReader s(*second, u"CGGameTwistrixLevelObject::CGBallType::LoadState");
     s.ReadInt32();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : Slots())
-        ReadGameGeometry(s, slot, renderer, flag != 0, u"ball type geometry");
+        ReadGameGeometry(s, slot, renderer, flag != 0, kBallTypeStep);
     return s.Ok();
 }
 
@@ -100,7 +105,7 @@ constinit const CGParamTable CGGameTwistrixLevelObject::CGBallType::s_paramTable
 // ---- The puzzle ----
 
 CGGameTwistrixLevelObject::CGGameTwistrixLevelObject()
-    : TEditArrayHost<CGButtonGameLevelObject>(u"mg_twistrix_", Button_TwistrixCount) {
+    : TExtraGeometrySlots(u"mg_twistrix_", Button_TwistrixCount) {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
@@ -132,14 +137,8 @@ bool CGGameTwistrixLevelObject::LoadMoveSound() {
     return LoadGameSound(m_pMoveSound, m_strSndMoveFilename);
 }
 
-CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::PeekBallType(int32_t i) const {
-    return i >= 0 ? m_arrBallType.GetAt(static_cast<uint32_t>(i)) : nullptr;
-}
-
 CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::AddBallType() {
-    const auto type = TRefPtr<CGBallType>::Adopt(new CGBallType());
-    const bool ok = m_arrBallType.AppendRef(type);
-    return ok ? type : nullptr;
+    return PeekBallType(AppendNewElement(m_arrBallType));
 }
 
 CGGameTwistrixLevelObject::CGBallType* CGGameTwistrixLevelObject::TypeOf(int32_t value) const {
@@ -403,12 +402,17 @@ int32_t CGGameTwistrixLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 
 // ---- Input ----
 
-bool CGGameTwistrixLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
+void CGGameTwistrixLevelObject::ForwardToButtons(bool (CGButton::*handler)(float, float, uint32_t), float x,
+                                                 float y, uint32_t flags) {
     for (int32_t b = 0; b < m_nButtonCount; ++b) {
         if (!m_pButtons[b]) continue;
         const bool local = b < Button_RotateCW;
-        m_pButtons[b]->OnMouseLeave(local ? x - m_vPos.x : x, local ? y - m_vPos.y : y, flags);
+        (m_pButtons[b]->*handler)(local ? x - m_vPos.x : x, local ? y - m_vPos.y : y, flags);
     }
+}
+
+bool CGGameTwistrixLevelObject::OnMouseLeave(float x, float y, uint32_t flags) {
+    ForwardToButtons(&CGButton::OnMouseLeave, x, y, flags);
     return true;
 }
 
@@ -430,11 +434,7 @@ bool CGGameTwistrixLevelObject::OnMouseOver(float x, float y, uint32_t flags) {
             m_nSelectedRow = -1;
         }
     }
-    for (int32_t b = 0; b < m_nButtonCount; ++b) {
-        if (!m_pButtons[b]) continue;
-        const bool local = b < Button_RotateCW;
-        m_pButtons[b]->OnMouseOver(local ? x - m_vPos.x : x, local ? y - m_vPos.y : y, flags);
-    }
+    ForwardToButtons(&CGButton::OnMouseOver, x, y, flags);
     return true;
 }
 
@@ -448,11 +448,7 @@ bool CGGameTwistrixLevelObject::OnMouseLBtnDown(float x, float y, uint32_t flags
         }
         return true;
     }
-    for (int32_t b = 0; b < m_nButtonCount; ++b) {
-        if (!m_pButtons[b]) continue;
-        const bool local = b < Button_RotateCW;
-        m_pButtons[b]->OnMouseLBtnDown(local ? x - m_vPos.x : x, local ? y - m_vPos.y : y, flags);
-    }
+    ForwardToButtons(&CGButton::OnMouseLBtnDown, x, y, flags);
     return true;
 }
 
@@ -579,28 +575,13 @@ bool CGGameTwistrixLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-GameGeometrySlots CGGameTwistrixLevelObject::PaletteSlots() {
+GameGeometrySlots CGGameTwistrixLevelObject::ExtraGeometrySlots() {
     GameGeometrySlots slots;
     for (int32_t i = 0; i < GetBallTypeCount(); ++i) {
         const GameGeometrySlots own = PeekBallType(i)->Slots();
         slots.insert(slots.end(), own.begin(), own.end());
     }
     return slots;
-}
-
-void CGGameTwistrixLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    TEditArrayHost::OnRecreateResources(renderer, kind);
-    RecreateGeometries(PaletteSlots(), renderer, kind);
-}
-
-void CGGameTwistrixLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    TEditArrayHost::OnFreeResources(renderer, kind);
-    FreeGeometries(PaletteSlots(), renderer, kind);
-}
-
-void CGGameTwistrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    TEditArrayHost::PrecacheResources(renderer, sound);
-    BuildGeometries(PaletteSlots(), renderer);
 }
 
 // ---- Records ----
@@ -625,8 +606,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteButtons(w, true);
         w.WriteInt32(GetBallTypeCount());
     } else {
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
-            WriteGameGeometry(w, *slot, u"decoration");
+        WriteGeometrySlots(w, GeometrySlots(), u"decoration");
         w.WriteInt32(GetBallTypeCount());
         for (int32_t i = 0; i < GetBallTypeCount() && w.Ok(); ++i)
             PeekBallType(i)->Write(w);

@@ -23,8 +23,10 @@
 #include "engine/core/edit_params.h"
 #include "engine/minigames/common/button_game_level_object.h"
 #include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/extra_geometry_slots.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/common/ref_list_peek.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +36,7 @@ namespace DI20 {
 class CGBassSound;
 class CGExpSimpleGeometryR;
 
-class CGGameTwistrixLevelObject : public TEditArrayHost<CGButtonGameLevelObject> {
+class CGGameTwistrixLevelObject : public TExtraGeometrySlots<TEditArrayHost<CGButtonGameLevelObject>> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10026;
@@ -78,6 +80,11 @@ public:
 
     protected:
         ~CGBallType() override;
+
+    private:
+        // What both records carry in the main stream: version 1, m_nID and m_nEditColor.
+        void WriteFields(CGRecordWriter& w);
+        void ReadFields(CGRecordReader& r);
     };
 
     // One cell; the record stores it as 36 bytes in this order.
@@ -115,7 +122,6 @@ public:
     bool LoadSounds() override { return LoadMoveSound(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // Every ball at its initial value and rest point, the arrows at cell (0, 0) and line 0, the
@@ -147,7 +153,7 @@ public:
     int32_t GetCellCount() const { return static_cast<int32_t>(m_arrCells.size()); }
     int32_t GetBallTypeCount() const { return static_cast<int32_t>(m_arrBallType.GetCount()); }
     // The palette entry at i (borrowed), or null.
-    CGBallType* PeekBallType(int32_t i) const;
+    CGBallType* PeekBallType(int32_t i) const { return PeekListItem(m_arrBallType, i); }
     // Appends a default entry; borrowed.
     CGBallType* AddBallType();
     int32_t GetSelectedRow() const { return m_nSelectedRow; }
@@ -191,11 +197,16 @@ private:
     void StartShift(int32_t dx);
     bool SwapVertically(int32_t dy);
     void ClearMarks();
+    // Passes a pointer event to every present button: the arrow buttons take the point relative to
+    // m_vPos, the turn buttons as it is.
+    void ForwardToButtons(bool (CGButton::*handler)(float, float, uint32_t), float x, float y,
+                          uint32_t flags);
     // Moves a button (when present) to (x, y), keeping its depth.
     void MoveButton(int32_t which, float x, float y);
     // One glide step of a cell; its sideways move ended at the neighbour.
     void GlideCell(int32_t row, int32_t column);
-    GameGeometrySlots PaletteSlots();
+    // The palette's geometries.
+    GameGeometrySlots ExtraGeometrySlots() override;
     void AfterRead();
 
     std::vector<SCell> m_arrCells;
