@@ -14,7 +14,6 @@ class CGGraphGameLevelObject : public CGMiniGameLevelObject {
 public:
     // The sounds released, then the family's clean-up.
     void CleanUp() override;
-    float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     // Both sounds by name; true when both were obtained.
     bool LoadSounds() override;

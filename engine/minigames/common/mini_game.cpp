@@ -44,6 +44,14 @@ bool CGMiniGameLevelObject::HitTest(float x, float y, float* depth) {
     return true;
 }
 
+bool CGMiniGameLevelObject::HitTestOwnBounds(float x, float y, float* depth) {
+    CGRect rc;
+    GetBoundingRect(&rc, false);
+    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
+    if (depth) *depth = m_vPos.z;
+    return true;
+}
+
 bool CGMiniGameLevelObject::GetBoundingRect(CGRect* out, bool world) {
     return GetRectBoundsAt(this, m_rcGame, m_vPos, world, out);
 }
@@ -91,6 +99,8 @@ bool CGMiniGameLevelObject::OnCommandString(const CGString& command) {
 
 bool CGMiniGameLevelObject::HandleEvent(CGEvent* event) {
     if (!event) return false;
+    // A command may complete the game and so run rules that drop the object from its level.
+    TRefPtr<CGMiniGameLevelObject> hold(this);
     if (event->GetEventID() == EGLEID_CmdEvent) {
         OnCommand(static_cast<CGCmdEvent*>(event)->m_nCmdID);
     } else if (event->GetEventID() == EGLEID_CmdStringEvent) {
@@ -205,6 +215,20 @@ int32_t CGMiniGameLevelObject::ReadGameHead(CGRecordReader& r, bool state, int32
     r.ReadString(m_strID);
     m_vPos = r.ReadVec3();
     return version;
+}
+
+void CGMiniGameLevelObject::WriteFixedGameHead(CGRecordWriter& w, int32_t version) {
+    w.WriteInt32(version);
+    w.WriteString(m_strID);
+    w.WriteVec3(m_vPos);
+    w.WriteRect(m_rcGame);
+}
+
+void CGMiniGameLevelObject::ReadFixedGameHead(CGRecordReader& r) {
+    r.ReadInt32();
+    r.ReadString(m_strID);
+    m_vPos = r.ReadVec3();
+    m_rcGame = r.ReadRect();
 }
 
 bool CGMiniGameLevelObject::Save(CGFile& file) {

@@ -184,6 +184,9 @@ public:
     bool HitTest(float x, float y, float* depth) override;
     // The game rect moved by the world position (world set) or by m_vPos.
     bool GetBoundingRect(CGRect* out, bool world) override;
+    // For the games with bounds of their own: their local GetBoundingRect holds the point (edges
+    // included); the depth written is the z of m_vPos.
+    bool HitTestOwnBounds(float x, float y, float* depth);
 
     // ChangeFlags(0xC1, 0); answers the completion bits newly set (0 when nothing changed).
     uint32_t CompleteGame();
@@ -243,6 +246,10 @@ protected:
     void WriteGameHead(CGRecordWriter& w, bool state, int32_t newest);
     // Reads what WriteGameHead wrote; answers the version as ReadVersion does.
     int32_t ReadGameHead(CGRecordReader& r, bool state, int32_t newest);
+    // The head of the games that write their version word as it stands in either record and pass
+    // over it on reading: the version word, the ID, m_vPos and the game rect.
+    void WriteFixedGameHead(CGRecordWriter& w, int32_t version);
+    void ReadFixedGameHead(CGRecordReader& r);
 
     // The vibration offset of one drawn frame: (0, 0) unless vibrating.
     CGVec2 VibrationOffset();

@@ -98,6 +98,16 @@ void PassGameResources(const SGameResources& resources, CGERenderer* renderer, i
     }
 }
 
+void PassSpriteAnimResources(const std::vector<CGSpriteAnimation*>& animations, CGERenderer* renderer,
+                             int32_t kind, EGameResourceStep step) {
+    for (CGSpriteAnimation* animation : animations) {
+        if (animation && step == EGameResourceStep::Precache)
+            SpriteAnimationCreateResources(animation, renderer);
+        if (step != EGameResourceStep::Precache)
+            SpriteAnimResources(animation, renderer, kind, step == EGameResourceStep::Recreate);
+    }
+}
+
 std::u16string GeometryGroupKey(const char16_t* name) {
     std::u16string key = name ? name : u"";
     const size_t cut = key.rfind(u'_');

@@ -63,6 +63,9 @@ enum class EGameResourceStep {
 // The precache or the renderer's device event passed to every one of them.
 void PassGameResources(const SGameResources& resources, CGERenderer* renderer, int32_t kind,
                        EGameResourceStep step);
+// The same for sprite animations (null allowed).
+void PassSpriteAnimResources(const std::vector<CGSpriteAnimation*>& animations, CGERenderer* renderer,
+                             int32_t kind, EGameResourceStep step);
 
 // A game whose precache and device events reach the resources it names (Resources).
 template <class Base>
@@ -72,19 +75,23 @@ public:
 
     void OnRecreateResources(CGERenderer* renderer, int32_t kind) override {
         CGLevelObject::OnRecreateResources(renderer, kind);
-        PassGameResources(Resources(), renderer, kind, EGameResourceStep::Recreate);
+        PassResources(renderer, kind, EGameResourceStep::Recreate);
     }
     void OnFreeResources(CGERenderer* renderer, int32_t kind) override {
         CGLevelObject::OnFreeResources(renderer, kind);
-        PassGameResources(Resources(), renderer, kind, EGameResourceStep::Free);
+        PassResources(renderer, kind, EGameResourceStep::Free);
     }
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override {
         CGLevelObject::PrecacheResources(renderer, sound);
-        PassGameResources(Resources(), renderer, 0, EGameResourceStep::Precache);
+        PassResources(renderer, 0, EGameResourceStep::Precache);
     }
 
 protected:
     virtual SGameResources Resources() { return SGameResources{}; }
+    // The step passed on; a game with resources beyond those Resources names adds its own.
+    virtual void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) {
+        PassGameResources(Resources(), renderer, kind, step);
+    }
 };
 
 // The name up to its last underscore (a name without one stays whole); empty for null.

@@ -36,7 +36,6 @@ public:
         const bool select = LoadGameSound(m_pSounds[SoundSelect], m_strSndSelectTileFilename);
         return close && open && select;
     }
-    float GetRealZ() override { return m_vPos.z; }
     // The point on the main geometry of any tile, whatever its state; the depth is m_vPos's.
     bool HitTest(float x, float y, float* depth) override {
         if (FindGeometryAt(MainGeometries(), m_vPos, x, y) < 0) return false;

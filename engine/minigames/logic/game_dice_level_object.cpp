@@ -185,14 +185,6 @@ bool CGGameDiceLevelObject::GetBoundingRect(CGRect* out, bool) {
     return true;
 }
 
-bool CGGameDiceLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, true);
-    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
-}
-
 void CGGameDiceLevelObject::DrawMarks(CGERenderer* renderer, int32_t throwIndex, uint32_t colour) {
     // Only five mark places per side: later throws of a damaged history draw none.
     if (!m_pTexture || throwIndex < 0 || throwIndex >= kMarkedThrows) return;

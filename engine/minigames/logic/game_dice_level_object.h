@@ -47,7 +47,7 @@ public:
     void Start() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool HitTest(float x, float y, float* depth) override;
+    bool HitTest(float x, float y, float* depth) override { return HitTestOwnBounds(x, y, depth); }
     // The union of the player's, the computer's and the check rects, moved by m_vPos.
     bool GetBoundingRect(CGRect* out, bool world) override;
 

@@ -7,7 +7,6 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/event_array.h"
-#include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
@@ -37,7 +36,7 @@ int32_t Offset(int32_t c, int32_t d) {
 
 } // namespace
 
-CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameLevelObject(u"mouse_hole_") {
+CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : TGameResourceHost(u"mouse_hole_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickOnlyFlags;
     m_nAvailableFlags = kMiniGameTickOnlyFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
@@ -307,44 +306,33 @@ bool CGGameMouseHoleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
     return true;
 }
 
-bool CGGameMouseHoleLevelObject::HandleEvent(CGEvent* event) {
-    if (!event) return false;
-    TRefPtr<CGGameMouseHoleLevelObject> hold(this);
-    if (event->GetEventID() == EGLEID_CmdEvent) {
-        if (static_cast<CGCmdEvent*>(event)->m_nCmdID == kMiniGameCmdDoSkip) Skip();
-    } else if (event->GetEventID() == EGLEID_CmdStringEvent) {
-        const CGString& command = static_cast<CGCmdStringEvent*>(event)->m_strCmdID;
-        struct SMove {
-            const char16_t* word;
-            int32_t dRow, dCol;
-        };
-        static constexpr SMove kMoves[] = {
-            {u"left", 0, -1}, {u"right", 0, 1}, {u"up", -1, 0}, {u"down", 1, 0}};
-        const SMove* move = nullptr;
-        for (const SMove& m : kMoves)
-            if (!move && command.Compare(m.word) == 0) move = &m;
-        if (move) {
-            const int32_t row = m_nCheeseRow + move->dRow, column = m_nCheeseCol + move->dCol;
-            const bool inside = row >= 0 && row < m_nRows && column >= 0 && column < m_nCols;
-            SMouseHoleCell* cell = GetCell(Index(row, column));
-            if (inside && !m_blWon && !m_blCheeseGone && cell) {
-                if (!cell->nOpen) {
-                    if (m_pWrongSnd) m_pWrongSnd->Play(true);
-                } else if (!m_blEnteringCheese) {
-                    m_nCheeseRow = row;
-                    m_nCheeseCol = column;
-                    CheckCheeseEaten();
-                }
-            }
-        } else if (command.Compare(u"skip_btn") == 0) {
-            Skip();
-        } else if (command.Compare(u"reset") == 0) {
-            Start();
-        }
-    } else {
-        return CGLevelObject::HandleEvent(event);
+bool CGGameMouseHoleLevelObject::OnCommandString(const CGString& command) {
+    struct SMove {
+        const char16_t* word;
+        int32_t dRow, dCol;
+    };
+    static constexpr SMove kMoves[] = {{u"left", 0, -1}, {u"right", 0, 1}, {u"up", -1, 0}, {u"down", 1, 0}};
+    const SMove* move = nullptr;
+    for (const SMove& m : kMoves)
+        if (!move && command.Compare(m.word) == 0) move = &m;
+    if (!move) {
+        if (CGMiniGameLevelObject::OnCommandString(command)) return true;
+        if (command.Compare(u"reset") != 0) return false;
+        Start();
+        return true;
     }
-    event->SetProcessed(true);
+    const int32_t row = m_nCheeseRow + move->dRow, column = m_nCheeseCol + move->dCol;
+    const bool inside = row >= 0 && row < m_nRows && column >= 0 && column < m_nCols;
+    SMouseHoleCell* cell = GetCell(Index(row, column));
+    if (inside && !m_blWon && !m_blCheeseGone && cell) {
+        if (!cell->nOpen) {
+            if (m_pWrongSnd) m_pWrongSnd->Play(true);
+        } else if (!m_blEnteringCheese) {
+            m_nCheeseRow = row;
+            m_nCheeseCol = column;
+            CheckCheeseEaten();
+        }
+    }
     return true;
 }
 
@@ -357,14 +345,6 @@ bool CGGameMouseHoleLevelObject::GetBoundingRect(CGRect* out, bool world) {
     const float hw = static_cast<float>(m_nCols) * m_fTileWidth * 0.5f;
     const float hh = static_cast<float>(m_nRows) * m_fTileHeight * 0.5f;
     *out = CGRect{at.x - hw, at.y - hh, at.x + hw, at.y + hh, at.z};
-    return true;
-}
-
-bool CGGameMouseHoleLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, false);
-    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
-    if (depth) *depth = m_vPos.z;
     return true;
 }
 
@@ -426,25 +406,9 @@ bool CGGameMouseHoleLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGameMouseHoleLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    if (m_pCheeseGeometry) m_pCheeseGeometry->OnCreateResources(renderer, kind);
-    for (CGSpriteAnimation* animation : {m_pMouseRunAnim, m_pMouseStandAnim})
-        if (animation) SpriteAnimationOnRecreateResources(animation, renderer, kind);
-}
-
-void CGGameMouseHoleLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    if (m_pCheeseGeometry) m_pCheeseGeometry->OnReleaseResources(renderer, kind);
-    for (CGSpriteAnimation* animation : {m_pMouseRunAnim, m_pMouseStandAnim})
-        if (animation) SpriteAnimationOnFreeResources(animation, renderer, kind);
-}
-
-void CGGameMouseHoleLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    if (m_pCheeseGeometry) m_pCheeseGeometry->Rebuild(renderer);
-    for (CGSpriteAnimation* animation : {m_pMouseRunAnim, m_pMouseStandAnim})
-        if (animation) SpriteAnimationCreateResources(animation, renderer);
+void CGGameMouseHoleLevelObject::PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) {
+    TGameResourceHost::PassResources(renderer, kind, step);
+    PassSpriteAnimResources({m_pMouseRunAnim, m_pMouseStandAnim}, renderer, kind, step);
 }
 
 CGLevelObject* CGGameMouseHoleLevelObject::Clone() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
 
 namespace DI20 {
 
@@ -25,7 +26,7 @@ struct SMouseHoleCell {
     int32_t nDistance; // of the last search, -1 unvisited
 };
 
-class CGGameMouseHoleLevelObject : public CGMiniGameLevelObject {
+class CGGameMouseHoleLevelObject : public TGameResourceHost<CGMiniGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 57;
@@ -42,7 +43,6 @@ public:
 
     int32_t GetClassID() override { return 1128; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    bool HandleEvent(CGEvent* event) override;
     // Releases what the game holds and puts the flags back.
     void CleanUp() override;
     CGLevelObject* Clone() override;
@@ -52,9 +52,8 @@ public:
     void Skip() override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool Render(CGERenderer* renderer) override;
-    bool HitTest(float x, float y, float* depth) override;
+    bool HitTest(float x, float y, float* depth) override { return HitTestOwnBounds(x, y, depth); }
     bool GetBoundingRect(CGRect* out, bool world) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     // Creates both sounds again.
     bool LoadSounds() override;
@@ -93,6 +92,11 @@ public:
 protected:
     ~CGGameMouseHoleLevelObject() override;
     DI20_MINI_GAME_RECORD_OVERRIDES;
+    // A move of the cheese ("left", "right", "up", "down"), the skip or "reset".
+    bool OnCommandString(const CGString& command) override;
+    // The cheese geometry, then the mouse's animations.
+    SGameResources Resources() override { return {{&m_pCheeseGeometry}, {}, {}}; }
+    void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) override;
 
 private:
     // row x m_nCols + column, or -1 outside the index range.

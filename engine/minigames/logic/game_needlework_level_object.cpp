@@ -6,7 +6,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
-#include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
@@ -183,21 +182,20 @@ bool CGGameNeedleworkLevelObject::OnMouseLBtnUp(float, float, uint32_t) {
     return true;
 }
 
-bool CGGameNeedleworkLevelObject::HandleEvent(CGEvent* event) {
-    if (!event) return false;
-    if (event->GetEventID() == EGLEID_CmdEvent) {
-        if (static_cast<CGCmdEvent*>(event)->m_nCmdID == kMiniGameCmdDoSkip && !m_blFinished) SolveAtOnce();
-    } else if (event->GetEventID() == EGLEID_CmdStringEvent) {
-        const CGString& command = static_cast<CGCmdStringEvent*>(event)->m_strCmdID;
-        if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
-            if (!m_blFinished) SolveAtOnce();
-        } else if (command.Compare(u"reset_btn") == 0 || command.Compare(u"btn_reset") == 0) {
-            if (!m_blFinished) InitBoard();
-        }
+bool CGGameNeedleworkLevelObject::OnCommand(int32_t command) {
+    if (command != kMiniGameCmdDoSkip) return false;
+    if (!m_blFinished) SolveAtOnce();
+    return true;
+}
+
+bool CGGameNeedleworkLevelObject::OnCommandString(const CGString& command) {
+    if (command.Compare(u"skip_btn") == 0 || command.Compare(u"btn_skip") == 0) {
+        if (!m_blFinished) SolveAtOnce();
+    } else if (command.Compare(u"reset_btn") == 0 || command.Compare(u"btn_reset") == 0) {
+        if (!m_blFinished) InitBoard();
     } else {
-        return CGLevelObject::HandleEvent(event);
+        return false;
     }
-    event->SetProcessed(true);
     return true;
 }
 

@@ -30,7 +30,6 @@ public:
     CGGameNeedleworkLevelObject();
 
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    bool HandleEvent(CGEvent* event) override;
     // Releases what the game holds (the common clean-up is not run).
     void CleanUp() override;
     DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
@@ -79,6 +78,9 @@ protected:
     ~CGGameNeedleworkLevelObject() override;
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
     DI20_MINI_GAME_RECORD_OVERRIDES;
+    // DoSkip, the skip words and the reset words; nothing once finished.
+    bool OnCommand(int32_t command) override;
+    bool OnCommandString(const CGString& command) override;
 
 private:
     // The translation from the level to the cell's centre.

@@ -5,7 +5,6 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/events/event_array.h"
-#include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
@@ -203,26 +202,18 @@ bool CGGameSudokuLevelObject::CheckBoard() {
     return false;
 }
 
-bool CGGameSudokuLevelObject::HandleEvent(CGEvent* event) {
-    if (!event) return false;
-    TRefPtr<CGGameSudokuLevelObject> hold(this);
-    if (event->GetEventID() == EGLEID_CmdEvent) {
-        if (static_cast<CGCmdEvent*>(event)->m_nCmdID == kMiniGameCmdDoSkip) SolveAtOnce();
-    } else if (event->GetEventID() == EGLEID_CmdStringEvent) {
-        const CGString& command = static_cast<CGCmdStringEvent*>(event)->m_strCmdID;
-        auto is = [&command](std::initializer_list<const char16_t*> words) {
-            for (const char16_t* word : words)
-                if (command.CompareNoCase(word) == 0) return true;
-            return false;
-        };
-        if (is({u"skip", u"skip_btn", u"btn_skip"})) SolveAtOnce();
-        if (is({u"reset", u"reset_btn", u"btn_reset"})) InitBoard();
-        if (is({u"check_correct"})) CheckBoard();
-    } else {
-        return CGLevelObject::HandleEvent(event);
-    }
-    event->SetProcessed(true);
-    return true;
+bool CGGameSudokuLevelObject::OnCommandString(const CGString& command) {
+    auto is = [&command](std::initializer_list<const char16_t*> words) {
+        for (const char16_t* word : words)
+            if (command.CompareNoCase(word) == 0) return true;
+        return false;
+    };
+    const bool skip = is({u"skip", u"skip_btn", u"btn_skip"}),
+               reset = is({u"reset", u"reset_btn", u"btn_reset"}), check = is({u"check_correct"});
+    if (skip) SolveAtOnce();
+    if (reset) InitBoard();
+    if (check) CheckBoard();
+    return skip || reset || check;
 }
 
 // ---- Drawing ----

@@ -38,7 +38,6 @@ public:
 
     int32_t GetClassID() override { return 0; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    bool HandleEvent(CGEvent* event) override;
     // Releases what the game holds and puts the flags back (the common clean-up is not run).
     void CleanUp() override;
     DI20_MINI_GAME_POINTER_OVERRIDES;
@@ -93,6 +92,8 @@ public:
 protected:
     ~CGGameSudokuLevelObject() override;
     DI20_MINI_GAME_RECORD_OVERRIDES;
+    // The skip, "reset" and "check_correct" words, each in any case.
+    bool OnCommandString(const CGString& command) override;
 
 private:
     using GeometryArray = std::vector<TRefPtr<CGExpSimpleGeometryR>>;

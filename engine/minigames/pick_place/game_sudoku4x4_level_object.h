@@ -39,7 +39,6 @@ public:
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    float GetRealZ() override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect* out, bool world) override;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;

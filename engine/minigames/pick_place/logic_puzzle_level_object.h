@@ -65,7 +65,6 @@ public:
     void Start() override { InitGame(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    float GetRealZ() override { return m_vPos.z; }
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;
     void Skip() override { Solve(); }

@@ -197,10 +197,14 @@ int32_t CGPuzzleLevelObject::PieceAt(float x, float y) {
     });
 }
 
-bool CGPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
-    if (m_nToPlace <= 0) return false;
+int32_t CGPuzzleLevelObject::PressedPiece(float x, float y) {
+    if (m_nToPlace <= 0) return -1;
     m_vLastMouse = CGVec3{x, y, 0.0f};
-    const int32_t i = PieceAt(x, y);
+    return PieceAt(x, y);
+}
+
+bool CGPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t) {
+    const int32_t i = PressedPiece(x, y);
     if (i < 0) return false;
     Piece* piece = PeekPiece(i);
     BringToFront(i);
@@ -259,9 +263,7 @@ bool CGPuzzleLevelObject::OnMouseLBtnUp(float, float, uint32_t) {
 }
 
 bool CGPuzzleLevelObject::OnMouseRBtnDown(float x, float y, uint32_t) {
-    if (m_nToPlace <= 0) return false;
-    m_vLastMouse = CGVec3{x, y, 0.0f};
-    const int32_t i = PieceAt(x, y);
+    const int32_t i = PressedPiece(x, y);
     if (i < 0) return false;
     Piece* piece = PeekPiece(i);
     if (m_blRotate) {

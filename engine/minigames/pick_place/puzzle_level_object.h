@@ -69,7 +69,6 @@ public:
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    float GetRealZ() override { return m_vPos.z; }
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;
     void Skip() override { Solve(); }
@@ -113,6 +112,9 @@ private:
     void NormalizeDepths(float low, float high);
     void SortByDepth();
     void BringToFront(int32_t index);
+    // A button pressed at the level point: -1 once every piece is placed, else the point is kept
+    // for the drag and the piece under it answered (PieceAt).
+    int32_t PressedPiece(float x, float y);
     void Drop();
     std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
     SGameResources Resources() override;

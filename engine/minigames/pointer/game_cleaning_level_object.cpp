@@ -272,9 +272,7 @@ bool CGGameCleaningLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndM
 }
 
 void CGGameCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
+    WriteGameHead(w, state, kRecordVersion);
     w.WriteFloat(m_fSndEffectDelay);
     w.WriteFloat(m_fPSEffectDelay);
     w.WriteString(m_strSndFilename);
@@ -292,9 +290,7 @@ void CGGameCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGameCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                          CGSndManager* sound, bool createResources) {
     ReleaseAll();
-    const int32_t version = ReadVersion(r, state, kRecordVersion);
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
+    const int32_t version = ReadGameHead(r, state, kRecordVersion);
     if (version >= 7) m_fSndEffectDelay = r.ReadFloat();
     m_fPSEffectDelay = r.ReadFloat();
     r.ReadString(m_strSndFilename);

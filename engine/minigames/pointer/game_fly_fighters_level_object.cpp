@@ -285,22 +285,9 @@ bool CGFly::Render(CGERenderer* renderer, const CGMatrix& size, float alpha) {
     return true;
 }
 
-void CGFly::CreateResources(CGERenderer* renderer) {
-    for (CGSpriteAnimation* animation : {m_pAnimNorm, m_pAnimAttack})
-        if (animation) SpriteAnimationCreateResources(animation, renderer);
-    if (m_pTrailPS) m_pTrailPS->CreateResources();
-}
-
-void CGFly::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (CGSpriteAnimation* animation : {m_pAnimNorm, m_pAnimAttack})
-        if (animation) SpriteAnimationOnRecreateResources(animation, renderer, kind);
-    if (m_pTrailPS) m_pTrailPS->OnRecreateResources(kind);
-}
-
-void CGFly::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (CGSpriteAnimation* animation : {m_pAnimNorm, m_pAnimAttack})
-        if (animation) SpriteAnimationOnFreeResources(animation, renderer, kind);
-    if (m_pTrailPS) m_pTrailPS->OnFreeResources(kind);
+void CGFly::PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) {
+    PassSpriteAnimResources({m_pAnimNorm, m_pAnimAttack}, renderer, kind, step);
+    PassGameResources({{}, {m_pTrailPS}, {}}, renderer, kind, step);
 }
 
 void CGFly::WriteFields(CGRecordWriter& w) {
@@ -396,7 +383,7 @@ void CGFly::LoadState(CGRecordReader& main, CGRecordReader& second, CGERenderer*
 
 // ---- The game ----
 
-CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : CGMiniGameLevelObject(u"mg_fly_fighters_") {
+CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : TGameResourceHost(u"mg_fly_fighters_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameInputFlags;
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic;
@@ -599,31 +586,12 @@ bool CGGameFlyFightersLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGameFlyFightersLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    if (m_pFlyTemplate) m_pFlyTemplate->CreateResources(renderer);
+void CGGameFlyFightersLevelObject::PassResources(CGERenderer* renderer, int32_t kind,
+                                                 EGameResourceStep step) {
+    if (m_pFlyTemplate) m_pFlyTemplate->PassResources(renderer, kind, step);
     for (uint32_t i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->CreateResources(renderer);
-    m_arrAppear.CreateResources();
-    if (m_pAppearFlyPS) m_pAppearFlyPS->CreateResources();
-}
-
-void CGGameFlyFightersLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    if (m_pFlyTemplate) m_pFlyTemplate->OnRecreateResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->OnRecreateResources(renderer, kind);
-    m_arrAppear.OnRecreateResources(kind);
-    if (m_pAppearFlyPS) m_pAppearFlyPS->OnRecreateResources(kind);
-}
-
-void CGGameFlyFightersLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    if (m_pFlyTemplate) m_pFlyTemplate->OnFreeResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->OnFreeResources(renderer, kind);
-    m_arrAppear.OnFreeResources(kind);
-    if (m_pAppearFlyPS) m_pAppearFlyPS->OnFreeResources(kind);
+        m_arrFlies.GetAt(i)->PassResources(renderer, kind, step);
+    PassGameResources({{}, {m_pAppearFlyPS}, {&m_arrAppear}}, renderer, kind, step);
 }
 
 // ---- Records ----

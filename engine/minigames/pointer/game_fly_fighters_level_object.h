@@ -13,6 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
@@ -27,7 +28,7 @@ struct SGFlyBox {
     CGVec3 vMax;
 };
 
-class CGGameFlyFightersLevelObject : public CGMiniGameLevelObject {
+class CGGameFlyFightersLevelObject : public TGameResourceHost<CGMiniGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10020;
@@ -57,9 +58,8 @@ public:
         void SetWaitingPos(const SGFlyBox& box);
         CGVec3 GetWorldPos() const;
         CGMatrix GetTransform() const;
-        void CreateResources(CGERenderer* renderer);
-        void OnRecreateResources(CGERenderer* renderer, int32_t kind);
-        void OnFreeResources(CGERenderer* renderer, int32_t kind);
+        // The animations and the trail system given the precache or a device event.
+        void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step);
         void Save(CGRecordWriter& w);
         void Load(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
         // The main stream's part and the second stream's (looks).
@@ -119,7 +119,6 @@ public:
     void Start() override { Restart(); }
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override { return LoadGameSound(m_pMoveSnd, m_strSndMoveFilename); }
 
@@ -160,6 +159,8 @@ protected:
     ~CGGameFlyFightersLevelObject() override;
     bool OnCommandString(const CGString& command) override;
     DI20_MINI_GAME_RECORD_OVERRIDES;
+    // The template's, every fly's and the appearance effects' resources.
+    void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) override;
 
 private:
     void ReleaseAll();

@@ -439,10 +439,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameHanoiTowerLevelObject::RecordNa
 }
 
 void CGGameHanoiTowerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, kRecordVersion);
     w.WriteBool8(m_blSolved);
     w.WriteString(m_strMoveSndFilename);
     w.WriteString(m_strCantMoveSndEffectFilename);
@@ -467,10 +464,7 @@ void CGGameHanoiTowerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGameHanoiTowerLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
     ReleaseRings();
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r);
     m_blSolved = r.ReadBool8();
     r.ReadString(m_strMoveSndFilename);
     r.ReadString(m_strCantMoveSndEffectFilename);

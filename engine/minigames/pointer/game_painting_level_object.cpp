@@ -110,7 +110,7 @@ constinit const CGParamTable CGPaintData::s_paramTable = ParamTable(s_paramRows,
 
 // ---- The puzzle ----
 
-CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameLevelObject(u"game_painting_") {
+CGGamePaintingLevelObject::CGGamePaintingLevelObject() : TGameResourceHost(u"game_painting_") {
     m_nCLSID = kClassID;
     m_nFlags = kMiniGameTickedFlags;
     m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_ChangeMouseCursor |
@@ -331,38 +331,24 @@ bool CGGamePaintingLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGamePaintingLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
+SGameResources CGGamePaintingLevelObject::Resources() {
+    SGameResources resources{{}, {m_pPSEffect}, {&m_arrPSInstances}};
     for (uint32_t i = 0; i < m_arrElements.GetCount(); ++i)
-        BuildGeometries({&m_arrElements.GetAt(i)->m_pGeometry}, renderer);
-    for (uint32_t i = 0; i < m_arrPaints.GetCount(); ++i)
-        BuildGeometries(PaintGeometries(*m_arrPaints.GetAt(i)), renderer);
-    if (m_pPSEffect) m_pPSEffect->CreateResources();
-    m_arrPSInstances.CreateResources();
+        resources.geometries.push_back(&m_arrElements.GetAt(i)->m_pGeometry);
+    for (uint32_t i = 0; i < m_arrPaints.GetCount(); ++i) {
+        const std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots = PaintGeometries(*m_arrPaints.GetAt(i));
+        resources.geometries.insert(resources.geometries.end(), slots.begin(), slots.end());
+    }
+    return resources;
 }
 
-void CGGamePaintingLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrElements.GetCount(); ++i)
-        RecreateGeometries({&m_arrElements.GetAt(i)->m_pGeometry}, renderer, kind);
+void CGGamePaintingLevelObject::PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) {
+    TGameResourceHost::PassResources(renderer, kind, step);
     for (uint32_t i = 0; i < m_arrPaints.GetCount(); ++i) {
-        RecreateGeometries(PaintGeometries(*m_arrPaints.GetAt(i)), renderer, kind);
-        LoadCursor(m_arrPaints.GetAt(i));
+        if (step == EGameResourceStep::Recreate) LoadCursor(m_arrPaints.GetAt(i));
+        if (step == EGameResourceStep::Free && kind == kMiniGameManagedResources)
+            m_arrPaints.GetAt(i)->ReleaseCursor();
     }
-    if (m_pPSEffect) m_pPSEffect->OnRecreateResources(kind);
-    m_arrPSInstances.OnRecreateResources(kind);
-}
-
-void CGGamePaintingLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    for (uint32_t i = 0; i < m_arrElements.GetCount(); ++i)
-        FreeGeometries({&m_arrElements.GetAt(i)->m_pGeometry}, renderer, kind);
-    for (uint32_t i = 0; i < m_arrPaints.GetCount(); ++i) {
-        FreeGeometries(PaintGeometries(*m_arrPaints.GetAt(i)), renderer, kind);
-        if (kind == kMiniGameManagedResources) m_arrPaints.GetAt(i)->ReleaseCursor();
-    }
-    if (m_pPSEffect) m_pPSEffect->OnFreeResources(kind);
-    m_arrPSInstances.OnFreeResources(kind);
 }
 
 // ---- Records ----
@@ -373,10 +359,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGamePaintingLevelObject::RecordName
 }
 
 void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, kRecordVersion);
     w.WriteUInt32(m_dwDefaultColor);
     w.WriteInt32(m_nWrongElementsCount);
     if (!state) WriteGameEffect(w, m_pPSEffect);
@@ -411,10 +394,7 @@ void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGamePaintingLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                          CGSndManager* sound, bool createResources) {
     ReleaseAll();
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r);
     m_dwDefaultColor = r.ReadUInt32();
     m_nWrongElementsCount = r.ReadInt32();
     if (!state)

@@ -15,6 +15,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/effects/ps_instance_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
 
 namespace DI20 {
@@ -76,7 +77,7 @@ protected:
     ~CGPaintData() override;
 };
 
-class CGGamePaintingLevelObject : public CGMiniGameLevelObject {
+class CGGamePaintingLevelObject : public TGameResourceHost<CGMiniGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 45;
@@ -94,7 +95,6 @@ public:
     void Skip() override;
     bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;
 
@@ -133,6 +133,9 @@ protected:
     ~CGGamePaintingLevelObject() override;
     DI20_MINI_GAME_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
+    // The elements' and paints' geometries and the effect; the paints' cursors follow the device.
+    SGameResources Resources() override;
+    void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) override;
 
 private:
     void ReleaseAll();

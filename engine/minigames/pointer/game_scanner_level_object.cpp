@@ -23,6 +23,7 @@
 #include "engine/render/renderer.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace DI20 {
 
@@ -528,16 +529,10 @@ namespace {
 // effect prototypes and their running copies.
 void PassScannerResources(CGGameScannerLevelObject& game, CGERenderer* renderer, int32_t kind,
                           EGameResourceStep step) {
-    for (CGSpriteAnimation* animation : game.m_pAnims) {
-        if (!animation) continue;
-        if (step == EGameResourceStep::Precache)
-            SpriteAnimationCreateResources(animation, renderer);
-        else
-            SpriteAnimResources(animation, renderer, kind, step == EGameResourceStep::Recreate);
-    }
-    SGameResources resources{{&game.m_pScannerRectGeom}, {}, {&game.GetRunningEffects()}};
-    for (CParticleSystem* system : game.m_pEffects)
-        resources.prototypes.push_back(system);
+    PassSpriteAnimResources({std::begin(game.m_pAnims), std::end(game.m_pAnims)}, renderer, kind, step);
+    SGameResources resources{{&game.m_pScannerRectGeom},
+                             {std::begin(game.m_pEffects), std::end(game.m_pEffects)},
+                             {&game.GetRunningEffects()}};
     PassGameResources(resources, renderer, kind, step);
 }
 

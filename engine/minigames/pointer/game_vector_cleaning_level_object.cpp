@@ -21,7 +21,7 @@ constexpr int32_t kRecordVersion = 1;
 } // namespace
 
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
-    : CGWipeGameLevelObject(u"game_vector_cleaning_") {
+    : TGameResourceHost(u"game_vector_cleaning_") {
     m_nCLSID = kClassID;
     ResetGame();
 }
@@ -118,28 +118,13 @@ bool CGGameVectorCleaningLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGGameVectorCleaningLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    CGLevelObject::PrecacheResources(renderer, sound);
-    if (m_pEffectPS) m_pEffectPS->CreateResources();
-    m_Effects.GetBursts().CreateResources();
-    BuildGeometries({&m_pGeom}, renderer);
-    LoadCursorTexture();
-}
-
-void CGGameVectorCleaningLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnRecreateResources(renderer, kind);
-    if (m_pEffectPS) m_pEffectPS->OnRecreateResources(kind);
-    m_Effects.GetBursts().OnRecreateResources(kind);
-    RecreateGeometries({&m_pGeom}, renderer, kind);
-    LoadCursorTexture();
-}
-
-void CGGameVectorCleaningLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    CGLevelObject::OnFreeResources(renderer, kind);
-    if (m_pEffectPS) m_pEffectPS->OnFreeResources(kind);
-    m_Effects.GetBursts().OnFreeResources(kind);
-    FreeGeometries({&m_pGeom}, renderer, kind);
-    if (kind == kMiniGameManagedResources) ReleasePointerPicture();
+void CGGameVectorCleaningLevelObject::PassResources(CGERenderer* renderer, int32_t kind,
+                                                    EGameResourceStep step) {
+    TGameResourceHost::PassResources(renderer, kind, step);
+    if (step != EGameResourceStep::Free)
+        LoadCursorTexture();
+    else if (kind == kMiniGameManagedResources)
+        ReleasePointerPicture();
 }
 
 // ---- Records ----
@@ -150,10 +135,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::Reco
 }
 
 void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, kRecordVersion);
     w.WriteFloat(m_fSndEffectDelay);
     w.WriteFloat(m_fPSEffectDelay);
     w.WriteString(m_strSndFilename);
@@ -170,10 +152,7 @@ void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGameVectorCleaningLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                                CGSndManager* sound, bool createResources) {
     ReleaseResources();
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r);
     m_fSndEffectDelay = r.ReadFloat();
     m_fPSEffectDelay = r.ReadFloat();
     r.ReadString(m_strSndFilename);

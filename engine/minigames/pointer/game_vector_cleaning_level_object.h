@@ -8,6 +8,7 @@
 // A saved game keeps only whether the game was finished: an unfinished one comes back fully dirty.
 #pragma once
 
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/wipe_game_level_object.h"
 
 namespace DI20 {
@@ -16,7 +17,7 @@ class CGERTexture;
 class CGExpSimpleGeometryR;
 class CParticleSystem;
 
-class CGGameVectorCleaningLevelObject : public CGWipeGameLevelObject {
+class CGGameVectorCleaningLevelObject : public TGameResourceHost<CGWipeGameLevelObject> {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10015;
@@ -28,7 +29,6 @@ public:
     void CleanUp() override;
     void Start() override {}
     bool Render(CGERenderer* renderer) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override { Complete(); }
 
     // Countdowns, done, pen and share back to 0; the pen picture set up; the dirt whole again.
@@ -63,6 +63,10 @@ protected:
     void ReleaseGameObjects() override { ReleaseResources(); }
     // ShowSolved or ResetGame, by the done flag read.
     void AfterRead(bool done) override;
+
+    // The geometry and the bursts; the pointer picture follows the device.
+    SGameResources Resources() override { return {{&m_pGeom}, {m_pEffectPS}, {&m_Effects.GetBursts()}}; }
+    void PassResources(CGERenderer* renderer, int32_t kind, EGameResourceStep step) override;
 
 private:
     void ReleaseResources();

@@ -271,6 +271,24 @@ TEST_F(MouseHole, EditingModeClicksAndTheSkip) {
     EXPECT_FALSE(g->IsCellOpen(Cell(0, 0)));
 }
 
+TEST_F(MouseHole, TheBoardHitsWithinItsEdgesAtThePositionsDepth) {
+    CGGameMouseHoleLevelObject* g = MakeGame();
+    g->m_vPos.z = 3.0f;
+    // 5 x 5 cells of 30 units about (200, 200): the board spans 125 to 275 both ways.
+    struct SCase {
+        float x, y;
+        bool hit;
+    };
+    for (const SCase& c :
+         {SCase{200.0f, 200.0f, true}, SCase{125.0f, 125.0f, true}, SCase{275.0f, 275.0f, true},
+          SCase{124.9f, 200.0f, false}, SCase{200.0f, 275.1f, false}}) {
+        float depth = -1.0f;
+        EXPECT_EQ(g->HitTest(c.x, c.y, &depth), c.hit) << c.x << ", " << c.y;
+        EXPECT_EQ(depth, c.hit ? 3.0f : -1.0f) << c.x << ", " << c.y;
+    }
+    EXPECT_TRUE(g->HitTest(200.0f, 200.0f, nullptr));
+}
+
 TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     CGGameMouseHoleLevelObject* g = MakeGame();
     Probe::CheeseGeometry(*g) =
