@@ -6,6 +6,7 @@
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/gui/gui_value_data_block.h"
 #include "engine/objects/level_object.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
@@ -32,7 +33,8 @@ constinit const CGParamRow CGUIBaseInventory3::s_paramRows[] = {
 constinit const CGParamTable CGUIBaseInventory3::s_paramTable =
     ParamTable(s_paramRows, &CGUIControl3::s_paramTable);
 
-CGUIBaseInventory3::CGUIBaseInventory3() {
+CGUIBaseInventory3::CGUIBaseInventory3(int32_t signatureBlockKind)
+    : m_nSignatureBlockKind(signatureBlockKind) {
     m_pOnEmptyMsgArray = TRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
 }
 
@@ -172,6 +174,31 @@ bool CGUIBaseInventory3::Load(CGFile& file, CGERenderer* renderer, CGSndManager*
         if (r.Ok()) ReadGUIMessageArray(r, file, m_pOnEmptyMsgArray);
     }
     return r.Ok();
+}
+
+void CGUIBaseInventory3::Update(float seconds) {
+    TRefPtr<CGUIBaseInventory3> keep(this);
+    const uint32_t clears = m_nPanelClears;
+    if (IsVisible()) RecalcLayout();
+    if (clears != m_nPanelClears) return;
+    CGUIControl3::Update(seconds);
+}
+
+// ---- Snapshots ----
+
+CGUIControlDataBlock* CGUIBaseInventory3::CreateDataBlock() {
+    if (m_nSignatureBlockKind == GUI_BLOCK_CONTROL) return CGUIControl3::CreateDataBlock();
+    return MakeStoredDataBlock(this, m_nSignatureBlockKind);
+}
+
+bool CGUIBaseInventory3::StoreDataBlock(CGUIControlDataBlock* block) {
+    if (m_nSignatureBlockKind == GUI_BLOCK_CONTROL) return CGUIControl3::StoreDataBlock(block);
+    return StoreValueDataBlock(this, block, m_nSignatureBlockKind, m_dwSignature);
+}
+
+bool CGUIBaseInventory3::ApplyDataBlock(CGUIControlDataBlock* block) {
+    if (m_nSignatureBlockKind == GUI_BLOCK_CONTROL) return CGUIControl3::ApplyDataBlock(block);
+    return ApplyValueDataBlock(this, block, m_nSignatureBlockKind, m_dwSignature);
 }
 
 } // namespace DI20

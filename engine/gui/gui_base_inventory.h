@@ -3,7 +3,7 @@
 // on-empty messages posted once when the content becomes empty after having been non-empty.
 //
 // Record block (version 3): int32 version | v>=3 u8 on-empty pending, int32 presence + the on-empty
-// message array.
+// message array. A panel built with a data-block kind keeps its content signature in that block.
 #pragma once
 
 #include "engine/events/scene_api.h"
@@ -15,7 +15,9 @@ class CGLevel;
 
 class CGUIBaseInventory3 : public CGUIControl3, public IGCmdListener {
 public:
-    CGUIBaseInventory3();
+    // signatureBlockKind: the data-block kind that keeps the content signature, or 0 (the control
+    // block) for none.
+    explicit CGUIBaseInventory3(int32_t signatureBlockKind = 0);
 
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
@@ -41,6 +43,10 @@ public:
     bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
     void CopyFrom(const CGUIControl3* other) override;
     void RecalcLayout() override = 0;
+    // A visible panel lays its content out again (RecalcLayout) before the control's update; the
+    // update is skipped when that cleared the panel.
+    void Update(float seconds) override;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
 
 protected:
     ~CGUIBaseInventory3() override;
@@ -77,6 +83,7 @@ protected:
     bool m_blOnEmptyPending = false;
     TRefPtr<CGUIMessageArray> m_pOnEmptyMsgArray;
     uint32_t m_dwSignature = 0;
+    int32_t m_nSignatureBlockKind;
     // Bumped by Clear: a pass that posts stops when the panel was cleared meanwhile.
     uint32_t m_nPanelClears = 0;
 };

@@ -182,9 +182,10 @@ CGVec2 CGUIButton3::GetStateTextDelta() const {
     return PickGUIStateValue(m_nCtrlStateFlags, m_vTxtDeltaN, m_vTxtDeltaMO, m_vTxtDeltaMC, m_vTxtDeltaDis);
 }
 
-void CGUIButton3::StartFade() {
+void CGUIButton3::ReturnToNormal() {
     if (m_blEnableFadeMouseOver && (m_nCtrlStateFlags & (GUI_STATE_MOUSE_OVER | GUI_STATE_MOUSE_PRESSED)))
         m_fFadeRemaining = m_fFadeMouseOverTime;
+    SetStateFlags(GUI_STATE_NORMAL);
 }
 
 // ---- Commands ----
@@ -261,8 +262,7 @@ int32_t CGUIButton3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     } else {
         m_blPressed = false;
         if (enabled) {
-            StartFade();
-            SetStateFlags(GUI_STATE_NORMAL);
+            ReturnToNormal();
         }
     }
     UpdateTextColor();
@@ -283,8 +283,7 @@ int32_t CGUIButton3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
         if (!(m_nCtrlStateFlags & GUI_STATE_DISABLED)) SetStateFlags(GUI_STATE_MOUSE_OVER);
         code |= GUI_HIT_CAUGHT;
     } else if ((m_nGUICtrlFlags & GUI_FLAG_WANT_UI) && !disabled) {
-        StartFade();
-        SetStateFlags(GUI_STATE_NORMAL);
+        ReturnToNormal();
     }
     UpdateTextColor();
     return code;
@@ -312,8 +311,7 @@ int32_t CGUIButton3::OnMouseMove(float x, float y, uint32_t keys) {
         }
     } else if (IsInputEnabled()) {
         m_nMouseOverState = GUI_MOUSEOVER_IDLE;
-        StartFade();
-        SetStateFlags(GUI_STATE_NORMAL);
+        ReturnToNormal();
     }
     UpdateTextColor();
     return code;
@@ -324,8 +322,7 @@ void CGUIButton3::OnMouseLeave(uint32_t keys) {
     m_nMouseOverState = GUI_MOUSEOVER_IDLE;
     CGUIControl3::OnMouseLeave(keys);
     if (IsInputEnabled()) {
-        StartFade();
-        SetStateFlags(GUI_STATE_NORMAL);
+        ReturnToNormal();
     }
     UpdateTextColor();
     m_blPressed = false;

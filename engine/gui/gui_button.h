@@ -79,7 +79,9 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    void StartFade();
+    // The normal state; the over geometry fades out first when fading is on and the pointer was
+    // over the button or pressing it.
+    void ReturnToNormal();
 
     // Normal, over, press, disable; counted.
     TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[4];

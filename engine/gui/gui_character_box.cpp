@@ -164,14 +164,6 @@ void CGUICharacterBox3::OnCmd(int32_t code, void* argument) {
     }
 }
 
-void CGUICharacterBox3::Update(float seconds) {
-    TRefPtr<CGUICharacterBox3> keep(this);
-    const uint32_t clears = m_nPanelClears;
-    if (IsVisible()) ArrangeItems();
-    if (clears != m_nPanelClears) return;
-    CGUIControl3::Update(seconds);
-}
-
 bool CGUICharacterBox3::Render(CGERenderer* renderer) {
     if (!renderer) return false;
     TRefPtr<CGUICharacterBox3> keep(this);

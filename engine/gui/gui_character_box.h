@@ -32,7 +32,6 @@ public:
     DI20_GUI_CONTROL_OVERRIDES;
     void RecalcLayout() override { ArrangeItems(); }
     bool Render(CGERenderer* renderer) override;
-    void Update(float seconds) override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;

@@ -407,6 +407,19 @@ void CGUIContainer3::TrackMouseChild(CGUIControl3* child, uint32_t keys) {
     if (old) old->OnMouseLeave(keys);
 }
 
+TRefPtr<CGUIControl3> CGUIContainer3::TrackChildUnder(const CGVec2& local, int32_t ownAnswer, uint32_t keys) {
+    TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(
+        (ownAnswer & GUI_HIT_TAKEN) ? ChildUnderPoint(local.x, local.y, true, true) : nullptr);
+    TrackMouseChild(child.Get(), keys);
+    return child;
+}
+
+int32_t CGUIContainer3::AddCursorAnswer(int32_t childAnswer, const CGVec2& local, uint32_t keys,
+                                        uint32_t clears) {
+    if ((childAnswer & GUI_HIT_CURSOR) || clears != GetClearCount()) return childAnswer;
+    return childAnswer | UpdateMouseCursor(local.x, local.y, keys);
+}
+
 void CGUIContainer3::OnMouseLeave(uint32_t keys) {
     TrackMouseChild(nullptr, keys);
 }
@@ -424,14 +437,10 @@ int32_t CGUIContainer3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     const int32_t d = CGUIControl3::OnMouseLBtnDown(x, y, keys);
     if (clears != GetClearCount()) return d;
     const CGVec2 p = ParentToLocal(this, x, y);
-    TRefPtr<CGUIControl3> child =
-        TRefPtr<CGUIControl3>::Adopt((d & GUI_HIT_TAKEN) ? ChildUnderPoint(p.x, p.y, true, true) : nullptr);
-    TrackMouseChild(child.Get(), keys);
+    TRefPtr<CGUIControl3> child = TrackChildUnder(p, d, keys);
     if (!child || clears != GetClearCount()) return d;
     HandOverFocus(child.Get());
-    const int32_t r = child->OnMouseLBtnDown(p.x, p.y, keys);
-    if ((r & GUI_HIT_CURSOR) || clears != GetClearCount()) return r;
-    return r | UpdateMouseCursor(p.x, p.y, keys);
+    return AddCursorAnswer(child->OnMouseLBtnDown(p.x, p.y, keys), p, keys, clears);
 }
 
 int32_t CGUIContainer3::RouteRelease(float x, float y, uint32_t keys, bool left, int32_t msgId) {
@@ -439,9 +448,7 @@ int32_t CGUIContainer3::RouteRelease(float x, float y, uint32_t keys, bool left,
     const uint32_t clears = GetClearCount();
     const int32_t d = OnMouseBtnDefault(x, y, keys);
     const CGVec2 p = ParentToLocal(this, x, y);
-    TRefPtr<CGUIControl3> child =
-        TRefPtr<CGUIControl3>::Adopt((d & GUI_HIT_TAKEN) ? ChildUnderPoint(p.x, p.y, true, true) : nullptr);
-    TrackMouseChild(child.Get(), keys);
+    TRefPtr<CGUIControl3> child = TrackChildUnder(p, d, keys);
     if (clears != GetClearCount()) return d;
     if (msgId != c_nGUIMsg3_None && (m_nMsgEventFlags & GUI_MSGEV_NEED_MOUSE_CLICK)) {
         CGString id;
@@ -466,9 +473,7 @@ int32_t CGUIContainer3::OnMouseRBtnDown(float x, float y, uint32_t keys) {
     const uint32_t clears = GetClearCount();
     const int32_t d = OnMouseBtnDefault(x, y, keys);
     const CGVec2 p = ParentToLocal(this, x, y);
-    TRefPtr<CGUIControl3> child =
-        TRefPtr<CGUIControl3>::Adopt((d & GUI_HIT_TAKEN) ? ChildUnderPoint(p.x, p.y, true, true) : nullptr);
-    TrackMouseChild(child.Get(), keys);
+    TRefPtr<CGUIControl3> child = TrackChildUnder(p, d, keys);
     if (!child || clears != GetClearCount()) return d;
     return child->OnMouseRBtnDown(p.x, p.y, keys);
 }
@@ -478,13 +483,9 @@ int32_t CGUIContainer3::OnMouseMove(float x, float y, uint32_t keys) {
     const uint32_t clears = GetClearCount();
     const int32_t d = CGUIControl3::OnMouseMove(x, y, keys);
     const CGVec2 p = ParentToLocal(this, x, y);
-    TRefPtr<CGUIControl3> child =
-        TRefPtr<CGUIControl3>::Adopt((d & GUI_HIT_TAKEN) ? ChildUnderPoint(p.x, p.y, true, true) : nullptr);
-    TrackMouseChild(child.Get(), keys);
+    TRefPtr<CGUIControl3> child = TrackChildUnder(p, d, keys);
     if (!child || clears != GetClearCount()) return d;
-    const int32_t r = child->OnMouseMove(p.x, p.y, keys);
-    if ((r & GUI_HIT_CURSOR) || clears != GetClearCount()) return r;
-    return r | UpdateMouseCursor(p.x, p.y, keys);
+    return AddCursorAnswer(child->OnMouseMove(p.x, p.y, keys), p, keys, clears);
 }
 
 // ---- Copies ----

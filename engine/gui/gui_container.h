@@ -90,6 +90,12 @@ protected:
     CGUIControl3* ChildUnderPoint(float x, float y, bool visibleOnly, bool wantUIOnly);
     // child becomes the mouse child; the previous one gets OnMouseLeave.
     void TrackMouseChild(CGUIControl3* child, uint32_t keys);
+    // The mouse child becomes the WantUI child under the local point when this container's own
+    // answer took the pointer, else none; that child (or null) is returned.
+    TRefPtr<CGUIControl3> TrackChildUnder(const CGVec2& local, int32_t ownAnswer, uint32_t keys);
+    // The child's answer, with the cursor answer at the local point unless the child set the
+    // cursor or the container was cleared since clears was read.
+    int32_t AddCursorAnswer(int32_t childAnswer, const CGVec2& local, uint32_t keys, uint32_t clears);
     // A child that wants the keyboard focus takes it.
     void HandOverFocus(CGUIControl3* child);
     // The release route shared by the left and right buttons: post (when msgId is not 0 and

@@ -61,6 +61,64 @@ CGUIControlDataBlock* CreateBlockOf() {
     return new T;
 }
 
+// The control classes the window files name, by class id.
+constinit const struct {
+    int32_t classId;
+    GUIControlCreateFunc create;
+} kControlClasses[] = {
+    {1, &CreateControlOf<CGUIContainer3>},
+    {2, &CreateControlOf<CGUIWnd3>},
+    {3, &CreateControlOf<CGUIStatic3>},
+    {4, &CreateControlOf<CGUIStaticText3>},
+    {5, &CreateControlOf<CGUIButton3>},
+    {6, &CreateControlOf<CGUILevel3>},
+    {7, &CreateControlOf<CGUIAnim3>},
+    {8, &CreateControlOf<CGUIPSRect3>},
+    {9, &CreateControlOf<CGUICheckBox3>},
+    {10, &CreateControlOf<CGUIHidePanel3>},
+    {11, &CreateControlOf<CGUIRangeCtrl3>},
+    {12, &CreateControlOf<CGUIEditString3>},
+    {13, &CreateControlOf<CGUIStrList3>},
+    {14, &CreateControlOf<CGUIMovie3>},
+    {15, &CreateControlOf<CGUIFillButton3>},
+    {16, &CreateControlOf<CGUIBalonMsg3>},
+    {17, &CreateControlOf<CGUITabControl3>},
+    {18, &CreateControlOf<CGUIInventory3>},
+    {19, &CreateControlOf<CGUITargetList3>},
+    {20, &CreateControlOf<CGUIISpyList3>},
+    {21, &CreateControlOf<CGUIRect3>},
+    {22, &CreateControlOf<CGUIMap3>},
+    {23, &CreateControlOf<CGUIBalonContainer3>},
+    {24, &CreateControlOf<CGUIBlackBar3>},
+    {25, &CreateControlOf<CGUICmdSender3>},
+    {26, &CreateControlOf<CGUILever3>},
+    {27, &CreateControlOf<CGUIProgressBar3>},
+    {28, &CreateControlOf<CGUIEffect3>},
+    {29, &CreateControlOf<CGUIFileImage3>},
+    {30, &CreateControlOf<CGUIMultiStrList3>},
+    {31, &CreateControlOf<CGUIMsgProxy3>},
+    {32, &CreateControlOf<CGUIInteractiveMap3>},
+    {33, &CreateControlOf<CGUICharacterBox3>},
+};
+
+// The data-block kinds of the saved window states.
+constinit const struct {
+    int32_t kind;
+    GUIDataBlockCreateFunc create;
+} kDataBlockKinds[] = {
+    {GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>},
+    {GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>},
+    {GUI_BLOCK_BUTTON, &CreateBlockOf<CGUIButtonDataBlock>},
+    {GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>},
+    {GUI_BLOCK_INVENTORY, &CreateBlockOf<CGUIInventoryDataBlock>},
+    {GUI_BLOCK_ISPY_LIST, &CreateBlockOf<CGUIISpyListDataBlock>},
+    {GUI_BLOCK_TARGET_LIST, &CreateBlockOf<CGUITargetListDataBlock>},
+    {GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>},
+    {GUI_BLOCK_HIDE_PANEL, &CreateBlockOf<CGUIHidePanelDataBlock>},
+    {GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>},
+    {GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>},
+};
+
 } // namespace
 
 const char16_t* GetGUIClassName(int32_t classId) {
@@ -79,50 +137,10 @@ CGUIControl3* CreateGUIControl(int32_t classId) {
 }
 
 void RegisterGUIControlClasses() {
-    RegisterGUIControlClass(1, &CreateControlOf<CGUIContainer3>);
-    RegisterGUIControlClass(2, &CreateControlOf<CGUIWnd3>);
-    RegisterGUIControlClass(3, &CreateControlOf<CGUIStatic3>);
-    RegisterGUIControlClass(9, &CreateControlOf<CGUICheckBox3>);
-    RegisterGUIControlClass(15, &CreateControlOf<CGUIFillButton3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_FILL_BUTTON, &CreateBlockOf<CGUIFillButtonDataBlock>);
-    RegisterGUIControlClass(12, &CreateControlOf<CGUIEditString3>);
-    RegisterGUIControlClass(11, &CreateControlOf<CGUIRangeCtrl3>);
-    RegisterGUIControlClass(29, &CreateControlOf<CGUIFileImage3>);
-    RegisterGUIControlClass(14, &CreateControlOf<CGUIMovie3>);
-    RegisterGUIControlClass(27, &CreateControlOf<CGUIProgressBar3>);
-    RegisterGUIControlClass(17, &CreateControlOf<CGUITabControl3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_TAB_CONTROL, &CreateBlockOf<CGUITabControlDataBlock>);
-    RegisterGUIControlClass(21, &CreateControlOf<CGUIRect3>);
-    RegisterGUIControlClass(4, &CreateControlOf<CGUIStaticText3>);
-    RegisterGUIControlClass(5, &CreateControlOf<CGUIButton3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_BUTTON, &CreateBlockOf<CGUIButtonDataBlock>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_STATIC_TEXT, &CreateBlockOf<CGUIStaticTextDataBlock>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_CONTROL, &CreateBlockOf<CGUIControlDataBlock>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_CONTAINER, &CreateBlockOf<CGUIContainerDataBlock>);
-    RegisterGUIControlClass(6, &CreateControlOf<CGUILevel3>);
-    RegisterGUIControlClass(7, &CreateControlOf<CGUIAnim3>);
-    RegisterGUIControlClass(8, &CreateControlOf<CGUIPSRect3>);
-    RegisterGUIControlClass(28, &CreateControlOf<CGUIEffect3>);
-    RegisterGUIControlClass(22, &CreateControlOf<CGUIMap3>);
-    RegisterGUIControlClass(32, &CreateControlOf<CGUIInteractiveMap3>);
-    RegisterGUIControlClass(18, &CreateControlOf<CGUIInventory3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_INVENTORY, &CreateBlockOf<CGUIInventoryDataBlock>);
-    RegisterGUIControlClass(33, &CreateControlOf<CGUICharacterBox3>);
-    RegisterGUIControlClass(20, &CreateControlOf<CGUIISpyList3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_ISPY_LIST, &CreateBlockOf<CGUIISpyListDataBlock>);
-    RegisterGUIControlClass(19, &CreateControlOf<CGUITargetList3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_TARGET_LIST, &CreateBlockOf<CGUITargetListDataBlock>);
-    RegisterGUIControlClass(10, &CreateControlOf<CGUIHidePanel3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_HIDE_PANEL, &CreateBlockOf<CGUIHidePanelDataBlock>);
-    RegisterGUIControlClass(24, &CreateControlOf<CGUIBlackBar3>);
-    RegisterGUIControlClass(25, &CreateControlOf<CGUICmdSender3>);
-    RegisterGUIControlClass(26, &CreateControlOf<CGUILever3>);
-    RegisterGUIDataBlockKind(GUI_BLOCK_LEVER, &CreateBlockOf<CGUILeverDataBlock>);
-    RegisterGUIControlClass(31, &CreateControlOf<CGUIMsgProxy3>);
-    RegisterGUIControlClass(16, &CreateControlOf<CGUIBalonMsg3>);
-    RegisterGUIControlClass(23, &CreateControlOf<CGUIBalonContainer3>);
-    RegisterGUIControlClass(13, &CreateControlOf<CGUIStrList3>);
-    RegisterGUIControlClass(30, &CreateControlOf<CGUIMultiStrList3>);
+    for (const auto& row : kControlClasses)
+        RegisterGUIControlClass(row.classId, row.create);
+    for (const auto& row : kDataBlockKinds)
+        RegisterGUIDataBlockKind(row.kind, row.create);
 }
 
 } // namespace DI20

@@ -165,7 +165,7 @@ constinit const CGParamTable CGUIInventory3::s_paramTable =
 
 // ---- Life ----
 
-CGUIInventory3::CGUIInventory3() {
+CGUIInventory3::CGUIInventory3() : CGUIBaseInventory3(GUI_BLOCK_INVENTORY) {
     m_nCLSID = 18;
     m_strID.Append(u"inventory_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
@@ -505,23 +505,6 @@ bool CGUIInventory3::ApplyAlignment() {
     CGRect aligned;
     if (AlignOwnRect(m_rcArea, aligned)) m_rcArea = aligned;
     RecalcLayout();
-    return true;
-}
-
-// ---- Snapshots ----
-
-CGUIControlDataBlock* CGUIInventory3::CreateDataBlock() {
-    return MakeStoredDataBlock(this, GUI_BLOCK_INVENTORY);
-}
-
-bool CGUIInventory3::StoreDataBlock(CGUIControlDataBlock* block) {
-    return StoreValueDataBlock(this, block, GUI_BLOCK_INVENTORY, static_cast<int32_t>(m_dwSignature));
-}
-
-bool CGUIInventory3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    int32_t value = 0;
-    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_INVENTORY, value)) return false;
-    m_dwSignature = static_cast<uint32_t>(value);
     return true;
 }
 

@@ -92,7 +92,6 @@ public:
     DI20_GUI_CONTROL_OVERRIDES;
     bool ApplyAlignment() override;
     void RecalcLayout() override { ArrangeItems(); }
-    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     void SetLevelFrame(CGLevelFrame* frame) override;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;

@@ -57,7 +57,7 @@ constinit const CGParamRow CGUIISpyList3::s_paramRows[] = {
 constinit const CGParamTable CGUIISpyList3::s_paramTable =
     ParamTable(s_paramRows, &CGUIBaseInventory3::s_paramTable);
 
-CGUIISpyList3::CGUIISpyList3() {
+CGUIISpyList3::CGUIISpyList3() : CGUIBaseInventory3(GUI_BLOCK_ISPY_LIST) {
     m_nCLSID = 20;
     m_strID.Append(u"ispylist_");
     m_nGUICtrlFlags |= GUI_FLAG_WANT_TU | GUI_FLAG_WANT_UI;
@@ -156,14 +156,6 @@ void CGUIISpyList3::ArrangeEntries() {
     PostArray(m_pOnChangeCmdMsgArray);
 }
 
-void CGUIISpyList3::Update(float seconds) {
-    TRefPtr<CGUIISpyList3> keep(this);
-    const uint32_t clears = m_nPanelClears;
-    if (IsVisible()) ArrangeEntries();
-    if (clears != m_nPanelClears) return;
-    CGUIControl3::Update(seconds);
-}
-
 bool CGUIISpyList3::Render(CGERenderer* renderer) {
     if (!m_pLevelFrame) return true;
     TRefPtr<CGLevelFrame> frame(m_pLevelFrame);
@@ -214,22 +206,7 @@ int32_t CGUIISpyList3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
     return code;
 }
 
-// ---- Snapshots and records ----
-
-CGUIControlDataBlock* CGUIISpyList3::CreateDataBlock() {
-    return MakeStoredDataBlock(this, GUI_BLOCK_ISPY_LIST);
-}
-
-bool CGUIISpyList3::StoreDataBlock(CGUIControlDataBlock* block) {
-    return StoreValueDataBlock(this, block, GUI_BLOCK_ISPY_LIST, static_cast<int32_t>(m_dwSignature));
-}
-
-bool CGUIISpyList3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    int32_t value = 0;
-    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_ISPY_LIST, value)) return false;
-    m_dwSignature = static_cast<uint32_t>(value);
-    return true;
-}
+// ---- Records ----
 
 bool CGUIISpyList3::Save(CGFile& file) {
     if (!CGUIBaseInventory3::Save(file)) return false;

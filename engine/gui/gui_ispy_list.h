@@ -35,9 +35,7 @@ public:
     }
     DI20_GUI_CONTROL_OVERRIDES;
     void RecalcLayout() override { ArrangeEntries(); }
-    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
-    void Update(float seconds) override;
     int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
     int32_t OnMouseRBtnDown(float x, float y, uint32_t keys) override;

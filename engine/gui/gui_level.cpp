@@ -145,43 +145,32 @@ void CGUILevel3::OnLocTableChanged() {
 
 // ---- Mouse ----
 
-template <class Send>
-int32_t CGUILevel3::PassMouse(int32_t code, Send send) {
+int32_t CGUILevel3::PassMouse(int32_t code, LevelMouseHandler handler, float x, float y, uint32_t keys) {
     if (!(code & GUI_HIT_TAKEN) || !m_blNeedMouseInput || !m_pLevel) return code;
     TRefPtr<CGUILevel3> keep(this);
     TRefPtr<CGLevel> level(m_pLevel);
-    send(level.Get());
+    (level.Get()->*handler)(CGVec2{x, y}, keys);
     return code | GUI_HIT_CAUGHT;
 }
 
 int32_t CGUILevel3::OnMouseLBtnDown(float x, float y, uint32_t keys) {
-    return PassMouse(CGUIControl3::OnMouseLBtnDown(x, y, keys), [&](CGLevel* level) {
-        level->OnMouseLBtnDown(CGVec2{x, y}, keys);
-    });
+    return PassMouse(CGUIControl3::OnMouseLBtnDown(x, y, keys), &CGLevel::OnMouseLBtnDown, x, y, keys);
 }
 
 int32_t CGUILevel3::OnMouseLBtnUp(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
-        level->OnMouseLBtnUp(CGVec2{x, y}, keys);
-    });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), &CGLevel::OnMouseLBtnUp, x, y, keys);
 }
 
 int32_t CGUILevel3::OnMouseRBtnDown(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
-        level->OnMouseRBtnDown(CGVec2{x, y}, keys);
-    });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), &CGLevel::OnMouseRBtnDown, x, y, keys);
 }
 
 int32_t CGUILevel3::OnMouseRBtnUp(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
-        level->OnMouseRBtnUp(CGVec2{x, y}, keys);
-    });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), &CGLevel::OnMouseRBtnUp, x, y, keys);
 }
 
 int32_t CGUILevel3::OnMouseMove(float x, float y, uint32_t keys) {
-    return PassMouse(OnMouseBtnDefault(x, y, keys), [&](CGLevel* level) {
-        level->OnMouseMove(CGVec2{x, y}, keys);
-    });
+    return PassMouse(OnMouseBtnDefault(x, y, keys), &CGLevel::OnMouseMove, x, y, keys);
 }
 
 bool CGUILevel3::HitTest(float x, float y, float* depth, bool visibleOnly) {

@@ -48,10 +48,11 @@ protected:
     static const CGParamTable s_paramTable;
 
 private:
-    // The common hit code; with bit 1, mouse input on and a level, the event goes to the level
-    // and the caught bit is added.
-    template <class Send>
-    int32_t PassMouse(int32_t code, Send send);
+    // The level's handler of one mouse event, at a point in this control's parent space.
+    using LevelMouseHandler = bool (CGLevel::*)(const CGVec2& pos, uint32_t mouseFlags);
+    // The common hit code; with bit 1, mouse input on and a level, the event goes to the level's
+    // handler and the caught bit is added.
+    int32_t PassMouse(int32_t code, LevelMouseHandler handler, float x, float y, uint32_t keys);
 
     TRefPtr<CGLevel> m_pLevel;
 };

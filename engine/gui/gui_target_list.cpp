@@ -426,14 +426,11 @@ CGUIControlDataBlock* CGUITargetList3::CreateDataBlock() {
 }
 
 bool CGUITargetList3::StoreDataBlock(CGUIControlDataBlock* block) {
-    return StoreValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, static_cast<int32_t>(m_dwHashCode));
+    return StoreValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, m_dwHashCode);
 }
 
 bool CGUITargetList3::ApplyDataBlock(CGUIControlDataBlock* block) {
-    int32_t value = 0;
-    if (!ApplyValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, value)) return false;
-    m_dwHashCode = static_cast<uint32_t>(value);
-    return true;
+    return ApplyValueDataBlock(this, block, GUI_BLOCK_TARGET_LIST, m_dwHashCode);
 }
 
 bool CGUITargetList3::Save(CGFile& file) {

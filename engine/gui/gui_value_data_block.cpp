@@ -38,4 +38,15 @@ bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int
     return true;
 }
 
+bool StoreValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, uint32_t value) {
+    return StoreValueDataBlock(control, block, kind, static_cast<int32_t>(value));
+}
+
+bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, uint32_t& value) {
+    int32_t stored = 0;
+    if (!ApplyValueDataBlock(control, block, kind, stored)) return false;
+    value = static_cast<uint32_t>(stored);
+    return true;
+}
+
 } // namespace DI20

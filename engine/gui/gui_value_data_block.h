@@ -24,6 +24,9 @@ bool StoreValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int
 // ApplyDataBlock of a control that keeps one value: false, nothing applied, for a null block or one
 // of another kind; else the control's common part, then the block's value.
 bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, int32_t& value);
+// The same for an unsigned value (a content signature), kept bit for bit in the int32.
+bool StoreValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, uint32_t value);
+bool ApplyValueDataBlock(CGUIControl3* control, CGUIControlDataBlock* block, int32_t kind, uint32_t& value);
 
 // Kind 9: the lever's current state.
 class CGUILeverDataBlock : public CGUIValueDataBlock {
