@@ -6,8 +6,8 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -55,7 +55,7 @@ constinit const CGParamTable CBrick::s_paramTable = ParamTable(s_paramRows, null
 
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGCellMatrixLevelObject(kClassID, u"releasebrick_") {
     // No per-tick update.
-    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameDoneFlags);
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
     m_vPos = CGVec3{512.0f, 384.0f, 0.0f};
     m_rcGame = CGRect{-210.0f, -210.0f, 210.0f, 210.0f, 0.0f};
     m_dwNumColumns = 6;

@@ -6,22 +6,6 @@
 
 namespace DI20 {
 
-void ReleaseGeometrySlots(const GameGeometrySlots& slots) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        *slot = nullptr;
-}
-
-void WriteGeometrySlots(CGRecordWriter& w, const GameGeometrySlots& slots, const char16_t* step) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        WriteGameGeometry(w, *slot, step);
-}
-
-void ReadGeometrySlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build,
-                       const char16_t* step) {
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
-}
-
 void WriteSecondGeometrySlots(CGRecordWriter* second, const GameGeometrySlots& slots, const char16_t* step) {
     if (!second) return;
     second->WriteInt32(1);

@@ -14,13 +14,6 @@ namespace DI20 {
 class CGRecordReader;
 class CGRecordWriter;
 
-// Releases every geometry the slots hold.
-void ReleaseGeometrySlots(const GameGeometrySlots& slots);
-// Per slot a presence word and the geometry record; step names a failure.
-void WriteGeometrySlots(CGRecordWriter& w, const GameGeometrySlots& slots, const char16_t* step);
-// Reads what WriteGeometrySlots wrote; once r has failed the slots left keep what they hold.
-void ReadGeometrySlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build,
-                       const char16_t* step);
 // A state record's second stream, nothing when it is not open: version 1, then the slots.
 void WriteSecondGeometrySlots(CGRecordWriter* second, const GameGeometrySlots& slots, const char16_t* step);
 // Reads what WriteSecondGeometrySlots wrote (any version reads).

@@ -18,16 +18,12 @@ bool ReadRecordFlag(CGRecordReader& r, bool state) {
 
 void WriteLevelGeometries(CGRecordWriter& w, bool state, const GameGeometrySlots& slots,
                           const char16_t* step) {
-    if (state) return;
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        WriteGameGeometry(w, *slot, step);
+    if (!state) WriteGeometrySlots(w, slots, step);
 }
 
 void ReadLevelGeometries(CGRecordReader& r, bool state, const GameGeometrySlots& slots, CGERenderer* renderer,
                          bool build, const char16_t* step) {
-    if (state) return;
-    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
-        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
+    if (!state) ReadGeometrySlots(r, slots, renderer, build, step);
 }
 
 void WriteLevelParticles(CGRecordWriter& w, bool state, const GameParticleSlots& slots) {

@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -45,11 +46,7 @@ bool CGMiniGameLevelObject::HitTest(float x, float y, float* depth) {
 }
 
 bool CGMiniGameLevelObject::HitTestOwnBounds(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, false);
-    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitBoundsAtDepth(*this, false, x, y, m_vPos.z, depth);
 }
 
 bool CGMiniGameLevelObject::GetBoundingRect(CGRect* out, bool world) {

@@ -176,6 +176,22 @@ bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeomet
     });
 }
 
+void ReleaseGeometrySlots(const GameGeometrySlots& slots) {
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
+        *slot = nullptr;
+}
+
+void WriteGeometrySlots(CGRecordWriter& w, const GameGeometrySlots& slots, const char16_t* step) {
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
+        WriteGameGeometry(w, *slot, step);
+}
+
+void ReadGeometrySlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build,
+                       const char16_t* step) {
+    for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
+        if (r.Ok()) ReadGameGeometry(r, slot, renderer, build, step);
+}
+
 void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind) {
     for (TRefPtr<CGExpSimpleGeometryR>* slot : slots)
         if (*slot) (*slot)->OnCreateResources(renderer, kind);

@@ -85,6 +85,13 @@ bool WriteGeometryStream(CGFile* second, const char16_t* method, const GameGeome
 bool ReadGeometryStream(CGFile* second, const char16_t* method, const GameGeometrySlots& slots,
                         CGERenderer* renderer, bool build, const char16_t* step);
 
+// Releases every geometry the slots hold.
+void ReleaseGeometrySlots(const GameGeometrySlots& slots);
+// Per slot a presence word and the geometry record; step names a failure.
+void WriteGeometrySlots(CGRecordWriter& w, const GameGeometrySlots& slots, const char16_t* step);
+// Reads what WriteGeometrySlots wrote; once r has failed the slots left keep what they hold.
+void ReadGeometrySlots(CGRecordReader& r, const GameGeometrySlots& slots, CGERenderer* renderer, bool build,
+                       const char16_t* step);
 // The renderer's device events and the precache passed to every present geometry.
 void RecreateGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind);
 void FreeGeometries(const GameGeometrySlots& slots, CGERenderer* renderer, int32_t kind);

@@ -9,8 +9,8 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -24,7 +24,9 @@ constexpr int32_t kDigitalJumpVersion = 2;
 
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGGridGameLevelObject(u"mg_djump_", Look_Count, 1.0f) {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameInputFlags,
+                     kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -33,7 +35,7 @@ CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject() {
 }
 
 void CGGameDigitalJumpLevelObject::CleanUp() {
-    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

@@ -11,9 +11,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -73,7 +73,8 @@ void CGGameDisjointLineLevelObject::CControl::CleanUp() {
 }
 
 CGGameDisjointLineLevelObject::CGGameDisjointLineLevelObject() : CGButtonGameLevelObject(u"disjoint_line_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

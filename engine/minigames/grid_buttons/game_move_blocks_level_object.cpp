@@ -11,9 +11,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
@@ -30,7 +30,9 @@ constexpr int32_t kMoveBlocksVersion = 1;
 
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGGridGameLevelObject(u"mg_move_blocks_", Button_Count, 1.0f) {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameInputFlags,
+                     kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -39,7 +41,7 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 }
 
 void CGGameMoveBlocksLevelObject::CleanUp() {
-    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
     for (CGButton* button : Buttons())
         if (button) button->Clear();
     ReleaseButtons();

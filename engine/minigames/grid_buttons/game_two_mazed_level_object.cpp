@@ -10,9 +10,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -33,7 +33,9 @@ constexpr uint32_t kCellColours[] = {0x55333333u, 0x55AA3333u, 0x55FFFF00u,
 // The tile size is half a cell.
 CGGameTwoMazedLevelObject::CGGameTwoMazedLevelObject()
     : CGGridGameLevelObject(u"mg_two_mazed_", Button_Count, 2.0f) {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
     m_heroes[0].nId = 1;
     m_heroes[1].nId = 2;
@@ -45,7 +47,7 @@ CGGameTwoMazedLevelObject::~CGGameTwoMazedLevelObject() {
 }
 
 void CGGameTwoMazedLevelObject::CleanUp() {
-    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
     ReleaseButtons();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         *slot = nullptr;

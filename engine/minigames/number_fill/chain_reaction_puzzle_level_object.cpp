@@ -8,8 +8,8 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -228,7 +228,8 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGResettableArrayGameLevelObject(u"chainreaction_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() {

@@ -8,9 +8,9 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
@@ -83,7 +83,8 @@ constinit const CGParamTable CGFourNumbersPuzzleElement::s_paramTable = ParamTab
 // ---- The puzzle ----
 
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject() : CGArrayGameLevelObject(u"fournumbers_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() {

@@ -6,8 +6,8 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -46,7 +46,8 @@ bool IsEmptyValue(int32_t v) {
 } // namespace
 
 CGGameFillHEXLevelObject::CGGameFillHEXLevelObject() : CGGeometryGameLevelObject(u"mgfillhex_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 

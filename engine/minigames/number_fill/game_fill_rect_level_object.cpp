@@ -9,8 +9,8 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -27,7 +27,9 @@ constexpr uint32_t kPairBytes = 8;
 } // namespace
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGGeometryGameLevelObject(u"fill_rect_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameFadeFlags | kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -48,7 +50,7 @@ void CGGameFillRectLevelObject::ReleaseAll() {
 void CGGameFillRectLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    SetGameFlags(*this, kMiniGameTickedFlags, kMiniGameFadeFlags);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameFillRectLevelObject::GeometrySlots() {

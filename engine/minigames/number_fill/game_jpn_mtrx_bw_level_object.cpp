@@ -7,9 +7,9 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/game_command_words.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
 #include "engine/minigames/common/level_record_parts.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -33,7 +33,9 @@ int64_t MatrixSize(int32_t rows, int32_t cols) {
 } // namespace
 
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGGeometryGameLevelObject(u"mg_jpn_mtrx_bw_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameInputFlags, kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameInputFlags,
+                     kMiniGameInputFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -51,7 +53,7 @@ void CGGameJpnMtrxBWLevelObject::ReleaseAll() {
 void CGGameJpnMtrxBWLevelObject::CleanUp() {
     ReleaseAll();
     CGMiniGameLevelObject::CleanUp();
-    SetGameFlags(*this, kMiniGameInputFlags, kMiniGameAlphaFadeFlags);
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameJpnMtrxBWLevelObject::GeometrySlots() {

@@ -8,8 +8,8 @@
 #include "engine/effects/particle_system.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/game_flag_words.h"
 #include "engine/minigames/common/game_font.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/render/exp_geometry_r.h"
@@ -68,7 +68,8 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
-    SetGameClassAndFlags(*this, kClassID, kMiniGameTickedFlags, kMiniGameDoneFlags);
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject() {
