@@ -54,9 +54,7 @@ protected:
 
 TEST_P(CButtonTest, NewButtonsStartFromTheirDefaults) {
     TOwned<CGUIButton3> b(new CGUIButton3);
-    EXPECT_EQ(Narrow(b->GetID().GetText()), "btn_");
-    EXPECT_EQ(b->GetCLSID(), 5);
-    EXPECT_EQ(b->GetParamCount(), 65);
+    guitest::ExpectNewControl(b.get(), "btn_", 5, 65);
     EXPECT_EQ(b->GetGUIFlags(), GUI_FLAG_VISIBLE | GUI_FLAG_WANT_UI);
     EXPECT_EQ(b->GetStateFlags(), N);
     EXPECT_EQ(b->m_dwTextColorN, 0xFFFFFFFFu);
@@ -69,9 +67,7 @@ TEST_P(CButtonTest, NewButtonsStartFromTheirDefaults) {
     EXPECT_EQ(b->GetObjectKindCount(u"m_fDA"), -1);
     ASSERT_TRUE(b->CreateObjectOfKind(u"m_pChanelCmd", 3));
     EXPECT_EQ(b->PeekChanelCmd()->GetKind(), EGCDK_CmdString);
-    TOwned<CGUIControl3> made(CreateGUIControl(5));
-    ASSERT_NE(made.get(), nullptr);
-    EXPECT_EQ(made->GetClassID(), 1796);
+    EXPECT_EQ(b->GetClassID(), 1796);
 }
 
 TEST_P(CButtonTest, MouseRowsRunTheCommandOnceAndEndInTheirState) {

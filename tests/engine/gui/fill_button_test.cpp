@@ -71,10 +71,8 @@ using Log = std::vector<std::string>;
 
 TEST_P(CFillButtonTest, NewButtonsStartFromTheirDefaults) {
     TOwned<CGUIFillButton3> f(new CGUIFillButton3);
-    EXPECT_EQ(Narrow(f->GetID().GetText()), "fillbtn_");
-    EXPECT_EQ(f->GetCLSID(), 15);
+    guitest::ExpectNewControl(f.get(), "fillbtn_", 15, 58);
     EXPECT_EQ(f->GetClassID(), 1807);
-    EXPECT_EQ(f->GetParamCount(), 58);
     EXPECT_EQ(f->m_fDelayTime, 10.0f);
     EXPECT_EQ(f->m_fFillAlpha, 0.8f);
     EXPECT_EQ(f->m_fMinFillPercent, 0.0f);
@@ -89,8 +87,6 @@ TEST_P(CFillButtonTest, NewButtonsStartFromTheirDefaults) {
     EXPECT_EQ(f->m_rcButtonRect.left, -32.0f);
     EXPECT_EQ(f->m_rcButtonRect.bottom, 32.0f);
     EXPECT_EQ(f->m_fDelayTime, 35.0f);
-    TOwned<CGUIControl3> made(CreateGUIControl(15));
-    ASSERT_NE(made.get(), nullptr);
     std::unique_ptr<CGUIControlDataBlock> block(CreateGUIDataBlock(GUI_BLOCK_FILL_BUTTON));
     ASSERT_NE(block, nullptr);
 }

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 using namespace DI20;
 
@@ -30,6 +31,16 @@ std::string Narrow(const char16_t* text) {
     for (; *text; ++text)
         out += *text < 128 ? static_cast<char>(*text) : '?';
     return out;
+}
+
+void ExpectNewControl(CGUIControl3* fresh, const char* id, int32_t clsid, int32_t params) {
+    EXPECT_EQ(Narrow(fresh->GetID().GetText()), id);
+    EXPECT_EQ(fresh->GetCLSID(), clsid) << id;
+    EXPECT_EQ(fresh->GetParamCount(), params) << id;
+    TOwned<CGUIControl3> made(CreateGUIControl(clsid));
+    CGUIControl3* m = made.get();
+    ASSERT_NE(m, nullptr) << id;
+    EXPECT_EQ(typeid(*m), typeid(*fresh)) << id;
 }
 
 CTestLeaf::CTestLeaf(const char16_t* id, CGRect area) : m_rcArea(area) {
@@ -95,6 +106,39 @@ int32_t CTestLeaf::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     const int32_t code = CGUIControl3::OnMouseLBtnDown(x, y, keys);
     if (m_fnOnPress) m_fnOnPress();
     return code;
+}
+
+std::vector<std::string> CTestHandler::TakeUserCommands() {
+    std::vector<std::string> out;
+    for (const SReceived& r : m_arrMessages)
+        out.push_back(r.user);
+    m_arrMessages.clear();
+    return out;
+}
+
+bool CManagedWnd::OpenWnd(CGERenderer* renderer, const std::string& dataFolder) {
+    m_pManager = new CGUIManager3;
+    if (renderer) {
+        const std::u16string data(dataFolder.begin(), dataFolder.end());
+        if (!m_pManager->Bind(renderer, nullptr, data.c_str())) return false;
+    }
+    m_pWnd = new CGUIWnd3;
+    m_pWnd->SetManager(m_pManager);
+    return true;
+}
+
+void CManagedWnd::CloseWnd() {
+    m_handler.Detach();
+    if (m_pWnd) {
+        m_pWnd->Clear();
+        m_pWnd->Release();
+        m_pWnd = nullptr;
+    }
+    if (m_pManager) {
+        m_pManager->CleanUp();
+        m_pManager->Release();
+        m_pManager = nullptr;
+    }
 }
 
 int32_t CTestHandler::OnGUIMessage(const CGUIMessageRecord& message) {

@@ -70,6 +70,10 @@ DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::stri
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);
 
+// A new control of its kind: its default id, factory class and parameter count, and the factory
+// makes a control of the same class for that class number.
+void ExpectNewControl(DI20::CGUIControl3* fresh, const char* id, int32_t clsid, int32_t params);
+
 class CTestLeaf : public DI20::CGUIControl3 {
 public:
     // The hit area in the leaf's own space.
@@ -156,6 +160,23 @@ public:
     int m_nUpdates = 0;
     int m_nRenders = 0;
     std::function<void(const DI20::CGUIMessageRecord&)> m_fnOnMessage;
+    // The user commands of the messages received since the last call.
+    std::vector<std::string> TakeUserCommands();
+};
+
+// A window bound to a new manager, and a handler the suite may attach to it: a fixture opens it
+// in its SetUp and closes it in its TearDown.
+class CManagedWnd {
+protected:
+    // Makes the manager and the window; with a renderer, binds the manager to it and to the data
+    // folder first; false when that fails.
+    bool OpenWnd(DI20::CGERenderer* renderer = nullptr, const std::string& dataFolder = {});
+    // Detaches the handler, clears and releases the window, cleans up and releases the manager.
+    void CloseWnd();
+
+    DI20::CGUIManager3* m_pManager = nullptr;
+    DI20::CGUIWnd3* m_pWnd = nullptr;
+    CTestHandler m_handler;
 };
 
 // A new reference-counted object owned by the test: released (after Clear) at scope end.

@@ -34,15 +34,11 @@ protected:
 
 TEST_P(CProgressBarTest, ValuesStayInTheirRangeAndCommandsFillOrEmpty) {
     TOwned<CGUIProgressBar3> bar(new CGUIProgressBar3);
-    EXPECT_EQ(Narrow(bar->GetID().GetText()), "progress_");
-    EXPECT_EQ(bar->GetCLSID(), 27);
+    guitest::ExpectNewControl(bar.get(), "progress_", 27, 41);
     EXPECT_EQ(bar->GetClassID(), 0x71D);
-    EXPECT_EQ(bar->GetParamCount(), 41);
     EXPECT_EQ(bar->GetStateFlags() & GUI_STATE_NORMAL, GUI_STATE_NORMAL);
     EXPECT_EQ(bar->m_rcBarRect.left, -128.0f);
     EXPECT_EQ(bar->m_rcBarRect.bottom, 4.0f);
-    TOwned<CGUIControl3> made(CreateGUIControl(27));
-    ASSERT_NE(made.get(), nullptr);
 
     bar->SetCurFillPercent(2);
     EXPECT_EQ(bar->GetCurFillPercent(), 1.0f);

@@ -45,11 +45,7 @@ constexpr int32_t kUp = c_nGUIMsg3_RangeCtrlChangePosMouseUp;
 
 TEST_P(CRangeTest, PressesAndDragsPostThePosition) {
     TOwned<CGUIRangeCtrl3> fresh(new CGUIRangeCtrl3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "range_");
-    EXPECT_EQ(fresh->GetCLSID(), 11);
-    EXPECT_EQ(fresh->GetParamCount(), 39);
-    TOwned<CGUIControl3> made(CreateGUIControl(11));
-    ASSERT_NE(made.get(), nullptr);
+    guitest::ExpectNewControl(fresh.get(), "range_", 11, 39);
 
     struct SCase {
         float x;

@@ -65,12 +65,10 @@ CGChanelData* Packet(const char16_t* c1, const char16_t* c2) {
 
 TEST(GuiTabControl, NewControlsStartFromTheirDefaults) {
     TOwned<CGUITabControl3> t(new CGUITabControl3);
-    EXPECT_EQ(Narrow(t->GetID().GetText()), "tabctrl_");
-    EXPECT_EQ(t->GetCLSID(), 17);
+    guitest::ExpectNewControl(t.get(), "tabctrl_", 17, 39);
     EXPECT_TRUE(t->m_blDisableActiveBtn);
     EXPECT_EQ(t->m_fShowTabSheetTime, -1.0f);
     EXPECT_EQ(t->GetSheetMode(), GUI_SHEET_ACTIVE);
-    EXPECT_EQ(t->GetParamCount(), 39);
     EXPECT_TRUE(t->GetGUIFlags() & GUI_FLAG_WANT_UI);
 }
 
