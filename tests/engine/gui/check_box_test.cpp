@@ -148,9 +148,8 @@ TEST_P(CCheckBoxTest, RecordsReadBackAndOlderBlocksKeepTheirColours) {
     m_pCtrl->PeekStaticText()->m_strTextID.Assign(u"Music");
     m_pCtrl->SetStateFlags(GUI_STATE_NORMAL | GUI_STATE_CHECKED);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_TRUE(static_cast<CGUICheckBox3*>(read.get())->IsChecked());
     TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUICheckBox3*>(clone.get())->PeekOnUncheckArray()->GetMessageCount(), 1);

@@ -116,17 +116,12 @@ TEST_P(CFileImageTest, ThePictureFollowsItsNameAndTheDevice) {
 TEST_P(CFileImageTest, RecordsReadBackOlderBlocksHaveNoArrayAndCutsFail) {
     m_pImage->m_strTexFilename.Assign(u"pic.png");
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pImage);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_TRUE(static_cast<CGUIFileImage3*>(read.get())->IsImageLoaded());
     TOwned<CGUIControl3> clone(m_pImage->Clone());
     EXPECT_EQ(static_cast<CGUIFileImage3*>(clone.get())->PeekOnCmdArray()->GetMessageCount(), 2);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        TOwned<CGUIControl3> cut(guitest::ReadControlBytes(
-            std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), m_pRenderer));
-        EXPECT_EQ(cut.get(), nullptr) << n;
-    }
+    guitest::ExpectEveryCutRefusedAlone(bytes, m_pRenderer);
     // Version 1 ends after the file name; a count of 0x7FFFFFFF fails at once.
     CGMemFile head(1024, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(m_pImage->CGUIControl3::Save(head));

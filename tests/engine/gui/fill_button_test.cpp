@@ -304,9 +304,8 @@ TEST_P(CFillButtonTest, RecordsAndDataBlocks) {
     packet->m_nCmdFlags = EGCDF_SetVisible;
     f->SetChanelCmd(packet.get());
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(f);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     TOwned<CGUIControl3> clone(f->Clone());
     auto* copy = static_cast<CGUIFillButton3*>(clone.get());
     EXPECT_EQ(copy->m_dwTextColorMO, 0xFF102030u);

@@ -3,6 +3,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <typeinfo>
 
 using namespace DI20;
@@ -381,6 +383,35 @@ DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CG
     if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     f.Seek(0, SEEK_ORIGIN_BEGIN);
     return DI20::ReadGUIControl(f, renderer, nullptr, parent);
+}
+
+CGUIControl3* ReadBackSame(const std::vector<uint8_t>& bytes, CGERenderer* renderer) {
+    CGUIControl3* read = ReadControlBytes(bytes, renderer);
+    EXPECT_NE(read, nullptr);
+    if (read) {
+        EXPECT_EQ(SaveControlBytes(read), bytes) << read->GetCLSID();
+    }
+    return read;
+}
+
+void ExpectEveryCutRefusedAlone(const std::vector<uint8_t>& bytes, CGERenderer* renderer) {
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        TOwned<CGUIControl3> cut(ReadControlBytes(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)), renderer));
+        EXPECT_EQ(cut.get(), nullptr)
+            << "class " << (bytes.empty() ? 0 : static_cast<int>(bytes[0])) << " cut at " << n;
+    }
+}
+
+CGUIControlDataBlock* DataBlockRoundTrip(CGUIControl3* control, int32_t kind) {
+    std::unique_ptr<CGUIControlDataBlock> block(control->CreateDataBlock());
+    EXPECT_NE(block, nullptr);
+    if (!block) return nullptr;
+    EXPECT_EQ(block->GetKind(), kind);
+    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(block->Save(f));
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    return ReadGUIDataBlock(f);
 }
 
 void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {

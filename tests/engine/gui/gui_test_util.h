@@ -49,6 +49,16 @@ std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
 DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
                                      DI20::CGUIControl3* parent = nullptr);
 
+// The control's data block, of the kind, written and read back (the caller deletes it); null on a
+// failure.
+DI20::CGUIControlDataBlock* DataBlockRoundTrip(DI20::CGUIControl3* control, int32_t kind);
+
+// The record read (as a child of no parent) into a control that writes the same bytes again: that
+// control (one reference), or null.
+DI20::CGUIControl3* ReadBackSame(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+// Every record cut short of its end is refused when read as a child of no parent.
+void ExpectEveryCutRefusedAlone(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+
 // The record is refused: reading it (as a child of no parent) gives no control.
 void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 

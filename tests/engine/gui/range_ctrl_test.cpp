@@ -94,9 +94,8 @@ TEST_P(CRangeTest, KnobBackgroundsLabelAndRecords) {
     }
     m_pCtrl->EnableText(true);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(read.get())->m_fPos, 0.0f);
     TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(clone.get())->m_fPos, 1.0f);

@@ -151,14 +151,7 @@ TEST_F(CLabelTest, RecordsOfBothVersionsAndTheDataBlock) {
 
     // The data block restores the shown text.
     label->SetText(u"kept words");
-    CGUIControlDataBlock* block = label->CreateDataBlock();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetKind(), GUI_BLOCK_STATIC_TEXT);
-    CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(block->Save(f));
-    delete block;
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIControlDataBlock* again = ReadGUIDataBlock(f);
+    CGUIControlDataBlock* again = guitest::DataBlockRoundTrip(label, GUI_BLOCK_STATIC_TEXT);
     ASSERT_NE(again, nullptr);
     label->SetText(u"other");
     ASSERT_TRUE(label->ApplyDataBlock(again));

@@ -4,6 +4,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/grid_buttons/game_disjoint_line_level_object.h"
+#include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
@@ -305,11 +306,7 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
             ASSERT_TRUE(g->IsAnimating());
         }
         const int32_t selected = g->GetSelected(), hovered = g->GetHovered(), first = Token(*g, u"a");
-        // Drawing changes no byte, the first time included.
-        const Bytes saved = Record(*g);
-        for (int i = 0; i < 3; ++i)
-            Draw();
-        EXPECT_EQ(Record(*g), saved);
+        ExpectDrawingKeepsTheRecord([&] { return Record(*g); }, [&] { Draw(); });
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHovered(), hovered);
         EXPECT_EQ(Token(*g, u"a"), first);
