@@ -365,8 +365,7 @@ TEST_F(Consellation, ASavedGameMidDrawingShowsAgainAndIsSolvable) {
 
 TEST_F(Consellation, BadRecordsAreRefused) {
     Game* g = MakeGame();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameConsellationLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameConsellationLevelObject::Load");
     // The example star count (5, then the first star's presence word and version).
     const uint8_t stars[] = {5, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     const auto at = std::search(record.begin(), record.end(), std::begin(stars), std::end(stars));

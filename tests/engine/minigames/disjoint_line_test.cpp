@@ -234,8 +234,7 @@ TEST_F(DisjointLine, DamagedRecordsAreRefused) {
     DL* g = MakeGame();
     ClickToken(*g, u"a");
     Arrow(*g, DL::Dir_Right);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameDisjointLineLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameDisjointLineLevelObject::Load");
     // The node count: 5, then the first node's version 1 and ID 0.
     const int32_t pattern[3] = {5, 1, 0};
     const auto* p = reinterpret_cast<const uint8_t*>(pattern);

@@ -648,8 +648,7 @@ TEST_F(RotateMatch, NonNumbersNeverHoldAMove) {
 
 TEST_F(RotateMatch, DamagedRecordsAreRefused) {
     RM* g = MakeGame(kGather);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRotateMatchLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRotateMatchLevelObject::Load");
     const size_t count = record.size() - 4 - 16 * 12;
     ExpectHostileCountsRefused(record, count);
     // Cells other than N x N fail the load; none builds the empty board.

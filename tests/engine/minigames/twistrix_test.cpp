@@ -393,8 +393,7 @@ TEST_F(Twistrix, DamagedRecordsAreRefused) {
         g->PeekBallType(k)->m_pGeomNorm = nullptr;
     g->m_pGeomCenter =
         TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 30.0f, u"centre"));
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameTwistrixLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTwistrixLevelObject::Load");
     const size_t cells = record.size() - 6 * 40 - 4 * 36 - 4;
     const size_t palette = cells - 3 * 36 - 4;
     ASSERT_EQ(record[cells], 4);
