@@ -30,26 +30,18 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A window with a queue bound to a manager on the null device; the handler records messages.
-class CMediaControlTest : public rendertest::CRenderTest {
+class CMediaControlTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
         RegisterGUIControlClasses();
         RegisterEffectClasses();
         ASSERT_NE(Create(), nullptr);
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_strRoot.begin(), m_strRoot.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_strRoot));
         m_handler.Attach(m_pWnd);
     }
     void TearDown() override {
-        m_handler.Detach();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         CRenderTest::TearDown();
     }
     // An animation of frames with the delays, each drawing a 20 x 20 square, with the flags.
@@ -90,9 +82,6 @@ protected:
         m_handler.m_arrMessages.clear();
         return n;
     }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
-    CTestHandler m_handler;
 };
 
 bool Command(CGUIControl3* control, int32_t cmd, const char16_t* to = nullptr) {

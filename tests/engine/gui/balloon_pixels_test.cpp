@@ -6,6 +6,7 @@
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/frame_readback.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,9 @@ TEST_P(CBalloonPixelsTest, MiddleAndAppendixComeFromTheirTiles) {
     icon->Release();
     balloon->SetText(u"text");
     balloon->SetPos(CGVec3{400, 300, 0}); // frame {-50, -20, 50, 20} about it
-    ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-    m_pRenderer->ApplyFixedFunctionTransforms();
-    EXPECT_TRUE(balloon->Render(m_pRenderer));
-    ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels;
-    const RECT all = {0, 0, 1366, 768};
-    ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(rendertest::DrawAndReadBack(
+        m_pRenderer, [&] { EXPECT_TRUE(balloon->Render(m_pRenderer)); }, {0, 0, 1366, 768}, pixels));
     auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu; };
     EXPECT_EQ(pixel(400, 300), 0x00FF00u);
     EXPECT_EQ(pixel(400, 300 + 20 + 16), 0xFF0000u); // the appendix below the bottom edge

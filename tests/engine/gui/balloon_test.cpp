@@ -302,15 +302,10 @@ TEST_P(CBalloonRecordsTest, RoundTripsOlderBlocksAndCuts) {
     for (CGUIControl3* c : std::vector<CGUIControl3*>{balloon.get(), container.get()}) {
         const Bytes bytes = guitest::SaveControlBytes(c);
         {
-            TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+            TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
             ASSERT_NE(read.get(), nullptr) << c->GetCLSID();
-            EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes) << c->GetCLSID();
         }
-        for (size_t n = 0; n < bytes.size(); ++n) {
-            TOwned<CGUIControl3> cut(
-                guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + n), m_pRenderer));
-            EXPECT_EQ(cut.get(), nullptr) << c->GetCLSID() << " cut at " << n;
-        }
+        guitest::ExpectEveryCutRefusedAlone(bytes, m_pRenderer);
     }
     {
         // Version 1 of the balloon: without the appendix, ornaments and fixed width.

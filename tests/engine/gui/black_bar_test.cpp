@@ -28,22 +28,18 @@ using guitest::TOwned;
 namespace {
 
 // A bar "bar" in a window bound to a manager (whose empty table answers every key with itself).
-class CBlackBarTest : public ::testing::Test {
+class CBlackBarTest : public ::testing::Test, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         RegisterGUIControlClasses();
-        m_pManager = new CGUIManager3;
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        OpenWnd();
         m_pBar = new CGUIBlackBar3;
         m_pBar->SetID(u"bar");
         m_pWnd->AddChild(m_pBar);
     }
     void TearDown() override {
         m_pBar->Release();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->Release();
+        CloseWnd();
     }
     bool Send(const char16_t* cmd, const char16_t* cmd2 = nullptr) {
         TRefPtr<CGCmdStringChanelData> p = TRefPtr<CGCmdStringChanelData>::Adopt(new CGCmdStringChanelData);
@@ -67,8 +63,6 @@ protected:
             m_pBar->Update(100.0f);
         ASSERT_EQ(m_pBar->GetBarState(), GUI_BLACKBAR_HIDDEN);
     }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     CGUIBlackBar3* m_pBar = nullptr;
 };
 

@@ -54,9 +54,7 @@ protected:
 
 TEST_P(CButtonTest, NewButtonsStartFromTheirDefaults) {
     TOwned<CGUIButton3> b(new CGUIButton3);
-    EXPECT_EQ(Narrow(b->GetID().GetText()), "btn_");
-    EXPECT_EQ(b->GetCLSID(), 5);
-    EXPECT_EQ(b->GetParamCount(), 65);
+    guitest::ExpectNewControl(b.get(), "btn_", 5, 65);
     EXPECT_EQ(b->GetGUIFlags(), GUI_FLAG_VISIBLE | GUI_FLAG_WANT_UI);
     EXPECT_EQ(b->GetStateFlags(), N);
     EXPECT_EQ(b->m_dwTextColorN, 0xFFFFFFFFu);
@@ -69,9 +67,7 @@ TEST_P(CButtonTest, NewButtonsStartFromTheirDefaults) {
     EXPECT_EQ(b->GetObjectKindCount(u"m_fDA"), -1);
     ASSERT_TRUE(b->CreateObjectOfKind(u"m_pChanelCmd", 3));
     EXPECT_EQ(b->PeekChanelCmd()->GetKind(), EGCDK_CmdString);
-    TOwned<CGUIControl3> made(CreateGUIControl(5));
-    ASSERT_NE(made.get(), nullptr);
-    EXPECT_EQ(made->GetClassID(), 1796);
+    EXPECT_EQ(b->GetClassID(), 1796);
 }
 
 TEST_P(CButtonTest, MouseRowsRunTheCommandOnceAndEndInTheirState) {
@@ -330,9 +326,8 @@ TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
     AddMessage(b->PeekOnMouseLeaveArray(), u"d", 8);
     b->PeekStaticText()->m_strTextID.Assign(u"label");
     const Bytes bytes = guitest::SaveControlBytes(b);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     auto* rb = static_cast<CGUIButton3*>(read.get());
     EXPECT_EQ(Narrow(rb->PeekStaticText()->m_strTextID.GetText()), "label");
     EXPECT_EQ(rb->PeekOnMouseLeaveArray()->GetMessageCount(), 1);
@@ -427,14 +422,7 @@ TEST_P(CButtonTest, RecordsReadBackToTheSameBytesAndOlderBlocksKeepDefaults) {
 TEST_P(CButtonTest, DataBlocksRestoreThePacket) {
     ASSERT_TRUE(m_pCtrl->CreateObjectOfKind(u"m_pChanelCmd", EGCDK_CmdString));
     static_cast<CGCmdStringChanelData*>(m_pCtrl->PeekChanelCmd())->m_strCmd.Assign(u"open");
-    CGUIControlDataBlock* block = m_pCtrl->CreateDataBlock();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetKind(), GUI_BLOCK_BUTTON);
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(block->Save(f));
-    delete block;
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIControlDataBlock* read = ReadGUIDataBlock(f);
+    CGUIControlDataBlock* read = guitest::DataBlockRoundTrip(m_pCtrl, GUI_BLOCK_BUTTON);
     ASSERT_NE(read, nullptr);
     TOwned<CGUIButton3> other(new CGUIButton3);
     EXPECT_TRUE(other->ApplyDataBlock(read));

@@ -47,17 +47,13 @@ const std::string kOn = "c:" + std::to_string(GUI_STATE_CHECKED);
 
 TEST_P(CCheckBoxTest, NewBoxesStartFromTheirDefaults) {
     TOwned<CGUICheckBox3> c(new CGUICheckBox3);
-    EXPECT_EQ(Narrow(c->GetID().GetText()), "chkbox_");
-    EXPECT_EQ(c->GetCLSID(), 9);
+    guitest::ExpectNewControl(c.get(), "chkbox_", 9, 47);
     EXPECT_EQ(c->GetClassID(), 1801);
-    EXPECT_EQ(c->GetParamCount(), 47);
     EXPECT_TRUE(c->m_blEnableUncheckByUI);
     EXPECT_EQ(c->GetStateFlags(), GUI_STATE_NORMAL);
     EXPECT_EQ(c->GetGUIFlags(), GUI_FLAG_VISIBLE | GUI_FLAG_WANT_UI);
     EXPECT_EQ(c->m_dwTextColorN, 0xFFFFFFFFu);
     EXPECT_EQ(c->m_dwTextColorDis, 0xFF959595u);
-    TOwned<CGUIControl3> made(CreateGUIControl(9));
-    ASSERT_NE(made.get(), nullptr);
 }
 
 TEST_P(CCheckBoxTest, PressesToggleAndEveryChangeNotifies) {
@@ -152,9 +148,8 @@ TEST_P(CCheckBoxTest, RecordsReadBackAndOlderBlocksKeepTheirColours) {
     m_pCtrl->PeekStaticText()->m_strTextID.Assign(u"Music");
     m_pCtrl->SetStateFlags(GUI_STATE_NORMAL | GUI_STATE_CHECKED);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_TRUE(static_cast<CGUICheckBox3*>(read.get())->IsChecked());
     TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUICheckBox3*>(clone.get())->PeekOnUncheckArray()->GetMessageCount(), 1);

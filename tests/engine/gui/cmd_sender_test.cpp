@@ -93,13 +93,7 @@ protected:
         return dynamic_cast<T*>(c.Get());
     }
     // The user commands that reached the window's handler, emptied.
-    std::vector<std::string> Reached() {
-        std::vector<std::string> out;
-        for (const auto& r : m_handler.m_arrMessages)
-            out.push_back(r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
-    }
+    std::vector<std::string> Reached() { return m_handler.TakeUserCommands(); }
     CGUIManager3* m_pManager = nullptr;
     CGUIWnd3* m_pBuilt = nullptr;
     CGUIWnd3* m_pWnd = nullptr;

@@ -15,6 +15,7 @@
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/frame_readback.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,8 @@ protected:
     }
     // Draws the control over black and reads the screen back (0x00RRGGBB per pixel).
     void Draw(CGUIControl3* control) {
-        ASSERT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-        ASSERT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-        m_pRenderer->ApplyFixedFunctionTransforms();
-        EXPECT_TRUE(control->Render(m_pRenderer));
-        ASSERT_EQ(m_pRenderer->EndScene(), D3D_OK);
-        const RECT all = {0, 0, 1366, 768};
-        ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
+        rendertest::DrawAndReadBack(
+            m_pRenderer, [&] { EXPECT_TRUE(control->Render(m_pRenderer)); }, {0, 0, 1366, 768}, m_arrPixels);
     }
     uint32_t Pixel(int x, int y) const {
         return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;

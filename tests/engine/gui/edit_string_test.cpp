@@ -28,7 +28,7 @@ namespace {
 
 // A field "e" with the font "Font" (glyphs A-C, 5 pixels each) in a window bound to a manager
 // whose string table maps "Name" to "ABC".
-class CEditTest : public rendertest::CRenderTest {
+class CEditTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
@@ -45,13 +45,9 @@ protected:
             range.glyphs.push_back(renderfix::GlyphSpec{0, 0, 4, 4, 0, 0, 1});
         spec.ranges.push_back(range);
         guitest::WriteFileBytes(m_host.m_strDataFolder + "/font.fnt", renderfix::WriteFont(spec));
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_host.m_strDataFolder));
         ASSERT_TRUE(m_pManager->LoadLocTable(u"fonts.loc", false));
         ASSERT_TRUE(m_pManager->LoadLocTable(u"strings.loc", true));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
         m_pEdit = new CGUIEditString3;
         m_pEdit->SetID(u"e");
         m_pEdit->m_strFontName.Assign(u"Font");
@@ -60,14 +56,8 @@ protected:
         m_handler.Attach(m_pWnd);
     }
     void TearDown() override {
-        m_handler.Detach();
         if (m_pEdit) m_pEdit->Release();
-        if (m_pWnd) {
-            m_pWnd->Clear();
-            m_pWnd->Release();
-        }
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         CRenderTest::TearDown();
     }
     void WriteTable(const std::string& name,
@@ -75,23 +65,17 @@ protected:
         guitest::WriteFileBytes(m_host.m_strDataFolder + "/" + name, guitest::LocTableBytes(pairs));
     }
     std::string Text() { return Narrow(m_pEdit->GetText()); }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     CGUIEditString3* m_pEdit = nullptr;
-    CTestHandler m_handler;
 };
 
 } // namespace
 
 TEST_P(CEditTest, TypingKeepsWithinTheLimitAndTheGlyphs) {
     TOwned<CGUIEditString3> fresh(new CGUIEditString3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "edit_");
-    EXPECT_EQ(fresh->GetParamCount(), 38);
+    guitest::ExpectNewControl(fresh.get(), "edit_", 12, 38);
     EXPECT_TRUE(fresh->HasFocus());
     EXPECT_TRUE(fresh->OnChar(u'A', 1, 0)); // no font: swallowed
     EXPECT_EQ(Narrow(fresh->GetText()), "");
-    TOwned<CGUIControl3> made(CreateGUIControl(12));
-    ASSERT_NE(made.get(), nullptr);
 
     ASSERT_NE(m_pEdit->PeekFont(), nullptr);
     m_pEdit->m_nMaxChars = 3;
@@ -158,9 +142,8 @@ TEST_P(CEditTest, RecordsReadBackAndCutsFail) {
     m_pEdit->m_dwFontTextParams = 0x803;
     m_pEdit->OnChar(u'A', 2, 0);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pEdit);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_EQ(Narrow(read->GetText()), "");
     TOwned<CGUIControl3> clone(m_pEdit->Clone());
     EXPECT_EQ(Narrow(clone->GetText()), "AA");

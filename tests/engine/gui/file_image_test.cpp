@@ -26,7 +26,7 @@ using namespace guitest;
 namespace {
 
 // An image "i" over -10..10 at z 0.5 in a window bound to a manager, with two messages.
-class CFileImageTest : public rendertest::CRenderTest {
+class CFileImageTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
@@ -35,11 +35,7 @@ protected:
         std::filesystem::create_directories(m_host.m_strDataFolder);
         guitest::WriteFileBytes(m_host.m_strDataFolder + "/pic.png",
                                 gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_host.m_strDataFolder));
         m_pImage = new CGUIFileImage3;
         m_pImage->SetID(u"i");
         m_pImage->m_rcImgRect = CGRect{-10, -10, 10, 10, 0.5f};
@@ -49,25 +45,12 @@ protected:
         m_handler.Attach(m_pWnd);
     }
     void TearDown() override {
-        m_handler.Detach();
         m_pImage->Release();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         CRenderTest::TearDown();
     }
-    std::vector<std::string> Received() {
-        std::vector<std::string> out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
-    }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
+    std::vector<std::string> Received() { return m_handler.TakeUserCommands(); }
     CGUIFileImage3* m_pImage = nullptr;
-    CTestHandler m_handler;
 };
 
 using Log = std::vector<std::string>;
@@ -76,12 +59,8 @@ using Log = std::vector<std::string>;
 
 TEST_P(CFileImageTest, ClicksNeedPressAndReleaseOnTheImage) {
     TOwned<CGUIFileImage3> fresh(new CGUIFileImage3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "file_img_");
-    EXPECT_EQ(fresh->GetCLSID(), 29);
-    EXPECT_EQ(fresh->GetParamCount(), 35);
+    guitest::ExpectNewControl(fresh.get(), "file_img_", 29, 35);
     EXPECT_EQ(fresh->GetGUIFlags(), GUI_FLAG_VISIBLE | GUI_FLAG_WANT_UI);
-    TOwned<CGUIControl3> made(CreateGUIControl(29));
-    ASSERT_NE(made.get(), nullptr);
 
     // Press, move off, release elsewhere: nothing.
     EXPECT_EQ(m_pImage->OnMouseLBtnDown(0, 0, 1), GUI_HIT_TAKEN | GUI_HIT_CAUGHT);
@@ -137,17 +116,12 @@ TEST_P(CFileImageTest, ThePictureFollowsItsNameAndTheDevice) {
 TEST_P(CFileImageTest, RecordsReadBackOlderBlocksHaveNoArrayAndCutsFail) {
     m_pImage->m_strTexFilename.Assign(u"pic.png");
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pImage);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_TRUE(static_cast<CGUIFileImage3*>(read.get())->IsImageLoaded());
     TOwned<CGUIControl3> clone(m_pImage->Clone());
     EXPECT_EQ(static_cast<CGUIFileImage3*>(clone.get())->PeekOnCmdArray()->GetMessageCount(), 2);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        TOwned<CGUIControl3> cut(guitest::ReadControlBytes(
-            std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), m_pRenderer));
-        EXPECT_EQ(cut.get(), nullptr) << n;
-    }
+    guitest::ExpectEveryCutRefusedAlone(bytes, m_pRenderer);
     // Version 1 ends after the file name; a count of 0x7FFFFFFF fails at once.
     CGMemFile head(1024, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(m_pImage->CGUIControl3::Save(head));

@@ -71,10 +71,8 @@ using Log = std::vector<std::string>;
 
 TEST_P(CFillButtonTest, NewButtonsStartFromTheirDefaults) {
     TOwned<CGUIFillButton3> f(new CGUIFillButton3);
-    EXPECT_EQ(Narrow(f->GetID().GetText()), "fillbtn_");
-    EXPECT_EQ(f->GetCLSID(), 15);
+    guitest::ExpectNewControl(f.get(), "fillbtn_", 15, 58);
     EXPECT_EQ(f->GetClassID(), 1807);
-    EXPECT_EQ(f->GetParamCount(), 58);
     EXPECT_EQ(f->m_fDelayTime, 10.0f);
     EXPECT_EQ(f->m_fFillAlpha, 0.8f);
     EXPECT_EQ(f->m_fMinFillPercent, 0.0f);
@@ -89,8 +87,6 @@ TEST_P(CFillButtonTest, NewButtonsStartFromTheirDefaults) {
     EXPECT_EQ(f->m_rcButtonRect.left, -32.0f);
     EXPECT_EQ(f->m_rcButtonRect.bottom, 32.0f);
     EXPECT_EQ(f->m_fDelayTime, 35.0f);
-    TOwned<CGUIControl3> made(CreateGUIControl(15));
-    ASSERT_NE(made.get(), nullptr);
     std::unique_ptr<CGUIControlDataBlock> block(CreateGUIDataBlock(GUI_BLOCK_FILL_BUTTON));
     ASSERT_NE(block, nullptr);
 }
@@ -308,9 +304,8 @@ TEST_P(CFillButtonTest, RecordsAndDataBlocks) {
     packet->m_nCmdFlags = EGCDF_SetVisible;
     f->SetChanelCmd(packet.get());
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(f);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     TOwned<CGUIControl3> clone(f->Clone());
     auto* copy = static_cast<CGUIFillButton3*>(clone.get());
     EXPECT_EQ(copy->m_dwTextColorMO, 0xFF102030u);

@@ -3,6 +3,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -19,6 +20,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <typeinfo>
 
 using namespace DI20;
 
@@ -30,6 +33,16 @@ std::string Narrow(const char16_t* text) {
     for (; *text; ++text)
         out += *text < 128 ? static_cast<char>(*text) : '?';
     return out;
+}
+
+void ExpectNewControl(CGUIControl3* fresh, const char* id, int32_t clsid, int32_t params) {
+    EXPECT_EQ(Narrow(fresh->GetID().GetText()), id);
+    EXPECT_EQ(fresh->GetCLSID(), clsid) << id;
+    EXPECT_EQ(fresh->GetParamCount(), params) << id;
+    TOwned<CGUIControl3> made(CreateGUIControl(clsid));
+    CGUIControl3* m = made.get();
+    ASSERT_NE(m, nullptr) << id;
+    EXPECT_EQ(typeid(*m), typeid(*fresh)) << id;
 }
 
 CTestLeaf::CTestLeaf(const char16_t* id, CGRect area) : m_rcArea(area) {
@@ -95,6 +108,39 @@ int32_t CTestLeaf::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     const int32_t code = CGUIControl3::OnMouseLBtnDown(x, y, keys);
     if (m_fnOnPress) m_fnOnPress();
     return code;
+}
+
+std::vector<std::string> CTestHandler::TakeUserCommands() {
+    std::vector<std::string> out;
+    for (const SReceived& r : m_arrMessages)
+        out.push_back(r.user);
+    m_arrMessages.clear();
+    return out;
+}
+
+bool CManagedWnd::OpenWnd(CGERenderer* renderer, const std::string& dataFolder) {
+    m_pManager = new CGUIManager3;
+    if (renderer) {
+        const std::u16string data(dataFolder.begin(), dataFolder.end());
+        if (!m_pManager->Bind(renderer, nullptr, data.c_str())) return false;
+    }
+    m_pWnd = new CGUIWnd3;
+    m_pWnd->SetManager(m_pManager);
+    return true;
+}
+
+void CManagedWnd::CloseWnd() {
+    m_handler.Detach();
+    if (m_pWnd) {
+        m_pWnd->Clear();
+        m_pWnd->Release();
+        m_pWnd = nullptr;
+    }
+    if (m_pManager) {
+        m_pManager->CleanUp();
+        m_pManager->Release();
+        m_pManager = nullptr;
+    }
 }
 
 int32_t CTestHandler::OnGUIMessage(const CGUIMessageRecord& message) {
@@ -337,6 +383,35 @@ DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CG
     if (!bytes.empty()) f.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     f.Seek(0, SEEK_ORIGIN_BEGIN);
     return DI20::ReadGUIControl(f, renderer, nullptr, parent);
+}
+
+CGUIControl3* ReadBackSame(const std::vector<uint8_t>& bytes, CGERenderer* renderer) {
+    CGUIControl3* read = ReadControlBytes(bytes, renderer);
+    EXPECT_NE(read, nullptr);
+    if (read) {
+        EXPECT_EQ(SaveControlBytes(read), bytes) << read->GetCLSID();
+    }
+    return read;
+}
+
+void ExpectEveryCutRefusedAlone(const std::vector<uint8_t>& bytes, CGERenderer* renderer) {
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        TOwned<CGUIControl3> cut(ReadControlBytes(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)), renderer));
+        EXPECT_EQ(cut.get(), nullptr)
+            << "class " << (bytes.empty() ? 0 : static_cast<int>(bytes[0])) << " cut at " << n;
+    }
+}
+
+CGUIControlDataBlock* DataBlockRoundTrip(CGUIControl3* control, int32_t kind) {
+    std::unique_ptr<CGUIControlDataBlock> block(control->CreateDataBlock());
+    EXPECT_NE(block, nullptr);
+    if (!block) return nullptr;
+    EXPECT_EQ(block->GetKind(), kind);
+    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(block->Save(f));
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    return ReadGUIDataBlock(f);
 }
 
 void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer) {

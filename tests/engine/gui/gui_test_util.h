@@ -49,6 +49,16 @@ std::vector<uint8_t> SaveControlBytes(DI20::CGUIControl3* control);
 DI20::CGUIControl3* ReadControlBytes(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer,
                                      DI20::CGUIControl3* parent = nullptr);
 
+// The control's data block, of the kind, written and read back (the caller deletes it); null on a
+// failure.
+DI20::CGUIControlDataBlock* DataBlockRoundTrip(DI20::CGUIControl3* control, int32_t kind);
+
+// The record read (as a child of no parent) into a control that writes the same bytes again: that
+// control (one reference), or null.
+DI20::CGUIControl3* ReadBackSame(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+// Every record cut short of its end is refused when read as a child of no parent.
+void ExpectEveryCutRefusedAlone(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
+
 // The record is refused: reading it (as a child of no parent) gives no control.
 void ExpectReadRefused(const std::vector<uint8_t>& bytes, DI20::CGERenderer* renderer);
 
@@ -69,6 +79,10 @@ DI20::CGUIManager3* MakeTextManager(DI20::CGERenderer* renderer, const std::stri
 
 // UTF-16 to ASCII for messages in assertions.
 std::string Narrow(const char16_t* text);
+
+// A new control of its kind: its default id, factory class and parameter count, and the factory
+// makes a control of the same class for that class number.
+void ExpectNewControl(DI20::CGUIControl3* fresh, const char* id, int32_t clsid, int32_t params);
 
 class CTestLeaf : public DI20::CGUIControl3 {
 public:
@@ -156,6 +170,23 @@ public:
     int m_nUpdates = 0;
     int m_nRenders = 0;
     std::function<void(const DI20::CGUIMessageRecord&)> m_fnOnMessage;
+    // The user commands of the messages received since the last call.
+    std::vector<std::string> TakeUserCommands();
+};
+
+// A window bound to a new manager, and a handler the suite may attach to it: a fixture opens it
+// in its SetUp and closes it in its TearDown.
+class CManagedWnd {
+protected:
+    // Makes the manager and the window; with a renderer, binds the manager to it and to the data
+    // folder first; false when that fails.
+    bool OpenWnd(DI20::CGERenderer* renderer = nullptr, const std::string& dataFolder = {});
+    // Detaches the handler, clears and releases the window, cleans up and releases the manager.
+    void CloseWnd();
+
+    DI20::CGUIManager3* m_pManager = nullptr;
+    DI20::CGUIWnd3* m_pWnd = nullptr;
+    CTestHandler m_handler;
 };
 
 // A new reference-counted object owned by the test: released (after Clear) at scope end.

@@ -85,18 +85,14 @@ TRefPtr<CProbeGeometry> Probe(CGRect bounds, const char16_t* name = nullptr) {
 
 using Points = std::vector<std::pair<float, float>>;
 
-class CIMapTest : public rendertest::CRenderTest {
+class CIMapTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
         RegisterGUIControlClasses();
         RegisterGUIControlClass(16, &CreateTextBalloon);
         ASSERT_NE(Create(), nullptr);
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_strRoot.begin(), m_strRoot.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_strRoot));
         m_handler.Attach(m_pWnd);
         m_pMap = new CGUIInteractiveMap3;
         m_pMap->SetID(u"imap");
@@ -110,11 +106,7 @@ protected:
         guitest::AddMessage(m_pMap->PeekOnCmdArray(), u"imap", c_nGUIMsg3_KeyReturn, u"after");
     }
     void TearDown() override {
-        m_handler.Detach();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         RegisterGUIControlClass(16, nullptr);
         CRenderTest::TearDown();
     }
@@ -159,10 +151,7 @@ protected:
         m_handler.m_arrMessages.clear();
         return out;
     }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     CGUIInteractiveMap3* m_pMap = nullptr;
-    CTestHandler m_handler;
 };
 
 constexpr uint32_t kD = EGFrameFlags_Discovered;

@@ -28,6 +28,7 @@
 #include "engine/scene/target_string.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/scene/one_object_level.h"
 
 #include <gtest/gtest.h>
 
@@ -63,50 +64,27 @@ public:
     int refreshed = 0;
 };
 
-class CLevelHostTest : public rendertest::CRenderTest {
+class CLevelHostTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
         RegisterGUIControlClasses();
         RegisterBaseObjectClasses();
         ASSERT_NE(Create(), nullptr);
-        m_pManager = new CGUIManager3;
-        const std::u16string data = Utf8ToUtf16(m_strRoot);
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_strRoot));
         m_strLevel = Utf8ToUtf16(m_strRoot + "/back.lvl");
         WriteLevel();
     }
     void TearDown() override {
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         CRenderTest::TearDown();
     }
     // A level with a root frame and an active frame holding one active rect, written to back.lvl.
     void WriteLevel() {
-        auto* level = new CGLevel();
-        auto* root = new CGLevelFrame();
-        root->m_strName.Assign(u"root");
-        auto* kid = new CGLevelFrame();
-        kid->m_strName.Assign(u"kid");
-        kid->m_blOnDemandLoading = false;
         auto* rect = new CGActiveRectLevelObject();
         rect->SetID(u"btn_exit");
-        kid->AddChild(rect);
+        guitest::WriteFileBytes(m_strRoot + "/back.lvl", scenefix::OneObjectLevelBytes(rect));
         rect->Release();
-        root->AddChildFrame(kid);
-        level->SetRootFrame(root);
-        level->SetActiveFrameObject(kid);
-        kid->Release();
-        root->Release();
-        CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(level->WriteLevelDataToFile(f, nullptr, nullptr));
-        guitest::WriteFileBytes(m_strRoot + "/back.lvl", Bytes(f.GetData(), f.GetData() + f.GetSize(false)));
-        level->CleanUp();
-        level->Release();
     }
     // A level control in the window over (0, 0, 100, 100), loaded (borrowed).
     CGUILevel3* AddHost(float forced = 0.0f, bool load = true) {
@@ -122,8 +100,6 @@ protected:
         }
         return host;
     }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     std::u16string m_strLevel;
 };
 
@@ -340,31 +316,14 @@ protected:
         CGExpSimpleGeometryR* geometry = guitest::MakeTexturedRectGeometry(
             m_pRenderer, m_host.m_strDataFolder, "red", 0xFFFF0000u, CGRect{0, 0, 40, 40, 0}, u"red");
 
-        auto* level = new CGLevel();
-        auto* root = new CGLevelFrame();
-        root->m_strName.Assign(u"root");
-        auto* kid = new CGLevelFrame();
-        kid->m_strName.Assign(u"kid");
-        kid->m_blOnDemandLoading = false;
         auto* object = new CGStaticLevelObject;
         object->SetID(u"red");
         object->SetGeometry(geometry);
         geometry->Release();
         object->m_nAvailableFlags = 0xFFFFFFFFu;
         object->m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
-        kid->AddChild(object);
+        guitest::WriteFileBytes(m_strRoot + "/back.lvl", scenefix::OneObjectLevelBytes(object));
         object->Release();
-        root->AddChildFrame(kid);
-        level->SetRootFrame(root);
-        level->SetActiveFrameObject(kid);
-        kid->Release();
-        root->Release();
-        CGMemFile file(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(level->WriteLevelDataToFile(file, nullptr, nullptr));
-        guitest::WriteFileBytes(m_strRoot + "/back.lvl",
-                                Bytes(file.GetData(), file.GetData() + file.GetSize(false)));
-        level->CleanUp();
-        level->Release();
     }
     uint32_t PixelAt(float x, float y) const { return guitest::ScreenPixel(m_pRenderer, x, y); }
 };

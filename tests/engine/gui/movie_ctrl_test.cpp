@@ -48,7 +48,7 @@ protected:
     ~CRecordingLayer() override = default;
 };
 
-class CMovieCtrlTest : public rendertest::CRenderTest {
+class CMovieCtrlTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
@@ -60,11 +60,7 @@ protected:
         std::filesystem::create_directories(m_host.m_strDataFolder);
         WriteMovie("m.vs", 2);
         WriteMovie("one.vs", 1);
-        m_pManager = new CGUIManager3;
-        const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
-        ASSERT_TRUE(m_pManager->Bind(m_pRenderer, nullptr, data.c_str()));
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        ASSERT_TRUE(OpenWnd(m_pRenderer, m_host.m_strDataFolder));
         m_pMovie = new CGUIMovie3;
         m_pMovie->SetID(u"movie_2");
         m_pMovie->SetArea({0, 0, 1000, 1000, 0});
@@ -72,12 +68,8 @@ protected:
         m_handler.Attach(m_pWnd);
     }
     void TearDown() override {
-        m_handler.Detach();
         m_pMovie->Release();
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
+        CloseWnd();
         CRenderTest::TearDown();
     }
     // A movie of `chunks` chunks of one second each, each holding a recording layer.
@@ -124,10 +116,7 @@ protected:
         return Ends();
     }
 
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
     CGUIMovie3* m_pMovie = nullptr;
-    CTestHandler m_handler;
 };
 
 } // namespace

@@ -63,13 +63,7 @@ protected:
         return rect;
     }
     // The user commands of the messages received since the last call.
-    Log Received() {
-        Log out;
-        for (const SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
-    }
+    Log Received() { return m_handler.TakeUserCommands(); }
     static float X(DI20::CGLevelObject* o) {
         DI20::CGVec3 p;
         o->GetPos(p);

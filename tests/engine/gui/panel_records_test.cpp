@@ -145,15 +145,10 @@ TEST_P(CPanelRecordsTest, EveryClassRoundTripsAndEveryCutFails) {
     for (CGUIControl3* c : controls) {
         const Bytes bytes = guitest::SaveControlBytes(c);
         {
-            TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+            TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
             ASSERT_NE(read.get(), nullptr) << c->GetCLSID();
-            EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes) << c->GetCLSID();
         }
-        for (size_t n = 0; n < bytes.size(); ++n) {
-            TOwned<CGUIControl3> cut(
-                guitest::ReadControlBytes(Bytes(bytes.begin(), bytes.begin() + n), m_pRenderer));
-            EXPECT_EQ(cut.get(), nullptr) << c->GetCLSID() << " cut at " << n;
-        }
+        guitest::ExpectEveryCutRefusedAlone(bytes, m_pRenderer);
         c->Clear();
         c->Release();
     }

@@ -376,15 +376,10 @@ TEST_F(CPanelsTest, PanelRecordsRoundTripAndRefuseCuts) {
     for (CGUIControl3* control : std::vector<CGUIControl3*>{box, list, targets}) {
         SCOPED_TRACE(control->GetCLSID());
         const std::vector<uint8_t> bytes = guitest::SaveControlBytes(control);
-        guitest::TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_renderer.Get()));
+        guitest::TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_renderer.Get()));
         ASSERT_NE(read.get(), nullptr);
         EXPECT_EQ(read->GetCLSID(), control->GetCLSID());
-        EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
-        for (size_t n = 0; n < bytes.size(); ++n) {
-            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-            guitest::TOwned<CGUIControl3> bad(guitest::ReadControlBytes(cut, m_renderer.Get()));
-            EXPECT_EQ(bad.get(), nullptr) << n;
-        }
+        guitest::ExpectEveryCutRefusedAlone(bytes, m_renderer.Get());
     }
 }
 

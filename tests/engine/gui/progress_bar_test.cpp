@@ -34,15 +34,11 @@ protected:
 
 TEST_P(CProgressBarTest, ValuesStayInTheirRangeAndCommandsFillOrEmpty) {
     TOwned<CGUIProgressBar3> bar(new CGUIProgressBar3);
-    EXPECT_EQ(Narrow(bar->GetID().GetText()), "progress_");
-    EXPECT_EQ(bar->GetCLSID(), 27);
+    guitest::ExpectNewControl(bar.get(), "progress_", 27, 41);
     EXPECT_EQ(bar->GetClassID(), 0x71D);
-    EXPECT_EQ(bar->GetParamCount(), 41);
     EXPECT_EQ(bar->GetStateFlags() & GUI_STATE_NORMAL, GUI_STATE_NORMAL);
     EXPECT_EQ(bar->m_rcBarRect.left, -128.0f);
     EXPECT_EQ(bar->m_rcBarRect.bottom, 4.0f);
-    TOwned<CGUIControl3> made(CreateGUIControl(27));
-    ASSERT_NE(made.get(), nullptr);
 
     bar->SetCurFillPercent(2);
     EXPECT_EQ(bar->GetCurFillPercent(), 1.0f);
@@ -154,9 +150,8 @@ TEST_P(CProgressBarTest, RecordsReadBackAndCutsFail) {
     bar->m_rcTexCoordInPixels = CGIntRect{1, 2, 3, 4};
     bar->SetCurFillPercent(0.5f);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(bar.get());
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_EQ(static_cast<CGUIProgressBar3*>(read.get())->GetCurFillPercent(), 0.0f); // not stored
     TOwned<CGUIControl3> clone(bar->Clone());
     EXPECT_EQ(static_cast<CGUIProgressBar3*>(clone.get())->GetCurFillPercent(), 0.5f);

@@ -45,11 +45,7 @@ constexpr int32_t kUp = c_nGUIMsg3_RangeCtrlChangePosMouseUp;
 
 TEST_P(CRangeTest, PressesAndDragsPostThePosition) {
     TOwned<CGUIRangeCtrl3> fresh(new CGUIRangeCtrl3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "range_");
-    EXPECT_EQ(fresh->GetCLSID(), 11);
-    EXPECT_EQ(fresh->GetParamCount(), 39);
-    TOwned<CGUIControl3> made(CreateGUIControl(11));
-    ASSERT_NE(made.get(), nullptr);
+    guitest::ExpectNewControl(fresh.get(), "range_", 11, 39);
 
     struct SCase {
         float x;
@@ -98,9 +94,8 @@ TEST_P(CRangeTest, KnobBackgroundsLabelAndRecords) {
     }
     m_pCtrl->EnableText(true);
     const std::vector<uint8_t> bytes = guitest::SaveControlBytes(m_pCtrl);
-    TOwned<CGUIControl3> read(guitest::ReadControlBytes(bytes, m_pRenderer));
+    TOwned<CGUIControl3> read(guitest::ReadBackSame(bytes, m_pRenderer));
     ASSERT_NE(read.get(), nullptr);
-    EXPECT_EQ(guitest::SaveControlBytes(read.get()), bytes);
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(read.get())->m_fPos, 0.0f);
     TOwned<CGUIControl3> clone(m_pCtrl->Clone());
     EXPECT_EQ(static_cast<CGUIRangeCtrl3*>(clone.get())->m_fPos, 1.0f);

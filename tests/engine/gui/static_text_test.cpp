@@ -20,28 +20,19 @@ using guitest::TOwned;
 namespace {
 
 // A window bound to a manager (whose string table is empty: keys show as themselves).
-class CLabelTest : public ::testing::Test {
+class CLabelTest : public ::testing::Test, protected guitest::CManagedWnd {
 protected:
     void SetUp() override {
         RegisterGUIControlClasses();
-        m_pManager = new CGUIManager3;
-        m_pWnd = new CGUIWnd3;
-        m_pWnd->SetManager(m_pManager);
+        OpenWnd();
     }
-    void TearDown() override {
-        m_pWnd->Clear();
-        m_pWnd->Release();
-        m_pManager->CleanUp();
-        m_pManager->Release();
-    }
+    void TearDown() override { CloseWnd(); }
     CGUIStaticText3* AddLabel() {
         auto* label = new CGUIStaticText3;
         m_pWnd->AddChild(label);
         label->Release();
         return label;
     }
-    CGUIManager3* m_pManager = nullptr;
-    CGUIWnd3* m_pWnd = nullptr;
 };
 
 std::vector<uint8_t> SaveBytes(CGUIControl3* c) {
@@ -54,9 +45,7 @@ std::vector<uint8_t> SaveBytes(CGUIControl3* c) {
 
 TEST_F(CLabelTest, NewLabelsStartFromTheirDefaults) {
     CGUIStaticText3* label = AddLabel();
-    EXPECT_EQ(Narrow(label->GetID().GetText()), "stext_");
-    EXPECT_EQ(label->GetCLSID(), 4);
-    EXPECT_EQ(label->GetParamCount(), 44);
+    guitest::ExpectNewControl(label, "stext_", 4, 44);
     const CGRect& r = label->GetTextArea();
     EXPECT_EQ(r.left, -128.0f);
     EXPECT_EQ(r.bottom, 128.0f);
@@ -162,14 +151,7 @@ TEST_F(CLabelTest, RecordsOfBothVersionsAndTheDataBlock) {
 
     // The data block restores the shown text.
     label->SetText(u"kept words");
-    CGUIControlDataBlock* block = label->CreateDataBlock();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetKind(), GUI_BLOCK_STATIC_TEXT);
-    CGMemFile f(256, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(block->Save(f));
-    delete block;
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIControlDataBlock* again = ReadGUIDataBlock(f);
+    CGUIControlDataBlock* again = guitest::DataBlockRoundTrip(label, GUI_BLOCK_STATIC_TEXT);
     ASSERT_NE(again, nullptr);
     label->SetText(u"other");
     ASSERT_TRUE(label->ApplyDataBlock(again));

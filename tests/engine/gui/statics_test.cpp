@@ -45,10 +45,8 @@ protected:
 
 TEST_P(CStaticsTest, StaticPicturesDrawAndHitTheirGeometry) {
     TOwned<CGUIStatic3> empty(new CGUIStatic3);
-    EXPECT_EQ(Narrow(empty->GetID().GetText()), "static_");
-    EXPECT_EQ(empty->GetCLSID(), 3);
+    guitest::ExpectNewControl(empty.get(), "static_", 3, 34);
     EXPECT_EQ(empty->GetGUIFlags(), GUI_FLAG_VISIBLE);
-    EXPECT_EQ(empty->GetParamCount(), 34);
     EXPECT_FALSE(empty->Render(m_pRenderer));
     EXPECT_FALSE(empty->HitTest(0, 0, nullptr, false));
     CGRect r;
@@ -104,10 +102,8 @@ TEST_P(CStaticsTest, StaticPicturesDrawAndHitTheirGeometry) {
 
 TEST_P(CStaticsTest, RectanglesDrawFilledOrOutlinedAndHitTheirBox) {
     TOwned<CGUIRect3> rc(new CGUIRect3);
-    EXPECT_EQ(Narrow(rc->GetID().GetText()), "rc_");
-    EXPECT_EQ(rc->GetCLSID(), 21);
+    guitest::ExpectNewControl(rc.get(), "rc_", 21, 36);
     EXPECT_EQ(rc->GetClassID(), 0x705);
-    EXPECT_EQ(rc->GetParamCount(), 36);
     EXPECT_TRUE(rc->m_blDrawEnable);
     EXPECT_FALSE(rc->m_blFillRect);
     EXPECT_EQ(rc->m_dwColor, 0xFFFFFFFFu);

@@ -93,12 +93,9 @@ protected:
 
 TEST_P(CStrListTest, ClicksAndKeysSelectRows) {
     TOwned<CGUIStrList3> fresh(new CGUIStrList3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "strlist_");
-    EXPECT_EQ(fresh->GetParamCount(), 50);
+    guitest::ExpectNewControl(fresh.get(), "strlist_", 13, 50);
     EXPECT_EQ(fresh->GetSelected(), 0);
     EXPECT_EQ(fresh->GetHighlighted(), -1);
-    TOwned<CGUIControl3> made(CreateGUIControl(13));
-    ASSERT_NE(dynamic_cast<CGUIStrList3*>(made.get()), nullptr);
 
     // Down on an empty list gives -1, Up then 0; both handled, nothing posted.
     EXPECT_TRUE(m_pList->OnKeyDown(0x28, 1, 0));
@@ -323,10 +320,7 @@ TEST_P(CStrListTest, TheTestStringRefillsTheLists) {
 
 TEST_P(CStrListTest, MultiStringEntriesStackAndStop) {
     TOwned<CGUIMultiStrList3> fresh(new CGUIMultiStrList3);
-    EXPECT_EQ(Narrow(fresh->GetID().GetText()), "multistrlist_");
-    EXPECT_EQ(fresh->GetParamCount(), 41);
-    TOwned<CGUIControl3> made(CreateGUIControl(30));
-    ASSERT_NE(dynamic_cast<CGUIMultiStrList3*>(made.get()), nullptr);
+    guitest::ExpectNewControl(fresh.get(), "multistrlist_", 30, 41);
     // Without a font an entry takes no lines and nothing is drawn.
     ASSERT_TRUE(fresh->AddString(u"A"));
     EXPECT_EQ(fresh->GetEntry(0)->GetLineCount(), 0u);

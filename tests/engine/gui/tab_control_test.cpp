@@ -2,7 +2,6 @@
 // data block.
 #include "tests/engine/gui/gui_test_util.h"
 
-#include "engine/core/mem_file.h"
 #include "engine/events/chanel_data.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_factory.h"
@@ -65,12 +64,10 @@ CGChanelData* Packet(const char16_t* c1, const char16_t* c2) {
 
 TEST(GuiTabControl, NewControlsStartFromTheirDefaults) {
     TOwned<CGUITabControl3> t(new CGUITabControl3);
-    EXPECT_EQ(Narrow(t->GetID().GetText()), "tabctrl_");
-    EXPECT_EQ(t->GetCLSID(), 17);
+    guitest::ExpectNewControl(t.get(), "tabctrl_", 17, 39);
     EXPECT_TRUE(t->m_blDisableActiveBtn);
     EXPECT_EQ(t->m_fShowTabSheetTime, -1.0f);
     EXPECT_EQ(t->GetSheetMode(), GUI_SHEET_ACTIVE);
-    EXPECT_EQ(t->GetParamCount(), 39);
     EXPECT_TRUE(t->GetGUIFlags() & GUI_FLAG_WANT_UI);
 }
 
@@ -181,14 +178,7 @@ TEST(GuiTabControl, RecordsAndDataBlocksRestoreTheActiveSheet) {
     EXPECT_TRUE(ret->ShowTemporarySheet(u"A", 1.0f));
 
     // Data block kind 7.
-    CGUIControlDataBlock* block = t.tab->CreateDataBlock();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetKind(), GUI_BLOCK_TAB_CONTROL);
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(block->Save(f));
-    delete block;
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIControlDataBlock* back = ReadGUIDataBlock(f);
+    CGUIControlDataBlock* back = guitest::DataBlockRoundTrip(t.tab.get(), GUI_BLOCK_TAB_CONTROL);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(ret->ApplyDataBlock(back));
     delete back;

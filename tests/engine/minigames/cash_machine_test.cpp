@@ -391,8 +391,7 @@ TEST_F(CashMachine, ASavedGameIsDealtAfreshUnlessCompleted) {
 TEST_F(CashMachine, BadRecordsAreRefused) {
     Game* g = MakeGame(1);
     g->m_nSortingMode = Game::SORT_BY_THREE;
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameCashMachineLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameCashMachineLevelObject::Load");
     // The palette count follows the 12 of the elements count; the receiver count follows the
     // palette.
     const uint8_t counts[] = {12, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0};

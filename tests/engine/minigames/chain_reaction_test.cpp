@@ -190,8 +190,7 @@ TEST_F(ChainReaction, CutAndHostileRecordsAreRefusedAndColumnlessOnesLoad) {
     Game* g = MakeGame(2);
     g->m_strSndFilename.Empty();
     g->m_strSndResetFilename.Empty();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGChainReactionPuzzleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGChainReactionPuzzleLevelObject::Load");
     // The columns and rows follow the cell-matrix rect (300 x 200).
     const uint8_t counts[] = {3, 0, 0, 0, 2, 0, 0, 0};
     const auto at = std::search(record.begin(), record.end(), std::begin(counts), std::end(counts));

@@ -200,8 +200,7 @@ TEST_F(Cleaning, SavedGamesKeepOnlyTheCompletedFlagAndRecordsRefuseBadInput) {
     EXPECT_TRUE(back->IsDone());
     EXPECT_FLOAT_EQ(back->PeekMask()->GetCoverage(), 1.0f);
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameCleaningLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameCleaningLevelObject::Load");
 }
 
 } // namespace

@@ -157,8 +157,7 @@ TEST_F(Clock, ASavedClockReadsBackIdleAndCanBeDraggedAgain) {
 
 TEST_F(Clock, CutRecordsForeignGeometriesAndOldVersionsRead) {
     CGGameClockLevelObject* g = MakeClock();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameClockLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameClockLevelObject::Load");
     // Version 1: no tolerance (2); a hand of another class word fails the load.
     for (uint32_t classWord : {1u, 7u}) {
         events_test::CRecordBuilder b;

@@ -197,8 +197,7 @@ TEST_F(ColorMuddle, ASavedGameMidDragRoundTripsAndBadRecordsAreRefused) {
     EXPECT_FLOAT_EQ(back->GetBall(0)->Pos().y, moved.y);
     EXPECT_EQ(back->PeekEngine(), nullptr);
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameColorMuddle2LevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameColorMuddle2LevelObject::Load");
     // The ball count (4, then the first ball's version 1 and number 0), the edge count after four
     // 20-byte balls and the look count after three 12-byte edges.
     const uint8_t balls[] = {4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};

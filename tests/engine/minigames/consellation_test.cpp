@@ -4,6 +4,7 @@
 // background stars; the example shows for one second. Stars are 20-unit squares; the lines, the
 // marker and both waves have textures.
 #include "engine/minigames/physics_misc/game_consellation_level_object.h"
+#include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
 #include "tests/fixtures/support/state_probe.h"
@@ -204,11 +205,7 @@ TEST_F(Consellation, DrawingLeavesTheSavedGameHoverAndSelectionAsTheyAre) {
             ASSERT_EQ(g->GetHoveredEdge(), 0);
         }
         const int32_t selected = g->GetSelected(), star = g->GetHoveredStar(), line = g->GetHoveredEdge();
-        // Drawing changes no byte, the first time included.
-        const Bytes saved = Record(*g);
-        for (int i = 0; i < 3; ++i)
-            Draw();
-        EXPECT_EQ(Record(*g), saved);
+        ExpectDrawingKeepsTheRecord([&] { return Record(*g); }, [&] { Draw(); });
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHoveredStar(), star);
         EXPECT_EQ(g->GetHoveredEdge(), line);
@@ -368,8 +365,7 @@ TEST_F(Consellation, ASavedGameMidDrawingShowsAgainAndIsSolvable) {
 
 TEST_F(Consellation, BadRecordsAreRefused) {
     Game* g = MakeGame();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameConsellationLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameConsellationLevelObject::Load");
     // The example star count (5, then the first star's presence word and version).
     const uint8_t stars[] = {5, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     const auto at = std::search(record.begin(), record.end(), std::begin(stars), std::end(stars));

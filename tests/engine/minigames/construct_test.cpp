@@ -141,8 +141,7 @@ TEST_F(Construct, TheSkipFitsEveryPartAndRecordsOfEveryVersionRead) {
     EXPECT_TRUE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameConstructLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameConstructLevelObject::Load");
     // Versions 2 and 1: without the slot switch, then without the cursor name.
     g->m_blShowSlot = false;
     const Bytes off = Record(*g);

@@ -129,8 +129,7 @@ TEST_F(DependentRings, ASavedLevelResumesAndRecordsRefuseCutsAndHostileCounts) {
     EXPECT_EQ(back->PeekRing(0)->m_arrDependences.GetCount(), 1u);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameDependentRingsLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameDependentRingsLevelObject::Load");
     auto* none = Place<CGGameDependentRingsLevelObject>(54, u"rings");
     const size_t countAt = Record(*none).size() - 25;
     ExpectHostileCountsRefused(record, countAt);

@@ -200,8 +200,7 @@ TEST_F(DigitalJump, ASavedLevelAfterOneJumpReloadsItDoneAndCompletes) {
 
 TEST_F(DigitalJump, DamagedRecordsAreRefused) {
     DJ* g = MakeGame(kDesign);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameDigitalJumpLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameDigitalJumpLevelObject::Load");
     // ... cell count, five cells of 12 bytes, the click sound's name.
     const size_t name = 4 + 2 * 9;
     const size_t count = record.size() - name - 5 * 12 - 4;

@@ -4,6 +4,7 @@
 #include "engine/effects/particle_system.h"
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/grid_buttons/game_disjoint_line_level_object.h"
+#include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
@@ -233,8 +234,7 @@ TEST_F(DisjointLine, DamagedRecordsAreRefused) {
     DL* g = MakeGame();
     ClickToken(*g, u"a");
     Arrow(*g, DL::Dir_Right);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameDisjointLineLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameDisjointLineLevelObject::Load");
     // The node count: 5, then the first node's version 1 and ID 0.
     const int32_t pattern[3] = {5, 1, 0};
     const auto* p = reinterpret_cast<const uint8_t*>(pattern);
@@ -305,11 +305,7 @@ TEST_F(DisjointLine, DrawingLeavesTheSavedGameTheOrderHoverAndSelectionAsTheyAre
             ASSERT_TRUE(g->IsAnimating());
         }
         const int32_t selected = g->GetSelected(), hovered = g->GetHovered(), first = Token(*g, u"a");
-        // Drawing changes no byte, the first time included.
-        const Bytes saved = Record(*g);
-        for (int i = 0; i < 3; ++i)
-            Draw();
-        EXPECT_EQ(Record(*g), saved);
+        ExpectDrawingKeepsTheRecord([&] { return Record(*g); }, [&] { Draw(); });
         EXPECT_EQ(g->GetSelected(), selected);
         EXPECT_EQ(g->GetHovered(), hovered);
         EXPECT_EQ(Token(*g, u"a"), first);

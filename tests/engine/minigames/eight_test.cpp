@@ -167,8 +167,7 @@ TEST_F(Eight, CutOrHostileRecordsAreRefused) {
     CGGameEightLevelObject* g = MakeEight();
     StartLevel();
     Send(2);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameEightLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameEightLevelObject::Load");
     // The ball count before the two runs of ten values and the turn fields.
     const size_t countAt = record.size() - 4 - 12 - 4 - 4 - 2 * 10 * 4 - 4;
     ExpectHostileCountsRefused(record, countAt);

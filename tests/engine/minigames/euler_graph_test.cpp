@@ -181,8 +181,7 @@ TEST_F(EulerGraph, ASavedLevelKeepsThePathDrawnAndUsedAndTwoClicksFinishIt) {
     EXPECT_EQ(back->m_nFlags & kMiniGameDoneFlags, kMiniGameDoneFlags);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameEulerGraphLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameEulerGraphLevelObject::Load");
     // The current node, three path edges, their count, the solved byte, then the nodes (lists of
     // three, one, one and no neighbours) after their count.
     const size_t pathAt = record.size() - 4 - 3 * 12 - 4;

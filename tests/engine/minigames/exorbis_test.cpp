@@ -502,8 +502,7 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
         c->m_pGeomNorm_1 = nullptr;
         c->m_pGeomNorm_2 = nullptr;
     }
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameExorbisLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameExorbisLevelObject::Load");
     const size_t controls = record.size() - 2 * 73 - 4;
     const size_t begin = controls - 12 - 4;
     const size_t cells = begin - 12 - 4;

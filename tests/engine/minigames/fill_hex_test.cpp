@@ -227,8 +227,7 @@ TEST_F(FillHex, ASavedGameRestartsFromItsLayoutWithTheFlagsCleared) {
 TEST_F(FillHex, CutHostileAndOversizedRecordsAreRefused) {
     Game* g = MakeGame();
     g->m_strSndMoveFilename.Empty();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameFillHEXLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameFillHEXLevelObject::Load");
     // The layout: its count, then a presence word and a value per slot.
     const size_t layout = record.size() - 4 - 15 * 8;
     ExpectHostileCountsRefused(record, layout);

@@ -240,8 +240,7 @@ TEST_F(FillRect, CutHostileAndOutOfGridRecordsAreRefused) {
     StartLevel();
     ClickCell(g, 2, 0);
     ClickCell(g, 2, 2);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameFillRectLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameFillRectLevelObject::Load");
     // From the end: the true path (4 + 16), the path (4 + 16), the cells (4 + 72).
     const size_t truePath = record.size() - 20, path = truePath - 20, cells = path - 76;
     for (size_t offset : {truePath, path, cells})

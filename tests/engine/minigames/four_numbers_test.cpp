@@ -306,8 +306,7 @@ TEST_F(FourNumbers, CutHostileAndOverfullRecordsAreRefused) {
     Game* g = MakeGame(u"four", 2);
     Probe::SoundName(*g).Empty();
     g->Resize(2, 1, true);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGFourNumbersPuzzleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGFourNumbersPuzzleLevelObject::Load");
     // From the end: no scenery (4), two empty cells (8), the rows, columns and cell count (12),
     // two loose tiles (4 + 88).
     const size_t cells = record.size() - 4 - 8 - 12, loose = cells - 88 - 4;

@@ -346,8 +346,7 @@ TEST_F(Game15, ASavedGameReloadsUnshuffledAndTheRestOfTheMovesSolveIt) {
 TEST_F(Game15, CutOrHostileRecordsAreRefused) {
     CGGame15LevelObject* g = MakeBoard();
     StartLevel();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGame15LevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGame15LevelObject::Load");
     // The arrangement's count sits before its nine ids, the empty cell and the unsolved count.
     const size_t countAt = record.size() - 8 - 9 * 4 - 4;
     ExpectHostileCountsRefused(record, countAt);

@@ -221,8 +221,7 @@ TEST_F(Dice, ASavedDuelReloadsWithItsFontAndDrawsItsNumbers) {
     EXPECT_EQ(TakeTexts().size(), 4u);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameDiceLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameDiceLevelObject::Load");
     // From the end: the empty text, positions, dice, wins, countdown, step, the two throws, their
     // count.
     const size_t tail = 4 + 48 + 16 + 12;

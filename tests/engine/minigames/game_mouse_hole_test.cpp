@@ -315,8 +315,7 @@ TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     EXPECT_EQ(MouseAt(back), std::make_pair(0, 2));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameMouseHoleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameMouseHoleLevelObject::Load");
     // A bare game without cells, and with one: the first byte that differs is the cell count.
     auto* bare = Place<CGGameMouseHoleLevelObject>(57, u"bare");
     const Bytes empty = Record(*bare);

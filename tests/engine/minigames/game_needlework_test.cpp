@@ -172,8 +172,7 @@ TEST_F(Needlework, ASavedLevelStartsTheClothAgainAndDamagedRecordsAreRefused) {
     EXPECT_FALSE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameNeedleworkLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameNeedleworkLevelObject::Load");
     // A bare board: ... columns, rows, sound name, four presence words, finished, cell count.
     auto* bare = Place<CGGameNeedleworkLevelObject>(10029, u"bare");
     bare->m_nRowsCnt = 0;

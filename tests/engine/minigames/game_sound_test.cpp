@@ -223,8 +223,7 @@ TEST_F(SoundGame, ASavedLevelKeepsThePlaybackAndDamagedRecordsAreRefused) {
     EXPECT_NE(back->PeekWrongSound(), nullptr);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameSoundLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameSoundLevelObject::Load");
     // A bare game: ID, description count, sequence length, then the later fields.
     auto* bare = Place<CGGameSoundLevelObject>(20, u"bare");
     const Bytes empty = Record(*bare);

@@ -188,8 +188,7 @@ TEST_F(Sudoku, BoardLockAndListsRoundTripAndDamagedRecordsAreRefused) {
     EXPECT_EQ(back->Cell(0, 1).nFirstIndex, 1);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameSudokuLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameSudokuLevelObject::Load");
     // A bare game: three absent geometries, the rune and marker counts, then 81 cells of 17 bytes.
     auto* bare = Place<CGGameSudokuLevelObject>(10014, u"bare");
     const Bytes empty = Record(*bare);

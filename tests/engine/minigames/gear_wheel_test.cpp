@@ -240,8 +240,7 @@ TEST_F(GearWheel, RecordsRefuseCutsAndHostileCountsButLoadToothlessWheelsAndStra
     CGGameGearWheelLevelObject* g = MakeGame();
     StartLevel();
     Seat(1);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameGearWheelLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameGearWheelLevelObject::Load");
 
     // The wheel count stands after the sound name; an empty game's record ends with it, the
     // (empty) axis count and the solved mark.

@@ -198,8 +198,7 @@ TEST_F(Graph, ASavedLevelKeepsTheArrangementAndRecordsRefuseCutsAndHostileCounts
     EXPECT_EQ(back->m_nFlags & kMiniGameDoneFlags, kMiniGameDoneFlags);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameGraphLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameGraphLevelObject::Load");
     // Six nodes of 48 bytes (three neighbours each) after their count; the last node's neighbour
     // count before its three indexes.
     ExpectHostileCountsRefused(record, record.size() - 6 * 48 - 4);

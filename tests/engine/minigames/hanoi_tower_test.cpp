@@ -233,8 +233,7 @@ TEST_F(Hanoi, RecordsRefuseCutsHostileCountsAndADragSourceNamingNoTower) {
     level->OnMouseMove(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     level->OnMouseLBtnDown(CGVec2(kOrigin + top.x, kOrigin + top.y), 0);
     ASSERT_NE(g->PeekDraggedRing(), nullptr);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameHanoiTowerLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameHanoiTowerLevelObject::Load");
 
     // The offsets: an empty puzzle with the same strings ends with the presence word and the
     // three counts.

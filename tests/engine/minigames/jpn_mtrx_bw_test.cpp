@@ -219,8 +219,7 @@ TEST_F(JpnMtrxBW, NegativeCountsAndCellCountsOtherThanTheSizeAreRefused) {
     SetInt(g, u"m_nRows", -1, false);
     EXPECT_EQ(g->m_nRows, 3);
     EXPECT_EQ(g->GetCellCount(), 16u);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameJpnMtrxBWLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameJpnMtrxBWLevelObject::Load");
     const size_t cells = record.size() - 4 - 16 * 8;
     ExpectHostileCountsRefused(record, cells);
     // A cell count other than 16 (0 builds a fresh matrix).

@@ -150,7 +150,6 @@ TEST_F(Labyrinth, CutOrHostileRecordsAreRefused) {
     CGGameLabyrinthLevelObject* g = MakeMaze(3, 3);
     g->m_strWrongSndFilename.Empty();
     g->SetCell(1, 1, 1);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameLabyrinthLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameLabyrinthLevelObject::Load");
     ExpectHostileCountsRefused(record, record.size() - 9 * 4 - 4);
 }

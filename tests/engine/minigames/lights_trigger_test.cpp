@@ -128,8 +128,7 @@ TEST_F(Lights, LightsSurviveASavedLevelAndDamagedRecordsAreRefused) {
     EXPECT_EQ(back->m_arrLeverInput.GetCount(), 3u);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGLightsTriggerLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGLightsTriggerLevelObject::Load");
     // A bare object: its tail is the input count, then the light count.
     auto* bare = Place<CGLightsTriggerLevelObject>(19, u"bare");
     const Bytes empty = Record(*bare);

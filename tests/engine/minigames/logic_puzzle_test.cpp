@@ -170,8 +170,7 @@ TEST_F(LogicPuzzle, ASavedLevelLeavesOutPiecesWithoutGeometryAndRecordsRefuseBad
     EXPECT_TRUE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGLogicPuzzleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGLogicPuzzleLevelObject::Load");
     // The unsolved count, three places of 16 bytes, their count.
     const size_t placesAt = record.size() - 4 - 48 - 4;
     ExpectHostileCountsRefused(record, placesAt);

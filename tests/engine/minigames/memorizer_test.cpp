@@ -228,8 +228,7 @@ TEST_F(Memorizer, RecordsRefuseCutsHostileCountsBadIndexesAndUnknownParticleType
     CGGameMemorizerLevelObject* g = Make();
     StartLevel();
     Open(0);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameMemorizerLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameMemorizerLevelObject::Load");
     // The partner table's count stands before its four entries and the last 20 bytes.
     const size_t partnersAt = record.size() - 20 - 4 - 16;
     ExpectHostileCountsRefused(record, partnersAt);

@@ -271,6 +271,12 @@ protected:
             EXPECT_FALSE(Reads(Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n)))) << n;
         EXPECT_TRUE(LogHas(loader));
     }
+    // The object's level record, once every cut of it is seen refused (see above).
+    Bytes RecordRefusingEveryCut(CGLevelObject& object, const char16_t* loader) {
+        Bytes record = Record(object);
+        ExpectEveryCutRefused(record, loader);
+        return record;
+    }
     // The record with the int32 at offset replaced.
     static Bytes Patched(Bytes bytes, size_t offset, int32_t value) {
         std::memcpy(bytes.data() + offset, &value, 4);

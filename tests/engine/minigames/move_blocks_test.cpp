@@ -237,8 +237,7 @@ TEST_F(MoveBlocks, ALongSideGetsArrowsForItsFirstLinesOnly) {
 
 TEST_F(MoveBlocks, DamagedRecordsAreRefused) {
     MB* g = MakeGame({"M..", "S..", "..."}, {"...", "SM.", "..."});
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameMoveBlocksLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameMoveBlocksLevelObject::Load");
     const size_t count = record.size() - 4 - 9 * 12;
     ExpectHostileCountsRefused(record, count);
     // Cells other than rows x columns: the record fails.

@@ -284,8 +284,7 @@ TEST_F(NumberPipes, NoColumnsReadAndStayInertOnLoadAndInTheEditor) {
     Game* g = MakeField();
     g->m_strSndFilename.Empty();
     g->m_strSndResetFilename.Empty();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameNumberPipesLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameNumberPipesLevelObject::Load");
     const size_t trueCells = record.size() - 4 - 4 * 36, cells = trueCells - 4 - 4 * 36;
     ExpectHostileCountsRefused(record, cells);
     ExpectHostileCountsRefused(record, trueCells);

@@ -203,8 +203,7 @@ TEST_F(Painting, SavedGamesKeepTheColoursAndTheStateRecordRoundTrips) {
 TEST_F(Painting, RecordsRefuseCutsHostileCountsAndUnknownParticleTypes) {
     CGGamePaintingLevelObject* g = MakePainting();
     ClickElement(0);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGamePaintingLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGamePaintingLevelObject::Load");
     // The particle effect's presence word follows the wrong count; its type word after it.
     auto* bare = Place<CGGamePaintingLevelObject>(45, u"paint");
     const size_t baseSize = Record(*bare).size();

@@ -142,8 +142,7 @@ TEST_F(PipeExt, ASavedLevelKeepsTheRotationsAndRecordsRefuseCutsAndHostileCounts
     EXPECT_EQ(back->GetUnsolved(), g->GetUnsolved());
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGamePipeExtLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGamePipeExtLevelObject::Load");
     auto* empty = Place<CGGamePipeExtLevelObject>(43, u"pipe");
     empty->m_strSndFilename.Assign(g->m_strSndFilename);
     const size_t countAt = Record(*empty).size() - 4;

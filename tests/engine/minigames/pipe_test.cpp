@@ -120,8 +120,7 @@ TEST_F(Pipe, ASavedLevelKeepsTheSectorsAndRecordsRefuseCutsAndHostileCounts) {
     EXPECT_EQ(back->GetAwayCount(), g->GetAwayCount());
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGamePipeLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGamePipeLevelObject::Load");
     auto* empty = Place<CGGamePipeLevelObject>(34, u"pipe");
     empty->m_strSndFilename.Assign(g->m_strSndFilename);
     const size_t countAt = Record(*empty).size() - 4;

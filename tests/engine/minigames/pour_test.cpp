@@ -225,8 +225,7 @@ TEST_F(Pour, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     EXPECT_TRUE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGamePourLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGamePourLevelObject::Load");
     // The bottle count: the first byte that differs between a bare game and one with a bottle.
     auto* bare = Place<CGGamePourLevelObject>(10012, u"bare");
     const Bytes none = Record(*bare);

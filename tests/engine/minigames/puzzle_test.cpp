@@ -185,8 +185,7 @@ TEST_F(Jigsaw, ALevelSavedWithTwoPiecesPlacedReloadsThemAndTwoMoreDragsComplete)
     EXPECT_TRUE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGPuzzleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGPuzzleLevelObject::Load");
     CGMemFile base(256, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(g->CGLevelObject::Save(base));
     // After the version, the ID "jig", the position and the rect.

@@ -512,8 +512,7 @@ TEST_F(Rays, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     back->OnMouseLBtnDown(kX, kY, 0);
     EXPECT_EQ(back->GetGameState(), Game::State_Running);
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRaysLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRaysLevelObject::Load");
     // The palette and ball counts: where a bare game's record and one with an entry first differ.
     auto* bare = Place<Game>(10016, u"bare");
     const Bytes none = Record(*bare);

@@ -222,8 +222,7 @@ TEST_F(RedodEdidi, ASavedLevelKeepsTheColoursAndPlayFinishesIt) {
 TEST_F(RedodEdidi, RecordsRefuseCutsHostileCountsForeignGeometriesAndHugeRows) {
     CGGameRedodEdidiLevelObject* g = MakePuzzle();
     ClickBall(g, 2, 2);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRedodEdidiLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRedodEdidiLevelObject::Load");
     const size_t ballsAt = record.size() - 25 * 21 - 4;
     ExpectHostileCountsRefused(record, ballsAt);
     CEditParamValue entry;

@@ -192,8 +192,7 @@ TEST_F(ReleaseBrick, AVersionOneRecordLoadsEveryBrickMovable) {
 
 TEST_F(ReleaseBrick, BadRecordsAreRefusedAndBricksOffTheGridLoad) {
     CGReleaseBrickLevelObject* g = Make();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGReleaseBrickLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGReleaseBrickLevelObject::Load");
     const size_t brickCountAt = record.size() - 3 * 35 - 4;
     ExpectHostileCountsRefused(record, brickCountAt);
     // A brick off the palette or the grid (what the editor's brick and size properties allow)

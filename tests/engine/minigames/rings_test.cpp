@@ -195,8 +195,7 @@ TEST_F(Rings, CutRecordsHostileCountsAndForeignGeometriesAreRefused) {
     const size_t countAt = Record(*empty).size() - 28;
     CGGameRingsLevelObject* g = MakeRings();
     StartLevel();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRingsLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRingsLevelObject::Load");
     ExpectHostileCountsRefused(record, countAt);
     // The first geometry's class word, after the count and its presence word.
     EXPECT_FALSE(Reads(Patched(record, countAt + 8, 2)));

@@ -174,8 +174,7 @@ TEST_F(RollingCubes, ASavedGameShowsTheStartBoardAndBadRecordsAreRefused) {
     EXPECT_TRUE(Done(solved));
     EXPECT_EQ(Board(solved), Uniform(5));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRollingCubesLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRollingCubesLevelObject::Load");
     // The counts follow the head: find "3, 3, margin 3.0f, margin 3.0f".
     const Bytes counts = {3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x40, 0x40, 0, 0, 0x40, 0x40};
     const auto at = std::search(record.begin(), record.end(), counts.begin(), counts.end());

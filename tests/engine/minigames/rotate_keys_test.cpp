@@ -520,8 +520,7 @@ TEST_F(RotateKeys, ASavedBoardComesBackInItsStateAndStaysWinnable) {
 TEST_F(RotateKeys, DamagedRecordsAreRefused) {
     CGRotateKeys* g = MakeGame();
     StartLevel();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRotateKeysLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRotateKeysLevelObject::Load");
     // A bare board ends with the hole count, the key count, four empty sound names and the state.
     auto* bare = Place<CGRotateKeys>(10031, u"bare");
     const Bytes empty = Record(*bare);

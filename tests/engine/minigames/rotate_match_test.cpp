@@ -4,6 +4,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/physics_misc/game_rotate_match_level_object.h"
 #include "engine/render/material.h"
+#include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
@@ -202,11 +203,7 @@ TEST_F(RotateMatch, DrawingLeavesTheSavedGameAndTheHoveredArrowAsTheyAre) {
             ASSERT_EQ(g->GetState(), RM::State_TurnCW);
         }
         const int32_t hover = g->GetHoverDirection(), phase = g->GetState();
-        // Drawing changes no byte, the first time included.
-        const Bytes saved = Record(*g);
-        for (int i = 0; i < 3; ++i)
-            Draw();
-        EXPECT_EQ(Record(*g), saved);
+        ExpectDrawingKeepsTheRecord([&] { return Record(*g); }, [&] { Draw(); });
         EXPECT_EQ(g->GetHoverDirection(), hover);
         EXPECT_EQ(g->GetState(), phase);
         Remove(g);
@@ -651,8 +648,7 @@ TEST_F(RotateMatch, NonNumbersNeverHoldAMove) {
 
 TEST_F(RotateMatch, DamagedRecordsAreRefused) {
     RM* g = MakeGame(kGather);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRotateMatchLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRotateMatchLevelObject::Load");
     const size_t count = record.size() - 4 - 16 * 12;
     ExpectHostileCountsRefused(record, count);
     // Cells other than N x N fail the load; none builds the empty board.

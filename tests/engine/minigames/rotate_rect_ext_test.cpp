@@ -211,8 +211,7 @@ TEST_F(RotateRectExt, ASavedLevelKeepsTheArrangementAndRecordsRefuseCutsAndHosti
         copy->Release();
     }
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRotateRectExtLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRotateRectExtLevelObject::Load");
     // The element count (16) stands before the first geometry's class word (1).
     const uint8_t mark[8] = {16, 0, 0, 0, 1, 0, 0, 0};
     const auto found = std::search(record.begin(), record.end(), mark, mark + 8);

@@ -195,8 +195,7 @@ TEST_F(RotateRect, ASavedLevelAfterFiveClicksRestoresTheArrangementAndFinishes) 
 
 TEST_F(RotateRect, RecordsRefuseCutsAndHostileCountsAndLoadTileCountsOffTheGrid) {
     CGGameRotateRectLevelObject* g = MakeGame();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameRotateRectLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameRotateRectLevelObject::Load");
     const size_t countAt = record.size() - 8 - 16 * 4 - 4;
     ExpectHostileCountsRefused(record, countAt);
     // Rows of 5 (20 cells) with 16 tiles; rows of 2 and columns of 8 fill the tiles and stay.

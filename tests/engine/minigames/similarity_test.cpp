@@ -211,8 +211,7 @@ TEST_F(Similarity, RecordsRefuseCutsHostileCountsBadGroupsAndUnknownParticleType
     CGGameSimilarityLevelObject* g = Make();
     StartLevel();
     Pick(2);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameSimilarityLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameSimilarityLevelObject::Load");
     const size_t groupsAt = record.size() - 16 - 12 - 4;
     ExpectHostileCountsRefused(record, groupsAt);
     EXPECT_FALSE(Reads(Patched(record, record.size() - 12, 3))); // current group past the list

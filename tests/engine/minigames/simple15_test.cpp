@@ -190,8 +190,7 @@ TEST_F(Simple15, ASavedGameResumesAndDamagedRecordsAreRefused) {
 
     g->m_strSelectSndFilename.Empty();
     g->m_strMoveSndFilename.Empty();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameSimple15LevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameSimple15LevelObject::Load");
     // The cell count before nine cells, the selection, the count, the slide and two empty names.
     const size_t countAt = record.size() - 8 - 4 - 4 - 8 - 4 - 4 - 4 - 9 * 4 - 4;
     ExpectHostileCountsRefused(record, countAt);

@@ -228,8 +228,7 @@ TEST_F(Sudoku4x4, RecordsRefuseCutsBadCellsAndUnknownParticleTypesAndVersionThre
     g->m_blEnableWrongColor = false;
     StartLevel();
     Enter(0, 1, 2);
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameSudoku4x4LevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameSudoku4x4LevelObject::Load");
     EXPECT_FALSE(Reads(Patched(record, record.size() - 5, 16)));
     EXPECT_TRUE(LogHas(u"chosen cell"));
     // The particle effect's presence word is where the record without it first differs.

@@ -200,8 +200,7 @@ TEST_F(TripleRect, ASavedLevelKeepsThePictureAndRecordsRefuseCutsHostileCountsAn
     EXPECT_EQ(back->GetTurnTimer(), 0.0f);
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameTripleRectRotateLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTripleRectRotateLevelObject::Load");
     const size_t cellsAt = record.size() - 25 * 20 - 4;
     ExpectHostileCountsRefused(record, cellsAt);
     CEditParamValue first;

@@ -141,8 +141,7 @@ TEST_F(TripletsExt, ASavedLevelReloadsTheRowWithoutTheSlideAndFinishes) {
     EXPECT_TRUE(Done(back));
     EXPECT_TRUE(StateRoundTrip(*g));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameTripletsExtLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTripletsExtLevelObject::Load");
     auto* empty = Place<CGGameTripletsExtLevelObject>(44, u"tx");
     empty->m_strSndFilename.Assign(g->m_strSndFilename);
     empty->m_strWrongActionSndFilename.Assign(g->m_strWrongActionSndFilename);

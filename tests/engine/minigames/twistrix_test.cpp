@@ -4,6 +4,7 @@
 // resume; damaged records.
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/physics_misc/game_twistrix_level_object.h"
+#include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 
@@ -188,11 +189,7 @@ TEST_F(Twistrix, DrawingLeavesTheSavedGameTheMarksAndTheSelectionAsTheyAre) {
         std::vector<int32_t> marks;
         for (int32_t i = 0; i < g->GetCellCount(); ++i)
             marks.push_back(g->CellAt(i / g->m_nCols, i % g->m_nCols)->nMark);
-        // Drawing changes no byte, the first time included.
-        const Bytes saved = Record(*g);
-        for (int i = 0; i < 3; ++i)
-            Draw();
-        EXPECT_EQ(Record(*g), saved);
+        ExpectDrawingKeepsTheRecord([&] { return Record(*g); }, [&] { Draw(); });
         EXPECT_EQ(g->GetSelectedRow(), row);
         EXPECT_EQ(g->GetSelectedColumn(), column);
         for (int32_t i = 0; i < g->GetCellCount(); ++i)
@@ -396,8 +393,7 @@ TEST_F(Twistrix, DamagedRecordsAreRefused) {
         g->PeekBallType(k)->m_pGeomNorm = nullptr;
     g->m_pGeomCenter =
         TRefPtr<CGExpSimpleGeometryR>::Adopt(turningtest::Square(Renderer(), 30.0f, u"centre"));
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameTwistrixLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTwistrixLevelObject::Load");
     const size_t cells = record.size() - 6 * 40 - 4 * 36 - 4;
     const size_t palette = cells - 3 * 36 - 4;
     ASSERT_EQ(record[cells], 4);

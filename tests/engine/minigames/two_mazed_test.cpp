@@ -262,8 +262,7 @@ TEST_F(TwoMazed, AGameSavedWithHeroTwoActiveReopensWithTheArrowsAroundHeroTwo) {
 
 TEST_F(TwoMazed, DamagedRecordsAreRefused) {
     TM* g = MakeGame();
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameTwoMazedLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTwoMazedLevelObject::Load");
     ExpectHostileCountsRefused(record, record.size() - 64 - 25 * 8 - 4);
     const Bytes square = turningtest::GeometryRecord(g->m_pGeomHero2Normal);
     auto it = std::search(record.begin(), record.end(), square.begin(), square.end());

@@ -205,8 +205,7 @@ TEST_F(VectorCleaning, ASavedGameComesBackDirtyOrSolvedAndRecordsRefuseBadInput)
     EXPECT_TRUE(back->IsDone());
     EXPECT_FLOAT_EQ(Dirt(back), 0.0f);
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGGameVectorCleaningLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGGameVectorCleaningLevelObject::Load");
     // The particle system's type word follows its presence word, after the pen alpha.
     auto* bare = Place<CGGameVectorCleaningLevelObject>(10015, u"wipe");
     bare->m_strSndFilename.Assign(g->m_strSndFilename);

@@ -200,8 +200,7 @@ TEST_F(XInvert, ASavedGameRestartsWithItsCompletionKeptAndBadRecordsAreRefused) 
     EXPECT_TRUE(solved->IsSolved());
     EXPECT_TRUE(Done(solved));
 
-    const Bytes record = Record(*g);
-    ExpectEveryCutRefused(record, u"CGXInvertPuzzleLevelObject::Load");
+    const Bytes record = RecordRefusingEveryCut(*g, u"CGXInvertPuzzleLevelObject::Load");
     // The current cells follow the empty selected-normal slot: words 0, 1, 9.
     const Bytes cellsMark = {0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0};
     const size_t countAt =

@@ -13,6 +13,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/vertex_buffers.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/fixtures/render/frame_readback.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <chrono>
@@ -366,14 +367,9 @@ TEST_P(CVideoLayerPixels, TheRedFrameShowsRed) {
     EXPECT_EQ(Shown(layer), kRedFrame);
     layer->SetPos(400.0f, 300.0f, 0.0f);
     layer->m_rcOutput = {-100.0f, -50.0f, 100.0f, 50.0f, 0.0f};
-    ASSERT_EQ(m_renderer->Clear(1.0f), D3D_OK);
-    ASSERT_EQ(m_renderer->BeginScene(), D3D_OK);
-    m_renderer->ApplyFixedFunctionTransforms();
-    EXPECT_TRUE(layer->Render(m_renderer));
-    ASSERT_EQ(m_renderer->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels;
-    const RECT all = {0, 0, 1366, 768};
-    ASSERT_EQ(m_renderer->PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(rendertest::DrawAndReadBack(
+        m_renderer, [&] { EXPECT_TRUE(layer->Render(m_renderer)); }, {0, 0, 1366, 768}, pixels));
     const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 1366 + x]; };
     for (const auto& [x, y] : {std::pair{400, 300}, std::pair{310, 260}, std::pair{490, 340}}) {
         const uint32_t c = at(x, y);

@@ -155,14 +155,7 @@ TEST_F(AppearEffect, VersionOneFromBytesAndBadInput) {
     // Cut at every byte, a huge count, an unknown event type, a newer version.
     CGAppearEffectLevelObject* full = MakeAppear();
     const std::vector<uint8_t> bytes = SaveBytes(full);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CLogCapture log;
-        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        CGLevelObject* read = ReadBytes(part);
-        EXPECT_EQ(read, nullptr) << "cut at " << cut;
-        EXPECT_FALSE(log.lines.empty()) << "cut at " << cut;
-        Destroy(read);
-    }
+    ExpectEveryCutRefusedWithALogLine(bytes);
     struct SBad {
         const char* what;
         int32_t version;

@@ -9,6 +9,7 @@
 #include "engine/objects/hint_level_object.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -169,15 +170,7 @@ TEST_F(CBlackBarTest, VersionOneRecordsFromBytes) {
 TEST_F(CBlackBarTest, BadRecordsAreRefusedWithALogLine) {
     CGSendMsgToBlackBarLevelObject* bar = new CGSendMsgToBlackBarLevelObject;
     const std::vector<uint8_t> full = SaveBytes(bar);
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < full.size(); ++cut) {
-            const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-            CGLevelObject* read = ReadBytes(part);
-            EXPECT_EQ(read, nullptr) << "cut at " << cut;
-            Destroy(read);
-        }
-    }
+    ExpectEveryCutRefusedBy(full, [](const std::vector<uint8_t>& part) { return ReadBytes(part); });
 
     // The event's bytes after its type id, behind another type id; a newer version; a packet of
     // an unknown kind.

@@ -366,14 +366,7 @@ TEST_F(Counter, OlderVersionsAndTheTotalByte) {
 TEST_F(Counter, BadRecordsAreRefused) {
     CGCounterLevelObject* counter = MakeCounter();
     const std::vector<uint8_t> bytes = SaveBytes(counter);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        CLogCapture log;
-        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        CGLevelObject* read = ReadBytes(part);
-        EXPECT_EQ(read, nullptr) << "cut at " << cut;
-        EXPECT_FALSE(log.lines.empty()) << "cut at " << cut;
-        Destroy(read);
-    }
+    ExpectEveryCutRefusedWithALogLine(bytes);
     // Counters nested inside counters far beyond any real level.
     CGCounterLevelObject* top = new CGCounterLevelObject;
     CGCounterLevelObject* inner = top;

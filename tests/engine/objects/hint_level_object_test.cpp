@@ -8,6 +8,7 @@
 #include "engine/objects/hint_level_object.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
@@ -205,15 +206,7 @@ TEST_F(CHintTest, BadRecordsAreRefusedWithALogLine) {
     CGHintLevelObject* hint = MakeHint();
     const std::vector<uint8_t> full = SaveBytes(hint);
     Destroy(hint);
-    {
-        CLogCapture log;
-        for (size_t cut = 0; cut < full.size(); ++cut) {
-            const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-            CGLevelObject* read = ReadBytes(part);
-            EXPECT_EQ(read, nullptr) << "cut at " << cut;
-            Destroy(read);
-        }
-    }
+    ExpectEveryCutRefusedBy(full, [](const std::vector<uint8_t>& part) { return ReadBytes(part); });
 
     // The hint's own part after a valid container part.
     enum EBad {

@@ -99,6 +99,16 @@ void ExpectEveryCutRefusedBy(const std::vector<uint8_t>& bytes, Read read) {
     }
 }
 
+// Every proper prefix of bytes is refused (null) by the factory, each with a failure line.
+inline void ExpectEveryCutRefusedWithALogLine(const std::vector<uint8_t>& bytes) {
+    ExpectEveryCutRefusedBy(bytes, [](const std::vector<uint8_t>& part) {
+        CLogCapture log;
+        DI20::CGLevelObject* read = ReadBytes(part);
+        EXPECT_FALSE(log.lines.empty()) << "cut at " << part.size();
+        return read;
+    });
+}
+
 // Every proper prefix of the object's level record is refused (null) by the factory.
 inline void ExpectEveryCutRefused(DI20::CGLevelObject* object) {
     ExpectEveryCutRefusedBy(SaveBytes(object),

@@ -3,6 +3,7 @@
 #include "engine/events/event.h"
 #include "engine/objects/replace_level_object.h"
 #include "tests/engine/objects/record_bytes.h"
+#include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 
@@ -134,14 +135,7 @@ TEST_F(ReplaceObject, OlderVersionsKeepScaleAndFly) {
 TEST_F(ReplaceObject, BadRecordsAreRefused) {
     CGReplaceLevelObject* replace = MakeReplace();
     const std::vector<uint8_t> full = SaveBytes(replace);
-    for (size_t cut = 0; cut < full.size(); ++cut) {
-        CLogCapture log;
-        const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-        CGLevelObject* read = ReadBytes(part);
-        EXPECT_EQ(read, nullptr) << "cut at " << cut;
-        EXPECT_FALSE(log.lines.empty()) << "cut at " << cut;
-        Destroy(read);
-    }
+    ExpectEveryCutRefusedWithALogLine(full);
     const std::vector<uint8_t> common = BaseBytes(replace);
     enum EBad {
         HugeIdLength,

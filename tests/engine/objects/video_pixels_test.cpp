@@ -5,6 +5,7 @@
 #include "engine/objects/video_level_object.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/render/frame_readback.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <chrono>
@@ -35,25 +36,15 @@ protected:
     }
     // The pixel at (x, y) after drawing the video over black.
     uint32_t PixelAt(CGVideoLevelObject* video, int x, int y) {
-        EXPECT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-        EXPECT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-        m_pRenderer->ApplyFixedFunctionTransforms();
-        video->Render(m_pRenderer);
-        EXPECT_EQ(m_pRenderer->EndScene(), D3D_OK);
-        const RECT one = {x, y, x + 1, y + 1};
         std::vector<uint32_t> pixels;
-        EXPECT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&one, &pixels), D3D_OK);
+        rendertest::DrawAndReadBack(
+            m_pRenderer, [&] { video->Render(m_pRenderer); }, {x, y, x + 1, y + 1}, pixels);
         return pixels.empty() ? 0 : pixels[0] & 0x00FFFFFFu;
     }
     uint32_t CentrePixel(CGVideoLevelObject* video) {
-        EXPECT_EQ(m_pRenderer->Clear(1.0f), D3D_OK);
-        EXPECT_EQ(m_pRenderer->BeginScene(), D3D_OK);
-        m_pRenderer->ApplyFixedFunctionTransforms();
-        EXPECT_TRUE(video->Render(m_pRenderer));
-        EXPECT_EQ(m_pRenderer->EndScene(), D3D_OK);
-        const RECT one = {400, 300, 401, 301};
         std::vector<uint32_t> pixels;
-        EXPECT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&one, &pixels), D3D_OK);
+        rendertest::DrawAndReadBack(
+            m_pRenderer, [&] { EXPECT_TRUE(video->Render(m_pRenderer)); }, {400, 300, 401, 301}, pixels);
         return pixels.empty() ? 0 : pixels[0] & 0x00FFFFFFu;
     }
 

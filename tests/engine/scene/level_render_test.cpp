@@ -7,6 +7,7 @@
 #include "engine/scene/level_frame.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/scene/one_object_level.h"
 
 #include <vector>
 
@@ -17,26 +18,10 @@ namespace {
 class CLevelRenderTest : public rendertest::CRenderTest {};
 
 std::vector<uint8_t> WriteSmallLevel() {
-    auto* level = new CGLevel();
-    auto* root = new CGLevelFrame();
-    root->m_strName.Assign(u"root");
-    auto* kid = new CGLevelFrame();
-    kid->m_strName.Assign(u"kid");
-    kid->m_blOnDemandLoading = false;
     auto* rect = new CGActiveRectLevelObject();
     rect->SetID(u"r");
-    kid->AddChild(rect);
+    std::vector<uint8_t> bytes = scenefix::OneObjectLevelBytes(rect);
     rect->Release();
-    root->AddChildFrame(kid);
-    level->SetRootFrame(root);
-    level->SetActiveFrameObject(kid);
-    kid->Release();
-    root->Release();
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    EXPECT_TRUE(level->WriteLevelDataToFile(f, nullptr, nullptr));
-    std::vector<uint8_t> bytes(f.GetData(), f.GetData() + f.GetSize(false));
-    level->CleanUp();
-    level->Release();
     return bytes;
 }
 
