@@ -41,13 +41,11 @@ void CGVec2::Maximize(const CGVec2& other) {
 }
 
 void CGVec2::MinimizeByVec3(const CGVec3& other) {
-    if (other.x < x) x = other.x;
-    if (other.y < y) y = other.y;
+    Minimize(CGVec2{other.x, other.y});
 }
 
 void CGVec2::MaximizeByVec3(const CGVec3& other) {
-    if (other.x > x) x = other.x;
-    if (other.y > y) y = other.y;
+    Maximize(CGVec2{other.x, other.y});
 }
 
 // ---- CGVec3 ----

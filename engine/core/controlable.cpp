@@ -164,31 +164,34 @@ bool CGControlable::BindParam(CGControlable* target, const char16_t* name) {
     return true;
 }
 
-bool CGControlable::UnbindParam(CGControlable* target, const char16_t* name) {
-    if (!target || !name) return false;
-    const auto self = HoldRef(this);
-    for (uint32_t i = m_arrBoundParams.GetCount(); i-- > 0;) {
-        if (i >= m_arrBoundParams.GetCount()) continue; // the target's removal changed the list
-        CGControllerBinding* entry = m_arrBoundParams.GetAt(i);
-        if (entry->m_pObject != target || !ParamNamesEqual(EntryName(*entry), name)) continue;
-        m_arrBoundParams.EraseAt(i);
-        target->RemoveController(this, name);
+namespace {
+
+// Removes self's bindings to target (those of the parameter name, or all when name is null), last
+// to first, telling the target with the name asked for or the binding's own.
+void UnbindMatching(CGControlable* self, TObjectArray<CGControllerBinding>& bindings, CGControlable* target,
+                    const char16_t* name) {
+    const auto hold = HoldRef(self);
+    for (uint32_t i = bindings.GetCount(); i-- > 0;) {
+        if (i >= bindings.GetCount()) continue; // the target's removal changed the list
+        CGControllerBinding* entry = bindings.GetAt(i);
+        if (entry->m_pObject != target || (name && !ParamNamesEqual(EntryName(*entry), name))) continue;
+        bindings.EraseAt(i);
+        target->RemoveController(self, name ? name : EntryName(*entry));
         delete entry;
     }
+}
+
+} // namespace
+
+bool CGControlable::UnbindParam(CGControlable* target, const char16_t* name) {
+    if (!target || !name) return false;
+    UnbindMatching(this, m_arrBoundParams, target, name);
     return true;
 }
 
 bool CGControlable::UnbindTarget(CGControlable* target) {
     if (!target) return false;
-    const auto self = HoldRef(this);
-    for (uint32_t i = m_arrBoundParams.GetCount(); i-- > 0;) {
-        if (i >= m_arrBoundParams.GetCount()) continue;
-        CGControllerBinding* entry = m_arrBoundParams.GetAt(i);
-        if (entry->m_pObject != target) continue;
-        m_arrBoundParams.EraseAt(i);
-        target->RemoveController(this, EntryName(*entry));
-        delete entry;
-    }
+    UnbindMatching(this, m_arrBoundParams, target, nullptr);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/effects/anim_effect.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/render/renderer.h"
@@ -62,9 +63,7 @@ bool CGAnimEffect::CreateResources() {
 }
 
 CGAnimEffect* CGAnimEffect::Clone() {
-    auto* copy = new CGAnimEffect;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGAnimEffect::IsAlive() {

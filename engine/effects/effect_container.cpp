@@ -1,5 +1,6 @@
 #include "engine/effects/effect_container.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/nesting_scope.h"
 #include "engine/core/param_rows.h"
@@ -343,9 +344,7 @@ CGEffect* CGEffectContainer::PickChildAt(float x, float y) {
 // ---- copy and records ----
 
 CGEffectContainer* CGEffectContainer::Clone() {
-    CGEffectContainer* copy = new CGEffectContainer;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGEffectContainer::CopyFrom(CGEffect* source) {

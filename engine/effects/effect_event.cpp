@@ -1,5 +1,6 @@
 #include "engine/effects/effect_event.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
@@ -179,9 +180,7 @@ constinit const CGParamTable CGCmdEffectEvent::s_cmdTable =
 CGCmdEffectEvent::CGCmdEffectEvent() : CGEffectEvent(EEV_CMD, u"cmd_event_") {}
 
 CGCmdEffectEvent* CGCmdEffectEvent::Clone() {
-    CGCmdEffectEvent* copy = new CGCmdEffectEvent;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGCmdEffectEvent::Save(CGFile& file) {
@@ -238,9 +237,7 @@ CGCloneEffectEvent::CGCloneEffectEvent() : CGEffectEvent(EEV_CLONE, u"clone_obj_
 }
 
 CGCloneEffectEvent* CGCloneEffectEvent::Clone() {
-    CGCloneEffectEvent* copy = new CGCloneEffectEvent;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGCloneEffectEvent::Save(CGFile& file) {
@@ -297,9 +294,7 @@ constinit const CGParamTable CGSoundEffectEvent::s_soundTable =
 CGSoundEffectEvent::CGSoundEffectEvent() : CGEffectEvent(EEV_SOUND, u"snd_event_") {}
 
 CGSoundEffectEvent* CGSoundEffectEvent::Clone() {
-    CGSoundEffectEvent* copy = new CGSoundEffectEvent;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGSoundEffectEvent::Save(CGFile& file) {

@@ -1,5 +1,6 @@
 #include "engine/effects/effect_letters.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect.h"
@@ -70,9 +71,7 @@ bool WalkPlaces(CGEffect* effect, CGEffectLogicVarArray* localVars, TryPlace try
 } // namespace
 
 CGSimpleEffectLetter* CGSimpleEffectLetter::Clone() {
-    auto* copy = new CGSimpleEffectLetter;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGSimpleEffectLetter::Save(CGFile& file) {
@@ -123,9 +122,7 @@ CGSetEffectLetter::CGSetEffectLetter() : CGEffectLetter(ELK_SET, true) {
 }
 
 CGSetEffectLetter* CGSetEffectLetter::Clone() {
-    auto* copy = new CGSetEffectLetter;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGSetEffectLetter::AddMember(const char16_t* name) {
@@ -327,9 +324,7 @@ void CGEffectLogicPredicate::CopyFrom(CGEffectLogicProc* source) {
 }
 
 CGEffectLogicPredicate* CGEffectLogicPredicate::Clone() {
-    auto* copy = new CGEffectLogicPredicate;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGEffectLogicPredicate::UnbindAll() {

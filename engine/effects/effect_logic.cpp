@@ -1,5 +1,6 @@
 #include "engine/effects/effect_logic.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -113,9 +114,7 @@ bool CGEffectLogicVariable::SetValue(bool value, ExtVarCallback callback, void* 
 }
 
 CGEffectLogicVariable* CGEffectLogicVariable::Clone() {
-    auto* copy = new CGEffectLogicVariable;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGEffectLogicVariable::Save(CGFile& file) {
@@ -221,9 +220,7 @@ void CGTimeredEffectLogicVariable::OnTimeUpdate(float dt) {
 }
 
 CGTimeredEffectLogicVariable* CGTimeredEffectLogicVariable::Clone() {
-    auto* copy = new CGTimeredEffectLogicVariable;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGTimeredEffectLogicVariable::Save(CGFile& file) {
@@ -407,9 +404,7 @@ void CGEffectDynParamProcTimeFunc::Clear() {
 }
 
 CGEffectDynParamProcTimeFunc* CGEffectDynParamProcTimeFunc::Clone() {
-    auto* copy = new CGEffectDynParamProcTimeFunc;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 bool CGEffectDynParamProcTimeFunc::Save(CGFile& file) {

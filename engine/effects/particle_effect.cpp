@@ -1,5 +1,6 @@
 #include "engine/effects/particle_effect.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_event.h"
@@ -185,9 +186,7 @@ bool CGParticleEffect::HitTest(float x, float y, float& depth) {
 }
 
 CGParticleEffect* CGParticleEffect::Clone() {
-    auto* copy = new CGParticleEffect;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGParticleEffect::CopyFrom(CGEffect* source) {

@@ -1,5 +1,6 @@
 #include "engine/effects/ps_born_region.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -192,9 +193,7 @@ bool CGGeometryPSBornRegion::Render(CGERenderer* renderer) {
 }
 
 CGGeometryPSBornRegion* CGGeometryPSBornRegion::Clone() {
-    auto* copy = new CGGeometryPSBornRegion;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGGeometryPSBornRegion::CopyFrom(const CGPSBornRegion* source) {

@@ -1,5 +1,6 @@
 #include "engine/effects/static_effect.h"
 
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_snapshot.h"
@@ -177,9 +178,7 @@ bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world) {
 }
 
 CGStaticEffect* CGStaticEffect::Clone() {
-    auto* copy = new CGStaticEffect;
-    copy->CopyFrom(this);
-    return copy;
+    return CloneByCopyFrom(this);
 }
 
 void CGStaticEffect::CopyFrom(CGEffect* source) {

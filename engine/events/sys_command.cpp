@@ -1,6 +1,7 @@
 #include "engine/events/sys_command.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/clone_by_copy.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/event.h"
@@ -41,9 +42,7 @@ bool CGSysCommand::CopyFrom(CGSysCommand* source) {
 }
 
 CGSysCommand* CGSysCommand::Clone() {
-    CGSysCommand* clone = new CGSysCommand;
-    clone->CopyFrom(this);
-    return clone;
+    return CloneByCopyFrom(this);
 }
 
 bool CGSysCommand::Save(CGFile& file) {

@@ -124,14 +124,7 @@ bool CGContainerMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& ta
     if (!renderer || m_nVisible <= 0 || !(GetAlpha() >= kMinDrawnAlpha)) return false;
     CGMatrix local;
     GetLocalMatrix(local);
-    renderer->PushWorldMatrix();
-    renderer->PushProjectionMatrix();
-    if (m_blViewportSpace) {
-        SetTargetProjection(renderer, target);
-        renderer->SetWorldMatrix(local);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    PushLayerPlacement(renderer, local, m_blViewportSpace, target);
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         m_arrChildren.GetAt(i)->RenderInRect(renderer, target);
     renderer->PopProjectionMatrix();

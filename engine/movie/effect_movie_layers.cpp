@@ -60,14 +60,7 @@ bool CGEffectMovieLayer::RenderInRect(CGERenderer* renderer, const CGRect& targe
     if (!CanDraw(renderer, alpha)) return false;
     CGMatrix local;
     GetDrawMatrix(local);
-    renderer->PushWorldMatrix();
-    renderer->PushProjectionMatrix();
-    if (m_blViewportSpace) {
-        SetTargetProjection(renderer, target);
-        renderer->SetWorldMatrix(local);
-    } else {
-        renderer->MultiplyWorldMatrix(local);
-    }
+    PushLayerPlacement(renderer, local, m_blViewportSpace, target);
     const bool drawn = DrawEffect(renderer, alpha);
     renderer->PopProjectionMatrix();
     renderer->PopWorldMatrix();

@@ -117,4 +117,16 @@ void SetTargetProjection(CGERenderer* renderer, const CGRect& target) {
     renderer->SetProjectionMatrix(projection);
 }
 
+void PushLayerPlacement(CGERenderer* renderer, const CGMatrix& local, bool viewportSpace,
+                        const CGRect& target) {
+    renderer->PushWorldMatrix();
+    renderer->PushProjectionMatrix();
+    if (viewportSpace) {
+        SetTargetProjection(renderer, target);
+        renderer->SetWorldMatrix(local);
+    } else {
+        renderer->MultiplyWorldMatrix(local);
+    }
+}
+
 } // namespace DI20

@@ -69,6 +69,11 @@ void PlaceInViewport(CGMovieLayer& layer, CGERenderer* renderer, const CGMatrix&
                      const CGRect& target);
 // The projection of a target rectangle's centred y-down box (near -1000, far 1000).
 void SetTargetProjection(CGERenderer* renderer, const CGRect& target);
+// Pushes the world and projection matrices, then places local: in viewport space the target's
+// projection with local as the world matrix, else local multiplied onto the world matrix. The
+// caller pops the projection, then the world matrix.
+void PushLayerPlacement(CGERenderer* renderer, const CGMatrix& local, bool viewportSpace,
+                        const CGRect& target);
 
 // The property rows of the five values, for the kinds' own sections.
 namespace leaf_rows {

@@ -8,40 +8,13 @@
 
 namespace DI20 {
 
-namespace {
-
-// The pixel count of w x h, or 0 when it is 0 or less or reaches the cap.
-int64_t CheckedPixelCount(int32_t nWidth, int32_t nHeight) {
+int64_t CheckedImgPixelCount(int32_t nWidth, int32_t nHeight) {
     if (nWidth <= 0 || nHeight <= 0) return 0;
     const int64_t n = static_cast<int64_t>(nWidth) * static_cast<int64_t>(nHeight);
     return n < kImgMaxPixels ? n : 0;
 }
 
-} // namespace
-
 // ---- CGImg32 ------------------------------------------------------------------------------------
-
-CGImg32::~CGImg32() {
-    FreePixels();
-}
-
-bool CGImg32::Create(int32_t nWidth, int32_t nHeight) {
-    FreePixels();
-    const int64_t n = CheckedPixelCount(nWidth, nHeight);
-    if (n == 0) return false;
-    m_pPixels = new uint32_t[static_cast<size_t>(n)]();
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
-    return true;
-}
-
-void CGImg32::FreePixels() {
-    delete[] m_pPixels;
-    m_pPixels = nullptr;
-    m_nWidth = 0;
-    m_nHeight = 0;
-    m_strName.Empty();
-}
 
 bool CGImg32::Read(CGFile* pFile) {
     FreePixels();
@@ -52,7 +25,7 @@ bool CGImg32::Read(CGFile* pFile) {
     const bool blPresent = r.ReadBool32();
     if (r.Failed() || !blPresent) return false;
     // The size is checked against the cap and the bytes left before anything is allocated.
-    const int64_t n = CheckedPixelCount(nWidth, nHeight);
+    const int64_t n = CheckedImgPixelCount(nWidth, nHeight);
     if (n == 0 || n * 4 > static_cast<int64_t>(r.GetBytesLeft())) {
         r.Fail(u"pixel count");
         return false;
@@ -61,7 +34,7 @@ bool CGImg32::Read(CGFile* pFile) {
         r.Fail(u"allocate pixels");
         return false;
     }
-    if (!r.ReadBytes(m_pPixels, static_cast<uint32_t>(n * 4))) {
+    if (!r.ReadBytes(GetPixels(), static_cast<uint32_t>(n * 4))) {
         FreePixels();
         return false;
     }
@@ -71,47 +44,25 @@ bool CGImg32::Read(CGFile* pFile) {
 bool CGImg32::Write(CGFile* pFile) const {
     if (!pFile) return false;
     CGRecordWriter w(*pFile, u"CGImg32::Write");
-    w.WriteInt32(m_nWidth);
-    w.WriteInt32(m_nHeight);
-    w.WriteBool32(m_pPixels != nullptr);
-    if (m_pPixels) {
-        w.WriteBytes(m_pPixels, static_cast<uint32_t>(static_cast<int64_t>(m_nWidth) * m_nHeight * 4));
+    w.WriteInt32(GetWidth());
+    w.WriteInt32(GetHeight());
+    w.WriteBool32(GetPixels() != nullptr);
+    if (GetPixels()) {
+        w.WriteBytes(GetPixels(), static_cast<uint32_t>(static_cast<int64_t>(GetWidth()) * GetHeight() * 4));
     }
     return w.Ok();
 }
 
 // ---- CGImg8 -------------------------------------------------------------------------------------
 
-CGImg8::~CGImg8() {
-    FreePixels();
-}
-
-bool CGImg8::Create(int32_t nWidth, int32_t nHeight) {
-    FreePixels();
-    const int64_t n = CheckedPixelCount(nWidth, nHeight);
-    if (n == 0) return false;
-    m_pPixels = new uint8_t[static_cast<size_t>(n)]();
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
-    return true;
-}
-
-void CGImg8::FreePixels() {
-    delete[] m_pPixels;
-    m_pPixels = nullptr;
-    m_nWidth = 0;
-    m_nHeight = 0;
-    m_strName.Empty();
-}
-
 uint8_t* CGImg8::GetPixelPtr(int32_t x, int32_t y) {
-    if (!m_pPixels || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return nullptr;
-    return m_pPixels + static_cast<size_t>(y) * m_nWidth + x;
+    if (!GetPixels() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return nullptr;
+    return GetPixels() + static_cast<size_t>(y) * GetWidth() + x;
 }
 
 bool CGImg8::FillRect(const CGImgRect* pRect, uint8_t value, CGImgRect* pOut) {
-    if (!m_pPixels || m_nWidth <= 0 || m_nHeight <= 0) return false;
-    CGImgRect rc = pRect ? *pRect : CGImgRect{0, 0, m_nWidth, m_nHeight};
+    if (!GetPixels() || GetWidth() <= 0 || GetHeight() <= 0) return false;
+    CGImgRect rc = pRect ? *pRect : CGImgRect{0, 0, GetWidth(), GetHeight()};
     // A part cut off at the left or top is taken from the size too.
     int64_t x = rc.x, y = rc.y, w = rc.width, h = rc.height;
     if (x < 0) {
@@ -122,11 +73,11 @@ bool CGImg8::FillRect(const CGImgRect* pRect, uint8_t value, CGImgRect* pOut) {
         h += y;
         y = 0;
     }
-    w = std::min<int64_t>(w, m_nWidth - x);
-    h = std::min<int64_t>(h, m_nHeight - y);
+    w = std::min<int64_t>(w, GetWidth() - x);
+    h = std::min<int64_t>(h, GetHeight() - y);
     if (w <= 0 || h <= 0) return false;
     for (int64_t i = 0; i < h; ++i) {
-        std::memset(m_pPixels + (y + i) * m_nWidth + x, value, static_cast<size_t>(w));
+        std::memset(GetPixels() + (y + i) * GetWidth() + x, value, static_cast<size_t>(w));
     }
     rc = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h)};
     if (pOut) *pOut = rc;
@@ -134,8 +85,8 @@ bool CGImg8::FillRect(const CGImgRect* pRect, uint8_t value, CGImgRect* pOut) {
 }
 
 float CGImg8::AddBrush(int32_t x, int32_t y, const CGImg8* pBrush, CGImgRect* pOut) {
-    if (!pBrush || !pBrush->m_pPixels || !m_pPixels || x >= m_nWidth || y >= m_nHeight) return 0.0f;
-    int64_t g = pBrush->m_nWidth, h = pBrush->m_nHeight;
+    if (!pBrush || !pBrush->GetPixels() || !GetPixels() || x >= GetWidth() || y >= GetHeight()) return 0.0f;
+    int64_t g = pBrush->GetWidth(), h = pBrush->GetHeight();
     // The brush is read from the offset where the image begins when it is clipped at the left
     // or top.
     int64_t bx = 0, by = 0;
@@ -151,12 +102,12 @@ float CGImg8::AddBrush(int32_t x, int32_t y, const CGImg8* pBrush, CGImgRect* pO
         iy = 0;
     }
     if (g <= 0 || h <= 0) return 0.0f;
-    g = std::min<int64_t>(g, m_nWidth - ix);
-    h = std::min<int64_t>(h, m_nHeight - iy);
+    g = std::min<int64_t>(g, GetWidth() - ix);
+    h = std::min<int64_t>(h, GetHeight() - iy);
     int64_t nRaised = 0, nAsked = 0;
     for (int64_t i = 0; i < h; ++i) {
-        const uint8_t* pSrc = pBrush->m_pPixels + (by + i) * pBrush->m_nWidth + bx;
-        uint8_t* pDst = m_pPixels + (iy + i) * m_nWidth + ix;
+        const uint8_t* pSrc = pBrush->GetPixels() + (by + i) * pBrush->GetWidth() + bx;
+        uint8_t* pDst = GetPixels() + (iy + i) * GetWidth() + ix;
         for (int64_t j = 0; j < g; ++j) {
             const int32_t b = pSrc[j];
             const int32_t t = pDst[j];
@@ -177,17 +128,17 @@ float CGImg8::AddBrush(int32_t x, int32_t y, const CGImg8* pBrush, CGImgRect* pO
 }
 
 float CGImg8::GetCoverage() const {
-    if (!m_pPixels || m_nWidth <= 0 || m_nHeight <= 0) return 0.0f;
+    if (!GetPixels() || GetWidth() <= 0 || GetHeight() <= 0) return 0.0f;
     float fSum = 0.0f;
-    const float fRowFull = static_cast<float>(m_nWidth) * 255.0f;
-    for (int32_t i = 0; i < m_nHeight; ++i) {
-        const uint8_t* p = m_pPixels + static_cast<size_t>(i) * m_nWidth;
+    const float fRowFull = static_cast<float>(GetWidth()) * 255.0f;
+    for (int32_t i = 0; i < GetHeight(); ++i) {
+        const uint8_t* p = GetPixels() + static_cast<size_t>(i) * GetWidth();
         int64_t nRow = 0;
-        for (int32_t j = 0; j < m_nWidth; ++j)
+        for (int32_t j = 0; j < GetWidth(); ++j)
             nRow += p[j];
         fSum += static_cast<float>(nRow) / fRowFull;
     }
-    return fSum / static_cast<float>(m_nHeight);
+    return fSum / static_cast<float>(GetHeight());
 }
 
 } // namespace DI20

@@ -31,15 +31,55 @@ struct CGImgRect {
 // The largest pixel count an image may have (exclusive).
 constexpr int64_t kImgMaxPixels = 0x40000000;
 
-class CGImg32 : public CRefCounter {
+// The pixel count of w x h, or 0 when it is 0 or less or reaches kImgMaxPixels.
+int64_t CheckedImgPixelCount(int32_t nWidth, int32_t nHeight);
+
+// The pixel store both images share: one Pixel a pixel, a size and a name.
+template <class Pixel>
+class TGImgPixels : public CRefCounter {
+public:
+    // Frees the old pixels, then allocates w x h zeroed pixels. False (no pixels) when w x h is 0
+    // or less or reaches kImgMaxPixels.
+    bool Create(int32_t nWidth, int32_t nHeight) {
+        FreePixels();
+        const int64_t n = CheckedImgPixelCount(nWidth, nHeight);
+        if (n == 0) return false;
+        m_pPixels = new Pixel[static_cast<size_t>(n)]();
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        return true;
+    }
+    // Frees the pixels; size 0 x 0, name emptied.
+    void FreePixels() {
+        delete[] m_pPixels;
+        m_pPixels = nullptr;
+        m_nWidth = 0;
+        m_nHeight = 0;
+        m_strName.Empty();
+    }
+
+    Pixel* GetPixels() { return m_pPixels; }
+    const Pixel* GetPixels() const { return m_pPixels; }
+    int32_t GetWidth() const { return m_nWidth; }
+    int32_t GetHeight() const { return m_nHeight; }
+    CGString& GetName() { return m_strName; }
+    const CGString& GetName() const { return m_strName; }
+
+protected:
+    TGImgPixels() = default;
+    ~TGImgPixels() override { FreePixels(); }
+
+private:
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    Pixel* m_pPixels = nullptr;
+    CGString m_strName;
+};
+
+class CGImg32 : public TGImgPixels<uint32_t> {
 public:
     CGImg32() = default;
 
-    // Frees the old pixels, then allocates w x h zeroed pixels. False (no pixels) when w x h is 0
-    // or less or reaches kImgMaxPixels.
-    bool Create(int32_t nWidth, int32_t nHeight);
-    // Frees the pixels; size 0 x 0, name emptied.
-    void FreePixels();
     // Reads the record. False when the stream is not open, the present word is 0, the size is
     // refused or the pixels do not fit in the bytes left, or the pixels are cut short; the image
     // is then left empty.
@@ -47,39 +87,17 @@ public:
     // Writes the record (present word 1 with pixels, 0 without).
     bool Write(CGFile* pFile) const;
 
-    uint32_t* GetPixels() { return m_pPixels; }
-    const uint32_t* GetPixels() const { return m_pPixels; }
-    int32_t GetWidth() const { return m_nWidth; }
-    int32_t GetHeight() const { return m_nHeight; }
-    CGString& GetName() { return m_strName; }
-    const CGString& GetName() const { return m_strName; }
-
 protected:
-    ~CGImg32() override;
-
-private:
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    uint32_t* m_pPixels = nullptr;
-    CGString m_strName;
+    ~CGImg32() override = default;
 };
 
-class CGImg8 : public CRefCounter {
+// Create as CGImg32's, one byte a pixel.
+class CGImg8 : public TGImgPixels<uint8_t> {
 public:
     CGImg8() = default;
 
-    // As CGImg32::Create, one byte a pixel.
-    bool Create(int32_t nWidth, int32_t nHeight);
-    void FreePixels();
-
-    uint8_t* GetPixels() { return m_pPixels; }
-    const uint8_t* GetPixels() const { return m_pPixels; }
     // Row y, column x; null without pixels or outside the image.
     uint8_t* GetPixelPtr(int32_t x, int32_t y);
-    int32_t GetWidth() const { return m_nWidth; }
-    int32_t GetHeight() const { return m_nHeight; }
-    CGString& GetName() { return m_strName; }
-    const CGString& GetName() const { return m_strName; }
 
     // Sets every byte of the rect (the whole image when null) to value. The rect is clipped to
     // the image: a negative left or top shrinks the width or height by the part cut off. The
@@ -95,13 +113,7 @@ public:
     float GetCoverage() const;
 
 protected:
-    ~CGImg8() override;
-
-private:
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    uint8_t* m_pPixels = nullptr;
-    CGString m_strName;
+    ~CGImg8() override = default;
 };
 
 } // namespace DI20

@@ -304,6 +304,10 @@ private:
     void CmdNamedAchievement(const SCommandArgs& args);
     void SearchAchievements();
     void MiniGameAchievements();
+    // A search without hints or a mini-game without skips: counts the run for the chapter and
+    // queues firstMask, then the next three masks for 5 and 10 runs in both chapters and for
+    // mainChapterGoal runs in the main chapter.
+    void QueueFreeRun(int32_t (&runs)[2], int chapter, uint32_t firstMask, int32_t mainChapterGoal);
     bool WriteProfile();
     void ReleaseGuideDocument();
     // Folders.

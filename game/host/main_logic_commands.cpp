@@ -257,14 +257,7 @@ void CMainLogic::SearchAchievements() {
     const int chapter = profile->m_blBonusChapter ? 1 : 0;
     if (profile->m_dTaskTimer <= 120.0) QueueAchievement(0x1, 2.0f);
     if (profile->m_nUnhandledClicks == 0) QueueAchievement(0x2, 2.0f);
-    if (!profile->m_blHintUsedInSearch) {
-        ++profile->m_nHintFreeSearches[chapter];
-        QueueAchievement(0x4, 2.0f);
-        const int32_t both = profile->m_nHintFreeSearches[0] + profile->m_nHintFreeSearches[1];
-        if (both == 5) QueueAchievement(0x8, 2.0f);
-        if (both == 10) QueueAchievement(0x10, 2.0f);
-        if (profile->m_nHintFreeSearches[0] >= 13) QueueAchievement(0x20, 2.0f);
-    }
+    if (!profile->m_blHintUsedInSearch) QueueFreeRun(profile->m_nHintFreeSearches, chapter, 0x4, 13);
 }
 
 void CMainLogic::MiniGameAchievements() {
@@ -272,12 +265,16 @@ void CMainLogic::MiniGameAchievements() {
     if (profile == nullptr || profile->m_blSkipUsedInMiniGame) return;
     const int chapter = profile->m_blBonusChapter ? 1 : 0;
     if (profile->m_dTaskTimer <= 60.0) QueueAchievement(0x40, 2.0f);
-    ++profile->m_nSkipFreeMiniGames[chapter];
-    QueueAchievement(0x80, 2.0f);
-    const int32_t both = profile->m_nSkipFreeMiniGames[0] + profile->m_nSkipFreeMiniGames[1];
-    if (both == 5) QueueAchievement(0x100, 2.0f);
-    if (both == 10) QueueAchievement(0x200, 2.0f);
-    if (profile->m_nSkipFreeMiniGames[0] >= 20) QueueAchievement(0x400, 2.0f);
+    QueueFreeRun(profile->m_nSkipFreeMiniGames, chapter, 0x80, 20);
+}
+
+void CMainLogic::QueueFreeRun(int32_t (&runs)[2], int chapter, uint32_t firstMask, int32_t mainChapterGoal) {
+    ++runs[chapter];
+    QueueAchievement(firstMask, 2.0f);
+    const int32_t both = runs[0] + runs[1];
+    if (both == 5) QueueAchievement(firstMask << 1, 2.0f);
+    if (both == 10) QueueAchievement(firstMask << 2, 2.0f);
+    if (runs[0] >= mainChapterGoal) QueueAchievement(firstMask << 3, 2.0f);
 }
 
 void CMainLogic::OnInsideHint(DI20::CGLevelObject* object, bool automatic) {

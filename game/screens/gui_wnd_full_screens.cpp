@@ -27,12 +27,17 @@ void CGUIWndPlainScreen::Finish(int32_t result, bool click) {
     m_nModalCounter = 0;
 }
 
-int32_t CGUIWndAbout::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) return OnEsc(true);
+int32_t CGUIWndPlainScreen::OnOneButtonMessage(const CGUIMessageRecord& message, const char16_t* button,
+                                               bool click) {
+    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) return OnEsc(click);
     if (message.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0) return 0;
-    if (message.m_strCtrlID.Compare(u"btn_back") != 0) return 0;
-    Finish(1, true);
+    if (message.m_strCtrlID.Compare(button) != 0) return 0;
+    Finish(1, click);
     return 1;
+}
+
+int32_t CGUIWndAbout::OnGUIMessage(const CGUIMessageRecord& message) {
+    return OnOneButtonMessage(message, u"btn_back", true);
 }
 
 int32_t CGUIWndMoreGames::OnGUIMessage(const CGUIMessageRecord& message) {
@@ -50,9 +55,5 @@ int32_t CGUIWndMoreGames::OnGUIMessage(const CGUIMessageRecord& message) {
 }
 
 int32_t CGUIWndSurvey::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) return OnEsc(false);
-    if (message.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0) return 0;
-    if (message.m_strCtrlID.Compare(u"btn_ok") != 0) return 0;
-    Finish(1, false);
-    return 1;
+    return OnOneButtonMessage(message, u"btn_ok", false);
 }

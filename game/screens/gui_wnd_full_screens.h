@@ -18,6 +18,9 @@ protected:
     int32_t OnEsc(bool click);
     // Closes at once with that result.
     void Finish(int32_t result, bool click);
+    // A screen with one button that closes it: Esc as OnEsc, the button closes with result 1 (both
+    // with the click when asked); other messages are not handled.
+    int32_t OnOneButtonMessage(const DI20::CGUIMessageRecord& message, const char16_t* button, bool click);
 };
 
 class CGUIWndAbout : public CGUIWndPlainScreen {

@@ -63,6 +63,13 @@ void CGUIWndScreen::PlaySound(const char16_t* id) const {
     if (m_pHost != nullptr && m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
 }
 
+void CGUIWndBookScreen::StartClosing() {
+    PlayClick();
+    m_blClosing = true;
+    HideScale(true);
+    PlaySound(u"close_book");
+}
+
 // ---- Message box
 // ---------------------------------------------------------------------------------------------------
 

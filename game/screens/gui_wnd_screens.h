@@ -52,6 +52,18 @@ protected:
     IScreenHost* m_pHost;
 };
 
+// A screen that closes like a book (the story book, the strategy guide): the click, then the
+// scale-out with the book's sound.
+class CGUIWndBookScreen : public CGUIWndScreen {
+public:
+    using CGUIWndScreen::CGUIWndScreen;
+
+    bool m_blClosing = false;
+
+protected:
+    void StartClosing();
+};
+
 // The one message box.
 class CGUIWndMessageBox : public CGUIWndScreen {
 public:

@@ -101,13 +101,6 @@ void CGUIWndStoryBook::ShowPage() {
     DisableControlPath(wnd, kRight, !m_pBook->HasNextPage());
 }
 
-void CGUIWndStoryBook::StartClosing() {
-    PlayClick();
-    m_blClosing = true;
-    HideScale(true);
-    PlaySound(u"close_book");
-}
-
 int32_t CGUIWndStoryBook::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (!m_blClosing) StartClosing();

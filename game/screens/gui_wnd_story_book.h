@@ -8,9 +8,9 @@ namespace DI20 {
 class CGBook;
 } // namespace DI20
 
-class CGUIWndStoryBook : public CGUIWndScreen {
+class CGUIWndStoryBook : public CGUIWndBookScreen {
 public:
-    using CGUIWndScreen::CGUIWndScreen;
+    using CGUIWndBookScreen::CGUIWndBookScreen;
     CGUIWndStoryBook() = default;
     ~CGUIWndStoryBook() override;
     CGUIWndStoryBook(const CGUIWndStoryBook&) = delete;
@@ -27,12 +27,10 @@ public:
 
     DI20::CGBook* PeekBook() const { return m_pBook; }
 
-    bool m_blClosing = false;
     int32_t m_nResult = 0;
 
 private:
     void ReleaseBook();
-    void StartClosing();
 
     DI20::TRefPtr<DI20::CGBook> m_pBook;
 };

@@ -129,13 +129,6 @@ void CGUIWndStrategyGuide::ShowContents() {
     list->ClearSelection();
 }
 
-void CGUIWndStrategyGuide::StartClosing() {
-    PlayClick();
-    m_blClosing = true;
-    HideScale(true);
-    PlaySound(u"close_book");
-}
-
 int32_t CGUIWndStrategyGuide::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (!m_blClosing) StartClosing();

@@ -8,9 +8,9 @@ namespace DI20 {
 class CGStrategyGuideXML;
 } // namespace DI20
 
-class CGUIWndStrategyGuide : public CGUIWndScreen {
+class CGUIWndStrategyGuide : public CGUIWndBookScreen {
 public:
-    using CGUIWndScreen::CGUIWndScreen;
+    using CGUIWndBookScreen::CGUIWndBookScreen;
     // Shows the guide where the player left it (the contents for a new player) and stores the
     // place in the profile when it closes; the closing byte, 0 when nothing was shown.
     int32_t Show(DI20::CGUIManager3* manager);
@@ -20,11 +20,7 @@ public:
     void ShowContents();
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
 
-    bool m_blClosing = false;
-
 private:
-    void StartClosing();
-
     DI20::CGStrategyGuideXML* m_pGuide = nullptr; // the host's
     bool m_blPageShown = false;
 };

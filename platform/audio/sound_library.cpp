@@ -314,20 +314,25 @@ BOOL BASS_Init(int device, DWORD, DWORD, void*, const void*) {
     return 1;
 }
 
-BOOL BASS_Start() {
+namespace {
+
+// Start and Pause: the output's paused flag, once the library is initialised.
+BOOL SetOutputPaused(bool paused) {
     Library& lib = Lib();
     std::lock_guard<std::mutex> mixer(lib.mixer);
     if (!lib.initialised) return 0;
-    lib.outputPaused = false;
+    lib.outputPaused = paused;
     return 1;
 }
 
+} // namespace
+
+BOOL BASS_Start() {
+    return SetOutputPaused(false);
+}
+
 BOOL BASS_Pause() {
-    Library& lib = Lib();
-    std::lock_guard<std::mutex> mixer(lib.mixer);
-    if (!lib.initialised) return 0;
-    lib.outputPaused = true;
-    return 1;
+    return SetOutputPaused(true);
 }
 
 BOOL BASS_Free() {

@@ -168,22 +168,17 @@ public:
         return D3D_OK;
     }
     HRESULT GetInt(D3DXHANDLE parameter, INT* value) override {
-        ParamValue* p = Find(parameter, EffectParamType::Int);
-        if (p == nullptr || value == nullptr) return D3DERR_INVALIDCALL;
-        *value = p->integer;
-        return D3D_OK;
+        return GetValue(parameter, EffectParamType::Int, value,
+                        [](const ParamValue& p) { return p.integer; });
     }
     HRESULT GetFloat(D3DXHANDLE parameter, FLOAT* value) override {
-        ParamValue* p = Find(parameter, EffectParamType::Float);
-        if (p == nullptr || value == nullptr) return D3DERR_INVALIDCALL;
-        *value = p->values[0];
-        return D3D_OK;
+        return GetValue(parameter, EffectParamType::Float, value,
+                        [](const ParamValue& p) { return p.values[0]; });
     }
     HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* value) override {
-        ParamValue* p = Find(parameter, EffectParamType::Vector);
-        if (p == nullptr || value == nullptr) return D3DERR_INVALIDCALL;
-        *value = D3DXVECTOR4{p->values[0], p->values[1], p->values[2], p->values[3]};
-        return D3D_OK;
+        return GetValue(parameter, EffectParamType::Vector, value, [](const ParamValue& p) {
+            return D3DXVECTOR4{p.values[0], p.values[1], p.values[2], p.values[3]};
+        });
     }
 
     HRESULT FindNextValidTechnique(D3DXHANDLE technique, D3DXHANDLE* next) override {
@@ -300,6 +295,14 @@ private:
     ParamValue* Find(D3DXHANDLE name, EffectParamType type) {
         ParamValue* p = Find(name);
         return p != nullptr && p->def->type == type ? p : nullptr;
+    }
+    // The typed getters: read(parameter) into value when the parameter has that type.
+    template <class T, class Read>
+    HRESULT GetValue(D3DXHANDLE parameter, EffectParamType type, T* value, Read read) {
+        const ParamValue* p = Find(parameter, type);
+        if (p == nullptr || value == nullptr) return D3DERR_INVALIDCALL;
+        *value = read(*p);
+        return D3D_OK;
     }
     INT IntOf(const char* name) {
         ParamValue* p = Find(name, EffectParamType::Int);

@@ -341,37 +341,43 @@ HRESULT DeviceImpl::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     return D3D_OK;
 }
 
+namespace {
+
+// The per-stage and per-sampler state tables: slot x type, both checked against the table's size.
+template <size_t Slots, size_t Types>
+HRESULT StoreSlotState(DWORD (&table)[Slots][Types], DWORD slot, DWORD type, DWORD value) {
+    if (slot >= Slots || type >= Types) return D3DERR_INVALIDCALL;
+    table[slot][type] = value;
+    return D3D_OK;
+}
+
+template <size_t Slots, size_t Types>
+HRESULT FetchSlotState(const DWORD (&table)[Slots][Types], DWORD slot, DWORD type, DWORD* value) {
+    if (slot >= Slots || type >= Types || value == nullptr) return D3DERR_INVALIDCALL;
+    *value = table[slot][type];
+    return D3D_OK;
+}
+
+} // namespace
+
 HRESULT DeviceImpl::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    HRESULT hr = D3DERR_INVALIDCALL;
-    if (stage < kD3DMaxStages && type < kD3DStageStateCount) {
-        m_state.stageStates[stage][type] = value;
-        hr = D3D_OK;
-    }
     return Rec("SetTextureStageState",
-               {static_cast<double>(stage), static_cast<double>(type), static_cast<double>(value)}, hr);
+               {static_cast<double>(stage), static_cast<double>(type), static_cast<double>(value)},
+               StoreSlotState(m_state.stageStates, stage, type, value));
 }
 
 HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (stage >= kD3DMaxStages || type >= kD3DStageStateCount || value == nullptr) return D3DERR_INVALIDCALL;
-    *value = m_state.stageStates[stage][type];
-    return D3D_OK;
+    return FetchSlotState(m_state.stageStates, stage, type, value);
 }
 
 HRESULT DeviceImpl::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    HRESULT hr = D3DERR_INVALIDCALL;
-    if (sampler < kD3DMaxSamplers && type < kD3DSamplerStateCount) {
-        m_state.samplerStates[sampler][type] = value;
-        hr = D3D_OK;
-    }
     return Rec("SetSamplerState",
-               {static_cast<double>(sampler), static_cast<double>(type), static_cast<double>(value)}, hr);
+               {static_cast<double>(sampler), static_cast<double>(type), static_cast<double>(value)},
+               StoreSlotState(m_state.samplerStates, sampler, type, value));
 }
 
 HRESULT DeviceImpl::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    if (sampler >= kD3DMaxSamplers || type >= kD3DSamplerStateCount || value == nullptr)
-        return D3DERR_INVALIDCALL;
-    *value = m_state.samplerStates[sampler][type];
-    return D3D_OK;
+    return FetchSlotState(m_state.samplerStates, sampler, type, value);
 }
 
 namespace {

@@ -97,30 +97,31 @@ int CreateFile(const char* name, uint32_t access, const char* base) {
     return fd;
 }
 
-uint32_t ReadFile(int fd, void* buffer, uint32_t n) {
-    if (fd < 0 || buffer == nullptr) return 0;
-    auto* bytes = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Repeats one read or write call (transfer(fd, bytes, count)) until n bytes moved, the end, or an
+// error other than an interruption; answers the bytes moved.
+template <class Byte, class Transfer>
+uint32_t TransferAll(int fd, Byte* bytes, uint32_t n, Transfer transfer) {
+    if (fd < 0 || bytes == nullptr) return 0;
     uint32_t done = 0;
     while (done < n) {
-        const ssize_t got = read(fd, bytes + done, n - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<uint32_t>(got);
+        const ssize_t moved = transfer(fd, bytes + done, n - done);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) break;
+        done += static_cast<uint32_t>(moved);
     }
     return done;
 }
 
+} // namespace
+
+uint32_t ReadFile(int fd, void* buffer, uint32_t n) {
+    return TransferAll(fd, static_cast<unsigned char*>(buffer), n, read);
+}
+
 uint32_t WriteFile(int fd, const void* data, uint32_t n) {
-    if (fd < 0 || data == nullptr) return 0;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    uint32_t done = 0;
-    while (done < n) {
-        const ssize_t put = write(fd, bytes + done, n - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<uint32_t>(put);
-    }
-    return done;
+    return TransferAll(fd, static_cast<const unsigned char*>(data), n, write);
 }
 
 int64_t SeekFile(int fd, int64_t offset, int origin) {

@@ -17,15 +17,20 @@ Window* g_windows[kMaxWindows];
 int g_videoUsers = 0;
 bool g_glLibraryHeld = false;
 
-struct CursorState {
-    bool deviceSet;
-    bool deviceShown;
-    SDL_Cursor* device;
-    bool windowSet;
-    bool windowShown;
-    SDL_Cursor* window;
+// One source of the pointer's look: a cursor its owner sets, shown or hidden.
+struct CursorLayer {
+    bool set;
+    bool shown;
+    SDL_Cursor* cursor;
+    bool Active() const { return set && shown; }
 };
-CursorState g_cursor = {false, false, nullptr, false, true, nullptr};
+
+// The device's cursor wins over the window's.
+struct CursorState {
+    CursorLayer device;
+    CursorLayer window;
+};
+CursorState g_cursor = {{false, false, nullptr}, {false, true, nullptr}};
 
 bool Register(Window* window) {
     for (Window*& slot : g_windows) {
@@ -48,10 +53,10 @@ void ApplyCursor() {
     SDL_Cursor* shown = nullptr;
     switch (GetCursorSource()) {
         case CursorSource::Device:
-            shown = g_cursor.device;
+            shown = g_cursor.device.cursor;
             break;
         case CursorSource::Window:
-            shown = g_cursor.window;
+            shown = g_cursor.window.cursor;
             break;
         case CursorSource::None:
             break;
@@ -62,6 +67,17 @@ void ApplyCursor() {
     } else {
         SDL_ShowCursor(SDL_DISABLE);
     }
+}
+
+void SetLayerCursor(CursorLayer& layer, bool set, SDL_Cursor* cursor) {
+    layer.set = set;
+    layer.cursor = set ? cursor : nullptr;
+    ApplyCursor();
+}
+
+void ShowLayer(CursorLayer& layer, bool shown) {
+    layer.shown = shown;
+    ApplyCursor();
 }
 
 } // namespace
@@ -198,30 +214,24 @@ bool SetWindowFullScreen(HWND window, bool fullScreen) {
 }
 
 void SetDeviceCursor(bool set, SDL_Cursor* cursor) {
-    g_cursor.deviceSet = set;
-    g_cursor.device = set ? cursor : nullptr;
-    ApplyCursor();
+    SetLayerCursor(g_cursor.device, set, cursor);
 }
 
 void ShowDeviceCursor(bool shown) {
-    g_cursor.deviceShown = shown;
-    ApplyCursor();
+    ShowLayer(g_cursor.device, shown);
 }
 
 void SetWindowCursor(bool set, SDL_Cursor* cursor) {
-    g_cursor.windowSet = set;
-    g_cursor.window = set ? cursor : nullptr;
-    ApplyCursor();
+    SetLayerCursor(g_cursor.window, set, cursor);
 }
 
 void ShowWindowCursor(bool shown) {
-    g_cursor.windowShown = shown;
-    ApplyCursor();
+    ShowLayer(g_cursor.window, shown);
 }
 
 CursorSource GetCursorSource() {
-    if (g_cursor.deviceSet && g_cursor.deviceShown) return CursorSource::Device;
-    if (g_cursor.windowSet && g_cursor.windowShown) return CursorSource::Window;
+    if (g_cursor.device.Active()) return CursorSource::Device;
+    if (g_cursor.window.Active()) return CursorSource::Window;
     return CursorSource::None;
 }
 
