@@ -68,13 +68,7 @@ void CGEditStringLevelObject::AppendValue(const char16_t* text) {
 
 void CGEditStringLevelObject::FinishValue() {
     if (m_nMaxStrLen > 0) m_strValue.Truncate(m_nMaxStrLen);
-    if (m_pFont) {
-        const int32_t w = m_pFont->GetTextWidth(m_strValue.GetText(), m_strValue.GetLength());
-        const int32_t h = m_pFont->GetLineHeight();
-        const float hw = static_cast<float>(w / 2);
-        const float hh = static_cast<float>(h / 2);
-        m_rcText = CGRect{-hw, -hh, hw, hh, 0.0f};
-    }
+    if (m_pFont) m_rcText = CenteredLineRect(*m_pFont, m_strValue);
     const uint32_t bits = m_nAvailableFlags & EGLevObjFlags_LogicMask;
     const uint32_t before = m_nFlags;
     // An empty value never matches; a true value that never held text matches any other.

@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_misc.h"
 #include "engine/events/events_objects.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -225,11 +226,7 @@ bool CGTextStringLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGTextStringLevelObject::SaveState");
     w.WriteInt32(kTextStringStateVersion);
     WriteOwnFields(w);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGTextStringLevelObject::SaveState");
-        s.WriteInt32(kTextStringStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGTextStringLevelObject::SaveState", {kTextStringStateVersion});
     return w.Ok();
 }
 
@@ -239,11 +236,7 @@ bool CGTextStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     CGRecordReader r(*main, u"CGTextStringLevelObject::LoadState");
     r.ReadVersion(kTextStringStateVersion);
     if (r.Ok()) ReadOwnFields(r, kTextStringVersion);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGTextStringLevelObject::LoadState");
-        s.ReadVersion(kTextStringStateVersion);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    ReadSecondVersion(r, second, u"CGTextStringLevelObject::LoadState", kTextStringStateVersion);
     return r.Ok();
 }
 
