@@ -82,11 +82,7 @@ bool CGContainerLevelObject::RemoveChild(CGLevelObject* child) {
 }
 
 int32_t CGContainerLevelObject::IndexOfChild(CGLevelObject* child) {
-    if (!child) return -1;
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        if (m_arrChildren.GetAt(i) == child) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return IndexOfRef(m_arrChildren, child);
 }
 
 CGLevelObject* CGContainerLevelObject::FindChildWithFlagsExcept(const char16_t* name, uint32_t required,

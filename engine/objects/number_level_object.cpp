@@ -34,7 +34,7 @@ int32_t FitNumberToRange(int64_t value, int32_t low, int32_t high, bool looped) 
     return static_cast<int32_t>(value);
 }
 
-CGNumberLevelObject::CGNumberLevelObject() {
+CGNumberLevelObject::CGNumberLevelObject() : CGFontTextLevelObject(3) {
     m_nCLSID = EGLevObjCLSID_Number;
     m_strID.Assign(u"number_");
     m_nFlags |= EGLevObjFlags_Visible | EGLevObjFlags_Enable;
@@ -70,8 +70,7 @@ void CGNumberLevelObject::SetValue(int32_t value) {
 
 void CGNumberLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    m_pFont = nullptr;
-    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
+    TakeFrameFont();
     SetValue(m_nValue);
 }
 
@@ -88,34 +87,16 @@ bool CGNumberLevelObject::HandleEvent(CGEvent* event) {
     return true;
 }
 
-void CGNumberLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
-}
-
-bool CGNumberLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcText, m_vPos, x, y, depth);
-}
-
-bool CGNumberLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcText, m_vPos, world, out);
-}
-
 CGNumberLevelObject* CGNumberLevelObject::Clone() {
     auto* clone = new CGNumberLevelObject;
+    CopyFontTextTo(*clone);
     AssignCloneID(clone->m_strID, m_strID);
-    clone->m_vPos = m_vPos;
-    clone->m_fAlpha = m_fAlpha;
-    clone->m_strFontName.Assign(m_strFontName);
     clone->m_strText.Assign(m_strText);
-    clone->m_rcText = m_rcText;
-    clone->m_dwFontColor = m_dwFontColor;
-    clone->m_dwFontTextParams = m_dwFontTextParams;
     clone->m_nValue = m_nValue;
     clone->m_nTrueValue = m_nTrueValue;
     clone->m_nMinValue = m_nMinValue;
     clone->m_nMaxValue = m_nMaxValue;
     clone->m_blLooped = m_blLooped;
-    clone->m_pFont = m_pFont;
     clone->CopyFrom(this);
     return clone;
 }
@@ -212,12 +193,6 @@ bool StoreAndSetValue(CEditParams* self, const void* value) {
 }
 
 } // namespace
-
-bool CGNumberLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    bool handled = false;
-    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
-    return handled ? result : CGLevelObject::SetParam(name, value);
-}
 
 using CGNumber = CGNumberLevelObject;
 

@@ -27,7 +27,7 @@ constexpr float kMinTextWidth = 100.0f;
 
 } // namespace
 
-CGTextStringLevelObject::CGTextStringLevelObject() {
+CGTextStringLevelObject::CGTextStringLevelObject() : CGFontTextLevelObject(0) {
     m_nCLSID = EGLevObjCLSID_TextString;
     m_strLocID.Assign(u"txtstr_");
     m_nFlags |= EGLevObjFlags_Visible | EGLevObjFlags_Enable;
@@ -51,8 +51,7 @@ void CGTextStringLevelObject::CleanUp() {
 
 void CGTextStringLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    m_pFont = nullptr;
-    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
+    TakeFrameFont();
     CGString text;
     const char16_t* loc = m_pFrame->GetLocString(m_strLocID.GetText());
     text.Assign(loc ? loc : m_strLocID.GetText());
@@ -130,35 +129,17 @@ bool CGTextStringLevelObject::HandleEvent(CGEvent* event) {
 
 // ---- Geometry ----
 
-void CGTextStringLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
-}
-
-bool CGTextStringLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcText, m_vPos, x, y, depth);
-}
-
-bool CGTextStringLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcText, m_vPos, world, out);
-}
-
 // ---- Cloning and drawing ----
 
 CGTextStringLevelObject* CGTextStringLevelObject::Clone() {
     auto* clone = new CGTextStringLevelObject;
-    clone->m_vPos = m_vPos;
-    clone->m_fAlpha = m_fAlpha;
+    CopyFontTextTo(*clone);
     clone->m_fTextWidth = m_fTextWidth;
-    clone->m_rcText = m_rcText;
-    clone->m_dwFontColor = m_dwFontColor;
     clone->m_dwGreyFontColor = m_dwGreyFontColor;
-    clone->m_dwFontTextParams = m_dwFontTextParams;
     clone->m_nCounter = m_nCounter;
     clone->m_blForceShowNumber = m_blForceShowNumber;
     clone->m_strCounterPrefix.Assign(m_strCounterPrefix);
-    clone->m_strFontName.Assign(m_strFontName);
     clone->m_TextBlock.Assign(m_TextBlock);
-    clone->m_pFont = m_pFont;
     AssignCloneID(clone->m_strLocID, m_strLocID);
     clone->CopyFrom(this);
     return clone;
@@ -241,12 +222,6 @@ bool CGTextStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 }
 
 // ---- Properties ----
-
-bool CGTextStringLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    bool handled = false;
-    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
-    return handled ? result : CGLevelObject::SetParam(name, value);
-}
 
 using CGTextString = CGTextStringLevelObject;
 
