@@ -113,11 +113,7 @@ bool CGActiveRectLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGActiveRectLevelObject::SaveState");
     WriteOwnPart(w);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGActiveRectLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGActiveRectLevelObject::SaveState", {1});
     return w.Ok();
 }
 

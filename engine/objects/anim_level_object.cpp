@@ -59,9 +59,7 @@ void CGAnimLevelObject::BuildWorldMatrix(CGMatrix& out) {
 void CGAnimLevelObject::CleanUp() {
     if (m_pAnim) ClearSpriteAnimation(m_pAnim);
     m_pAnim = nullptr;
-    m_vPos = CGVec3{};
-    m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
+    ResetPlacement();
     m_nMaxLifeCycles = -1;
     m_nOnResetForcedAnimFrame = -1;
     m_nSavedFrame = -1;
@@ -72,10 +70,6 @@ void CGAnimLevelObject::CleanUp() {
 
 void CGAnimLevelObject::SetPos(float x, float y, float z) {
     m_vPos = PlaceWithDragDelta(x, y, z);
-}
-
-void CGAnimLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
 }
 
 void CGAnimLevelObject::GetWorldTransform(CGMatrix& out) {
@@ -252,9 +246,7 @@ bool CGAnimLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 CGAnimLevelObject* CGAnimLevelObject::Clone() {
     auto* clone = new CGAnimLevelObject;
-    clone->m_vPos = m_vPos;
-    clone->m_vScale = m_vScale;
-    clone->m_fAngleZ = m_fAngleZ;
+    CopyPlacementTo(*clone);
     clone->m_nMaxLifeCycles = m_nMaxLifeCycles;
     clone->m_fTimeFactor = m_fTimeFactor;
     clone->m_nOnResetForcedAnimFrame = m_nOnResetForcedAnimFrame;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/cg_math.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/placed_level_object.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace DI20 {
 
 class CGSpriteAnimation;
 
-class CGAnimLevelObject : public CGLevelObject {
+class CGAnimLevelObject : public CGPlacedLevelObject {
 public:
     CGAnimLevelObject();
 
@@ -29,15 +29,9 @@ public:
     void SetID(const char16_t* id) override;
     bool HandleEvent(CGEvent* event) override;
     bool GetOutputVarNames(CGStringArray& names) override;
-    void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     void CleanUp() override;
     void SetPos(float x, float y, float z) override;
-    void GetPos(CGVec3& out) override { out = m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
-    void GetScale(CGVec3& out) override { out = m_vScale; }
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
     CGAnimLevelObject* Clone() override;
     void Start() override;
     void Pause() override;
@@ -55,9 +49,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGVec3 m_vPos;
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     int32_t m_nMaxLifeCycles = -1;
     int32_t m_nLifeCycles = 0;
     bool m_blDrawFiltered = false;

@@ -104,11 +104,7 @@ bool CGAppearEffectLevelObject::SaveState(CGFile* main, CGFile* second) {
     if (!CGLevelObject::SaveState(main, second)) return false;
     CGRecordWriter w(*main, u"CGAppearEffectLevelObject::SaveState");
     WriteOwnPart(w, *main);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGAppearEffectLevelObject::SaveState");
-        s.WriteInt32(kAppearVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGAppearEffectLevelObject::SaveState", {kAppearVersion});
     return w.Ok();
 }
 

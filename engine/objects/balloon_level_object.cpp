@@ -9,6 +9,7 @@
 #include "engine/events/scene_api.h"
 #include "engine/objects/container_level_object.h"
 #include "engine/objects/rect_helpers.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_message_rows.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -425,11 +426,7 @@ bool CGBalonMsgLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteBool32(m_pIcon != nullptr);
     w.WriteFloat(m_fDelayComplete);
     WriteBalloonFields(w);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGBalonMsgLevelObject::SaveState");
-        s.WriteInt32(kBalloonStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGBalonMsgLevelObject::SaveState", {kBalloonStateVersion});
     if (m_pIcon && w.Ok() && !m_pIcon->SaveState(main, second)) w.Fail(u"icon state");
     return w.Ok();
 }
@@ -446,12 +443,8 @@ bool CGBalonMsgLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer*
     const bool hasIcon = r.ReadBool32();
     m_fDelayComplete = r.ReadFloat();
     ReadBalloonFields(r, kBalloonVersion);
-    const bool haveSecond = second && second->IsOpen();
-    if (r.Ok() && haveSecond) {
-        CGRecordReader s(*second, u"CGBalonMsgLevelObject::LoadState");
-        s.ReadVersion(kBalloonStateVersion);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    const bool haveSecond =
+        ReadSecondVersion(r, second, u"CGBalonMsgLevelObject::LoadState", kBalloonStateVersion) != nullptr;
     if (hasIcon) {
         ReadIconState(r, main, second, renderer, sound, flag);
     } else if (m_pIcon && haveSecond && r.Ok() && !m_pIcon->LoadState(main, second, renderer, sound, flag)) {

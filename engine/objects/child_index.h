@@ -1,5 +1,6 @@
 // The ID look-up of a frame's or container's children through a name index: the first child in
-// array order whose ID equals name and whose flags hold every required bit and no excluded one.
+// array order whose ID equals name and whose flags hold every required bit and no excluded one. Also
+// the place of one child (an object, a frame, a target) in its list.
 #pragma once
 
 #include "engine/core/name_index.h"
@@ -18,5 +19,15 @@ void UpdateChildIndex(CGChildIndex& index, const TRefArray<CGLevelObject>& child
 // The child (borrowed) from index as UpdateChildIndex left it, or null.
 CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
                                 uint32_t excluded);
+
+// The index of item in list (compared by address), -1 for null or absent.
+template <class T>
+int32_t IndexOfRef(const TRefArray<T>& list, const T* item) {
+    if (!item) return -1;
+    for (uint32_t i = 0; i < list.GetCount(); ++i) {
+        if (list.GetAt(i) == item) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
 
 } // namespace DI20

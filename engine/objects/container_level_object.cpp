@@ -82,11 +82,7 @@ bool CGContainerLevelObject::RemoveChild(CGLevelObject* child) {
 }
 
 int32_t CGContainerLevelObject::IndexOfChild(CGLevelObject* child) {
-    if (!child) return -1;
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        if (m_arrChildren.GetAt(i) == child) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return IndexOfRef(m_arrChildren, child);
 }
 
 CGLevelObject* CGContainerLevelObject::FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
@@ -169,12 +165,7 @@ bool CGContainerLevelObject::SetFrame(IGLevelFrame* frame) {
 }
 
 void CGContainerLevelObject::SetPos(float x, float y, float z) {
-    m_vPos = CGVec3{x, y, z};
-    if (m_nViewMode == EGLevObjViewMode_MouseCursor) {
-        m_vPos.x += m_vDragPosDelta.x;
-        m_vPos.y += m_vDragPosDelta.y;
-        m_vPos.z += m_vDragPosDelta.z;
-    }
+    m_vPos = PlaceWithDragDelta(x, y, z);
 }
 
 bool CGContainerLevelObject::IsAlive() {
@@ -291,10 +282,6 @@ int32_t CGContainerLevelObject::OnTimeUpdate(int32_t tickId, float dt) {
 void CGContainerLevelObject::BuildWorldMatrix(CGMatrix& out) {
     const float p = m_fPulseScale;
     BuildPosScaleAngleMatrix(out, m_vPos, CGVec3{m_vScale.x * p, m_vScale.y * p, m_vScale.z}, m_fAngleZ);
-}
-
-void CGContainerLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
 }
 
 void CGContainerLevelObject::GetWorldTransform(CGMatrix& out) {
@@ -466,11 +453,7 @@ bool CGContainerLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteInt32(1);
     WriteOwnFields(w);
     const uint32_t n = m_arrChildren.GetCount();
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGContainerLevelObject::SaveState");
-        s.WriteInt32(1);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGContainerLevelObject::SaveState", {1});
     for (uint32_t i = 0; i < n && w.Ok(); ++i) {
         if (!m_arrChildren.GetAt(i)->SaveState(main, second)) w.Fail(u"child record");
     }

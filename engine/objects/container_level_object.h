@@ -14,7 +14,7 @@
 #include "engine/core/name_index.h"
 #include "engine/core/nesting_scope.h"
 #include "engine/objects/child_index.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/placed_level_object.h"
 
 #include <cstdint>
 
@@ -37,7 +37,7 @@ private:
     CNestingScope m_scope;
 };
 
-class CGContainerLevelObject : public CGLevelObject {
+class CGContainerLevelObject : public CGPlacedLevelObject {
 public:
     CGContainerLevelObject();
 
@@ -57,7 +57,6 @@ public:
     bool RemoveChildAt(int32_t index) override;
     bool RemoveChild(CGLevelObject* child) override;
     int32_t IndexOfChild(CGLevelObject* child) override;
-    void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     CGLevelObject* FindObjectByPath(const char16_t* path) override;
     CGLevelObject* FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
@@ -72,12 +71,7 @@ public:
     bool SetFrame(IGLevelFrame* frame) override;
     void SetPos(float x, float y, float z) override;
     void SetLocalPos(float x, float y, float z) override { SetPos(x, y, z); }
-    void GetPos(CGVec3& out) override { out = m_vPos; }
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
-    void GetScale(CGVec3& out) override { out = m_vScale; }
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
     CGContainerLevelObject* Clone() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void RefreshTexts() override;
@@ -97,9 +91,6 @@ public:
     static const CGParamTable s_paramTable;
 
     CGString m_strID;
-    CGVec3 m_vPos;
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     bool m_blRemoveIfDeadChilds = false;
 
 protected:

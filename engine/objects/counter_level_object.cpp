@@ -409,11 +409,7 @@ bool CGCounterLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteVec3(m_vPos);
     WriteDisplayFields(w, false);
     w.WriteBool32(m_pChild != nullptr);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGCounterLevelObject::SaveState");
-        s.WriteInt32(kCounterVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGCounterLevelObject::SaveState", {kCounterVersion});
     if (m_pChild && w.Ok() && !m_pChild->SaveState(main, second)) w.Fail(u"child state");
     return w.Ok();
 }

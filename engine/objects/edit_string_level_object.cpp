@@ -28,7 +28,7 @@ constexpr const char16_t* kHelpText = u"CmdStringEvent:\r\n"
 
 } // namespace
 
-CGEditStringLevelObject::CGEditStringLevelObject() {
+CGEditStringLevelObject::CGEditStringLevelObject() : CGFontTextLevelObject(3) {
     m_nCLSID = EGLevObjCLSID_EditString;
     m_strID.Assign(u"edit_string_");
     m_strHelp.Assign(kHelpText);
@@ -49,8 +49,7 @@ void CGEditStringLevelObject::CleanUp() {
 
 void CGEditStringLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    m_pFont = nullptr;
-    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
+    TakeFrameFont();
     CGString value;
     value.Assign(m_strValue);
     AssignValue(value.GetText());
@@ -68,13 +67,7 @@ void CGEditStringLevelObject::AppendValue(const char16_t* text) {
 
 void CGEditStringLevelObject::FinishValue() {
     if (m_nMaxStrLen > 0) m_strValue.Truncate(m_nMaxStrLen);
-    if (m_pFont) {
-        const int32_t w = m_pFont->GetTextWidth(m_strValue.GetText(), m_strValue.GetLength());
-        const int32_t h = m_pFont->GetLineHeight();
-        const float hw = static_cast<float>(w / 2);
-        const float hh = static_cast<float>(h / 2);
-        m_rcText = CGRect{-hw, -hh, hw, hh, 0.0f};
-    }
+    if (m_pFont) m_rcText = CenteredLineRect(*m_pFont, m_strValue);
     const uint32_t bits = m_nAvailableFlags & EGLevObjFlags_LogicMask;
     const uint32_t before = m_nFlags;
     // An empty value never matches; a true value that never held text matches any other.
@@ -101,18 +94,6 @@ bool CGEditStringLevelObject::HandleEvent(CGEvent* event) {
 }
 
 // ---- Geometry and drawing ----
-
-void CGEditStringLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
-}
-
-bool CGEditStringLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcText, m_vPos, x, y, depth);
-}
-
-bool CGEditStringLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcText, m_vPos, world, out);
-}
 
 bool CGEditStringLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || !m_pFont) return false;
@@ -228,12 +209,6 @@ bool StoreAndReapply(CEditParams* self, const void* value) {
 }
 
 } // namespace
-
-bool CGEditStringLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    bool handled = false;
-    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
-    return handled ? result : CGLevelObject::SetParam(name, value);
-}
 
 constinit const CGParamRow CGEditStringLevelObject::s_paramRows[] = {
     ParamSection(u"String Level Object"),

@@ -58,9 +58,7 @@ void CGEffectLevelObject::CleanUp() {
     DropEffect();
     m_pRenderer = nullptr;
     m_pSndManager = nullptr;
-    m_vPos = CGVec3{};
-    m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
+    ResetPlacement();
     m_strID.Empty();
     CGLevelObject::CleanUp();
 }
@@ -179,10 +177,6 @@ void CGEffectLevelObject::GetWorldTransform(CGMatrix& out) {
     CGMatrix local;
     BuildWorldMatrix(local);
     ComposeWorldTransform(local, out);
-}
-
-void CGEffectLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
 }
 
 bool CGEffectLevelObject::Render(CGERenderer* renderer) {

@@ -12,13 +12,13 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
 #include "engine/effects/effect.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/placed_level_object.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGEffectLevelObject : public CGLevelObject, public IGEffectExternalHandler {
+class CGEffectLevelObject : public CGPlacedLevelObject, public IGEffectExternalHandler {
 public:
     CGEffectLevelObject();
 
@@ -32,15 +32,9 @@ public:
     void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     bool GetOutputVarNames(CGStringArray& names) override;
-    void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     void CleanUp() override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
-    void GetPos(CGVec3& out) override { out = m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
-    void GetScale(CGVec3& out) override { out = m_vScale; }
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
     CGEffectLevelObject* Clone() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
@@ -67,9 +61,6 @@ public:
     static const CGParamTable s_paramTable;
 
     CGString m_strID;
-    CGVec3 m_vPos;
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
 
 protected:
     ~CGEffectLevelObject() override;

@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/events_objects.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -33,7 +34,7 @@ int32_t FitNumberToRange(int64_t value, int32_t low, int32_t high, bool looped) 
     return static_cast<int32_t>(value);
 }
 
-CGNumberLevelObject::CGNumberLevelObject() {
+CGNumberLevelObject::CGNumberLevelObject() : CGFontTextLevelObject(3) {
     m_nCLSID = EGLevObjCLSID_Number;
     m_strID.Assign(u"number_");
     m_nFlags |= EGLevObjFlags_Visible | EGLevObjFlags_Enable;
@@ -58,13 +59,7 @@ void CGNumberLevelObject::SetValue(int32_t value) {
     m_nValue = FitNumberToRange(value, m_nMinValue, m_nMaxValue, m_blLooped);
     m_strText.Empty();
     m_strText.AppendInt(m_nValue);
-    if (m_pFont) {
-        const int32_t w = m_pFont->GetTextWidth(m_strText.GetText(), m_strText.GetLength());
-        const int32_t h = m_pFont->GetLineHeight();
-        const float hw = static_cast<float>(w / 2);
-        const float hh = static_cast<float>(h / 2);
-        m_rcText = CGRect{-hw, -hh, hw, hh, 0.0f};
-    }
+    if (m_pFont) m_rcText = CenteredLineRect(*m_pFont, m_strText);
     if (m_blValueChecked) return;
     m_blValueChecked = true;
     if (m_nValue == m_nTrueValue)
@@ -75,8 +70,7 @@ void CGNumberLevelObject::SetValue(int32_t value) {
 
 void CGNumberLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    m_pFont = nullptr;
-    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
+    TakeFrameFont();
     SetValue(m_nValue);
 }
 
@@ -93,34 +87,16 @@ bool CGNumberLevelObject::HandleEvent(CGEvent* event) {
     return true;
 }
 
-void CGNumberLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
-}
-
-bool CGNumberLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcText, m_vPos, x, y, depth);
-}
-
-bool CGNumberLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcText, m_vPos, world, out);
-}
-
 CGNumberLevelObject* CGNumberLevelObject::Clone() {
     auto* clone = new CGNumberLevelObject;
+    CopyFontTextTo(*clone);
     AssignCloneID(clone->m_strID, m_strID);
-    clone->m_vPos = m_vPos;
-    clone->m_fAlpha = m_fAlpha;
-    clone->m_strFontName.Assign(m_strFontName);
     clone->m_strText.Assign(m_strText);
-    clone->m_rcText = m_rcText;
-    clone->m_dwFontColor = m_dwFontColor;
-    clone->m_dwFontTextParams = m_dwFontTextParams;
     clone->m_nValue = m_nValue;
     clone->m_nTrueValue = m_nTrueValue;
     clone->m_nMinValue = m_nMinValue;
     clone->m_nMaxValue = m_nMaxValue;
     clone->m_blLooped = m_blLooped;
-    clone->m_pFont = m_pFont;
     clone->CopyFrom(this);
     return clone;
 }
@@ -189,11 +165,7 @@ bool CGNumberLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGNumberLevelObject::SaveState");
     w.WriteInt32(kNumberStateVersion);
     WriteOwnFields(w);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGNumberLevelObject::SaveState");
-        s.WriteInt32(kNumberStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGNumberLevelObject::SaveState", {kNumberStateVersion});
     return w.Ok();
 }
 
@@ -203,11 +175,7 @@ bool CGNumberLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
     CGRecordReader r(*main, u"CGNumberLevelObject::LoadState");
     r.ReadVersion(kNumberStateVersion);
     if (r.Ok()) ReadOwnFields(r, kNumberVersion);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGNumberLevelObject::LoadState");
-        s.ReadVersion(kNumberStateVersion);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    ReadSecondVersion(r, second, u"CGNumberLevelObject::LoadState", kNumberStateVersion);
     return r.Ok();
 }
 
@@ -226,12 +194,6 @@ bool StoreAndSetValue(CEditParams* self, const void* value) {
 
 } // namespace
 
-bool CGNumberLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    bool handled = false;
-    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
-    return handled ? result : CGLevelObject::SetParam(name, value);
-}
-
 using CGNumber = CGNumberLevelObject;
 
 constinit const CGParamRow CGNumberLevelObject::s_paramRows[] = {
@@ -240,22 +202,12 @@ constinit const CGParamRow CGNumberLevelObject::s_paramRows[] = {
     ParamRow(u"m_fAlpha", EPT_FLOAT, u"Alpha").Member<&CGNumber::m_fAlpha>().Controllable(),
     ParamRow(u"m_strFontName", EPT_STRING, u"Font name")
         .Member<&CGNumber::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* number = static_cast<CGNumber*>(self);
-            number->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            number->RebuildText();
-            return true;
-        }),
+        .Set(&StoreAndRebuildText<CGNumber, &CGNumber::m_strFontName, CGString>),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGNumber::m_dwFontColor>(),
     ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
         .Member<&CGNumber::m_dwFontTextParams>()
         .Flags(kTextFlagNames, kTextFlagValues)
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* number = static_cast<CGNumber*>(self);
-            number->m_dwFontTextParams = static_cast<uint32_t>(*static_cast<const int32_t*>(value));
-            number->RebuildText();
-            return true;
-        }),
+        .Set(&StoreAndRebuildText<CGNumber, &CGNumber::m_dwFontTextParams, int32_t>),
     ParamRow(u"m_nMinValue", EPT_INT, u"Min value")
         .Member<&CGNumber::m_nMinValue>()
         .Set(&StoreAndSetValue<&CGNumber::m_nMinValue>),

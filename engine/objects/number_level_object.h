@@ -8,15 +8,13 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/font_text_level_object.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGImgFontR;
-
-class CGNumberLevelObject : public CGLevelObject {
+class CGNumberLevelObject : public CGFontTextLevelObject {
 public:
     CGNumberLevelObject();
 
@@ -24,39 +22,26 @@ public:
     // has not been evaluated since the last counter event, sets or clears the logic bits.
     void SetValue(int32_t value);
     // Takes the frame's font and shows the value again; nothing without a frame.
-    virtual void RebuildText();
+    void RebuildText() override;
 
     const char16_t* GetID() override { return m_strID.GetText(); }
     void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
-    void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;
-    void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
-    void GetPos(CGVec3& out) override { out = m_vPos; }
     CGNumberLevelObject* Clone() override;
-    void RefreshTexts() override { RebuildText(); }
-    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
+    bool Render(CGERenderer* renderer) override;
     float GetRealZ() override { return m_vPos.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1110; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    // The text anchors also take a plain int.
-    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
     bool m_blValueChecked = false;
-    CGVec3 m_vPos;
-    float m_fAlpha = 1.0f;
-    TRefPtr<CGImgFontR> m_pFont;
-    CGString m_strFontName;
     CGString m_strID;
     CGString m_strText;
-    CGRect m_rcText;
-    uint32_t m_dwFontColor = 0xFFFFFFFFu;
-    uint32_t m_dwFontTextParams = 3;
     int32_t m_nValue = 0;
     int32_t m_nTrueValue = -1;
     int32_t m_nMinValue = 0;

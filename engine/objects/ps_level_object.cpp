@@ -59,9 +59,7 @@ void CGPSLevelObject::BuildWorldMatrix(CGMatrix& out) {
 void CGPSLevelObject::CleanUp() {
     m_pPS = nullptr;
     m_pRenderer = nullptr;
-    m_vPos = CGVec3{};
-    m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
+    ResetPlacement();
     m_blPaused = false;
     m_blOnDeadSetPaused = true;
     m_strID.Empty();
@@ -75,10 +73,6 @@ void CGPSLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
 
 void CGPSLevelObject::SetPos(float x, float y, float z) {
     m_vPos = PlaceWithDragDelta(x, y, z);
-}
-
-void CGPSLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
 }
 
 void CGPSLevelObject::GetWorldTransform(CGMatrix& out) {
@@ -254,9 +248,7 @@ CGPSLevelObject* CGPSLevelObject::Clone() {
     clone->m_strID.Append(u"_clone");
     clone->m_pRenderer = m_pRenderer;
     if (m_pPS) clone->m_pPS = TRefPtr<CParticleSystem>::Adopt(m_pPS->Clone());
-    clone->m_vPos = m_vPos;
-    clone->m_vScale = m_vScale;
-    clone->m_fAngleZ = m_fAngleZ;
+    CopyPlacementTo(*clone);
     clone->m_blPaused = m_blPaused;
     clone->m_blMoveEmitterPos = m_blMoveEmitterPos;
     clone->m_blImmortal = m_blImmortal;

@@ -7,7 +7,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/placed_level_object.h"
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@ namespace DI20 {
 
 class CParticleSystem;
 
-class CGPSLevelObject : public CGLevelObject {
+class CGPSLevelObject : public CGPlacedLevelObject {
 public:
     CGPSLevelObject();
 
@@ -35,15 +35,9 @@ public:
     void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     bool GetOutputVarNames(CGStringArray& names) override;
-    void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     void CleanUp() override;
     void SetPos(float x, float y, float z) override;
-    void GetPos(CGVec3& out) override { out = m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
-    void GetScale(CGVec3& out) override { out = m_vScale; }
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
     CGPSLevelObject* Clone() override;
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
@@ -64,9 +58,6 @@ public:
     static const CGParamTable s_paramTable;
 
     CGString m_strID;
-    CGVec3 m_vPos;
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     bool m_blPaused = false;
     bool m_blMoveEmitterPos = false;
     bool m_blImmortal = false;

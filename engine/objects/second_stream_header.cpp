@@ -17,15 +17,32 @@ CGFile* WriteSecondHeader(CGRecordWriter& w, CGFile* second, const char16_t* met
     return data;
 }
 
-CGFile* SkipSecondHeader(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t count) {
+namespace {
+
+// Opens a reader at the object's place in the second stream when r is sound and the stream is open,
+// lets read take the header words, then fails r when the header did not read.
+template <class ReadWords>
+CGFile* ReadSecondHeader(CGRecordReader& r, CGFile* second, const char16_t* method, ReadWords read) {
     CGFile* data = second && second->IsOpen() ? second : nullptr;
     if (r.Ok() && data) {
         CGRecordReader s(*data, method);
-        for (int32_t i = 0; i < count; ++i)
-            s.ReadInt32();
+        read(s);
         if (!s.Ok()) r.Fail(u"second stream");
     }
     return data;
+}
+
+} // namespace
+
+CGFile* SkipSecondHeader(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t count) {
+    return ReadSecondHeader(r, second, method, [count](CGRecordReader& s) {
+        for (int32_t i = 0; i < count; ++i)
+            s.ReadInt32();
+    });
+}
+
+CGFile* ReadSecondVersion(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t newest) {
+    return ReadSecondHeader(r, second, method, [newest](CGRecordReader& s) { s.ReadVersion(newest); });
 }
 
 } // namespace DI20

@@ -20,5 +20,8 @@ CGFile* WriteSecondHeader(CGRecordWriter& w, CGFile* second, const char16_t* met
 // Reads past count header words when r is sound and the stream is open (a failed read fails r with
 // the step "second stream"); answers the stream when it is open, else null.
 CGFile* SkipSecondHeader(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t count);
+// The same for a header of the state version alone, checked: a version above newest fails r with the
+// step "second stream".
+CGFile* ReadSecondVersion(CGRecordReader& r, CGFile* second, const char16_t* method, int32_t newest);
 
 } // namespace DI20

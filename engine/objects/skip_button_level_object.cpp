@@ -342,12 +342,8 @@ bool CGSkipButtonLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     r.ReadVersion(kSkipStateVersion);
     // The state record carries every row of the newest level record.
     ReadFields(r, *main, kSkipVersion);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGSkipButtonLevelObject::LoadState");
-        s.ReadInt32();
-        if (!s.Ok()) r.Fail(u"second stream");
-        if (s.Ok() && flag != 0) LoadTexture();
-    }
+    const bool haveSecond = SkipSecondHeader(r, second, u"CGSkipButtonLevelObject::LoadState", 1) != nullptr;
+    if (haveSecond && r.Ok() && flag != 0) LoadTexture();
     return r.Ok();
 }
 

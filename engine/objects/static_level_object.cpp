@@ -62,9 +62,7 @@ void CGStaticLevelObject::ReleaseGeometries() {
 
 void CGStaticLevelObject::CleanUp() {
     ReleaseGeometries();
-    m_vPos = CGVec3{};
-    m_vScale = CGVec3{1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
+    ResetPlacement();
     CGLevelObject::CleanUp();
 }
 
@@ -163,21 +161,14 @@ void CGStaticLevelObject::SetPos(float x, float y, float z) {
     CGVec3 pos;
     GetPos(pos);
     const CGVec3 offset{pos.x - m_vPos.x, pos.y - m_vPos.y, pos.z - m_vPos.z};
-    m_vPos = CGVec3{x - offset.x, y - offset.y, z - offset.z};
-    if (m_nViewMode == EGLevObjViewMode_MouseCursor) {
-        m_vPos.x += m_vDragPosDelta.x;
-        m_vPos.y += m_vDragPosDelta.y;
-        m_vPos.z += m_vDragPosDelta.z;
-    }
+    m_vPos = PlaceWithDragDelta(x - offset.x, y - offset.y, z - offset.z);
 }
 
 // ---- Cloning ----
 
 CGStaticLevelObject* CGStaticLevelObject::Clone() {
     auto* clone = new CGStaticLevelObject;
-    clone->m_vPos = m_vPos;
-    clone->m_vScale = m_vScale;
-    clone->m_fAngleZ = m_fAngleZ;
+    CopyPlacementTo(*clone);
     clone->m_rcActiveRect = m_rcActiveRect;
     clone->m_blEnableActiveRect = m_blEnableActiveRect;
     clone->m_pSmallGeometry = m_pSmallGeometry;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/cg_math.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/placed_level_object.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGStaticLevelObject : public CGLevelObject {
+class CGStaticLevelObject : public CGPlacedLevelObject {
 public:
     CGStaticLevelObject();
 
@@ -42,10 +42,6 @@ public:
     void SetLocalPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     void GetPos(CGVec3& out) override;
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
-    void GetScale(CGVec3& out) override { out = m_vScale; }
-    void SetAngleZ(float radians) override { m_fAngleZ = radians; }
-    float GetAngleZ() override { return m_fAngleZ; }
     CGStaticLevelObject* Clone() override;
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
@@ -61,9 +57,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGVec3 m_vPos;
-    CGVec3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     CGRect m_rcActiveRect;
     bool m_blEnableActiveRect = false;
     bool m_blShowActiveRect = false; // an editing aid, not stored

@@ -2,6 +2,7 @@
 #include "engine/objects/text_draw.h"
 
 #include "engine/core/random.h"
+#include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -20,6 +21,14 @@ void AddVibration(CGMatrix& m, float vibro) {
     if (vibro <= 0.0f) return;
     m.At(3, 0) += RandomUnit() * 2.0f - 1.0f;
     m.At(3, 1) += RandomUnit() * 2.0f - 1.0f;
+}
+
+CGRect CenteredLineRect(const CGImgFontR& font, const CGString& text) {
+    const int32_t w = font.GetTextWidth(text.GetText(), text.GetLength());
+    const int32_t h = font.GetLineHeight();
+    const float hw = static_cast<float>(w / 2);
+    const float hh = static_cast<float>(h / 2);
+    return CGRect{-hw, -hh, hw, hh, 0.0f};
 }
 
 CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {

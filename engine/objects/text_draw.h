@@ -14,12 +14,17 @@
 namespace DI20 {
 
 class CGERenderer;
+class CGImgFontR;
 
 // Translation by pos with x and y scaled by pulse; with vibro > 0 the x and then the y translation
 // get a random offset in [-1, 1) each.
 CGMatrix BuildTextMatrix(const CGVec3& pos, float pulse, float vibro);
 // Adds the random vibration offsets to m's x and y translation when vibro > 0.
 void AddVibration(CGMatrix& m, float vibro);
+
+// The box of text as one line of font centred on the origin: half the width and half the line
+// height (each halved in whole pixels) to either side, z 0.
+CGRect CenteredLineRect(const CGImgFontR& font, const CGString& text);
 
 // Switches the render state ZENABLE off on construction and back to the value found on
 // destruction.

@@ -6,6 +6,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/container_level_object.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/objects/text_message_rows.h"
 #include "engine/render/img_font_r.h"
@@ -357,11 +358,7 @@ bool CGTxtMsgLevelObject::SaveState(CGFile* main, CGFile* second) {
     WriteDisplayFields(w);
     w.WriteFloat(m_fDelayComplete);
     w.WriteBool32(m_pIcon != nullptr);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGTxtMsgLevelObject::SaveState");
-        s.WriteInt32(kTxtMsgStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGTxtMsgLevelObject::SaveState", {kTxtMsgStateVersion});
     if (m_pIcon && w.Ok() && !m_pIcon->SaveState(main, second)) w.Fail(u"icon state");
     return w.Ok();
 }
@@ -376,11 +373,7 @@ bool CGTxtMsgLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
     ReadDisplayFields(r);
     m_fDelayComplete = r.ReadFloat();
     const bool hasIcon = r.ReadBool32();
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGTxtMsgLevelObject::LoadState");
-        s.ReadVersion(kTxtMsgStateVersion);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    ReadSecondVersion(r, second, u"CGTxtMsgLevelObject::LoadState", kTxtMsgStateVersion);
     if (hasIcon) ReadIconState(r, main, second, renderer, sound, flag);
     return r.Ok();
 }

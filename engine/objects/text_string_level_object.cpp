@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/events_misc.h"
 #include "engine/events/events_objects.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -26,7 +27,7 @@ constexpr float kMinTextWidth = 100.0f;
 
 } // namespace
 
-CGTextStringLevelObject::CGTextStringLevelObject() {
+CGTextStringLevelObject::CGTextStringLevelObject() : CGFontTextLevelObject(0) {
     m_nCLSID = EGLevObjCLSID_TextString;
     m_strLocID.Assign(u"txtstr_");
     m_nFlags |= EGLevObjFlags_Visible | EGLevObjFlags_Enable;
@@ -50,8 +51,7 @@ void CGTextStringLevelObject::CleanUp() {
 
 void CGTextStringLevelObject::RebuildText() {
     if (!m_pFrame) return;
-    m_pFont = nullptr;
-    m_pFont = TRefPtr<CGImgFontR>::Adopt(m_pFrame->GetFont(m_strFontName.GetText()));
+    TakeFrameFont();
     CGString text;
     const char16_t* loc = m_pFrame->GetLocString(m_strLocID.GetText());
     text.Assign(loc ? loc : m_strLocID.GetText());
@@ -129,35 +129,17 @@ bool CGTextStringLevelObject::HandleEvent(CGEvent* event) {
 
 // ---- Geometry ----
 
-void CGTextStringLevelObject::GetWorldPos(CGVec3& out) {
-    WorldPosOf(m_vPos, out);
-}
-
-bool CGTextStringLevelObject::HitTest(float x, float y, float* depth) {
-    return HitTestRectAt(m_rcText, m_vPos, x, y, depth);
-}
-
-bool CGTextStringLevelObject::GetBoundingRect(CGRect* out, bool world) {
-    return GetRectBoundsAt(this, m_rcText, m_vPos, world, out);
-}
-
 // ---- Cloning and drawing ----
 
 CGTextStringLevelObject* CGTextStringLevelObject::Clone() {
     auto* clone = new CGTextStringLevelObject;
-    clone->m_vPos = m_vPos;
-    clone->m_fAlpha = m_fAlpha;
+    CopyFontTextTo(*clone);
     clone->m_fTextWidth = m_fTextWidth;
-    clone->m_rcText = m_rcText;
-    clone->m_dwFontColor = m_dwFontColor;
     clone->m_dwGreyFontColor = m_dwGreyFontColor;
-    clone->m_dwFontTextParams = m_dwFontTextParams;
     clone->m_nCounter = m_nCounter;
     clone->m_blForceShowNumber = m_blForceShowNumber;
     clone->m_strCounterPrefix.Assign(m_strCounterPrefix);
-    clone->m_strFontName.Assign(m_strFontName);
     clone->m_TextBlock.Assign(m_TextBlock);
-    clone->m_pFont = m_pFont;
     AssignCloneID(clone->m_strLocID, m_strLocID);
     clone->CopyFrom(this);
     return clone;
@@ -225,11 +207,7 @@ bool CGTextStringLevelObject::SaveState(CGFile* main, CGFile* second) {
     CGRecordWriter w(*main, u"CGTextStringLevelObject::SaveState");
     w.WriteInt32(kTextStringStateVersion);
     WriteOwnFields(w);
-    if (second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGTextStringLevelObject::SaveState");
-        s.WriteInt32(kTextStringStateVersion);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+    WriteSecondHeader(w, second, u"CGTextStringLevelObject::SaveState", {kTextStringStateVersion});
     return w.Ok();
 }
 
@@ -239,21 +217,11 @@ bool CGTextStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     CGRecordReader r(*main, u"CGTextStringLevelObject::LoadState");
     r.ReadVersion(kTextStringStateVersion);
     if (r.Ok()) ReadOwnFields(r, kTextStringVersion);
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGTextStringLevelObject::LoadState");
-        s.ReadVersion(kTextStringStateVersion);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    ReadSecondVersion(r, second, u"CGTextStringLevelObject::LoadState", kTextStringStateVersion);
     return r.Ok();
 }
 
 // ---- Properties ----
-
-bool CGTextStringLevelObject::SetParam(const char16_t* name, const CEditParamValue& value) {
-    bool handled = false;
-    const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
-    return handled ? result : CGLevelObject::SetParam(name, value);
-}
 
 using CGTextString = CGTextStringLevelObject;
 

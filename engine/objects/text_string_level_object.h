@@ -7,22 +7,20 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/name_index.h"
-#include "engine/objects/level_object.h"
+#include "engine/objects/font_text_level_object.h"
 #include "engine/render/text_block.h"
 
 #include <cstdint>
 
 namespace DI20 {
 
-class CGImgFontR;
-
-class CGTextStringLevelObject : public CGLevelObject {
+class CGTextStringLevelObject : public CGFontTextLevelObject {
 public:
     CGTextStringLevelObject();
 
     // Takes the frame's font and the localised text (the id itself without an entry), adds the
     // counter when it is above 1 or forced, and lays it out. Nothing without a frame.
-    virtual void RebuildText();
+    void RebuildText() override;
     // The lines become the given text (no counter added), laid out at the wrap width.
     void SetText(const char16_t* text);
     // The font name becomes "Font_system", then RebuildText; true.
@@ -31,35 +29,22 @@ public:
     const char16_t* GetID() override { return m_strLocID.GetText(); }
     void SetID(const char16_t* id) override { AssignObjectID(m_strLocID, id); }
     bool HandleEvent(CGEvent* event) override;
-    void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;
-    void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
-    void GetPos(CGVec3& out) override { out = m_vPos; }
     CGTextStringLevelObject* Clone() override;
-    void RefreshTexts() override { RebuildText(); }
-    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
+    bool Render(CGERenderer* renderer) override;
     float GetRealZ() override { return m_vPos.z + m_rcText.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1048; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    // The text anchors also take a plain int.
-    bool SetParam(const char16_t* name, const CEditParamValue& value) override;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    CGVec3 m_vPos;
-    float m_fAlpha = 1.0f;
-    TRefPtr<CGImgFontR> m_pFont;
-    CGString m_strFontName;
     CGTextBlock m_TextBlock;
     CGString m_strLocID;
     float m_fTextWidth = 100.0f;
-    CGRect m_rcText;
-    uint32_t m_dwFontColor = 0xFFFFFFFFu;
     uint32_t m_dwGreyFontColor = 0xFFFFFFFFu;
-    uint32_t m_dwFontTextParams = 0;
     int32_t m_nCounter = 1;
     bool m_blForceShowNumber = false;
     CGString m_strCounterPrefix;

@@ -12,6 +12,7 @@
 #include "engine/media/ambient_snd_player.h"
 #include "engine/media/fx_snd_player.h"
 #include "engine/media/snd_manager.h"
+#include "engine/objects/child_index.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level_frame.h"
@@ -684,11 +685,7 @@ bool CGLevel::RemoveTarget(CGTargetString* target) {
 }
 
 int32_t CGLevel::IndexOfTarget(CGTargetString* target) {
-    if (!target) return -1;
-    for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
-        if (m_arrTargets.GetAt(i) == target) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return IndexOfRef(m_arrTargets, target);
 }
 
 CGTargetString* CGLevel::FindTarget(const char16_t* id) {

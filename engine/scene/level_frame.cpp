@@ -456,11 +456,7 @@ bool CGLevelFrame::RemoveChildFrame(CGLevelFrame* frame) {
 }
 
 int32_t CGLevelFrame::IndexOfChildFrame(CGLevelFrame* frame) {
-    if (!frame) return -1;
-    for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i) {
-        if (m_arrChildFrames.GetAt(i) == frame) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return IndexOfRef(m_arrChildFrames, frame);
 }
 
 bool CGLevelFrame::SwapChildFrames(int32_t i, int32_t j) {
@@ -790,11 +786,7 @@ bool CGLevelFrame::SwapChildren(int32_t i, int32_t j) {
 }
 
 int32_t CGLevelFrame::IndexOfChild(CGLevelObject* child) {
-    if (!child) return -1;
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
-        if (m_arrObjects.GetAt(i) == child) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return IndexOfRef(m_arrObjects, child);
 }
 
 void CGLevelFrame::GetWorldPos(CGVec3& out) {

@@ -66,6 +66,17 @@ bool HasHintObjectIn(const CGLogicPredicate& predicate, const CGLevelFrame* fram
     return false;
 }
 
+// Adds the frame's rules that can give a hint now, each with the frame; with shownIn only those that
+// show an object in that frame. Every usable rule gets its letters reset.
+void AddHintRules(CGLevelFrame* frame, const CGLevelFrame* shownIn, CGHintCandidateArray& out) {
+    for (int32_t i = 0; i < frame->GetPredicateCount(); ++i) {
+        CGLogicPredicate* p = frame->GetPredicate(i);
+        if (!p->IsHintUsable(frame)) continue;
+        if (!shownIn || HasHintObjectIn(*p, shownIn)) out.Add(p, frame);
+        p->ResetLetters();
+    }
+}
+
 // The frame's name and its ancestors' names from the root down, joined by separator.
 void JoinFramePath(CGLevelFrame* frame, const char16_t* separator, CGString& out) {
     out.Empty();
@@ -241,13 +252,8 @@ int32_t CGLogicVM::CollectHintPredicates(CGHintCandidateArray& out) {
     up.Init(m_pCurrentFrame.Get());
     for (CGLevelFrame* f = up.Next(); f; f = up.Next()) {
         const auto held = TRefPtr<CGLevelFrame>::Adopt(f);
-        for (int32_t i = 0; i < f->GetPredicateCount(); ++i) {
-            CGLogicPredicate* p = f->GetPredicate(i);
-            if (!p->IsHintUsable(f)) continue;
-            // Only a rule that shows something in the scene the player looks at.
-            if (HasHintObjectIn(*p, m_pCurrentFrame.Get())) out.Add(p, f);
-            p->ResetLetters();
-        }
+        // Only a rule that shows something in the scene the player looks at.
+        AddHintRules(f, m_pCurrentFrame.Get(), out);
     }
     return static_cast<int32_t>(out.GetCount());
 }
@@ -260,12 +266,7 @@ int32_t CGLogicVM::GetHintFramePaths(CGStringArray& out, const char16_t* separat
     tree.Init(m_pRootFrame.Get());
     for (CGLevelFrame* f = tree.Next(); f; f = tree.Next()) {
         const auto held = TRefPtr<CGLevelFrame>::Adopt(f);
-        for (int32_t i = 0; i < f->GetPredicateCount(); ++i) {
-            CGLogicPredicate* p = f->GetPredicate(i);
-            if (!p->IsHintUsable(f)) continue;
-            candidates.Add(p, f);
-            p->ResetLetters();
-        }
+        AddHintRules(f, nullptr, candidates);
     }
     CGString path;
     for (uint32_t i = candidates.GetCount(); i-- > 0;) {

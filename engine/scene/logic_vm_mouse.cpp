@@ -65,6 +65,20 @@ private:
     int32_t m_nCount = 0;
 };
 
+// A per-frame handler of a mouse event.
+using FrameMouseHandler = bool (CGLogicVM::*)(CGLevelFrame* frame, float x, float y, uint32_t mouseFlags);
+
+// Hands a mouse event to every input frame (see CInputFrames) through handler, whatever the earlier
+// frames answered; true when any frame used it.
+bool PassToInputFrames(CGLogicVM& vm, bool skipRoot, FrameMouseHandler handler, const CGVec2& pos,
+                       uint32_t mouseFlags) {
+    bool result = false;
+    CInputFrames frames(vm, skipRoot);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = (vm.*handler)(frames.At(i), pos.x, pos.y, mouseFlags) || result;
+    return result;
+}
+
 // Sets the root frame's own variable "OnSetObjToCursor_<id>" when it has one.
 void SetCursorVariable(CGLevelFrame* root, CGLevelObject* object, bool value) {
     if (!root) return;
@@ -203,55 +217,32 @@ bool CGLogicVM::OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags) 
 }
 
 bool CGLogicVM::OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    bool result = false;
-    CInputFrames frames(*this, m_blInventoryInputFromGUI);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result = LBtnUpInFrame(frames.At(i), x, y, mouseFlags) || result;
-    return result;
+    return PassToInputFrames(*this, m_blInventoryInputFromGUI, &CGLogicVM::LBtnUpInFrame, pos, mouseFlags);
 }
 
 bool CGLogicVM::OnMouseRBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    bool result = false;
-    {
-        CInputFrames frames(*this, m_blInventoryInputFromGUI);
-        for (int32_t i = 0; i < frames.Count(); ++i)
-            result = RBtnDownInFrame(frames.At(i), x, y, mouseFlags) || result;
-    }
+    const bool result =
+        PassToInputFrames(*this, m_blInventoryInputFromGUI, &CGLogicVM::RBtnDownInFrame, pos, mouseFlags);
     return DetachCursorObject() || result;
 }
 
 bool CGLogicVM::OnMouseRBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    bool result = false;
-    CInputFrames frames(*this, m_blInventoryInputFromGUI);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result = RBtnUpInFrame(frames.At(i), x, y, mouseFlags) || result;
-    return result;
+    return PassToInputFrames(*this, m_blInventoryInputFromGUI, &CGLogicVM::RBtnUpInFrame, pos, mouseFlags);
 }
 
 bool CGLogicVM::OnMouseMoveUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    bool result = false;
-    CInputFrames frames(*this, m_blInventoryInputFromGUI);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result = MoveUnderGUIInFrame(frames.At(i), x, y, mouseFlags) || result;
-    return result;
+    return PassToInputFrames(*this, m_blInventoryInputFromGUI, &CGLogicVM::MoveUnderGUIInFrame, pos,
+                             mouseFlags);
 }
 
 bool CGLogicVM::OnMouseLBtnDownUnderGUI(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    bool result = false;
-    CInputFrames frames(*this, m_blInventoryInputFromGUI);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result = LBtnDownUnderGUIInFrame(frames.At(i), x, y, mouseFlags) || result;
-    return result;
+    return PassToInputFrames(*this, m_blInventoryInputFromGUI, &CGLogicVM::LBtnDownUnderGUIInFrame, pos,
+                             mouseFlags);
 }
 
 // ---- Per-frame operations ----
