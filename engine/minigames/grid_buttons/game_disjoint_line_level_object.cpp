@@ -503,11 +503,7 @@ bool CGGameDisjointLineLevelObject::GetBoundingRect(CGRect* out, bool world) {
 }
 
 bool CGGameDisjointLineLevelObject::HitTest(float x, float y, float* depth) {
-    CGRect rc;
-    GetBoundingRect(&rc, false);
-    if (x < rc.left || x > rc.right || y < rc.top || y > rc.bottom) return false;
-    if (depth) *depth = m_vPos.z;
-    return true;
+    return HitTestOwnBounds(x, y, depth);
 }
 
 // ---- Mouse ----
