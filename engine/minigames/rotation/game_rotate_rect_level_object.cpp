@@ -272,11 +272,7 @@ void CGGameRotateRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameRotateRectLevelObject::ReadGame(CGRecordReader& r, bool, CGERenderer* renderer,
                                            CGSndManager* sound, bool createResources) {
-    // The version word is read and not gated on.
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r); // the version word is read and not gated on
     r.ReadString(m_strGameTexFilename);
     r.ReadString(m_strOverRectTexFilename);
     r.ReadString(m_strSndFilename);

@@ -169,11 +169,7 @@ void CGGameDependentRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 
 void CGGameDependentRingsLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                                CGSndManager*, bool createResources) {
-    // The version word is read and not gated on.
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r); // the version word is read and not gated on
     m_fRingAngleEpsilon = r.ReadFloat();
     m_fClickAngle = r.ReadFloat();
     m_blFixedZeroAngle = r.ReadBool8();

@@ -188,11 +188,7 @@ void CGGamePipeExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGamePipeExtLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                         CGSndManager* sound, bool createResources) {
     if (sound) CGMiniGameLevelObject::SetServices(renderer, sound);
-    // The version word is read and not gated on.
-    r.ReadInt32();
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r); // the version word is read and not gated on
     r.ReadString(m_strSndFilename);
     m_nUnsolved = r.ReadInt32();
     m_arrPuzzle.ReleaseItems();
