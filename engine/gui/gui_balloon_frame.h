@@ -126,8 +126,9 @@ constexpr CGParamRow BalloonFrameRow(const char16_t* name, int32_t type, const c
 // Clamps a value set through the property protocol to 0..1 (NaN gives 0).
 float ClampGUIAppendixPos(float value);
 
-// The frame's property rows for a control C that holds m_frame and answers LoadResources (after
-// the texture name is set) and OnFrameMarginChanged (after a margin is set).
+// The frame's property rows with a step of their own, for a control C that holds m_frame and
+// answers LoadResources (after the texture name is set) and OnFrameMarginChanged (after a margin
+// is set); the runs below list them with the plain rows.
 template <class C>
 struct TBalloonFrameRows {
     template <auto M>
@@ -145,23 +146,6 @@ struct TBalloonFrameRows {
     static constexpr CGParamRow DelayComplete() {
         return Row<&CGUIBalloonFrame::m_fDelayComplete>(u"m_fDelayComplete", EPT_FLOAT, u"Delay Complete");
     }
-    static constexpr CGParamRow BackColor() {
-        return Row<&CGUIBalloonFrame::m_dwBackColor>(u"m_dwBackColor", EPT_COLOR, u"Back color");
-    }
-    static constexpr CGParamRow BorderColor() {
-        return Row<&CGUIBalloonFrame::m_dwBorderColor>(u"m_dwBorderColor", EPT_COLOR, u"Border color");
-    }
-    static constexpr CGParamRow MarginH() {
-        return Margin<&CGUIBalloonFrame::m_fBorderMarginH>(u"m_fBorderMarginH", u"Horisontal margin");
-    }
-    static constexpr CGParamRow MarginV() {
-        return Margin<&CGUIBalloonFrame::m_fBorderMarginV>(u"m_fBorderMarginV", u"Verical margin");
-    }
-    static constexpr CGParamRow FullScreenRect() {
-        return Row<&CGUIBalloonFrame::m_blFullScreenRect>(u"m_blFullScreenRect", EPT_BOOL,
-                                                          u"Fullscreen rect");
-    }
-    // The tile texture, the tile size, the corners, the appendix and the middle ornaments, in order.
     static constexpr CGParamRow TexName() {
         return Row<&CGUIBalloonFrame::m_strTexName>(u"m_strTexName", EPT_FILE_NAME, u"Tiles texture")
             .Filter(kGUIPictureFilter)
@@ -171,24 +155,6 @@ struct TBalloonFrameRows {
                 return true;
             });
     }
-    static constexpr CGParamRow TileSize() {
-        return Row<&CGUIBalloonFrame::m_nTileSize>(u"m_nTileSize", EPT_ENUM, u"TexTile size")
-            .Enum(g_szGUITileSizeNames, g_nGUITileSizeValues);
-    }
-    static constexpr CGParamRow AddCorner() {
-        return Row<&CGUIBalloonFrame::m_blEnableAddCorner>(u"m_blEnableAddCorner", EPT_BOOL,
-                                                           u"Enable Add Corners");
-    }
-    static constexpr CGParamRow AddCornerDX() {
-        return Row<&CGUIBalloonFrame::m_nAddCornerDX>(u"m_nAddCornerDX", EPT_INT, u"Add Corner DX");
-    }
-    static constexpr CGParamRow AddCornerDY() {
-        return Row<&CGUIBalloonFrame::m_nAddCornerDY>(u"m_nAddCornerDY", EPT_INT, u"Add Corner DY");
-    }
-    static constexpr CGParamRow AppendixType() {
-        return Row<&CGUIBalloonFrame::m_nAppendixType>(u"m_nAppendixType", EPT_ENUM, u"Appendix type")
-            .Enum(g_szGUIAppendixNames, g_nGUIAppendixValues);
-    }
     static constexpr CGParamRow AppendixPos() {
         return Row<&CGUIBalloonFrame::m_fAppendixPos>(u"m_fAppendixPos", EPT_FLOAT, u"Appendix pos [0, 1]")
             .Set([](CEditParams* self, const void* value) {
@@ -197,21 +163,39 @@ struct TBalloonFrameRows {
                 return true;
             });
     }
-    static constexpr CGParamRow TopCenter() {
-        return Row<&CGUIBalloonFrame::m_blEnableTopCenter>(u"m_blEnableTopCenter", EPT_BOOL,
-                                                           u"Enable Top Center");
-    }
-    static constexpr CGParamRow BtmCenter() {
-        return Row<&CGUIBalloonFrame::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", EPT_BOOL,
-                                                           u"Enable Bottom Center");
-    }
-    static constexpr CGParamRow CenterDX() {
-        return Row<&CGUIBalloonFrame::m_nCenterDX>(u"m_nCenterDX", EPT_INT, u"Center DX");
-    }
-    static constexpr CGParamRow CenterDY() {
-        return Row<&CGUIBalloonFrame::m_nCenterDY>(u"m_nCenterDY", EPT_INT, u"Center DY");
-    }
 };
+
+// The frame's rows that both balloon tables list, each run in one place: the colours and margins,
+// then (after the message's own icon margin) the tiles, extra corners, appendix and ornaments.
+// clang-format off
+#define DI20_BALLOON_FRAME_COLOR_ROWS(C) \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_dwBackColor>(u"m_dwBackColor", EPT_COLOR, u"Back color"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_dwBorderColor>(u"m_dwBorderColor", EPT_COLOR, \
+                                                           u"Border color"), \
+    TBalloonFrameRows<C>::Margin<&CGUIBalloonFrame::m_fBorderMarginH>(u"m_fBorderMarginH", \
+                                                                      u"Horisontal margin"), \
+    TBalloonFrameRows<C>::Margin<&CGUIBalloonFrame::m_fBorderMarginV>(u"m_fBorderMarginV", \
+                                                                      u"Verical margin")
+#define DI20_BALLOON_FRAME_TILE_ROWS(C) \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_blFullScreenRect>(u"m_blFullScreenRect", EPT_BOOL, \
+                                                              u"Fullscreen rect"), \
+    TBalloonFrameRows<C>::TexName(), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nTileSize>(u"m_nTileSize", EPT_ENUM, u"TexTile size") \
+        .Enum(g_szGUITileSizeNames, g_nGUITileSizeValues), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_blEnableAddCorner>(u"m_blEnableAddCorner", EPT_BOOL, \
+                                                               u"Enable Add Corners"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nAddCornerDX>(u"m_nAddCornerDX", EPT_INT, u"Add Corner DX"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nAddCornerDY>(u"m_nAddCornerDY", EPT_INT, u"Add Corner DY"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nAppendixType>(u"m_nAppendixType", EPT_ENUM, u"Appendix type") \
+        .Enum(g_szGUIAppendixNames, g_nGUIAppendixValues), \
+    TBalloonFrameRows<C>::AppendixPos(), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_blEnableTopCenter>(u"m_blEnableTopCenter", EPT_BOOL, \
+                                                               u"Enable Top Center"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", EPT_BOOL, \
+                                                               u"Enable Bottom Center"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nCenterDX>(u"m_nCenterDX", EPT_INT, u"Center DX"), \
+    BalloonFrameRow<C, &CGUIBalloonFrame::m_nCenterDY>(u"m_nCenterDY", EPT_INT, u"Center DY")
+// clang-format on
 
 // Sets the texture name from a plain string (the row itself takes a file name) and reloads; false
 // for another property or value type.

@@ -58,23 +58,9 @@ constinit const CGParamRow CGUIBalonMsg3::s_paramRows[] = {
     ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
         .Member<&CGUIBalonMsg3::m_dwFontTextParams>()
         .Flags(g_szGUITextFlagNames, g_nGUITextFlagValues),
-    Rows::BackColor(),
-    Rows::BorderColor(),
-    Rows::MarginH(),
-    Rows::MarginV(),
+    DI20_BALLOON_FRAME_COLOR_ROWS(CGUIBalonMsg3),
     OwnRefreshingRow<&CGUIBalonMsg3::m_fIconMargin>(u"m_fIconMargin", EPT_FLOAT, u"Icon margin"),
-    Rows::FullScreenRect(),
-    Rows::TexName(),
-    Rows::TileSize(),
-    Rows::AddCorner(),
-    Rows::AddCornerDX(),
-    Rows::AddCornerDY(),
-    Rows::AppendixType(),
-    Rows::AppendixPos(),
-    Rows::TopCenter(),
-    Rows::BtmCenter(),
-    Rows::CenterDX(),
-    Rows::CenterDY(),
+    DI20_BALLOON_FRAME_TILE_ROWS(CGUIBalonMsg3),
     ParamSectionEnd(u"__Balon Msg"),
 };
 constinit const CGParamTable CGUIBalonMsg3::s_paramTable =

@@ -45,18 +45,12 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
         .Member<&CGUIButton3::m_blOnlyActiveAreaCollision>(),
     ParamRow(u"m_blDrawActiveRect", EPT_BOOL, u"Draw Active Area").Member<&CGUIButton3::m_blDrawActiveRect>(),
     ParamRow(u"m_rcActiveArea", EPT_RECT, u"Active Area").Member<&CGUIButton3::m_rcActiveArea>(),
-    ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID")
-        .Member<&CGUIButton3::m_nSysCmdID>()
-        .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
-    ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUIButton3::m_strUserCmdID>(),
+    DI20_GUI_COMMAND_ID_ROWS(CGUIButton3),
     GeometryRow<0>(u"m_pNormalGeometry", u"Normal Geometry"),
     GeometryRow<1>(u"m_pOverGeometry", u"Over Geometry"),
     GeometryRow<2>(u"m_pPressGeometry", u"Click Geometry"),
     GeometryRow<3>(u"m_pDisableGeometry", u"Disable Geometry"),
-    ParamRow(u"m_dwTextColorN", EPT_COLOR, u"TextColor Normal").Member<&CGUIButton3::m_dwTextColorN>(),
-    ParamRow(u"m_dwTextColorMO", EPT_COLOR, u"TextColor MouseOver").Member<&CGUIButton3::m_dwTextColorMO>(),
-    ParamRow(u"m_dwTextColorMC", EPT_COLOR, u"TextColor MouseClick").Member<&CGUIButton3::m_dwTextColorMC>(),
-    ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled").Member<&CGUIButton3::m_dwTextColorDis>(),
+    DI20_GUI_STATE_TEXT_COLOR_ROWS(CGUIButton3),
     ParamRow(u"m_vTxtDeltaN", EPT_VEC2, u"TextDelta Normal").Member<&CGUIButton3::m_vTxtDeltaN>(),
     ParamRow(u"m_vTxtDeltaMO", EPT_VEC2, u"TextDelta MouseOver").Member<&CGUIButton3::m_vTxtDeltaMO>(),
     ParamRow(u"m_vTxtDeltaMC", EPT_VEC2, u"TextDelta MouseClick").Member<&CGUIButton3::m_vTxtDeltaMC>(),
@@ -64,10 +58,7 @@ constinit const CGParamRow CGUIButton3::s_paramRows[] = {
     GUITextEnableRow<CGUIButtonBase3>(),
     GUITextRow<CGUIButtonBase3>(),
     ParamRow(u"m_strLevelSysCmdID", EPT_STRING, u"Level SysCmdID").Member<&CGUIButton3::m_strLevelSysCmdID>(),
-    ParamRow(u"m_strChanelID", EPT_STRING, u"Command ChanelID").Member<&CGUIButton3::m_strChanelID>(),
-    gui_button_rows::DeleteChanelRow(),
-    gui_button_rows::ChanelCmdRow(),
-    GUIMessageArrayRow<&CGUIButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
+    DI20_GUI_BUTTON_CHANEL_ROWS(CGUIButton3),
     ParamRow(u"m_fOnMouseOverExecCmdDelay", EPT_FLOAT, u"OnMouseOver ExecCmd Delay")
         .Member<&CGUIButton3::m_fOnMouseOverExecCmdDelay>()
         .Set([](CEditParams* self, const void* value) {

@@ -29,19 +29,11 @@ constinit const CGParamRow CGUICheckBox3::s_paramRows[] = {
     ParamRow(u"m_blEnableUncheckByUI", EPT_BOOL, u"Enable uncheck by UI")
         .Member<&CGUICheckBox3::m_blEnableUncheckByUI>(),
     ParamRow(u"m_rcActiveArea", EPT_RECT, u"Active Area").Member<&CGUICheckBox3::m_rcActiveArea>(),
-    ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID")
-        .Member<&CGUICheckBox3::m_nSysCmdID>()
-        .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
-    ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUICheckBox3::m_strUserCmdID>(),
+    DI20_GUI_COMMAND_ID_ROWS(CGUICheckBox3),
     GUIMessageArrayRow<&CGUICheckBox3::PeekOnCheckArray>(u"m_pOnCheckMsgArray", u"OnCheck GUIMsg Array"),
     GUIMessageArrayRow<&CGUICheckBox3::PeekOnUncheckArray>(u"m_pOnUncheckMsgArray",
                                                            u"OnUncheck GUIMsg Array"),
-    ParamRow(u"m_dwTextColorN", EPT_COLOR, u"TextColor Normal").Member<&CGUICheckBox3::m_dwTextColorN>(),
-    ParamRow(u"m_dwTextColorMO", EPT_COLOR, u"TextColor MouseOver").Member<&CGUICheckBox3::m_dwTextColorMO>(),
-    ParamRow(u"m_dwTextColorMC", EPT_COLOR, u"TextColor MouseClick")
-        .Member<&CGUICheckBox3::m_dwTextColorMC>(),
-    ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled")
-        .Member<&CGUICheckBox3::m_dwTextColorDis>(),
+    DI20_GUI_STATE_TEXT_COLOR_ROWS(CGUICheckBox3),
     GUITextEnableRow<CGUICheckBox3>(),
     GUITextRow<CGUICheckBox3>(),
     GeometryRow<GUI_CHECK_NORMAL_GEOMETRY>(u"m_pNormalGeometry", u"Normal Geometry"),

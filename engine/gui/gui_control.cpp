@@ -82,6 +82,38 @@ constexpr uint32_t kAlignFlagValues[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0
 constexpr const char16_t* kAlignTypeNames[] = {u"Not Align", u"Align By Screen", u"Align By ParentCtrl"};
 constexpr int32_t kAlignTypeValues[] = {0, 1, 2};
 
+// The alignment flags of one axis: move to the low or high edge, size to the low or high edge.
+struct SGUIAxisAlignFlags {
+    int32_t moveLow, moveHigh, sizeLow, sizeHigh;
+};
+constexpr SGUIAxisAlignFlags kHorizontalAlignFlags{GUI_ALIGN_MOVE_H_LEFT, GUI_ALIGN_MOVE_H_RIGHT,
+                                                   GUI_ALIGN_SIZE_H_LEFT, GUI_ALIGN_SIZE_H_RIGHT};
+constexpr SGUIAxisAlignFlags kVerticalAlignFlags{GUI_ALIGN_MOVE_V_TOP, GUI_ALIGN_MOVE_V_BOTTOM,
+                                                 GUI_ALIGN_SIZE_V_TOP, GUI_ALIGN_SIZE_V_BOTTOM};
+
+// Aligns one axis of a rectangle (edges low..high) to the reference's edges: a move keeps the size
+// at the shift from one edge; a size sets one edge at its shift and keeps at least the minimum
+// size (when positive) by pushing that same edge back.
+void AlignGUIAxis(float& low, float& high, float refLow, float refHigh, float shiftLow, float shiftHigh,
+                  float minSize, int32_t flags, const SGUIAxisAlignFlags& axis) {
+    const float size = high - low;
+    if (flags & axis.moveLow) {
+        low = refLow + shiftLow;
+        high = low + size;
+    } else if (flags & axis.moveHigh) {
+        high = refHigh - shiftHigh;
+        low = high - size;
+    }
+    if (flags & axis.sizeLow) {
+        low = refLow + shiftLow;
+        if (minSize > 0.0f && high - low < minSize) low = high - minSize;
+    }
+    if (flags & axis.sizeHigh) {
+        high = refHigh - shiftHigh;
+        if (minSize > 0.0f && high - low < minSize) high = low + minSize;
+    }
+}
+
 } // namespace
 
 void CopyMessageRecord(CGUIMessageRecord& dst, const CGUIMessageRecord& src) {
@@ -600,43 +632,11 @@ bool CGUIControl3::CalcAlignedRect(CGRect& out, const CGRect& in) {
         m_pParent->GetRect(ref);
     }
     out = in;
-    const float w = in.right - in.left;
-    const float h = in.bottom - in.top;
     const int32_t f = m_nCtrlAligmentFlags;
-    if (f & GUI_ALIGN_MOVE_H_LEFT) {
-        out.left = ref.left + m_fAlignmentShiftLeft;
-        out.right = out.left + w;
-    } else if (f & GUI_ALIGN_MOVE_H_RIGHT) {
-        out.right = ref.right - m_fAlignmentShiftRight;
-        out.left = out.right - w;
-    }
-    if (f & GUI_ALIGN_MOVE_V_TOP) {
-        out.top = ref.top + m_fAlignmentShiftTop;
-        out.bottom = out.top + h;
-    } else if (f & GUI_ALIGN_MOVE_V_BOTTOM) {
-        out.bottom = ref.bottom - m_fAlignmentShiftBottom;
-        out.top = out.bottom - h;
-    }
-    if (f & GUI_ALIGN_SIZE_H_LEFT) {
-        out.left = ref.left + m_fAlignmentShiftLeft;
-        if (m_fMinCtrlWidth > 0.0f && out.right - out.left < m_fMinCtrlWidth)
-            out.left = out.right - m_fMinCtrlWidth;
-    }
-    if (f & GUI_ALIGN_SIZE_H_RIGHT) {
-        out.right = ref.right - m_fAlignmentShiftRight;
-        if (m_fMinCtrlWidth > 0.0f && out.right - out.left < m_fMinCtrlWidth)
-            out.right = out.left + m_fMinCtrlWidth;
-    }
-    if (f & GUI_ALIGN_SIZE_V_TOP) {
-        out.top = ref.top + m_fAlignmentShiftTop;
-        if (m_fMinCtrlHeight > 0.0f && out.bottom - out.top < m_fMinCtrlHeight)
-            out.top = out.bottom - m_fMinCtrlHeight;
-    }
-    if (f & GUI_ALIGN_SIZE_V_BOTTOM) {
-        out.bottom = ref.bottom - m_fAlignmentShiftBottom;
-        if (m_fMinCtrlHeight > 0.0f && out.bottom - out.top < m_fMinCtrlHeight)
-            out.bottom = out.top + m_fMinCtrlHeight;
-    }
+    AlignGUIAxis(out.left, out.right, ref.left, ref.right, m_fAlignmentShiftLeft, m_fAlignmentShiftRight,
+                 m_fMinCtrlWidth, f, kHorizontalAlignFlags);
+    AlignGUIAxis(out.top, out.bottom, ref.top, ref.bottom, m_fAlignmentShiftTop, m_fAlignmentShiftBottom,
+                 m_fMinCtrlHeight, f, kVerticalAlignFlags);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Property rows that several controls share: a read-only message-array row, a geometry row, a
-// picture file row, the label rows, and the packet rows of the push button and the fill button.
+// picture file row, the label rows, the packet rows of the push button and the fill button, and
+// the runs of rows that several tables list alike (state text colours, command ids, the command).
 #pragma once
 
 #include "engine/core/param_rows.h"
@@ -114,3 +115,24 @@ constexpr CGParamRow ChanelCmdRow() {
 } // namespace gui_button_rows
 
 } // namespace DI20
+
+// Row runs that several control tables list alike, for a control class C: the text colours of the
+// four states (push button, fill button, check box), the command ids a click sends (the same three)
+// and the command's channel packet and message array (push and fill button, C a button).
+// clang-format off
+#define DI20_GUI_STATE_TEXT_COLOR_ROWS(C) \
+    ParamRow(u"m_dwTextColorN", EPT_COLOR, u"TextColor Normal").Member<&C::m_dwTextColorN>(), \
+    ParamRow(u"m_dwTextColorMO", EPT_COLOR, u"TextColor MouseOver").Member<&C::m_dwTextColorMO>(), \
+    ParamRow(u"m_dwTextColorMC", EPT_COLOR, u"TextColor MouseClick").Member<&C::m_dwTextColorMC>(), \
+    ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled").Member<&C::m_dwTextColorDis>()
+#define DI20_GUI_COMMAND_ID_ROWS(C) \
+    ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID") \
+        .Member<&C::m_nSysCmdID>() \
+        .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues), \
+    ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&C::m_strUserCmdID>()
+#define DI20_GUI_BUTTON_CHANEL_ROWS(C) \
+    ParamRow(u"m_strChanelID", EPT_STRING, u"Command ChanelID").Member<&C::m_strChanelID>(), \
+    gui_button_rows::DeleteChanelRow(), \
+    gui_button_rows::ChanelCmdRow(), \
+    GUIMessageArrayRow<&C::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array")
+// clang-format on

@@ -85,24 +85,12 @@ constinit const CGParamRow CGUIFillButton3::s_paramRows[] = {
     ParamRow(u"m_fMaxFillPercent", EPT_FLOAT, u"Max Fill Percent")
         .Member<&CGUIFillButton3::m_fMaxFillPercent>(),
     ParamRow(u"m_fFillAlpha", EPT_FLOAT, u"Fill Alpha").Member<&CGUIFillButton3::m_fFillAlpha>(),
-    ParamRow(u"m_dwTextColorN", EPT_COLOR, u"TextColor Normal").Member<&CGUIFillButton3::m_dwTextColorN>(),
-    ParamRow(u"m_dwTextColorMO", EPT_COLOR, u"TextColor MouseOver")
-        .Member<&CGUIFillButton3::m_dwTextColorMO>(),
-    ParamRow(u"m_dwTextColorMC", EPT_COLOR, u"TextColor MouseClick")
-        .Member<&CGUIFillButton3::m_dwTextColorMC>(),
-    ParamRow(u"m_dwTextColorDis", EPT_COLOR, u"TextColor Disabled")
-        .Member<&CGUIFillButton3::m_dwTextColorDis>(),
+    DI20_GUI_STATE_TEXT_COLOR_ROWS(CGUIFillButton3),
     GUITextEnableRow<CGUIButtonBase3>(),
     GUITextRow<CGUIButtonBase3>(),
-    ParamRow(u"m_nSysCmdID", EPT_ENUM, u"System Command ID")
-        .Member<&CGUIFillButton3::m_nSysCmdID>()
-        .Enum(g_szGUISysCommandNames, g_nGUISysCommandValues),
-    ParamRow(u"m_strUserCmdID", EPT_STRING, u"User Command ID").Member<&CGUIFillButton3::m_strUserCmdID>(),
+    DI20_GUI_COMMAND_ID_ROWS(CGUIFillButton3),
     ParamRow(u"m_blOneTime", EPT_BOOL, u"One Time").Member<&CGUIFillButton3::m_blOneTime>(),
-    ParamRow(u"m_strChanelID", EPT_STRING, u"Command ChanelID").Member<&CGUIFillButton3::m_strChanelID>(),
-    gui_button_rows::DeleteChanelRow(),
-    gui_button_rows::ChanelCmdRow(),
-    GUIMessageArrayRow<&CGUIFillButton3::PeekOnCmdArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array"),
+    DI20_GUI_BUTTON_CHANEL_ROWS(CGUIFillButton3),
     GUIMessageArrayRow<&CGUIFillButton3::PeekOnFillCompleteArray>(u"m_pOnFillCompleteMsgArray",
                                                                   u"OnFillComplete GUIMsg Array"),
     ParamRow(u"m_blFreezed", EPT_BOOL, u"Freezed")

@@ -70,24 +70,11 @@ public:
     // Appends a new empty state (borrowed: the lever holds it); null when none could be made.
     CGUILeverState* AddState();
 
-    void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
-    CGUIControlDataBlock* CreateDataBlock() override;
-    bool StoreDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
-    void OnRecreateResources(CGERenderer* renderer, int32_t kind) override;
-    int32_t OnFreeResources(CGERenderer* renderer, int32_t kind) override;
-    bool Render(CGERenderer* renderer) override;
-    int32_t OnMouseLBtnDown(float x, float y, uint32_t keys) override;
-    int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;
-    int32_t OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
+    DI20_GUI_CONTROL_OVERRIDES;
+    DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
+    DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
+    DI20_GUI_CONTROL_MOUSE_OVERRIDES;
     void OnDeactivate() override { OnMouseLeave(0); }
-    bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
-    bool GetRect(CGRect& out) override;
-    void CopyFrom(const CGUIControl3* other) override;
 
     bool m_blActiveAreaEnable = true;
     CGRect m_rcActiveArea{};
