@@ -223,16 +223,18 @@ bool CGUIButton3::HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t s
     return CGUIControl3::HandleMessage(ctrlId, msgId, sysCmd, userCmd, flags);
 }
 
-void CGUIButton3::OnSysCommandEnabled(const char16_t* commandId) {
+void CGUIButton3::ShowForSysCommand(const char16_t* commandId, bool enabled) {
     if (!m_strLevelSysCmdID.HasText() || !commandId || m_strLevelSysCmdID.Compare(commandId) != 0) return;
-    ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
-    ModifyStateFlags(GUI_STATE_DISABLED, 0);
+    ModifyGUIFlags(enabled ? 0 : GUI_FLAG_VISIBLE, enabled ? GUI_FLAG_VISIBLE : 0);
+    ModifyStateFlags(enabled ? GUI_STATE_DISABLED : 0, enabled ? 0 : GUI_STATE_DISABLED);
+}
+
+void CGUIButton3::OnSysCommandEnabled(const char16_t* commandId) {
+    ShowForSysCommand(commandId, true);
 }
 
 void CGUIButton3::OnSysCommandDisabled(const char16_t* commandId) {
-    if (!m_strLevelSysCmdID.HasText() || !commandId || m_strLevelSysCmdID.Compare(commandId) != 0) return;
-    ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
-    ModifyStateFlags(0, GUI_STATE_DISABLED);
+    ShowForSysCommand(commandId, false);
 }
 
 // ---- Mouse ----

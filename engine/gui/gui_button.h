@@ -82,6 +82,9 @@ private:
     // The normal state; the over geometry fades out first when fading is on and the pointer was
     // over the button or pressing it.
     void ReturnToNormal();
+    // Shown and enabled (true) or hidden and disabled when the level system command is the one the
+    // button is bound to.
+    void ShowForSysCommand(const char16_t* commandId, bool enabled);
 
     // Normal, over, press, disable; counted.
     TRefPtr<CGExpSimpleGeometryR> m_arrGeometry[4];

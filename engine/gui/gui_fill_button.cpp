@@ -30,6 +30,20 @@ float SafeExtent(float extent) {
     return extent > -0.00001f && extent < 0.00001f ? 1.0f : extent;
 }
 
+// One axis of the filled part: the part of low..high (size extent) filled p of the way from the
+// low edge (or from the high edge), its far edge whole; the texture coordinate of that edge out
+// of 0..half.
+void FillAxis(bool fromHigh, float low, float high, float extent, float p, float half, float& partLow,
+              float& partHigh, float& t0, float& t1) {
+    if (fromHigh) {
+        partLow = static_cast<float>(TruncToInt32(high - extent * p));
+        t0 = (1.0f - (high - partLow) / extent) * half;
+    } else {
+        partHigh = static_cast<float>(TruncToInt32(low + extent * p));
+        t1 = (partHigh - low) / extent * half;
+    }
+}
+
 } // namespace
 
 SGUIFillPart ComputeGUIFillPart(int32_t mode, const CGRect& rect, float p, float u, float v) {
@@ -43,20 +57,14 @@ SGUIFillPart ComputeGUIFillPart(int32_t mode, const CGRect& rect, float p, float
     part.v1 = hv;
     switch (mode) {
         case GUI_FILL_LEFT_TO_RIGHT:
-            part.rect.right = static_cast<float>(TruncToInt32(rect.left + w * p));
-            part.u1 = (part.rect.right - rect.left) / w * hu;
-            break;
         case GUI_FILL_RIGHT_TO_LEFT:
-            part.rect.left = static_cast<float>(TruncToInt32(rect.right - w * p));
-            part.u0 = (1.0f - (rect.right - part.rect.left) / w) * hu;
+            FillAxis(mode == GUI_FILL_RIGHT_TO_LEFT, rect.left, rect.right, w, p, hu, part.rect.left,
+                     part.rect.right, part.u0, part.u1);
             break;
         case GUI_FILL_TOP_TO_BOTTOM:
-            part.rect.bottom = static_cast<float>(TruncToInt32(rect.top + h * p));
-            part.v1 = (part.rect.bottom - rect.top) / h * hv;
-            break;
         case GUI_FILL_BOTTOM_TO_TOP:
-            part.rect.top = static_cast<float>(TruncToInt32(rect.bottom - h * p));
-            part.v0 = (1.0f - (rect.bottom - part.rect.top) / h) * hv;
+            FillAxis(mode == GUI_FILL_BOTTOM_TO_TOP, rect.top, rect.bottom, h, p, hv, part.rect.top,
+                     part.rect.bottom, part.v0, part.v1);
             break;
         default:
             break;

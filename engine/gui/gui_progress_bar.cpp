@@ -38,6 +38,20 @@ float Mix(float k, float from, float to) {
     return (1.0f - k) * from + k * to;
 }
 
+// One axis of the shown part: low..high (size extent) cut to the fraction f from the low edge (or
+// from the high edge), the moved edge whole, and its texture coordinate moved along full0..full1
+// by the part's share of the extent.
+void CutAxis(bool fromHigh, float low, float high, float extent, float f, float full0, float full1,
+             float& partLow, float& partHigh, float& uv0, float& uv1) {
+    if (fromHigh) {
+        partLow = Whole(high - extent * f);
+        uv0 = Mix((partHigh - partLow) / extent, full1, full0);
+    } else {
+        partHigh = Whole(low + extent * f);
+        uv1 = Mix((partHigh - partLow) / extent, full0, full1);
+    }
+}
+
 } // namespace
 
 bool ComputeGUIProgressFill(int32_t mode, const CGRect& bar, float f, const float fullUV[4], CGRect& rect,
@@ -52,20 +66,14 @@ bool ComputeGUIProgressFill(int32_t mode, const CGRect& bar, float f, const floa
     const float cy = (b.top + b.bottom) * 0.5f;
     switch (mode) {
         case GUI_PROGRESS_LEFT_TO_RIGHT:
-            rect.right = Whole(b.left + w * f);
-            uv[2] = Mix((rect.right - rect.left) / w, fullUV[0], fullUV[2]);
-            break;
         case GUI_PROGRESS_RIGHT_TO_LEFT:
-            rect.left = Whole(b.right - w * f);
-            uv[0] = Mix((rect.right - rect.left) / w, fullUV[2], fullUV[0]);
+            CutAxis(mode == GUI_PROGRESS_RIGHT_TO_LEFT, b.left, b.right, w, f, fullUV[0], fullUV[2],
+                    rect.left, rect.right, uv[0], uv[2]);
             break;
         case GUI_PROGRESS_TOP_TO_BOTTOM:
-            rect.bottom = Whole(b.top + h * f);
-            uv[3] = Mix((rect.bottom - rect.top) / h, fullUV[1], fullUV[3]);
-            break;
         case GUI_PROGRESS_BOTTOM_TO_TOP:
-            rect.top = Whole(b.bottom - h * f);
-            uv[1] = Mix((rect.bottom - rect.top) / h, fullUV[3], fullUV[1]);
+            CutAxis(mode == GUI_PROGRESS_BOTTOM_TO_TOP, b.top, b.bottom, h, f, fullUV[1], fullUV[3], rect.top,
+                    rect.bottom, uv[1], uv[3]);
             break;
         case GUI_PROGRESS_CENTER_TO_LR: {
             rect = CGRect{Whole(cx - w * f * 0.5f), Whole(cy - h * 0.5f), Whole(cx + w * f * 0.5f),
