@@ -2,6 +2,7 @@
 #include "engine/minigames/sliding/triplets_row.h"
 
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -121,9 +122,7 @@ bool CGTripletsRowBase::Render(CGERenderer* renderer) {
 
 bool CGTripletsRowBase::CreateResources() {
     ReleaseTextures();
-    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
-    if (m_pTexture) m_vTexUV = m_pTexture->GetUVScale();
-    return m_pTexture != nullptr;
+    return TakeGameTexture(m_pTexture, m_vTexUV, LoadGameTexture(m_strTexFilename));
 }
 
 void CGTripletsRowBase::ReleaseTextures() {
