@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
@@ -48,9 +49,7 @@ void CGGameDiceLevelObject::CleanUp() {
 
 bool CGGameDiceLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
-    if (m_pTexture) m_vUV = m_pTexture->GetUVScale();
-    return m_pTexture != nullptr;
+    return TakeGameTexture(m_pTexture, m_vUV, LoadGameTexture(m_strTexFilename));
 }
 
 void CGGameDiceLevelObject::ReleaseTextures() {

@@ -14,6 +14,7 @@
 #include "engine/minigames/common/graph_game_level_object.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_graph_node.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 #include <vector>
 
@@ -106,9 +107,7 @@ public:
 
 protected:
     ~CGGameEulerGraphLevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
     bool OnCommandString(const CGString& command) override;
 

@@ -13,6 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/graph_game_level_object.h"
 #include "engine/minigames/common/minigame_graph_node.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 
@@ -79,9 +80,7 @@ public:
 
 protected:
     ~CGGameGraphLevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

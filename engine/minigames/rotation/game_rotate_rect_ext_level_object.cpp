@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_list_records.h"
@@ -83,41 +84,47 @@ int32_t CGGameRotateRectExtLevelObject::GroupOf(int32_t square) const {
 // ---- Devices ----
 
 namespace {
-template <class F>
-void ForEachButton(CGButtonLevelObject* center, CGButtonLevelObject* small,
-                   const TRefPtr<CGButtonLevelObject>* corners, F&& f) {
-    if (center) f(center);
-    if (small) f(small);
+// The precache or a device event passed to the element geometries, then to every present button
+// (the centre one, the small template and the corner clones).
+void PassDeviceStep(const GameGeometrySlots& slots, CGButtonLevelObject* center, CGButtonLevelObject* small,
+                    const TRefPtr<CGButtonLevelObject>* corners, CGERenderer* renderer, CGSndManager* sound,
+                    int32_t kind, EGameResourceStep step) {
+    PassGameResources(SGameResources{slots, {}, {}}, renderer, kind, step);
+    const auto pass = [&](CGButtonLevelObject* b) {
+        if (!b) return;
+        if (step == EGameResourceStep::Precache) b->PrecacheResources(renderer, sound);
+        if (step == EGameResourceStep::Recreate) b->OnRecreateResources(renderer, kind);
+        if (step == EGameResourceStep::Free) b->OnFreeResources(renderer, kind);
+    };
+    pass(center);
+    pass(small);
     for (int32_t i = 0; i < CGGameRotateRectExtLevelObject::kSquares; ++i)
-        if (corners[i]) f(corners[i]);
+        pass(corners[i]);
 }
 } // namespace
 
 void CGGameRotateRectExtLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    GameGeometrySlots slots;
-    m_arrElements.AppendSlots(slots);
-    RecreateGeometries(slots, renderer, kind);
-    ForEachButton(m_pCenterBtn, m_pSmallBtn, m_pButtons,
-                  [&](CGButtonLevelObject* b) { b->OnRecreateResources(renderer, kind); });
+    PassDeviceStep(ElementSlots(), m_pCenterBtn, m_pSmallBtn, m_pButtons, renderer, nullptr, kind,
+                   EGameResourceStep::Recreate);
 }
 
 void CGGameRotateRectExtLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    GameGeometrySlots slots;
-    m_arrElements.AppendSlots(slots);
-    FreeGeometries(slots, renderer, kind);
-    ForEachButton(m_pCenterBtn, m_pSmallBtn, m_pButtons,
-                  [&](CGButtonLevelObject* b) { b->OnFreeResources(renderer, kind); });
+    PassDeviceStep(ElementSlots(), m_pCenterBtn, m_pSmallBtn, m_pButtons, renderer, nullptr, kind,
+                   EGameResourceStep::Free);
 }
 
 void CGGameRotateRectExtLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
     CGLevelObject::PrecacheResources(renderer, sound);
+    PassDeviceStep(ElementSlots(), m_pCenterBtn, m_pSmallBtn, m_pButtons, renderer, sound, 0,
+                   EGameResourceStep::Precache);
+}
+
+GameGeometrySlots CGGameRotateRectExtLevelObject::ElementSlots() {
     GameGeometrySlots slots;
     m_arrElements.AppendSlots(slots);
-    BuildGeometries(slots, renderer);
-    ForEachButton(m_pCenterBtn, m_pSmallBtn, m_pButtons,
-                  [&](CGButtonLevelObject* b) { b->PrecacheResources(renderer, sound); });
+    return slots;
 }
 
 // ---- Layout ----

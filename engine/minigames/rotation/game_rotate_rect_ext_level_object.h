@@ -101,6 +101,8 @@ private:
     // each geometry's record; reading empties the list first and builds the geometries when asked.
     void WriteElements(CGRecordWriter& w);
     void ReadElements(CGRecordReader& r, CGERenderer* renderer, bool build);
+    // The geometry slots of every element.
+    GameGeometrySlots ElementSlots();
 
     CGGameGeometryList m_arrElements;
     CGRect m_rcSquares[kButtons];

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 #include <vector>
 
@@ -72,9 +73,7 @@ public:
 protected:
     CGGameRotateRectLevelObject(const char16_t* idPrefix, int32_t classId);
     ~CGGameRotateRectLevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
 
     // The shuffle's turns on the ordered tiles.
     virtual void ScrambleTiles(int32_t turns);

@@ -8,7 +8,6 @@
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
-#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace DI20 {
@@ -188,9 +187,7 @@ bool CGCatalogLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || m_nShowRows <= 0 || m_nShowCols <= 0) return true;
     const int64_t n = static_cast<int64_t>(m_nShowRows) * m_nShowCols;
     if (n > kMaxCells) return true;
-    const CGVec2 shake = VibrationOffset();
-    const float bx = m_vPos.x + m_rcGame.left + shake.x;
-    const float by = m_vPos.y + m_rcGame.top + shake.y;
+    const CGVec2 origin = ShakenBoardOrigin();
     const uint32_t colour = QuadColour();
     const float w = m_fRealTileWidth, h = m_fRealTileHeight;
     for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
@@ -199,25 +196,19 @@ bool CGCatalogLevelObject::Render(CGERenderer* renderer) {
         const int64_t realCol = static_cast<int64_t>(m_nFirstCol) + k;
         if (realRow >= m_nRealRows || realCol >= m_nRealCols) continue;
         const int32_t cell = static_cast<int32_t>(realRow * m_nRealCols + realCol);
-        const float cx = static_cast<float>(k) * w + w * 0.5f + bx;
-        const float cy = static_cast<float>(r) * h + h * 0.5f + by;
-        const CGRect quad{cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f, 0.0f};
+        const CGRect quad = CellQuad(origin, static_cast<float>(k), static_cast<float>(r), w, h);
         CGERTexture* texture = cell == m_nHoverCell ? m_pOverTex : m_pStateTex;
         if (!texture) continue;
         const float u0 = static_cast<float>(realCol) * m_fTexTileWidth / m_fTexWidth;
         const float v0 = static_cast<float>(realRow) * m_fTexTileHeight / m_fTexHeight;
         const float u1 = static_cast<float>(realCol + 1) * m_fTexTileWidth / m_fTexWidth;
         const float v1 = static_cast<float>(realRow + 1) * m_fTexTileHeight / m_fTexHeight;
-        renderer->SetWorldMatrix(kIdentityMatrix);
-        renderer->ApplyFixedFunctionTransforms();
-        renderer->DrawTexturedRect(texture, quad, colour, u0, v0, u1, v1);
+        DrawLevelQuad(renderer, texture, quad, colour, u0, v0, u1, v1);
         const int32_t mark = GetMark(cell);
         if (m_pCheckTex && (mark == 1 || mark == 2)) {
             const float half = m_vCheckUV.x * 0.5f;
-            renderer->SetWorldMatrix(kIdentityMatrix);
-            renderer->ApplyFixedFunctionTransforms();
-            renderer->DrawTexturedRect(m_pCheckTex, quad, colour, mark == 1 ? 0.0f : half, 0.0f,
-                                       mark == 1 ? half : m_vCheckUV.x, m_vCheckUV.y);
+            DrawLevelQuad(renderer, m_pCheckTex, quad, colour, mark == 1 ? 0.0f : half, 0.0f,
+                          mark == 1 ? half : m_vCheckUV.x, m_vCheckUV.y);
         }
     }
     return true;

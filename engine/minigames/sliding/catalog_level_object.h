@@ -12,6 +12,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 
@@ -96,9 +97,7 @@ public:
 
 protected:
     ~CGCatalogLevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
 
 private:
     int32_t GetCellCount() const;

@@ -8,7 +8,6 @@
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_value_lists.h"
-#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 #include <algorithm>
@@ -200,9 +199,7 @@ bool CGGame15LevelObject::Render(CGERenderer* renderer) {
     if (!renderer || n == 0) return true;
     const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
     const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
-    const CGVec2 shake = VibrationOffset();
-    const float bx = m_vPos.x + m_rcGame.left + shake.x;
-    const float by = m_vPos.y + m_rcGame.top + shake.y;
+    const CGVec2 origin = ShakenBoardOrigin();
     const uint32_t colour = QuadColour();
     for (int32_t i = 0; i < n; ++i) {
         if (i == m_nEmptyCell) continue;
@@ -211,13 +208,10 @@ bool CGGame15LevelObject::Render(CGERenderer* renderer) {
         const int32_t t = GetTileAt(i);
         const float tu = static_cast<float>(t % m_nCols) * m_fTileWidth;
         const float tv = static_cast<float>(t / m_nCols) * m_fTileHeight;
-        const float cx = static_cast<float>(i % m_nCols) * cw + cw * 0.5f + bx;
-        const float cy = static_cast<float>(i / m_nCols) * ch + ch * 0.5f + by;
-        const CGRect quad{cx - cw * 0.5f, cy - ch * 0.5f, cx + cw * 0.5f, cy + ch * 0.5f, 0.0f};
-        renderer->SetWorldMatrix(kIdentityMatrix);
-        renderer->ApplyFixedFunctionTransforms();
-        renderer->DrawTexturedRect(texture, quad, colour, tu / m_fTexWidth, tv / m_fTexHeight,
-                                   (tu + m_fTileWidth) / m_fTexWidth, (tv + m_fTileHeight) / m_fTexHeight);
+        const CGRect quad =
+            CellQuad(origin, static_cast<float>(i % m_nCols), static_cast<float>(i / m_nCols), cw, ch);
+        DrawLevelQuad(renderer, texture, quad, colour, tu / m_fTexWidth, tv / m_fTexHeight,
+                      (tu + m_fTileWidth) / m_fTexWidth, (tv + m_fTileHeight) / m_fTexHeight);
     }
     return true;
 }

@@ -3,7 +3,6 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_record_services.h"
 
 namespace DI20 {
@@ -12,11 +11,8 @@ namespace {
 constexpr int32_t kRecordVersion = 2;
 } // namespace
 
-CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject() : CGTripletsRowBase(u"direct_triplets_") {
-    m_nCLSID = kClassID;
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-}
+CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
+    : CGTripletsRowBase(u"direct_triplets_", kClassID) {}
 
 CGGameDirectTripletsLevelObject::~CGGameDirectTripletsLevelObject() {
     CGGameDirectTripletsLevelObject::CleanUp();
@@ -26,11 +22,7 @@ void CGGameDirectTripletsLevelObject::CleanUp() {
     ReleaseGameSound(m_pMoveSnd);
     ReleaseGameSound(m_pWrongSnd);
     CGTripletsRowBase::CleanUp();
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags);
-    m_strID.Empty();
-    m_strTexFilename.Empty();
     m_vPos = CGVec3{};
-    m_nHoverPlace = -1;
 }
 
 CGRect CGGameDirectTripletsLevelObject::PlaceRect(int32_t place) const {
@@ -136,11 +128,9 @@ constinit const CGParamRow CGGameDirectTripletsLevelObject::s_paramRows[] = {
         .Member<&CGGameDirectTripletsLevelObject::m_fTileHeight>(),
     ParamRow(u"m_fTileMargin", EPT_FLOAT, u"Tile Margin")
         .Member<&CGGameDirectTripletsLevelObject::m_fTileMargin>(),
-    MiniGameTextureRow<&CGGameDirectTripletsLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture"),
-    ParamRow(u"m_nTexType", EPT_ENUM, u"Tex Type")
-        .Member<&CGGameDirectTripletsLevelObject::m_nTexType>()
-        .Enum(kTripletsTexTypeNames, kTripletsTexTypeValues),
-    ParamRow(u"m_fSpeed", EPT_FLOAT, u"Tile Speed").Member<&CGGameDirectTripletsLevelObject::m_fSpeed>(),
+    TripletsTextureRow(),
+    TripletsTexTypeRow(),
+    TripletsSpeedRow(),
     MiniGameSoundRow<&CGGameDirectTripletsLevelObject::m_strSndFilename>(u"m_strSndFilename",
                                                                          u"Effect sound"),
     MiniGameSoundRow<&CGGameDirectTripletsLevelObject::m_strWrongActionSndFilename>(

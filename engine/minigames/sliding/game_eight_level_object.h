@@ -12,6 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 
@@ -75,9 +76,7 @@ public:
 protected:
     ~CGGameEightLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
 
 private:
     float Step() const;

@@ -8,6 +8,7 @@
 #include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/minigames/common/minigame_value_lists.h"
+#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -162,9 +163,7 @@ bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* depth) {
 
 bool CGGameLabyrinthLevelObject::CreateResources() {
     ReleaseTextures();
-    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
-    if (m_pTexture) m_vTexUV = m_pTexture->GetUVScale();
-    return m_pTexture != nullptr;
+    return TakeGameTexture(m_pTexture, m_vTexUV, LoadGameTexture(m_strTexFilename));
 }
 
 void CGGameLabyrinthLevelObject::ReleaseTextures() {

@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 
@@ -73,9 +74,7 @@ public:
 protected:
     ~CGGameLabyrinthLevelObject() override;
     bool OnCommandString(const CGString& command) override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
 
 private:
     int32_t Rows() const { return m_nRows > 0 ? m_nRows : 0; }

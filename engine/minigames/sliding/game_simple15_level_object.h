@@ -10,6 +10,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 
@@ -62,9 +63,7 @@ public:
 
 protected:
     ~CGGameSimple15LevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
 
 private:
     void DealOnce();

@@ -3,7 +3,6 @@
 
 #include "engine/core/param_rows.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_record_services.h"
 
 namespace DI20 {
@@ -12,22 +11,10 @@ namespace {
 constexpr int32_t kRecordVersion = 3;
 } // namespace
 
-CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGTripletsRowBase(u"triplets_") {
-    m_nCLSID = kClassID;
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
-    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
-}
+CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGTripletsRowBase(u"triplets_", kClassID) {}
 
 CGGameTripletsLevelObject::~CGGameTripletsLevelObject() {
-    CGGameTripletsLevelObject::CleanUp();
-}
-
-void CGGameTripletsLevelObject::CleanUp() {
     CGTripletsRowBase::CleanUp();
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags);
-    m_strID.Empty();
-    m_strTexFilename.Empty();
-    m_nHoverPlace = -1;
 }
 
 void CGGameTripletsLevelObject::SetServices(CGERenderer* renderer, CGSndManager*) {
@@ -123,11 +110,9 @@ constinit const CGParamRow CGGameTripletsLevelObject::s_paramRows[] = {
     TileRow<4>(u"m_rcTile[4]", u"Game Rect [4]"),
     TileRow<5>(u"m_rcTile[5]", u"Game Rect [5]"),
     TileRow<6>(u"m_rcTile[6]", u"Game Rect [6]"),
-    MiniGameTextureRow<&CGGameTripletsLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture"),
-    ParamRow(u"m_nTexType", EPT_ENUM, u"Tex Type")
-        .Member<&CGGameTripletsLevelObject::m_nTexType>()
-        .Enum(kTripletsTexTypeNames, kTripletsTexTypeValues),
-    ParamRow(u"m_fSpeed", EPT_FLOAT, u"Tile Speed").Member<&CGGameTripletsLevelObject::m_fSpeed>(),
+    TripletsTextureRow(),
+    TripletsTexTypeRow(),
+    TripletsSpeedRow(),
     MiniGameCommandRow<&CGGameTripletsLevelObject::ResetPlaces>(u"m_btnReset", u"Reset"),
     ParamSectionEnd(u"__GameTriplets Level Object"),
 };

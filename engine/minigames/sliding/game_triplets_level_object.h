@@ -20,7 +20,6 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // Every event goes to the level-object base: the row has no commands.
     bool HandleEvent(CGEvent* event) override { return CGLevelObject::HandleEvent(event); }
-    void CleanUp() override;
     // The renderer only.
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { ResetPlaces(); }

@@ -2,6 +2,7 @@
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace DI20 {
@@ -71,6 +72,26 @@ CGVec2 CGSlidingTileGameLevelObject::BoardPoint(float x, float y) const {
 CGVec2 CGSlidingTileGameLevelObject::CellSize(int32_t rows, int32_t columns) const {
     return CGVec2{(m_rcGame.right - m_rcGame.left) / static_cast<float>(columns),
                   (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(rows)};
+}
+
+CGVec2 CGSlidingTileGameLevelObject::ShakenBoardOrigin() {
+    const CGVec2 shake = VibrationOffset();
+    return CGVec2{m_vPos.x + m_rcGame.left + shake.x, m_vPos.y + m_rcGame.top + shake.y};
+}
+
+CGRect CGSlidingTileGameLevelObject::CellQuad(const CGVec2& origin, float column, float row, float w,
+                                              float h) {
+    const float cx = column * w + w * 0.5f + origin.x;
+    const float cy = row * h + h * 0.5f + origin.y;
+    return CGRect{cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f, 0.0f};
+}
+
+void CGSlidingTileGameLevelObject::DrawLevelQuad(CGERenderer* renderer, CGERTexture* texture,
+                                                 const CGRect& quad, uint32_t colour, float u0, float v0,
+                                                 float u1, float v1) {
+    renderer->SetWorldMatrix(kIdentityMatrix);
+    renderer->ApplyFixedFunctionTransforms();
+    renderer->DrawTexturedRect(texture, quad, colour, u0, v0, u1, v1);
 }
 
 void CGSlidingTileGameLevelObject::SetHomeArrangement(TValueArray<int32_t>& tiles, int32_t count) {

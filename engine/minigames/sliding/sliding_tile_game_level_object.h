@@ -44,6 +44,14 @@ protected:
     // The size of one cell of a board of rows x columns cells filling the game rect.
     CGVec2 CellSize(int32_t rows, int32_t columns) const;
 
+    // The board's top-left corner in the level, moved by this frame's vibration offset.
+    CGVec2 ShakenBoardOrigin();
+    // The quad of the cell at (column, row) of a board of w x h cells whose top-left corner is origin.
+    static CGRect CellQuad(const CGVec2& origin, float column, float row, float w, float h);
+    // Draws the texels (u0, v0)-(u1, v1) of texture on quad, in level coordinates.
+    static void DrawLevelQuad(CGERenderer* renderer, CGERTexture* texture, const CGRect& quad,
+                              uint32_t colour, float u0, float v0, float u1, float v1);
+
     // Every tile at home: tiles = 0, 1, ..., count - 1.
     static void SetHomeArrangement(TValueArray<int32_t>& tiles, int32_t count);
     // Swaps the tiles of cells a and b (both inside tiles) and answers by how much the number of

@@ -1,17 +1,31 @@
 // The exchange-sides rows' common part.
 #include "engine/minigames/sliding/triplets_row.h"
 
+#include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace DI20 {
 
-CGTripletsRowBase::CGTripletsRowBase(const char16_t* idPrefix) : CGMiniGameLevelObject(idPrefix) {
+CGTripletsRowBase::CGTripletsRowBase(const char16_t* idPrefix, int32_t classID)
+    : CGMiniGameLevelObject(idPrefix) {
     ResetPlaces();
+    m_nCLSID = classID;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameDoneFlags);
+    m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
 }
 
 CGTripletsRowBase::~CGTripletsRowBase() {
     m_pTexture = nullptr;
+}
+
+void CGTripletsRowBase::CleanUp() {
+    CGMiniGameLevelObject::CleanUp();
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags);
+    m_strID.Empty();
+    m_strTexFilename.Empty();
+    m_nHoverPlace = -1;
 }
 
 void CGTripletsRowBase::ResetPlaces() {
@@ -108,9 +122,7 @@ bool CGTripletsRowBase::Render(CGERenderer* renderer) {
 
 bool CGTripletsRowBase::CreateResources() {
     ReleaseTextures();
-    m_pTexture = TRefPtr<CGERTexture>::Adopt(LoadGameTexture(m_strTexFilename));
-    if (m_pTexture) m_vTexUV = m_pTexture->GetUVScale();
-    return m_pTexture != nullptr;
+    return TakeGameTexture(m_pTexture, m_vTexUV, LoadGameTexture(m_strTexFilename));
 }
 
 void CGTripletsRowBase::ReleaseTextures() {

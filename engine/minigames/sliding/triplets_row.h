@@ -6,6 +6,7 @@
 // four), drawing, hover and clicks. Each row gives its place rectangles and its move rule.
 #pragma once
 
+#include "engine/core/param_rows.h"
 #include "engine/minigames/common/mini_game.h"
 
 namespace DI20 {
@@ -29,6 +30,10 @@ public:
     // The rectangle of place i relative to m_vPos.
     virtual CGRect PlaceRect(int32_t place) const = 0;
 
+    // The clean-up both rows share: the family base's, the flag words set back, the ID, the
+    // picture name and the hover.
+    void CleanUp() override;
+
     // The places back to 1, 1, 1, 0, 2, 2, 2 (offsets, hover and flags untouched).
     void ResetPlaces();
     // The first place whose rectangle moved by m_vPos holds the point; -1 for none.
@@ -43,7 +48,8 @@ public:
     float m_fSpeed = 50.0f;
 
 protected:
-    explicit CGTripletsRowBase(const char16_t* idPrefix);
+    // A row of the given class id at (100, 100, 100), taking input.
+    CGTripletsRowBase(const char16_t* idPrefix, int32_t classID);
     ~CGTripletsRowBase() override;
     bool CreateResources() override;
     void ReleaseTextures() override;
@@ -62,5 +68,18 @@ protected:
 // The editor's table of m_nTexType.
 inline constexpr const char16_t* kTripletsTexTypeNames[] = {u"Square", u"Horizontal Line"};
 inline constexpr int32_t kTripletsTexTypeValues[] = {1, 2};
+
+// The property rows both rows show for the token picture, its layout and the slide speed.
+constexpr CGParamRow TripletsTextureRow() {
+    return MiniGameTextureRow<&CGTripletsRowBase::m_strTexFilename>(u"m_strTexFilename", u"Texture");
+}
+constexpr CGParamRow TripletsTexTypeRow() {
+    return ParamRow(u"m_nTexType", EPT_ENUM, u"Tex Type")
+        .Member<&CGTripletsRowBase::m_nTexType>()
+        .Enum(kTripletsTexTypeNames, kTripletsTexTypeValues);
+}
+constexpr CGParamRow TripletsSpeedRow() {
+    return ParamRow(u"m_fSpeed", EPT_FLOAT, u"Tile Speed").Member<&CGTripletsRowBase::m_fSpeed>();
+}
 
 } // namespace DI20

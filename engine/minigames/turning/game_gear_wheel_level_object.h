@@ -19,6 +19,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/sliding/texture_record_overrides.h"
 
 #include <vector>
 
@@ -133,9 +134,7 @@ public:
 
 protected:
     ~CGGameGearWheelLevelObject() override;
-    bool CreateResources() override;
-    void ReleaseTextures() override;
-    DI20_MINI_GAME_RECORD_OVERRIDES;
+    DI20_MINI_GAME_TEXTURE_RECORD_OVERRIDES;
     std::vector<SMiniGameArray> EditArrays() override;
 
 private:

@@ -9,7 +9,6 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
-#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -68,28 +67,13 @@ constinit const CGParamTable CGGamePipeExtLevelObject::CGPipeElement::s_paramTab
 
 // ---- The puzzle ----
 
-CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGGeometryGameLevelObject(u"pipe_ext_") {
-    m_nCLSID = kClassID;
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | EGLevObjFlags_AutoLogic);
-}
+CGGamePipeExtLevelObject::CGGamePipeExtLevelObject() : CGPipeGameLevelObject(u"pipe_ext_", kClassID) {}
 
-CGGamePipeExtLevelObject::~CGGamePipeExtLevelObject() {
-    ReleaseGameSound(m_pSound);
-}
+CGGamePipeExtLevelObject::~CGGamePipeExtLevelObject() = default;
 
 void CGGamePipeExtLevelObject::CleanUp() {
-    ReleaseGameSound(m_pSound);
-    CleanUpKeepingFlags();
+    CleanUpPipe();
     m_arrPuzzle.ReleaseItems();
-}
-
-void CGGamePipeExtLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGGamePipeExtLevelObject::LoadSounds() {
-    return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
 std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGamePipeExtLevelObject::GeometrySlots() {

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
-#include "engine/minigames/common/geometry_game_level_object.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/turning/pipe_game_level_object.h"
 
 #include <vector>
 
@@ -19,7 +19,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGamePipeExtLevelObject : public CGGeometryGameLevelObject {
+class CGGamePipeExtLevelObject : public CGPipeGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 43;
@@ -56,13 +56,10 @@ public:
     int32_t GetClassID() override { return 1037; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool IsInputConsumed() override { return m_nUnsolved != 0; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { Shuffle(); }
     bool Render(CGERenderer* renderer) override;
-    float GetRealZ() override { return m_vPos.z; }
-    bool LoadSounds() override;
     void Skip() override { Solve(); }
 
     // Random rotations (elements without geometry stay right), drawn again while every element
@@ -76,12 +73,9 @@ public:
     int32_t GetElementCount() const { return static_cast<int32_t>(m_arrPuzzle.GetCount()); }
     CGPipeElement* PeekElement(int32_t i) const { return m_arrPuzzle.GetAt(static_cast<uint32_t>(i)); }
     int32_t GetUnsolved() const { return m_nUnsolved; }
-    CGBassSound* PeekSound() const { return m_pSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
-
-    CGString m_strSndFilename;
 
 protected:
     ~CGGamePipeExtLevelObject() override;
@@ -93,7 +87,6 @@ private:
 
     TRefArray<CGPipeElement> m_arrPuzzle;
     int32_t m_nUnsolved = 0;
-    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20

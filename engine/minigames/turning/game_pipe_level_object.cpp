@@ -7,7 +7,6 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
 #include "engine/render/exp_geometry_r.h"
@@ -19,14 +18,10 @@ namespace {
 constexpr int32_t kRecordVersion = 1;
 } // namespace
 
-CGGamePipeLevelObject::CGGamePipeLevelObject() : CGGeometryGameLevelObject(u"pipe_") {
-    m_nCLSID = kClassID;
-    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | EGLevObjFlags_AutoLogic);
-}
+CGGamePipeLevelObject::CGGamePipeLevelObject() : CGPipeGameLevelObject(u"pipe_", kClassID) {}
 
 CGGamePipeLevelObject::~CGGamePipeLevelObject() {
     ClearPieces();
-    ReleaseGameSound(m_pSound);
 }
 
 void CGGamePipeLevelObject::ClearPieces() {
@@ -36,19 +31,8 @@ void CGGamePipeLevelObject::ClearPieces() {
 }
 
 void CGGamePipeLevelObject::CleanUp() {
-    // The flags and the properties stay.
-    ReleaseGameSound(m_pSound);
-    CleanUpKeepingFlags();
+    CleanUpPipe();
     ClearPieces();
-}
-
-void CGGamePipeLevelObject::SetServices(CGERenderer* renderer, CGSndManager* sound) {
-    CGMiniGameLevelObject::SetServices(renderer, sound);
-    LoadSounds();
-}
-
-bool CGGamePipeLevelObject::LoadSounds() {
-    return LoadGameSound(m_pSound, m_strSndFilename);
 }
 
 bool CGGamePipeLevelObject::AddPiece(CGExpSimpleGeometryR* geometry) {

@@ -8,7 +8,7 @@
 // its main stream and the geometries in its second stream.
 #pragma once
 
-#include "engine/minigames/common/geometry_game_level_object.h"
+#include "engine/minigames/turning/pipe_game_level_object.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace DI20 {
 
 class CGExpSimpleGeometryR;
 
-class CGGamePipeLevelObject : public CGGeometryGameLevelObject {
+class CGGamePipeLevelObject : public CGPipeGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 34;
@@ -26,13 +26,10 @@ public:
     int32_t GetClassID() override { return 1036; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     void CleanUp() override;
-    void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     bool IsInputConsumed() override { return m_nAwayCount > 0; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     void Start() override { Scatter(); }
     bool Render(CGERenderer* renderer) override;
-    float GetRealZ() override { return m_vPos.z; }
-    bool LoadSounds() override;
     // Every piece home, the sound and completion.
     void Skip() override;
 
@@ -46,13 +43,11 @@ public:
     int32_t GetPieceCount() const { return static_cast<int32_t>(m_arrPieces.size()); }
     uint32_t GetSector(int32_t i) const { return m_arrPieces[static_cast<size_t>(i)].nSector; }
     int32_t GetAwayCount() const { return m_nAwayCount; }
-    CGBassSound* PeekSound() const { return m_pSound; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
     int32_t m_nSectorsCount = 4;
-    CGString m_strSndFilename;
 
 protected:
     ~CGGamePipeLevelObject() override;
@@ -73,7 +68,6 @@ private:
 
     std::vector<SPiece> m_arrPieces;
     int32_t m_nAwayCount = 0;
-    TRefPtr<CGBassSound> m_pSound;
 };
 
 } // namespace DI20
