@@ -12,11 +12,11 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/minigames/number_fill/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_flags.h"
 
 namespace DI20 {
 
@@ -335,18 +335,9 @@ constinit const CGParamRow CGGameJpnMtrxBWLevelObject::s_paramRows[] = {
     GameGeometryRow<&CGJpnBW::m_pGeomMarkerTrue>(u"m_pGeomMarkerTrue", u"Geometry Marker True"),
     GameGeometryRow<&CGJpnBW::m_pGeomMarkerFalse>(u"m_pGeomMarkerFalse", u"Geometry Marker False"),
     MiniGameSoundRow<&CGJpnBW::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename"),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
-        .Member<&CGJpnBW::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGJpnBW*>(self);
-            game->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            game->ReloadFont();
-            return true;
-        }),
+    GameFontNameRow<&CGJpnBW::m_strFontName, &CGJpnBW::ReloadFont>(),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGJpnBW::m_dwFontColor>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGJpnBW::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues),
+    GameTextAnchorsRow<&CGJpnBW::m_dwFontTextParams>(),
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGJpnBW::m_blEditMode>(),
     MiniGameCommandRow<&CGJpnBW::SaveTrueState>(u"m_btnSaveTrueState", u"Save True state"),
     MiniGameCommandRow<&CGJpnBW::ResetGame>(u"m_btnInit", u"Init"),

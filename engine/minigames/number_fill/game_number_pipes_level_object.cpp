@@ -12,10 +12,10 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_flags.h"
 
 #include <cmath>
 
@@ -512,16 +512,12 @@ constinit const CGParamRow CGGameNumberPipesLevelObject::s_paramRows[] = {
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGNumPipes::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGNumPipes::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGNumPipes::m_blDrawRect>(),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
-        .Member<&CGNumPipes::m_strFontName>()
-        .Set(&minigame_rows::SetNameAndRun<&CGNumPipes::m_strFontName, &CGNumPipes::ReloadFont>),
+    GameFontNameRow<&CGNumPipes::m_strFontName, &CGNumPipes::ReloadFont>(),
     ParamRow(u"m_dwFontColorCorrect", EPT_COLOR, u"Font color correct")
         .Member<&CGNumPipes::m_dwFontColorCorrect>(),
     ParamRow(u"m_dwFontColorIncorrect", EPT_COLOR, u"Font color incorrect")
         .Member<&CGNumPipes::m_dwFontColorIncorrect>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGNumPipes::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues),
+    GameTextAnchorsRow<&CGNumPipes::m_dwFontTextParams>(),
     MiniGameParticlesRow<&CGNumPipes::m_pPSEffect>(u"m_pPSEffect", u"PS Effect"),
     MiniGameSoundRow<&CGNumPipes::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     MiniGameSoundRow<&CGNumPipes::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound"),
