@@ -262,16 +262,6 @@ bool CGGameConstructLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-// ---- Device resources ----
-
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameConstructLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetPartCount(); ++i)
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
-            slots.push_back(slot);
-    return slots;
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConstructLevelObject::RecordNames() const {

@@ -297,15 +297,6 @@ bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameMemorizerLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots{&m_pShirtGeometry, &m_pOverGeometry};
-    for (int32_t i = 0; i < GetTileCount(); ++i) {
-        CGMemorizerTile* tile = PeekTile(i);
-        slots.insert(slots.end(), {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt});
-    }
-    return slots;
-}
-
 void CGGameMemorizerLevelObject::Resources(CGERenderer* renderer, int32_t kind, bool create) {
     if (create) {
         RecreateGeometries(GeometrySlots(), renderer, kind);

@@ -73,13 +73,6 @@ void CGGameTripletsExtLevelObject::AddTile(CGExpSimpleGeometryR* normal, CGExpSi
     m_arrTiles.AppendRef(tile.Get());
 }
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameTripletsExtLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetTileCount(); ++i)
-        slots.insert(slots.end(), {&PeekTile(i)->m_pGeometry, &PeekTile(i)->m_pOverGeometry});
-    return slots;
-}
-
 // ---- Play ----
 
 CGVec3 CGGameTripletsExtLevelObject::GetPlacePos(int32_t k) const {

@@ -329,13 +329,6 @@ bool CGPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGPuzzleLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetPieceCount(); ++i)
-        slots.insert(slots.end(), {&PeekPiece(i)->m_pGeometry, &PeekPiece(i)->m_pOverGeometry});
-    return slots;
-}
-
 SGameResources CGPuzzleLevelObject::Resources() {
     return SGameResources{GeometrySlots(), {m_pPSEffect.Get()}, {&m_arrPS}};
 }
