@@ -227,7 +227,7 @@ constinit const CGParamTable CGChainReactionPuzzleElement::s_paramTable = ParamT
 // ---- The puzzle ----
 
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
-    : CGResettableArrayGameLevelObject(u"chainreaction_") {
+    : CGCellGridGameLevelObject(u"chainreaction_") {
     SetCLSID(kClassID);
     SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
@@ -494,18 +494,10 @@ constinit const CGParamRow CGChainReactionPuzzleLevelObject::s_paramRows[] = {
     ParamRow(u"m_rcCellMatrix", EPT_RECT, u"Cell Matrix Rect")
         .Member<&CGChain::m_rcCellMatrix>()
         .Set(&minigame_rows::SetAndRun<&CGChain::m_rcCellMatrix, &CGChain::Layout>),
-    ParamRow(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix")
-        .Member<&CGChain::m_dwNumColumns>()
-        .Set(&minigame_rows::SetAndRun<&CGChain::m_dwNumColumns, &CGChain::Layout>),
-    ParamRow(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix")
-        .Member<&CGChain::m_dwNumRows>()
-        .Set(&minigame_rows::SetAndRun<&CGChain::m_dwNumRows, &CGChain::Layout>),
-    ParamRow(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H")
-        .Member<&CGChain::m_fMarginH>()
-        .Set(&minigame_rows::SetAndRun<&CGChain::m_fMarginH, &CGChain::Layout>),
-    ParamRow(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V")
-        .Member<&CGChain::m_fMarginV>()
-        .Set(&minigame_rows::SetAndRun<&CGChain::m_fMarginV, &CGChain::Layout>),
+    CellGridLayoutRow<&CGChain::m_dwNumColumns>(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix"),
+    CellGridLayoutRow<&CGChain::m_dwNumRows>(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix"),
+    CellGridLayoutRow<&CGChain::m_fMarginH>(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H"),
+    CellGridLayoutRow<&CGChain::m_fMarginV>(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V"),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGChain::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGChain::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGChain::m_blDrawRect>(),

@@ -11,7 +11,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/common/resettable_array_game_level_object.h"
+#include "engine/minigames/number_fill/cell_grid_game_level_object.h"
 
 namespace DI20 {
 
@@ -69,7 +69,7 @@ private:
     void ReadAnimations(CGRecordReader& r, CGERenderer* renderer, CGSndManager* sound, bool build);
 };
 
-class CGChainReactionPuzzleLevelObject : public CGResettableArrayGameLevelObject {
+class CGChainReactionPuzzleLevelObject : public CGCellGridGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10001;
@@ -90,7 +90,7 @@ public:
     void Skip() override;
 
     // The cell pitch and every piece's centre; nothing without columns or rows.
-    void Layout();
+    void Layout() override;
     // The layout, then piece 0 checked and every other unchecked; the chain ends at piece 0.
     void Init();
     // Unless solved: the reset sound and Init.
@@ -111,13 +111,6 @@ public:
 
     TRefPtr<CGExpSimpleGeometryR> m_pMarkerGeometry;
     CGRect m_rcCellMatrix;
-    int32_t m_dwNumColumns = 0;
-    int32_t m_dwNumRows = 0;
-    float m_fMarginH = 0.0f;
-    float m_fMarginV = 0.0f;
-    float m_fCellSizeX = 0.0f;
-    float m_fCellSizeY = 0.0f;
-    bool m_blDrawRect = false;
     TRefPtr<CParticleSystem> m_pPSEffect;
     TRefPtr<CParticleSystem> m_pPSSelectEffect;
 

@@ -14,10 +14,10 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_flags.h"
 
 #include <algorithm>
 
@@ -692,13 +692,9 @@ constinit const CGParamRow CGFourNumbersPuzzleLevelObject::s_paramRows[] = {
         .Member<&CGFourNumbers::m_vGlyphPosBottom>(),
     SymbolRow<&CGFourNumbers::m_chStartSymbol>(u"m_chStartSymbol", u"Start Font Symbol"),
     SymbolRow<&CGFourNumbers::m_chEndSymbol>(u"m_chEndSymbol", u"End Font Symbol"),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
-        .Member<&CGFourNumbers::m_strFontName>()
-        .Set(&minigame_rows::SetNameAndRun<&CGFourNumbers::m_strFontName, &CGFourNumbers::ReloadFont>),
+    GameFontNameRow<&CGFourNumbers::m_strFontName, &CGFourNumbers::ReloadFont>(),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGFourNumbers::m_dwFontColor>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGFourNumbers::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues),
+    GameTextAnchorsRow<&CGFourNumbers::m_dwFontTextParams>(),
     ParamRow(u"m_fPosEpsilon", EPT_FLOAT, u"Place Epsilon").Member<&CGFourNumbers::m_fPosEpsilon>(),
     ParamRow(u"m_dwNumShuffleIterations", EPT_INT, u"Num Shuffle Iterations")
         .Member<&CGFourNumbers::m_dwNumShuffleIterations>()

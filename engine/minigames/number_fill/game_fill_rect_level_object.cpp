@@ -13,6 +13,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/number_fill/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -344,11 +345,7 @@ void CGGameFillRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteString(m_strSndMoveFilename);
     w.WriteString(m_strCantMoveSndEffectFilename);
     w.WriteString(m_strTexPathLineFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
+    WriteRectGridPlacement(w, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     w.WriteBool8(m_blSolved);
     w.WriteFloat(m_fPathLineWidth);
     // The state record keeps the geometries in its second stream.
@@ -369,12 +366,8 @@ void CGGameFillRectLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     r.ReadString(m_strSndMoveFilename);
     r.ReadString(m_strCantMoveSndEffectFilename);
     r.ReadString(m_strTexPathLineFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
+    ReadRectGridPlacement(r, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameFillRectLevelObject::Load");
-    m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     m_fPathLineWidth = r.ReadFloat();
     ReadLevelGeometries(r, state, GeometrySlots(), renderer, createResources);

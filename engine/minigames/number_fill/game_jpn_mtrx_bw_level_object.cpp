@@ -12,10 +12,11 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/number_fill/game_font_rows.h"
+#include "engine/minigames/number_fill/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_flags.h"
 
 namespace DI20 {
 
@@ -248,11 +249,7 @@ void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);
     w.WriteString(m_strID);
     w.WriteString(m_strSndMoveFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
+    WriteRectGridPlacement(w, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     w.WriteBool8(m_blLocked);
     w.WriteString(m_strFontName);
     w.WriteUInt32(m_dwFontColor);
@@ -271,11 +268,7 @@ void CGGameJpnMtrxBWLevelObject::ReadGame(CGRecordReader& r, bool state, CGERend
     ReadVersion(r, state, kRecordVersion);
     r.ReadString(m_strID);
     r.ReadString(m_strSndMoveFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
-    m_vTileSize = r.ReadVec2();
+    ReadRectGridPlacement(r, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     m_blLocked = r.ReadBool8();
     r.ReadString(m_strFontName);
     m_dwFontColor = r.ReadUInt32();
@@ -342,18 +335,9 @@ constinit const CGParamRow CGGameJpnMtrxBWLevelObject::s_paramRows[] = {
     GameGeometryRow<&CGJpnBW::m_pGeomMarkerTrue>(u"m_pGeomMarkerTrue", u"Geometry Marker True"),
     GameGeometryRow<&CGJpnBW::m_pGeomMarkerFalse>(u"m_pGeomMarkerFalse", u"Geometry Marker False"),
     MiniGameSoundRow<&CGJpnBW::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename"),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
-        .Member<&CGJpnBW::m_strFontName>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* game = static_cast<CGJpnBW*>(self);
-            game->m_strFontName.Assign(*static_cast<const CGString*>(value));
-            game->ReloadFont();
-            return true;
-        }),
+    GameFontNameRow<&CGJpnBW::m_strFontName, &CGJpnBW::ReloadFont>(),
     ParamRow(u"m_dwFontColor", EPT_COLOR, u"Font color").Member<&CGJpnBW::m_dwFontColor>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGJpnBW::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues),
+    GameTextAnchorsRow<&CGJpnBW::m_dwFontTextParams>(),
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGJpnBW::m_blEditMode>(),
     MiniGameCommandRow<&CGJpnBW::SaveTrueState>(u"m_btnSaveTrueState", u"Save True state"),
     MiniGameCommandRow<&CGJpnBW::ResetGame>(u"m_btnInit", u"Init"),

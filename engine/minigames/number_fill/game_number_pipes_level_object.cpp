@@ -12,10 +12,10 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_flags.h"
 
 #include <cmath>
 
@@ -66,8 +66,7 @@ constinit const CGParamTable CGGameNumberPipesElement::s_paramTable = ParamTable
 
 // ---- The puzzle ----
 
-CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
-    : CGResettableArrayGameLevelObject(u"mg_numberpipes_") {
+CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject() : CGCellGridGameLevelObject(u"mg_numberpipes_") {
     SetCLSID(kClassID);
     SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
@@ -502,35 +501,23 @@ std::vector<SMiniGameArray> CGGameNumberPipesLevelObject::EditArrays() {
 
 using CGNumPipes = CGGameNumberPipesLevelObject;
 
-namespace {
-// A count or margin: the board is laid out again after a set.
-template <auto M>
-constexpr CGParamRow LayoutRow(const char16_t* name, int32_t type, const char16_t* caption) {
-    return ParamRow(name, type, caption).Member<M>().Set(&minigame_rows::SetAndRun<M, &CGNumPipes::Layout>);
-}
-} // namespace
-
 constinit const CGParamRow CGGameNumberPipesLevelObject::s_paramRows[] = {
     ParamSection(u"Game Number Pipes Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGNumPipes::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGNumPipes::m_rcGame>(),
-    LayoutRow<&CGNumPipes::m_dwNumColumns>(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix"),
-    LayoutRow<&CGNumPipes::m_dwNumRows>(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix"),
-    LayoutRow<&CGNumPipes::m_fMarginH>(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H"),
-    LayoutRow<&CGNumPipes::m_fMarginV>(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V"),
+    CellGridLayoutRow<&CGNumPipes::m_dwNumColumns>(u"m_dwNumColumns", EPT_INT, u"Num Columns in Matrix"),
+    CellGridLayoutRow<&CGNumPipes::m_dwNumRows>(u"m_dwNumRows", EPT_INT, u"Num Rows in Matrix"),
+    CellGridLayoutRow<&CGNumPipes::m_fMarginH>(u"m_fMarginH", EPT_FLOAT, u"Cell Margin H"),
+    CellGridLayoutRow<&CGNumPipes::m_fMarginV>(u"m_fMarginV", EPT_FLOAT, u"Cell Margin V"),
     ParamRow(u"m_fCellSizeX", EPT_FLOAT, u"Cell Size X [read only]").Member<&CGNumPipes::m_fCellSizeX>(),
     ParamRow(u"m_fCellSizeY", EPT_FLOAT, u"Cell Size Y [read only]").Member<&CGNumPipes::m_fCellSizeY>(),
     ParamRow(u"m_blDrawRect", EPT_BOOL, u"Draw Rect").Member<&CGNumPipes::m_blDrawRect>(),
-    ParamRow(u"m_strFontName", EPT_STRING, u"Font Name")
-        .Member<&CGNumPipes::m_strFontName>()
-        .Set(&minigame_rows::SetNameAndRun<&CGNumPipes::m_strFontName, &CGNumPipes::ReloadFont>),
+    GameFontNameRow<&CGNumPipes::m_strFontName, &CGNumPipes::ReloadFont>(),
     ParamRow(u"m_dwFontColorCorrect", EPT_COLOR, u"Font color correct")
         .Member<&CGNumPipes::m_dwFontColorCorrect>(),
     ParamRow(u"m_dwFontColorIncorrect", EPT_COLOR, u"Font color incorrect")
         .Member<&CGNumPipes::m_dwFontColorIncorrect>(),
-    ParamRow(u"m_dwFontTextParams", EPT_FLAGS, u"Text anchors")
-        .Member<&CGNumPipes::m_dwFontTextParams>()
-        .Flags(kTextFlagNames, kTextFlagValues),
+    GameTextAnchorsRow<&CGNumPipes::m_dwFontTextParams>(),
     MiniGameParticlesRow<&CGNumPipes::m_pPSEffect>(u"m_pPSEffect", u"PS Effect"),
     MiniGameSoundRow<&CGNumPipes::m_strSndFilename>(u"m_strSndFilename", u"Effect sound"),
     MiniGameSoundRow<&CGNumPipes::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound"),

@@ -13,7 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/env_geometry.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/common/resettable_array_game_level_object.h"
+#include "engine/minigames/number_fill/cell_grid_game_level_object.h"
 
 namespace DI20 {
 
@@ -48,7 +48,7 @@ protected:
     ~CGGameNumberPipesElement() override = default;
 };
 
-class CGGameNumberPipesLevelObject : public CGResettableArrayGameLevelObject {
+class CGGameNumberPipesLevelObject : public CGCellGridGameLevelObject {
 public:
     // The factory class id, the first word of the object's record.
     static constexpr int32_t kClassID = 10002;
@@ -81,14 +81,12 @@ public:
     int32_t OnTimeUpdate(int32_t, float) override { return 0; }
     bool IsInputConsumed() override { return true; }
     DI20_MINI_GAME_POINTER_OVERRIDES;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    bool Render(CGERenderer* renderer) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Skip() override;
 
     // The cell size and every cell's centre; nothing while a count is 0 or less.
-    void Layout();
+    void Layout() override;
     // Every segment removed, with the reset sound; nothing once solved.
     void Reset() override;
     // The true state becomes the cells themselves (shared until the level is read back).
@@ -117,13 +115,6 @@ public:
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
 
-    int32_t m_dwNumColumns = 0;
-    int32_t m_dwNumRows = 0;
-    float m_fMarginH = 0.0f;
-    float m_fMarginV = 0.0f;
-    float m_fCellSizeX = 0.0f;
-    float m_fCellSizeY = 0.0f;
-    bool m_blDrawRect = false;
     CGString m_strFontName;
     uint32_t m_dwFontColorCorrect = 0;
     uint32_t m_dwFontColorIncorrect = 0;

@@ -8,6 +8,7 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
 #include "engine/minigames/common/minigame_state_stream.h"
+#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -261,16 +262,6 @@ bool CGGameConstructLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-// ---- Device resources ----
-
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameConstructLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetPartCount(); ++i)
-        for (TRefPtr<CGExpSimpleGeometryR>* slot : PeekPart(i)->Geometries())
-            slots.push_back(slot);
-    return slots;
-}
-
 // ---- Records ----
 
 const CGMiniGameLevelObject::SRecordNames& CGGameConstructLevelObject::RecordNames() const {
@@ -373,9 +364,7 @@ constinit const CGParamRow CGGameConstructLevelObject::s_paramRows[] = {
     ParamRow(u"m_arrPuzzle", EPT_ARRAY, u"Construct Elements"),
     MiniGameCommandRow<&Game::InitGame>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Solve>(u"m_btnSkip", u"Skip"),
-    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Minigame Help").Get([](CEditParams*, void* out) {
-        static_cast<CGString*>(out)->Assign(kHelpText);
-    }),
+    HelpTextRow<kHelpText>(u"Minigame Help"),
     ParamSectionEnd(u"__Game Construct Level Object"),
 };
 constinit const CGParamTable CGGameConstructLevelObject::s_paramTable =

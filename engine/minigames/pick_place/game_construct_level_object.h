@@ -11,6 +11,7 @@
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 
@@ -123,7 +124,7 @@ private:
     void SetDragged(CGConstructElement* part);
     void DropDragged();
     void SetHovered(CGConstructElement* part);
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    GameGeometrySlots GeometrySlots() { return ElementGeometrySlots(m_arrPuzzle); }
     SGameResources Resources() override { return {GeometrySlots(), {}, {}}; }
 
     TRefArray<CGConstructElement> m_arrPuzzle;

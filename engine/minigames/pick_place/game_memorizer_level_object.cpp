@@ -8,6 +8,7 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
+#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -296,15 +297,6 @@ bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameMemorizerLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots{&m_pShirtGeometry, &m_pOverGeometry};
-    for (int32_t i = 0; i < GetTileCount(); ++i) {
-        CGMemorizerTile* tile = PeekTile(i);
-        slots.insert(slots.end(), {&tile->m_pGeom, &tile->m_pOver, &tile->m_pShirt});
-    }
-    return slots;
-}
-
 void CGGameMemorizerLevelObject::Resources(CGERenderer* renderer, int32_t kind, bool create) {
     if (create) {
         RecreateGeometries(GeometrySlots(), renderer, kind);
@@ -591,9 +583,7 @@ constinit const CGParamRow CGGameMemorizerLevelObject::s_paramRows[] = {
     MiniGameSoundRow<&Game::m_strSndSelectTileFilename>(u"m_strSndSelectTileFilename",
                                                         u"Sound Select Tile Filename"),
     ParamRow(u"m_arrTiles", EPT_ARRAY, u"Tiles"),
-    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Minigame Help").Get([](CEditParams*, void* out) {
-        static_cast<CGString*>(out)->Assign(kHelpText);
-    }),
+    HelpTextRow<kHelpText>(u"Minigame Help"),
     ParamSectionEnd(u"__Memorizer Level Object"),
 };
 constinit const CGParamTable CGGameMemorizerLevelObject::s_paramTable =

@@ -11,6 +11,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/tile_game_level_object.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     };
 
     CGMemorizerTile() = default;
+
+    // The geometry slots in the game's slot order.
+    GameGeometrySlots Geometries() { return {&m_pGeom, &m_pOver, &m_pShirt}; }
 
     void ChangeTileFlags(int32_t set, int32_t clear) { m_nTileFlags = (m_nTileFlags | set) & ~clear; }
     // Effects and the fade advance; the busy flag follows them.
@@ -130,7 +134,9 @@ private:
     bool PassesPairTest(int32_t tile) const;
     void RenderTile(CGERenderer* renderer, CGMemorizerTile* tile, uint32_t selected, uint32_t opened);
     // The game's own geometries, then every tile's face, over and shirt.
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    GameGeometrySlots GeometrySlots() {
+        return ElementGeometrySlots(m_arrTiles, {&m_pShirtGeometry, &m_pOverGeometry});
+    }
     void Resources(CGERenderer* renderer, int32_t kind, bool create);
 
     static constexpr float kFadeTime = 0.5f;

@@ -234,15 +234,6 @@ bool CGGameSimilarityLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameSimilarityLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetTileCount(); ++i) {
-        CGSimilarityTile* tile = PeekTile(i);
-        slots.insert(slots.end(), {&tile->m_pNormGeometry, &tile->m_pOverGeometry, &tile->m_pSelectGeometry});
-    }
-    return slots;
-}
-
 SGameResources CGGameSimilarityLevelObject::Resources() {
     return SGameResources{GeometrySlots(),
                           {m_pPSTileDisappear.Get(), m_pPSWrongSelect.Get(), m_pPSSelectedTile.Get()},

@@ -9,6 +9,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/tile_game_level_object.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     };
 
     CGSimilarityTile() = default;
+
+    // The geometry slots in the game's slot order.
+    GameGeometrySlots Geometries() { return {&m_pNormGeometry, &m_pOverGeometry, &m_pSelectGeometry}; }
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;
@@ -90,7 +94,7 @@ private:
     void ChangeTileState(CGSimilarityTile* tile, int32_t state);
     // Every selected tile takes the state; the selection effects end.
     void EndAttempt(int32_t state);
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    GameGeometrySlots GeometrySlots() { return ElementGeometrySlots(m_arrTiles); }
     SGameResources Resources() override;
     void WriteTileRunState(CGRecordWriter& w);
     void ReadTileRunState(CGRecordReader& r);

@@ -36,11 +36,9 @@ public:
     bool OnMouseRBtnDown(float, float, uint32_t) override { return true; }
     bool IsInputConsumed() override { return !m_blSolved; }
     void Start() override { GenerateGame(); }
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
     bool LoadSounds() override;
     // The solution, completion; no sound.

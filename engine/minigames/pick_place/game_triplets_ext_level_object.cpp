@@ -7,6 +7,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_geometry.h"
+#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -70,13 +71,6 @@ void CGGameTripletsExtLevelObject::AddTile(CGExpSimpleGeometryR* normal, CGExpSi
     tile->m_nTrueIndex = trueIndex;
     tile->m_nStartIndex = tile->m_nCurIndex = startIndex;
     m_arrTiles.AppendRef(tile.Get());
-}
-
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGGameTripletsExtLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetTileCount(); ++i)
-        slots.insert(slots.end(), {&PeekTile(i)->m_pGeometry, &PeekTile(i)->m_pOverGeometry});
-    return slots;
 }
 
 // ---- Play ----
@@ -296,9 +290,7 @@ constinit const CGParamRow CGGameTripletsExtLevelObject::s_paramRows[] = {
     ParamRow(u"m_arrTiles", EPT_ARRAY, u"Array Tiles"),
     MiniGameCommandRow<&Game::InitGame>(u"btn_init", u"Init"),
     MiniGameCommandRow<&Game::Solve>(u"btn_skip", u"Skip"),
-    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Minigame Help").Get([](CEditParams*, void* out) {
-        static_cast<CGString*>(out)->Assign(kHelpText);
-    }),
+    HelpTextRow<kHelpText>(u"Minigame Help"),
     ParamSectionEnd(u"__TripletsExt Level Object"),
 };
 constinit const CGParamTable CGGameTripletsExtLevelObject::s_paramTable =

@@ -9,6 +9,7 @@
 #include "engine/minigames/common/edit_arrays.h"
 #include "engine/minigames/common/geometry_game_level_object.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 namespace DI20 {
 
@@ -25,6 +26,9 @@ public:
         static constexpr const char16_t* kKindName = u"Triplets Element";
 
         CGTripletsElement() = default;
+
+        // The geometry slots in the game's slot order.
+        GameGeometrySlots Geometries() { return {&m_pGeometry, &m_pOverGeometry}; }
 
         static const CGParamRow s_paramRows[];
         static const CGParamTable s_paramTable;
@@ -88,7 +92,7 @@ protected:
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots() override;
+    GameGeometrySlots GeometrySlots() override { return ElementGeometrySlots(m_arrTiles); }
     void TryMove(int32_t index);
     static bool MayMove(int32_t empty, const CGTripletsElement* tile);
     // Draws the geometry at the point of the puzzle.

@@ -297,13 +297,6 @@ bool CGLogicPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGLogicPuzzleLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetPieceCount(); ++i)
-        slots.push_back(&PeekPiece(i)->m_pGeometry);
-    return slots;
-}
-
 SGameResources CGLogicPuzzleLevelObject::Resources() {
     return SGameResources{GeometrySlots(), {m_pPSEffect.Get()}, {&m_arrPSInstances}};
 }

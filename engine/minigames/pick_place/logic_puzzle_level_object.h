@@ -10,6 +10,7 @@
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     static constexpr const char16_t* kKindName = u"Logic Puzzle Element";
 
     CGLogicPuzzleElement() = default;
+
+    // The geometry slots in the game's slot order.
+    GameGeometrySlots Geometries() { return {&m_pGeometry}; }
 
     bool HitTest(float x, float y, float* depth);
     // m_vCurPos plus the origin of the geometry's own matrix.
@@ -112,7 +116,7 @@ private:
     // strict), or -1; target gets the snap target.
     int32_t FindNearPlace(CGLogicPuzzleElement* piece, CGVec3* target) const;
     void DrawPiece(CGERenderer* renderer, CGLogicPuzzleElement* piece, float alpha);
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    GameGeometrySlots GeometrySlots() { return ElementGeometrySlots(m_arrPuzzle); }
     SGameResources Resources() override;
     void CheckIndexes(CGRecordReader& r);
 

@@ -9,6 +9,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_hit.h"
+#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -328,13 +329,6 @@ bool CGPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-std::vector<TRefPtr<CGExpSimpleGeometryR>*> CGPuzzleLevelObject::GeometrySlots() {
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> slots;
-    for (int32_t i = 0; i < GetPieceCount(); ++i)
-        slots.insert(slots.end(), {&PeekPiece(i)->m_pGeometry, &PeekPiece(i)->m_pOverGeometry});
-    return slots;
-}
-
 SGameResources CGPuzzleLevelObject::Resources() {
     return SGameResources{GeometrySlots(), {m_pPSEffect.Get()}, {&m_arrPS}};
 }
@@ -476,9 +470,7 @@ constinit const CGParamRow CGPuzzleLevelObject::s_paramRows[] = {
     MiniGameCommandRow<&Game::Shuffle>(u"m_btnInit", u"Init Game"),
     MiniGameCommandRow<&Game::Solve>(u"m_btnBuild", u"Skip"),
     MiniGameCommandRow<&Game::ZeroDefaults>(u"m_btnZoroDefPos", u"Zero Def Pos"),
-    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Minigame Help").Get([](CEditParams*, void* out) {
-        static_cast<CGString*>(out)->Assign(kHelpText);
-    }),
+    HelpTextRow<kHelpText>(u"Minigame Help"),
     ParamSectionEnd(u"__Puzzle Level Object"),
 };
 constinit const CGParamTable CGPuzzleLevelObject::s_paramTable =

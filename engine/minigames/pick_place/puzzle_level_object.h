@@ -11,6 +11,7 @@
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         static constexpr const char16_t* kKindName = u"Puzzle Element";
 
         CGPuzzleElement() = default;
+
+        // The geometry slots in the game's slot order.
+        GameGeometrySlots Geometries() { return {&m_pGeometry, &m_pOverGeometry}; }
 
         // The normal geometry under its turn at the offset holds the point; depth of the hit.
         bool HitTest(float x, float y, float* depth);
@@ -116,7 +120,7 @@ private:
     // for the drag and the piece under it answered (PieceAt).
     int32_t PressedPiece(float x, float y);
     void Drop();
-    std::vector<TRefPtr<CGExpSimpleGeometryR>*> GeometrySlots();
+    GameGeometrySlots GeometrySlots() { return ElementGeometrySlots(m_arrPuzzle); }
     SGameResources Resources() override;
 
     TRefArray<CGPuzzleElement> m_arrPuzzle;

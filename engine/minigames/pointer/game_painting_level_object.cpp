@@ -15,6 +15,7 @@
 #include "engine/minigames/common/minigame_pen.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/minigames/common/object_scale_matrix.h"
+#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -27,6 +28,14 @@ constexpr int32_t kRecordVersion = 1;
 constexpr int32_t kPaintVersion = 2;
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kNoHitDepth = 1e38f;
+// The editor's help: what the painting needs and how its geometries are named.
+constexpr char16_t kHelpText[] =
+    u" Для миниигры нужны normal, over и select геометрии для красок. Геометрии, текстурированные "
+    u"белой "
+    u"текстурой, для элементов таскраски\t\t\t\t\t\t\t\t\t\t\t png текстуры для курсоров кистей. "
+    u"Именование: <paint_name> - normal, <paint_name>_over - over, <paint_name>_sel - select, "
+    u"<paint_name>_elem_0  <paint_name>_elem_1 ... элементы, которые должны быть раскрашены этой "
+    u"краской.";
 // The least an element takes: version, presence word, two indexes and a colour (level record);
 // version, two indexes and a colour (state record).
 constexpr uint32_t kElementBytes = 20;
@@ -533,15 +542,7 @@ constinit const CGParamRow CGGamePaintingLevelObject::s_paramRows[] = {
     ParamRow(u"m_nWrongElementsCount", EPT_INT, u"Wrong Elements[Read Only]")
         .Member<&CGGamePaintingLevelObject::m_nWrongElementsCount>()
         .ReadOnly(),
-    ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Minigame Help").Get([](CEditParams*, void* out) {
-        static_cast<CGString*>(out)->Assign(
-            u" Для миниигры нужны normal, over и select геометрии для красок. Геометрии, текстурированные "
-            u"белой "
-            u"текстурой, для элементов таскраски\t\t\t\t\t\t\t\t\t\t\t png текстуры для курсоров кистей. "
-            u"Именование: <paint_name> - normal, <paint_name>_over - over, <paint_name>_sel - select, "
-            u"<paint_name>_elem_0  <paint_name>_elem_1 ... элементы, которые должны быть раскрашены этой "
-            u"краской.");
-    }),
+    HelpTextRow<kHelpText>(u"Minigame Help"),
     ParamSectionEnd(u"__Painting Game"),
 };
 constinit const CGParamTable CGGamePaintingLevelObject::s_paramTable =

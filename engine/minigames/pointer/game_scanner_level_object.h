@@ -44,8 +44,7 @@ public:
     void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     float GetRealZ() override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* depth) override;
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     bool HasInsideHint() override;
     void GetInsideHintPos(CGVec3& out) override;
     bool GetOutputVarNames(CGStringArray& names) override;
@@ -57,7 +56,6 @@ public:
     bool OnMouseLBtnDownUnderGUI(float x, float y, uint32_t flags) override;
     bool IsInputConsumed() override { return true; }
     void Start() override;
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     void Pause() override;
     void Resume() override;

@@ -11,6 +11,7 @@
 #include "engine/minigames/common/minigame_geometry_list_records.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
+#include "engine/minigames/number_fill/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -294,11 +295,7 @@ void CGGameTripleRectRotateLevelObject::WriteGame(CGRecordWriter& w, bool state)
     WriteVersion(w, state, kRecordVersion);
     w.WriteString(m_strID);
     w.WriteString(m_strSndFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
-    w.WriteInt32(m_nRows);
-    w.WriteInt32(m_nCols);
-    w.WriteVec2(m_vTileSize);
+    WriteRectGridPlacement(w, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     w.WriteBool8(m_blSolved);
     w.WriteFloat(m_fRotateTime);
     w.WriteInt32(m_nGenerateTurnCount);
@@ -319,12 +316,8 @@ void CGGameTripleRectRotateLevelObject::ReadGame(CGRecordReader& r, bool state, 
     r.ReadInt32();
     r.ReadString(m_strID);
     r.ReadString(m_strSndFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
-    m_nRows = r.ReadInt32();
-    m_nCols = r.ReadInt32();
+    ReadRectGridPlacement(r, m_vPos, m_rcGame, m_nRows, m_nCols, m_vTileSize);
     EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameTripleRectRotateLevelObject::Load");
-    m_vTileSize = r.ReadVec2();
     m_blSolved = r.ReadBool8();
     m_fRotateTime = r.ReadFloat();
     m_nGenerateTurnCount = r.ReadInt32();
