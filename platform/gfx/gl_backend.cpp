@@ -846,7 +846,9 @@ void GlBackend::ActiveUnit(int unit) {
 }
 
 void GlBackend::UploadTexture(TextureImpl* texture) {
-    GLint internalFormat = GL_RGBA8;
+    // Unsized RGBA lets the driver keep the texels in the order they are sent (B, G, R, A bytes),
+    // so an upload is a copy, not a conversion of every texel.
+    GLint internalFormat = GL_RGBA;
     GLenum format = GL_BGRA;
     if (texture->format == D3DFMT_A8) {
         internalFormat = GL_R8;
@@ -1110,6 +1112,9 @@ HRESULT GlBackend::Present() {
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, 0,
                           drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     }
+    // Swapping an offscreen surface flushes nothing: the frame's draws are sent here, or the driver
+    // would gather frame upon frame and draw them all at once when its queue is full.
+    if (m_framebuffer == 0) glFlush();
     SDL_GL_SwapWindow(m_window->sdl);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     return D3D_OK;
