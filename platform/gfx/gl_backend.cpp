@@ -95,7 +95,8 @@ struct GlShared {
     std::unordered_map<uint32_t, FixedProgram> specialised; // by FixedStageKey
     uint32_t epoch = 1;
     GLuint whiteTexture = 0;
-    const void* owner = nullptr; // the backend whose state GL holds
+    const void* owner = nullptr;       // the backend whose state GL holds
+    const void* surfaceUser = nullptr; // the backend whose back buffer is the window's surface
 };
 
 void ReleaseShared(Window* window) {
@@ -394,6 +395,10 @@ private:
     bool Begin();
     bool CreateContext(HWND window);
     void DeleteTargets();
+    // True when the window's own surface can be the back buffer: it keeps its pixels across
+    // swaps, has the back buffer's size and format, and no other device of the window uses it.
+    bool SurfaceServes(UINT width, UINT height, D3DFORMAT format, bool depth);
+    bool MakeTargets(UINT width, UINT height, D3DFORMAT format, bool depth);
     void ApplyViewport(const D3DVIEWPORT9& viewport);
     void ApplyRaster(const DeviceState& state);
     // Forgets what GL holds, here and in the window's fixed-function programs.
@@ -415,9 +420,10 @@ private:
     HWND m_window = nullptr;
     void* m_context = nullptr;
     GlShared* m_shared = nullptr;
-    GLuint m_framebuffer = 0;
+    GLuint m_framebuffer = 0; // 0: the device draws into the window's surface
     GLuint m_colorBuffer = 0;
     GLuint m_depthBuffer = 0;
+    bool m_depthStencil = false; // the back buffer has depth and stencil
     GLuint m_vertexArray = 0;
     GLuint m_samplers[3] = {0, 0, 0};
     SamplerSetting m_samplerSettings[3];
@@ -512,24 +518,44 @@ void GlBackend::DeleteTargets() {
 GlBackend::~GlBackend() {
     if (!Begin()) return;
     DeleteTargets();
+    if (m_shared->surfaceUser == this) m_shared->surfaceUser = nullptr;
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteSamplers(3, m_samplers);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (m_shared->owner == this) m_shared->owner = nullptr;
 }
 
-HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, bool depth, bool windowed,
-                        UINT interval) {
-    if (!IsLiveWindow(window) || window->sdl == nullptr) {
-        GfxLog("IDirect3D9::CreateDevice() ->> the OpenGL device needs an SDL window");
-        return D3DERR_NOTAVAILABLE;
-    }
-    if (m_context == nullptr && !CreateContext(window)) return D3DERR_NOTAVAILABLE;
-    if (!Begin()) return D3DERR_NOTAVAILABLE;
-    SetWindowFullScreen(window, !windowed);
-    SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+GLint DefaultAttachmentBits(GLenum attachment, GLenum size) {
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    if (type == GL_NONE) return 0;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
+    return bits;
+}
 
-    DeleteTargets();
+bool GlBackend::SurfaceServes(UINT width, UINT height, D3DFORMAT format, bool depth) {
+    if (m_shared->surfaceUser != nullptr && m_shared->surfaceUser != this) return false;
+    if (m_window->keptSurfaceWidth != static_cast<int>(width) ||
+        m_window->keptSurfaceHeight != static_cast<int>(height)) {
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    const GLenum color = drawBuffer == GL_FRONT || drawBuffer == GL_FRONT_LEFT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+    const bool rgb8 = DefaultAttachmentBits(color, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                      DefaultAttachmentBits(color, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                      DefaultAttachmentBits(color, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
+    // X8R8G8B8 reads alpha as 1, so its surface must have no alpha of its own.
+    const GLint alpha = DefaultAttachmentBits(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    if (!rgb8 || alpha != (format == D3DFMT_X8R8G8B8 ? 0 : 8)) return false;
+    return !depth || (DefaultAttachmentBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 24 &&
+                      DefaultAttachmentBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8);
+}
+
+bool GlBackend::MakeTargets(UINT width, UINT height, D3DFORMAT format, bool depth) {
     glGenFramebuffers(1, &m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glGenRenderbuffers(1, &m_colorBuffer);
@@ -549,8 +575,30 @@ HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, 
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         GfxLog("IDirect3DDevice9 ->> back buffer %u x %u is not complete (0x%x)", width, height, status);
         DeleteTargets();
+        return false;
+    }
+    return true;
+}
+
+HRESULT GlBackend::Open(HWND window, UINT width, UINT height, D3DFORMAT format, bool depth, bool windowed,
+                        UINT interval) {
+    if (!IsLiveWindow(window) || window->sdl == nullptr) {
+        GfxLog("IDirect3D9::CreateDevice() ->> the OpenGL device needs an SDL window");
         return D3DERR_NOTAVAILABLE;
     }
+    if (m_context == nullptr && !CreateContext(window)) return D3DERR_NOTAVAILABLE;
+    if (!Begin()) return D3DERR_NOTAVAILABLE;
+    SetWindowFullScreen(window, !windowed);
+    SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+
+    DeleteTargets();
+    if (m_shared->surfaceUser == this) m_shared->surfaceUser = nullptr;
+    if (SurfaceServes(width, height, format, depth)) {
+        m_shared->surfaceUser = this; // drawn into directly, nothing to copy at a present
+    } else if (!MakeTargets(width, height, format, depth)) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    m_depthStencil = depth;
     if (m_vertexArray == 0) glGenVertexArrays(1, &m_vertexArray);
     if (m_samplers[0] == 0) glGenSamplers(3, m_samplers);
     m_width = width;
@@ -798,7 +846,9 @@ void GlBackend::ActiveUnit(int unit) {
 }
 
 void GlBackend::UploadTexture(TextureImpl* texture) {
-    GLint internalFormat = GL_RGBA8;
+    // Unsized RGBA lets the driver keep the texels in the order they are sent (B, G, R, A bytes),
+    // so an upload is a copy, not a conversion of every texel.
+    GLint internalFormat = GL_RGBA;
     GLenum format = GL_BGRA;
     if (texture->format == D3DFMT_A8) {
         internalFormat = GL_R8;
@@ -1029,8 +1079,8 @@ void GlBackend::Clear(const DeviceState& state, const RECT& rect, DWORD flags, D
     if (!Begin()) return;
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
-    if ((flags & D3DCLEAR_ZBUFFER) && m_depthBuffer != 0) bits |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & D3DCLEAR_STENCIL) && m_depthBuffer != 0) bits |= GL_STENCIL_BUFFER_BIT;
+    if ((flags & D3DCLEAR_ZBUFFER) && m_depthStencil) bits |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) && m_depthStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (bits == 0) return;
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.left, static_cast<GLint>(m_height) - rect.bottom, rect.right - rect.left,
@@ -1050,15 +1100,21 @@ void GlBackend::Clear(const DeviceState& state, const RECT& rect, DWORD flags, D
 
 HRESULT GlBackend::Present() {
     if (!Begin()) return D3DERR_DEVICELOST;
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    SDL_GL_GetDrawableSize(m_window->sdl, &drawableWidth, &drawableHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same =
-        static_cast<UINT>(drawableWidth) == m_width && static_cast<UINT>(drawableHeight) == m_height;
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, 0, drawableWidth,
-                      drawableHeight, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    // A window surface that is a device's back buffer is never shown: no other device copies into it.
+    if (m_framebuffer != 0 && m_shared->surfaceUser == nullptr) {
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_window->sdl, &drawableWidth, &drawableHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same =
+            static_cast<UINT>(drawableWidth) == m_width && static_cast<UINT>(drawableHeight) == m_height;
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, 0,
+                          drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    }
+    // Swapping an offscreen surface flushes nothing: the frame's draws are sent here, or the driver
+    // would gather frame upon frame and draw them all at once when its queue is full.
+    if (m_framebuffer == 0) glFlush();
     SDL_GL_SwapWindow(m_window->sdl);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     return D3D_OK;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 namespace plat {
 namespace {
 
@@ -108,8 +110,13 @@ HWND CreateSdlWindow(const char* titleUtf8, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the device draws into its own depth buffer
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // A window on a display shows what the device drew into its own buffers, copied at each
+    // present. An offscreen surface keeps its pixels, so the device draws into it directly: it
+    // gets the depth and stencil of the device's back buffer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, offscreen ? 8 : 0);
     SDL_Window* sdl = SDL_CreateWindow(titleUtf8 != nullptr ? titleUtf8 : "", SDL_WINDOWPOS_UNDEFINED,
                                        SDL_WINDOWPOS_UNDEFINED, width, height,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -120,6 +127,10 @@ HWND CreateSdlWindow(const char* titleUtf8, int width, int height) {
     Window* window = new Window;
     window->magic = kWindowMagic;
     window->sdl = sdl;
+    if (offscreen) {
+        window->keptSurfaceWidth = width;
+        window->keptSurfaceHeight = height;
+    }
     if (!Register(window)) {
         SDL_DestroyWindow(sdl);
         delete window;

@@ -68,7 +68,12 @@ struct Window {
     void* gfxData = nullptr;                      // the drawing layer's objects of that context
     void (*gfxRelease)(Window* window) = nullptr; // frees gfxData while the context is current
     WindowProc proc = nullptr; // the procedure of the window's class (null: messages go nowhere)
-    bool destroyed = false;    // DestroyWindow ran: no longer a window, the record stays for the device
+    // An SDL window of the "offscreen" video driver draws into a surface that is never shown,
+    // keeps its pixels across swaps and keeps the size the window was made with: that size here,
+    // 0 x 0 for a window on a display.
+    int keptSurfaceWidth = 0;
+    int keptSurfaceHeight = 0;
+    bool destroyed = false; // DestroyWindow ran: no longer a window, the record stays for the device
 };
 
 // SDL's video subsystem, counted: every successful Acquire needs one Release.

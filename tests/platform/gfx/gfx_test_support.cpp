@@ -81,11 +81,15 @@ D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT format) 
 }
 
 HRESULT MakeDevice(GfxBackendKind kind, UINT width, UINT height, Device* out, D3DFORMAT format) {
-    out->Release();
     plat::SetGfxBackend(kind);
+    HWND window = kind == GfxBackendKind::Null ? SharedHeadlessWindow() : SharedGlWindow();
+    return MakeDeviceOn(window, width, height, out, format);
+}
+
+HRESULT MakeDeviceOn(HWND window, UINT width, UINT height, Device* out, D3DFORMAT format) {
+    out->Release();
     out->d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (out->d3d == nullptr) return E_FAIL;
-    HWND window = kind == GfxBackendKind::Null ? SharedHeadlessWindow() : SharedGlWindow();
     D3DPRESENT_PARAMETERS params = WindowedParams(width, height, format);
     params.hDeviceWindow = window;
     return out->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,

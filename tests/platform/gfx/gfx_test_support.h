@@ -43,6 +43,8 @@ D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT format =
 // A windowed device of the backend on the suite's window for it.
 HRESULT MakeDevice(GfxBackendKind kind, UINT width, UINT height, Device* out,
                    D3DFORMAT format = D3DFMT_A8R8G8B8);
+// A windowed device of the current backend on `window`.
+HRESULT MakeDeviceOn(HWND window, UINT width, UINT height, Device* out, D3DFORMAT format);
 
 D3DMATRIX Identity();
 // The game's projection: orthographic, y down, off-centre {0, 0, width, height}, z from -1000 to 1000.

@@ -1,6 +1,7 @@
 // What the GL device puts on the screen, read back from the back buffer.
 #include <cstring>
 
+#include "platform/win/window.h"
 #include "tests/platform/gfx/gfx_test_support.h"
 
 namespace gfxtest {
@@ -304,6 +305,91 @@ TEST_F(Raster, BackBufferKeepsItsContentsAfterPresent) {
     EXPECT_EQ(Pixel(device, 5, 5), 0xFF00FF00u);
     EXPECT_EQ(Pixel(device, 50, 20), 0xFF000000u);
     device->BeginScene();
+}
+
+// ---- Where the back buffer lives ------------------------------------------------------------------
+
+// A window made for one test, destroyed after the devices declared below it.
+struct OwnWindow {
+    HWND window = plat::CreateSdlWindow("back buffer test", 64, 48);
+    ~OwnWindow() { plat::DestroyWindowRecord(window); }
+};
+
+void DrawFullView(IDirect3DDevice9* device, UINT width, UINT height) {
+    const D3DVIEWPORT9 viewport = {0, 0, width, height, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    const D3DMATRIX projection = GameOrtho(static_cast<float>(width), static_cast<float>(height));
+    const D3DMATRIX identity = Identity();
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+// A back buffer of an offscreen window's size and format is the window's own surface; any other
+// is a buffer of the device's. Both clear, test depth, keep their pixels across presents and read
+// back alike; X8R8G8B8 reads alpha as 1, A8R8G8B8 keeps it.
+TEST(BackBuffer, TheWindowsSurfaceAndAnOwnBufferDrawAndKeepAlike) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        UINT width, height;
+    };
+    const Case cases[] = {
+        {"x8 of the window's size", D3DFMT_X8R8G8B8, 64, 48},
+        {"x8 smaller than the window", D3DFMT_X8R8G8B8, 40, 30},
+        {"a8 of the window's size", D3DFMT_A8R8G8B8, 64, 48},
+    };
+    plat::SetGfxBackend(GfxBackendKind::GL);
+    OwnWindow own;
+    ASSERT_NE(own.window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device dev;
+        ASSERT_EQ(MakeDeviceOn(own.window, c.width, c.height, &dev, c.format), D3D_OK);
+        IDirect3DDevice9* device = dev.device;
+        DrawFullView(device, c.width, c.height);
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80112233u, 1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        QuadDrawer drawer(device);
+        const float right = static_cast<float>(c.width) - 10.5f;
+        drawer.Quad(-0.5f, -0.5f, 9.5f, 9.5f, 0.0f, 0xFFFF0000u);     // near
+        drawer.Quad(-0.5f, -0.5f, right, 19.5f, 100.0f, 0xFF00FF00u); // far: hidden where the near one is
+        device->EndScene();
+        const uint32_t cleared = c.format == D3DFMT_X8R8G8B8 ? 0xFF112233u : 0x80112233u;
+        for (int present = 1; present <= 2; ++present) {
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(Pixel(device, 5, 5), 0xFFFF0000u) << "present " << present;
+            EXPECT_EQ(Pixel(device, 15, 15), 0xFF00FF00u) << "present " << present;
+            EXPECT_EQ(Pixel(device, static_cast<int>(c.width) - 1, static_cast<int>(c.height) - 1), cleared)
+                << "present " << present;
+        }
+    }
+}
+
+// Devices on one window each keep their own back buffer, whichever of them holds the surface, and
+// a device made after the surface's holder is gone takes it over.
+TEST(BackBuffer, DevicesOnOneWindowKeepTheirOwnPixels) {
+    plat::SetGfxBackend(GfxBackendKind::GL);
+    OwnWindow own;
+    ASSERT_NE(own.window, nullptr);
+    Device first, second, third;
+    ASSERT_EQ(MakeDeviceOn(own.window, 64, 48, &first, D3DFMT_X8R8G8B8), D3D_OK);
+    ASSERT_EQ(MakeDeviceOn(own.window, 64, 48, &second, D3DFMT_X8R8G8B8), D3D_OK);
+    first.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    second.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    ASSERT_EQ(first.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(second.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(Pixel(first.device, 30, 20), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(second.device, 30, 20), 0xFFFF0000u);
+
+    first.Release();
+    ASSERT_EQ(MakeDeviceOn(own.window, 64, 48, &third, D3DFMT_X8R8G8B8), D3D_OK);
+    third.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    ASSERT_EQ(third.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(Pixel(third.device, 30, 20), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(second.device, 30, 20), 0xFFFF0000u);
 }
 
 // ---- The dynamic buffer's lock meanings -----------------------------------------------------------
