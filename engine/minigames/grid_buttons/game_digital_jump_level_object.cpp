@@ -36,9 +36,7 @@ CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject() {
 
 void CGGameDigitalJumpLevelObject::CleanUp() {
     SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
-    for (CGButton* button : Buttons())
-        if (button) button->Clear();
-    ReleaseButtons();
+    ClearAndReleaseButtons();
     ReleaseGameSound(m_pMoveSound);
     ReleaseGameSound(m_pClickSound);
     m_pSndManager = nullptr;

@@ -121,9 +121,7 @@ void CGGameTwistrixLevelObject::CleanUp() {
     m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
     ReleaseGameSound(m_pMoveSound);
     m_pSndManager = nullptr;
-    for (CGButton* button : Buttons())
-        if (button) button->Clear();
-    ReleaseButtons();
+    ClearAndReleaseButtons();
     ReleaseGeometries();
     m_arrBallType.ReleaseAll();
     m_arrCells.clear();
