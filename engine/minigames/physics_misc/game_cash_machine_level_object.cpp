@@ -7,6 +7,8 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_names_head.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -66,9 +68,8 @@ int32_t RandomBelow(int32_t n) {
 } // namespace
 
 CGGameCashMachineLevelObject::CGGameCashMachineLevelObject() : CGMiniGameLevelObject(u"gamecashmachine_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameCashMachineLevelObject::~CGGameCashMachineLevelObject() {
@@ -433,17 +434,12 @@ const CGMiniGameLevelObject::SRecordNames& CGGameCashMachineLevelObject::RecordN
 }
 
 void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, kRecordVersion);
     w.WriteInt32(m_nElementsCount);
 }
 
 void CGGameCashMachineLevelObject::ReadHeadFields(CGRecordReader& r) {
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {});
     m_nElementsCount = r.ReadInt32();
     ReleaseAll();
 }

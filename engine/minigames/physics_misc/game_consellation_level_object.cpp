@@ -8,6 +8,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -143,9 +144,8 @@ void CGGameConsellationLevelObject::CStarType::ReadFields(CGRecordReader& r) {
 // ---- The game ----
 
 CGGameConsellationLevelObject::CGGameConsellationLevelObject() : CGMiniGameLevelObject(u"mg_consellation_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | EGLevObjFlags_AutoLogic);
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
     m_pMainStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
     m_pSlaveStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
