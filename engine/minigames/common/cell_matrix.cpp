@@ -158,10 +158,7 @@ void CGCellMatrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 // ---- Records ----
 
 void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins, int32_t version) {
-    w.WriteInt32(version);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, version);
     w.WriteBool32(m_blDrawRect);
     w.WriteBool32(m_blSolved);
     w.WriteUInt32(m_dwNumColumns);

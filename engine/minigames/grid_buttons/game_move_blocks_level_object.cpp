@@ -323,12 +323,11 @@ void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nCurrent);
         w.WriteInt32(cell.nInitial);
         w.WriteInt32(cell.nTarget);
-    }
+    });
 }
 
 void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,

@@ -9,6 +9,7 @@
 #include "engine/minigames/common/minigame_arrays.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_names_head.h"
+#include "engine/minigames/common/minigame_whole_units.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -53,12 +54,6 @@ int32_t PickIn(const TRefArray<T>& list, float x, float y) {
         }
     }
     return found;
-}
-
-// A length truncated toward zero, kept within the int range (NaN reads as 0).
-int32_t TruncLength(float v) {
-    if (!(v > -1e9f)) return v < 0.0f ? -1000000000 : 0;
-    return v < 1e9f ? static_cast<int32_t>(v) : 1000000000;
 }
 
 // RandomValue() mod n for n > 0; 0 otherwise.
@@ -216,8 +211,8 @@ void CGGameCashMachineLevelObject::PlaceDeposit(CGGameCashMachineElement& piece)
     receiver->GetInnerRect(inner);
     const int32_t col = receiver->m_nColumn, row = receiver->m_nRow;
     const int32_t k = col >= 0 ? col + 1 : 3;
-    const int32_t t = TruncLength(inner.right - inner.left - w);
-    const int32_t u = TruncLength(inner.bottom - inner.top - h);
+    const int32_t t = WholeUnits(inner.right - inner.left - w);
+    const int32_t u = WholeUnits(inner.bottom - inner.top - h);
     // A piece as wide as the inner rectangle (or wider) lies at its left edge.
     const float scatterX = static_cast<float>(RandomBelow(t));
     const float depth = m_vPos.z + kRowDepth * static_cast<float>(row) + kPlaceDepth * static_cast<float>(k);

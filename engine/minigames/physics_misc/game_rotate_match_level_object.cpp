@@ -573,15 +573,14 @@ void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteGameAnimation(w, m_pAnimCursorLeft, u"cursor animation");
         WriteGameAnimation(w, m_pAnimCursorRight, u"cursor animation");
     }
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteByte(cell.nType);
         w.WriteByte(cell.nInitType);
         w.WriteByte(cell.nTrueType);
         w.WriteByte(cell.nVisited);
         w.WriteFloat(cell.fDx);
         w.WriteFloat(cell.fDy);
-    }
+    });
 }
 
 void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,

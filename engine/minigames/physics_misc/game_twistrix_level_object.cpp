@@ -607,8 +607,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         for (int32_t i = 0; i < GetBallTypeCount() && w.Ok(); ++i)
             PeekBallType(i)->Write(w);
     }
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nInitial);
         w.WriteInt32(cell.nCurrent);
         w.WriteInt32(cell.nMark);
@@ -616,7 +615,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteFloat(cell.fRotation);
         w.WriteFloat(cell.fShift);
         w.WriteVec3(cell.vDrawn);
-    }
+    });
     if (!state) WriteButtons(w, false);
 }
 
