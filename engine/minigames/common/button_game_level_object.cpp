@@ -23,6 +23,12 @@ void CGButtonGameLevelObject::ReleaseButtons() {
         button = nullptr;
 }
 
+void CGButtonGameLevelObject::ClearAndReleaseButtons() {
+    for (CGButton* button : Buttons())
+        if (button) button->Clear();
+    ReleaseButtons();
+}
+
 void CGButtonGameLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     for (CGButton* button : Buttons())
         if (button) button->OnRecreateResources(renderer, kind);

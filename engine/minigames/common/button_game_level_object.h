@@ -46,6 +46,8 @@ protected:
     ~CGButtonGameLevelObject() override;
 
     void ReleaseButtons();
+    // Clears each button's looks, then lets the buttons go.
+    void ClearAndReleaseButtons();
     // The game's buttons.
     std::span<TRefPtr<CGButton>> Buttons() { return {m_pButtons, static_cast<size_t>(m_nButtonCount)}; }
     // The buttons' fields of the game's record (see the class).

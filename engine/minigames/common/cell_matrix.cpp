@@ -5,6 +5,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -23,9 +24,8 @@ void CGCellMatrixLevelObject::ReleaseObjects() {
 
 CGCellMatrixLevelObject::CGCellMatrixLevelObject(int32_t classId, const char16_t* idPrefix)
     : TEffectResetSounds(idPrefix) {
-    m_nCLSID = classId;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetCLSID(classId);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGCellMatrixLevelObject::~CGCellMatrixLevelObject() = default;
@@ -158,10 +158,7 @@ void CGCellMatrixLevelObject::PrecacheResources(CGERenderer* renderer, CGSndMana
 // ---- Records ----
 
 void CGCellMatrixLevelObject::WriteBoardHead(CGRecordWriter& w, bool margins, int32_t version) {
-    w.WriteInt32(version);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, version);
     w.WriteBool32(m_blDrawRect);
     w.WriteBool32(m_blSolved);
     w.WriteUInt32(m_dwNumColumns);

@@ -3,6 +3,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/minigames/common/minigame_names_head.h"
 
 namespace DI20 {
 
@@ -14,10 +15,7 @@ int64_t CGGridGameLevelObject::AllowedCellCount(const char16_t* method, const ch
 }
 
 void CGGridGameLevelObject::WriteGridHead(CGRecordWriter& w, const CGString& sound, bool solved) {
-    w.WriteString(m_strID);
-    w.WriteString(sound);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteGameNamesHead(w, *this, {&sound});
     w.WriteInt32(m_nRows);
     w.WriteInt32(m_nCols);
     w.WriteVec2(m_vTileSize);
@@ -26,10 +24,7 @@ void CGGridGameLevelObject::WriteGridHead(CGRecordWriter& w, const CGString& sou
 
 void CGGridGameLevelObject::ReadGridHead(CGRecordReader& r, CGString& sound, bool& solved,
                                          bool refuseNegative) {
-    r.ReadString(m_strID);
-    r.ReadString(sound);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {&sound});
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
     if (refuseNegative && r.Ok() && (m_nRows < 0 || m_nCols < 0)) r.Fail(u"negative rows or columns");

@@ -8,17 +8,12 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
+#include "engine/minigames/common/minigame_effect_sound.h"
 #include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace DI20 {
-
-namespace {
-// Sample, effects volume group.
-constexpr uint32_t kSoundOptionSample = 1;
-constexpr int32_t kSoundGroupEffects = 2;
-} // namespace
 
 CGMiniGameLevelObject::CGMiniGameLevelObject(const char16_t* idPrefix) {
     m_strID.Assign(idPrefix);
@@ -135,9 +130,7 @@ void CGMiniGameLevelObject::ReadTextureSize(CGERTexture* texture, float& width, 
 
 bool CGMiniGameLevelObject::LoadGameSound(TRefPtr<CGBassSound>& slot, const CGString& name) {
     ReleaseGameSound(slot);
-    if (!m_pSndManager || !name.HasText()) return false;
-    slot = TRefPtr<CGBassSound>::Adopt(
-        m_pSndManager->GetSound(name.GetText(), kSoundOptionSample, kSoundGroupEffects));
+    slot = TRefPtr<CGBassSound>::Adopt(GetEffectSound(m_pSndManager, name));
     return slot != nullptr;
 }
 

@@ -79,6 +79,14 @@ inline int32_t ReadGridCellCount(CGRecordReader& r, uint32_t bytesPerCell, int32
     return r.Ok() ? count : 0;
 }
 
+// Writes the cell count, then each cell by writeCell(cell): what ReadGridCells reads back.
+template <class Cell, class F>
+void WriteGridCells(CGRecordWriter& w, const std::vector<Cell>& cells, F&& writeCell) {
+    w.WriteInt32(static_cast<int32_t>(cells.size()));
+    for (const Cell& cell : cells)
+        writeCell(cell);
+}
+
 // Empties cells, then reads count cells, each by readCell(cell) into a zeroed cell; a cell that
 // does not read whole is left out and ends the list.
 template <class Cell, class F>

@@ -64,46 +64,27 @@ CGGamePhysics2DObjectLink* AsLink(CGGamePhysics2DObjectMaterialPoint* b) {
     return b && b->GetKind() == P2D_LINK ? static_cast<CGGamePhysics2DObjectLink*>(b) : nullptr;
 }
 
+// A body's own part after the material point's: version 1, then what write writes; false when a
+// write fails.
+template <class F>
+bool WriteBodyPart(CGFile& file, const char16_t* step, F&& write) {
+    CGRecordWriter w(file, step);
+    w.WriteInt32(1);
+    write(w);
+    return w.Ok();
+}
+// Reads what WriteBodyPart wrote (any version); false on a cut record.
+template <class F>
+bool ReadBodyPart(CGFile& file, const char16_t* step, F&& read) {
+    CGRecordReader r(file, step);
+    r.ReadInt32(); // version
+    read(r);
+    return r.Ok();
+}
+
 } // namespace
 
 // ---- material point ----
-
-CGVec2& CGGamePhysics2DObjectMaterialPoint::GetPos(CGVec2& out) const {
-    return out = m_vPos;
-}
-void CGGamePhysics2DObjectMaterialPoint::SetPos(float x, float y) {
-    m_vPos.Set(x, y);
-}
-void CGGamePhysics2DObjectMaterialPoint::MovePos(float dx, float dy) {
-    m_vPos.Set(m_vPos.x + dx, m_vPos.y + dy);
-}
-CGVec2& CGGamePhysics2DObjectMaterialPoint::GetVelocity(CGVec2& out) const {
-    return out = m_vVelocity;
-}
-void CGGamePhysics2DObjectMaterialPoint::SetVelocity(float x, float y) {
-    m_vVelocity.Set(x, y);
-}
-void CGGamePhysics2DObjectMaterialPoint::AddVelocity(float dx, float dy) {
-    m_vVelocity.Set(m_vVelocity.x + dx, m_vVelocity.y + dy);
-}
-CGVec2& CGGamePhysics2DObjectMaterialPoint::GetCarryVelocity(CGVec2& out) const {
-    return out = m_vCarry;
-}
-void CGGamePhysics2DObjectMaterialPoint::SetCarryVelocity(float x, float y) {
-    m_vCarry.Set(x, y);
-}
-void CGGamePhysics2DObjectMaterialPoint::AddCarryVelocity(float dx, float dy) {
-    m_vCarry.Set(m_vCarry.x + dx, m_vCarry.y + dy);
-}
-CGVec2& CGGamePhysics2DObjectMaterialPoint::GetForce(CGVec2& out) const {
-    return out = m_vForce;
-}
-void CGGamePhysics2DObjectMaterialPoint::SetForce(float x, float y) {
-    m_vForce.Set(x, y);
-}
-void CGGamePhysics2DObjectMaterialPoint::AddForce(float dx, float dy) {
-    m_vForce.Set(m_vForce.x + dx, m_vForce.y + dy);
-}
 
 bool CGGamePhysics2DObjectMaterialPoint::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGGamePhysics2DObjectMaterialPoint::Save");
@@ -148,19 +129,17 @@ bool CGGamePhysics2DObjectMaterialPoint::Load(CGFile& file) {
 // ---- circle ----
 
 bool CGGamePhysics2DObjectCircle::Save(CGFile& file) {
-    if (!CGGamePhysics2DObjectMaterialPoint::Save(file)) return false;
-    CGRecordWriter w(file, u"CGGamePhysics2DObjectCircle::Save");
-    w.WriteInt32(1);
-    w.WriteFloat(m_fRadius);
-    return w.Ok();
+    return CGGamePhysics2DObjectMaterialPoint::Save(file) &&
+           WriteBodyPart(file, u"CGGamePhysics2DObjectCircle::Save",
+                         [&](CGRecordWriter& w) { w.WriteFloat(m_fRadius); });
 }
 
 bool CGGamePhysics2DObjectCircle::Load(CGFile& file) {
-    if (!CGGamePhysics2DObjectMaterialPoint::Load(file)) return false;
-    CGRecordReader r(file, u"CGGamePhysics2DObjectCircle::Load");
-    r.ReadInt32(); // version
-    const float radius = r.ReadFloat();
-    if (!r.Ok()) return false;
+    float radius = 0.0f;
+    if (!CGGamePhysics2DObjectMaterialPoint::Load(file) ||
+        !ReadBodyPart(file, u"CGGamePhysics2DObjectCircle::Load",
+                      [&](CGRecordReader& r) { radius = r.ReadFloat(); }))
+        return false;
     m_fRadius = radius;
     return true;
 }
@@ -172,21 +151,21 @@ CGGamePhysics2DObjectLink::~CGGamePhysics2DObjectLink() {
 }
 
 bool CGGamePhysics2DObjectLink::Save(CGFile& file) {
-    if (!CGGamePhysics2DObjectMaterialPoint::Save(file)) return false;
-    CGRecordWriter w(file, u"CGGamePhysics2DObjectLink::Save");
-    w.WriteInt32(1);
-    w.WriteInt32(m_nEndAID);
-    w.WriteInt32(m_nEndBID);
-    return w.Ok();
+    return CGGamePhysics2DObjectMaterialPoint::Save(file) &&
+           WriteBodyPart(file, u"CGGamePhysics2DObjectLink::Save", [&](CGRecordWriter& w) {
+               w.WriteInt32(m_nEndAID);
+               w.WriteInt32(m_nEndBID);
+           });
 }
 
 bool CGGamePhysics2DObjectLink::Load(CGFile& file) {
-    if (!CGGamePhysics2DObjectMaterialPoint::Load(file)) return false;
-    CGRecordReader r(file, u"CGGamePhysics2DObjectLink::Load");
-    r.ReadInt32(); // version
-    const int32_t a = r.ReadInt32();
-    const int32_t b = r.ReadInt32();
-    if (!r.Ok()) return false;
+    int32_t a = 0, b = 0;
+    if (!CGGamePhysics2DObjectMaterialPoint::Load(file) ||
+        !ReadBodyPart(file, u"CGGamePhysics2DObjectLink::Load", [&](CGRecordReader& r) {
+            a = r.ReadInt32();
+            b = r.ReadInt32();
+        }))
+        return false;
     m_nEndAID = a;
     m_nEndBID = b;
     return true;

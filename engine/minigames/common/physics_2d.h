@@ -34,18 +34,18 @@ public:
 
     int32_t GetKind() const { return m_nKind; }
 
-    virtual CGVec2& GetPos(CGVec2& out) const;
-    virtual void SetPos(float x, float y);
-    virtual void MovePos(float dx, float dy);
-    virtual CGVec2& GetVelocity(CGVec2& out) const;
-    virtual void SetVelocity(float x, float y);
-    virtual void AddVelocity(float dx, float dy);
-    virtual CGVec2& GetCarryVelocity(CGVec2& out) const;
-    virtual void SetCarryVelocity(float x, float y);
-    virtual void AddCarryVelocity(float dx, float dy);
-    virtual CGVec2& GetForce(CGVec2& out) const;
-    virtual void SetForce(float x, float y);
-    virtual void AddForce(float dx, float dy);
+    virtual CGVec2& GetPos(CGVec2& out) const { return out = m_vPos; }
+    virtual void SetPos(float x, float y) { m_vPos.Set(x, y); }
+    virtual void MovePos(float dx, float dy) { m_vPos.Set(m_vPos.x + dx, m_vPos.y + dy); }
+    virtual CGVec2& GetVelocity(CGVec2& out) const { return out = m_vVelocity; }
+    virtual void SetVelocity(float x, float y) { m_vVelocity.Set(x, y); }
+    virtual void AddVelocity(float dx, float dy) { m_vVelocity.Set(m_vVelocity.x + dx, m_vVelocity.y + dy); }
+    virtual CGVec2& GetCarryVelocity(CGVec2& out) const { return out = m_vCarry; }
+    virtual void SetCarryVelocity(float x, float y) { m_vCarry.Set(x, y); }
+    virtual void AddCarryVelocity(float dx, float dy) { m_vCarry.Set(m_vCarry.x + dx, m_vCarry.y + dy); }
+    virtual CGVec2& GetForce(CGVec2& out) const { return out = m_vForce; }
+    virtual void SetForce(float x, float y) { m_vForce.Set(x, y); }
+    virtual void AddForce(float dx, float dy) { m_vForce.Set(m_vForce.x + dx, m_vForce.y + dy); }
     virtual float GetSpareValue() const { return m_fSpareValue; }
     virtual void SetSpareValue(float v) { m_fSpareValue = v; }
     virtual uint8_t GetSpareFlag() const { return m_bySpareFlag; }

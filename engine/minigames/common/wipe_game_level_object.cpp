@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/particle_system.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_particles.h"
 #include "engine/minigames/common/minigame_pen.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -13,9 +14,9 @@
 namespace DI20 {
 
 CGWipeGameLevelObject::CGWipeGameLevelObject(const char16_t* idPrefix) : CGMiniGameLevelObject(idPrefix) {
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_ChangeMouseCursor |
-                        EGLevObjFlags_AutoLogic;
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_ChangeMouseCursor |
+                         EGLevObjFlags_AutoLogic);
     m_vPos = CGVec3{100.0f, 100.0f, 100.0f};
     m_rcGame = CGRect{};
 }
@@ -27,9 +28,8 @@ CGWipeGameLevelObject::~CGWipeGameLevelObject() {
 void CGWipeGameLevelObject::CleanUp() {
     m_strCursorFilename.Empty();
     m_vCursorHotPoint = CGVec3{};
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic;
+    CleanUpGameWithFlags(*this, kMiniGameInputFlags,
+                         kMiniGameInputFlags | kMiniGameAlphaFadeFlags | EGLevObjFlags_AutoLogic);
     m_strID.Empty();
 }
 

@@ -36,9 +36,7 @@ CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject() {
 
 void CGGameDigitalJumpLevelObject::CleanUp() {
     SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
-    for (CGButton* button : Buttons())
-        if (button) button->Clear();
-    ReleaseButtons();
+    ClearAndReleaseButtons();
     ReleaseGameSound(m_pMoveSound);
     ReleaseGameSound(m_pClickSound);
     m_pSndManager = nullptr;
@@ -247,12 +245,11 @@ void CGGameDigitalJumpLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kDigitalJumpVersion);
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     WriteButtons(w, state);
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nDigit);
         w.WriteInt32(cell.nInitial);
         w.WriteInt32(cell.nFlags);
-    }
+    });
     w.WriteString(m_strSndClickFilename);
 }
 

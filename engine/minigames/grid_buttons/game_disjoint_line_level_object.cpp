@@ -111,7 +111,7 @@ GameGeometrySlots CGGameDisjointLineLevelObject::TokenGeometrySlots() {
 }
 
 void CGGameDisjointLineLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (kind == 16) CreateResources();
+    if (kind == kMiniGameManagedResources) CreateResources();
     RecreateGeometries(TokenGeometrySlots(), renderer, kind);
     for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS) token.m_pTruePosPS->OnRecreateResources(kind);
@@ -119,7 +119,7 @@ void CGGameDisjointLineLevelObject::OnRecreateResources(CGERenderer* renderer, i
 }
 
 void CGGameDisjointLineLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    if (kind == 16) ReleaseTextures();
+    if (kind == kMiniGameManagedResources) ReleaseTextures();
     FreeGeometries(TokenGeometrySlots(), renderer, kind);
     for (CControl& token : RefItems(m_arrControls))
         if (token.m_pTruePosPS) token.m_pTruePosPS->OnFreeResources(kind);

@@ -122,10 +122,10 @@ public:
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
-    // m_rcGame widened to every node, moved by m_vPos (and with world by the parent's position).
-    bool GetBoundingRect(CGRect* out, bool world) override;
-    // The local bounding rectangle holds the point (edges included); the depth is m_vPos z.
-    bool HitTest(float x, float y, float* depth) override;
+    // The bounding rectangle: m_rcGame widened to every node, moved by m_vPos (and with world by the
+    // parent's position); the hit test: the local bounding rectangle holds the point (edges
+    // included), the depth is m_vPos z.
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     void GetWorldPos(CGVec3& out) override { out = m_vPos; }
     // The state record: the game's part, the buttons', then each token's in both streams.
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
@@ -133,7 +133,6 @@ public:
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     void Start() override { Init(); }
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    bool Render(CGERenderer* renderer) override;
     void Skip() override;
     bool LoadSounds() override;
     bool OnCommandString(const CGString& command) override;

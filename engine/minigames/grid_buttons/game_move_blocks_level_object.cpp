@@ -42,9 +42,7 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject() {
 
 void CGGameMoveBlocksLevelObject::CleanUp() {
     SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
-    for (CGButton* button : Buttons())
-        if (button) button->Clear();
-    ReleaseButtons();
+    ClearAndReleaseButtons();
     for (TRefPtr<CGExpSimpleGeometryR>* slot : GeometrySlots())
         *slot = nullptr;
     ReleaseGameSound(m_pMoveSound);
@@ -325,12 +323,11 @@ void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGridHead(w, m_strSndMoveFilename, m_blSolved);
     WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nCurrent);
         w.WriteInt32(cell.nInitial);
         w.WriteInt32(cell.nTarget);
-    }
+    });
 }
 
 void CGGameMoveBlocksLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
@@ -371,30 +368,25 @@ using MB = CGGameMoveBlocksLevelObject;
 
 constinit const CGParamRow CGGameMoveBlocksLevelObject::s_paramRows[] = {
     ParamSection(u"Game Move Blocks"),
-    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGGameMoveBlocksLevelObject::m_vPos>(),
-    ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGGameMoveBlocksLevelObject::m_rcGame>(),
+    ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&MB::m_vPos>(),
+    ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&MB::m_rcGame>(),
     MiniGameGridSideRow<&MB::m_nRows, &MB::m_nCols, &MB::ResetCells, MB::kMaxCells>(u"m_nRows",
                                                                                     u"Rows Count"),
     MiniGameGridSideRow<&MB::m_nCols, &MB::m_nRows, &MB::ResetCells, MB::kMaxCells>(u"m_nCols",
                                                                                     u"Columns Count"),
-    ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&CGGameMoveBlocksLevelObject::m_vTileSize>(),
-    GameGeometryRow<&CGGameMoveBlocksLevelObject::m_pGeomCellStatic>(u"m_pGeomCellStatic",
-                                                                     u"Geometry Static"),
-    GameGeometryRow<&CGGameMoveBlocksLevelObject::m_pGeomCellMovable>(u"m_pGeomCellMovable",
-                                                                      u"Geometry Movable"),
-    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Left>(u"m_pBtnLeft", u"Button Left"),
-    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Right>(u"m_pBtnRight", u"Button Right"),
-    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Up>(u"m_pBtnUp", u"Button Up"),
-    GameButtonRow<CGGameMoveBlocksLevelObject::Button_Down>(u"m_pBtnDown", u"Button Down"),
-    MiniGameSoundRow<&CGGameMoveBlocksLevelObject::m_strSndMoveFilename>(u"m_strSndMoveFilename",
-                                                                         u"Snd Filename"),
-    ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&CGGameMoveBlocksLevelObject::m_blEditMode>(),
-    MiniGameCommandRow<&CGGameMoveBlocksLevelObject::SaveInitState>(u"m_btnSaveInitState",
-                                                                    u"Save Init state"),
-    MiniGameCommandRow<&CGGameMoveBlocksLevelObject::SaveTrueState>(u"m_btnSaveTrueState",
-                                                                    u"Save True state"),
-    MiniGameCommandRow<&CGGameMoveBlocksLevelObject::Init>(u"m_btnInit", u"Init"),
-    MiniGameCommandRow<&CGGameMoveBlocksLevelObject::Skip>(u"m_btnSkip", u"Skip"),
+    ParamRow(u"m_vTileSize", EPT_VEC2, u"Tile size").Member<&MB::m_vTileSize>(),
+    GameGeometryRow<&MB::m_pGeomCellStatic>(u"m_pGeomCellStatic", u"Geometry Static"),
+    GameGeometryRow<&MB::m_pGeomCellMovable>(u"m_pGeomCellMovable", u"Geometry Movable"),
+    GameButtonRow<MB::Button_Left>(u"m_pBtnLeft", u"Button Left"),
+    GameButtonRow<MB::Button_Right>(u"m_pBtnRight", u"Button Right"),
+    GameButtonRow<MB::Button_Up>(u"m_pBtnUp", u"Button Up"),
+    GameButtonRow<MB::Button_Down>(u"m_pBtnDown", u"Button Down"),
+    MiniGameSoundRow<&MB::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename"),
+    ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit mode").Member<&MB::m_blEditMode>(),
+    MiniGameCommandRow<&MB::SaveInitState>(u"m_btnSaveInitState", u"Save Init state"),
+    MiniGameCommandRow<&MB::SaveTrueState>(u"m_btnSaveTrueState", u"Save True state"),
+    MiniGameCommandRow<&MB::Init>(u"m_btnInit", u"Init"),
+    MiniGameCommandRow<&MB::Skip>(u"m_btnSkip", u"Skip"),
     ParamSectionEnd(u"__Game Move Blocks"),
 };
 constinit const CGParamTable CGGameMoveBlocksLevelObject::s_paramTable =

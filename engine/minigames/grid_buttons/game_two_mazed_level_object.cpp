@@ -385,11 +385,10 @@ void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteFloat(m_fSpeed);
     WriteLevelGeometries(w, state, GeometrySlots());
     WriteButtons(w, state);
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nKind);
         w.WriteInt32(cell.nWork);
-    }
+    });
     for (const SHero& hero : m_heroes) {
         w.WriteInt32(hero.nId);
         w.WriteInt32(hero.nRow);

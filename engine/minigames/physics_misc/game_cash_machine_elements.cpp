@@ -5,7 +5,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
-#include "engine/media/snd_manager.h"
+#include "engine/minigames/common/minigame_effect_sound.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
@@ -17,9 +17,6 @@ namespace DI20 {
 
 namespace {
 constexpr int32_t kElementVersion = 1;
-// Sample, effects volume group.
-constexpr uint32_t kSoundOptionSample = 1;
-constexpr int32_t kSoundGroupEffects = 2;
 // Flying speed in units per second, the distance at which a flying piece fades and the one at which
 // it lands.
 constexpr float kFlightSpeed = 128.0f;
@@ -68,9 +65,7 @@ void CGGameCashMachineStatic::ReleaseSound() {
 
 bool CGGameCashMachineStatic::LoadSound(CGSndManager* sound) {
     ReleaseSound();
-    if (!sound || !m_strSndFilename.HasText()) return false;
-    m_pSound = TRefPtr<CGBassSound>::Adopt(
-        sound->GetSound(m_strSndFilename.GetText(), kSoundOptionSample, kSoundGroupEffects));
+    m_pSound = TRefPtr<CGBassSound>::Adopt(GetEffectSound(sound, m_strSndFilename));
     return m_pSound != nullptr;
 }
 

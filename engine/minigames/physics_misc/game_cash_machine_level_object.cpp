@@ -7,6 +7,9 @@
 #include "engine/core/record_io.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_names_head.h"
+#include "engine/minigames/common/minigame_whole_units.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -53,12 +56,6 @@ int32_t PickIn(const TRefArray<T>& list, float x, float y) {
     return found;
 }
 
-// A length truncated toward zero, kept within the int range (NaN reads as 0).
-int32_t TruncLength(float v) {
-    if (!(v > -1e9f)) return v < 0.0f ? -1000000000 : 0;
-    return v < 1e9f ? static_cast<int32_t>(v) : 1000000000;
-}
-
 // RandomValue() mod n for n > 0; 0 otherwise.
 int32_t RandomBelow(int32_t n) {
     return n > 0 ? RandomValue() % n : 0;
@@ -66,9 +63,8 @@ int32_t RandomBelow(int32_t n) {
 } // namespace
 
 CGGameCashMachineLevelObject::CGGameCashMachineLevelObject() : CGMiniGameLevelObject(u"gamecashmachine_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameCashMachineLevelObject::~CGGameCashMachineLevelObject() {
@@ -215,8 +211,8 @@ void CGGameCashMachineLevelObject::PlaceDeposit(CGGameCashMachineElement& piece)
     receiver->GetInnerRect(inner);
     const int32_t col = receiver->m_nColumn, row = receiver->m_nRow;
     const int32_t k = col >= 0 ? col + 1 : 3;
-    const int32_t t = TruncLength(inner.right - inner.left - w);
-    const int32_t u = TruncLength(inner.bottom - inner.top - h);
+    const int32_t t = WholeUnits(inner.right - inner.left - w);
+    const int32_t u = WholeUnits(inner.bottom - inner.top - h);
     // A piece as wide as the inner rectangle (or wider) lies at its left edge.
     const float scatterX = static_cast<float>(RandomBelow(t));
     const float depth = m_vPos.z + kRowDepth * static_cast<float>(row) + kPlaceDepth * static_cast<float>(k);
@@ -433,17 +429,12 @@ const CGMiniGameLevelObject::SRecordNames& CGGameCashMachineLevelObject::RecordN
 }
 
 void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {
-    w.WriteInt32(kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, kRecordVersion);
     w.WriteInt32(m_nElementsCount);
 }
 
 void CGGameCashMachineLevelObject::ReadHeadFields(CGRecordReader& r) {
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {});
     m_nElementsCount = r.ReadInt32();
     ReleaseAll();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
@@ -37,11 +38,8 @@ void CGGameColorMuddle2LevelObject::CGGeometry2::Clear() {
 }
 
 CGGameColorMuddle2LevelObject::CGGameColorMuddle2LevelObject() : CGMiniGameLevelObject(u"mg_color_muddle_") {
-    m_nCLSID = kClassID;
-    m_nFlags = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_WantUI | EGLevObjFlags_WantTU;
-    m_nAvailableFlags = EGLevObjFlags_AutoLogic | EGLevObjFlags_Visible | EGLevObjFlags_Enable |
-                        EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag | EGLevObjFlags_WantTU |
-                        EGLevObjFlags_WantUI;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -63,14 +61,11 @@ void CGGameColorMuddle2LevelObject::ClearLists() {
 }
 
 void CGGameColorMuddle2LevelObject::CleanUp() {
-    const uint32_t flags = m_nFlags, available = m_nAvailableFlags;
     ReleaseGameSound(m_pMoveSound);
     m_pEdgeTexture = nullptr;
     ClearLists();
     m_pEngine = nullptr;
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = flags;
-    m_nAvailableFlags = available;
+    CleanUpKeepingFlags();
 }
 
 bool CGGameColorMuddle2LevelObject::HandleEvent(CGEvent* event) {

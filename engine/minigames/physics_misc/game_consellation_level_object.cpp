@@ -8,7 +8,9 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_whole_units.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -55,47 +57,59 @@ CGRect Around(float x, float y, float r) {
     return CGRect{x - r, y - r, x + r, y + r, 0.0f};
 }
 
-// The whole units of a length, within the int range (NaN reads as 0).
-int32_t WholeUnits(float v) {
-    if (!(v > -1e9f)) return v < 0.0f ? -1000000000 : 0;
-    return v < 1e9f ? static_cast<int32_t>(v) : 1000000000;
-}
+using Star = CGGameConsellationLevelObject::ConsellationStar;
+using Edge = CGGameConsellationLevelObject::ConsellationEdge;
 
-bool InList(const std::vector<CGGameConsellationLevelObject::ConsellationStar>& stars, int32_t i) {
+bool InList(const std::vector<Star>& stars, int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < stars.size();
 }
 
-bool SameEdge(const CGGameConsellationLevelObject::ConsellationEdge& a,
-              const CGGameConsellationLevelObject::ConsellationEdge& b) {
+bool SameEdge(const Edge& a, const Edge& b) {
     return (a.nFirst == b.nFirst && a.nSecond == b.nSecond) ||
            (a.nFirst == b.nSecond && a.nSecond == b.nFirst);
 }
 
-void WriteStars(CGRecordWriter& w,
-                const std::vector<CGGameConsellationLevelObject::ConsellationStar>& stars) {
-    w.WriteInt32(static_cast<int32_t>(stars.size()));
-    for (const auto& star : stars) {
+// A listed star or line: the list's count, then each entry's presence word (written true; an absent
+// entry read is passed over), version 1 and its fields.
+template <class T, class F>
+void WriteEntries(CGRecordWriter& w, const std::vector<T>& list, F&& fields) {
+    w.WriteInt32(static_cast<int32_t>(list.size()));
+    for (const T& entry : list) {
         w.WriteBool32(true);
         w.WriteInt32(1);
-        w.WriteInt32(star.nKind);
-        w.WriteFloat(star.x);
-        w.WriteFloat(star.y);
+        fields(entry);
     }
 }
 
-void ReadStars(CGRecordReader& r, std::vector<CGGameConsellationLevelObject::ConsellationStar>& stars) {
-    stars.clear();
-    const int32_t count = r.ReadListCount(kStarEntryBytes);
+template <class T, class F>
+void ReadEntries(CGRecordReader& r, std::vector<T>& list, uint32_t entryBytes, F&& fields) {
+    list.clear();
+    const int32_t count = r.ReadListCount(entryBytes);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         if (!r.ReadBool32()) continue;
         r.ReadInt32(); // version
-        CGGameConsellationLevelObject::ConsellationStar star;
+        T entry;
+        fields(entry);
+        if (r.Ok()) list.push_back(entry);
+    }
+}
+
+void WriteStars(CGRecordWriter& w, const std::vector<Star>& stars) {
+    WriteEntries(w, stars, [&](const Star& star) {
+        w.WriteInt32(star.nKind);
+        w.WriteFloat(star.x);
+        w.WriteFloat(star.y);
+    });
+}
+
+void ReadStars(CGRecordReader& r, std::vector<Star>& stars) {
+    ReadEntries(r, stars, kStarEntryBytes, [&](Star& star) {
         star.nKind = r.ReadInt32();
         star.x = r.ReadFloat();
         star.y = r.ReadFloat();
-        if (r.Ok()) stars.push_back(star);
-    }
+    });
 }
+
 } // namespace
 
 // ---- Star types ----
@@ -143,9 +157,8 @@ void CGGameConsellationLevelObject::CStarType::ReadFields(CGRecordReader& r) {
 // ---- The game ----
 
 CGGameConsellationLevelObject::CGGameConsellationLevelObject() : CGMiniGameLevelObject(u"mg_consellation_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | EGLevObjFlags_AutoLogic);
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
     m_pMainStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
     m_pSlaveStarExample = TRefPtr<CStarType>::Adopt(new CStarType());
@@ -601,13 +614,10 @@ void CGGameConsellationLevelObject::WriteDesign(CGRecordWriter& w, bool withStar
         if (type && withStarTypes) type->SaveRecord(w);
     }
     WriteStars(w, m_arrExampleStars);
-    w.WriteInt32(static_cast<int32_t>(m_arrExampleEdges.size()));
-    for (const ConsellationEdge& e : m_arrExampleEdges) {
-        w.WriteBool32(true);
-        w.WriteInt32(1);
-        w.WriteInt32(e.nFirst);
-        w.WriteInt32(e.nSecond);
-    }
+    WriteEntries(w, m_arrExampleEdges, [&](const Edge& edge) {
+        w.WriteInt32(edge.nFirst);
+        w.WriteInt32(edge.nSecond);
+    });
     w.WriteInt32(m_nFictivStarCount);
     w.WriteFloat(m_fExampleDelay);
     w.WriteFloat(m_fMainStarTimeFactor);
@@ -641,16 +651,10 @@ void CGGameConsellationLevelObject::ReadDesign(CGRecordReader& r, CGERenderer* r
         }
     }
     ReadStars(r, m_arrExampleStars);
-    m_arrExampleEdges.clear();
-    const int32_t edges = r.ReadListCount(kEdgeEntryBytes);
-    for (int32_t i = 0; i < edges && r.Ok(); ++i) {
-        if (!r.ReadBool32()) continue;
-        r.ReadInt32(); // version
-        ConsellationEdge e;
-        e.nFirst = r.ReadInt32();
-        e.nSecond = r.ReadInt32();
-        if (r.Ok()) m_arrExampleEdges.push_back(e);
-    }
+    ReadEntries(r, m_arrExampleEdges, kEdgeEntryBytes, [&](Edge& edge) {
+        edge.nFirst = r.ReadInt32();
+        edge.nSecond = r.ReadInt32();
+    });
     m_nFictivStarCount = r.ReadInt32();
     m_fExampleDelay = r.ReadFloat();
     m_fMainStarTimeFactor = r.ReadFloat();

@@ -97,13 +97,12 @@ public:
     bool IsInputConsumed() override { return true; }
     void SetServices(CGERenderer* renderer, CGSndManager* sound) override;
     void Start() override { InitBoard(); }
-    bool Render(CGERenderer* renderer) override;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
-    // The bounding rectangle (local) holds the point, edges included.
-    bool HitTest(float x, float y, float* depth) override;
-    // The game rect moved by the board origin, and by the parent's world position when asked.
-    bool GetBoundingRect(CGRect* out, bool world) override;
+    // The hit test: the bounding rectangle (local) holds the point, edges included; the bounding
+    // rectangle: the game rect moved by the board origin, and by the parent's world position when
+    // asked.
+    DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
 
     // The translation to the board origin: m_vPos plus the middle of the game rect.

@@ -11,6 +11,7 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
 #include "engine/minigames/common/minigame_state_stream.h"
@@ -138,9 +139,8 @@ constinit const CGParamTable CGGameExorbisLevelObject::CGControl::s_paramTable =
 // ---- The puzzle ----
 
 CGGameExorbisLevelObject::CGGameExorbisLevelObject() : TExtraGeometrySlots(u"exorbis_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-128.0f, -128.0f, 128.0f, 128.0f, 0.0f};
 }
 
@@ -549,10 +549,7 @@ void ReadMatrixCells(CGRecordReader& r, std::vector<CGGameExorbisLevelObject::SC
 } // namespace
 
 void CGGameExorbisLevelObject::WriteGame(CGRecordWriter& w, bool state) {
-    w.WriteInt32(1);
-    w.WriteString(m_strID);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteFixedGameHead(w, 1);
     w.WriteInt32(m_nRows);
     w.WriteInt32(m_nCols);
     w.WriteFloat(m_fSpeedMove);
@@ -579,10 +576,7 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     m_blMoving = false;
     m_nMovingControl = m_nOverControl = -1;
     m_fProgress = 0.0f;
-    r.ReadInt32(); // any version reads
-    r.ReadString(m_strID);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadFixedGameHead(r); // any version reads
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
     m_fSpeedMove = r.ReadFloat();

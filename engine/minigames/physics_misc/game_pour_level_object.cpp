@@ -9,6 +9,8 @@
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_names_head.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -189,9 +191,9 @@ constinit const CGParamTable CGGamePourLevelObject::CBottle::s_paramTable = Para
 // ---- The puzzle ----
 
 CGGamePourLevelObject::CGGamePourLevelObject() : TEditArrayHost<CGMiniGameLevelObject>(u"game_pour_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-240.0f, -240.0f, 240.0f, 240.0f, 0.0f};
 }
 
@@ -200,9 +202,7 @@ CGGamePourLevelObject::~CGGamePourLevelObject() {
 }
 
 void CGGamePourLevelObject::CleanUp() {
-    CGMiniGameLevelObject::CleanUp();
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameFadeFlags;
+    CleanUpGameWithFlags(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameFadeFlags);
     for (TRefPtr<CGSpriteAnimation>* slot : {&m_pAnimIntake, &m_pAnimOuttake}) {
         if (*slot) ClearSpriteAnimation(*slot);
         *slot = nullptr;
@@ -448,11 +448,7 @@ void CGGamePourLevelObject::ReadMedia(CGRecordReader& r, CGERenderer* renderer, 
 
 void CGGamePourLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(1);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndPourFilename);
-    w.WriteString(m_strCantPourSndEffectFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteGameNamesHead(w, *this, {&m_strSndPourFilename, &m_strCantPourSndEffectFilename});
     w.WriteBool8(m_blSolved);
     w.WriteFloat(m_fPourSpeed);
     w.WriteFloat(m_fTargetFirstBottleVolume);
@@ -468,11 +464,7 @@ void CGGamePourLevelObject::WriteGame(CGRecordWriter& w, bool state) {
 void CGGamePourLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                      CGSndManager* sound, bool createResources) {
     r.ReadInt32(); // any version reads
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndPourFilename);
-    r.ReadString(m_strCantPourSndEffectFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {&m_strSndPourFilename, &m_strCantPourSndEffectFilename});
     m_blSolved = r.ReadBool8();
     m_fPourSpeed = r.ReadFloat();
     m_fTargetFirstBottleVolume = r.ReadFloat();

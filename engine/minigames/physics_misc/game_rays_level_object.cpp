@@ -10,7 +10,9 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
 #include "engine/minigames/common/geometry_slot_element.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
+#include "engine/minigames/common/minigame_names_head.h"
 #include "engine/objects/event_array_record.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -177,9 +179,8 @@ constinit const CGParamTable CGGameRaysLevelObject::CBall::s_paramTable = ParamT
 CGGameRaysLevelObject::CGGameRaysLevelObject()
     : TExtraGeometrySlots(u"mg_rays_"),
       m_pOnIncorrectEvents(TRefPtr<CGEventArray>::Adopt(new CGEventArray())) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | EGLevObjFlags_AutoLogic;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | EGLevObjFlags_AutoLogic);
     m_rcGame = CGRect{-256.0f, -256.0f, 256.0f, 256.0f, 0.0f};
 }
 
@@ -599,10 +600,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameRaysLevelObject::RecordNames() 
 
 void CGGameRaysLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);
-    w.WriteString(m_strID);
-    w.WriteString(m_strTexRayFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteGameNamesHead(w, *this, {&m_strTexRayFilename});
     w.WriteInt32(m_nGameState);
     w.WriteFloat(m_fRaySpeed);
     if (w.GetFile()) WriteEventArrayRecord(w, *w.GetFile(), m_pOnIncorrectEvents);
@@ -634,10 +632,7 @@ void CGGameRaysLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer*
                                      CGSndManager* sound, bool createResources) {
     const int32_t version = ReadVersion(r, state, kRecordVersion);
     if (state) SetServices(renderer, sound);
-    r.ReadString(m_strID);
-    r.ReadString(m_strTexRayFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {&m_strTexRayFilename});
     m_nGameState = r.ReadInt32();
     m_fRaySpeed = r.ReadFloat();
     if (r.Ok() && r.GetFile()) ReadEventArrayRecord(r, *r.GetFile(), m_pOnIncorrectEvents);

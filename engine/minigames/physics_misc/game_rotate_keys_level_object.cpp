@@ -8,6 +8,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/exact_skip_words.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -212,9 +213,8 @@ constinit const CGParamTable CKeyHole::s_paramTable = ParamTable(s_paramRows, nu
 // ---- The object ----
 
 CGGameRotateKeysLevelObject::CGGameRotateKeysLevelObject() : CGArrayGameLevelObject(u"game_rotate_keys_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags, kMiniGameTickedFlags | kMiniGameDoneFlags);
 }
 
 CGGameRotateKeysLevelObject::~CGGameRotateKeysLevelObject() {

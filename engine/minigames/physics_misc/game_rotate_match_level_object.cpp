@@ -10,9 +10,11 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/geometry_slot_element.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
+#include "engine/minigames/common/minigame_names_head.h"
 #include "engine/minigames/common/minigame_sprite_slot.h"
 #include "engine/minigames/common/minigame_state_stream.h"
 #include "engine/render/exp_geometry_r.h"
@@ -91,9 +93,9 @@ void CGCellStack::Clear() {
 
 CGGameRotateMatchLevelObject::CGGameRotateMatchLevelObject()
     : CGGeometryGameLevelObject(u"mg_rotate_match_") {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_vPos = CGVec3{683.0f, 309.0f, 0.0f};
     m_rcGame = CGRect{-335.0f, -335.0f, 335.0f, 335.0f, 0.0f};
 }
@@ -103,8 +105,7 @@ CGGameRotateMatchLevelObject::~CGGameRotateMatchLevelObject() {
 }
 
 void CGGameRotateMatchLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
     ReleaseGeometries();
     ReleaseAnimations();
     ReleaseGameSound(m_pSndRotate);
@@ -552,11 +553,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameRotateMatchLevelObject::RecordN
 
 void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRotateMatchVersion);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndRotateMtrxFilename);
-    w.WriteString(m_strSndFixTileFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteGameNamesHead(w, *this, {&m_strSndRotateMtrxFilename, &m_strSndFixTileFilename});
     w.WriteInt32(m_nMatrixSize);
     w.WriteVec2(m_vTileSize);
     w.WriteInt32(m_nMinGroup);
@@ -576,25 +573,20 @@ void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         WriteGameAnimation(w, m_pAnimCursorLeft, u"cursor animation");
         WriteGameAnimation(w, m_pAnimCursorRight, u"cursor animation");
     }
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteByte(cell.nType);
         w.WriteByte(cell.nInitType);
         w.WriteByte(cell.nTrueType);
         w.WriteByte(cell.nVisited);
         w.WriteFloat(cell.fDx);
         w.WriteFloat(cell.fDy);
-    }
+    });
 }
 
 void CGGameRotateMatchLevelObject::ReadGame(CGRecordReader& r, bool state, CGERenderer* renderer,
                                             CGSndManager* sound, bool createResources) {
     r.ReadInt32(); // any version reads
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndRotateMtrxFilename);
-    r.ReadString(m_strSndFixTileFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {&m_strSndRotateMtrxFilename, &m_strSndFixTileFilename});
     m_nMatrixSize = r.ReadInt32();
     m_vTileSize = r.ReadVec2();
     m_nMinGroup = r.ReadInt32();

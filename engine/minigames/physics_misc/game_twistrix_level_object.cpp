@@ -11,8 +11,10 @@
 #include "engine/minigames/common/geometry_button.h"
 #include "engine/minigames/common/geometry_slot_element.h"
 #include "engine/minigames/common/minigame_arrays.h"
+#include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_grid.h"
+#include "engine/minigames/common/minigame_names_head.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -106,9 +108,9 @@ constinit const CGParamTable CGGameTwistrixLevelObject::CGBallType::s_paramTable
 
 CGGameTwistrixLevelObject::CGGameTwistrixLevelObject()
     : TExtraGeometrySlots(u"mg_twistrix_", Button_TwistrixCount) {
-    m_nCLSID = kClassID;
-    m_nFlags = kMiniGameTickedFlags;
-    m_nAvailableFlags = kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags;
+    SetCLSID(kClassID);
+    SetGameFlagWords(*this, kMiniGameTickedFlags,
+                     kMiniGameTickedFlags | kMiniGameAlphaFadeFlags | kMiniGameDoneFlags);
     m_rcGame = CGRect{-300.0f, -300.0f, 300.0f, 300.0f, 0.0f};
 }
 
@@ -117,13 +119,10 @@ CGGameTwistrixLevelObject::~CGGameTwistrixLevelObject() {
 }
 
 void CGGameTwistrixLevelObject::CleanUp() {
-    m_nFlags = kMiniGameInputFlags;
-    m_nAvailableFlags = kMiniGameInputFlags | kMiniGameAlphaFadeFlags;
+    SetGameFlagWords(*this, kMiniGameInputFlags, kMiniGameInputFlags | kMiniGameAlphaFadeFlags);
     ReleaseGameSound(m_pMoveSound);
     m_pSndManager = nullptr;
-    for (CGButton* button : Buttons())
-        if (button) button->Clear();
-    ReleaseButtons();
+    ClearAndReleaseButtons();
     ReleaseGeometries();
     m_arrBallType.ReleaseAll();
     m_arrCells.clear();
@@ -593,10 +592,7 @@ const CGMiniGameLevelObject::SRecordNames& CGGameTwistrixLevelObject::RecordName
 
 void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(1);
-    w.WriteString(m_strID);
-    w.WriteString(m_strSndMoveFilename);
-    w.WriteVec3(m_vPos);
-    w.WriteRect(m_rcGame);
+    WriteGameNamesHead(w, *this, {&m_strSndMoveFilename});
     w.WriteBool8(m_blVerticalOrientation);
     w.WriteInt32(m_nRows);
     w.WriteInt32(m_nCols);
@@ -611,8 +607,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         for (int32_t i = 0; i < GetBallTypeCount() && w.Ok(); ++i)
             PeekBallType(i)->Write(w);
     }
-    w.WriteInt32(GetCellCount());
-    for (const SCell& cell : m_arrCells) {
+    WriteGridCells(w, m_arrCells, [&](const SCell& cell) {
         w.WriteInt32(cell.nInitial);
         w.WriteInt32(cell.nCurrent);
         w.WriteInt32(cell.nMark);
@@ -620,7 +615,7 @@ void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
         w.WriteFloat(cell.fRotation);
         w.WriteFloat(cell.fShift);
         w.WriteVec3(cell.vDrawn);
-    }
+    });
     if (!state) WriteButtons(w, false);
 }
 
@@ -629,10 +624,7 @@ void CGGameTwistrixLevelObject::ReadGame(CGRecordReader& r, bool state, CGERende
     m_blSolved = false;
     m_nSelectedRow = m_nSelectedCol = -1;
     r.ReadInt32(); // any version reads
-    r.ReadString(m_strID);
-    r.ReadString(m_strSndMoveFilename);
-    m_vPos = r.ReadVec3();
-    m_rcGame = r.ReadRect();
+    ReadGameNamesHead(r, *this, {&m_strSndMoveFilename});
     m_blVerticalOrientation = r.ReadBool8();
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
