@@ -126,7 +126,7 @@ constinit const CGParamTable CGISpyEvent::s_paramTable = ParamTable(s_paramRows,
 
 // ---- Channel data ----
 
-CGChanelDataEvent::CGChanelDataEvent() : CGEvent(EGLEID_ChanelDataEvent) {
+CGChanelDataEvent::CGChanelDataEvent() : TChanelDataHolder(EGLEID_ChanelDataEvent) {
     m_strEventName.Assign(u"chanel_event_");
     m_nFrameAddr = EGEFA_System;
     m_nEventHandler = EGEH_System;
@@ -173,23 +173,8 @@ bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
     return ReadHeldChanelData(file, depth, present, m_pChanelData);
 }
 
-int32_t CGChanelDataEvent::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kPacketName) ? kChanelDataKindCount : CGEvent::GetObjectKindCount(name);
-}
-
-int32_t CGChanelDataEvent::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::GetObjectKindID(name, index);
-    return GetChanelDataKindID(index);
-}
-
-const char16_t* CGChanelDataEvent::GetObjectKindName(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::GetObjectKindName(name, index);
-    return GetChanelDataKindName(index);
-}
-
-bool CGChanelDataEvent::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::CreateObjectOfKind(name, classId);
-    return ReplaceWithNewChanelData(m_pChanelData, classId);
+TRefPtr<CGChanelData>* CGChanelDataEvent::ChanelDataSlot(const char16_t* name) {
+    return ParamNamesEqual(name, kPacketName) ? &m_pChanelData : nullptr;
 }
 
 constinit const CGParamRow CGChanelDataEvent::s_paramRows[] = {
