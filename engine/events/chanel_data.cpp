@@ -59,6 +59,11 @@ bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGCha
     return slot != nullptr;
 }
 
+bool WriteHeldChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet) {
+    w.WriteBool32(packet != nullptr);
+    return w.Ok() && (!packet || packet->Save(file));
+}
+
 void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source) {
     slot = TRefPtr<CGChanelData>::Adopt(source ? source->Clone() : nullptr);
 }
@@ -234,15 +239,11 @@ void CGGUIButtonChanelData::Clear() {
 }
 
 bool CGGUIButtonChanelData::SaveKind(CGFile& file) {
-    {
-        CGRecordWriter w(file, u"CGGUIButtonChanelData::Save");
-        w.WriteString(m_strChanelID);
-        w.WriteInt32(m_nCmdFlags);
-        w.WriteBool8(m_blVisible);
-        w.WriteBool32(m_pReturnChanelData != nullptr);
-        if (!w.Ok()) return false;
-    }
-    return !m_pReturnChanelData || m_pReturnChanelData->Save(file);
+    CGRecordWriter w(file, u"CGGUIButtonChanelData::Save");
+    w.WriteString(m_strChanelID);
+    w.WriteInt32(m_nCmdFlags);
+    w.WriteBool8(m_blVisible);
+    return WriteHeldChanelData(w, file, m_pReturnChanelData);
 }
 
 bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
@@ -278,18 +279,8 @@ constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {
             static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData.Reset();
             return true;
         }),
-    ParamRow(u"m_pReturnChanelData", EPT_OBJECT, u"Return Chanel Data")
-        .ObjectClass(2048)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            static_cast<CGGUIButtonChanelData*>(self)->SetReturnChanelData(packet);
-            return true;
-        }),
+    ChanelDataRow<CGGUIButtonChanelData, &CGGUIButtonChanelData::m_pReturnChanelData,
+                  &CGGUIButtonChanelData::SetReturnChanelData>(kReturnName, u"Return Chanel Data"),
     ParamSectionEnd(u"__GUIBtnChanelData properties"),
 };
 constinit const CGParamTable CGGUIButtonChanelData::s_paramTable =

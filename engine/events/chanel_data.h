@@ -21,6 +21,7 @@ namespace DI20 {
 
 class CGEvent;
 class CGFile;
+class CGRecordWriter;
 class CGUIMessageArray;
 
 // Packet kinds.
@@ -95,6 +96,26 @@ CGChanelData* ReadChanelData(CGFile& file, int32_t depth = 1);
 // A holder's packet stored after its own fields, read one level below the holder's depth into
 // slot (emptied first) when present says it is there; false when a present packet is bad.
 bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGChanelData>& slot);
+// The writing side: the presence word on w, then the packet's record when there is one; false
+// when either fails.
+bool WriteHeldChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet);
+// The property row of a holder's packet: class H keeps it in M and holds a new one through SetM;
+// an object that is not a packet is refused.
+template <class H, TRefPtr<CGChanelData> H::*M, void (H::*SetM)(CGChanelData*)>
+constexpr CGParamRow ChanelDataRow(const char16_t* name, const char16_t* caption) {
+    return ParamRow(name, EPT_OBJECT, caption)
+        .ObjectClass(2048)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = (static_cast<H*>(self)->*M).Get();
+        })
+        .Set([](CEditParams* self, const void* value) {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
+            if (object && !packet) return false;
+            (static_cast<H*>(self)->*SetM)(packet);
+            return true;
+        });
+}
 // slot takes a clone of source; empty for a null source.
 void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source);
 

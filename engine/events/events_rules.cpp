@@ -150,14 +150,10 @@ void CGChanelDataEvent::CopyFrom(CGEvent* source) {
 }
 
 bool CGChanelDataEvent::SaveKind(CGFile& file) {
-    {
-        CGRecordWriter w(file, u"CGChanelDataEvent::Save");
-        w.WriteInt32(1);
-        w.WriteString(m_strChanelID);
-        w.WriteBool32(m_pChanelData != nullptr);
-        if (!w.Ok()) return false;
-    }
-    return !m_pChanelData || m_pChanelData->Save(file);
+    CGRecordWriter w(file, u"CGChanelDataEvent::Save");
+    w.WriteInt32(1);
+    w.WriteString(m_strChanelID);
+    return WriteHeldChanelData(w, file, m_pChanelData);
 }
 
 bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
@@ -180,18 +176,8 @@ TRefPtr<CGChanelData>* CGChanelDataEvent::ChanelDataSlot(const char16_t* name) {
 constinit const CGParamRow CGChanelDataEvent::s_paramRows[] = {
     ParamSection(u"ChanelData properties"),
     ParamRow(u"m_strChanelID", EPT_STRING, u"Chanel ID").Member<&CGChanelDataEvent::m_strChanelID>(),
-    ParamRow(kPacketName, EPT_OBJECT, u"Chanel Data")
-        .ObjectClass(2048)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGChanelDataEvent*>(self)->m_pChanelData;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            static_cast<CGChanelDataEvent*>(self)->SetChanelData(packet);
-            return true;
-        }),
+    ChanelDataRow<CGChanelDataEvent, &CGChanelDataEvent::m_pChanelData, &CGChanelDataEvent::SetChanelData>(
+        kPacketName, u"Chanel Data"),
     ParamSectionEnd(u"__ChanelData properties"),
 };
 constinit const CGParamTable CGChanelDataEvent::s_paramTable =
