@@ -279,8 +279,8 @@ constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {
             static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData.Reset();
             return true;
         }),
-    ChanelDataRow<CGGUIButtonChanelData, &CGGUIButtonChanelData::m_pReturnChanelData,
-                  &CGGUIButtonChanelData::SetReturnChanelData>(kReturnName, u"Return Chanel Data"),
+    ChanelDataRow<&CGGUIButtonChanelData::GetReturnChanelData, &CGGUIButtonChanelData::SetReturnChanelData>(
+        kReturnName, u"Return Chanel Data", 2048),
     ParamSectionEnd(u"__GUIBtnChanelData properties"),
 };
 constinit const CGParamTable CGGUIButtonChanelData::s_paramTable =

@@ -99,20 +99,21 @@ bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGCha
 // The writing side: the presence word on w, then the packet's record when there is one; false
 // when either fails.
 bool WriteHeldChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet);
-// The property row of a holder's packet: class H keeps it in M and holds a new one through SetM;
-// an object that is not a packet is refused.
-template <class H, TRefPtr<CGChanelData> H::*M, void (H::*SetM)(CGChanelData*)>
-constexpr CGParamRow ChanelDataRow(const char16_t* name, const char16_t* caption) {
+// The property row of a holder's packet: the holder's Peek reads it and its Set holds a new one;
+// an object that is not a packet is refused. `classId`: the class the editor offers (0 for any).
+template <auto Peek, auto Set>
+constexpr CGParamRow ChanelDataRow(const char16_t* name, const char16_t* caption, int32_t classId) {
+    using Holder = typename param_rows_detail::TMemberOf<decltype(Peek)>::Class;
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(2048)
+        .ObjectClass(classId)
         .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = (static_cast<H*>(self)->*M).Get();
+            *static_cast<CEditParams**>(out) = (static_cast<Holder*>(self)->*Peek)();
         })
         .Set([](CEditParams* self, const void* value) {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
+            auto* packet = dynamic_cast<CGChanelData*>(object);
             if (object && !packet) return false;
-            (static_cast<H*>(self)->*SetM)(packet);
+            (static_cast<Holder*>(self)->*Set)(packet);
             return true;
         });
 }

@@ -176,8 +176,8 @@ TRefPtr<CGChanelData>* CGChanelDataEvent::ChanelDataSlot(const char16_t* name) {
 constinit const CGParamRow CGChanelDataEvent::s_paramRows[] = {
     ParamSection(u"ChanelData properties"),
     ParamRow(u"m_strChanelID", EPT_STRING, u"Chanel ID").Member<&CGChanelDataEvent::m_strChanelID>(),
-    ChanelDataRow<CGChanelDataEvent, &CGChanelDataEvent::m_pChanelData, &CGChanelDataEvent::SetChanelData>(
-        kPacketName, u"Chanel Data"),
+    ChanelDataRow<&CGChanelDataEvent::GetChanelData, &CGChanelDataEvent::SetChanelData>(kPacketName,
+                                                                                        u"Chanel Data", 2048),
     ParamSectionEnd(u"__ChanelData properties"),
 };
 constinit const CGParamTable CGChanelDataEvent::s_paramTable =
