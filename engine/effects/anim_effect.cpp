@@ -3,6 +3,7 @@
 #include "engine/core/clone_by_copy.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
+#include "engine/effects/held_object_row.h"
 #include "engine/render/renderer.h"
 
 namespace DI20 {
@@ -23,23 +24,13 @@ constinit const CGParamRow CGAnimEffect::s_animRows[] = {
     ParamRow(u"m_fTimeFactor", EPT_FLOAT, u"Time Factor").Member<&CGAnimEffect::m_fTimeFactor>(),
     ParamRow(u"m_nMaxLifeCycles", EPT_INT, u"Max Life Cycles").Member<&CGAnimEffect::m_nMaxLifeCycles>(),
     ParamRow(u"m_blDrawFiltered", EPT_BOOL, u"Draw Filtered").Member<&CGAnimEffect::m_blDrawFiltered>(),
-    ParamRow(u"m_pAnim", EPT_OBJECT, u"Animation")
-        .ObjectClass(258)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGAnimEffect*>(self)->m_pAnim.Get();
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* animation = dynamic_cast<CGSpriteAnimation*>(*static_cast<CEditParams* const*>(value));
-            static_cast<CGAnimEffect*>(self)->SetAnimation(animation);
-            return true;
-        }),
+    HeldObjectRow<CGAnimEffect, CGSpriteAnimation, &CGAnimEffect::m_pAnim, &CGAnimEffect::SetAnimation>(
+        u"m_pAnim", u"Animation", 258),
     ParamSectionEnd(u"__Anim Effect"),
 };
 constinit const CGParamTable CGAnimEffect::s_animTable = ParamTable(s_animRows, &CGEffect::s_paramTable);
 
 CGAnimEffect::CGAnimEffect() : CGEffect(EFFECT_ANIMATION, u"anim_") {}
-
-CGAnimEffect::~CGAnimEffect() = default;
 
 void CGAnimEffect::Clear() {
     m_fTimeFactor = 1.0f;

@@ -41,7 +41,7 @@ public:
     int32_t m_nMaxLifeCycles = -1;
 
 private:
-    ~CGAnimEffect() override;
+    ~CGAnimEffect() override = default;
     static void OnMarker(void* owner);
 
     static const CGParamRow s_animRows[];

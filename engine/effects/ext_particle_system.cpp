@@ -39,14 +39,7 @@ bool CExtPSEmitter::Save(CGFile& file) const {
         w.WriteFloat(f);
     if (!w.Ok() || !m_vColorLine.Save(file)) return false;
     w.WriteFloat(m_fInitAngelVelocity);
-    w.WriteVec3(m_vInitVelocity);
-    w.WriteVec3(m_vInitVelocityDisp);
-    w.WriteVec3(m_vInitAccel);
-    w.WriteVec3(m_vInitAccelDisp);
-    w.WriteRect(m_rcBornArea);
-    w.WriteInt32(m_nClipRectEnable);
-    w.WriteRect(m_rcClipRect);
-    w.WriteVec3(m_vGlobalForce);
+    WriteMotion(w);
     for (float f : {m_fMidSizeMin, m_fMidSizeMax, m_fSizeMidPercentMin, m_fSizeMidPercentMax, m_vMass.fMin,
                     m_vMass.fMax, m_vViscosity.fMin, m_vViscosity.fMax})
         w.WriteFloat(f);
@@ -64,14 +57,7 @@ bool CExtPSEmitter::Load(CGFile& file) {
         *f = r.ReadFloat();
     if (!r.Ok() || !m_vColorLine.Load(file)) return false;
     m_fInitAngelVelocity = r.ReadFloat();
-    m_vInitVelocity = r.ReadVec3();
-    m_vInitVelocityDisp = r.ReadVec3();
-    m_vInitAccel = r.ReadVec3();
-    m_vInitAccelDisp = r.ReadVec3();
-    m_rcBornArea = r.ReadRect();
-    m_nClipRectEnable = r.ReadInt32();
-    m_rcClipRect = r.ReadRect();
-    m_vGlobalForce = r.ReadVec3();
+    ReadMotion(r);
     for (float* f : {&m_fMidSizeMin, &m_fMidSizeMax, &m_fSizeMidPercentMin, &m_fSizeMidPercentMax,
                      &m_vMass.fMin, &m_vMass.fMax, &m_vViscosity.fMin, &m_vViscosity.fMax})
         *f = r.ReadFloat();
@@ -98,11 +84,7 @@ constinit const CGParamRow CExtParticleSystem::s_extRows[] = {
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"ExtParticleSystem_emitter"),
-    ResetCommandRow(),
-    ParticleCountRow<CExtParticleSystem>(),
-    EMITTER_ROW(m_vLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
-    EMITTER_ROW(m_vBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
-    EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
+    PS_LIFE_ROWS(CExtParticleSystem, m_vLifeTime, m_vBornWaiting),
     EMITTER_CLAMPED_ROW(m_vMass, EPT_FLOAT_RANGE, u"Particle Mass", NotNegative),
     EMITTER_CLAMPED_ROW(m_vViscosity, EPT_FLOAT_RANGE, u"Viscosity", NotNegative),
     EMITTER_ROW(m_fStartSizeMin, EPT_FLOAT, u"Start Size Min"),
@@ -136,8 +118,6 @@ constinit const CGParamTable CExtParticleSystem::s_extTable =
 
 CExtParticleSystem::CExtParticleSystem(CGERenderer* renderer)
     : TParticleKind(EPST_EXTENDED, renderer, 1, false) {}
-
-CExtParticleSystem::~CExtParticleSystem() = default;
 
 // ---- life ----
 

@@ -44,7 +44,7 @@ public:
     CExtParticleSystem* Clone() override;
 
 protected:
-    ~CExtParticleSystem() override;
+    ~CExtParticleSystem() override = default;
 
 private:
     void BornParticle(CExtParticle& particle) override;

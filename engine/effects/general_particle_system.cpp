@@ -44,11 +44,7 @@ void RegisterParticleSystemClasses() {
 bool CGeneralPSEmitter::Save(CGFile& file) const {
     CGRecordWriter w(file, u"CGeneralPSEmitter::Save");
     w.WriteInt32(1);
-    w.WriteInt32(m_nParticlesCount);
-    w.WriteFloat(m_fLifeTime.fMin);
-    w.WriteFloat(m_fLifeTime.fMax);
-    w.WriteFloat(m_fBornWaiting.fMax);
-    w.WriteInt32(m_nMaxLifeCycles);
+    WriteLifeHead(w, m_nParticlesCount, m_fLifeTime, m_fBornWaiting.fMax, m_nMaxLifeCycles);
     w.WriteFloat(m_fStartSize.fMin);
     w.WriteFloat(m_fStartSize.fMax);
     w.WriteFloat(m_fMaxSize.fMin);
@@ -60,14 +56,7 @@ bool CGeneralPSEmitter::Save(CGFile& file) const {
     w.WriteFloat(m_fInitSizeVelocityDisp);
     w.WriteFloat(m_fInitSizeAccel);
     w.WriteFloat(m_fInitSizeAccelDisp);
-    w.WriteVec3(m_vInitVelocity);
-    w.WriteVec3(m_vInitVelocityDisp);
-    w.WriteVec3(m_vInitAccel);
-    w.WriteVec3(m_vInitAccelDisp);
-    w.WriteRect(m_rcBornArea);
-    w.WriteInt32(m_nClipRectEnable);
-    w.WriteRect(m_rcClipRect);
-    w.WriteVec3(m_vGlobalForce);
+    WriteMotion(w);
     w.WriteFloat(m_fBornWaiting.fMin);
     w.WriteInt32(m_nEnableSmallSizeDead);
     return w.Ok();
@@ -76,11 +65,7 @@ bool CGeneralPSEmitter::Save(CGFile& file) const {
 bool CGeneralPSEmitter::Load(CGFile& file) {
     CGRecordReader r(file, u"CGeneralPSEmitter::Load");
     r.ReadInt32(); // version
-    m_nParticlesCount = r.ReadInt32();
-    m_fLifeTime.fMin = r.ReadFloat();
-    m_fLifeTime.fMax = r.ReadFloat();
-    m_fBornWaiting.fMax = r.ReadFloat();
-    m_nMaxLifeCycles = r.ReadInt32();
+    ReadLifeHead(r, m_nParticlesCount, m_fLifeTime, m_fBornWaiting.fMax, m_nMaxLifeCycles);
     m_fStartSize.fMin = r.ReadFloat();
     m_fStartSize.fMax = r.ReadFloat();
     m_fMaxSize.fMin = r.ReadFloat();
@@ -92,14 +77,7 @@ bool CGeneralPSEmitter::Load(CGFile& file) {
     m_fInitSizeVelocityDisp = r.ReadFloat();
     m_fInitSizeAccel = r.ReadFloat();
     m_fInitSizeAccelDisp = r.ReadFloat();
-    m_vInitVelocity = r.ReadVec3();
-    m_vInitVelocityDisp = r.ReadVec3();
-    m_vInitAccel = r.ReadVec3();
-    m_vInitAccelDisp = r.ReadVec3();
-    m_rcBornArea = r.ReadRect();
-    m_nClipRectEnable = r.ReadInt32();
-    m_rcClipRect = r.ReadRect();
-    m_vGlobalForce = r.ReadVec3();
+    ReadMotion(r);
     m_fBornWaiting.fMin = r.ReadFloat();
     m_nEnableSmallSizeDead = r.ReadInt32();
     return r.Ok();
@@ -113,16 +91,10 @@ bool CGeneralPSEmitter::Load(CGFile& file) {
 constinit const CGParamRow CGeneralParticleSystem::s_generalRows[] = {
     ParamSection(u"GeneralParticleSystem"),
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
-    TileRow<&CGeneralParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
-    TileRow<&CGeneralParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
-    TileRow<&CGeneralParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
+    PS_TILE_ROWS(CGeneralParticleSystem),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"GeneralParticleSystem_emitter"),
-    ResetCommandRow(),
-    ParticleCountRow<CGeneralParticleSystem>(),
-    EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
-    EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
-    EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
+    PS_LIFE_ROWS(CGeneralParticleSystem, m_fLifeTime, m_fBornWaiting),
     EMITTER_ROW(m_fStartSize, EPT_FLOAT_RANGE, u"Start Size"),
     EMITTER_ROW(m_fMaxSize, EPT_FLOAT_RANGE, u"Max Size"),
     EMITTER_ROW(m_vColorStart, EPT_COLOR, u"Start Color"),
@@ -145,8 +117,6 @@ constinit const CGParamTable CGeneralParticleSystem::s_generalTable =
 
 CGeneralParticleSystem::CGeneralParticleSystem(CGERenderer* renderer)
     : TParticleKind(EPST_GENERAL, renderer, 2, true) {}
-
-CGeneralParticleSystem::~CGeneralParticleSystem() = default;
 
 // ---- life ----
 

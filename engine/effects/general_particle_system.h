@@ -63,7 +63,7 @@ public:
     CGeneralParticleSystem* Clone() override;
 
 protected:
-    ~CGeneralParticleSystem() override;
+    ~CGeneralParticleSystem() override = default;
 
 private:
     void BornParticle(CGeneralParticle& particle) override;

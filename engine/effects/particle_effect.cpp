@@ -4,6 +4,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_event.h"
+#include "engine/effects/held_object_row.h"
 #include "engine/effects/particle_system.h"
 #include "engine/render/renderer.h"
 
@@ -22,15 +23,8 @@ constinit const CGParamRow CGParticleEffect::s_psRows[] = {
     ParamRow(u"m_blEditMode", EPT_BOOL, u"Edit Mode").Member<&CGParticleEffect::m_blEditMode>(),
     ParamRow(u"m_blMoveEmitterPos", EPT_BOOL, u"Move Emitter Position")
         .Member<&CGParticleEffect::m_blMoveEmitterPos>(),
-    ParamRow(u"m_pPS", EPT_OBJECT, u"Emitter params")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGParticleEffect*>(self)->m_pPS;
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* system = dynamic_cast<CParticleSystem*>(*static_cast<CEditParams* const*>(value));
-            static_cast<CGParticleEffect*>(self)->SetSystem(system);
-            return true;
-        }),
+    HeldObjectRow<CGParticleEffect, CParticleSystem, &CGParticleEffect::m_pPS, &CGParticleEffect::SetSystem>(
+        u"m_pPS", u"Emitter params", 0),
     ParamSectionEnd(u"__PS Effect"),
 };
 constinit const CGParamTable CGParticleEffect::s_psTable = ParamTable(s_psRows, &CGEffect::s_paramTable);

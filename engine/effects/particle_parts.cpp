@@ -13,6 +13,28 @@
 #include <climits>
 #include <initializer_list>
 
+namespace DI20 {
+
+void CPSEmitterMotion::WriteMotion(CGRecordWriter& w) const {
+    for (const CGVec3* v : {&m_vInitVelocity, &m_vInitVelocityDisp, &m_vInitAccel, &m_vInitAccelDisp})
+        w.WriteVec3(*v);
+    w.WriteRect(m_rcBornArea);
+    w.WriteInt32(m_nClipRectEnable);
+    w.WriteRect(m_rcClipRect);
+    w.WriteVec3(m_vGlobalForce);
+}
+
+void CPSEmitterMotion::ReadMotion(CGRecordReader& r) {
+    for (CGVec3* v : {&m_vInitVelocity, &m_vInitVelocityDisp, &m_vInitAccel, &m_vInitAccelDisp})
+        *v = r.ReadVec3();
+    m_rcBornArea = r.ReadRect();
+    m_nClipRectEnable = r.ReadInt32();
+    m_rcClipRect = r.ReadRect();
+    m_vGlobalForce = r.ReadVec3();
+}
+
+} // namespace DI20
+
 namespace DI20::ps_parts {
 
 namespace {
@@ -65,6 +87,23 @@ CGColor ThreeKeys(float t, float m, const CGColor& start, const CGColor& middle,
     const CGColor& to = second ? end : middle;
     return {to.r * f + from.r * (1.0f - f), to.g * f + from.g * (1.0f - f), to.b * f + from.b * (1.0f - f),
             to.a * f + from.a * (1.0f - f)};
+}
+
+void WriteLifeHead(CGRecordWriter& w, int32_t count, const CGFloatRange& life, float waitingMax,
+                   int32_t cycles) {
+    w.WriteInt32(count);
+    w.WriteFloat(life.fMin);
+    w.WriteFloat(life.fMax);
+    w.WriteFloat(waitingMax);
+    w.WriteInt32(cycles);
+}
+
+void ReadLifeHead(CGRecordReader& r, int32_t& count, CGFloatRange& life, float& waitingMax, int32_t& cycles) {
+    count = r.ReadInt32();
+    life.fMin = r.ReadFloat();
+    life.fMax = r.ReadFloat();
+    waitingMax = r.ReadFloat();
+    cycles = r.ReadInt32();
 }
 
 void BornMotion(CParticleSystem& ps, const CPSEmitterMotion& s, CGVec3& pos, CGVec3& velocity,

@@ -11,6 +11,8 @@ namespace DI20 {
 
 class CGERMaterial;
 class CGFile;
+class CGRecordReader;
+class CGRecordWriter;
 
 // The motion, birth area and clip fields every emitter holds.
 struct CPSEmitterMotion {
@@ -22,6 +24,11 @@ struct CPSEmitterMotion {
     int32_t m_nClipRectEnable = 0;
     CGRect m_rcClipRect{-8.0f, -8.0f, 8.0f, 8.0f, 0.0f};
     CGVec3 m_vGlobalForce{0.0f, 100.0f, 0.0f};
+
+    // The fields in the order every emitter block stores them: velocity, acceleration and their
+    // spreads, born area, clip flag and rectangle, global force.
+    void WriteMotion(CGRecordWriter& w) const;
+    void ReadMotion(CGRecordReader& r);
 };
 
 namespace ps_parts {
@@ -39,6 +46,12 @@ float LifeFraction(float age, float duration);
 // end value.
 float ThreeKeys(float t, float m, float start, float middle, float end);
 CGColor ThreeKeys(float t, float m, const CGColor& start, const CGColor& middle, const CGColor& end);
+
+// The head of the general and three-key emitter blocks after their version: particle count, life
+// range, the waiting range's upper end (its lower end follows the motion part) and life cycles.
+void WriteLifeHead(CGRecordWriter& w, int32_t count, const CGFloatRange& life, float waitingMax,
+                   int32_t cycles);
+void ReadLifeHead(CGRecordReader& r, int32_t& count, CGFloatRange& life, float& waitingMax, int32_t& cycles);
 
 // Position (the system's region or two draws over the born area), then velocity and acceleration,
 // three draws each, z first.

@@ -268,4 +268,18 @@ protected:
     E m_Emitter;
 };
 
+// The tile counts of a tiled kind's look section.
+#define PS_TILE_ROWS(Class)                                                                                  \
+    TileRow<&Class::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),                                        \
+        TileRow<&Class::m_nTilesW>(u"m_nTilesW", u"Tiles W"),                                                \
+        TileRow<&Class::m_nTilesH>(u"m_nTilesH", u"Tiles H")
+
+// The rows that open every kind's emitter section: the reset command, the particle count, the life
+// and waiting ranges (`life`, `waiting`: the emitter's members) and the life cycles.
+#define PS_LIFE_ROWS(Class, life, waiting)                                                                   \
+    ResetCommandRow(), ParticleCountRow<Class>(),                                                            \
+        PS_EMITTER_ROW(Class, life, EPT_FLOAT_RANGE, u"Life Time"),                                          \
+        PS_EMITTER_ROW(Class, waiting, EPT_FLOAT_RANGE, u"Born Waiting"),                                    \
+        PS_EMITTER_ROW(Class, m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles")
+
 } // namespace DI20

@@ -36,11 +36,7 @@ CGFloatRange AtLeast(CGFloatRange range, float floor) {
 bool C3StatePSEmitter::Save(CGFile& file) const {
     CGRecordWriter w(file, u"C3StatePSEmitter::Save");
     w.WriteInt32(5);
-    w.WriteInt32(m_nParticlesCount);
-    w.WriteFloat(m_fLifeTime.fMin);
-    w.WriteFloat(m_fLifeTime.fMax);
-    w.WriteFloat(m_fBornWaiting.fMax);
-    w.WriteInt32(m_nMaxLifeCycles);
+    WriteLifeHead(w, m_nParticlesCount, m_fLifeTime, m_fBornWaiting.fMax, m_nMaxLifeCycles);
     for (const CGFloatRange* range : {&m_fStartSize, &m_fEndSize}) {
         w.WriteFloat(range->fMin);
         w.WriteFloat(range->fMax);
@@ -48,14 +44,7 @@ bool C3StatePSEmitter::Save(CGFile& file) const {
     w.WriteColor(m_vColorStart);
     w.WriteColor(m_vColorEnd);
     w.WriteFloat(m_fInitAngelVelocity);
-    w.WriteVec3(m_vInitVelocity);
-    w.WriteVec3(m_vInitVelocityDisp);
-    w.WriteVec3(m_vInitAccel);
-    w.WriteVec3(m_vInitAccelDisp);
-    w.WriteRect(m_rcBornArea);
-    w.WriteInt32(m_nClipRectEnable);
-    w.WriteRect(m_rcClipRect);
-    w.WriteVec3(m_vGlobalForce);
+    WriteMotion(w);
     w.WriteFloat(m_fBornWaiting.fMin);
     w.WriteColor(m_vColorMid);
     for (const CGFloatRange* range :
@@ -74,23 +63,13 @@ bool C3StatePSEmitter::Load(CGFile& file) {
         out.fMin = r.ReadFloat();
         out.fMax = r.ReadFloat();
     };
-    m_nParticlesCount = r.ReadInt32();
-    range(m_fLifeTime);
-    m_fBornWaiting.fMax = r.ReadFloat();
-    m_nMaxLifeCycles = r.ReadInt32();
+    ReadLifeHead(r, m_nParticlesCount, m_fLifeTime, m_fBornWaiting.fMax, m_nMaxLifeCycles);
     range(m_fStartSize);
     range(m_fEndSize);
     m_vColorStart = r.ReadColor();
     m_vColorEnd = r.ReadColor();
     m_fInitAngelVelocity = r.ReadFloat();
-    m_vInitVelocity = r.ReadVec3();
-    m_vInitVelocityDisp = r.ReadVec3();
-    m_vInitAccel = r.ReadVec3();
-    m_vInitAccelDisp = r.ReadVec3();
-    m_rcBornArea = r.ReadRect();
-    m_nClipRectEnable = r.ReadInt32();
-    m_rcClipRect = r.ReadRect();
-    m_vGlobalForce = r.ReadVec3();
+    ReadMotion(r);
     m_fBornWaiting.fMin = r.ReadFloat();
     if (version > 3) {
         m_vColorMid = r.ReadColor();
@@ -126,16 +105,10 @@ bool C3StatePSEmitter::Load(CGFile& file) {
 constinit const CGParamRow C3StateParticleSystem::s_3StateRows[] = {
     ParamSection(u"3StateParticleSystem"),
     ParamRow(u"m_fImgTURect", EPT_INT_RECT, u"Tex coords").Get(&GetTexelsRow).Set(&SetTexelsRow),
-    TileRow<&C3StateParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
-    TileRow<&C3StateParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
-    TileRow<&C3StateParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
+    PS_TILE_ROWS(C3StateParticleSystem),
     ParamRow(u"m_pMaterial", EPT_OBJECT, u"Material").ReadOnly().Get(&GetMaterialRow),
     ParamSection(u"3StateParticleSystem_emitter"),
-    ResetCommandRow(),
-    ParticleCountRow<C3StateParticleSystem>(),
-    EMITTER_ROW(m_fLifeTime, EPT_FLOAT_RANGE, u"Life Time"),
-    EMITTER_ROW(m_fBornWaiting, EPT_FLOAT_RANGE, u"Born Waiting"),
-    EMITTER_ROW(m_nMaxLifeCycles, EPT_INT, u"Max Life Cycles"),
+    PS_LIFE_ROWS(C3StateParticleSystem, m_fLifeTime, m_fBornWaiting),
     EMITTER_CLAMPED_ROW(m_fMass, u"Particle mass", AtLeast(range, 0.00001f)),
     EMITTER_CLAMPED_ROW(m_fViscosity, u"Viscosity", AtLeast(range, 0.0f)),
     EMITTER_ROW(m_fStartSize, EPT_FLOAT_RANGE, u"Start Size"),
@@ -160,8 +133,6 @@ constinit const CGParamTable C3StateParticleSystem::s_3StateTable =
 
 C3StateParticleSystem::C3StateParticleSystem(CGERenderer* renderer)
     : TParticleKind(EPST_3STATE, renderer, 2, true) {}
-
-C3StateParticleSystem::~C3StateParticleSystem() = default;
 
 // ---- life ----
 

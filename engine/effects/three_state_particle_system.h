@@ -76,7 +76,7 @@ public:
     C3StateParticleSystem* Clone() override;
 
 protected:
-    ~C3StateParticleSystem() override;
+    ~C3StateParticleSystem() override = default;
 
 private:
     void BornParticle(C3StateParticle& particle) override;

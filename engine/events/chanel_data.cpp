@@ -59,6 +59,11 @@ bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGCha
     return slot != nullptr;
 }
 
+bool WriteHeldChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet) {
+    w.WriteBool32(packet != nullptr);
+    return w.Ok() && (!packet || packet->Save(file));
+}
+
 void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source) {
     slot = TRefPtr<CGChanelData>::Adopt(source ? source->Clone() : nullptr);
 }
@@ -205,41 +210,8 @@ constinit const CGParamRow CGLVMEventChanelData::s_paramRows[] = {
 constinit const CGParamTable CGLVMEventChanelData::s_paramTable =
     ParamTable(s_paramRows, &CGChanelData::s_paramTable);
 
-int32_t CGLVMEventChanelData::GetArrayElementType(const char16_t* name) {
-    return IsEvents(name) ? EPT_OBJECT : CGChanelData::GetArrayElementType(name);
-}
-int32_t CGLVMEventChanelData::GetArraySize(const char16_t* name) {
-    return IsEvents(name) ? event_list_params::GetSize(m_arrEvents) : CGChanelData::GetArraySize(name);
-}
-bool CGLVMEventChanelData::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (IsEvents(name)) return event_list_params::GetElement(m_arrEvents, index, value);
-    return CGChanelData::GetArrayElement(name, index, value);
-}
-bool CGLVMEventChanelData::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (IsEvents(name)) return event_list_params::RemoveElement(m_arrEvents, index);
-    return CGChanelData::RemoveArrayElement(name, index);
-}
-bool CGLVMEventChanelData::ClearArray(const char16_t* name) {
-    if (IsEvents(name)) return event_list_params::Clear(m_arrEvents);
-    return CGChanelData::ClearArray(name);
-}
-bool CGLVMEventChanelData::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (IsEvents(name)) return event_list_params::Swap(m_arrEvents, i, j);
-    return CGChanelData::SwapArrayElements(name, i, j);
-}
-int32_t CGLVMEventChanelData::GetArrayKindCount(const char16_t* name) {
-    return IsEvents(name) ? event_list_params::GetKindCount() : CGChanelData::GetArrayKindCount(name);
-}
-int32_t CGLVMEventChanelData::GetArrayKindID(const char16_t* name, int32_t index) {
-    return IsEvents(name) ? event_list_params::GetKindID(index) : CGChanelData::GetArrayKindID(name, index);
-}
-const char16_t* CGLVMEventChanelData::GetArrayKindName(const char16_t* name, int32_t index) {
-    return IsEvents(name) ? event_list_params::GetKindName(index)
-                          : CGChanelData::GetArrayKindName(name, index);
-}
-int32_t CGLVMEventChanelData::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    if (IsEvents(name)) return event_list_params::AddElementOfKind(m_arrEvents, classId);
-    return CGChanelData::AddArrayElementOfKind(name, classId);
+TRefArray<CGEvent>* CGLVMEventChanelData::FindEventList(const char16_t* name) {
+    return IsEvents(name) ? &m_arrEvents : nullptr;
 }
 
 // ---- Kind 2: GUI button ----
@@ -267,15 +239,11 @@ void CGGUIButtonChanelData::Clear() {
 }
 
 bool CGGUIButtonChanelData::SaveKind(CGFile& file) {
-    {
-        CGRecordWriter w(file, u"CGGUIButtonChanelData::Save");
-        w.WriteString(m_strChanelID);
-        w.WriteInt32(m_nCmdFlags);
-        w.WriteBool8(m_blVisible);
-        w.WriteBool32(m_pReturnChanelData != nullptr);
-        if (!w.Ok()) return false;
-    }
-    return !m_pReturnChanelData || m_pReturnChanelData->Save(file);
+    CGRecordWriter w(file, u"CGGUIButtonChanelData::Save");
+    w.WriteString(m_strChanelID);
+    w.WriteInt32(m_nCmdFlags);
+    w.WriteBool8(m_blVisible);
+    return WriteHeldChanelData(w, file, m_pReturnChanelData);
 }
 
 bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
@@ -295,20 +263,8 @@ bool CGGUIButtonChanelData::LoadKind(CGFile& file, int32_t depth) {
     return ReadHeldChanelData(file, depth, present, m_pReturnChanelData);
 }
 
-int32_t CGGUIButtonChanelData::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kReturnName) ? kChanelDataKindCount : CGChanelData::GetObjectKindCount(name);
-}
-int32_t CGGUIButtonChanelData::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::GetObjectKindID(name, index);
-    return GetChanelDataKindID(index);
-}
-const char16_t* CGGUIButtonChanelData::GetObjectKindName(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::GetObjectKindName(name, index);
-    return GetChanelDataKindName(index);
-}
-bool CGGUIButtonChanelData::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!ParamNamesEqual(name, kReturnName)) return CGChanelData::CreateObjectOfKind(name, classId);
-    return ReplaceWithNewChanelData(m_pReturnChanelData, classId);
+TRefPtr<CGChanelData>* CGGUIButtonChanelData::ChanelDataSlot(const char16_t* name) {
+    return ParamNamesEqual(name, kReturnName) ? &m_pReturnChanelData : nullptr;
 }
 
 constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {
@@ -323,18 +279,8 @@ constinit const CGParamRow CGGUIButtonChanelData::s_paramRows[] = {
             static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData.Reset();
             return true;
         }),
-    ParamRow(u"m_pReturnChanelData", EPT_OBJECT, u"Return Chanel Data")
-        .ObjectClass(2048)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGGUIButtonChanelData*>(self)->m_pReturnChanelData;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            static_cast<CGGUIButtonChanelData*>(self)->SetReturnChanelData(packet);
-            return true;
-        }),
+    ChanelDataRow<&CGGUIButtonChanelData::GetReturnChanelData, &CGGUIButtonChanelData::SetReturnChanelData>(
+        kReturnName, u"Return Chanel Data", 2048),
     ParamSectionEnd(u"__GUIBtnChanelData properties"),
 };
 constinit const CGParamTable CGGUIButtonChanelData::s_paramTable =

@@ -12,6 +12,8 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/edit_params.h"
 #include "engine/core/param_rows.h"
+#include "engine/events/chanel_data_holder.h"
+#include "engine/events/event_list_arrays.h"
 
 #include <cstdint>
 
@@ -19,6 +21,7 @@ namespace DI20 {
 
 class CGEvent;
 class CGFile;
+class CGRecordWriter;
 class CGUIMessageArray;
 
 // Packet kinds.
@@ -90,31 +93,40 @@ CGChanelData* CreateChanelData(int32_t kind);
 // the kind is unknown (the holder must fail: its bytes cannot be skipped), the nesting is too deep
 // or the record is bad.
 CGChanelData* ReadChanelData(CGFile& file, int32_t depth = 1);
-// The object kinds of a packet property: entry i is kind i + 1 ("LVM Events", "GUI Button",
-// "Command String", "GUI Message"); null out of range.
-const char16_t* GetChanelDataKindName(int32_t index);
-// The same property's kind count (4) and the kind id of entry i (i + 1; -1 out of range).
-inline constexpr int32_t kChanelDataKindCount = 4;
-int32_t GetChanelDataKindID(int32_t index);
-// A packet property set to a new packet of kind classId: the old one released; false (slot kept)
-// for an unknown kind.
-bool ReplaceWithNewChanelData(TRefPtr<CGChanelData>& slot, int32_t classId);
-// The same for a holder that keeps its packet in a plain counted slot.
-bool ReplaceWithNewChanelData(CGChanelData*& slot, int32_t classId);
 // A holder's packet stored after its own fields, read one level below the holder's depth into
 // slot (emptied first) when present says it is there; false when a present packet is bad.
 bool ReadHeldChanelData(CGFile& file, int32_t depth, bool present, TRefPtr<CGChanelData>& slot);
+// The writing side: the presence word on w, then the packet's record when there is one; false
+// when either fails.
+bool WriteHeldChanelData(CGRecordWriter& w, CGFile& file, CGChanelData* packet);
+// The property row of a holder's packet: the holder's Peek reads it and its Set holds a new one;
+// an object that is not a packet is refused. `classId`: the class the editor offers (0 for any).
+template <auto Peek, auto Set>
+constexpr CGParamRow ChanelDataRow(const char16_t* name, const char16_t* caption, int32_t classId) {
+    using Holder = typename param_rows_detail::TMemberOf<decltype(Peek)>::Class;
+    return ParamRow(name, EPT_OBJECT, caption)
+        .ObjectClass(classId)
+        .Get([](CEditParams* self, void* out) {
+            *static_cast<CEditParams**>(out) = (static_cast<Holder*>(self)->*Peek)();
+        })
+        .Set([](CEditParams* self, const void* value) {
+            CEditParams* object = *static_cast<CEditParams* const*>(value);
+            auto* packet = dynamic_cast<CGChanelData*>(object);
+            if (object && !packet) return false;
+            (static_cast<Holder*>(self)->*Set)(packet);
+            return true;
+        });
+}
 // slot takes a clone of source; empty for a null source.
 void CloneHeldChanelData(TRefPtr<CGChanelData>& slot, CGChanelData* source);
 
-class CGLVMEventChanelData : public CGChanelData {
+class CGLVMEventChanelData : public TEventListArrays<CGChanelData> {
 public:
-    CGLVMEventChanelData() : CGChanelData(EGCDK_LVMEvents) {}
+    CGLVMEventChanelData() : TEventListArrays(EGCDK_LVMEvents) {}
     bool CopyFrom(CGChanelData* source) override;
     void Clear() override;
     int32_t GetClassID() override { return 2049; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
 
     TRefArray<CGEvent> m_arrEvents;
 
@@ -125,19 +137,16 @@ protected:
     ~CGLVMEventChanelData() override;
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 };
 
-class CGGUIButtonChanelData : public CGChanelData {
+class CGGUIButtonChanelData : public TChanelDataHolder<CGChanelData> {
 public:
-    CGGUIButtonChanelData() : CGChanelData(EGCDK_GUIButton) {}
+    CGGUIButtonChanelData() : TChanelDataHolder(EGCDK_GUIButton) {}
     bool CopyFrom(CGChanelData* source) override;
     void Clear() override;
     int32_t GetClassID() override { return 2050; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetObjectKindCount(const char16_t* name) override;
-    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
-    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     // The return packet (borrowed), or null.
     CGChanelData* GetReturnChanelData() const { return m_pReturnChanelData; }
@@ -155,6 +164,8 @@ protected:
     ~CGGUIButtonChanelData() override;
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
+    // The return packet's property.
+    TRefPtr<CGChanelData>* ChanelDataSlot(const char16_t* name) override;
 
     TRefPtr<CGChanelData> m_pReturnChanelData;
 };

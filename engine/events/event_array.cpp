@@ -181,22 +181,13 @@ constinit const CGParamRow CGEventArray::s_paramRows[] = {
 };
 constinit const CGParamTable CGEventArray::s_paramTable = ParamTable(s_paramRows, nullptr);
 
-int32_t CGEventArray::GetArrayElementType(const char16_t* name) {
-    return IsEvents(name) ? EPT_OBJECT : CEditParams::GetArrayElementType(name);
-}
-
-int32_t CGEventArray::GetArraySize(const char16_t* name) {
-    return IsEvents(name) ? event_list_params::GetSize(m_arrEvents) : CEditParams::GetArraySize(name);
+TRefArray<CGEvent>* CGEventArray::FindEventList(const char16_t* name) {
+    return IsEvents(name) ? &m_arrEvents : nullptr;
 }
 
 bool CGEventArray::SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) {
     if (IsEvents(name)) return false;
     return CEditParams::SetArrayElement(name, index, value);
-}
-
-bool CGEventArray::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    if (IsEvents(name)) return event_list_params::GetElement(m_arrEvents, index, value);
-    return CEditParams::GetArrayElement(name, index, value);
 }
 
 int32_t CGEventArray::AddArrayElementValue(const char16_t* name, const CEditParamValue& value) {
@@ -207,39 +198,6 @@ int32_t CGEventArray::AddArrayElementValue(const char16_t* name, const CEditPara
 int32_t CGEventArray::AddArrayElement(const char16_t* name) {
     if (IsEvents(name)) return -1;
     return CEditParams::AddArrayElement(name);
-}
-
-bool CGEventArray::RemoveArrayElement(const char16_t* name, int32_t index) {
-    if (IsEvents(name)) return event_list_params::RemoveElement(m_arrEvents, index);
-    return CEditParams::RemoveArrayElement(name, index);
-}
-
-bool CGEventArray::ClearArray(const char16_t* name) {
-    if (IsEvents(name)) return event_list_params::Clear(m_arrEvents);
-    return CEditParams::ClearArray(name);
-}
-
-bool CGEventArray::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    if (IsEvents(name)) return event_list_params::Swap(m_arrEvents, i, j);
-    return CEditParams::SwapArrayElements(name, i, j);
-}
-
-int32_t CGEventArray::GetArrayKindCount(const char16_t* name) {
-    return IsEvents(name) ? event_list_params::GetKindCount() : CEditParams::GetArrayKindCount(name);
-}
-
-int32_t CGEventArray::GetArrayKindID(const char16_t* name, int32_t index) {
-    return IsEvents(name) ? event_list_params::GetKindID(index) : CEditParams::GetArrayKindID(name, index);
-}
-
-const char16_t* CGEventArray::GetArrayKindName(const char16_t* name, int32_t index) {
-    return IsEvents(name) ? event_list_params::GetKindName(index)
-                          : CEditParams::GetArrayKindName(name, index);
-}
-
-int32_t CGEventArray::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    if (IsEvents(name)) return event_list_params::AddElementOfKind(m_arrEvents, classId);
-    return CEditParams::AddArrayElementOfKind(name, classId);
 }
 
 } // namespace DI20

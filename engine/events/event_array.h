@@ -5,6 +5,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/edit_params.h"
 #include "engine/events/event.h"
+#include "engine/events/event_list_arrays.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ class CGFile;
 class IGLevelFrame;
 class IGLogicVM;
 
-class CGEventArray : public CEditParams {
+class CGEventArray : public TEventListArrays<CEditParams> {
 public:
     // Empty, reference count 1.
     CGEventArray();
@@ -51,7 +52,6 @@ public:
     int32_t GetClassID() override { return 1075; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
     bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
     int32_t AddArrayElementValue(const char16_t* name, const CEditParamValue& value) override;
     int32_t AddArrayElement(const char16_t* name) override;
@@ -61,30 +61,9 @@ public:
 
 protected:
     ~CGEventArray() override;
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 
     TRefArray<CGEvent> m_arrEvents;
 };
-
-// The event-list operations of the property protocol, shared by every holder of a list of events
-// (the event array, the kind-1 packet, the extension arrays of event kinds). Each answers as the
-// protocol's operation of the same name does for an array of objects whose element kinds are the
-// 25 event types.
-namespace event_list_params {
-int32_t GetSize(const TRefArray<CGEvent>& events);
-bool GetElement(const TRefArray<CGEvent>& events, int32_t index, CEditParamValue& value);
-bool RemoveElement(TRefArray<CGEvent>& events, int32_t index);
-bool Clear(TRefArray<CGEvent>& events);
-bool Swap(TRefArray<CGEvent>& events, int32_t i, int32_t j);
-int32_t GetKindCount();
-// Kind index's class id is the type id; -1 out of range.
-int32_t GetKindID(int32_t index);
-const char16_t* GetKindName(int32_t index);
-// Appends CGEvent::CreateEvent(typeId); its index, or -1.
-int32_t AddElementOfKind(TRefArray<CGEvent>& events, int32_t typeId);
-// Saves count and the event records; loads count records appending each event (a bad or unknown
-// record fails the load). method names the holder in failure lines.
-bool SaveEvents(const TRefArray<CGEvent>& events, CGFile& file, const char16_t* method);
-bool LoadEvents(TRefArray<CGEvent>& events, CGFile& file, int32_t depth, const char16_t* method);
-} // namespace event_list_params
 
 } // namespace DI20

@@ -126,7 +126,7 @@ constinit const CGParamTable CGISpyEvent::s_paramTable = ParamTable(s_paramRows,
 
 // ---- Channel data ----
 
-CGChanelDataEvent::CGChanelDataEvent() : CGEvent(EGLEID_ChanelDataEvent) {
+CGChanelDataEvent::CGChanelDataEvent() : TChanelDataHolder(EGLEID_ChanelDataEvent) {
     m_strEventName.Assign(u"chanel_event_");
     m_nFrameAddr = EGEFA_System;
     m_nEventHandler = EGEH_System;
@@ -150,14 +150,10 @@ void CGChanelDataEvent::CopyFrom(CGEvent* source) {
 }
 
 bool CGChanelDataEvent::SaveKind(CGFile& file) {
-    {
-        CGRecordWriter w(file, u"CGChanelDataEvent::Save");
-        w.WriteInt32(1);
-        w.WriteString(m_strChanelID);
-        w.WriteBool32(m_pChanelData != nullptr);
-        if (!w.Ok()) return false;
-    }
-    return !m_pChanelData || m_pChanelData->Save(file);
+    CGRecordWriter w(file, u"CGChanelDataEvent::Save");
+    w.WriteInt32(1);
+    w.WriteString(m_strChanelID);
+    return WriteHeldChanelData(w, file, m_pChanelData);
 }
 
 bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
@@ -173,40 +169,15 @@ bool CGChanelDataEvent::LoadKind(CGFile& file, int32_t depth) {
     return ReadHeldChanelData(file, depth, present, m_pChanelData);
 }
 
-int32_t CGChanelDataEvent::GetObjectKindCount(const char16_t* name) {
-    return ParamNamesEqual(name, kPacketName) ? kChanelDataKindCount : CGEvent::GetObjectKindCount(name);
-}
-
-int32_t CGChanelDataEvent::GetObjectKindID(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::GetObjectKindID(name, index);
-    return GetChanelDataKindID(index);
-}
-
-const char16_t* CGChanelDataEvent::GetObjectKindName(const char16_t* name, int32_t index) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::GetObjectKindName(name, index);
-    return GetChanelDataKindName(index);
-}
-
-bool CGChanelDataEvent::CreateObjectOfKind(const char16_t* name, int32_t classId) {
-    if (!ParamNamesEqual(name, kPacketName)) return CGEvent::CreateObjectOfKind(name, classId);
-    return ReplaceWithNewChanelData(m_pChanelData, classId);
+TRefPtr<CGChanelData>* CGChanelDataEvent::ChanelDataSlot(const char16_t* name) {
+    return ParamNamesEqual(name, kPacketName) ? &m_pChanelData : nullptr;
 }
 
 constinit const CGParamRow CGChanelDataEvent::s_paramRows[] = {
     ParamSection(u"ChanelData properties"),
     ParamRow(u"m_strChanelID", EPT_STRING, u"Chanel ID").Member<&CGChanelDataEvent::m_strChanelID>(),
-    ParamRow(kPacketName, EPT_OBJECT, u"Chanel Data")
-        .ObjectClass(2048)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGChanelDataEvent*>(self)->m_pChanelData;
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            CGChanelData* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            static_cast<CGChanelDataEvent*>(self)->SetChanelData(packet);
-            return true;
-        }),
+    ChanelDataRow<&CGChanelDataEvent::GetChanelData, &CGChanelDataEvent::SetChanelData>(kPacketName,
+                                                                                        u"Chanel Data", 2048),
     ParamSectionEnd(u"__ChanelData properties"),
 };
 constinit const CGParamTable CGChanelDataEvent::s_paramTable =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/cg_string.h"
+#include "engine/events/chanel_data_holder.h"
 #include "engine/events/event.h"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ protected:
 };
 
 // Carries a channel-data packet (held with one reference) from the level to the GUI.
-class CGChanelDataEvent : public CGEvent {
+class CGChanelDataEvent : public TChanelDataHolder<CGEvent> {
 public:
     CGChanelDataEvent();
     // True for a non-null event of type 19.
@@ -67,11 +68,6 @@ public:
     // Copies the id and holds a clone of source's packet (none when source holds none).
     void CopyFrom(CGEvent* source) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    // The packet property offers the four packet kinds; choosing one replaces the packet.
-    int32_t GetObjectKindCount(const char16_t* name) override;
-    int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
-    const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
-    bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
 
     // The packet (borrowed), or null.
     CGChanelData* GetChanelData() const { return m_pChanelData; }
@@ -87,6 +83,8 @@ protected:
     ~CGChanelDataEvent() override;
     bool SaveKind(CGFile& file) override;
     bool LoadKind(CGFile& file, int32_t depth) override;
+    // The packet's property.
+    TRefPtr<CGChanelData>* ChanelDataSlot(const char16_t* name) override;
 
     TRefPtr<CGChanelData> m_pChanelData;
 };

@@ -56,9 +56,24 @@ void CloneEventsInto(TRefArray<CGEvent>& dest, const TRefArray<CGEvent>& source)
             .Member<&Class::m_strSysReplaceLOID>()                                                           \
             .Editor(kTemplateObject)
 
+// The rows of the fields some flight kinds share.
+#define DI20_NEW_AND_FLY_ROWS(Class)                                                                         \
+    ParamRow(u"m_strNewLOID", EPT_STRING, u"New ObjID").Member<&Class::m_strNewLOID>().Editor(kObjectName),  \
+        ParamRow(u"m_strFlyLOID", EPT_STRING, u"Flying ObjID")                                               \
+            .Member<&Class::m_strFlyLOID>()                                                                  \
+            .Editor(kObjectName)
+
+#define DI20_DEL_REPLACED_ROW(Class)                                                                         \
+    ParamRow(u"m_blDelReplacedLO", EPT_BOOL, u"Delete Replaced Object").Member<&Class::m_blDelReplacedLO>()
+
+#define DI20_INV_POS_ROW(Class)                                                                              \
+    ParamRow(u"m_nInvPosType", EPT_ENUM, u"Pos Type")                                                        \
+        .Member<&Class::m_nInvPosType>()                                                                     \
+        .Enum(kPosTypeNames, kPosTypeValues)
+
 // ---- The shared part ----
 
-CGFlightEvent::CGFlightEvent(int32_t typeId, const char16_t* name) : CGEvent(typeId) {
+CGFlightEvent::CGFlightEvent(int32_t typeId, const char16_t* name) : TEventListArrays(typeId) {
     m_strEventName.Assign(name);
     m_nEventHandler = EGEH_System;
     m_arrOnStartEventsExt.SetGrowStep(8);
@@ -153,55 +168,6 @@ bool CGFlightEvent::LoadFlightEvents(CGRecordReader& r, CGFile& file, int32_t de
     return r.Ok();
 }
 
-int32_t CGFlightEvent::GetArrayElementType(const char16_t* name) {
-    return FindEventList(name) ? EPT_OBJECT : CGEvent::GetArrayElementType(name);
-}
-
-int32_t CGFlightEvent::GetArraySize(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetSize(*list) : CGEvent::GetArraySize(name);
-}
-
-bool CGFlightEvent::GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::GetElement(*list, index, value)
-                : CGEvent::GetArrayElement(name, index, value);
-}
-
-bool CGFlightEvent::RemoveArrayElement(const char16_t* name, int32_t index) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::RemoveElement(*list, index) : CGEvent::RemoveArrayElement(name, index);
-}
-
-bool CGFlightEvent::ClearArray(const char16_t* name) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Clear(*list) : CGEvent::ClearArray(name);
-}
-
-bool CGFlightEvent::SwapArrayElements(const char16_t* name, int32_t i, int32_t j) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::Swap(*list, i, j) : CGEvent::SwapArrayElements(name, i, j);
-}
-
-int32_t CGFlightEvent::GetArrayKindCount(const char16_t* name) {
-    return FindEventList(name) ? event_list_params::GetKindCount() : CGEvent::GetArrayKindCount(name);
-}
-
-int32_t CGFlightEvent::GetArrayKindID(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindID(index) : CGEvent::GetArrayKindID(name, index);
-}
-
-const char16_t* CGFlightEvent::GetArrayKindName(const char16_t* name, int32_t index) {
-    return FindEventList(name) ? event_list_params::GetKindName(index)
-                               : CGEvent::GetArrayKindName(name, index);
-}
-
-int32_t CGFlightEvent::AddArrayElementOfKind(const char16_t* name, int32_t classId) {
-    TRefArray<CGEvent>* list = FindEventList(name);
-    return list ? event_list_params::AddElementOfKind(*list, classId)
-                : CGEvent::AddArrayElementOfKind(name, classId);
-}
-
 // ---- Replace object ----
 
 CGReplaceLOEvent::CGReplaceLOEvent() : CGFlightEvent(EGLEID_ReplaceLOEvent, u"replace_obj_event_") {
@@ -249,14 +215,8 @@ constinit const CGParamRow CGReplaceLOEvent::s_paramRows[] = {
     ParamRow(u"m_strReplacedLOID", EPT_STRING, u"Replaced ObjID")
         .Member<&CGReplaceLOEvent::m_strReplacedLOID>()
         .Editor(kObjectName),
-    ParamRow(u"m_strNewLOID", EPT_STRING, u"New ObjID")
-        .Member<&CGReplaceLOEvent::m_strNewLOID>()
-        .Editor(kObjectName),
-    ParamRow(u"m_strFlyLOID", EPT_STRING, u"Flying ObjID")
-        .Member<&CGReplaceLOEvent::m_strFlyLOID>()
-        .Editor(kObjectName),
-    ParamRow(u"m_blDelReplacedLO", EPT_BOOL, u"Delete Replaced Object")
-        .Member<&CGReplaceLOEvent::m_blDelReplacedLO>(),
+    DI20_NEW_AND_FLY_ROWS(CGReplaceLOEvent),
+    DI20_DEL_REPLACED_ROW(CGReplaceLOEvent),
     DI20_FLIGHT_ROWS(CGReplaceLOEvent),
     DI20_FLIGHT_LIST_ROWS(CGReplaceLOEvent),
     ParamSectionEnd(u"__ReplaceLO properties"),
@@ -317,8 +277,7 @@ constinit const CGParamRow CGAutoReplaceLOEvent::s_paramRows[] = {
     ParamRow(u"m_strNewLOIDSuff", EPT_STRING, u"New Obj Suffix")
         .Member<&CGAutoReplaceLOEvent::m_strNewLOIDSuff>(),
     ParamRow(u"m_blCutPrefix", EPT_BOOL, u"Cut Prefix").Member<&CGAutoReplaceLOEvent::m_blCutPrefix>(),
-    ParamRow(u"m_blDelReplacedLO", EPT_BOOL, u"Delete Replaced Object")
-        .Member<&CGAutoReplaceLOEvent::m_blDelReplacedLO>(),
+    DI20_DEL_REPLACED_ROW(CGAutoReplaceLOEvent),
     DI20_FLIGHT_ROWS(CGAutoReplaceLOEvent),
     DI20_FLIGHT_LIST_ROWS(CGAutoReplaceLOEvent),
     ParamRow(u"m_strISpyListContainerID", EPT_STRING, u"ISpyList Container")
@@ -369,19 +328,9 @@ bool CGAddToInventoryEvent::LoadKind(CGFile& file, int32_t depth) {
 }
 
 constinit const CGParamRow CGAddToInventoryEvent::s_paramRows[] = {
-    ParamSection(u"AddToInventory properties"),
-    ParamRow(u"m_strNewLOID", EPT_STRING, u"New ObjID")
-        .Member<&CGAddToInventoryEvent::m_strNewLOID>()
-        .Editor(kObjectName),
-    ParamRow(u"m_strFlyLOID", EPT_STRING, u"Flying ObjID")
-        .Member<&CGAddToInventoryEvent::m_strFlyLOID>()
-        .Editor(kObjectName),
-    DI20_FLIGHT_ROWS(CGAddToInventoryEvent),
-    ParamRow(u"m_nInvPosType", EPT_ENUM, u"Pos Type")
-        .Member<&CGAddToInventoryEvent::m_nInvPosType>()
-        .Enum(kPosTypeNames, kPosTypeValues),
-    DI20_FLIGHT_LIST_ROWS(CGAddToInventoryEvent),
-    ParamSectionEnd(u"__AddToInventory properties"),
+    ParamSection(u"AddToInventory properties"),   DI20_NEW_AND_FLY_ROWS(CGAddToInventoryEvent),
+    DI20_FLIGHT_ROWS(CGAddToInventoryEvent),      DI20_INV_POS_ROW(CGAddToInventoryEvent),
+    DI20_FLIGHT_LIST_ROWS(CGAddToInventoryEvent), ParamSectionEnd(u"__AddToInventory properties"),
 };
 constinit const CGParamTable CGAddToInventoryEvent::s_paramTable =
     ParamTable(s_paramRows, &CGEvent::s_paramTable);
@@ -427,9 +376,7 @@ constinit const CGParamRow CGAutoAddToInventoryEvent::s_paramRows[] = {
         .Member<&CGAutoAddToInventoryEvent::m_strNewLOIDSuff>()
         .Editor(kObjectName),
     DI20_FLIGHT_ROWS(CGAutoAddToInventoryEvent),
-    ParamRow(u"m_nInvPosType", EPT_ENUM, u"Pos Type")
-        .Member<&CGAutoAddToInventoryEvent::m_nInvPosType>()
-        .Enum(kPosTypeNames, kPosTypeValues),
+    DI20_INV_POS_ROW(CGAutoAddToInventoryEvent),
     DI20_FLIGHT_LIST_ROWS(CGAutoAddToInventoryEvent),
     ParamSectionEnd(u"__AutoAddToInventory properties"),
 };
@@ -438,6 +385,9 @@ constinit const CGParamTable CGAutoAddToInventoryEvent::s_paramTable =
 
 #undef DI20_FLIGHT_ROWS
 #undef DI20_FLIGHT_LIST_ROWS
+#undef DI20_NEW_AND_FLY_ROWS
+#undef DI20_DEL_REPLACED_ROW
+#undef DI20_INV_POS_ROW
 
 void CGAutoReplaceLOEvent::MakeBaseID(CGString& out, const char16_t* id, bool cut) {
     out.Assign(id);

@@ -7,6 +7,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 #include "engine/events/event.h"
+#include "engine/events/event_list_arrays.h"
 
 #include <cstdint>
 
@@ -38,14 +39,12 @@ enum : int32_t {
 // What the four flight events share: the flags of the flying object, the three extension lists
 // (each holding one reference on its events) with their exec types, and how the replace
 // parameters are found. An implementation base: the four kinds are events in their own right.
-class CGFlightEvent : public CGEvent {
+// The lists' array operations come from TEventListArrays; other names go to CGEvent.
+class CGFlightEvent : public TEventListArrays<CGEvent> {
 public:
     // The list named "m_arrOnStartEventsExt", "m_arrOnFlyEventsExt" or "m_arrOnDropEventsExt"; null
     // for any other name.
-    TRefArray<CGEvent>* FindEventList(const char16_t* name);
-
-    // The lists' array operations (element kinds: the 25 event types); other names go to CGEvent.
-    DI20_EDIT_PARAM_KIND_LIST_OVERRIDES;
+    TRefArray<CGEvent>* FindEventList(const char16_t* name) override;
 
     bool m_blDelFlyLO = true;
     bool m_blCloneFlyLO = false;

@@ -99,17 +99,8 @@ constexpr CGParamRow DeleteChanelRow() {
 
 // "m_pChanelCmd": the packet; anything but a packet is refused.
 constexpr CGParamRow ChanelCmdRow() {
-    return ParamRow(u"m_pChanelCmd", EPT_OBJECT, u"Command Chanel Data")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = Self(self)->PeekChanelCmd();
-        })
-        .Set([](CEditParams* self, const void* value) {
-            CEditParams* object = *static_cast<CEditParams* const*>(value);
-            auto* packet = dynamic_cast<CGChanelData*>(object);
-            if (object && !packet) return false;
-            Self(self)->SetChanelCmd(packet);
-            return true;
-        });
+    return ChanelDataRow<&CGUIButtonBase3::PeekChanelCmd, &CGUIButtonBase3::SetChanelCmd>(
+        u"m_pChanelCmd", u"Command Chanel Data", 0);
 }
 
 } // namespace gui_button_rows
