@@ -90,14 +90,6 @@ CGLevelObject* CGContainerLevelObject::FindChildWithFlagsExcept(const char16_t* 
     return FindIndexedChild(m_idxChildren, m_arrChildren, name, required, excluded);
 }
 
-CGLevelObject* CGContainerLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
-    return FindChildWithFlagsExcept(name, required, 0);
-}
-
-CGLevelObject* CGContainerLevelObject::FindChild(const char16_t* name) {
-    return FindChildWithFlagsExcept(name, 0, 0);
-}
-
 CGLevelObject* CGContainerLevelObject::FindObjectByPath(const char16_t* path) {
     if (!path) return nullptr;
     if (LevelObjectIDEquals(this, path)) {
@@ -488,6 +480,10 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
 }
 
 // ---- Properties ----
+
+const CGParamTable* CGContainerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGContainerLevelObject::s_paramRows[] = {
     ParamSection(u"Container Level Object"),

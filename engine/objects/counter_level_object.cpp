@@ -476,6 +476,10 @@ bool CGCounterLevelObject::SetParam(const char16_t* name, const CEditParamValue&
     return handled ? result : CGLevelObject::SetParam(name, value);
 }
 
+const CGParamTable* CGCounterLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGCounterLevelObject::s_paramRows[] = {
     ParamSection(u"Counter Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGCounterLevelObject::m_vPos>().Controllable(),

@@ -305,11 +305,11 @@ CGLevelObject* CGLevelObject::FindObjectByPath(const char16_t* path) {
 CGLevelObject* CGLevelObject::FindChildWithFlagsExcept(const char16_t*, uint32_t, uint32_t) {
     return nullptr;
 }
-CGLevelObject* CGLevelObject::FindChildWithFlags(const char16_t*, uint32_t) {
-    return nullptr;
+CGLevelObject* CGLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
+    return FindChildWithFlagsExcept(name, required, 0);
 }
-CGLevelObject* CGLevelObject::FindChild(const char16_t*) {
-    return nullptr;
+CGLevelObject* CGLevelObject::FindChild(const char16_t* name) {
+    return FindChildWithFlagsExcept(name, 0, 0);
 }
 CGLevelObject* CGLevelObject::PickChildAt(float, float, uint32_t) {
     return nullptr;

@@ -386,6 +386,10 @@ bool CGTxtMsgLevelObject::SetParam(const char16_t* name, const CEditParamValue& 
     return handled ? result : CGLevelObject::SetParam(name, value);
 }
 
+const CGParamTable* CGTxtMsgLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGTxtMsgLevelObject::s_paramRows[] = {
     ParamSection(u"TxtMsg Level Object"),
     DI20_TXTMSG_DISPLAY_ROWS ParamSectionEnd(u"__TxtMsg Level Object"),
