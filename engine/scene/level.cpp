@@ -116,23 +116,19 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
     const int32_t version = r.ReadVersion(12);
     if (r.Failed() || !Progress(file, callback, data)) return false;
 
-    if (r.ReadBool32()) {
-        const auto root = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        SetRootFrame(root);
-        if (!root->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
-            return false;
-    }
-    if (r.Failed() || !Progress(file, callback, data)) return false;
-
-    if (version >= 2) {
+    // The root and the templates frame: a presence word, then the record of a new frame handed to
+    // place, then a progress step.
+    const auto readFrame = [&](void (CGLevel::*place)(CGLevelFrame*)) {
         if (r.ReadBool32()) {
-            const auto templates = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-            SetTemplatesFrame(templates);
-            if (!templates->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
+            const auto frame = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+            (this->*place)(frame);
+            if (!frame->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
                 return false;
         }
-        if (r.Failed() || !Progress(file, callback, data)) return false;
-    }
+        return !r.Failed() && Progress(file, callback, data);
+    };
+    if (!readFrame(&CGLevel::SetRootFrame)) return false;
+    if (version >= 2 && !readFrame(&CGLevel::SetTemplatesFrame)) return false;
 
     if (version >= 3) {
         const int32_t n = ReadListCount(r, kMinTargetBytes);
