@@ -220,27 +220,6 @@ void CGContainerLevelObject::Start() {
         children.GetAt(i)->Start();
 }
 
-void CGContainerLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->OnRecreateResources(renderer, kind);
-}
-
-void CGContainerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->OnFreeResources(renderer, kind);
-}
-
-void CGContainerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->PrecacheResources(renderer, sound);
-}
-
 void CGContainerLevelObject::OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) {
     TRefArray<CGLevelObject> children;
     SnapshotChildren(children);

@@ -73,7 +73,6 @@ public:
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool IsAlive() override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override;
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;

@@ -313,18 +313,6 @@ bool CGCounterLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGCounterLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pChild) m_pChild->OnRecreateResources(renderer, kind);
-}
-
-void CGCounterLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pChild) m_pChild->OnFreeResources(renderer, kind);
-}
-
-void CGCounterLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    if (m_pChild) m_pChild->PrecacheResources(renderer, sound);
-}
-
 // ---- Records ----
 
 bool CGCounterLevelObject::Save(CGFile& file) {

@@ -43,7 +43,6 @@ public:
     CGCounterLevelObject* Clone() override;
     void RefreshTexts() override { Refresh(); }
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1106; }

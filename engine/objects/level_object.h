@@ -296,6 +296,7 @@ public:
     // 1 when already updated in this tick, else 0.
     virtual int32_t OnTimeUpdate(int32_t tickId, float dt);
     virtual bool IsAlive() { return true; }
+    // The device-resource calls (and PrecacheResources) are passed on to each child by default.
     virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
     virtual void OnFreeResources(CGERenderer* renderer, int32_t kind);
     virtual float GetRealZ() { return kLevObjNoDepth; }

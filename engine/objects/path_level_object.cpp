@@ -421,21 +421,6 @@ void CGPathLevelObject::Start() {
         if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->Start();
 }
 
-void CGPathLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->OnRecreateResources(renderer, kind);
-}
-
-void CGPathLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->OnFreeResources(renderer, kind);
-}
-
-void CGPathLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->PrecacheResources(renderer, sound);
-}
-
 void CGPathLevelObject::OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) {
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO;

@@ -110,7 +110,6 @@ public:
     void Start() override;
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;

@@ -240,18 +240,6 @@ bool CGTxtMsgLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGTxtMsgLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pIcon) m_pIcon->OnRecreateResources(renderer, kind);
-}
-
-void CGTxtMsgLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pIcon) m_pIcon->OnFreeResources(renderer, kind);
-}
-
-void CGTxtMsgLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    if (m_pIcon) m_pIcon->PrecacheResources(renderer, sound);
-}
-
 // ---- Records ----
 
 void CGTxtMsgLevelObject::WriteDisplayFields(CGRecordWriter& w) {

@@ -44,7 +44,6 @@ public:
     void RefreshTexts() override { RebuildText(); }
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z + m_rcFrame.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     // Visible newly set starts the delay; the change reaches the icon; a running delay keeps the
