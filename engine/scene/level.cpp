@@ -230,23 +230,17 @@ bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, 
     if (!SaveProgress(callback, data, units, total)) return false;
 
     w.WriteInt32(12);
-    w.WriteBool32(m_pRootFrame != nullptr);
-    if (w.Failed()) return false;
-    if (m_pRootFrame && !m_pRootFrame->WriteFrameDataToFile(file, callback, data, total, units)) return false;
-    units += 5;
-    if (!SaveProgress(callback, data, units, total)) return false;
+    // The root and the templates frame: a presence word and the frame's record, then a progress step.
+    const auto writeFrame = [&](CGLevelFrame* frame) {
+        w.WriteBool32(frame != nullptr);
+        if (w.Failed()) return false;
+        if (frame && !frame->WriteFrameDataToFile(file, callback, data, total, units)) return false;
+        units += 5;
+        return SaveProgress(callback, data, units, total);
+    };
+    if (!writeFrame(m_pRootFrame.Get()) || !writeFrame(m_pTemplatesFrame.Get())) return false;
 
-    w.WriteBool32(m_pTemplatesFrame != nullptr);
-    if (w.Failed()) return false;
-    if (m_pTemplatesFrame && !m_pTemplatesFrame->WriteFrameDataToFile(file, callback, data, total, units))
-        return false;
-    units += 5;
-    if (!SaveProgress(callback, data, units, total)) return false;
-
-    w.WriteInt32(static_cast<int32_t>(m_arrTargets.GetCount()));
-    for (uint32_t i = 0; i < m_arrTargets.GetCount() && w.Ok(); ++i) {
-        if (!m_arrTargets.GetAt(i)->Save(file)) w.Fail(u"target");
-    }
+    WriteRecordList(w, file, m_arrTargets, u"target");
     units += 5;
     if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
 
@@ -257,10 +251,7 @@ bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, 
         w.WriteString(path);
     }
     w.WriteString(m_strDefaultTextHint);
-    w.WriteInt32(static_cast<int32_t>(m_arrSysCommands.GetCount()));
-    for (uint32_t i = 0; i < m_arrSysCommands.GetCount() && w.Ok(); ++i) {
-        if (!m_arrSysCommands.GetAt(i)->Save(file)) w.Fail(u"system command");
-    }
+    WriteRecordList(w, file, m_arrSysCommands, u"system command");
     units += 5;
     if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
 

@@ -313,21 +313,12 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
-    w.WriteUInt32(m_arrObjects.GetCount());
-    for (uint32_t i = 0; i < m_arrObjects.GetCount() && w.Ok(); ++i) {
-        if (!m_arrObjects.GetAt(i)->Save(file)) w.Fail(u"object");
-    }
+    WriteRecordList(w, file, m_arrObjects, u"object");
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
-    w.WriteUInt32(m_arrVariables.GetCount());
-    for (uint32_t i = 0; i < m_arrVariables.GetCount() && w.Ok(); ++i) {
-        if (!m_arrVariables.GetAt(i)->Save(file)) w.Fail(u"variable");
-    }
-    w.WriteUInt32(m_arrPredicates.GetCount());
-    for (uint32_t i = 0; i < m_arrPredicates.GetCount() && w.Ok(); ++i) {
-        if (!m_arrPredicates.GetAt(i)->Save(file)) w.Fail(u"predicate");
-    }
+    WriteRecordList(w, file, m_arrVariables, u"variable");
+    WriteRecordList(w, file, m_arrPredicates, u"predicate");
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
