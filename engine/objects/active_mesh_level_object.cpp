@@ -165,6 +165,10 @@ bool CGActiveMeshLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 // ---- Properties ----
 
+const CGParamTable* CGActiveMeshLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGActiveMeshLevelObject::s_paramRows[] = {
     ParamSection(u"ActiveRect Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGActiveMeshLevelObject::m_vPos>(),

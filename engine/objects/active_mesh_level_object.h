@@ -36,10 +36,7 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
 
     int32_t GetClassID() override { return 1115; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     CGString m_strID;
     CGVec3 m_vPos;

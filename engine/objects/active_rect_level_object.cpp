@@ -128,6 +128,10 @@ bool CGActiveRectLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 // ---- Properties ----
 
+const CGParamTable* CGActiveRectLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGActiveRectLevelObject::s_paramRows[] = {
     ParamSection(u"ActiveRect Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGActiveRectLevelObject::m_vPos>(),

@@ -29,10 +29,7 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1025; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     // The rectangle (-16, -16, 16, 16), depth 0.
     static CGRect DefaultRect();

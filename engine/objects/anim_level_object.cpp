@@ -362,6 +362,10 @@ constexpr uint32_t kAnimFlagValues[] = {SAF_Paused, SAF_PlayReversed, SAF_PlayLo
 
 using CGAnim = CGAnimLevelObject;
 
+const CGParamTable* CGAnimLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGAnimLevelObject::s_paramRows[] = {
     ParamSection(u"Anim Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGAnim::m_vPos>().Controllable(),

@@ -44,10 +44,7 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1026; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     int32_t m_nMaxLifeCycles = -1;
     int32_t m_nLifeCycles = 0;

@@ -130,6 +130,10 @@ TRefArray<CGEvent>* CGAppearEffectLevelObject::FindEventList(const char16_t* nam
 
 // ---- Properties ----
 
+const CGParamTable* CGAppearEffectLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGAppearEffectLevelObject::s_paramRows[] = {
     ParamSection(u"Appear Effect Level Object"),
     ParamRow(u"m_arrOnAppearEvents", EPT_ARRAY, u"On Appear Events"),

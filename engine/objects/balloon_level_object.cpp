@@ -499,6 +499,10 @@ const int32_t* CGBalonMsgLevelObject::GetParamEnumValues(const char16_t* name) {
 
 using CGBalon = CGBalonMsgLevelObject;
 
+const CGParamTable* CGBalonMsgLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGBalonMsgLevelObject::s_paramRows[] = {
     ParamSection(u"TxtMsg Level Object"),
     DI20_TXTMSG_DISPLAY_ROWS ParamRow(u"m_strTexName", EPT_FILE_NAME, u"Tiles texture")

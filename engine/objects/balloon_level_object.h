@@ -45,7 +45,7 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1102; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // The tiles texture also takes a plain string.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     // Enumerations only for the tile size and the appendix type.
@@ -53,9 +53,6 @@ public:
     int32_t GetParamEnumValueType(const char16_t* name) override;
     const char16_t* const* GetParamEnumNames(const char16_t* name) override;
     const int32_t* GetParamEnumValues(const char16_t* name) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     int32_t m_nTileSize = 32;
     int32_t m_nAppendixType = 0;

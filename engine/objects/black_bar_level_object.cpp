@@ -93,6 +93,10 @@ bool CGSendMsgToBlackBarLevelObject::LoadState(CGFile* main, CGFile* second, CGE
 
 // ---- Properties ----
 
+const CGParamTable* CGSendMsgToBlackBarLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSendMsgToBlackBarLevelObject::s_paramRows[] = {
     ParamSection(u"SendChanel"),
     ParamRow(u"m_pChanelData", EPT_OBJECT, u"Send Data").Get([](CEditParams* self, void* out) {

@@ -309,6 +309,10 @@ TRefArray<CGEvent>* CGButtonLevelObject::FindEventList(const char16_t* name) {
 
 using CGButton = CGButtonLevelObject;
 
+const CGParamTable* CGButtonLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGButtonLevelObject::s_paramRows[] = {
     ParamSection(u"Button Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGButton::m_vPos>(),

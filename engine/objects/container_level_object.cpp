@@ -90,14 +90,6 @@ CGLevelObject* CGContainerLevelObject::FindChildWithFlagsExcept(const char16_t* 
     return FindIndexedChild(m_idxChildren, m_arrChildren, name, required, excluded);
 }
 
-CGLevelObject* CGContainerLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
-    return FindChildWithFlagsExcept(name, required, 0);
-}
-
-CGLevelObject* CGContainerLevelObject::FindChild(const char16_t* name) {
-    return FindChildWithFlagsExcept(name, 0, 0);
-}
-
 CGLevelObject* CGContainerLevelObject::FindObjectByPath(const char16_t* path) {
     if (!path) return nullptr;
     if (LevelObjectIDEquals(this, path)) {
@@ -226,27 +218,6 @@ void CGContainerLevelObject::Start() {
     SnapshotChildren(children);
     for (uint32_t i = 0; i < children.GetCount(); ++i)
         children.GetAt(i)->Start();
-}
-
-void CGContainerLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->OnRecreateResources(renderer, kind);
-}
-
-void CGContainerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->OnFreeResources(renderer, kind);
-}
-
-void CGContainerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    TRefArray<CGLevelObject> children;
-    SnapshotChildren(children);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.GetAt(i)->PrecacheResources(renderer, sound);
 }
 
 void CGContainerLevelObject::OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) {
@@ -488,6 +459,10 @@ bool CGContainerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
 }
 
 // ---- Properties ----
+
+const CGParamTable* CGContainerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGContainerLevelObject::s_paramRows[] = {
     ParamSection(u"Container Level Object"),

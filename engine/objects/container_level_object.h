@@ -52,17 +52,11 @@ public:
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrChildren.GetCount()); }
-    CGLevelObject* GetChild(int32_t index) override;
-    bool AddChild(CGLevelObject* child) override;
-    bool RemoveChildAt(int32_t index) override;
-    bool RemoveChild(CGLevelObject* child) override;
-    int32_t IndexOfChild(CGLevelObject* child) override;
+    DI20_SCENE_NODE_CHILD_OVERRIDES;
     void GetWorldTransform(CGMatrix& out) override;
     CGLevelObject* FindObjectByPath(const char16_t* path) override;
     CGLevelObject* FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
                                             uint32_t excluded) override;
-    CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
-    CGLevelObject* FindChild(const char16_t* name) override;
     CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
     // Empties out, then the parent's path (separator '\'), the ID and the separator.
     bool GetFullPath(CGString& out, char16_t separator) override;
@@ -79,16 +73,12 @@ public:
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
     bool IsAlive() override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override;
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
 
     int32_t GetClassID() override { return 1027; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     CGString m_strID;
     bool m_blRemoveIfDeadChilds = false;

@@ -313,18 +313,6 @@ bool CGCounterLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGCounterLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pChild) m_pChild->OnRecreateResources(renderer, kind);
-}
-
-void CGCounterLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pChild) m_pChild->OnFreeResources(renderer, kind);
-}
-
-void CGCounterLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    if (m_pChild) m_pChild->PrecacheResources(renderer, sound);
-}
-
 // ---- Records ----
 
 bool CGCounterLevelObject::Save(CGFile& file) {
@@ -474,6 +462,10 @@ bool CGCounterLevelObject::SetParam(const char16_t* name, const CEditParamValue&
     bool handled = false;
     const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
     return handled ? result : CGLevelObject::SetParam(name, value);
+}
+
+const CGParamTable* CGCounterLevelObject::GetParamTable() {
+    return &s_paramTable;
 }
 
 constinit const CGParamRow CGCounterLevelObject::s_paramRows[] = {

@@ -31,12 +31,8 @@ public:
     void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
     int32_t GetChildCount() override { return m_pChild ? 1 : 0; }
-    CGLevelObject* GetChild(int32_t index) override;
-    // Replaces the child (the old one loses its parent and frame); false for null.
-    bool AddChild(CGLevelObject* child) override;
-    bool RemoveChildAt(int32_t index) override;
-    bool RemoveChild(CGLevelObject* child) override;
-    int32_t IndexOfChild(CGLevelObject* child) override;
+    // AddChild replaces the child (the old one loses its parent and frame); false for null.
+    DI20_SCENE_NODE_CHILD_OVERRIDES;
     void GetWorldTransform(CGMatrix& out) override;
     void CleanUp() override;
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
@@ -47,16 +43,12 @@ public:
     CGCounterLevelObject* Clone() override;
     void RefreshTexts() override { Refresh(); }
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1106; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // The position type and the text anchors also take a plain int.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     // Where the text stands around the anchor (m_nCounterPosType).
     enum : int32_t {

@@ -83,6 +83,10 @@ void GetStringArray(CEditParams* self, void* out) {
 
 } // namespace
 
+const CGParamTable* CGDialogPlayerLevelObject::CGDlgString::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGDialogPlayerLevelObject::CGDlgString::s_paramRows[] = {
     ParamRow(u"m_fShowDelay", EPT_FLOAT, u"Show Delay").Member<&CGDlgString::m_fShowDelay>(),
     ParamRow(u"m_strMsg", EPT_STRING, u"Message").Member<&CGDlgString::m_strMsg>(),
@@ -488,6 +492,10 @@ bool RunCommand(CEditParams* self, const void*) {
 }
 
 } // namespace
+
+const CGParamTable* CGDialogPlayerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGDialogPlayerLevelObject::s_paramRows[] = {
     ParamSection(u"Dialog Level Object"),

@@ -30,7 +30,7 @@ public:
         CGDlgString();
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        DI20_OWN_PARAM_TABLE;
         // The message, " -> " and the voice ID.
         const char16_t* GetDisplayText() override;
 
@@ -42,9 +42,6 @@ public:
         CGString m_strVoiceID;
         TRefPtr<CGEventArray> m_pOnStartEvents; // owned
         TRefPtr<CGEventArray> m_pOnEndEvents;   // owned
-
-        static const CGParamRow s_paramRows[];
-        static const CGParamTable s_paramTable;
 
     protected:
         ~CGDlgString() override;
@@ -97,7 +94,7 @@ public:
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 0; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     int32_t GetArrayElementType(const char16_t* name) override;
     int32_t GetArraySize(const char16_t* name) override;
     bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
@@ -105,9 +102,6 @@ public:
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
     float m_fPrologueDelay = 1.5f;

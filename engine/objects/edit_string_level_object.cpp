@@ -210,6 +210,10 @@ bool StoreAndReapply(CEditParams* self, const void* value) {
 
 } // namespace
 
+const CGParamTable* CGEditStringLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGEditStringLevelObject::s_paramRows[] = {
     ParamSection(u"String Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGEditString::m_vPos>().Controllable(),

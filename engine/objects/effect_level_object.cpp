@@ -305,6 +305,10 @@ using CGEffectObject = CGEffectLevelObject;
 
 } // namespace
 
+const CGParamTable* CGEffectLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGEffectLevelObject::s_paramRows[] = {
     ParamSection(u"Effect Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGEffectObject::m_vPos>(),

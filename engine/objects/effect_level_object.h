@@ -51,14 +51,11 @@ public:
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 1045; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     int32_t GetObjectKindCount(const char16_t* name) override;
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
     const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
     bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
 

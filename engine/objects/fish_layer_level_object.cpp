@@ -371,6 +371,10 @@ bool CGFishLayerLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer
 
 // ---- Properties ----
 
+const CGParamTable* CGFishLayerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGFishLayerLevelObject::s_paramRows[] = {
     ParamSection(u"Fish Layer Level Object"),
     ParamRow(u"m_rcGame", EPT_RECT, u"Fish Layer Rect").Member<&CGFishLayerLevelObject::m_rcGame>(),

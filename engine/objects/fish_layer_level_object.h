@@ -70,10 +70,7 @@ public:
     void PrecacheResources(CGERenderer* renderer, CGSndManager* sound) override;
 
     int32_t GetClassID() override { return 1104; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     CGRect m_rcGame;
     int32_t m_nMinFishCount = 3;

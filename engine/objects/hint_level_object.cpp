@@ -221,6 +221,10 @@ TRefArray<CGEvent>* CGHintLevelObject::FindEventList(const char16_t* name) {
     return nullptr;
 }
 
+const CGParamTable* CGHintLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGHintLevelObject::s_paramRows[] = {
     ParamSection(u"Hint Level Object"),
     ParamRow(u"str_object_help", EPT_HELP_TEXT, u"Object Help").Get([](CEditParams*, void* out) {

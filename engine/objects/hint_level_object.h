@@ -51,10 +51,7 @@ public:
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 1105; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     bool m_blAutoHintObject = false;
     int32_t m_nMinLettersCount = 0;

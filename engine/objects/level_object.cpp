@@ -305,11 +305,11 @@ CGLevelObject* CGLevelObject::FindObjectByPath(const char16_t* path) {
 CGLevelObject* CGLevelObject::FindChildWithFlagsExcept(const char16_t*, uint32_t, uint32_t) {
     return nullptr;
 }
-CGLevelObject* CGLevelObject::FindChildWithFlags(const char16_t*, uint32_t) {
-    return nullptr;
+CGLevelObject* CGLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
+    return FindChildWithFlagsExcept(name, required, 0);
 }
-CGLevelObject* CGLevelObject::FindChild(const char16_t*) {
-    return nullptr;
+CGLevelObject* CGLevelObject::FindChild(const char16_t* name) {
+    return FindChildWithFlagsExcept(name, 0, 0);
 }
 CGLevelObject* CGLevelObject::PickChildAt(float, float, uint32_t) {
     return nullptr;
@@ -417,15 +417,43 @@ void CGLevelObject::SetServices(CGERenderer*, CGSndManager*) {}
 bool CGLevelObject::Render(CGERenderer*) {
     return false;
 }
-void CGLevelObject::OnRecreateResources(CGERenderer*, int32_t) {}
-void CGLevelObject::OnFreeResources(CGERenderer*, int32_t) {}
 bool CGLevelObject::HitTest(float, float, float*) {
     return false;
 }
 bool CGLevelObject::GetBoundingRect(CGRect*, bool) {
     return false;
 }
-void CGLevelObject::PrecacheResources(CGERenderer*, CGSndManager*) {}
+
+// ---- Device resources, passed on to the children ----
+
+namespace {
+
+// Calls pass(child) for each child of object, held in a list taken first: a child may drop itself
+// or others on the way.
+template <class Pass>
+void PassToChildren(CGLevelObject& object, Pass&& pass) {
+    TRefArray<CGLevelObject> children;
+    const int32_t count = object.GetChildCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (const auto child = TRefPtr<CGLevelObject>::Adopt(object.GetChild(i))) children.AppendRef(child);
+    }
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        pass(children.GetAt(i));
+}
+
+} // namespace
+
+void CGLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
+    PassToChildren(*this, [&](CGLevelObject* child) { child->OnRecreateResources(renderer, kind); });
+}
+
+void CGLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
+    PassToChildren(*this, [&](CGLevelObject* child) { child->OnFreeResources(renderer, kind); });
+}
+
+void CGLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
+    PassToChildren(*this, [&](CGLevelObject* child) { child->PrecacheResources(renderer, sound); });
+}
 
 bool CGLevelObject::UpdateMouseCursor(float, float, uint32_t) {
     if (!(m_nFlags & EGLevObjFlags_ChangeMouseCursor) || !m_pFrame) return false;

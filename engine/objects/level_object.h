@@ -26,6 +26,8 @@
 #include "engine/core/param_rows.h"
 #include "engine/core/ref_counter.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/own_param_table.h"
+#include "engine/objects/scene_node_overrides.h"
 
 #include <cstdint>
 
@@ -228,6 +230,8 @@ public:
     CGLevelObject* FindObjectByPath(const char16_t* path) override;
     CGLevelObject* FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
                                             uint32_t excluded) override;
+    // FindChildWithFlagsExcept with nothing excluded (and nothing required): a class with children
+    // overrides that one alone.
     CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
     CGLevelObject* FindChild(const char16_t* name) override;
     CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
@@ -292,6 +296,7 @@ public:
     // 1 when already updated in this tick, else 0.
     virtual int32_t OnTimeUpdate(int32_t tickId, float dt);
     virtual bool IsAlive() { return true; }
+    // The device-resource calls (and PrecacheResources) are passed on to each child by default.
     virtual void OnRecreateResources(CGERenderer* renderer, int32_t kind);
     virtual void OnFreeResources(CGERenderer* renderer, int32_t kind);
     virtual float GetRealZ() { return kLevObjNoDepth; }
@@ -316,12 +321,9 @@ public:
     int32_t GetClassID() override { return 1079; }
     CEditParams* GetObjectPtr() override { return this; }
     const char16_t* GetControlID() override { return GetID(); }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     // ---- Fields (read and written by frames, the VM, handlers and events) ----
 

@@ -63,6 +63,10 @@ void GetArrayObject(CEditParams* self, void* out) {
 
 } // namespace
 
+const CGParamTable* CGLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGLevelObject::s_paramRows[] = {
     ParamSection(u"Common properties"),
     ParamRow(u"m_nCLSID", EPT_STRING, u"Object class").Get([](CEditParams* self, void* out) {

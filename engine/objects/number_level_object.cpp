@@ -196,6 +196,10 @@ bool StoreAndSetValue(CEditParams* self, const void* value) {
 
 using CGNumber = CGNumberLevelObject;
 
+const CGParamTable* CGNumberLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGNumberLevelObject::s_paramRows[] = {
     ParamSection(u"Number Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGNumber::m_vPos>().Controllable(),

@@ -55,6 +55,10 @@ void CGPathLevelObject::CGPathControlledObjectData::SetObject(CGLevelObject* obj
     m_pLO.Reset(object);
 }
 
+const CGParamTable* CGPathLevelObject::CGPathControlledObjectData::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGPathLevelObject::CGPathControlledObjectData::s_paramRows[] = {
     ParamRow(u"Controller", EPT_NONE),
     ParamRow(u"m_fStartLength", EPT_FLOAT, u"StartLength")
@@ -99,6 +103,10 @@ bool CGPathLevelObject::CGPathEventHandler::Load(CGFile& file) {
         if (!m_pEventArray->Load(file)) r.Fail(u"event array");
     }
     return r.Ok();
+}
+
+const CGParamTable* CGPathLevelObject::CGPathEventHandler::GetParamTable() {
+    return &s_paramTable;
 }
 
 constinit const CGParamRow CGPathLevelObject::CGPathEventHandler::s_paramRows[] = {
@@ -369,14 +377,6 @@ CGLevelObject* CGPathLevelObject::FindChildWithFlagsExcept(const char16_t* name,
     return nullptr;
 }
 
-CGLevelObject* CGPathLevelObject::FindChildWithFlags(const char16_t* name, uint32_t required) {
-    return FindChildWithFlagsExcept(name, required, 0);
-}
-
-CGLevelObject* CGPathLevelObject::FindChild(const char16_t* name) {
-    return FindChildWithFlagsExcept(name, 0, 0);
-}
-
 CGLevelObject* CGPathLevelObject::PickChildAt(float x, float y, uint32_t required) {
     const float lx = x - m_vPos.x;
     const float ly = y - m_vPos.y;
@@ -419,21 +419,6 @@ void CGPathLevelObject::RefreshTexts() {
 void CGPathLevelObject::Start() {
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
         if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->Start();
-}
-
-void CGPathLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->OnRecreateResources(renderer, kind);
-}
-
-void CGPathLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->OnFreeResources(renderer, kind);
-}
-
-void CGPathLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO) object->PrecacheResources(renderer, sound);
 }
 
 void CGPathLevelObject::OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) {
@@ -803,6 +788,10 @@ bool CGPathLevelObject::SwapArrayElements(const char16_t* name, int32_t i, int32
     if (!ParamNamesEqual(name, kHandlersName)) return CGLevelObject::SwapArrayElements(name, i, j);
     if (i >= 0 && j >= 0) m_arrHandlers.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
     return true;
+}
+
+const CGParamTable* CGPathLevelObject::GetParamTable() {
+    return &s_paramTable;
 }
 
 constinit const CGParamRow CGPathLevelObject::s_paramRows[] = {

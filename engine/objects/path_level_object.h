@@ -29,7 +29,7 @@ public:
         CGPathControlledObjectData() = default;
         int32_t GetClassID() override { return 1028; }
         CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        DI20_OWN_PARAM_TABLE;
 
         // Releases the object held; holds object (null allowed) with a reference.
         void SetObject(CGLevelObject* object);
@@ -45,9 +45,6 @@ public:
         float m_fCurLength = 0.0f;
         int32_t m_nLastMarker = -1;
 
-        static const CGParamRow s_paramRows[];
-        static const CGParamTable s_paramTable;
-
     protected:
         // Cleans the object up and releases it.
         ~CGPathControlledObjectData() override;
@@ -59,7 +56,7 @@ public:
         CGPathEventHandler();
         int32_t GetClassID() override { return 1029; }
         CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        DI20_OWN_PARAM_TABLE;
 
         bool Save(CGFile& file);
         bool Load(CGFile& file);
@@ -67,9 +64,6 @@ public:
         CGString m_strMarkerID;
         CGString m_strObjectID;
         TRefPtr<CGEventArray> m_pEventArray;
-
-        static const CGParamRow s_paramRows[];
-        static const CGParamTable s_paramTable;
 
     protected:
         ~CGPathEventHandler() override;
@@ -98,17 +92,11 @@ public:
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrObjects.GetCount()); }
-    CGLevelObject* GetChild(int32_t index) override;
-    bool AddChild(CGLevelObject* child) override;
-    bool RemoveChildAt(int32_t index) override;
-    bool RemoveChild(CGLevelObject* child) override;
-    int32_t IndexOfChild(CGLevelObject* child) override;
+    DI20_SCENE_NODE_CHILD_OVERRIDES;
     void GetWorldTransform(CGMatrix& out) override;
     CGLevelObject* FindObjectByPath(const char16_t* path) override;
     CGLevelObject* FindChildWithFlagsExcept(const char16_t* name, uint32_t required,
                                             uint32_t excluded) override;
-    CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
-    CGLevelObject* FindChild(const char16_t* name) override;
     CGLevelObject* PickChildAt(float x, float y, uint32_t required) override;
     bool GetFullPath(CGString& out, char16_t separator) override;
     void CleanUp() override;
@@ -122,7 +110,6 @@ public:
     void Start() override;
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
@@ -130,7 +117,7 @@ public:
 
     // ---- Property protocol ----
     int32_t GetClassID() override { return 1030; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
     int32_t GetObjectKindCount(const char16_t* name) override;
@@ -145,9 +132,6 @@ public:
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     void OnParamsChanged() override { Init(); }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
     CGVec3 m_vPos;

@@ -365,6 +365,10 @@ bool CGPSLevelObject::CreateObjectOfKind(const char16_t* name, int32_t classId) 
 
 using CGPS = CGPSLevelObject;
 
+const CGParamTable* CGPSLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGPSLevelObject::s_paramRows[] = {
     ParamSection(u"PS Level Object"),
     ParamRow(u"m_strID", EPT_STRING, u"ID").Member<&CGPS::m_strID>(),

@@ -48,14 +48,11 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1045; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     int32_t GetObjectKindCount(const char16_t* name) override;
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
     const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
     bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
     bool m_blPaused = false;

@@ -45,6 +45,10 @@ void CGSysHandlerLevelObject::CopyFrom(CGLevelObject* source) {
     if (other && other != this) m_blEnable = other->m_blEnable;
 }
 
+const CGParamTable* CGSysHandlerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSysHandlerLevelObject::s_paramRows[] = {
     ParamSection(u"SysHandler Level Object"),
     ParamRow(u"m_blEnable", EPT_BOOL, u"Enable").Member<&CGSysHandlerLevelObject::m_blEnable>(),
@@ -151,6 +155,10 @@ TRefArray<CGEvent>* CGReplaceLevelObject::FindEventList(const char16_t* name) {
 }
 
 // ---- Properties ----
+
+const CGParamTable* CGReplaceLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGReplaceLevelObject::s_paramRows[] = {
     ParamSection(u"Replace Level Object"),

@@ -32,10 +32,7 @@ public:
     void CopyFrom(CGLevelObject* source) override;
 
     int32_t GetClassID() override { return 1107; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     CGString m_strID;
     bool m_blEnable = true;
@@ -61,12 +58,9 @@ public:
     void CopyFrom(CGLevelObject* source) override;
 
     int32_t GetClassID() override { return 1108; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // The four flag sets also take a plain int.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     TRefArray<CGEvent> m_arrOnStartEvents;
     TRefArray<CGEvent> m_arrOnFlyEvents;

@@ -197,6 +197,10 @@ void GetArray(CEditParams* self, void* out) {
 
 } // namespace
 
+const CGParamTable* CGSequenceTriggerLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSequenceTriggerLevelObject::s_paramRows[] = {
     ParamSection(u"Sequence Trigger"),
     ParamRow(u"m_nCurIndex", EPT_INT, u"CurIndex (Read Only)").Member<&CGSequence::m_nCurIndex>().ReadOnly(),

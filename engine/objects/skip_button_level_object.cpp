@@ -364,6 +364,10 @@ bool CGSkipButtonLevelObject::SetParam(const char16_t* name, const CEditParamVal
 
 using CGSkip = CGSkipButtonLevelObject;
 
+const CGParamTable* CGSkipButtonLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSkipButtonLevelObject::s_paramRows[] = {
     ParamSection(u"SkipButton Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGSkip::m_vPos>(),

@@ -63,11 +63,8 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1032; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
     CGString m_strTexFilename;

@@ -226,6 +226,10 @@ const char16_t* CGSndLevelObject::GetParamCaption(const char16_t* name) {
     return ParamNamesEqual(name, u"m_strID") ? u"ObjectID" : CGLevelObject::GetParamCaption(name);
 }
 
+const CGParamTable* CGSndLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSndLevelObject::s_paramRows[] = {
     ParamSection(u"SndLevelObject"),
     ParamRow(u"m_strFilename", EPT_FILE_NAME, u"Filename")

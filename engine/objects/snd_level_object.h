@@ -46,15 +46,12 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1046; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // m_strID ("ObjectID", a string) is answered too, though the name list leaves it out.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
     bool GetParam(const char16_t* name, CEditParamValue& value) override;
     int32_t GetParamType(const char16_t* name) override;
     const char16_t* GetParamCaption(const char16_t* name) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGVec3 m_vPos;
     CGString m_strID;

@@ -145,6 +145,10 @@ bool CGSndPaletteLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 // ---- Properties ----
 
+const CGParamTable* CGSndPaletteLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGSndPaletteLevelObject::s_paramRows[] = {
     ParamSection(u"SndPalette Level Object"),
     ParamRow(u"m_blMusicContent", EPT_BOOL, u"Music").Member<&CGSndPaletteLevelObject::m_blMusicContent>(),

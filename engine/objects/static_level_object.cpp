@@ -418,6 +418,10 @@ void GetGeometryParam(CEditParams* self, void* out) {
 
 using CGStatic = CGStaticLevelObject;
 
+const CGParamTable* CGStaticLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGStaticLevelObject::s_paramRows[] = {
     ParamSection(u"Static Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGStatic::m_vPos>().Controllable(),

@@ -50,12 +50,9 @@ public:
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
 
     int32_t GetClassID() override { return 1047; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // The geometry names, the small geometry's delete command and the bound-rect command.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGRect m_rcActiveRect;
     bool m_blEnableActiveRect = false;

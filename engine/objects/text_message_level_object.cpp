@@ -240,18 +240,6 @@ bool CGTxtMsgLevelObject::Render(CGERenderer* renderer) {
     return true;
 }
 
-void CGTxtMsgLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pIcon) m_pIcon->OnRecreateResources(renderer, kind);
-}
-
-void CGTxtMsgLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
-    if (m_pIcon) m_pIcon->OnFreeResources(renderer, kind);
-}
-
-void CGTxtMsgLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {
-    if (m_pIcon) m_pIcon->PrecacheResources(renderer, sound);
-}
-
 // ---- Records ----
 
 void CGTxtMsgLevelObject::WriteDisplayFields(CGRecordWriter& w) {
@@ -384,6 +372,10 @@ bool CGTxtMsgLevelObject::SetParam(const char16_t* name, const CEditParamValue& 
     bool handled = false;
     const bool result = WriteIntAsTypedRow(this, &s_paramTable, name, value, &handled);
     return handled ? result : CGLevelObject::SetParam(name, value);
+}
+
+const CGParamTable* CGTxtMsgLevelObject::GetParamTable() {
+    return &s_paramTable;
 }
 
 constinit const CGParamRow CGTxtMsgLevelObject::s_paramRows[] = {

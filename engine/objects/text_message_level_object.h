@@ -30,12 +30,8 @@ public:
     bool HandleEvent(CGEvent* event) override;
     bool IsContainer() override { return true; }
     int32_t GetChildCount() override { return m_pIcon ? 1 : 0; }
-    CGLevelObject* GetChild(int32_t index) override;
-    // Replaces the icon and lays out again; false for null.
-    bool AddChild(CGLevelObject* child) override;
-    bool RemoveChildAt(int32_t index) override;
-    bool RemoveChild(CGLevelObject* child) override;
-    int32_t IndexOfChild(CGLevelObject* child) override;
+    // AddChild replaces the icon and lays out again; false for null.
+    DI20_SCENE_NODE_CHILD_OVERRIDES;
     void GetWorldPos(CGVec3& out) override;
     void CleanUp() override;
     bool IsInputConsumed() override { return m_fDelayLeft >= 0.0f; }
@@ -48,7 +44,6 @@ public:
     void RefreshTexts() override { RebuildText(); }
     DI20_LEVEL_OBJECT_DRAW_OVERRIDES;
     int32_t OnTimeUpdate(int32_t tickId, float dt) override;
-    DI20_LEVEL_OBJECT_RESOURCE_OVERRIDES;
     float GetRealZ() override { return m_vPos.z + m_rcFrame.z; }
     DI20_LEVEL_OBJECT_RECORD_OVERRIDES;
     // Visible newly set starts the delay; the change reaches the icon; a running delay keeps the
@@ -56,12 +51,9 @@ public:
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
 
     int32_t GetClassID() override { return 1049; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
     // The text anchors also take a plain int.
     bool SetParam(const char16_t* name, const CEditParamValue& value) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
     CGString m_strID;
     CGVec3 m_vPos;

@@ -225,6 +225,10 @@ bool CGTextStringLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
 
 using CGTextString = CGTextStringLevelObject;
 
+const CGParamTable* CGTextStringLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGTextStringLevelObject::s_paramRows[] = {
     ParamSection(u"TextString Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGTextString::m_vPos>().Controllable(),

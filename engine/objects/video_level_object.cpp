@@ -449,6 +449,10 @@ bool StoreAndReopen(CEditParams* self, const void* value) {
 
 } // namespace
 
+const CGParamTable* CGVideoLevelObject::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGVideoLevelObject::s_paramRows[] = {
     ParamSection(u"Video Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGVideo::m_vPos>(),

@@ -116,23 +116,19 @@ bool CGLevel::ReadLevelData(CGFile& file, LoadProgressCallback callback, void* d
     const int32_t version = r.ReadVersion(12);
     if (r.Failed() || !Progress(file, callback, data)) return false;
 
-    if (r.ReadBool32()) {
-        const auto root = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        SetRootFrame(root);
-        if (!root->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
-            return false;
-    }
-    if (r.Failed() || !Progress(file, callback, data)) return false;
-
-    if (version >= 2) {
+    // The root and the templates frame: a presence word, then the record of a new frame handed to
+    // place, then a progress step.
+    const auto readFrame = [&](void (CGLevel::*place)(CGLevelFrame*)) {
         if (r.ReadBool32()) {
-            const auto templates = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-            SetTemplatesFrame(templates);
-            if (!templates->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
+            const auto frame = TRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+            (this->*place)(frame);
+            if (!frame->ReadFrameDataFromFile(file, m_pRenderer, m_pSndManager, this, callback, data))
                 return false;
         }
-        if (r.Failed() || !Progress(file, callback, data)) return false;
-    }
+        return !r.Failed() && Progress(file, callback, data);
+    };
+    if (!readFrame(&CGLevel::SetRootFrame)) return false;
+    if (version >= 2 && !readFrame(&CGLevel::SetTemplatesFrame)) return false;
 
     if (version >= 3) {
         const int32_t n = ReadListCount(r, kMinTargetBytes);
@@ -234,23 +230,17 @@ bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, 
     if (!SaveProgress(callback, data, units, total)) return false;
 
     w.WriteInt32(12);
-    w.WriteBool32(m_pRootFrame != nullptr);
-    if (w.Failed()) return false;
-    if (m_pRootFrame && !m_pRootFrame->WriteFrameDataToFile(file, callback, data, total, units)) return false;
-    units += 5;
-    if (!SaveProgress(callback, data, units, total)) return false;
+    // The root and the templates frame: a presence word and the frame's record, then a progress step.
+    const auto writeFrame = [&](CGLevelFrame* frame) {
+        w.WriteBool32(frame != nullptr);
+        if (w.Failed()) return false;
+        if (frame && !frame->WriteFrameDataToFile(file, callback, data, total, units)) return false;
+        units += 5;
+        return SaveProgress(callback, data, units, total);
+    };
+    if (!writeFrame(m_pRootFrame.Get()) || !writeFrame(m_pTemplatesFrame.Get())) return false;
 
-    w.WriteBool32(m_pTemplatesFrame != nullptr);
-    if (w.Failed()) return false;
-    if (m_pTemplatesFrame && !m_pTemplatesFrame->WriteFrameDataToFile(file, callback, data, total, units))
-        return false;
-    units += 5;
-    if (!SaveProgress(callback, data, units, total)) return false;
-
-    w.WriteInt32(static_cast<int32_t>(m_arrTargets.GetCount()));
-    for (uint32_t i = 0; i < m_arrTargets.GetCount() && w.Ok(); ++i) {
-        if (!m_arrTargets.GetAt(i)->Save(file)) w.Fail(u"target");
-    }
+    WriteRecordList(w, file, m_arrTargets, u"target");
     units += 5;
     if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
 
@@ -261,10 +251,7 @@ bool CGLevel::WriteLevelDataToFile(CGFile& file, LoadProgressCallback callback, 
         w.WriteString(path);
     }
     w.WriteString(m_strDefaultTextHint);
-    w.WriteInt32(static_cast<int32_t>(m_arrSysCommands.GetCount()));
-    for (uint32_t i = 0; i < m_arrSysCommands.GetCount() && w.Ok(); ++i) {
-        if (!m_arrSysCommands.GetAt(i)->Save(file)) w.Fail(u"system command");
-    }
+    WriteRecordList(w, file, m_arrSysCommands, u"system command");
     units += 5;
     if (w.Failed() || !SaveProgress(callback, data, units, total)) return false;
 

@@ -12,6 +12,7 @@
 #include "engine/objects/level_object.h"
 #include "engine/objects/object_list_sort.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/frame_chain.h"
 #include "engine/scene/level.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/scene_records.h"
@@ -45,8 +46,22 @@ bool NameEquals(const CGString& own, const char16_t* name) {
     return own.Compare(name) == 0;
 }
 
-void SetEventArrayFlag(TRefPtr<CGEventArray>& slot, bool on) {
-    slot = on ? TRefPtr<CGEventArray>::Adopt(new CGEventArray()) : nullptr;
+// The rows of an event list of the frame: its switch (on: a new empty list, off: none) and the list.
+template <TRefPtr<CGEventArray> CGLevelFrame::*M>
+void GetEventListSwitch(CEditParams* self, void* out) {
+    *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGLevelFrame*>(self)->*M);
+}
+
+template <TRefPtr<CGEventArray> CGLevelFrame::*M>
+bool SetEventListSwitch(CEditParams* self, const void* value) {
+    const bool on = *static_cast<const bool*>(value);
+    static_cast<CGLevelFrame*>(self)->*M = on ? TRefPtr<CGEventArray>::Adopt(new CGEventArray()) : nullptr;
+    return true;
+}
+
+template <TRefPtr<CGEventArray> CGLevelFrame::*M>
+void GetEventList(CEditParams* self, void* out) {
+    *static_cast<CEditParams**>(out) = (static_cast<CGLevelFrame*>(self)->*M).Get();
 }
 
 bool IsAncestorOrSelf(CGLevelFrame* candidate, CGLevelFrame* frame) {
@@ -59,6 +74,10 @@ bool IsAncestorOrSelf(CGLevelFrame* candidate, CGLevelFrame* frame) {
 } // namespace
 
 // ---- Properties ----
+
+const CGParamTable* CGLevelFrame::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGLevelFrame::s_paramRows[] = {
     ParamSection(u"Common properties"),
@@ -88,33 +107,17 @@ constinit const CGParamRow CGLevelFrame::s_paramRows[] = {
         .Member<&CGLevelFrame::m_strOnCloseSetActiveFramePath>()
         .Editor(u"CGString_FramePath"),
     ParamRow(u"bl_OnActiveEvents", EPT_BOOL, u"Enable OnActiveEvents")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            SetEventArrayFlag(static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents,
-                              *static_cast<const bool*>(value));
-            return true;
-        }),
+        .Get(&GetEventListSwitch<&CGLevelFrame::m_pOnAciveEvents>)
+        .Set(&SetEventListSwitch<&CGLevelFrame::m_pOnAciveEvents>),
     ParamRow(u"m_pOnAciveEvents", EPT_OBJECT, u"m_pOnAciveEvents")
         .ObjectClass(1075)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnAciveEvents.Get();
-        }),
+        .Get(&GetEventList<&CGLevelFrame::m_pOnAciveEvents>),
     ParamRow(u"bl_OnCloseEvents", EPT_BOOL, u"Enable OnCloseEvents")
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<bool*>(out) = static_cast<bool>(static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents);
-        })
-        .Set([](CEditParams* self, const void* value) -> bool {
-            SetEventArrayFlag(static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents,
-                              *static_cast<const bool*>(value));
-            return true;
-        }),
+        .Get(&GetEventListSwitch<&CGLevelFrame::m_pOnCloseEvents>)
+        .Set(&SetEventListSwitch<&CGLevelFrame::m_pOnCloseEvents>),
     ParamRow(u"m_pOnCloseEvents", EPT_OBJECT, u"m_pOnCloseEvents")
         .ObjectClass(1075)
-        .Get([](CEditParams* self, void* out) {
-            *static_cast<CEditParams**>(out) = static_cast<CGLevelFrame*>(self)->m_pOnCloseEvents.Get();
-        }),
+        .Get(&GetEventList<&CGLevelFrame::m_pOnCloseEvents>),
     ParamRow(u"m_strAmbientSndFrameID", EPT_STRING, u"Ambient Snd File")
         .Member<&CGLevelFrame::m_strAmbientSndFrameID>(),
     ParamRow(u"str_frame_path", EPT_STRING, u"Frame Path [Read Only]").Get([](CEditParams* self, void* out) {
@@ -310,21 +313,12 @@ bool CGLevelFrame::WriteFrameDataToFile(CGFile& file, LoadProgressCallback callb
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
-    w.WriteUInt32(m_arrObjects.GetCount());
-    for (uint32_t i = 0; i < m_arrObjects.GetCount() && w.Ok(); ++i) {
-        if (!m_arrObjects.GetAt(i)->Save(file)) w.Fail(u"object");
-    }
+    WriteRecordList(w, file, m_arrObjects, u"object");
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
-    w.WriteUInt32(m_arrVariables.GetCount());
-    for (uint32_t i = 0; i < m_arrVariables.GetCount() && w.Ok(); ++i) {
-        if (!m_arrVariables.GetAt(i)->Save(file)) w.Fail(u"variable");
-    }
-    w.WriteUInt32(m_arrPredicates.GetCount());
-    for (uint32_t i = 0; i < m_arrPredicates.GetCount() && w.Ok(); ++i) {
-        if (!m_arrPredicates.GetAt(i)->Save(file)) w.Fail(u"predicate");
-    }
+    WriteRecordList(w, file, m_arrVariables, u"variable");
+    WriteRecordList(w, file, m_arrPredicates, u"predicate");
     ++unitsDone;
     if (w.Failed() || !ReportSave(m_pLevel.Get(), callback, data, unitsDone, totalUnits)) return false;
 
@@ -642,32 +636,27 @@ bool CGLevelFrame::DeleteSysCommand(const char16_t* id) {
 
 // ---- Work over the tree ----
 
-void CGLevelFrame::StartObjects() {
+void CGLevelFrame::ForEachObjectInTree(void (CGLevelObject::*op)()) {
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        m_arrObjects.GetAt(i)->Start();
+        (m_arrObjects.GetAt(i)->*op)();
     for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
-        m_arrChildFrames.GetAt(i)->StartObjects();
+        m_arrChildFrames.GetAt(i)->ForEachObjectInTree(op);
+}
+
+void CGLevelFrame::StartObjects() {
+    ForEachObjectInTree(&CGLevelObject::Start);
 }
 
 void CGLevelFrame::PauseObjects() {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        m_arrObjects.GetAt(i)->Pause();
-    for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
-        m_arrChildFrames.GetAt(i)->PauseObjects();
+    ForEachObjectInTree(&CGLevelObject::Pause);
 }
 
 void CGLevelFrame::ResumeObjects() {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        m_arrObjects.GetAt(i)->Resume();
-    for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
-        m_arrChildFrames.GetAt(i)->ResumeObjects();
+    ForEachObjectInTree(&CGLevelObject::Resume);
 }
 
 void CGLevelFrame::RefreshTexts() {
-    for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i)
-        m_arrObjects.GetAt(i)->RefreshTexts();
-    for (uint32_t i = 0; i < m_arrChildFrames.GetCount(); ++i)
-        m_arrChildFrames.GetAt(i)->RefreshTexts();
+    ForEachObjectInTree(&CGLevelObject::RefreshTexts);
 }
 
 void CGLevelFrame::OnCreateResources(CGERenderer* renderer, int32_t kind) {
@@ -864,15 +853,10 @@ int32_t CGLevelFrame::CollectChildren(TRefArray<CGLevelObject>& list, uint32_t r
 bool CGLevelFrame::GetFullPath(CGString& out, char16_t separator) {
     out.Empty();
     out.Reserve(256);
-    // Names from the root down; the parent chain is bounded by the tree, which refuses cycles.
-    CGLevelFrame* chain[kMaxFrameDepth * 4];
-    int32_t n = 0;
-    for (CGLevelFrame* f = this; f && n < kMaxFrameDepth * 4; f = f->PeekParentFrame())
-        chain[n++] = f;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        out.Append(chain[i]->m_strName);
+    VisitFrameChainFromRoot(this, [&](CGLevelFrame* frame, bool) {
+        out.Append(frame->m_strName);
         out.AppendChar(separator);
-    }
+    });
     return true;
 }
 

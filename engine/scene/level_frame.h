@@ -24,6 +24,8 @@
 #include "engine/core/ref_counter.h"
 #include "engine/events/scene_api.h"
 #include "engine/objects/child_index.h"
+#include "engine/objects/own_param_table.h"
+#include "engine/objects/scene_node_overrides.h"
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
 
@@ -220,13 +222,9 @@ public:
     bool IsContainer() override { return true; }
     IGLVCAPI* GetParent() override;
     int32_t GetChildCount() override { return static_cast<int32_t>(m_arrObjects.GetCount()); }
-    CGLevelObject* GetChild(int32_t index) override;
-    bool AddChild(CGLevelObject* child) override;
+    DI20_SCENE_NODE_CHILD_OVERRIDES;
     bool InsertChild(int32_t index, CGLevelObject* child) override;
-    bool RemoveChildAt(int32_t index) override;
-    bool RemoveChild(CGLevelObject* child) override;
     bool SwapChildren(int32_t i, int32_t j) override;
-    int32_t IndexOfChild(CGLevelObject* child) override;
     void GetWorldPos(CGVec3& out) override;
     void GetWorldTransform(CGMatrix& out) override;
     IGLevelFrame* FindFrame(const char16_t* path) override { return FindFrameByPath(path); }
@@ -251,10 +249,7 @@ public:
     int32_t GetClassID() override { return 1024; }
     CEditParams* GetObjectPtr() override { return this; }
     const char16_t* GetControlID() override { return m_strName.GetText(); }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
     // ---- Fields ----
 
@@ -322,6 +317,8 @@ private:
     TRefArray<CGBasicLogicVariable> m_arrVariables;
 
     bool RenderObjects(CGERenderer* renderer, bool topLayer);
+    // Calls op on every object of this frame, then does the same in each child frame.
+    void ForEachObjectInTree(void (CGLevelObject::*op)());
     CGBasicLogicVariable* FindVariableWithValue(const char16_t* name, uint32_t values);
     void UpdateVariableIndex();
     CGChildIndex m_idxObjects;                       // objects by ID, for the look-ups

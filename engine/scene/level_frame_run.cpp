@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kLockObjectBits = EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_CatchUI;
 constexpr const char16_t* kLockObjectId = u"_lock";
 constexpr const char16_t* kLockMessageId = u"__blmsg_lock";
-constexpr int32_t kBalloonMessageClass = 29;
 constexpr int32_t kCounterVariableClass = 2;
 
 } // namespace
@@ -42,7 +41,7 @@ void CGLevelFrame::OnTimeUpdate(int32_t tickId, float dt, bool updateChildren, b
             o->OnTimeUpdate(tickId, dt);
         if (removeDead && !o->IsAlive() && m_pLevel && m_pLevel->IsLogicActive()) {
             const char16_t* id = o->GetID();
-            if (o->GetCLSID() == kBalloonMessageClass && id && std::u16string_view(id) == kLockMessageId)
+            if (o->GetCLSID() == EGLevObjCLSID_BalonMsg && id && std::u16string_view(id) == kLockMessageId)
                 lockMessageGone = true;
             o->CleanUp();
             RemoveChild(o);
@@ -146,7 +145,7 @@ void CGLevelFrame::CloseModalDialogs() {
     TRefArray<CGLevelObject> balloons;
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CGLevelObject* o = m_arrObjects.GetAt(i);
-        if (o->GetCLSID() == kBalloonMessageClass) balloons.AppendRef(o);
+        if (o->GetCLSID() == EGLevObjCLSID_BalonMsg) balloons.AppendRef(o);
     }
     for (uint32_t i = 0; i < balloons.GetCount(); ++i) {
         if (auto* balloon = dynamic_cast<IGBalloonDialog*>(balloons.GetAt(i))) balloon->Close();

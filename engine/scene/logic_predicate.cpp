@@ -443,12 +443,6 @@ bool ReadLetters(CGFile& file, CGRecordReader& r, TObjectArray<CGLetter>& out) {
     return true;
 }
 
-void WriteLetters(CGFile& file, CGRecordWriter& w, const TObjectArray<CGLetter>& letters) {
-    w.WriteInt32(static_cast<int32_t>(letters.GetCount()));
-    for (uint32_t i = 0; i < letters.GetCount() && w.Ok(); ++i) {
-        if (!letters.GetAt(i)->Save(file)) w.Fail(u"letter");
-    }
-}
 } // namespace
 
 bool CGLogicPredicate::Load(CGFile& file) {
@@ -485,8 +479,8 @@ bool CGLogicPredicate::Save(CGFile& file) {
     w.WriteInt32(3);
     w.WriteString(m_strName);
     w.WriteInt32(m_nFlags);
-    WriteLetters(file, w, m_arrLeft);
-    WriteLetters(file, w, m_arrRight);
+    WriteRecordList(w, file, m_arrLeft, u"letter");
+    WriteRecordList(w, file, m_arrRight, u"letter");
     w.WriteInt32(static_cast<int32_t>(m_arrEvents.GetCount()));
     for (uint32_t i = 0; i < m_arrEvents.GetCount() && w.Ok(); ++i) {
         const TRefPtr<CGEvent> event(m_arrEvents.GetAt(i));

@@ -26,6 +26,10 @@ void LogVariableState(const char16_t* logFileName, const char16_t* format, const
 
 // ---- CGBasicLogicVariable ----
 
+const CGParamTable* CGBasicLogicVariable::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGBasicLogicVariable::s_paramRows[] = {
     ParamSection(u"Common properties"),
     ParamRow(u"m_nCLSID", EPT_STRING, u"ClassID").ReadOnly().Get([](CEditParams* self, void* out) {
@@ -98,6 +102,10 @@ void CGBasicLogicVariable::OnTimeUpdate(uint32_t tickId, float dt) {
 
 // ---- CGLogicVariable ----
 
+const CGParamTable* CGLogicVariable::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGLogicVariable::s_paramRows[] = {
     ParamSection(u"Logic properties"),
     ParamRow(u"m_blValue", EPT_BOOL, u"Value").Member<&CGLogicVariable::m_blValue>(),
@@ -144,25 +152,33 @@ void CGLogicVariable::LoadOwn(CGRecordReader& r) {
 
 // ---- CGTimeredLogicVariable ----
 
+namespace {
+
+// The setter of the lower (isMin) or upper delay bound: the other bound kept, a new current delay
+// drawn.
+template <bool isMin>
+bool SetDelayBound(CEditParams* self, const void* value) {
+    auto* v = static_cast<CGTimeredLogicVariable*>(self);
+    const float bound = *static_cast<const float*>(value);
+    v->SetDelayRange(isMin ? bound : v->GetDelayMin(), isMin ? v->GetDelayMax() : bound);
+    return true;
+}
+
+} // namespace
+
+const CGParamTable* CGTimeredLogicVariable::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGTimeredLogicVariable::s_paramRows[] = {
     ParamSection(u"Timer properties"),
     ParamRow(u"m_blValue", EPT_BOOL, u"Value").Member<&CGTimeredLogicVariable::m_blValue>(),
     ParamRow(u"m_fDelayMin", EPT_FLOAT, u"Delay min (s)")
         .Member<&CGTimeredLogicVariable::m_fDelayMin>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* v = static_cast<CGTimeredLogicVariable*>(self);
-            v->m_fDelayMin = *static_cast<const float*>(value);
-            v->DrawDelay();
-            return true;
-        }),
+        .Set(&SetDelayBound<true>),
     ParamRow(u"m_fDelayMax", EPT_FLOAT, u"Delay max (s)")
         .Member<&CGTimeredLogicVariable::m_fDelayMax>()
-        .Set([](CEditParams* self, const void* value) -> bool {
-            auto* v = static_cast<CGTimeredLogicVariable*>(self);
-            v->m_fDelayMax = *static_cast<const float*>(value);
-            v->DrawDelay();
-            return true;
-        }),
+        .Set(&SetDelayBound<false>),
     ParamSectionEnd(u"__Timer properties"),
 };
 constinit const CGParamTable CGTimeredLogicVariable::s_paramTable =
@@ -251,12 +267,20 @@ void CGTimeredLogicVariable::LoadOwn(CGRecordReader& r) {
 
 // ---- CGRefCounterLogicVariable ----
 
+const CGParamTable* CGRefCounterLogicVariable::CInterval::GetParamTable() {
+    return &s_paramTable;
+}
+
 constinit const CGParamRow CGRefCounterLogicVariable::CInterval::s_paramRows[] = {
     ParamRow(u"m_nMin", EPT_INT, u"Min").Member<&CGRefCounterLogicVariable::CInterval::m_nMin>(),
     ParamRow(u"m_nMax", EPT_INT, u"Max").Member<&CGRefCounterLogicVariable::CInterval::m_nMax>(),
 };
 constinit const CGParamTable CGRefCounterLogicVariable::CInterval::s_paramTable =
     ParamTable(s_paramRows, nullptr);
+
+const CGParamTable* CGRefCounterLogicVariable::GetParamTable() {
+    return &s_paramTable;
+}
 
 constinit const CGParamRow CGRefCounterLogicVariable::s_paramRows[] = {
     ParamSection(u"Logic properties"),

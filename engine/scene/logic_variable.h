@@ -15,6 +15,7 @@
 #include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/own_param_table.h"
 
 #include <cstdint>
 
@@ -70,10 +71,7 @@ public:
     virtual void LogState(const char16_t* logFileName) = 0;
 
     CEditParams* GetObjectPtr() override { return this; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
 protected:
     CGBasicLogicVariable(int32_t fileClassId, const char16_t* defaultName);
@@ -100,10 +98,7 @@ public:
     bool Xor(bool value) override;
     void LogState(const char16_t* logFileName) override;
     int32_t GetClassID() override { return 1080; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
+    DI20_OWN_PARAM_TABLE;
 
 protected:
     ~CGLogicVariable() override = default;
@@ -128,7 +123,7 @@ public:
     void OnTimeUpdate(uint32_t tickId, float dt) override;
     void LogState(const char16_t* logFileName) override;
     int32_t GetClassID() override { return 1081; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
 
     bool IsArmed() const { return m_blValue; }
     float GetDelay() const { return m_fDelay; }
@@ -137,9 +132,6 @@ public:
     float GetDelayMax() const { return m_fDelayMax; }
     // Sets both bounds and draws a new current delay.
     void SetDelayRange(float delayMin, float delayMax);
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
 protected:
     ~CGTimeredLogicVariable() override = default;
@@ -166,14 +158,11 @@ public:
         CInterval(int32_t nMin, int32_t nMax) : m_nMin(nMin), m_nMax(nMax) {}
         int32_t GetClassID() override { return 0; }
         CEditParams* GetObjectPtr() override { return this; }
-        const CGParamTable* GetParamTable() override { return &s_paramTable; }
+        DI20_OWN_PARAM_TABLE;
         bool Contains(int32_t v) const { return m_nMin <= v && v <= m_nMax; }
 
         int32_t m_nMin = 0;
         int32_t m_nMax = 1;
-
-        static const CGParamRow s_paramRows[];
-        static const CGParamTable s_paramTable;
 
     protected:
         ~CInterval() override = default;
@@ -189,7 +178,7 @@ public:
     bool Xor(bool value) override;
     void LogState(const char16_t* logFileName) override;
     int32_t GetClassID() override { return 1082; }
-    const CGParamTable* GetParamTable() override { return &s_paramTable; }
+    DI20_OWN_PARAM_TABLE;
 
     int32_t GetCounter() const { return m_nCounter; }
     void SetCounter(int32_t counter) { m_nCounter = counter; }
@@ -205,9 +194,6 @@ public:
     bool RemoveArrayElement(const char16_t* name, int32_t index) override;
     bool ClearArray(const char16_t* name) override;
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
-
-    static const CGParamRow s_paramRows[];
-    static const CGParamTable s_paramTable;
 
 protected:
     ~CGRefCounterLogicVariable() override = default;

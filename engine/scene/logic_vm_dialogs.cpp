@@ -16,8 +16,6 @@ namespace DI20 {
 
 namespace {
 
-constexpr int32_t kBalloonClass = 29;
-constexpr int32_t kBlackBarClass = 50;
 constexpr const char16_t* kTextHintTemplate = u"blmsg_DefTextHint";
 constexpr const char16_t* kTextHintDialogId = u"blmsg_DefTextHintDialog";
 
@@ -138,7 +136,7 @@ bool CGLogicVM::ShowModalDialog(const char16_t* textId, const char16_t* template
     bool result = false;
     if (text.HasText() && m_pTemplatesFrame && m_pCurrentFrame) {
         TRefPtr<CGLevelObject> tmpl =
-            TRefPtr<CGLevelObject>::Adopt(FindSystemObject(kBalloonClass, 0, templateName));
+            TRefPtr<CGLevelObject>::Adopt(FindSystemObject(EGLevObjCLSID_BalonMsg, 0, templateName));
         SBalloonSetup setup;
         setup.id = dialogId;
         setup.text = text.GetText();
@@ -148,8 +146,8 @@ bool CGLogicVM::ShowModalDialog(const char16_t* textId, const char16_t* template
         setup.screen = &level->GetScreenRect();
         if (!tmpl || !ShowBalloon(tmpl.Get(), m_pCurrentFrame.Get(), setup, result)) {
             // No balloon: the text goes to the black message bar.
-            TRefPtr<CGLevelObject> bar =
-                TRefPtr<CGLevelObject>::Adopt(FindSystemObject(kBlackBarClass, 0, templateName));
+            TRefPtr<CGLevelObject> bar = TRefPtr<CGLevelObject>::Adopt(
+                FindSystemObject(EGLevObjCLSID_SendMsgToBlackBar, 0, templateName));
             auto* sender = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(bar.Get());
             if (auto event = TRefPtr<CGChanelDataEvent>::Adopt(sender ? sender->GetChanelData() : nullptr)) {
                 event->SetProcessed(false);
@@ -173,7 +171,7 @@ bool CGLogicVM::ShowTextHintDialog(const char16_t* textId, float x, float y) {
     const char16_t* text = level ? level->GetLocString(textId) : textId;
     if (!text || !*text || !m_pTemplatesFrame || !m_pCurrentFrame) return false;
     TRefPtr<CGLevelObject> tmpl =
-        TRefPtr<CGLevelObject>::Adopt(FindSystemObject(kBalloonClass, 0, kTextHintTemplate));
+        TRefPtr<CGLevelObject>::Adopt(FindSystemObject(EGLevObjCLSID_BalonMsg, 0, kTextHintTemplate));
     if (!tmpl) return false;
     SBalloonSetup setup;
     setup.id = kTextHintDialogId;

@@ -8,6 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
+#include "engine/scene/frame_chain.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_predicate.h"
@@ -80,14 +81,10 @@ void AddHintRules(CGLevelFrame* frame, const CGLevelFrame* shownIn, CGHintCandid
 // The frame's name and its ancestors' names from the root down, joined by separator.
 void JoinFramePath(CGLevelFrame* frame, const char16_t* separator, CGString& out) {
     out.Empty();
-    CGLevelFrame* chain[kMaxFrameDepth * 4];
-    int32_t n = 0;
-    for (CGLevelFrame* f = frame; f && n < kMaxFrameDepth * 4; f = f->PeekParentFrame())
-        chain[n++] = f;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        out.Append(chain[i]->m_strName);
-        if (i > 0 && separator) out.Append(separator);
-    }
+    VisitFrameChainFromRoot(frame, [&](CGLevelFrame* f, bool last) {
+        out.Append(f->m_strName);
+        if (!last && separator) out.Append(separator);
+    });
 }
 
 // Inserts a copy of path into the sorted list unless it is there already.

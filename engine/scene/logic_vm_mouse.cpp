@@ -79,6 +79,35 @@ bool PassToInputFrames(CGLogicVM& vm, bool skipRoot, FrameMouseHandler handler, 
     return result;
 }
 
+// The same for the operations that take a mask of required flags (0, or the flag of objects drawn
+// over the GUI): a move through every input frame, a cursor choice up to the first frame whose
+// object chose one, and a left press whose result flags are ORed.
+bool MoveInInputFrames(CGLogicVM& vm, bool skipRoot, uint32_t mask, const CGVec2& pos, uint32_t mouseFlags) {
+    bool result = false;
+    CInputFrames frames(vm, skipRoot);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result = vm.MouseMoveInFrame(mask, frames.At(i), pos.x, pos.y, mouseFlags) || result;
+    return result;
+}
+
+bool ChooseCursorInInputFrames(CGLogicVM& vm, bool skipRoot, uint32_t mask, const CGVec2& pos,
+                               uint32_t mouseFlags) {
+    bool decided = false;
+    CInputFrames frames(vm, skipRoot);
+    for (int32_t i = 0; i < frames.Count() && !decided; ++i)
+        decided = vm.ChooseCursorInFrame(frames.At(i), mask, pos.x, pos.y, mouseFlags);
+    return decided;
+}
+
+uint32_t LBtnDownInInputFrames(CGLogicVM& vm, bool skipRoot, uint32_t mask, const CGVec2& pos,
+                               uint32_t mouseFlags) {
+    uint32_t result = 0;
+    CInputFrames frames(vm, skipRoot);
+    for (int32_t i = 0; i < frames.Count(); ++i)
+        result |= vm.LBtnDownInFrame(mask, frames.At(i), pos.x, pos.y, mouseFlags);
+    return result;
+}
+
 // Sets the root frame's own variable "OnSetObjToCursor_<id>" when it has one.
 void SetCursorVariable(CGLevelFrame* root, CGLevelObject* object, bool value) {
     if (!root) return;
@@ -140,80 +169,47 @@ void WriteTextHintLines(int32_t& counter, CGLevelFrame* frame, CGLogicPredicate*
 // ---- Entry points ----
 
 bool CGLogicVM::UpdateMouseCursor(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
-    bool decided = false;
-    if (!m_pCursorObject) {
-        CInputFrames frames(*this, m_blInventoryInputFromGUI);
-        for (int32_t i = 0; i < frames.Count() && !decided; ++i)
-            decided = ChooseCursorInFrame(frames.At(i), 0, x, y, mouseFlags);
-    }
-    if (decided) return true;
+    if (!m_pCursorObject && ChooseCursorInInputFrames(*this, m_blInventoryInputFromGUI, 0, pos, mouseFlags))
+        return true;
     if (!m_pRootFrame) return false;
     m_pRootFrame->SetMouseCursorByName(m_pCursorObject ? kCursorDrag : kCursorDefault);
     return true;
 }
 
 bool CGLogicVM::UpdateMouseCursorTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
-    bool decided = false;
-    if (!m_pCursorObject) {
-        CInputFrames frames(*this, false);
-        for (int32_t i = 0; i < frames.Count() && !decided; ++i)
-            decided = ChooseCursorInFrame(frames.At(i), EGLevObjFlags_DrawOverGUI, x, y, mouseFlags);
-    }
-    if (decided) return true;
+    if (!m_pCursorObject &&
+        ChooseCursorInInputFrames(*this, false, EGLevObjFlags_DrawOverGUI, pos, mouseFlags))
+        return true;
     if (!m_pCursorObject || !m_pRootFrame) return false;
     m_pRootFrame->SetMouseCursorByName(kCursorDrag);
     return true;
 }
 
 bool CGLogicVM::OnMouseMove(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     m_blMouseOverFound = false;
-    bool result = false;
-    {
-        CInputFrames frames(*this, m_blInventoryInputFromGUI);
-        for (int32_t i = 0; i < frames.Count(); ++i)
-            result = MouseMoveInFrame(0, frames.At(i), x, y, mouseFlags) || result;
-    }
+    const bool result = MoveInInputFrames(*this, m_blInventoryInputFromGUI, 0, pos, mouseFlags);
     if (!m_pCursorObject) return result;
-    SetMousePos(x, y);
+    SetMousePos(pos.x, pos.y);
     return true;
 }
 
 bool CGLogicVM::OnMouseMoveTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
     m_blMouseOverFound = false;
-    bool result = false;
-    CInputFrames frames(*this, false);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result = MouseMoveInFrame(EGLevObjFlags_DrawOverGUI, frames.At(i), x, y, mouseFlags) || result;
-    return result;
+    return MoveInInputFrames(*this, false, EGLevObjFlags_DrawOverGUI, pos, mouseFlags);
 }
 
 bool CGLogicVM::OnMouseLBtnDown(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    uint32_t result = 0;
-    {
-        CInputFrames frames(*this, m_blInventoryInputFromGUI);
-        for (int32_t i = 0; i < frames.Count(); ++i)
-            result |= LBtnDownInFrame(0, frames.At(i), x, y, mouseFlags);
-    }
-    if (m_pClientHandler) m_pClientHandler->OnLevelClick(result, x, y, mouseFlags);
+    const uint32_t result = LBtnDownInInputFrames(*this, m_blInventoryInputFromGUI, 0, pos, mouseFlags);
+    if (m_pClientHandler) m_pClientHandler->OnLevelClick(result, pos.x, pos.y, mouseFlags);
     return result != 0;
 }
 
 bool CGLogicVM::OnMouseLBtnDownTopLayer(const CGVec2& pos, uint32_t mouseFlags) {
-    const float x = pos.x, y = pos.y;
     ++m_nMouseEventStamp;
-    uint32_t result = 0;
-    CInputFrames frames(*this, false);
-    for (int32_t i = 0; i < frames.Count(); ++i)
-        result |= LBtnDownInFrame(EGLevObjFlags_DrawOverGUI, frames.At(i), x, y, mouseFlags);
-    return result != 0;
+    return LBtnDownInInputFrames(*this, false, EGLevObjFlags_DrawOverGUI, pos, mouseFlags) != 0;
 }
 
 bool CGLogicVM::OnMouseLBtnUp(const CGVec2& pos, uint32_t mouseFlags) {
