@@ -247,8 +247,5 @@ TEST_F(MoveBlocks, DamagedRecordsAreRefused) {
     EXPECT_FALSE(Reads(eight));
     EXPECT_TRUE(LogHas(u"cell count other than rows x columns"));
     // A geometry or a button geometry of another class word fails the load.
-    const Bytes square = turningtest::GeometryRecord(m_square);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(m_square), 7);
 }
