@@ -9,7 +9,6 @@
 #include "game/screens/game_screens.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
-#include "tests/game/scripted_screen.h"
 
 #include <functional>
 #include <string>
@@ -71,7 +70,37 @@ public:
 
 // A screen that runs the test's steps, one per GUI update while it is shown and still.
 template <class Screen>
-using CScripted = CScriptedScreen<Screen>;
+class CScripted : public Screen {
+public:
+    using Screen::Screen;
+    bool Attach(DI20::CGUIControl3* control) override {
+        if (!Screen::Attach(control)) return false;
+        control->SetHandlerFlags(control->GetHandlerFlags() | DI20::GUI_HANDLER_ON_UPDATE);
+        return true;
+    }
+    // Each step waits for the window's show or hide animation to end.
+    int32_t OnUpdate(float) override {
+        if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE)
+            return 0;
+        if (m_nStep < steps.size()) steps[m_nStep++](*this);
+        return 0;
+    }
+    void Command(const char16_t* id) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = c_nGUIMsg3_Command;
+        message.m_strCtrlID.Assign(id);
+        this->OnGUIMessage(message);
+    }
+    void Key(int32_t msgId) {
+        DI20::CGUIMessageRecord message;
+        message.m_nMsgID = msgId;
+        this->OnGUIMessage(message);
+    }
+    std::vector<std::function<void(CScripted&)>> steps;
+
+private:
+    size_t m_nStep = 0;
+};
 using CScriptedBox = CScripted<CGUIWndMessageBox>;
 
 class CScreensTest : public CMainLogicTest {

@@ -89,6 +89,19 @@ protected:
     }
     // Starts the level's objects (a fresh level).
     void StartLevel() { level->StartObjects(); }
+    // For the games that keep a solved and a starting layout: lays the target (the initial layout
+    // when there is none) and saves it as the solved state, lays the initial layout and saves it as
+    // the start, loads the game's resources and starts the level.
+    template <class G>
+    void LayStatesAndStart(G& g, void (*lay)(G&, const std::vector<std::string>&),
+                           const std::vector<std::string>& initial, const std::vector<std::string>& target) {
+        lay(g, target.empty() ? initial : target);
+        g.SaveTrueState();
+        lay(g, initial);
+        g.SaveInitState();
+        g.PrecacheResources(Renderer(), Sound());
+        StartLevel();
+    }
 
     // ---- Media ----
 

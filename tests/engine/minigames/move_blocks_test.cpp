@@ -33,12 +33,7 @@ protected:
             g->PeekButton(k)->SetGeometry(CGButton::State_Normal, m_square);
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());
         g->LoadSounds();
-        Lay(*g, target.empty() ? initial : target);
-        g->SaveTrueState();
-        Lay(*g, initial);
-        g->SaveInitState();
-        g->PrecacheResources(Renderer(), Sound());
-        StartLevel();
+        LayStatesAndStart(*g, Lay, initial, target);
         return g;
     }
     static void Lay(MB& g, const std::vector<std::string>& rows) {

@@ -47,12 +47,7 @@ protected:
         g->m_strSndRotateMtrxFilename.Assign(SoundFile("turn.wav").c_str());
         g->m_strSndFixTileFilename.Assign(SoundFile("land.wav").c_str());
         g->LoadSounds();
-        Lay(*g, target.empty() ? initial : target);
-        g->SaveTrueState();
-        Lay(*g, initial);
-        g->SaveInitState();
-        g->PrecacheResources(Renderer(), Sound());
-        StartLevel();
+        LayStatesAndStart(*g, Lay, initial, target);
         return g;
     }
     // A square of half-width half with a plain material, built at once (so that it draws).

@@ -497,15 +497,7 @@ TEST_F(Balloon, ClonesAndRecords) {
         Destroy(old);
     }
     // An icon of an unknown class fails.
-    {
-        CLogCapture log;
-        CRecordBuilder b;
-        MessageDisplayFields(b.Bytes(common).Int32(8), u"b", u"", u"").Int32(1).Int32(9999);
-        CGLevelObject* bad = ReadBytes(b.GetBytes());
-        EXPECT_EQ(bad, nullptr);
-        EXPECT_TRUE(log.Mentions(u"icon record"));
-        Destroy(bad);
-    }
+    ExpectUnknownIconRefused(common, 8, u"b");
     // State records keep the icon and the balloon's fields.
     auto* state = static_cast<CGBalonMsgLevelObject*>(StateRoundTrip(balloon));
     ASSERT_NE(state, nullptr);
