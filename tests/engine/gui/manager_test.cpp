@@ -469,7 +469,7 @@ TEST_P(CGuiManagerRenderTest, TheScreenIsCentredOnTheLayoutWidth) {
     auto* leaf = new CRectLeaf;
     wnd->AddChild(leaf);
     leaf->Release();
-    CGUIWnd3* centred = guitest::ReadWndThrough(m, wnd, GUI_WND_SCREEN_CENTERED);
+    CGUIWnd3* centred = guitest::ReadWndThrough(m.m_pManager, wnd, GUI_WND_SCREEN_CENTERED);
     RegisterGUIControlClass(21, nullptr);
     ASSERT_NE(centred, nullptr);
     EXPECT_EQ(centred->GetPos().x, 633.0f);
