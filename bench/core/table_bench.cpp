@@ -91,6 +91,14 @@ bool ReadAll(const std::string& path, DI20::CGByteBuffer& buffer) {
     return f.OpenA(path.c_str(), GENERIC_READ, false) && f.ReadAll(buffer);
 }
 
+// The file loads through the table's own loader with the number of pairs expected.
+bool LoadsPairs(const std::u16string& name, uint32_t expectedPairs) {
+    auto* table = new DI20::CStrLocTable;
+    const bool ok = table->LoadFile(name.c_str(), false) && table->GetCount() == expectedPairs;
+    table->Release();
+    return ok;
+}
+
 // The load beside its floor, the bare read of the same bytes; "ratio" is load / read.
 void LoadTable(benchmark::State& state, const std::string& path, uint32_t expectedPairs) {
     const std::u16string name = DI20::Utf8ToUtf16(path);
@@ -98,16 +106,11 @@ void LoadTable(benchmark::State& state, const std::string& path, uint32_t expect
     bench::CRatio ratio;
     bool ok = true;
     for (auto _ : state) {
-        ratio.Run(
-            [&] {
-                auto* table = new DI20::CStrLocTable;
-                ok = ok && table->LoadFile(name.c_str(), false) && table->GetCount() == expectedPairs;
-                table->Release();
-            },
-            [&] {
-                ok = ok && ReadAll(path, buffer);
-                benchmark::DoNotOptimize(buffer.GetData());
-            });
+        ratio.Run([&] { ok = ok && LoadsPairs(name, expectedPairs); },
+                  [&] {
+                      ok = ok && ReadAll(path, buffer);
+                      benchmark::DoNotOptimize(buffer.GetData());
+                  });
     }
     if (!ok) state.SkipWithError("the load or the read failed");
     ratio.Report(state);
@@ -144,11 +147,7 @@ void BM_TableLoad_VersusOneByOne(benchmark::State& state) {
                 ok = ok && table->GetCount() == kPairs;
                 table->Release();
             },
-            [&] {
-                auto* table = new DI20::CStrLocTable;
-                ok = ok && table->LoadFile(name.c_str(), false) && table->GetCount() == kPairs;
-                table->Release();
-            });
+            [&] { ok = ok && LoadsPairs(name, kPairs); });
     }
     if (!ok) state.SkipWithError("a load failed");
     ratio.Report(state);

@@ -1,5 +1,6 @@
 // LevelLoad: reads a generated level of 50 frames x 200 objects (each with two click events) from a
 // memory stream, beside the raw read of the same bytes through the same stream.
+#include "bench/scene/numbered_name.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/ref_counter.h"
@@ -24,11 +25,6 @@ namespace {
 constexpr int kFrames = 50;
 constexpr int kObjectsPerFrame = 200;
 
-std::u16string Name(const char* prefix, int i) {
-    std::string s = prefix + std::to_string(i);
-    return std::u16string(s.begin(), s.end());
-}
-
 const std::vector<uint8_t>& LevelBytes() {
     static const std::vector<uint8_t> bytes = [] {
         // The engine log goes to a temporary folder, not the caller's.
@@ -43,10 +39,10 @@ const std::vector<uint8_t>& LevelBytes() {
         level->SetRootFrame(root);
         for (int f = 0; f < kFrames; ++f) {
             auto* frame = new DI20::CGLevelFrame();
-            frame->m_strName.Assign(Name("frame_", f).c_str());
+            frame->m_strName.Assign(bench::NumberedName("frame_", f).c_str());
             for (int o = 0; o < kObjectsPerFrame; ++o) {
                 auto* rect = new DI20::CGActiveRectLevelObject();
-                rect->SetID(Name("obj_", o).c_str());
+                rect->SetID(bench::NumberedName("obj_", o).c_str());
                 rect->SetOnClickEvents(
                     DI20::TRefPtr<DI20::CGEventArray>::Adopt(new DI20::CGEventArray).Get());
                 for (int e = 0; e < 2; ++e) {

@@ -2,6 +2,7 @@
 // in all, none of which holds, beside the same look-ups of the rules' letters through a hash map
 // per frame.
 #include "bench/bench_ratio.h"
+#include "bench/scene/numbered_name.h"
 #include "engine/core/ref_counter.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/scene/level.h"
@@ -22,18 +23,13 @@ namespace {
 constexpr int kChain = 4;
 constexpr int kRules = 500;
 
-std::u16string Name(const char* prefix, int i) {
-    std::string s = prefix + std::to_string(i);
-    return std::u16string(s.begin(), s.end());
-}
-
 struct CChain {
     CChain() {
         level = new DI20::CGLevel();
         DI20::CGLevelFrame* parent = nullptr;
         for (int f = 0; f < kChain; ++f) {
             auto* frame = new DI20::CGLevelFrame();
-            frame->m_strName.Assign(Name("f", f).c_str());
+            frame->m_strName.Assign(bench::NumberedName("f", f).c_str());
             frame->m_blOnDemandLoading = false;
             if (parent) {
                 parent->AddChildFrame(frame);
@@ -43,16 +39,16 @@ struct CChain {
             // Objects that the rules name, present but without the automatic bit.
             for (int o = 0; o < kRules / kChain; ++o) {
                 auto* rect = new DI20::CGActiveRectLevelObject();
-                rect->SetID(Name("o", o).c_str());
+                rect->SetID(bench::NumberedName("o", o).c_str());
                 rect->m_nFlags = 0x6;
                 frame->AddChild(rect);
                 rect->Release();
             }
             for (int r = 0; r < kRules / kChain; ++r) {
                 auto* p = new DI20::CGLogicPredicate();
-                p->m_strName.Assign(Name("r", r).c_str());
+                p->m_strName.Assign(bench::NumberedName("r", r).c_str());
                 auto* letter = new DI20::CGSimpleLetter();
-                letter->SetName(Name("o", r).c_str());
+                letter->SetName(bench::NumberedName("o", r).c_str());
                 p->m_arrLeft.AddPointer(letter);
                 frame->AddPredicate(p);
             }
@@ -89,7 +85,7 @@ void VMTick(benchmark::State& state) {
     DI20::CGLogicVM* vm = chain.level->PeekLogicVM();
     std::vector<std::u16string> names;
     for (int r = 0; r < kRules / kChain; ++r)
-        names.push_back(Name("o", r));
+        names.push_back(bench::NumberedName("o", r));
     // Per frame, from the current one (the last) up to the root.
     std::vector<std::unordered_map<std::u16string, std::vector<DI20::CGLevelObject*>>> maps(kChain);
     for (int f = 0; f < kChain; ++f) {

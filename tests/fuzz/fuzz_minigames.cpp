@@ -7,6 +7,7 @@
 #include "engine/minigames/minigame_registry.h"
 #include "engine/objects/level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;
 
@@ -39,9 +40,7 @@ void FuzzSeeds_minigames(fuzz::SeedList& seeds) {
     for (int32_t i = 0; i < GetMiniGameClassCount(); ++i) {
         CGLevelObject* object = CGLevelObject::CreateObject(GetMiniGameClassID(i));
         if (!object) continue;
-        CEditParamValue three;
-        three.m_nType = EPT_INT;
-        three.m_nValue = 3;
+        testsupport::SIntValue three(3);
         object->SetParam(u"m_nRows", three);
         object->SetParam(u"m_nCols", three);
         object->Start();

@@ -82,19 +82,10 @@ public:
     void SetDefaultRenderStates(CGERenderer*) override {}
     void FillDisplaySettings(CGERenderer*, CGERDisplaySettings* settings) override {
         if (!settings) return;
-        settings->m_nWindowedClientWidth = 1366;
-        settings->m_nWindowedClientHeight = 768;
-        settings->m_nMinClientWidth = 1024;
-        settings->m_nMinClientHeight = 768;
-        settings->m_nMaxClientWidth = 1366;
-        settings->m_nMaxClientHeight = 768;
-        settings->m_fmtBackBuffer = D3DFMT_A8R8G8B8;
-        settings->m_fmtDepthStencil = D3DFMT_D32;
-        settings->m_fmtTexture = D3DFMT_A8R8G8B8;
-        settings->m_poolTexture = D3DPOOL_MANAGED;
-        settings->m_nBufferCount = 2;
+        FillDefaultDisplaySettings(*settings, SDisplayChoices{});
+        // Always windowed, at the fixed client size whatever the screen.
         settings->m_blWindowed = true;
-        settings->m_dwMinVertexShaderVersion = 0xFFFE0200u;
+        settings->m_blFitClientToScreen = false;
     }
     int32_t GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
     bool OverrideClientSize(int32_t*, int32_t*) override { return false; }

@@ -10,6 +10,7 @@
 #include "game/profiles/user_profile.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +61,7 @@ protected:
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
             std::vector<std::string> extra = {}) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
-        std::ofstream(file) << script;
+        testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
         for (const std::string& entry :
              {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/xdg", std::string("SDL_VIDEODRIVER=offscreen"),

@@ -10,6 +10,7 @@
 #include "platform/gfx/image_decode.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tests/game/game_run_fixture.h"
@@ -145,8 +146,8 @@ TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {
     // The build this suite belongs to stands for the one scripts/run would make.
     std::filesystem::remove(m_user + "/settings.cfg");
     const std::string out = m_root + "/run.out";
-    std::ofstream(m_root + "/menu.script")
-        << "state 2 : point 5 5\nstate 5 : point 5 5\nwnd wnd_mainmenu : close\n";
+    testsupport::WriteFileBytes(m_root + "/menu.script",
+                                "state 2 : point 5 5\nstate 5 : point 5 5\nwnd wnd_mainmenu : close\n");
     const std::string command = "cd '" + std::string(ZARVO_SOURCE_DIR) +
                                 "' && env -u ZARVO_PROGRAM_DIR XDG_DATA_HOME='" + m_root + "/xdg' HOME='" +
                                 m_root + "' ZARVO_BUILD_DIR='" + ZARVO_BUILD_DIR +

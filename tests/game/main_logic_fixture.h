@@ -305,6 +305,12 @@ protected:
         return *m_logic;
     }
 
+    // Make with the suite's own screens, then Run.
+    CMainLogic& RunWithScreens(IGameScreens* screens) {
+        Make().SetScreens(screens);
+        return Run();
+    }
+
     void Stop() {
         if (m_logic == nullptr) return;
         if (m_logic->IsRunning()) m_logic->OnGameExit();

@@ -7,6 +7,7 @@
 #include "engine/core/utf_convert.h"
 #include "platform/gfx/image_decode.h"
 #include "tests/fixtures/support/child_process.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tools/sampledata/sample_windows.h"
@@ -166,7 +167,7 @@ protected:
                                     "/settings.cfg' WindowedScreenMode=0 " + settings;
         if (std::system(command.c_str()) != 0) return -1;
         const std::string file = m_root + "/shapes.script";
-        std::ofstream(file) << script;
+        testsupport::WriteFileBytes(file, script);
         return testsupport::RunToExit(
             ZARVO_GAME_PROGRAM, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"},
             {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/xdg", "SDL_VIDEODRIVER=offscreen",

@@ -105,12 +105,7 @@ using CScriptedBox = CScripted<CGUIWndMessageBox>;
 
 class CScreensTest : public CMainLogicTest {
 protected:
-    CMainLogic& Start() {
-        CMainLogic& logic = Make();
-        logic.SetScreens(&m_real);
-        Run();
-        return logic;
-    }
+    CMainLogic& Start() { return RunWithScreens(&m_real); }
     void TearDown() override {
         m_real.CloseMainMenu();
         m_real.CloseBorder();

@@ -155,9 +155,7 @@ class CStoryScreensTest : public CMainLogicTest {
 protected:
     // The started host with a player (without one its menu state would ask for one and quit).
     CMainLogic& Start() {
-        CMainLogic& logic = Make();
-        logic.SetScreens(&m_real);
-        Run();
+        CMainLogic& logic = RunWithScreens(&m_real);
         // Past the logos into the menu state. Their last fade leaves the picture dark until the
         // menu fades in, which needs the menu's window; without it the fade is over here.
         logic.SetGameState(GS_MainMenu);

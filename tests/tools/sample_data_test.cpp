@@ -19,6 +19,8 @@
 #include "engine/scene/scene_clients.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/scene/user_handler_stub.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tools/sampledata/dot_font.h"
 
@@ -151,7 +153,7 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
 TEST_F(SampleData, AFilledFolderIsReplacedOnlyWithForceAndAFailedWriteChangesNothing) {
     m_temp.MakeDir("filled");
     const std::string folder = m_temp.Abs("filled");
-    std::ofstream(folder + "/mine.txt") << "kept";
+    testsupport::WriteFileBytes(folder + "/mine.txt", "kept");
     const std::string command = std::string(ZARVO_MKDATA_PATH) + " --out '" + folder + "'";
     EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
     EXPECT_EQ(ReadTree(folder).size(), 1u);
@@ -169,7 +171,7 @@ TEST_F(SampleData, AFilledFolderIsReplacedOnlyWithForceAndAFailedWriteChangesNot
         ++siblings;
     EXPECT_EQ(siblings, 1u);
     // A folder that cannot be made (its parent is a file) fails the tool.
-    std::ofstream(m_temp.Abs("plain_file")) << "x";
+    testsupport::WriteFileBytes(m_temp.Abs("plain_file"), "x");
     EXPECT_NE(std::system((std::string(ZARVO_MKDATA_PATH) + " --out '" + m_temp.Abs("plain_file") +
                            "/sub' 2>/dev/null")
                               .c_str()),
@@ -334,7 +336,7 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
 }
 
 // The game's side of the level: the events no one in the level took.
-class CClient : public IUserHandler {
+class CClient : public scenefix::CUserHandlerStub {
 public:
     bool HandleUserEvent(CGEvent* event) override {
         // As the game host does: a command event is taken.
@@ -344,11 +346,6 @@ public:
         }
         return true;
     }
-    void OnInsideHint(CGLevelObject*, bool) override {}
-    void OnLevelClick(uint32_t, float, float, uint32_t) override {}
-    void OnExecPredicate(CGLogicPredicate*) override {}
-    void OnCurrentFrameChanged(CGLevelFrame*) override {}
-    void OnUILogicChanged(CGLogicVM*) override {}
     std::vector<int32_t> commands;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/scene_clients.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/scene/user_handler_stub.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tools/sampledata/sample_scene.h"
 
@@ -30,7 +31,7 @@ using namespace DI20;
 using sampledata::SampleSpot;
 
 // The game's side: the commands and command strings the level hands out.
-class CStoryClient : public IUserHandler {
+class CStoryClient : public scenefix::CUserHandlerStub {
 public:
     bool HandleUserEvent(CGEvent* event) override {
         if (event->GetEventID() == EGLEID_CmdEvent) {
@@ -41,11 +42,6 @@ public:
         event->SetProcessed(true);
         return true;
     }
-    void OnInsideHint(CGLevelObject*, bool) override {}
-    void OnLevelClick(uint32_t, float, float, uint32_t) override {}
-    void OnExecPredicate(CGLogicPredicate*) override {}
-    void OnCurrentFrameChanged(CGLevelFrame*) override {}
-    void OnUILogicChanged(CGLogicVM*) override {}
     std::vector<std::string> commands;
 };
 

@@ -13,10 +13,9 @@
 #include "platform/win/win_constants.h"
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/made_file.h"
 #include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/window_builder.h"
-
-#include <cstdio>
 
 namespace sampledata {
 namespace {
@@ -180,26 +179,9 @@ bool BuildSampleMovie(std::vector<std::pair<std::string, std::vector<uint8_t>>>&
     files.clear();
     for (const SChunk& chunk : kChunks)
         files.emplace_back(Narrow(chunk.picture), ChunkPicture(chunk));
-    bool ok = true;
-    std::vector<uint8_t> bytes;
-    if (!MovieBytes(bytes)) {
-        std::fprintf(stderr, "sampledata: the movie %s could not be made\n",
-                     Narrow(kSampleMovieFile).c_str());
-        ok = false;
-    }
-    files.emplace_back(Narrow(kSampleMovieFile), std::move(bytes));
-    const struct {
-        const char* file;
-        bool (*make)(std::vector<uint8_t>&);
-    } windows[] = {{"wnd_movie.wnd", MovieWindowBytes}, {"wnd_survey_screen.wnd", EndWindowBytes}};
-    for (const auto& window : windows) {
-        bytes.clear();
-        if (!window.make(bytes)) {
-            std::fprintf(stderr, "sampledata: the window %s could not be made\n", window.file);
-            ok = false;
-        }
-        files.emplace_back(window.file, std::move(bytes));
-    }
+    bool ok = AddMadeFile(files, "movie", Narrow(kSampleMovieFile), MovieBytes);
+    ok = AddMadeFile(files, "window", "wnd_movie.wnd", MovieWindowBytes) && ok;
+    ok = AddMadeFile(files, "window", "wnd_survey_screen.wnd", EndWindowBytes) && ok;
     return ok;
 }
 

@@ -25,12 +25,12 @@
 #include "engine/scene/logic_predicate.h"
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/made_file.h"
 #include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/png_writer.h"
 #include "tools/sampledata/sample_sounds.h"
 #include "tools/sampledata/sample_tree.h"
 
-#include <cstdio>
 #include <string>
 
 namespace sampledata {
@@ -425,19 +425,8 @@ bool BuildSampleStory(std::vector<std::pair<std::string, std::vector<uint8_t>>>&
     files.emplace_back("skip_puzzle.png", SkipSheet());
     files.emplace_back("way_out.png", Finale());
     files.emplace_back("spark.png", Spark());
-    bool ok = true;
-    const struct {
-        const char* name;
-        bool (*make)(std::vector<uint8_t>&);
-    } levels[] = {{"Level_Main.dat", SceneLevelBytes}, {"Level_Two.dat", FinaleLevelBytes}};
-    for (const auto& made : levels) {
-        std::vector<uint8_t> bytes;
-        if (!made.make(bytes)) {
-            std::fprintf(stderr, "sampledata: the level %s could not be made\n", made.name);
-            ok = false;
-        }
-        files.emplace_back(made.name, std::move(bytes));
-    }
+    bool ok = AddMadeFile(files, "level", "Level_Main.dat", SceneLevelBytes);
+    ok = AddMadeFile(files, "level", "Level_Two.dat", FinaleLevelBytes) && ok;
     return ok;
 }
 

@@ -13,11 +13,11 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/renderer.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/made_file.h"
 #include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/png_writer.h"
 #include "tools/sampledata/window_builder.h"
 
-#include <cstdio>
 #include <string>
 
 namespace sampledata {
@@ -412,12 +412,9 @@ bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>
     for (const auto& window : windows) {
         CWindowBuilder builder(window.id);
         window.build(builder, parts);
-        std::vector<uint8_t> bytes;
-        if (!builder.SaveBytes(bytes)) {
-            std::fprintf(stderr, "sampledata: the window %s could not be made\n", window.file);
-            ok = false;
-        }
-        files.emplace_back(window.file, std::move(bytes));
+        ok = AddMadeFile(files, "window", window.file,
+                         [&](std::vector<uint8_t>& bytes) { return builder.SaveBytes(bytes); }) &&
+             ok;
     }
     files.emplace_back(kSampleWhitePicture, gfxfix::WritePng(Fill(4, 4, kWhite), gfxfix::PngKind::Rgb8));
     files.emplace_back(kSampleSkipPicture,

@@ -11,10 +11,7 @@
 namespace {
 
 using namespace DI20;
-using core_test::CBytes;
-using core_test::CByteStream;
-using core_test::CFailureLog;
-using core_test::SavedBytes;
+using namespace core_test;
 
 constexpr CGColor kRed = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr CGColor kBlue = {0.0f, 0.0f, 1.0f, 1.0f};

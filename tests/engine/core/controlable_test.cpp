@@ -13,14 +13,7 @@
 namespace {
 
 using namespace DI20;
-using core_test::CBytes;
-using core_test::CByteStream;
-using core_test::CController;
-using core_test::CFailureLog;
-using core_test::CRowDerived;
-using core_test::g_nLivingRowObjects;
-using core_test::SavedBytes;
-using core_test::Text;
+using namespace core_test;
 
 std::u16string Str(const char16_t* s) {
     return s ? std::u16string(s) : std::u16string(u"<null>");

@@ -5,6 +5,7 @@
 #include "test_objects.h"
 
 #include "engine/core/utf_convert.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -261,9 +262,7 @@ TEST_F(ParamRows, FileNamesCarryTheirFilter) {
 }
 
 TEST_F(ParamRows, SettersDecideAndCommandsRun) {
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 25;
+    testsupport::SIntValue v(25);
     EXPECT_TRUE(m_pObj->SetParam(u"m_nLevel", v));
     EXPECT_EQ(m_pObj->m_nLevel, 10); // clamped
     v.m_nValue = -1;

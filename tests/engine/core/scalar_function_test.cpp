@@ -17,11 +17,7 @@
 namespace {
 
 using namespace DI20;
-using core_test::CBytes;
-using core_test::CByteStream;
-using core_test::CFailureLog;
-using core_test::SavedBytes;
-using core_test::Text;
+using namespace core_test;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

@@ -14,10 +14,10 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -231,8 +231,8 @@ protected:
     }
     // Empty effect files in the shader folder: the materials pick their programs by these names.
     void WriteShaderStubs() const {
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders",
+                                      {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"});
     }
     // The back-buffer colour (without alpha) under a client point.
     uint32_t PixelAt(float x, float y) const { return rendertest::ClientPixel(m_pRenderer, x, y); }

@@ -8,9 +8,9 @@
 #include "engine/media/sound_palette.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <algorithm>
-#include <fstream>
 
 using namespace DI20;
 using namespace effects_test;
@@ -238,10 +238,7 @@ TEST_P(CEffectRecordsTest, ClickPenaltyFile) {
     EXPECT_EQ(LoadClickPenaltyEffect(nullptr), nullptr);
     CTree tree(BuildFullTree());
     const Bytes bytes = SaveBytes(tree.Get());
-    {
-        std::ofstream out(m_strRoot + "/ClickPenalty.fx", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    testsupport::WriteFileBytes(m_strRoot + "/ClickPenalty.fx", bytes);
     CTree loaded(LoadClickPenaltyEffect(nullptr));
     ASSERT_NE(loaded.Get(), nullptr);
     EXPECT_EQ(SaveBytes(loaded.Get()), bytes);

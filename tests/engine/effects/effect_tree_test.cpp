@@ -1,6 +1,7 @@
 // Effect trees built in code: ids and look-ups, fades, transforms and drawing, events, handlers,
 // the life of containers, bounds and sorting.
 #include "effect_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 
@@ -182,9 +183,7 @@ TEST_P(CEffectTreeTest, MouseAttachTransformAlphaAndDrawing) {
     EXPECT_EQ(root->GetHostMatrix().At(3, 0), 7.0f);
 
     // The angle property works in degrees.
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 90.0f;
+    testsupport::SFloatValue v(90.0f);
     ASSERT_TRUE(a->SetParam(u"m_fAngleZ", v));
     EXPECT_EQ(a->GetAngleZ(), 1.5707964f);
     CEditParamValue out;

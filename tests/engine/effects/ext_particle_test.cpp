@@ -3,6 +3,7 @@
 #include "particle_fixture.h"
 
 #include "engine/effects/ext_particle_system.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;
 using namespace effects_test;
@@ -98,9 +99,7 @@ TEST_P(CExtParticleTest, ColoursSizesAndRebirth) {
 
 TEST_P(CExtParticleTest, PropertiesClonesAndRecords) {
     ExtPtr ps = New();
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 1.5f;
+    testsupport::SFloatValue v(1.5f);
     ASSERT_TRUE(ps->SetParam(u"m_fSizeMidPercentMin", v));
     ASSERT_TRUE(ps->GetParam(u"m_fSizeMidPercentMin", v));
     EXPECT_FLOAT_EQ(v.m_fValue, 0.999f);

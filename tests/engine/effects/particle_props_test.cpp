@@ -8,6 +8,7 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/material.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <fstream>
 
@@ -73,9 +74,7 @@ TEST_P(CParticlePropsTest, Properties) {
     }
 
     // Tile and particle counts reset; "btnResetSystem" resets and answers false.
-    CEditParamValue count;
-    count.m_nType = EPT_INT;
-    count.m_nValue = 8;
+    testsupport::SIntValue count(8);
     ASSERT_TRUE(ps->SetParam(u"m_nParticlesCount", count));
     EXPECT_EQ(ps->GetParticleCount(), 8);
     CEditParamValue press;

@@ -11,9 +11,9 @@
 #include "engine/render/vertex_buffers.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <algorithm>
-#include <fstream>
 #include <tuple>
 
 using namespace DI20;
@@ -73,10 +73,7 @@ TEST_P(CParticleSystemTest, FilesAndRecords) {
     const Bytes bytes = Save(ps.Get());
     // Plain names open in the remembered folder: the data folder, as the game's host enters it.
     ASSERT_TRUE(m_host.EnterDataFolder());
-    {
-        std::ofstream out(m_strRoot + "/data/a.psf2", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    testsupport::WriteFileBytes(m_strRoot + "/data/a.psf2", bytes);
     TRefPtr<CParticleSystem> loaded =
         TRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(u"a.psf2", m_pRenderer));
     ASSERT_NE(loaded.Get(), nullptr);

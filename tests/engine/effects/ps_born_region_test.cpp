@@ -7,6 +7,7 @@
 #include "engine/effects/ps_born_region.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;
 using namespace effects_test;
@@ -61,9 +62,7 @@ TEST_P(CBornRegionTest, PointsFollowTheAreasAndThePlacement) {
     EXPECT_EQ(RandomValue(), next);
 
     // Turned a quarter, then scaled twice.
-    CEditParamValue angle;
-    angle.m_nType = EPT_FLOAT;
-    angle.m_fValue = 90.0f;
+    testsupport::SFloatValue angle(90.0f);
     ASSERT_TRUE(flat->SetParam(u"m_fAngleZ", angle));
     CEditParamValue read;
     ASSERT_TRUE(flat->GetParam(u"m_fAngleZ", read));

@@ -13,6 +13,7 @@
 #include "engine/render/mouse_cursor.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 #include <cstring>
@@ -289,9 +290,7 @@ TEST_P(CSpriteAnimationTest, PropertyTables) {
         EXPECT_TRUE(frame->SetParam(u"m_strMarkerID", text));
         EXPECT_EQ(frame->m_blHasMarker, *marker != 0);
     }
-    CEditParamValue angle;
-    angle.m_nType = EPT_FLOAT;
-    angle.m_fValue = 90.0f;
+    testsupport::SFloatValue angle(90.0f);
     EXPECT_TRUE(frame->SetParam(u"m_fAngleZ", angle));
     EXPECT_EQ(frame->m_fAngleZ, 90.0f * 0.017453292f);
     CEditParamValue out;

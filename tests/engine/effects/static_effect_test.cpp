@@ -12,8 +12,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
-
-#include <fstream>
+#include "tests/fixtures/support/file_write.h"
 
 using namespace DI20;
 using namespace effects_test;
@@ -159,10 +158,7 @@ TEST_P(CStaticEffectTest, PenaltyFileLoadsRunsAndRefusesDamage) {
     const Bytes bytes = SaveBytes(root.Get());
 
     ASSERT_TRUE(SetCurrentFolder(Utf8ToUtf16(m_strRoot).c_str(), false));
-    {
-        std::ofstream out(m_strRoot + "/ClickPenalty.fx", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    testsupport::WriteFileBytes(m_strRoot + "/ClickPenalty.fx", bytes);
     CTree loaded(LoadClickPenaltyEffect(m_pRenderer));
     ASSERT_NE(loaded.Get(), nullptr);
     EXPECT_EQ(SaveBytes(loaded.Get()), bytes);

@@ -3,6 +3,7 @@
 #include "particle_fixture.h"
 
 #include "engine/effects/three_state_particle_system.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;
 using namespace effects_test;
@@ -126,9 +127,7 @@ TEST_P(C3StateParticleTest, PropertyClamps) {
         EXPECT_FLOAT_EQ(back.m_rangeValue.fMin, c.read.fMin);
         EXPECT_FLOAT_EQ(back.m_rangeValue.fMax, c.read.fMax);
     }
-    CEditParamValue count;
-    count.m_nType = EPT_INT;
-    count.m_nValue = 5;
+    testsupport::SIntValue count(5);
     ASSERT_TRUE(ps->SetParam(u"m_nParticlesCount", count));
     EXPECT_EQ(ps->GetParticleCount(), 5);
     CEditParamValue kind;

@@ -5,6 +5,7 @@
 #include "engine/events/event_kinds.h"
 #include "tests/engine/events/event_test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -392,9 +393,7 @@ TEST(EventParams, SectionCountsAndRows) {
     EXPECT_TRUE(cmd->SetParam(u"m_strArg1", s));
     EXPECT_EQ(Text(cmd->m_strArg1), u"p");
     EXPECT_FALSE(cmd->SetParam(u"m_fFloatArg", s)); // wrong type code
-    CEditParamValue b;
-    b.m_nType = EPT_BOOL;
-    b.m_blValue = true;
+    testsupport::SBoolValue b(true);
     EXPECT_TRUE(cmd->SetParam(u"m_blLOIDVariable", b));
     EXPECT_TRUE(cmd->IsLOIDVariable());
     EXPECT_FALSE(cmd->SetParam(u"m_strLOID", b));

@@ -9,6 +9,7 @@
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/byte_stream.h"
 #include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@
 
 namespace events_test {
 
-inline std::vector<uint8_t> FileBytes(DI20::CGMemFile& file) {
-    const uint32_t size = file.GetSize(false);
-    std::vector<uint8_t> out(size);
-    if (size) std::memcpy(out.data(), file.GetData(), size);
-    return out;
-}
+using testsupport::FileBytes;
 
 // A readable stream holding bytes, positioned at the start.
 inline void FillFile(DI20::CGMemFile& file, const std::vector<uint8_t>& bytes, size_t count) {

@@ -1,5 +1,6 @@
 // The animation and effect controls: one end-of-cycle message per cycle end, the animation and
 // effect commands, hidden controls standing still, hits, completion posting, copies and records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -30,13 +31,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A window with a queue bound to a manager on the null device; the handler records messages.
-class CMediaControlTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
+class CMediaControlTest : public guitest::CGuiEffectsDeviceTest, protected guitest::CManagedWnd {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        RegisterEffectClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         ASSERT_TRUE(OpenWnd(m_pRenderer, m_strRoot));
         m_handler.Attach(m_pWnd);
     }

@@ -5,6 +5,7 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/render/renderer.h"
 #include "platform/gfx/gfx_hooks.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/support/log_capture.h"
@@ -179,14 +180,7 @@ TEST(CBalloonFrameTest, BadTileSizesAndHugeRectanglesEnd) {
 
 namespace {
 
-class CBalloonFrameDrawTest : public rendertest::CRenderTest {
-protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
-};
+class CBalloonFrameDrawTest : public guitest::CGuiDeviceTest {};
 
 } // namespace
 

@@ -3,28 +3,25 @@
 #include "engine/gui/gui_balloon_msg.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/render/renderer.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace DI20;
 
 namespace {
 
-class CBalloonPixelsTest : public rendertest::CRenderTest {
+class CBalloonPixelsTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         // 128 x 128, tiles of 32: the middle (1, 1) green, the vertical appendix (3, 1) red, the
         // rest blue.
         gfxfix::Picture tiles;
@@ -38,9 +35,7 @@ protected:
         }
         const std::string path = m_strRoot + "/data/tiles.png";
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const std::vector<uint8_t> png = gfxfix::WritePng(tiles, gfxfix::PngKind::Rgba8);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        testsupport::WriteFileBytes(path, gfxfix::WritePng(tiles, gfxfix::PngKind::Rgba8));
     }
 };
 

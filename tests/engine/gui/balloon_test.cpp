@@ -11,8 +11,11 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tools/sampledata/font_writer.h"
 
@@ -20,7 +23,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,9 +98,7 @@ TEST_F(CBalloonTest, NewControlsStartFromTheirDefaults) {
     EXPECT_EQ(m_pContainer->GetParamCount(), box->GetParamCount() + 23);
     EXPECT_EQ(GetGUIClassName(23)[0], u'\u0421');
     // The balloon's own "m_fAlpha" comes before the base's.
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 0.25f;
+    testsupport::SFloatValue v(0.25f);
     EXPECT_TRUE(m_pBalloon->SetParam(u"m_fAlpha", v));
     EXPECT_EQ(m_pBalloon->m_fBalonAlpha, 0.25f);
     EXPECT_EQ(m_pBalloon->GetAlpha(), 1.0f);
@@ -241,13 +241,8 @@ TEST_F(CBalloonTest, ContainerRectHitsAndClicks) {
 
 namespace {
 
-class CBalloonRecordsTest : public rendertest::CRenderTest {
+class CBalloonRecordsTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
     static CGUIBalonMsg3* MakeBalloon() {
         auto* b = new CGUIBalonMsg3;
         b->SetID(u"b");
@@ -417,10 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Null, CBalloonRecordsTest, ::testing::Values(plat::GfxB
                          rendertest::BackendName);
 
 TEST_P(CBalloonRecordsTest, TextIsWrappedAtItsWidthWithAFont) {
-    for (const char* folder : {"/shaders/", "/shaders/full_hd/"}) {
-        std::filesystem::create_directories(m_strRoot + folder);
-        std::ofstream(m_strRoot + folder + "text_render.fxo", std::ios::binary) << "fx";
-    }
+    testsupport::WriteTextShaderStubs(m_strRoot + "/shaders");
     std::filesystem::create_directories(m_host.m_strDataFolder);
     guitest::WriteFileBytes(m_host.m_strDataFolder + "/font.fnt",
                             renderfix::WriteFont(renderfix::TenPixelFont()));

@@ -5,18 +5,16 @@
 
 #include "engine/gui/gui_container.h"
 #include "engine/gui/gui_factory.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
 namespace guitest {
 
 template <class T>
-class TBoxedControlTest : public rendertest::CRenderTest {
+class TBoxedControlTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        DI20::RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         m_pBox = new DI20::CGUIContainer3;
         m_pCtrl = new T;
         Prepare();

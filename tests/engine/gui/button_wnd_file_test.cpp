@@ -10,6 +10,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -24,12 +25,9 @@ using guitest::TOwned;
 
 namespace {
 
-class CButtonWndFileTest : public rendertest::CRenderTest {
+class CButtonWndFileTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         m_pManager = new CGUIManager3;
         m_pManager->EnableAutoAlignment(true);
         const std::u16string folder(m_strRoot.begin(), m_strRoot.end());

@@ -3,6 +3,7 @@
 #include "engine/core/param_rows.h"
 #include "engine/gui/gui_factory.h"
 #include "tests/engine/gui/gui_test_util.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -208,9 +209,7 @@ TEST(GuiControl, AngleShowsInDegrees) {
     CEditParamValue v;
     ASSERT_TRUE(leaf->GetParam(u"m_fAngleZ", v));
     EXPECT_NEAR(v.m_fValue, 30.0f, 1e-4f);
-    CEditParamValue set;
-    set.m_nType = EPT_FLOAT;
-    set.m_fValue = 90.0f;
+    testsupport::SFloatValue set(90.0f);
     ASSERT_TRUE(leaf->SetParam(u"m_fAngleZ", set));
     EXPECT_NEAR(leaf->GetAngleZ(), std::numbers::pi_v<float> / 2, 1e-6f);
 }
@@ -453,17 +452,13 @@ TEST(GuiControl, PropertiesListReadAndRefuse) {
     name.SetString(u"CGUIWnd3");
     EXPECT_FALSE(box->SetParam(u"m_nCLSID", name));
 
-    CEditParamValue wrong;
-    wrong.m_nType = EPT_INT;
-    wrong.m_nValue = 1;
+    testsupport::SIntValue wrong(1);
     EXPECT_FALSE(box->SetParam(u"m_fAlpha", wrong));
     CEditParamValue rect;
     rect.SetRect(CGRect{1, 2, 3, 4, 5});
     EXPECT_FALSE(box->SetParam(u"m_rcContainerRect", rect));
 
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     box->ModifyGUIFlags(GUI_FLAG_WANT_TU, 0);
     ASSERT_TRUE(box->SetParam(u"m_pMsgQueue", on));
     EXPECT_TRUE(box->HasMessageQueue());

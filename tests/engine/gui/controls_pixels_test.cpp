@@ -16,11 +16,11 @@
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace DI20;
@@ -28,25 +28,19 @@ using guitest::TOwned;
 
 namespace {
 
-class CControlsPixelsTest : public rendertest::CRenderTest {
+class CControlsPixelsTest : public rendertest::CRenderTest, protected rendertest::CClientFrame {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
         if (HasFatalFailure()) return;
         RegisterGUIControlClasses();
-        for (const char* folder : {"/shaders/", "/shaders/full_hd/"})
-            std::ofstream(m_strRoot + folder + "text_render.fxo", std::ios::binary) << "fx";
+        testsupport::WriteTextShaderStubs(m_strRoot + "/shaders");
         ASSERT_NE(Create(), nullptr);
     }
     // Draws the control over black and reads the screen back (0x00RRGGBB per pixel).
     void Draw(CGUIControl3* control) {
-        rendertest::DrawAndReadBack(
-            m_pRenderer, [&] { EXPECT_TRUE(control->Render(m_pRenderer)); }, {0, 0, 1366, 768}, m_arrPixels);
+        DrawFrame(m_pRenderer, [&] { EXPECT_TRUE(control->Render(m_pRenderer)); });
     }
-    uint32_t Pixel(int x, int y) const {
-        return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;
-    }
-    std::vector<uint32_t> m_arrPixels;
 };
 
 } // namespace

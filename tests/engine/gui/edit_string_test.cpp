@@ -1,5 +1,6 @@
 // The edit field: typed characters within the limit and the font's glyphs, Backspace and Enter,
 // SetText through the string table, focus, the caret's place, hits and records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
@@ -28,12 +29,9 @@ namespace {
 
 // A field "e" with the font "Font" (glyphs A-C, 5 pixels each) in a window bound to a manager
 // whose string table maps "Name" to "ABC".
-class CEditTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
+class CEditTest : public guitest::CGuiDeviceTest, protected guitest::CManagedWnd {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         std::filesystem::create_directories(m_host.m_strDataFolder);
         WriteTable("fonts.loc", {{u"Font", u"font.fnt"}});
         WriteTable("strings.loc", {{u"Name", u"ABC"}});

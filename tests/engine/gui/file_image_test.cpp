@@ -1,5 +1,6 @@
 // The file image: clicks post its array, the picture follows its name and device events, hits
 // and records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
@@ -26,12 +27,9 @@ using namespace guitest;
 namespace {
 
 // An image "i" over -10..10 at z 0.5 in a window bound to a manager, with two messages.
-class CFileImageTest : public rendertest::CRenderTest, protected guitest::CManagedWnd {
+class CFileImageTest : public guitest::CGuiDeviceTest, protected guitest::CManagedWnd {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         std::filesystem::create_directories(m_host.m_strDataFolder);
         guitest::WriteFileBytes(m_host.m_strDataFolder + "/pic.png",
                                 gfxfix::WritePng(gfxfix::MakePicture(6, 10), gfxfix::PngKind::Rgba8));

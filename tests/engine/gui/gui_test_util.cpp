@@ -288,17 +288,22 @@ CFontHolder* AddFontHolder(CGUIControl3* parent, CGImgFontR* font) {
     return holder;
 }
 
-DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos) {
-    auto* wnd = new CGUIWnd3;
-    wnd->SetID(id);
-    wnd->SetPos(pos);
+DI20::CGUIWnd3* ReadWndThrough(DI20::CGUIManager3* manager, DI20::CGUIWnd3* wnd, int32_t flags) {
     CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
     const bool saved = wnd->Save(f);
+    EXPECT_TRUE(saved) << "the window's record";
     wnd->Clear();
     wnd->Release();
     if (!saved) return nullptr;
     f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIWnd3* listed = manager->ReadWnd(f, 0);
+    return manager->ReadWnd(f, flags);
+}
+
+DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos) {
+    auto* wnd = new CGUIWnd3;
+    wnd->SetID(id);
+    wnd->SetPos(pos);
+    CGUIWnd3* listed = ReadWndThrough(manager, wnd, 0);
     if (listed) listed->Release(); // the manager's list holds it
     return listed;
 }
@@ -354,11 +359,6 @@ void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg
 
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* user) {
     AddMessage(array, u"x", DI20::c_nGUIMsg3_KeyReturn, user);
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> LocTableBytes(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {

@@ -5,6 +5,7 @@
 #include "engine/gui/gui_container.h"
 #include "engine/gui/gui_control.h"
 #include "engine/gui/gui_handler.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ DI20::CGExpSimpleGeometryR* MakeTexturedRectGeometry(DI20::CGERenderer* renderer
                                                      const char16_t* name = nullptr);
 // The back-buffer colour (without alpha) under a client point; 0xDEAD when it cannot be read.
 uint32_t ScreenPixel(DI20::CGERenderer* renderer, float x, float y);
+// The window saved and its record read back through the manager with the flags (the caller's
+// reference to the window is taken: it is cleared and released): the manager's window, one
+// reference as ReadWnd answers it; null when it could not be read, or saved (a test failure).
+DI20::CGUIWnd3* ReadWndThrough(DI20::CGUIManager3* manager, DI20::CGUIWnd3* wnd, int32_t flags);
 // A new empty window read through the manager, which lists it and holds it (borrowed); null on a
 // failure.
 DI20::CGUIWnd3* ListNewWnd(DI20::CGUIManager3* manager, const char16_t* id, DI20::CGVec3 pos = {});
@@ -69,7 +74,7 @@ void AddMessage(DI20::CGUIMessageArray* array, const char16_t* ctrl, int32_t msg
 void AddMessage(DI20::CGUIMessageArray* array, const char16_t* user);
 
 // Writes the bytes to the file (a fixture in a test's data folder).
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+using testsupport::WriteFileBytes;
 // The string table's file bytes for the pairs (key, text).
 std::vector<uint8_t> LocTableBytes(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs);
 // A new manager bound to the renderer and the data folder (made when missing), whose string table

@@ -82,12 +82,7 @@ protected:
         auto* leaf = new CInputLeaf;
         wnd->AddChild(leaf);
         leaf->Release();
-        CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(wnd->Save(f));
-        wnd->Clear();
-        wnd->Release();
-        f.Seek(0, SEEK_ORIGIN_BEGIN);
-        CGUIWnd3* read = m_pManager->ReadWnd(f, flags);
+        CGUIWnd3* read = guitest::ReadWndThrough(m_pManager, wnd, flags);
         if (read) read->Release();
         return read;
     }

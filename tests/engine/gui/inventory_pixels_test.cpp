@@ -15,10 +15,10 @@
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gui/inventory_probe.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,8 +72,7 @@ protected:
         CRenderTest::SetUp();
         if (HasFatalFailure()) return;
         RegisterGUIControlClasses();
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo", "one_tex_adv.fxo"});
         ASSERT_NE(Create(), nullptr);
     }
     // A square of one colour from -half to half.

@@ -593,10 +593,7 @@ TEST_F(CInventoryTest, UsableSilhouettesSparkleAndTheSparksFollowTheirItem) {
 }
 
 TEST_F(CInventoryTest, TooltipPlacementKindsAndPane) {
-    renderfix::FontSpec spec = renderfix::TenPixelFont();
-    spec.hasPicture = false;
-    auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-    font->Create(m_renderer.Get(), rendertest::ReadFontData(spec, u"font").Get());
+    auto font = rendertest::MakeRecordingFont(m_renderer.Get(), u"font");
     m_pManager->AddFont(font.Get());
     InventoryProbe::ToolTipFontName(*panel).Assign(u"font");
     panel->UpdateToolTipFont();

@@ -29,11 +29,12 @@
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/scene/one_object_level.h"
+#include "tests/fixtures/scene/user_handler_stub.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -46,14 +47,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Records the clicks the level reports.
-class CClickRecorder : public IUserHandler {
+class CClickRecorder : public scenefix::CUserHandlerStub {
 public:
-    bool HandleUserEvent(CGEvent*) override { return false; }
-    void OnInsideHint(CGLevelObject*, bool) override {}
     void OnLevelClick(uint32_t, float x, float y, uint32_t) override { clicks.push_back({x, y}); }
-    void OnExecPredicate(CGLogicPredicate*) override {}
-    void OnCurrentFrameChanged(CGLevelFrame*) override {}
-    void OnUILogicChanged(CGLogicVM*) override {}
     std::vector<std::pair<float, float>> clicks;
 };
 
@@ -311,8 +307,7 @@ namespace {
 class CLevelHostGlTest : public CLevelHostTest {
 protected:
     void WriteRedLevel() {
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo", "one_tex_adv.fxo"});
         CGExpSimpleGeometryR* geometry = guitest::MakeTexturedRectGeometry(
             m_pRenderer, m_host.m_strDataFolder, "red", 0xFFFF0000u, CGRect{0, 0, 40, 40, 0}, u"red");
 

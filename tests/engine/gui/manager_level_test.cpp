@@ -22,8 +22,7 @@
 #include "tests/engine/render/test_render_host.h"
 #include "tests/engine/scene/level_sound.h"
 #include "tests/fixtures/gfx/image_writers.h"
-
-#include <fstream>
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
@@ -139,12 +138,7 @@ protected:
         for (const char16_t* id : {u"wnd_a", u"wnd_b"}) {
             auto* wnd = new CGUIWnd3;
             wnd->SetID(id);
-            CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-            ASSERT_TRUE(wnd->Save(f));
-            wnd->Clear();
-            wnd->Release();
-            f.Seek(0, SEEK_ORIGIN_BEGIN);
-            CGUIWnd3* listed = m_gui->ReadWnd(f, 0);
+            CGUIWnd3* listed = guitest::ReadWndThrough(m_gui, wnd, 0);
             ASSERT_NE(listed, nullptr);
             auto* leaf = new CCommandLeaf;
             leaf->ModifyGUIFlags(0, GUI_FLAG_WANT_TU);
@@ -360,8 +354,7 @@ TEST_P(CManagerLevelTest, AButtonsPacketRunsBeforeItsLevelCommand) {
 TEST_P(CManagerLevelTest, DragCursorIsTheDragObjectEntry) {
     const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(16, 16), gfxfix::PngKind::Rgba8);
     for (const char* name : {"/drag.png", "/arrow.png"})
-        std::ofstream(m_host.m_strDataFolder + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        testsupport::WriteFileBytes(m_host.m_strDataFolder + name, png);
     auto* table = new CStrLocTable;
     table->SetString(u"default", u"arrow.png");
     table->SetString(u"drag_object", u"drag.png");
@@ -420,8 +413,7 @@ protected:
 // The cursor is the top layer's, else the window's (its child first), else the level's.
 TEST_P(CManagerRoutingTest, TheCursorIsTheTopLayersThenTheWindowsThenTheLevels) {
     const std::vector<uint8_t> png = gfxfix::WritePng(gfxfix::MakePicture(16, 16), gfxfix::PngKind::Rgba8);
-    std::ofstream(m_host.m_strDataFolder + "/wnd.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    testsupport::WriteFileBytes(m_host.m_strDataFolder + "/wnd.png", png);
     auto* table = new CStrLocTable;
     table->SetString(u"wnd_cursor", u"wnd.png");
     m_pRenderer->RebuildCursorTable(table);

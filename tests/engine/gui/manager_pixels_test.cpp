@@ -1,9 +1,9 @@
 // The GUI manager on the GL device: the veil a ShadeOther window draws over the screen behind it.
-#include "engine/core/mem_file.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,7 @@ TEST_P(CGuiManagerPixels, ShadeOtherWindowVeilsTheScreenByItsAlpha) {
     ASSERT_TRUE(gui->Bind(renderer, nullptr, nullptr));
     auto* wnd = new CGUIWnd3;
     wnd->SetID(u"wnd_box");
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(wnd->Save(f));
-    wnd->Clear();
-    wnd->Release();
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIWnd3* box = gui->ReadWnd(f, GUI_WND_SHADE_OTHER);
+    CGUIWnd3* box = guitest::ReadWndThrough(gui, wnd, GUI_WND_SHADE_OTHER);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(gui->FocusWnd(box));
 

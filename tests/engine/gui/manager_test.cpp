@@ -469,12 +469,7 @@ TEST_P(CGuiManagerRenderTest, TheScreenIsCentredOnTheLayoutWidth) {
     auto* leaf = new CRectLeaf;
     wnd->AddChild(leaf);
     leaf->Release();
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(wnd->Save(f));
-    wnd->Clear();
-    wnd->Release();
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGUIWnd3* centred = m->ReadWnd(f, GUI_WND_SCREEN_CENTERED);
+    CGUIWnd3* centred = guitest::ReadWndThrough(m.m_pManager, wnd, GUI_WND_SCREEN_CENTERED);
     RegisterGUIControlClass(21, nullptr);
     ASSERT_NE(centred, nullptr);
     EXPECT_EQ(centred->GetPos().x, 633.0f);

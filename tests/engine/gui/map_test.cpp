@@ -10,11 +10,12 @@
 #include "engine/gui/gui_map.h"
 #include "engine/gui/gui_static.h"
 #include "engine/render/renderer.h"
+#include "tests/engine/gui/gui_device_fixture.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 using namespace DI20;
@@ -25,12 +26,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CMapTest : public rendertest::CRenderTest {
+class CMapTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         m_nCw = m_pRenderer->GetClientSize().cx;
         m_nCh = m_pRenderer->GetClientSize().cy;
         ASSERT_GT(m_nCw, 0);
@@ -200,8 +198,7 @@ protected:
 } // namespace
 
 TEST_P(CMapGlTest, TheBackIsDrawnOnlyInsideTheDrawRectangle) {
-    for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
-        std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+    testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo", "one_tex_adv.fxo"});
     TOwned<CGUIMap3> map(new CGUIMap3);
     map->m_rcInitViewport = CGRect{0, 0, 800, 600, 0};
     map->m_rcMapDrawRect = CGRect{100, 100, 500, 400, 0};

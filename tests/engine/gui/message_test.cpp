@@ -1,6 +1,7 @@
 // Messages: the base control's own handling, sends and posts up the chain, the posted-message
 // queues, message arrays and the editor properties of messages.
 #include "tests/engine/gui/gui_test_util.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -232,9 +233,7 @@ TEST(GuiMessages, MessagePropertiesUseTheTables) {
     EXPECT_FALSE(m->SetParam(u"m_nMsgID", s));
     EXPECT_TRUE(m->SetParam(u"m_strCtrlID", s));
     EXPECT_EQ(Narrow(m->m_msg.m_strCtrlID.GetText()), "ok");
-    CEditParamValue f;
-    f.m_nType = EPT_INT;
-    f.m_nValue = 42;
+    testsupport::SIntValue f(42);
     EXPECT_TRUE(m->SetParam(u"m_nFlags", f));
     CEditParamValue out;
     EXPECT_TRUE(m->GetParam(u"m_nFlags", out));

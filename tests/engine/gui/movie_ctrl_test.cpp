@@ -15,6 +15,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,7 @@ protected:
             layer->SetID(u"r");
             chunk->AddChild(layer.Get());
             auto clock = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(MCK_INTERVAL_FLOAT));
-            CEditParamValue v;
-            v.m_nType = EPT_FLOAT;
-            v.m_fValue = 1.0f;
+            testsupport::SFloatValue v(1.0f);
             clock->SetParam(u"m_fActionTime", v);
             chunk->AddParamController(clock.Get());
             movie->AddChunk(chunk.Get());

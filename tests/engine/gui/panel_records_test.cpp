@@ -13,6 +13,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/exp_geometry_r.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -53,13 +54,8 @@ size_t PrefixSize(CGUIControl3* c) {
     return f.GetSize(false);
 }
 
-class CPanelRecordsTest : public rendertest::CRenderTest {
+class CPanelRecordsTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
     CGUICmdSender3* MakeSender() {
         auto* s = new CGUICmdSender3;
         s->SetID(u"s");

@@ -1,5 +1,6 @@
 // The progress bar: the fill value and its range, the six fill directions with their texture
 // coordinates, the commands it answers, the picture through device events, hits and records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
@@ -21,14 +22,7 @@ using guitest::TOwned;
 
 namespace {
 
-class CProgressBarTest : public rendertest::CRenderTest {
-protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
-};
+class CProgressBarTest : public guitest::CGuiDeviceTest {};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The particle area: templates placed by fractions of the area, the running list rebuilt by the
 // protocol, dying and immortal systems, shared templates of copies, records and bad blocks.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -8,11 +9,11 @@
 #include "engine/effects/general_particle_system.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_ps_rect.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 using namespace DI20;
@@ -22,15 +23,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CPSRectTest : public rendertest::CRenderTest {
+class CPSRectTest : public guitest::CGuiEffectsDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        RegisterEffectClasses();
-        ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+    void SetUpWithRenderer() override {
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders",
+                                      {"one_tex_common.fxo", "one_tex_adv.fxo", "particle.fxo"});
         SeedRandom(3);
     }
     // A general system whose particles live `life` seconds, once.

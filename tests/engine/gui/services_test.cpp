@@ -12,12 +12,12 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,7 @@ class CGuiServicesTest : public rendertest::CRenderTest {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
-        for (const char* folder : {"/shaders/", "/shaders/full_hd/"}) {
-            std::filesystem::create_directories(m_strRoot + folder);
-            std::ofstream(m_strRoot + folder + "text_render.fxo", std::ios::binary) << "fx";
-        }
+        testsupport::WriteTextShaderStubs(m_strRoot + "/shaders");
         std::filesystem::create_directories(m_host.m_strDataFolder);
         RegisterGUIControlClasses();
         m_pManager = new CGUIManager3;
@@ -61,12 +58,7 @@ protected:
         auto* wnd = new CGUIWnd3;
         wnd->SetID(u"w");
         guitest::AddContainer(wnd, u"leaf");
-        CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-        EXPECT_TRUE(wnd->Save(f));
-        wnd->Clear();
-        wnd->Release();
-        f.Seek(0, SEEK_ORIGIN_BEGIN);
-        CGUIWnd3* read = m_pManager->ReadWnd(f, 0);
+        CGUIWnd3* read = guitest::ReadWndThrough(m_pManager, wnd, 0);
         if (read) read->Release();
         return read;
     }

@@ -6,6 +6,7 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -20,24 +21,16 @@ namespace {
 
 // A listed window of a manager whose table maps "Key" to "AB" and the font "Font" to 10-pixel
 // glyphs.
-class CLabelLocTest : public rendertest::CRenderTest {
+class CLabelLocTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         guitest::WriteFileBytes(m_host.m_strDataFolder + "/strings_new.loc",
                                 guitest::LocTableBytes({{u"Key", u"ABCD"}}));
         m_pManager = guitest::MakeTextManager(m_pRenderer, m_host.m_strDataFolder, {{u"Key", u"AB"}});
         ASSERT_NE(m_pManager, nullptr);
         auto* wnd = new CGUIWnd3;
         wnd->SetID(u"w");
-        CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-        ASSERT_TRUE(wnd->Save(f));
-        wnd->Clear();
-        wnd->Release();
-        f.Seek(0, SEEK_ORIGIN_BEGIN);
-        m_pWnd = m_pManager->ReadWnd(f, 0);
+        m_pWnd = guitest::ReadWndThrough(m_pManager, wnd, 0);
         ASSERT_NE(m_pWnd, nullptr);
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 // The static picture and the rectangle control: defaults, drawing, hits and their records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -21,13 +22,8 @@ using namespace guitest;
 
 namespace {
 
-class CStaticsTest : public rendertest::CRenderTest {
+class CStaticsTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
     // The primitive types drawn by the call.
     std::set<double> PrimitivesOf(const std::function<void()>& draw) {
         plat::SetGfxRecording(true);

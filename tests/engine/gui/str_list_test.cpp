@@ -1,5 +1,6 @@
 // The string lists: selection by click and keys, the rows' places and colours, numbering and
 // centring, the stacked entries of the multi-string list, the test-string refill and records.
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
@@ -12,6 +13,7 @@
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/text_block.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +28,9 @@ namespace {
 // A list "l" (area 0,0 - 200,200) and a multi-string list "m" in a window with a recording
 // handler; the manager knows the font "Font" (10-pixel glyphs, line height 20), and both lists
 // hold a recording font of the same shape.
-class CStrListTest : public rendertest::CRenderTest {
+class CStrListTest : public guitest::CGuiDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         m_pManager = guitest::MakeTextManager(m_pRenderer, m_host.m_strDataFolder, {{u"Title", u"Notes"}});
         ASSERT_NE(m_pManager, nullptr);
         m_pWnd = new CGUIWnd3;
@@ -66,9 +65,7 @@ protected:
             ASSERT_TRUE(m_pList->AddString(r, 0));
     }
     static bool SetInt(CGUIControl3* c, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
+        testsupport::SIntValue v(value);
         return c->SetParam(name, v);
     }
     static bool SetString(CGUIControl3* c, const char16_t* name, const char16_t* value) {

@@ -6,6 +6,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "platform/win/win_constants.h"
+#include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 
@@ -19,14 +20,7 @@ using guitest::TOwned;
 
 namespace {
 
-class CWndClassesTest : public rendertest::CRenderTest {
-protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        RegisterGUIControlClasses();
-        ASSERT_NE(Create(), nullptr);
-    }
-};
+class CWndClassesTest : public guitest::CGuiDeviceTest {};
 
 TEST_P(CWndClassesTest, EveryBasicClassLoadsAndWritesBackAlike) {
     static constexpr int32_t kClasses[] = {1, 3, 4, 5, 9, 11, 12, 13, 15, 17, 21, 27, 29, 30};

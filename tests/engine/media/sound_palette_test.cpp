@@ -11,12 +11,10 @@
 
 using namespace DI20;
 using namespace sound_test;
-using media_fixtures::CRecordBuilder;
-using media_fixtures::SavedBytes;
+using namespace media_fixtures;
 
 namespace {
 
-using CpiPtr = TRefPtr<CGSoundCPI>;
 using PalettePtr = TRefPtr<CGSoundPalette>;
 using CmdPtr = TRefPtr<CGSndCmd>;
 using CmdListPtr = TRefPtr<CGSndCmdArray>;

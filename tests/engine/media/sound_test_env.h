@@ -31,7 +31,14 @@
 #include <thread>
 #include <vector>
 
+namespace DI20 {
+class CGSoundCPI;
+} // namespace DI20
+
 namespace sound_test {
+
+// A sound clip description the test holds.
+using CpiPtr = DI20::TRefPtr<DI20::CGSoundCPI>;
 
 using Bytes = std::vector<uint8_t>;
 using SoundPtr = DI20::TRefPtr<DI20::CGBassSound>;

@@ -8,6 +8,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/minigame_font.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <numeric>
@@ -21,17 +22,9 @@ using Receiver = CGGameCashMachineReceiverElement;
 
 constexpr float kOff = 100.0f;
 
-class CashMachine : public CMiniGameTest {
+class CashMachine : public CFontGameTest {
 protected:
-    void SetUp() override {
-        CMiniGameTest::SetUp();
-        m_font = MakeRecordingFont(Renderer());
-        m_gui->SetFont(u"font", m_font.Get());
-    }
-    void TearDown() override {
-        m_gui->SetFont(u"font", nullptr);
-        CMiniGameTest::TearDown();
-    }
+    CashMachine() : CFontGameTest(u"font") {}
 
     CGExpSimpleGeometryR* Quad(float cx, float cy, float half) {
         renderfix::QuadGeometrySpec spec;
@@ -52,8 +45,7 @@ protected:
         return kind;
     }
     Game* MakeGame(int32_t receivers = 5, bool coins = true) {
-        auto* g = Place<Game>(10027, u"cash");
-        g->SetPos(kOff, kOff, 0.0f);
+        auto* g = Place<Game>(10027, u"cash", kOff, kOff);
         g->m_rcGame = CGRect{-100.0f, -100.0f, 600.0f, 600.0f, 0.0f};
         if (coins) {
             Kind(g, 1, true, 0.0f);
@@ -62,9 +54,7 @@ protected:
         for (int32_t i = 0; i < receivers; ++i) {
             Receiver* r = g->AddReceiver();
             r->m_pNormalGeometry.Reset(Quad(static_cast<float>(i) * 100.0f, 100.0f, 40.0f));
-            CEditParamValue on;
-            on.m_nType = EPT_BOOL;
-            on.m_blValue = true;
+            testsupport::SBoolValue on(true);
             EXPECT_TRUE(r->SetParam(u"m_blLabel", on));
             r->PeekLabel()->m_strFontName.Assign(u"font");
         }
@@ -99,7 +89,6 @@ protected:
     static std::vector<float> Corners(const CGRect& r) { return {r.left, r.top, r.right, r.bottom}; }
     static bool Done(Game* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
 
-    TRefPtr<rendertest::CRecordingFont> m_font;
     std::vector<TRefPtr<CGExpSimpleGeometryR>> m_geometries;
 };
 

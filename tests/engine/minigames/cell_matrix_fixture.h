@@ -6,6 +6,7 @@
 #include "engine/effects/particle_system.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 namespace celltest {
 
@@ -37,9 +38,7 @@ protected:
     }
     // Sets an int property (which runs what the property runs).
     void SetInt(CGLevelObject* g, const char16_t* name, int32_t value) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = value;
+        testsupport::SIntValue v(value);
         ASSERT_TRUE(g->SetParam(name, v));
     }
     // Ticks of 0.1 s until the game's move ends (at most n); the ticks taken.

@@ -2,6 +2,7 @@
 // properties, a row of each at its place, and the rows every puzzle shares.
 #include "engine/minigames/common/cell_matrix.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 namespace {
 
@@ -31,17 +32,13 @@ TEST_F(CellMatrixParams, EachPuzzleListsItsPropertiesInOrder) {
         EXPECT_EQ(std::u16string(g->GetParamName(c.index)), std::u16string(c.name)) << c.classId;
         EXPECT_EQ(g->GetParamType(c.name), c.type) << c.classId;
         // Read-only cell sizes refuse a value; the sound name loads the sound.
-        CEditParamValue size;
-        size.m_nType = EPT_FLOAT;
-        size.m_fValue = 7.0f;
+        testsupport::SFloatValue size(7.0f);
         g->SetParam(u"m_fCellSizeX", size);
         CEditParamValue back;
         ASSERT_TRUE(g->GetParam(u"m_fCellSizeX", back));
         EXPECT_NE(back.m_fValue, 7.0f) << c.classId;
         // The rolling cubes keep their 3 x 3 board.
-        CEditParamValue columns;
-        columns.m_nType = EPT_INT;
-        columns.m_nValue = 4;
+        testsupport::SIntValue columns(4);
         g->SetParam(u"m_dwNumColumns", columns);
         EXPECT_EQ(static_cast<CGCellMatrixLevelObject*>(g)->m_dwNumColumns, c.classId == 10007 ? 3u : 4u);
         g->SetServices(Renderer(), Sound());

@@ -7,6 +7,7 @@
 #include "engine/effects/sprite_animation.h"
 #include "engine/minigames/number_fill/chain_reaction_puzzle_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -33,8 +34,7 @@ protected:
         return animation;
     }
     Game* MakeGame(int32_t pieces = 6, CGRect matrix = CGRect{0, 0, 300, 200, 0}) {
-        auto* g = Place<Game>(10001, u"chain");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<Game>(10001, u"chain", 100.0f, 100.0f);
         g->m_rcGame = CGRect{0, 0, 300, 200, 0};
         g->m_rcCellMatrix = matrix;
         g->m_dwNumColumns = 3;
@@ -136,9 +136,7 @@ TEST_F(ChainReaction, ClicksOffTheChainAreTakenOrRefusedAndChangeNothing) {
     EXPECT_TRUE(wide->OnMouseLBtnDown(p0.x, p0.y + 30.0f, 0));
     EXPECT_EQ(wide->GetChainEnd(), 3);
     // A piece without animations refuses its animation flags.
-    CEditParamValue flags;
-    flags.m_nType = EPT_INT;
-    flags.m_nValue = 0x10;
+    testsupport::SIntValue flags(0x10);
     auto* bare = new Piece();
     EXPECT_FALSE(bare->SetParam(u"m_nAnimFlags", flags));
     EXPECT_TRUE(g->PeekPiece(1)->SetParam(u"m_nAnimFlags", flags));
@@ -221,9 +219,7 @@ TEST_F(ChainReaction, CutAndHostileRecordsAreRefusedAndColumnlessOnesLoad) {
     EXPECT_TRUE(LogHas(u"piece animation"));
 
     // The editor's column count at 0: no layout, no clicks.
-    CEditParamValue zero;
-    zero.m_nType = EPT_INT;
-    zero.m_nValue = 0;
+    testsupport::SIntValue zero(0);
     EXPECT_TRUE(g->SetParam(u"m_dwNumColumns", zero));
     g->Init();
     EXPECT_FALSE(g->OnMouseLBtnDown(At(g, 1).x, At(g, 1).y, 0));

@@ -9,9 +9,9 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/img32.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         CMiniGameTest::SetUp();
         const std::string data = m_folder + "/data";
-        std::ofstream(data + "/two_tex_mask_blend.fxo").put('\0');
+        testsupport::WriteShaderStubs(data, {"two_tex_mask_blend.fxo"});
         SetCurrentFolder(Utf8ToUtf16(data).c_str(), false);
     }
     // A white square pen picture.
@@ -44,8 +44,7 @@ protected:
         return static_cast<CGERMaskMaterial*>(CreateERMaterial(desc.Get(), Renderer(), true));
     }
     CGGameCleaningLevelObject* MakeGame(bool withPen = true) {
-        auto* g = Place<CGGameCleaningLevelObject>(26, u"clean");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGameCleaningLevelObject>(26, u"clean", kOrigin, kOrigin);
         auto material = TRefPtr<CGERMaskMaterial>::Adopt(MakeMaterial());
         g->SetMaterial(material.Get());
         if (withPen) {
@@ -258,8 +257,7 @@ class CleaningBadInput : public Cleaning {};
 
 TEST_F(CleaningBadInput, WithoutAPictureOrAtNoPointTheStrokeOnlyRunsItsTimers) {
     // A material without pictures: no mask size.
-    auto* g = Place<CGGameCleaningLevelObject>(26, u"bare");
-    g->SetPos(kOrigin, kOrigin, 0.0f);
+    auto* g = Place<CGGameCleaningLevelObject>(26, u"bare", kOrigin, kOrigin);
     g->m_strSndFilename.Assign(SoundFile("wipe.wav").c_str());
     g->LoadSounds();
     g->Restart();

@@ -23,8 +23,7 @@ protected:
         return renderfix::MakeQuadGeometry(Renderer(), spec);
     }
     CGGameClockLevelObject* MakeClock(int32_t trueHour = 7, int32_t trueMin = 20) {
-        auto* g = Place<CGGameClockLevelObject>(17, u"clock");
-        g->SetPos(kCx, kCy, 0.0f);
+        auto* g = Place<CGGameClockLevelObject>(17, u"clock", kCx, kCy);
         g->m_rcActiveRect = CGRect{-100.0f, -100.0f, 100.0f, 100.0f, 0.0f};
         g->m_nTrueHour = trueHour;
         g->m_nTrueMin = trueMin;

@@ -5,6 +5,7 @@
 #include "engine/minigames/physics_misc/game_color_muddle2_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,7 @@ constexpr float kBalls[4][2] = {{0, 0}, {60, 0}, {120, 0}, {0, 60}};
 class ColorMuddle : public CMiniGameTest {
 protected:
     CGGameColorMuddle2LevelObject* MakeGame(bool edgeTexture = true) {
-        auto* g = Place<CGGameColorMuddle2LevelObject>(10024, u"muddle");
-        g->SetPos(kX, kY, 0.0f);
+        auto* g = Place<CGGameColorMuddle2LevelObject>(10024, u"muddle", kX, kY);
         g->m_rcGame = CGRect{-100.0f, -100.0f, 500.0f, 500.0f, 0.0f};
         g->SetPhysicsClock([this] { return m_nNow; });
         renderfix::QuadGeometrySpec spec;
@@ -115,16 +115,12 @@ TEST_F(ColorMuddle, EdgeCasesOfSelectionPinningEdgesAndCommands) {
     SendCmd(u"muddle", kMiniGameCmdDoSkip);
     SendCmdString(u"muddle", u"skip_btn");
     SendCmdString(u"muddle", nullptr);
-    CEditParamValue skip;
-    skip.m_nType = EPT_BOOL;
-    skip.m_blValue = true;
+    testsupport::SBoolValue skip(true);
     EXPECT_TRUE(g->SetParam(u"m_btnSkip", skip));
     EXPECT_EQ(g->m_nFlags, flags);
     EXPECT_FLOAT_EQ(g->GetBall(0)->Pos().x, 0.0f);
     // Friction reaches the running engine.
-    CEditParamValue friction;
-    friction.m_nType = EPT_FLOAT;
-    friction.m_fValue = 0.5f;
+    testsupport::SFloatValue friction(0.5f);
     EXPECT_TRUE(g->SetParam(u"m_fFriction", friction));
     EXPECT_FLOAT_EQ(g->PeekEngine()->GetDamping(), 0.5f);
 }

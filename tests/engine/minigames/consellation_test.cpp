@@ -7,6 +7,7 @@
 #include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 #include "tests/fixtures/support/state_probe.h"
 
 #include <cmath>
@@ -50,8 +51,7 @@ constexpr int32_t kLines[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
 class Consellation : public CMiniGameTest {
 protected:
     Game* MakeGame(bool lines = true, const char16_t* id = kId) {
-        auto* g = Place<Game>(10030, id);
-        g->SetPos(300.0f, 300.0f, 0.0f);
+        auto* g = Place<Game>(10030, id, 300.0f, 300.0f);
         for (const auto& s : kStars)
             Probe::ExampleStars(*g).push_back(Star{s[0], s[1], 0});
         if (lines)
@@ -253,9 +253,7 @@ TEST_F(Consellation, EdgeCasesOfExampleModesSkipAndTheFirstSecond) {
     // The fixed decoys alone, without lines, while their mode is on.
     Drag(g, 0, 1);
     const SDrawn play = DrawCalls();
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     EXPECT_TRUE(g->SetParam(u"m_blNonRandomMode", on));
     EXPECT_EQ(g->GetPhase(), Game::PHASE_EDITING);
     EXPECT_EQ(DrawCalls().nQuads, play.nQuads - 5);
@@ -274,9 +272,7 @@ TEST_F(Consellation, EdgeCasesOfExampleModesSkipAndTheFirstSecond) {
 TEST_F(Consellation, EditorModesPlaceTheExampleOnTheBoard) {
     Game* g = MakeGame();
     auto mode = [&](const char16_t* name, bool on) {
-        CEditParamValue v;
-        v.m_nType = EPT_BOOL;
-        v.m_blValue = on;
+        testsupport::SBoolValue v(on);
         EXPECT_TRUE(g->SetParam(name, v));
     };
     // The modes exclude each other; switching one on edits the board.

@@ -12,8 +12,7 @@ using Part = CGGameConstructLevelObject::CGConstructElement;
 class Construct : public CEffectGameTest {
 protected:
     CGGameConstructLevelObject* Make() {
-        auto* g = Place<CGGameConstructLevelObject>(40, u"con");
-        g->SetPos(0.0f, 0.0f, 0.0f);
+        auto* g = Place<CGGameConstructLevelObject>(40, u"con", 0.0f, 0.0f);
         g->m_rcGame = CGRect{0.0f, 0.0f, 300.0f, 200.0f, 0.0f};
         g->m_nAvailableFlags |= kMiniGameDoneFlags;
         g->m_strSndFilename.Assign(SoundFile("fit.wav").c_str());

@@ -16,8 +16,7 @@ constexpr float kStep = 0.31415927f;
 class DependentRings : public CMiniGameTest {
 protected:
     CGGameDependentRingsLevelObject* MakeGame() {
-        auto* g = Place<CGGameDependentRingsLevelObject>(54, u"rings");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameDependentRingsLevelObject>(54, u"rings", 100.0f, 100.0f);
         g->m_rcCollizion = CGRect{-50.0f, -50.0f, 50.0f, 50.0f, 0.0f};
         for (float half : {50.0f, 10.0f}) {
             const int32_t i = g->AddArrayElement(u"m_arrRings");

@@ -4,6 +4,7 @@
 #include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace minigametest;
 using DJ = CGGameDigitalJumpLevelObject;
@@ -154,9 +155,7 @@ TEST_F(DigitalJump, EditClicksBoardSizesAndBoardsThatTakeNoClicks) {
     Click(kX - 30.0f - 25.0f, kY + 10.0f); // further out: nothing
     EXPECT_EQ(g->GetCell(1, 0)->nDigit, 1);
     g->SaveInitState();
-    CEditParamValue four;
-    four.m_nType = EPT_INT;
-    four.m_nValue = 4;
+    testsupport::SIntValue four(4);
     ASSERT_TRUE(g->SetParam(u"m_nCols", four));
     EXPECT_EQ(g->GetCellCount(), 8);
     for (int32_t c = 0; c < 4; ++c)

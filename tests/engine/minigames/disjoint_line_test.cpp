@@ -7,6 +7,7 @@
 #include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <limits>
@@ -393,9 +394,7 @@ TEST_F(DisjointLine, NodesAndTokensAreEditedAsPropertyObjects) {
         EXPECT_EQ(token->SetParam(c.name, w), c.taken) << Utf16ToUtf8(c.name);
     }
     EXPECT_EQ(token->nCurNode, 1) << "a value of another type changes nothing";
-    CEditParamValue node4;
-    node4.m_nType = EPT_INT;
-    node4.m_nValue = 4;
+    testsupport::SIntValue node4(4);
     ASSERT_TRUE(token->SetParam(u"m_nCurNode", node4));
     EXPECT_EQ(token->nStartNode, 4);
     EXPECT_EQ(token->nCurNode, 4);

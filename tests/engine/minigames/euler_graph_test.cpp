@@ -4,6 +4,7 @@
 #include "engine/minigames/rotation/game_euler_graph_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,8 +21,7 @@ constexpr float kNodeY[4] = {0.0f, 0.0f, 100.0f, 100.0f};
 class EulerGraph : public CMiniGameTest {
 protected:
     CGGameEulerGraphLevelObject* MakeGame(bool edges = true) {
-        auto* g = Place<CGGameEulerGraphLevelObject>(10009, u"euler");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGameEulerGraphLevelObject>(10009, u"euler", kOrigin, kOrigin);
         g->m_strSndEffectFilename.Assign(SoundFile("move.wav").c_str());
         g->m_strCantMoveSndEffectFilename.Assign(SoundFile("cant.wav").c_str());
         g->m_strTexDisableFilename.Assign(Picture("edge.png", 32, 32).c_str());
@@ -42,9 +42,7 @@ protected:
             node->m_vPos = CGVec2{kNodeX[i], kNodeY[i]};
             for (int32_t to : edges ? lists[static_cast<size_t>(i)] : std::vector<int32_t>{}) {
                 EXPECT_EQ(node->AddArrayElement(u"m_arrNeighbours"), 1);
-                CEditParamValue n;
-                n.m_nType = EPT_INT;
-                n.m_nValue = to;
+                testsupport::SIntValue n(to);
                 EXPECT_TRUE(
                     node->SetArrayElement(u"m_arrNeighbours", node->GetArraySize(u"m_arrNeighbours") - 1, n));
             }

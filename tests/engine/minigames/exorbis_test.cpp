@@ -4,6 +4,7 @@
 #include "engine/minigames/physics_misc/game_exorbis_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,9 +422,7 @@ TEST_F(Exorbis, PropertiesAndTheControlsArray) {
     EXPECT_EQ(c->GetParamObjectClassID(u"m_pGeomPlane_2"), 768);
     // The column sets the initial position too; another value type is ignored.
     ASSERT_TRUE(SetInt(*g, u"m_nRows", 2)); // (a reset of the current cells)
-    CEditParamValue col;
-    col.m_nType = EPT_INT;
-    col.m_nValue = 1;
+    testsupport::SIntValue col(1);
     EXPECT_TRUE(c->SetParam(u"m_nCol", col));
     EXPECT_EQ(c->m_nInitialCol, 1);
     CEditParamValue wrong;
@@ -523,10 +522,7 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
     EXPECT_FALSE(Reads(huge));
     EXPECT_TRUE(LogHas(u"begin cell count"));
     // A geometry of another class word fails the load.
-    const Bytes ball = turningtest::GeometryRecord(g->m_pGeomBall);
-    auto it = std::search(record.begin(), record.end(), ball.begin(), ball.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomBall), 7);
     // The state record round-trips; cut short it is refused.
     Bytes main;
     EXPECT_TRUE(StateRoundTrip(*g, &main));

@@ -6,6 +6,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +28,15 @@ protected:
         return renderfix::MakeQuadGeometry(Renderer(), spec);
     }
     static void SetInt(Game* g, const char16_t* name, int32_t n) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = n;
+        testsupport::SIntValue v(n);
         EXPECT_TRUE(g->SetParam(name, v)) << n;
     }
     static void SetBool(Game* g, const char16_t* name, bool on) {
-        CEditParamValue v;
-        v.m_nType = EPT_BOOL;
-        v.m_blValue = on;
+        testsupport::SBoolValue v(on);
         EXPECT_TRUE(g->SetParam(name, v));
     }
     Game* MakeGame(int32_t centreRow = 3, int32_t start = 7, std::vector<int32_t> blocks = {13}) {
-        auto* g = Place<Game>(10028, u"hex");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<Game>(10028, u"hex", kCentre, kCentre);
         for (TRefPtr<CGExpSimpleGeometryR>* slot :
              {&g->m_pHEXNormal, &g->m_pHEXOver, &g->m_pHEXBlock, &g->m_pArrowGeometry, &g->m_pHEXCursor,
               &g->m_pHEXPainted})
@@ -252,9 +248,7 @@ TEST_F(FillHex, CutHostileAndOversizedRecordsAreRefused) {
     for (auto [stored, reads] : {std::pair{361, true}, {360, true}, {362, false}, {363, false}}) {
         EXPECT_EQ(Reads(Patched(record, width, stored)), reads) << stored;
     }
-    CEditParamValue oneMore;
-    oneMore.m_nType = EPT_INT;
-    oneMore.m_nValue = 182;
+    testsupport::SIntValue oneMore(182);
     EXPECT_FALSE(g->SetParam(u"m_nCenterRowBallsCount", oneMore));
     SetInt(g, u"m_nCenterRowBallsCount", 181);
     EXPECT_EQ(g->GetWidth(), 361);
@@ -262,10 +256,7 @@ TEST_F(FillHex, CutHostileAndOversizedRecordsAreRefused) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetSlotCount(), 361 * 362 / 2);
     // A geometry whose class word is not 1.
-    const Bytes geometry = turningtest::GeometryRecord(g->m_pHEXNormal);
-    const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
-    ASSERT_NE(found, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pHEXNormal), 2);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/minigames/number_fill/game_fill_rect_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -18,8 +19,7 @@ constexpr float kCentre = 300.0f;
 class FillRect : public CMiniGameTest {
 protected:
     Game* MakeGame(int32_t rows = 6, int32_t cols = 6) {
-        auto* g = Place<Game>(10011, u"fill");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<Game>(10011, u"fill", kCentre, kCentre);
         g->m_nRows = rows;
         g->m_nCols = cols;
         g->BuildGrid();
@@ -199,9 +199,7 @@ TEST_F(FillRect, EditModeShapesTheBlockedCellsWithoutPlaying) {
     EXPECT_EQ(g->GetCellState(2, 2), Game::CellStatic);
     EXPECT_EQ(g->GetCellState(0, 0), Game::CellFilled);
     // A new row count rebuilds the grid free.
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 4;
+    testsupport::SIntValue v(4);
     EXPECT_TRUE(g->SetParam(u"m_nRows", v));
     EXPECT_EQ(Count(g, Game::CellFree), 12);
     EXPECT_EQ(g->GetParamCount(), 39 + 22);
@@ -254,10 +252,7 @@ TEST_F(FillRect, CutHostileAndOutOfGridRecordsAreRefused) {
     EXPECT_TRUE(LogHas(u"vertex of the path outside the grid"));
     EXPECT_TRUE(LogHas(u"vertex of the true path outside the grid"));
     // A geometry whose class word is not 1 fails the load.
-    const Bytes geometry = turningtest::GeometryRecord(g->m_pGeomPathBall);
-    const auto at = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
-    ASSERT_NE(at, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomPathBall), 2);
     // Fewer stored cells than the grid: the missing ones are no cells.
     Game* fresh = MakeGame(2, 2);
     fresh->SetID(u"fresh");

@@ -9,6 +9,7 @@
 #include "engine/minigames/pointer/game_fly_fighters_level_object.h"
 #include "platform/win/win_cursors.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -23,8 +24,7 @@ constexpr float kHomeX[3] = {-200.0f, 0.0f, 200.0f};
 class FlyFighters : public CMiniGameTest {
 protected:
     Flies* MakeGame(float attackWait = 1000.0f) {
-        auto* g = Place<Flies>(10020, u"flies");
-        g->SetPos(kX, kY, 0.0f);
+        auto* g = Place<Flies>(10020, u"flies", kX, kY);
         // The level's record gives the game its time updates.
         g->m_nFlags |= EGLevObjFlags_WantTU;
         g->m_nInitFlyCount = 3;
@@ -367,9 +367,7 @@ TEST_F(FlyFightersParams, TheGameListsItsRowsAndSetsWhatEachNames) {
     EXPECT_TRUE(g->SetParam(u"m_boxWaitArea.vMin", corner));
     EXPECT_EQ(g->m_boxWaitArea.vMin.y, -20.0f);
     EXPECT_EQ(g->m_boxArea.vMin.y, -128.0f);
-    CEditParamValue number;
-    number.m_nType = EPT_INT;
-    number.m_nValue = 5;
+    testsupport::SIntValue number(5);
     EXPECT_FALSE(g->SetParam(u"m_boxArea.vMax", number));
     EXPECT_FALSE(g->SetParam(u"m_fNearZ", number));
     EXPECT_EQ(g->m_fNearZ, 200.0f);
@@ -397,9 +395,7 @@ TEST_F(FlyFightersParams, TheGameListsItsRowsAndSetsWhatEachNames) {
     EXPECT_FALSE(SetObjectRow(*g, u"m_pAppearFlyPS", other.Get()));
     EXPECT_EQ(g->PeekAppearPS(), system.Get());
     // The Init button starts with the new count and an appear copy per fly; Skip ends it.
-    CEditParamValue press;
-    press.m_nType = EPT_BOOL;
-    press.m_blValue = false;
+    testsupport::SBoolValue press(false);
     EXPECT_TRUE(g->SetParam(u"m_btnInit", press));
     EXPECT_EQ(g->GetFlyCount(), 5);
     EXPECT_EQ(g->GetAppearEffects().GetCount(), 5);

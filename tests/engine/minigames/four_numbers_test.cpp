@@ -39,8 +39,7 @@ using Tile = CGFourNumbersPuzzleElement;
 class FourNumbers : public CMiniGameTest {
 protected:
     Game* MakeGame(const char16_t* id = u"four", int32_t tiles = 9) {
-        auto* g = Place<Game>(10000, id);
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<Game>(10000, id, 100.0f, 100.0f);
         g->m_rcGame = CGRect{-100.0f, -100.0f, 500.0f, 300.0f, 0.0f};
         Probe::CellMatrix(*g) = CGRect{50.0f, 50.0f, 350.0f, 350.0f, 0.0f};
         g->Resize(3, 3, true);
@@ -256,11 +255,7 @@ TEST_F(FourNumbers, ExtraTilesEditModeAndTheSkip) {
 }
 
 TEST_F(FourNumbers, GlyphsAreDrawnWithTheFramesFont) {
-    renderfix::FontSpec spec = renderfix::TenPixelFont();
-    spec.hasPicture = false;
-    auto data = rendertest::ReadFontData(spec);
-    auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-    font->Create(Renderer(), data.Get());
+    auto font = rendertest::MakeRecordingFont(Renderer());
     m_gui->SetFont(u"glyphs", font.Get());
     // A tenth tile gets glyphs 0, which draw nothing.
     Game* g = MakeGame(u"four", 10);
@@ -315,10 +310,7 @@ TEST_F(FourNumbers, CutHostileAndOverfullRecordsAreRefused) {
     EXPECT_FALSE(Reads(Patched(record, cells, 3)));
     EXPECT_TRUE(LogHas(u"cells beyond columns x rows"));
     // A geometry whose class word is not 1.
-    const Bytes geometry = turningtest::GeometryRecord(Probe::TileGeometry(*g));
-    const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
-    ASSERT_NE(found, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(Probe::TileGeometry(*g)), 2);
 }
 
 } // namespace

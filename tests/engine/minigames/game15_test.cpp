@@ -5,6 +5,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/random_draws.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <functional>
 #include <map>
@@ -153,9 +154,7 @@ TEST_F(Game15, PropertyProtocolOfTheFamily) {
 
     // A float for an int row goes to the base, which changes nothing.
     const std::vector<int32_t> dealt = Tiles(g);
-    CEditParamValue f;
-    f.m_nType = EPT_FLOAT;
-    f.m_fValue = 4.0f;
+    testsupport::SFloatValue f(4.0f);
     EXPECT_FALSE(g->SetParam(u"m_nRows", f));
     EXPECT_EQ(g->m_nRows, 3);
     EXPECT_EQ(Tiles(g), dealt);

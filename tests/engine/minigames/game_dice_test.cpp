@@ -3,8 +3,7 @@
 // numbers again, and damaged records.
 #include "engine/minigames/logic/game_dice_level_object.h"
 #include "engine/scene/logic_variable.h"
-#include "tests/engine/minigames/minigame_fixture.h"
-#include "tests/engine/render/font_test_support.h"
+#include "tests/engine/minigames/minigame_font.h"
 
 #include <array>
 
@@ -12,21 +11,9 @@ using namespace minigametest;
 
 namespace {
 
-class Dice : public CMiniGameTest {
+class Dice : public CFontGameTest {
 protected:
-    void SetUp() override {
-        CMiniGameTest::SetUp();
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        font->Create(Renderer(), rendertest::ReadFontData(spec, u"digits").Get());
-        m_gui->SetFont(u"digits", font.Get());
-    }
-    void TearDown() override {
-        m_gui->SetFont(u"digits", nullptr);
-        font.Reset();
-        CMiniGameTest::TearDown();
-    }
+    Dice() : CFontGameTest(u"digits", u"digits") {}
     // The duel with delay 1, the three variables of the current frame, a flat player's area and a
     // tall computer's area, ten check rects in a row.
     CGGameDiceLevelObject* MakeDice() {
@@ -61,9 +48,9 @@ protected:
     // The texts drawn by the font since the last call.
     std::vector<std::u16string> TakeTexts() {
         std::vector<std::u16string> out;
-        for (const auto& call : font->m_arrCalls)
+        for (const auto& call : m_font->m_arrCalls)
             out.push_back(call.text);
-        font->m_arrCalls.clear();
+        m_font->m_arrCalls.clear();
         return out;
     }
     static std::u16string Number(int32_t n) { return Utf8ToUtf16(std::to_string(n)); }
@@ -77,7 +64,6 @@ protected:
         return ticks;
     }
 
-    TRefPtr<rendertest::CRecordingFont> font;
     std::vector<CGBasicLogicVariable*> vars;
 };
 
@@ -87,7 +73,7 @@ TEST_F(Dice, ADuelEndsAtTheThirdWinWithinFiveThrows) {
     CGGameDiceLevelObject* g = MakeDice();
     ASSERT_TRUE(SendCmdString(u"dice", u"start"));
     EXPECT_EQ(g->GetStep(), CGGameDiceLevelObject::Step_Player);
-    EXPECT_EQ(g->PeekFont(), font.Get());
+    EXPECT_EQ(g->PeekFont(), m_font.Get());
     g->Render(Renderer());
     EXPECT_EQ(TakeTexts(), (std::vector<std::u16string>{Number(g->GetDie(0)), Number(g->GetDie(1))}));
     // The flat area: a quarter of the width and height from its centre.
@@ -215,7 +201,7 @@ TEST_F(Dice, ASavedDuelReloadsWithItsFontAndDrawsItsNumbers) {
     EXPECT_EQ(back->GetThrows(), 2);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(back->GetDie(k), g->GetDie(k));
-    EXPECT_EQ(back->PeekFont(), font.Get());
+    EXPECT_EQ(back->PeekFont(), m_font.Get());
     TakeTexts();
     back->Render(Renderer());
     EXPECT_EQ(TakeTexts().size(), 4u);

@@ -330,8 +330,5 @@ TEST_F(MouseHole, ASavedLevelActsAtItsFirstUpdateAndDamagedRecordsAreRefused) {
     ExpectHostileCountsRefused(empty, countAt);
     ExpectHostileCountsRefused(one, countAt);
     // A cheese geometry of another class word fails the load.
-    const Bytes square = turningtest::GeometryRecord(Probe::CheeseGeometry(*g));
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(Probe::CheeseGeometry(*g)), 7);
 }

@@ -4,6 +4,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/support/allocation_count.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <functional>
 
@@ -79,12 +80,7 @@ TEST_F(Needlework, CommandsResetAndSkip) {
     EXPECT_TRUE(SendCmdString(u"needle", u"reset_btn"));
     EXPECT_EQ(g->GetSewn(3), 0);
     EXPECT_TRUE(SendCmdString(u"needle", u"RESET")); // unknown words are taken and do nothing
-    const struct {
-        bool isString;
-        const char16_t* text;
-        int32_t command;
-        bool skips;
-    } cases[] = {
+    const SCommandCase cases[] = {
         {true, u"skip_btn", 0, true}, {true, u"btn_skip", 0, true},
         {true, nullptr, 0, true},     {false, nullptr, kMiniGameCmdDoSkip, true},
         {false, nullptr, 7, false},
@@ -92,7 +88,7 @@ TEST_F(Needlework, CommandsResetAndSkip) {
     for (const auto& c : cases) {
         g->Start();
         Stitch(6);
-        EXPECT_TRUE(c.isString ? SendCmdString(u"needle", c.text) : SendCmd(u"needle", c.command));
+        EXPECT_TRUE(SendCase(u"needle", c));
         EXPECT_EQ(Done(g), c.skips);
         EXPECT_EQ(g->GetSewn(6), 1); // the cloth is kept
         if (c.skips) {
@@ -138,9 +134,7 @@ TEST_F(Needlework, AnEmptyTargetCompletesAtEveryInitBoard) {
 
 TEST_F(Needlework, EditModeChangesTheTarget) {
     CGGameNeedleworkLevelObject* g = MakeGame();
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     EXPECT_TRUE(g->SetParam(u"m_blEditMode", on));
     Stitch(4); // unpicks the target's cross
     Stitch(5);
@@ -185,10 +179,7 @@ TEST_F(Needlework, ASavedLevelStartsTheClothAgainAndDamagedRecordsAreRefused) {
     }
     // A geometry record of another class word fails the load.
     const Bytes one = Record(*g);
-    const Bytes square = turningtest::GeometryRecord(g->m_pNormal);
-    auto it = std::search(one.begin(), one.end(), square.begin(), square.end());
-    ASSERT_NE(it, one.end());
-    EXPECT_FALSE(Reads(Patched(one, static_cast<size_t>(it - one.begin()), 7)));
+    ExpectNestedWordRefused(one, turningtest::GeometryRecord(g->m_pNormal), 7);
 }
 
 TEST_F(Needlework, TheLargestBoardTakesEachArrayInOneBlock) {
@@ -200,9 +191,7 @@ TEST_F(Needlework, TheLargestBoardTakesEachArrayInOneBlock) {
     // level's own records (the level written twice and read once) take a few MB more.
     CGGameNeedleworkLevelObject* g = MakeGame();
     g->m_nRowsCnt = g->m_nColsCnt = 256;
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     const struct {
         const char* step;
         std::function<CGGameNeedleworkLevelObject*()> run;

@@ -86,13 +86,13 @@ TEST_F(Sudoku, TheHoverSkipsGivenCellsAndAClickOnlySounds) {
 }
 
 TEST_F(Sudoku, TheSkipInAnyCaseSolvesAndLocksAndTheResetUnlocks) {
-    const struct {
-        bool isString;
-        const char16_t* text;
-    } skips[] = {{true, u"SKIP"}, {true, u"Skip_Btn"}, {true, u"btn_skip"}, {false, nullptr}};
+    const SCommandCase skips[] = {{true, u"SKIP", 0, true},
+                                  {true, u"Skip_Btn", 0, true},
+                                  {true, u"btn_skip", 0, true},
+                                  {false, nullptr, kMiniGameCmdDoSkip, true}};
     for (const auto& s : skips) {
         CGGameSudokuLevelObject* g = MakeGame();
-        EXPECT_TRUE(s.isString ? SendCmdString(u"sudoku", s.text) : SendCmd(u"sudoku", kMiniGameCmdDoSkip));
+        EXPECT_TRUE(SendCase(u"sudoku", s));
         EXPECT_TRUE(Done(g));
         EXPECT_TRUE(g->IsLocked());
         EXPECT_EQ(g->Cell(0, 1).nFirstIndex, 1);

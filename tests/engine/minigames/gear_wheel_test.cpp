@@ -7,6 +7,7 @@
 #include "engine/minigames/turning/game_gear_wheel_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ constexpr SWheelSpec kTrain[] = {
 class GearWheel : public CMiniGameTest {
 protected:
     CGGameGearWheelLevelObject* MakeGame(int32_t wheels = 3, bool allFixed = false) {
-        auto* g = Place<CGGameGearWheelLevelObject>(27, u"gears");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGameGearWheelLevelObject>(27, u"gears", kOrigin, kOrigin);
         g->m_rcGame = CGRect{0.0f, 0.0f, 300.0f, 200.0f, 0.0f};
         g->m_fModule = 2.0f;
         g->m_rcAxis = CGRect{-4.0f, -4.0f, 4.0f, 4.0f, 0.0f};
@@ -196,9 +196,7 @@ TEST_F(GearWheel, TheAxisLayoutFollowsTheWheelsAnglesInTheAxisMode) {
     g->RecalcPositions();
     EXPECT_FLOAT_EQ(g->PeekWheel(1)->m_vAxisPos.x, 80.0f);
     EXPECT_FLOAT_EQ(g->PeekWheel(2)->m_vAxisPos.x, 110.0f);
-    CEditParamValue mode;
-    mode.m_nType = EPT_INT;
-    mode.m_nValue = CGGameGearWheelLevelObject::MODE_AXIS_POS;
+    testsupport::SIntValue mode(CGGameGearWheelLevelObject::MODE_AXIS_POS);
     ASSERT_TRUE(g->SetParam(u"m_nMode", mode));
     // Wheel 1 pressed and dragged straight down (no rightward motion): turned back by |d| / 50.
     const float x = kOrigin + 80.0f, y = kOrigin + 100.0f;

@@ -4,6 +4,7 @@
 // replayed from the generator and undone by clicking the tokens back.
 #include "engine/minigames/rotation/game_graph_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 
@@ -21,8 +22,7 @@ protected:
     // A graph of n nodes (true ids 0 .. n - 2 and -1 last, or all numbered when noEmpty), each
     // linked to its ring neighbours and the node opposite.
     CGGameGraphLevelObject* MakeGame(int32_t n = 6, int32_t shift = kShift, bool noEmpty = false) {
-        auto* g = Place<CGGameGraphLevelObject>(52, u"graph");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<CGGameGraphLevelObject>(52, u"graph", kCentre, kCentre);
         g->m_fRadius = 100.0f;
         g->m_vRealTileSize = CGVec2{40.0f, 40.0f};
         g->m_nGenerateShift = shift;
@@ -42,9 +42,7 @@ protected:
     }
     static void Link(CGGraphNode* node, int32_t to) {
         const int32_t j = node->AddArrayElement(u"m_arrNeighbours");
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = to;
+        testsupport::SIntValue v(to);
         EXPECT_TRUE(node->SetArrayElement(u"m_arrNeighbours", j, v));
     }
     static float X(int32_t i) {

@@ -18,8 +18,7 @@ constexpr float kWidths[3] = {96.0f, 64.0f, 32.0f};
 class Hanoi : public CMiniGameTest {
 protected:
     CGGameHanoiTowerLevelObject* MakeHanoi() {
-        auto* g = Place<CGGameHanoiTowerLevelObject>(10013, u"hanoi");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGameHanoiTowerLevelObject>(10013, u"hanoi", kOrigin, kOrigin);
         g->m_strMoveSndFilename.Assign(SoundFile("move.wav").c_str());
         g->m_strCantMoveSndEffectFilename.Assign(SoundFile("cant.wav").c_str());
         g->LoadSounds();

@@ -6,6 +6,7 @@
 #include "tests/engine/minigames/minigame_font.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -19,22 +20,11 @@ constexpr float kTile = 50.0f;
 // The painted solution: rows hold 2, 1, 1 full tiles, columns 2, 1, 1.
 constexpr int32_t kSolution[][2] = {{0, 0}, {0, 2}, {1, 1}, {2, 0}};
 
-class JpnMtrxBW : public CMiniGameTest {
+class JpnMtrxBW : public CFontGameTest {
 protected:
-    void SetUp() override {
-        CMiniGameTest::SetUp();
-        m_font = MakeRecordingFont(Renderer());
-        m_gui->SetFont(u"digits", m_font.Get());
-    }
-    void TearDown() override {
-        m_gui->SetFont(u"digits", nullptr);
-        m_font.Reset();
-        CMiniGameTest::TearDown();
-    }
+    JpnMtrxBW() : CFontGameTest(u"digits") {}
     static void SetInt(Game* g, const char16_t* name, int32_t n, bool accepted = true) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = n;
+        testsupport::SIntValue v(n);
         EXPECT_EQ(g->SetParam(name, v), accepted) << n;
     }
     static void Press(Game* g, const char16_t* button) {
@@ -42,8 +32,7 @@ protected:
         EXPECT_TRUE(g->SetParam(button, any));
     }
     Game* MakeGame(bool paintSolution = true) {
-        auto* g = Place<Game>(10017, u"bw");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<Game>(10017, u"bw", kCentre, kCentre);
         g->m_vTileSize = CGVec2{kTile, kTile};
         SetInt(g, u"m_nRows", 3);
         SetInt(g, u"m_nCols", 3);
@@ -76,8 +65,6 @@ protected:
         return renderfix::MakeQuadGeometry(Renderer(), spec);
     }
     static bool Done(const Game* g) { return (g->m_nFlags & kMiniGameDoneFlags) == kMiniGameDoneFlags; }
-
-    TRefPtr<rendertest::CRecordingFont> m_font;
 };
 
 TEST_F(JpnMtrxBW, EditModePaintsTheCluesSilentlyAndTheNumbersAreDrawn) {
@@ -237,10 +224,7 @@ TEST_F(JpnMtrxBW, NegativeCountsAndCellCountsOtherThanTheSizeAreRefused) {
     EXPECT_FALSE(Reads(Patched(record, rows + 4, -2)));
     EXPECT_TRUE(LogHas(u"row or column count"));
     // A geometry whose class word is not 1.
-    const Bytes geometry = turningtest::GeometryRecord(g->m_pGeomCell);
-    const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
-    ASSERT_NE(found, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomCell), 2);
 }
 
 } // namespace

@@ -11,8 +11,7 @@ class Labyrinth : public CMiniGameTest {
 protected:
     // A grid of 20-pixel cells centred on (200, 200).
     CGGameLabyrinthLevelObject* MakeMaze(int32_t rows, int32_t cols) {
-        auto* g = Place<CGGameLabyrinthLevelObject>(41, u"maze");
-        g->SetPos(200, 200, 0);
+        auto* g = Place<CGGameLabyrinthLevelObject>(41, u"maze", 200, 200);
         g->m_fTileWidth = 20;
         g->m_fTileHeight = 20;
         g->m_fFishkaWidth = 10;

@@ -230,8 +230,7 @@ TEST_F(Lever, DamagedRecordsAreRefusedAndExtraGeometriesDropped) {
     ExpectEveryCutRefused(record, u"CGLeverLevelObject::Load");
 
     // The empty lever's tail locates the state count.
-    CGLeverLevelObject* empty = Place<CGLeverLevelObject>(15, u"lever");
-    empty->SetPos(kX, kY, 0);
+    CGLeverLevelObject* empty = Place<CGLeverLevelObject>(15, u"lever", kX, kY);
     const Bytes bare = Record(*empty);
     const size_t countAt = bare.size() - (4 + 4 + 4 + 4 + 4);
     ExpectHostileCountsRefused(bare, countAt);

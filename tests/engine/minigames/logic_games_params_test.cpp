@@ -2,6 +2,7 @@
 // and the dice's refusal of values of another type.
 #include "engine/minigames/logic/game_dice_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace minigametest;
 
@@ -40,9 +41,7 @@ TEST_F(LogicGameParams, OwnRowsSitBetweenTheirSectionTitleAndEndMarker) {
 
 TEST_F(LogicGameParams, TheDiceRefusesValuesOfAnotherType) {
     auto* dice = Place<CGGameDiceLevelObject>(21, u"dice");
-    CEditParamValue number;
-    number.m_nType = EPT_INT;
-    number.m_nValue = 3;
+    testsupport::SIntValue number(3);
     for (const char16_t* name :
          {u"m_vPos", u"m_strFontName", u"m_fDelayAfterFirstStep", u"m_arrCheckRects_9"})
         EXPECT_FALSE(dice->SetParam(name, number)) << Utf16ToUtf8(name);
@@ -54,9 +53,7 @@ TEST_F(LogicGameParams, TheDiceRefusesValuesOfAnotherType) {
     CEditParamValue back;
     EXPECT_TRUE(dice->GetParam(u"m_arrCheckRects_9", back));
     EXPECT_EQ(back.m_rcValue.bottom, 4.0f);
-    CEditParamValue delay;
-    delay.m_nType = EPT_FLOAT;
-    delay.m_fValue = 1.5f;
+    testsupport::SFloatValue delay(1.5f);
     EXPECT_TRUE(dice->SetParam(u"m_fDelayAfterFirstStep", delay));
     EXPECT_EQ(dice->m_fDelayAfterFirstStep, 1.5f);
 }

@@ -14,8 +14,7 @@ constexpr float kStartDX[3] = {0.0f, 40.0f, 80.0f};
 class LogicPuzzle : public CEffectGameTest {
 protected:
     CGLogicPuzzleLevelObject* Make() {
-        auto* g = Place<CGLogicPuzzleLevelObject>(33, u"lp");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGLogicPuzzleLevelObject>(33, u"lp", 100.0f, 100.0f);
         g->m_rcGame = CGRect{0.0f, 0.0f, 300.0f, 200.0f, 0.0f};
         g->m_strSndFilename.Assign(SoundFile("snap.wav").c_str());
         g->LoadSounds();

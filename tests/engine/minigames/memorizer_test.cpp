@@ -17,8 +17,7 @@ class Memorizer : public CEffectGameTest {
 protected:
     CGGameMemorizerLevelObject* Make(std::vector<const char16_t*> names = {u"apple_1", u"apple_2", u"pear_a",
                                                                            u"pear_b"}) {
-        auto* g = Place<CGGameMemorizerLevelObject>(22, u"mem");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameMemorizerLevelObject>(22, u"mem", 100.0f, 100.0f);
         g->m_dwSelectedTileColor = kSelected;
         g->m_dwOpenedTileColor = kOpened;
         g->m_strSndOpenTilesFilename.Assign(SoundFile("open.wav").c_str());

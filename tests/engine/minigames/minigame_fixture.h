@@ -24,10 +24,13 @@
 #include "tests/engine/scene/level_sound.h"
 #include "tests/engine/scene/vm_fixture.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/render/frame_readback.h"
 #include "tests/fixtures/render/null_renderer_host.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,12 +40,7 @@ namespace minigametest {
 
 using namespace DI20;
 using Bytes = std::vector<uint8_t>;
-using sampledata::AddRect;
-using sampledata::AddRule;
-using sampledata::AddVar;
-using sampledata::CmdEvent;
-using sampledata::MakeEvent;
-using sampledata::NewFrame;
+using namespace vmtest::levelbuild;
 
 class CMiniGameTest : public vmtest::CVMTest {
 protected:
@@ -82,8 +80,28 @@ protected:
         object->Release();
         return static_cast<T*>(object);
     }
+    // The same, placed at (x, y) on the level's plane.
+    template <class T = CGMiniGameLevelObject>
+    T* Place(int32_t classId, const char16_t* id, float x, float y) {
+        T* object = Place<T>(classId, id);
+        if (object) object->SetPos(x, y, 0.0f);
+        return object;
+    }
     // Starts the level's objects (a fresh level).
     void StartLevel() { level->StartObjects(); }
+    // For the games that keep a solved and a starting layout: lays the target (the initial layout
+    // when there is none) and saves it as the solved state, lays the initial layout and saves it as
+    // the start, loads the game's resources and starts the level.
+    template <class G>
+    void LayStatesAndStart(G& g, void (*lay)(G&, const std::vector<std::string>&),
+                           const std::vector<std::string>& initial, const std::vector<std::string>& target) {
+        lay(g, target.empty() ? initial : target);
+        g.SaveTrueState();
+        lay(g, initial);
+        g.SaveInitState();
+        g.PrecacheResources(Renderer(), Sound());
+        StartLevel();
+    }
 
     // ---- Media ----
 
@@ -102,15 +120,11 @@ protected:
     static bool Playing(CGBassSound* sound) { return sound && sound->IsPlaying(); }
     // Sets an int (a bool) property through the editor's protocol; SetParam's answer.
     static bool SetInt(CEditParams& object, const char16_t* name, int32_t v) {
-        CEditParamValue value;
-        value.m_nType = EPT_INT;
-        value.m_nValue = v;
+        testsupport::SIntValue value(v);
         return object.SetParam(name, value);
     }
     static bool SetBool(CEditParams& object, const char16_t* name, bool v) {
-        CEditParamValue value;
-        value.m_nType = EPT_BOOL;
-        value.m_blValue = v;
+        testsupport::SBoolValue value(v);
         return object.SetParam(name, value);
     }
 
@@ -143,6 +157,17 @@ protected:
         e->SetLOID(id);
         vm->SendEvent(e.Get(), cur.Get());
         return e->IsProcessed();
+    }
+    // A command a skip case sends: a command string (its text; null: one that never held text) or a
+    // command number, and whether the game should be skipped by it.
+    struct SCommandCase {
+        bool isString;
+        const char16_t* text;
+        int32_t command;
+        bool skips;
+    };
+    bool SendCase(const char16_t* id, const SCommandCase& c) {
+        return c.isString ? SendCmdString(id, c.text) : SendCmd(id, c.command);
     }
 
     // ---- Drawing on the null device ----
@@ -179,19 +204,7 @@ protected:
         return drawn;
     }
     // The last quad drawn (the renderer's dynamic buffer starts with it).
-    std::vector<CVertexCT1> LastQuad() const {
-        std::vector<CVertexCT1> quad;
-        CGERDynamicVB* vb = Renderer()->GetDynamicVB();
-        if (!vb) return quad;
-        void* data = nullptr;
-        if (vb->m_pD3DVB->Lock(0, 4 * sizeof(CVertexCT1), &data, D3DLOCK_READONLY) == D3D_OK) {
-            const auto* v = static_cast<const CVertexCT1*>(data);
-            quad.assign(v, v + 4);
-            vb->m_pD3DVB->Unlock();
-        }
-        vb->Release();
-        return quad;
-    }
+    std::vector<CVertexCT1> LastQuad() const { return rendertest::LastQuad(Renderer()); }
 
     // ---- Saved games ----
 
@@ -287,13 +300,17 @@ protected:
         EXPECT_FALSE(Reads(Patched(record, offset, 0x7FFFFFFF))) << offset;
         EXPECT_FALSE(Reads(Patched(record, offset, -1))) << offset;
     }
+    // The record with the first word of a record nested in it (where it first stands, such as a
+    // geometry's class word) replaced by `value` is refused.
+    void ExpectNestedWordRefused(const Bytes& record, const Bytes& nested, int32_t value) {
+        const auto at = std::search(record.begin(), record.end(), nested.begin(), nested.end());
+        ASSERT_NE(at, record.end());
+        EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), value)));
+    }
     // The state record written and read back through a fresh object of the same class.
     bool StateRoundTrip(CGLevelObject& object, Bytes* mainOut = nullptr) {
         CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(64, GENERIC_READ | GENERIC_WRITE);
-        if (!object.SaveState(&main, &second)) return false;
-        main.Seek(0, SEEK_ORIGIN_BEGIN);
-        second.Seek(0, SEEK_ORIGIN_BEGIN);
-        CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
+        CGLevelObject* copy = StateCopy(object, main, second);
         if (!copy) return false;
         CGMemFile again(256, GENERIC_READ | GENERIC_WRITE), second2(64, GENERIC_READ | GENERIC_WRITE);
         // The base's block position (bytes 8 to 11) takes the second stream's place when read.
@@ -305,6 +322,15 @@ protected:
         copy->CleanUp();
         copy->Release();
         return ok;
+    }
+
+    // The object's state saved into the two streams and read from their start into a new object
+    // with the level's services: that object (one reference), or null when either step fails.
+    CGLevelObject* StateCopy(CGLevelObject& object, CGMemFile& main, CGMemFile& second) {
+        if (!object.SaveState(&main, &second)) return nullptr;
+        main.Seek(0, SEEK_ORIGIN_BEGIN);
+        second.Seek(0, SEEK_ORIGIN_BEGIN);
+        return CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
     }
 
     objects_test::CNullRendererHost m_host;

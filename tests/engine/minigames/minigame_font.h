@@ -1,21 +1,33 @@
-// The fonts of the mini-game suites: the ten-pixel test font, measuring only (no picture), that
-// records what it is asked to draw.
+// The fonts of the mini-game suites: a fixture whose GUI manager offers the ten-pixel test font,
+// measuring only (no picture), under the name the suite's game asks for, recording what it is
+// asked to draw.
 #pragma once
 
-#include "engine/core/ref_counter.h"
-#include "engine/render/renderer.h"
+#include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 
 namespace minigametest {
 
-// A new recording ten-pixel font for the renderer.
-inline DI20::TRefPtr<rendertest::CRecordingFont> MakeRecordingFont(DI20::CGERenderer* renderer) {
-    renderfix::FontSpec spec = renderfix::TenPixelFont();
-    spec.hasPicture = false;
-    auto data = rendertest::ReadFontData(spec);
-    auto font = DI20::TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-    font->Create(renderer, data.Get());
-    return font;
-}
+class CFontGameTest : public CMiniGameTest {
+protected:
+    // The font the games ask for by `fontName`; its data is named `faceName`.
+    explicit CFontGameTest(const char16_t* fontName, const char16_t* faceName = u"")
+        : m_szFontName(fontName), m_szFaceName(faceName) {}
+    void SetUp() override {
+        CMiniGameTest::SetUp();
+        m_font = rendertest::MakeRecordingFont(Renderer(), m_szFaceName);
+        m_gui->SetFont(m_szFontName, m_font.Get());
+    }
+    void TearDown() override {
+        m_gui->SetFont(m_szFontName, nullptr);
+        CMiniGameTest::TearDown();
+    }
+
+    TRefPtr<rendertest::CRecordingFont> m_font;
+
+private:
+    const char16_t* m_szFontName;
+    const char16_t* m_szFaceName;
+};
 
 } // namespace minigametest

@@ -33,12 +33,7 @@ protected:
             g->PeekButton(k)->SetGeometry(CGButton::State_Normal, m_square);
         g->m_strSndMoveFilename.Assign(SoundFile("move.wav").c_str());
         g->LoadSounds();
-        Lay(*g, target.empty() ? initial : target);
-        g->SaveTrueState();
-        Lay(*g, initial);
-        g->SaveInitState();
-        g->PrecacheResources(Renderer(), Sound());
-        StartLevel();
+        LayStatesAndStart(*g, Lay, initial, target);
         return g;
     }
     static void Lay(MB& g, const std::vector<std::string>& rows) {
@@ -247,8 +242,5 @@ TEST_F(MoveBlocks, DamagedRecordsAreRefused) {
     EXPECT_FALSE(Reads(eight));
     EXPECT_TRUE(LogHas(u"cell count other than rows x columns"));
     // A geometry or a button geometry of another class word fails the load.
-    const Bytes square = turningtest::GeometryRecord(m_square);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(m_square), 7);
 }

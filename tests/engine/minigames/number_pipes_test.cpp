@@ -6,6 +6,7 @@
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -40,8 +41,7 @@ protected:
     // separate cells carrying the sides.
     Game* MakeGame(int32_t cols, int32_t rows, std::vector<int32_t> metrics,
                    const std::vector<SSide>& truth = {}) {
-        auto* g = Place<Game>(10002, u"pipes");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<Game>(10002, u"pipes", 100.0f, 100.0f);
         g->m_rcGame =
             CGRect{0.0f, 0.0f, 100.0f * static_cast<float>(cols), 100.0f * static_cast<float>(rows), 0.0f};
         g->m_dwNumColumns = cols;
@@ -204,11 +204,7 @@ TEST_F(NumberPipes, TheSolutionTestAndTheSelectionRules) {
 
 TEST_F(NumberPipes, SkipResetNumbersAndDrawing) {
     Game* g = MakeField();
-    renderfix::FontSpec spec = renderfix::TenPixelFont();
-    spec.hasPicture = false;
-    auto data = rendertest::ReadFontData(spec);
-    auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-    font->Create(Renderer(), data.Get());
+    auto font = rendertest::MakeRecordingFont(Renderer());
     m_gui->SetFont(u"digits", font.Get());
     g->m_dwFontColorCorrect = 0xFF00FF00u;
     g->m_dwFontColorIncorrect = 0xFFFF0000u;
@@ -321,16 +317,11 @@ TEST_F(NumberPipes, NoColumnsReadAndStayInertOnLoadAndInTheEditor) {
     wide->CleanUp();
     wide->Release();
     // A geometry whose class word is not 1.
-    const Bytes geometry = turningtest::GeometryRecord(g->PipesGeometry().GetAt(0)->m_pGeometry);
-    const auto found = std::search(record.begin(), record.end(), geometry.begin(), geometry.end());
-    ASSERT_NE(found, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(found - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->PipesGeometry().GetAt(0)->m_pGeometry), 2);
 
     // The editor's count at 0: no layout, no selection, clicks change nothing.
     StartLevel();
-    CEditParamValue zero;
-    zero.m_nType = EPT_INT;
-    zero.m_nValue = 0;
+    testsupport::SIntValue zero(0);
     EXPECT_TRUE(g->SetParam(u"m_dwNumColumns", zero));
     const CGVec2 p = NearSide(MakeField(), 0, T);
     EXPECT_FALSE(g->OnMouseOver(p.x, p.y, 0));

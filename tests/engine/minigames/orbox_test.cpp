@@ -17,8 +17,7 @@ using E = CGOrboxPuzzleElement;
 class Orbox : public CCellMatrixTest {
 protected:
     CGOrboxPuzzleLevelObject* Make() {
-        auto* g = Place<CGOrboxPuzzleLevelObject>(10005, u"orbox");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGOrboxPuzzleLevelObject>(10005, u"orbox", 100.0f, 100.0f);
         g->m_rcGame = CGRect{-40.0f, -40.0f, 40.0f, 40.0f, 0.0f};
         for (int32_t i = 0; i < 16; ++i)
             g->AddCell(i == 2 ? E::kRight : i == 9 ? E::kLeft : i == 10 ? E::kDown : 0);
@@ -218,10 +217,7 @@ TEST_F(Orbox, ASavedGameRestartsOnTheStartCellAndBadRecordsAreRefused) {
     read->CleanUp();
     read->Release();
     // The marker geometry's class word.
-    const Bytes tile = turningtest::GeometryRecord(g->m_pGeomMarker);
-    const auto at = std::search(record.begin(), record.end(), tile.begin(), tile.end());
-    ASSERT_NE(at, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomMarker), 2);
     EXPECT_TRUE(LogHas(u"geometry"));
 }
 

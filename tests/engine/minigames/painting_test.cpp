@@ -24,8 +24,7 @@ protected:
         return turningtest::Square(Renderer(), 20.0f, u"piece", x, y);
     }
     CGGamePaintingLevelObject* MakePainting() {
-        auto* g = Place<CGGamePaintingLevelObject>(45, u"paint");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGamePaintingLevelObject>(45, u"paint", kOrigin, kOrigin);
         g->m_rcGame = CGRect{0.0f, 0.0f, 400.0f, 300.0f, 0.0f};
         g->m_dwDefaultColor = kDefault;
         g->m_strSndFilename.Assign(SoundFile("brush.wav").c_str());

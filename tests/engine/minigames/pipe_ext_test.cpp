@@ -17,8 +17,7 @@ constexpr float kElementX[2] = {30.0f, 100.0f};
 class PipeExt : public CMiniGameTest {
 protected:
     CGGamePipeExtLevelObject* MakeGame(bool symmetricFirst = false) {
-        auto* g = Place<CGGamePipeExtLevelObject>(43, u"pipe");
-        g->SetPos(50.0f, 50.0f, 0.0f);
+        auto* g = Place<CGGamePipeExtLevelObject>(43, u"pipe", 50.0f, 50.0f);
         g->m_rcGame = CGRect{10.0f, 10.0f, 200.0f, 100.0f, 0.0f};
         g->m_strSndFilename.Assign(SoundFile("turn.wav").c_str());
         g->LoadSounds();

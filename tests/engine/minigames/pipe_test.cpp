@@ -18,8 +18,7 @@ protected:
         return turningtest::Square(Renderer(), 15.0f, u"piece", x, y, z);
     }
     CGGamePipeLevelObject* MakePipe(int32_t sectors = 4) {
-        auto* g = Place<CGGamePipeLevelObject>(34, u"pipe");
-        g->SetPos(50.0f, 50.0f, 0.0f);
+        auto* g = Place<CGGamePipeLevelObject>(34, u"pipe", 50.0f, 50.0f);
         g->m_rcGame = CGRect{10.0f, 10.0f, 200.0f, 100.0f, 0.0f};
         g->m_nSectorsCount = sectors;
         g->m_strSndFilename.Assign(SoundFile("turn.wav").c_str());

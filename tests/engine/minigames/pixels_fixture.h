@@ -8,10 +8,10 @@
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,17 +39,16 @@ protected:
         CRenderTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "two_tex_mask_blend.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders",
+                                      {"one_tex_common.fxo", "one_tex_adv.fxo", "two_tex_mask_blend.fxo"});
     }
     // A side x side picture of one colour in the data folder.
     void Flat(const char* name, int side, uint32_t argb) {
         gfxfix::Picture picture;
         picture.width = picture.height = side;
         picture.argb.assign(static_cast<size_t>(side) * side, argb);
-        const std::vector<uint8_t> png = gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8);
-        std::ofstream(m_strRoot + "/data/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        testsupport::WriteFileBytes(m_strRoot + "/data/" + name,
+                                    gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8));
     }
     // A built quad over the rectangle showing a flat picture of that colour (0xRRGGBB), written
     // under the name given.

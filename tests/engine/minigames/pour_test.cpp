@@ -240,8 +240,5 @@ TEST_F(Pour, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     // A capacity of 0 fails the load; a geometry of another class word too.
     bare->PeekBottle(0)->m_fMaxVolume = 0.0f;
     EXPECT_FALSE(Reads(Record(*bare)));
-    const Bytes square = turningtest::GeometryRecord(g->PeekBottle(0)->m_pGeom[0]);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->PeekBottle(0)->m_pGeom[0]), 7);
 }

@@ -17,8 +17,7 @@ constexpr float kHome[4][2] = {{20.0f, 20.0f}, {60.0f, 20.0f}, {20.0f, 60.0f}, {
 class Jigsaw : public CEffectGameTest {
 protected:
     CGPuzzleLevelObject* Make() {
-        auto* g = Place<CGPuzzleLevelObject>(14, u"jig");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGPuzzleLevelObject>(14, u"jig", 100.0f, 100.0f);
         g->m_rcGame = CGRect{0.0f, 0.0f, 200.0f, 200.0f, 0.0f};
         g->m_fPlaceEpsilon = 5.0f;
         g->m_blRotate = true;

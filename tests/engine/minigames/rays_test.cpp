@@ -7,6 +7,7 @@
 #include "engine/render/texture.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -537,10 +538,7 @@ TEST_F(Rays, SavedLevelsFinishAndDamagedRecordsAreRefused) {
     const size_t stateAt = kindsAt - 20; // speed, events present, the empty array's record
     EXPECT_FALSE(Reads(Patched(oneBall, stateAt, 7)));
     EXPECT_TRUE(Reads(Patched(oneBall, stateAt, 2)));
-    const Bytes square = turningtest::GeometryRecord(simple->m_pGeomNorm);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(simple->m_pGeomNorm), 2);
 }
 
 TEST_F(Rays, Properties) {
@@ -553,9 +551,7 @@ TEST_F(Rays, Properties) {
     EXPECT_FALSE(g->InsertArrayElement(u"m_arrBallPalette", 3));
     EXPECT_EQ(g->GetPaletteCount(), 2);
     CBallType* t = g->PeekBallType(0);
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 50.0f;
+    testsupport::SFloatValue v(50.0f);
     EXPECT_TRUE(t->SetParam(u"m_fMirrorW", v));
     EXPECT_EQ(t->m_fR, 50.0f) << "radius and mirror width are one value";
     EXPECT_EQ(t->GetParamEnumCount(u"m_nType"), 7);

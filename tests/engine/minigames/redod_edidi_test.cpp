@@ -18,8 +18,7 @@ constexpr int32_t kColours = 6;
 class RedodEdidi : public CMiniGameTest {
 protected:
     CGGameRedodEdidiLevelObject* MakeGame() {
-        auto* g = Place<CGGameRedodEdidiLevelObject>(10003, u"balls");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<CGGameRedodEdidiLevelObject>(10003, u"balls", kCentre, kCentre);
         g->m_strSndRotateFilename.Assign(SoundFile("turn.wav").c_str());
         g->LoadSounds();
         CGExpSimpleGeometryR* hole = turningtest::Square(Renderer(), 30.0f, u"hole");

@@ -18,8 +18,7 @@ using CBrick = CGReleaseBrickLevelObject::CBrick;
 class ReleaseBrick : public CCellMatrixTest {
 protected:
     CGReleaseBrickLevelObject* Make() {
-        auto* g = Place<CGReleaseBrickLevelObject>(10006, u"brick");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGReleaseBrickLevelObject>(10006, u"brick", 100.0f, 100.0f);
         g->m_rcGame = CGRect{-60.0f, -60.0f, 60.0f, 60.0f, 0.0f};
         g->m_nFinishCellX = 5;
         g->m_nFinishCellY = 2;

@@ -33,8 +33,7 @@ protected:
         ReleaseRef(hover);
     }
     CGGameRingsLevelObject* MakeRings() {
-        auto* g = Place<CGGameRingsLevelObject>(25, u"rings");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameRingsLevelObject>(25, u"rings", 100.0f, 100.0f);
         AddSquare(g, 50.0f, u"outer");
         AddSquare(g, 30.0f, u"middle");
         AddSquare(g, 10.0f, u"inner");

@@ -30,8 +30,7 @@ constexpr int32_t kAllFoursInTheCorner[][2] = {
 class RollingCubes : public CCellMatrixTest {
 protected:
     Cubes* Make() {
-        auto* g = Place<Cubes>(10007, u"cubes");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<Cubes>(10007, u"cubes", 100.0f, 100.0f);
         g->m_rcGame = CGRect{-33.0f, -33.0f, 33.0f, 33.0f, 0.0f};
         g->m_fMarginH = 3.0f;
         g->m_fMarginV = 3.0f;

@@ -5,6 +5,7 @@
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,12 +321,7 @@ TEST_F(RotateKeys, SkipResetAndTheEditorsButtons) {
     const float scrambled0 = g->PeekHole(0)->m_fAngle;
     // Commands: exact "skip_btn" / "btn_skip", a text-less string and DoSkip skip; "reset" in any
     // case resets; other words are taken and do nothing.
-    const struct {
-        bool isString;
-        const char16_t* text;
-        int32_t command;
-        bool skips;
-    } cases[] = {
+    const SCommandCase cases[] = {
         {true, u"skip_btn", 0, true}, {true, u"btn_skip", 0, true},
         {true, nullptr, 0, true},     {true, u"SKIP_BTN", 0, false},
         {true, u"other", 0, false},   {false, nullptr, kMiniGameCmdDoSkip, true},
@@ -333,7 +329,7 @@ TEST_F(RotateKeys, SkipResetAndTheEditorsButtons) {
     };
     for (const auto& c : cases) {
         g->ClearCompletion();
-        EXPECT_TRUE(c.isString ? SendCmdString(u"keys", c.text) : SendCmd(u"keys", c.command));
+        EXPECT_TRUE(SendCase(u"keys", c));
         EXPECT_EQ(Done(g), c.skips) << (c.text ? Utf16ToUtf8(c.text) : std::string("-"));
         EXPECT_TRUE(SendCmdString(u"keys", u"ReSeT"));
         EXPECT_FALSE(g->PeekHole(0)->m_blHoldsKey);
@@ -396,9 +392,7 @@ TEST_F(RotateKeys, SkipResetAndTheEditorsButtons) {
 
 TEST_F(RotateKeys, EditingModeSetsTheStartingLayout) {
     CGRotateKeys* g = MakeGame(3, 5);
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     EXPECT_TRUE(g->SetParam(u"m_blEditingMode", on));
     // Not started: editing clicks turn the other way at once and set the reset layout.
     Hole(0);
@@ -542,10 +536,7 @@ TEST_F(RotateKeys, DamagedRecordsAreRefused) {
     EXPECT_FALSE(Reads(Patched(empty, version, 4)));
     Bytes v1(empty.begin(), empty.end() - 20);
     EXPECT_TRUE(Reads(Patched(v1, version, 1)));
-    const Bytes square = turningtest::GeometryRecord(g->PeekHole(0)->m_pGeomNorm);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->PeekHole(0)->m_pGeomNorm), 7);
     // Zero presence words close the lists up.
     Bytes gap = Patched(one, one.size() - 24 - 44, 0);
     gap.erase(gap.end() - 24 - 40, gap.end() - 24);

@@ -47,12 +47,7 @@ protected:
         g->m_strSndRotateMtrxFilename.Assign(SoundFile("turn.wav").c_str());
         g->m_strSndFixTileFilename.Assign(SoundFile("land.wav").c_str());
         g->LoadSounds();
-        Lay(*g, target.empty() ? initial : target);
-        g->SaveTrueState();
-        Lay(*g, initial);
-        g->SaveInitState();
-        g->PrecacheResources(Renderer(), Sound());
-        StartLevel();
+        LayStatesAndStart(*g, Lay, initial, target);
         return g;
     }
     // A square of half-width half with a plain material, built at once (so that it draws).
@@ -617,10 +612,7 @@ TEST_F(RotateMatch, ASavedLevelResumesMidDropAndFinishes) {
     // The state record keeps everything of the main stream and the looks in the second.
     EXPECT_TRUE(StateRoundTrip(*g));
     CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(64, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(g->SaveState(&main, &second));
-    main.Seek(0, SEEK_ORIGIN_BEGIN);
-    second.Seek(0, SEEK_ORIGIN_BEGIN);
-    CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
+    CGLevelObject* copy = StateCopy(*g, main, second);
     ASSERT_NE(copy, nullptr);
     auto* state = static_cast<RM*>(copy);
     EXPECT_NE(state->m_pGeomCellMovable, nullptr);
@@ -678,10 +670,7 @@ TEST_F(RotateMatch, DamagedRecordsAreRefused) {
     EXPECT_FALSE(Reads(huge));
     EXPECT_TRUE(LogHas(u"matrix size out of range"));
     // A geometry of another class word, or a cursor animation that does not read, fails the load.
-    const Bytes square = turningtest::GeometryRecord(g->m_pGeomCellStatic);
-    auto geometry = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(geometry, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(geometry - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomCellStatic), 7);
     CGMemFile f(64, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(SaveSpriteAnimation(f, g->m_pAnimCursorLeft));
     const Bytes animation(f.GetData(), f.GetData() + f.GetSize(false));

@@ -26,8 +26,7 @@ constexpr float kButtonY[5] = {-150.0f, -150.0f, 150.0f, 150.0f, 0.0f};
 class RotateRectExt : public CMiniGameTest {
 protected:
     Game* MakeGame(int32_t turns = 20) {
-        auto* g = Place<Game>(55, u"rre");
-        g->SetPos(kPos, kPos, 0.0f);
+        auto* g = Place<Game>(55, u"rre", kPos, kPos);
         g->m_nGenerateTurnCount = turns;
         g->m_strSndFilename.Assign(SoundFile("turn.wav").c_str());
         g->LoadSounds();
@@ -199,10 +198,7 @@ TEST_F(RotateRectExt, ASavedLevelKeepsTheArrangementAndRecordsRefuseCutsAndHosti
     // their own, so the bytes are not compared).
     {
         CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(64, GENERIC_READ | GENERIC_WRITE);
-        ASSERT_TRUE(g->SaveState(&main, &second));
-        main.Seek(0, SEEK_ORIGIN_BEGIN);
-        second.Seek(0, SEEK_ORIGIN_BEGIN);
-        CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
+        CGLevelObject* copy = StateCopy(*g, main, second);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(Arrangement(static_cast<Game*>(copy)), Arrangement(g));
         EXPECT_EQ(static_cast<Game*>(copy)->GetElementCount(), 16);

@@ -19,8 +19,7 @@ class RotateRect : public CMiniGameTest {
 protected:
     template <class T = CGGameRotateRectLevelObject>
     T* MakeGame(int32_t classId = 48, int32_t turns = 20) {
-        auto* g = Place<T>(classId, u"rr");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<T>(classId, u"rr", kOrigin, kOrigin);
         g->m_rcGame = CGRect{0.0f, 0.0f, 4.0f * kCell, 4.0f * kCell, 0.0f};
         g->m_nGenerateTurnCount = turns;
         g->m_strGameTexFilename.Assign(Picture("picture.png", 128, 128).c_str());
@@ -131,8 +130,7 @@ TEST_F(RotateRect, TurnPointsOfPoints) {
         {270.0f, 130.0f, 2, 2},
     };
     CGGameRotateRectLevelObject* g = MakeGame();
-    auto* s = Place<CGGameSimpleRotateRectLevelObject>(49, u"srr");
-    s->SetPos(kOrigin, kOrigin, 0.0f);
+    auto* s = Place<CGGameSimpleRotateRectLevelObject>(49, u"srr", kOrigin, kOrigin);
     s->m_rcGame = g->m_rcGame;
     for (const SCase& c : cases) {
         EXPECT_EQ(g->TurnPointAt(kOrigin + c.x, kOrigin + c.y), c.rotate) << c.x << "," << c.y;

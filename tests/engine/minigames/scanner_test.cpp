@@ -22,8 +22,7 @@ constexpr CGVec2 kTarget[3] = {{-80.0f, 0.0f}, {0.0f, 60.0f}, {80.0f, -40.0f}};
 class ScannerTest : public CMiniGameTest {
 protected:
     Scanner* MakeScanner() {
-        auto* s = Place<Scanner>(47, u"scan");
-        s->SetPos(kCentre, kCentre, 0.0f);
+        auto* s = Place<Scanner>(47, u"scan", kCentre, kCentre);
         for (int32_t i = 0; i < 3; ++i) {
             auto target = TRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject());
             target->SetID(i == 0 ? u"t0" : i == 1 ? u"t1" : u"t2");
@@ -66,10 +65,7 @@ protected:
     // read), and the same second stream.
     void ExpectStateRoundTrip(Scanner* s) {
         CGMemFile main(256, GENERIC_READ | GENERIC_WRITE), second(64, GENERIC_READ | GENERIC_WRITE);
-        ASSERT_TRUE(s->SaveState(&main, &second));
-        main.Seek(0, SEEK_ORIGIN_BEGIN);
-        second.Seek(0, SEEK_ORIGIN_BEGIN);
-        CGLevelObject* copy = CGLevelObject::ReadObjectStateFromFile(&main, &second, Renderer(), Sound(), 0);
+        CGLevelObject* copy = StateCopy(*s, main, second);
         ASSERT_NE(copy, nullptr);
         CGMemFile again(256, GENERIC_READ | GENERIC_WRITE), second2(64, GENERIC_READ | GENERIC_WRITE);
         EXPECT_TRUE(copy->SaveState(&again, &second2));
@@ -227,8 +223,7 @@ TEST_F(ScannerTest, SkipAndEmptyScannersGoStraightToTheWaitAndOnlyWhileScanning)
     EXPECT_TRUE(SendCmdString(u"scan", u"skip_btn"));
     EXPECT_EQ(s->GetTimer(), timer);
 
-    auto* empty = Place<Scanner>(47, u"empty");
-    empty->SetPos(900.0f, 900.0f, 0.0f);
+    auto* empty = Place<Scanner>(47, u"empty", 900.0f, 900.0f);
     empty->Start();
     Click(900.0f, 900.0f);
     EXPECT_EQ(empty->GetState(), Scanner::kWaiting);

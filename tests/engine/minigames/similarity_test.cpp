@@ -17,8 +17,7 @@ class Similarity : public CEffectGameTest {
 protected:
     CGGameSimilarityLevelObject* Make(std::vector<const char16_t*> names = {u"key_1", u"key_2", u"coin_1",
                                                                             u"coin_2", u"coin_3", u"star"}) {
-        auto* g = Place<CGGameSimilarityLevelObject>(23, u"sim");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameSimilarityLevelObject>(23, u"sim", 100.0f, 100.0f);
         g->m_dwNormalTileColor = kNormalColour;
         g->m_strSndOpenTilesFilename.Assign(SoundFile("open.wav").c_str());
         g->m_strSndCloseTilesFilename.Assign(SoundFile("close.wav").c_str());

@@ -25,8 +25,7 @@ const SDesign kMain{6, {7, 8, 11, 16, 17, 18}, {12}, {13}};
 class SokobanTest : public CCellMatrixTest {
 protected:
     Sokoban* Make(const SDesign& d = kMain) {
-        auto* g = Place<Sokoban>(10008, u"sokoban");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<Sokoban>(10008, u"sokoban", 100.0f, 100.0f);
         g->m_rcGame = CGRect{-50.0f, -50.0f, 50.0f, 50.0f, 0.0f};
         g->SetMatrixSize(5, 5);
         g->m_fSpeed = 100.0f;

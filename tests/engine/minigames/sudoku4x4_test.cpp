@@ -17,8 +17,7 @@ constexpr int32_t kSolution[4][4] = {{1, 2, 3, 4}, {3, 4, 1, 2}, {2, 1, 4, 3}, {
 class Sudoku4x4 : public CEffectGameTest {
 protected:
     CGGameSudoku4x4LevelObject* Make(bool generate = false) {
-        auto* g = Place<CGGameSudoku4x4LevelObject>(28, u"su");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameSudoku4x4LevelObject>(28, u"su", 100.0f, 100.0f);
         g->m_blGenerateGame = generate;
         for (int32_t b = 0; b < 4; ++b) {
             const float x = 40.0f * static_cast<float>(b % 2), y = 40.0f * static_cast<float>(b / 2);

@@ -4,6 +4,7 @@
 #include "engine/minigames/rotation/game_triple_rect_rotate_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 namespace {
 
@@ -16,16 +17,13 @@ constexpr uint32_t kSeed = 5;
 class TripleRect : public CMiniGameTest {
 protected:
     CGGameTripleRectRotateLevelObject* MakeGame(int32_t turns = 16) {
-        auto* g = Place<CGGameTripleRectRotateLevelObject>(10010, u"trr");
-        g->SetPos(kCentre, kCentre, 0.0f);
+        auto* g = Place<CGGameTripleRectRotateLevelObject>(10010, u"trr", kCentre, kCentre);
         g->m_rcGame = CGRect{-225.0f, -225.0f, 225.0f, 225.0f, 0.0f};
         g->m_nGenerateTurnCount = turns;
         g->m_strSndFilename.Assign(SoundFile("turn.wav").c_str());
         g->LoadSounds();
         // A code-built game has no cells until its size is set.
-        CEditParamValue rows;
-        rows.m_nType = EPT_INT;
-        rows.m_nValue = 5;
+        testsupport::SIntValue rows(5);
         EXPECT_TRUE(g->SetParam(u"m_nRows", rows));
         CGExpSimpleGeometryR* cursor = turningtest::Square(Renderer(), 45.0f, u"cursor");
         SetObject(g, u"m_pGeomCursor", cursor);
@@ -160,9 +158,7 @@ TEST_F(TripleRect, CommandsInAnyCaseAndATextlessCommandSkipsThenShuffles) {
 
 TEST_F(TripleRect, GridsWithoutAPivotOnlyHoverAndAZeroRotateTimeTurnsAtOnce) {
     CGGameTripleRectRotateLevelObject* g = MakeGame();
-    CEditParamValue rows;
-    rows.m_nType = EPT_INT;
-    rows.m_nValue = 6;
+    testsupport::SIntValue rows(6);
     ASSERT_TRUE(g->SetParam(u"m_nRows", rows));
     EXPECT_EQ(g->GetCellCount(), 30);
     for (int32_t t : Types(g))

@@ -11,8 +11,7 @@ using namespace minigametest;
 class TripletsExt : public CEffectGameTest {
 protected:
     CGGameTripletsExtLevelObject* Make(std::vector<int32_t> starts = {0, 1, 3, 4, 5, 6}) {
-        auto* g = Place<CGGameTripletsExtLevelObject>(44, u"tx");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGGameTripletsExtLevelObject>(44, u"tx", 100.0f, 100.0f);
         g->m_rcGame = CGRect{0.0f, 0.0f, 140.0f, 40.0f, 0.0f};
         g->m_strSndFilename.Assign(SoundFile("move.wav").c_str());
         g->m_strWrongActionSndFilename.Assign(SoundFile("wrong.wav").c_str());

@@ -413,9 +413,6 @@ TEST_F(Twistrix, DamagedRecordsAreRefused) {
     read->CleanUp();
     read->Release();
     // A decoration of another class word fails the load.
-    const Bytes centre = turningtest::GeometryRecord(g->m_pGeomCenter);
-    auto it = std::search(record.begin(), record.end(), centre.begin(), centre.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 7)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomCenter), 7);
     EXPECT_TRUE(StateRoundTrip(*g));
 }

@@ -5,6 +5,7 @@
 #include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace minigametest;
 using TM = CGGameTwoMazedLevelObject;
@@ -207,9 +208,7 @@ TEST_F(TwoMazed, EditClicksAndCommands) {
     EXPECT_TRUE(SendCmd(u"mazed", kMiniGameCmdDoSkip));
     EXPECT_TRUE(Done(g));
     // A new size walls the border and keeps the heroes.
-    CEditParamValue seven;
-    seven.m_nType = EPT_INT;
-    seven.m_nValue = 7;
+    testsupport::SIntValue seven(7);
     ASSERT_TRUE(g->SetParam(u"m_nCols", seven));
     EXPECT_EQ(g->GetCellCount(), 35);
     EXPECT_EQ(g->CellAt(0, 3)->nKind, 1);
@@ -264,10 +263,7 @@ TEST_F(TwoMazed, DamagedRecordsAreRefused) {
     TM* g = MakeGame();
     const Bytes record = RecordRefusingEveryCut(*g, u"CGGameTwoMazedLevelObject::Load");
     ExpectHostileCountsRefused(record, record.size() - 64 - 25 * 8 - 4);
-    const Bytes square = turningtest::GeometryRecord(g->m_pGeomHero2Normal);
-    auto it = std::search(record.begin(), record.end(), square.begin(), square.end());
-    ASSERT_NE(it, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(it - record.begin()), 3)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomHero2Normal), 3);
     // Heroes whose cells lie outside the maze read, and neither move nor index any cell.
     Bytes far = Patched(record, record.size() - 64 + 4, 1000);
     TM* odd = static_cast<TM*>(ReadRecord(far));

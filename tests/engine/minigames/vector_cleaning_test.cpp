@@ -39,8 +39,7 @@ CGExpSimpleGeometryR* GridMesh(CGERenderer* renderer) {
 class VectorCleaning : public CMiniGameTest {
 protected:
     CGGameVectorCleaningLevelObject* MakeGame(float completeValue = 0.8f) {
-        auto* g = Place<CGGameVectorCleaningLevelObject>(10015, u"wipe");
-        g->SetPos(kOrigin, kOrigin, 0.0f);
+        auto* g = Place<CGGameVectorCleaningLevelObject>(10015, u"wipe", kOrigin, kOrigin);
         g->m_rcGame = CGRect{0.0f, 0.0f, kSide, kSide, 0.0f};
         g->m_fPenRadius = 48.0f;
         g->m_fCompleteValue = completeValue;

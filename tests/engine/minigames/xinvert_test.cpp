@@ -3,6 +3,7 @@
 // margin strip past the last cell runs from 127 to 130.
 #include "engine/minigames/cell_matrix/xinvert_puzzle_level_object.h"
 #include "tests/engine/minigames/cell_matrix_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 
@@ -16,8 +17,7 @@ constexpr float kPitch = 19.0f;
 class XInvert : public CCellMatrixTest {
 protected:
     CGXInvertPuzzleLevelObject* Make(uint32_t size = 3) {
-        auto* g = Place<CGXInvertPuzzleLevelObject>(10004, u"xinvert");
-        g->SetPos(100.0f, 100.0f, 0.0f);
+        auto* g = Place<CGXInvertPuzzleLevelObject>(10004, u"xinvert", 100.0f, 100.0f);
         g->m_rcGame = CGRect{-30.0f, -30.0f, 30.0f, 30.0f, 0.0f};
         g->m_fMarginH = 3.0f;
         g->m_fMarginV = 3.0f;
@@ -150,9 +150,7 @@ TEST_F(XInvert, ResetRestoresTheInitialPatternOnlyWhileUnsolved) {
 
 TEST_F(XInvert, ANewCountClearsBothPatternsAndTheSameCountKeepsThem) {
     CGXInvertPuzzleLevelObject* g = Designed();
-    CEditParamValue v;
-    v.m_nType = EPT_INT;
-    v.m_nValue = 3;
+    testsupport::SIntValue v(3);
     ASSERT_TRUE(g->SetParam(u"m_dwNumColumns", v));
     EXPECT_GT(Popped(g), 0);
     v.m_nValue = 4;
@@ -213,10 +211,7 @@ TEST_F(XInvert, ASavedGameRestartsWithItsCompletionKeptAndBadRecordsAreRefused) 
     EXPECT_FALSE(Reads(Patched(record, countAt, 8)));
     EXPECT_TRUE(LogHas(u"current cells"));
     // The pop tile's geometry record starts with its class word.
-    const Bytes tile = turningtest::GeometryRecord(g->m_pGeomPopTile);
-    const auto at = std::search(record.begin(), record.end(), tile.begin(), tile.end());
-    ASSERT_NE(at, record.end());
-    EXPECT_FALSE(Reads(Patched(record, static_cast<size_t>(at - record.begin()), 2)));
+    ExpectNestedWordRefused(record, turningtest::GeometryRecord(g->m_pGeomPopTile), 2);
     EXPECT_TRUE(LogHas(u"tile geometry"));
 }
 

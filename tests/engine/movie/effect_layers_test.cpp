@@ -10,7 +10,10 @@
 #include "engine/movie/sound_movie_layer.h"
 #include "engine/movie/video_movie_layer.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/fixtures/effects/spy_particle_system.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/byte_stream.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <array>
@@ -22,35 +25,7 @@ using events_test::CRecordBuilder;
 
 namespace {
 
-// A general system that counts its resets and updates and keeps the world matrix it is drawn with.
-class CSpySystem : public CGeneralParticleSystem {
-public:
-    explicit CSpySystem(CGERenderer* renderer) : CGeneralParticleSystem(renderer) {}
-    bool Render() override {
-        world = PeekRenderer()->GetWorldMatrix();
-        ++renders;
-        return true;
-    }
-    bool Update(float dt, ParticleEventCallback callback, void* user) override {
-        ++updates;
-        return CGeneralParticleSystem::Update(dt, callback, user);
-    }
-    void Reset() override {
-        ++resets;
-        CGeneralParticleSystem::Reset();
-    }
-    int updates = 0;
-    int resets = 0;
-    int renders = 0;
-    CGMatrix world;
-
-protected:
-    ~CSpySystem() override = default;
-};
-
-std::vector<uint8_t> Bytes(CGMemFile& file) {
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize(false));
-}
+using effectsfix::CSpySystem;
 
 // An animation of three frames of 0.1 s.
 TRefPtr<CGSpriteAnimation> ThreeFrames() {
@@ -92,9 +67,7 @@ protected:
         EXPECT_EQ(static_cast<CTestLayer*>(next.Get())->m_fValue, 7.0f);
     }
     static bool Command(CGMovieLayer& layer, int32_t command) {
-        CEditParamValue v;
-        v.m_nType = EPT_INT;
-        v.m_nValue = command;
+        testsupport::SIntValue v(command);
         return layer.SetParam(u"cmdCtrlInput", v);
     }
 };
@@ -124,7 +97,7 @@ TEST_P(CEffectLayerTest, ParticleRecordsOfBothVersions) {
         b.Int32(version);
         Leaf(b);
         if (version >= 2) b.UInt8(1);
-        b.UInt32(1).Bytes(Bytes(saved));
+        b.UInt32(1).Bytes(testsupport::FileBytes(saved));
         Tail(b);
         CGMemFile& file = b.File();
         auto layer = Read(file);
@@ -147,7 +120,7 @@ TEST_P(CEffectLayerTest, AnimationRecordsOfBothVersions) {
         Common(b, MLT_ANIMATION, u"a");
         b.Int32(version);
         Leaf(b);
-        b.UInt32(1).Bytes(Bytes(saved));
+        b.UInt32(1).Bytes(testsupport::FileBytes(saved));
         if (version >= 2) b.UInt8(1);
         Tail(b);
         CGMemFile& file = b.File();
@@ -178,7 +151,7 @@ TEST_P(CEffectLayerTest, AnEffectRecordThatDoesNotReadFailsTheMovie) {
     // The system's type word follows the layer's presence word.
     CGMemFile common(64, GENERIC_READ | GENERIC_WRITE);
     layer->CGMovieLayer::Save(common);
-    const std::vector<uint8_t> head = Bytes(common);
+    const std::vector<uint8_t> head = testsupport::FileBytes(common);
     auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
     ASSERT_NE(at, bytes.end());
     const size_t typeWord = static_cast<size_t>(at - bytes.begin()) + head.size() + 4 + 36 + 1 + 4;
@@ -209,15 +182,15 @@ TEST_P(CEffectLayerTest, ParticleCommands) {
     };
     for (const SCase& c : cases) {
         Command(*layer, MMC_PLAY);
-        const int resets = spy->resets;
+        const int resets = spy->m_nResets;
         EXPECT_TRUE(Command(*layer, c.first));
         layer->Update(0.1f);
         EXPECT_TRUE(Command(*layer, c.second));
         EXPECT_EQ(layer->m_nCmdCtrlInput, c.second);
-        const int updates = spy->updates;
+        const int updates = spy->m_nUpdates;
         layer->Update(0.1f);
-        EXPECT_EQ(spy->resets - resets, c.resets) << c.first << " " << c.second;
-        EXPECT_EQ(spy->updates > updates, c.updates) << c.first << " " << c.second;
+        EXPECT_EQ(spy->m_nResets - resets, c.resets) << c.first << " " << c.second;
+        EXPECT_EQ(spy->m_nUpdates > updates, c.updates) << c.first << " " << c.second;
     }
     CEditParamValue f;
     f.m_nType = EPT_FLOAT;
@@ -316,13 +289,14 @@ TEST_P(CEffectLayerTest, TheEmitterFollowsTheLayerInAMovingContainer) {
 
             // Drawn with the layer's turn and scale; its translation only without the emitter.
             ASSERT_TRUE(container->Render(m_renderer));
+            ASSERT_FALSE(spy->m_world.empty());
             CGMatrix local, above, want;
             BuildLayerMatrix(local, emitter ? CGVec3{} : layer->m_vPos, CGVec3{}, layer->m_vScale,
                              layer->m_fAngleZ);
             container->GetParentTransform(above);
             local.MultiplyTo(want, above);
             for (int i = 0; i < 16; ++i)
-                EXPECT_NEAR(spy->world.m[i], want.m[i], 1e-4f) << i << (emitter ? " emitter" : "");
+                EXPECT_NEAR(spy->m_world.back().m[i], want.m[i], 1e-4f) << i << (emitter ? " emitter" : "");
         }
     }
     container->Clear();

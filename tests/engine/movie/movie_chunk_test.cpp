@@ -2,8 +2,7 @@
 // controllers, full IDs and look-ups, and the services a layer reaches through chunk and movie.
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
-
-#include <fstream>
+#include "tests/fixtures/support/file_write.h"
 
 using namespace DI20;
 using namespace movietest;
@@ -220,11 +219,7 @@ TEST_P(CMovieChunkTest, ServicesReachLayersThroughChunkAndMovie) {
     EXPECT_EQ(renderer.Get(), m_renderer);
 
     // Strings: the movie's table, then the resource host, then the GUI manager, then the key.
-    {
-        std::ofstream out(m_strRoot + "/strings.txt", std::ios::binary);
-        const std::u16string text = u"\xFEFFhello=Own\r\n";
-        out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
-    }
+    testsupport::WriteFileBytes(m_strRoot + "/strings.txt", std::u16string(u"\xFEFFhello=Own\r\n"));
     EXPECT_TRUE(movie->LoadLocTable(Utf8ToUtf16(m_strRoot + "/strings.txt").c_str(), false));
     m_resources->table[u"hello"] = u"Gui";
     m_resources->table[u"bye"] = u"GuiBye";

@@ -2,6 +2,7 @@
 // and the vector composer, each driving a recording target or a chunk's layer.
 #include "engine/movie/movie_controllers.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 #include <limits>
@@ -77,9 +78,7 @@ protected:
         auto c = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(kind));
         EXPECT_TRUE(c);
         c->SetStartDelay(delay);
-        CEditParamValue v;
-        v.m_nType = EPT_FLOAT;
-        v.m_fValue = action;
+        testsupport::SFloatValue v(action);
         c->SetParam(u"m_fActionTime", v);
         if (!m_target) m_target = TRefPtr<CRecordingTarget>::Adopt(new CRecordingTarget());
         if (param) {
@@ -238,9 +237,7 @@ TEST_P(CControllerTest, AlphaTimeFunctionAndComposer) {
         EXPECT_EQ(m_target->m_vPos.y, 5.0f) << i;
     }
     EXPECT_EQ(composer->GetParamCount(), 11);
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 9.0f;
+    testsupport::SFloatValue v(9.0f);
     EXPECT_TRUE(composer->SetParam(u"m_vValue.z", v));
     EXPECT_EQ(composer->m_vValue.z, 9.0f);
 
@@ -266,9 +263,7 @@ TEST_P(CControllerTest, AnAlphaTimeControllerFeedsAFunctionInAChunk) {
     f->m_nFuncID = 0;
     f->m_fA = 2.0f;
     f->m_fB = 0.5f;
-    CEditParamValue action;
-    action.m_nType = EPT_FLOAT;
-    action.m_fValue = 4.0f;
+    testsupport::SFloatValue action(4.0f);
     fn->SetParam(u"m_fActionTime", action);
     alpha->SetParam(u"m_fActionTime", action);
     ASSERT_TRUE(fn->BindParam(layer, u"m_fValue"));

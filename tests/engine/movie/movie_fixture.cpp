@@ -8,6 +8,7 @@
 #include "platform/audio/sound_library.h"
 #include "platform/win/paths.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <filesystem>
 
@@ -117,8 +118,7 @@ std::vector<uint8_t> CMovieTest::SaveBytes(CGMovie& movie) {
 
 std::u16string CMovieTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = m_strRoot + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::WriteFileBytes(path, bytes);
     return Utf8ToUtf16(path);
 }
 
@@ -152,9 +152,8 @@ void CMovieSoundTest::SetUp() {
     std::vector<int16_t> samples(441000);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>(i % 30000);
-    const auto wav = audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, samples);
-    std::ofstream out(folder + "/track.wav", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    testsupport::WriteFileBytes(folder + "/track.wav",
+                                audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, samples));
 }
 
 void CMovieSoundTest::TearDown() {

@@ -11,10 +11,11 @@
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 #include "tools/sampledata/font_writer.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace DI20;
@@ -30,8 +31,8 @@ protected:
         CMovieTest::SetUp();
         // The effect files of the simple material and the font must exist (the device runs its
         // built-in programs).
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "text_render.fxo"})
-            std::ofstream(m_host.m_strShaderFolder + "/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_host.m_strShaderFolder,
+                                      {"one_tex_common.fxo", "one_tex_adv.fxo", "text_render.fxo"});
         m_movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
         m_movie->SetRenderer(m_renderer);
         m_chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
@@ -43,10 +44,9 @@ protected:
         gfxfix::Picture red;
         red.width = red.height = 4;
         red.argb.assign(16, 0xFFFF0000u);
-        const std::vector<uint8_t> png = gfxfix::WritePng(red, gfxfix::PngKind::Rgba8);
         std::filesystem::create_directories(m_host.m_strDataFolder);
-        std::ofstream(m_host.m_strDataFolder + "/red.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        testsupport::WriteFileBytes(m_host.m_strDataFolder + "/red.png",
+                                    gfxfix::WritePng(red, gfxfix::PngKind::Rgba8));
         TVFG* faces = renderfix::QuadFaces(-50, -50, 50, 50, 0);
         CGExpMaterial* material = CreateExpMaterial(EGEMC_Simple);
         static_cast<CGSimpleExpMaterial*>(material)->m_strTexDiffuse.Assign(u"red.png");
@@ -98,9 +98,7 @@ TEST_P(CMoviePixelsTest, TheCameraPlacesTheSquareAndFollowsALinePath) {
     auto* line = static_cast<CGMovieLinePathController*>(path.Get());
     line->m_vStartPos = {0.0f, 0.0f, 0.0f};
     line->m_vEndPos = {100.0f, 0.0f, 0.0f};
-    CEditParamValue action;
-    action.m_nType = EPT_FLOAT;
-    action.m_fValue = 1.0f;
+    testsupport::SFloatValue action(1.0f);
     line->SetParam(u"m_fActionTime", action);
     ASSERT_TRUE(line->BindParam(m_chunk->PeekViewport(), u"m_vCenterPoint"));
     m_chunk->AddParamController(line);

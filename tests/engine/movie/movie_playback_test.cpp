@@ -6,6 +6,7 @@
 #include "engine/media/bass_sound.h"
 #include "platform/audio/sound_library.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <filesystem>
 
@@ -202,9 +203,7 @@ TEST_P(CMoviePlaybackTest, MarkersMoveTheTimeForward) {
     EXPECT_EQ(chunk->AddArrayElement(u"m_arrTimeMarkers"), 0);
     EXPECT_EQ(chunk->AddArrayElement(u"m_arrTimeMarkers"), 0);
     EXPECT_EQ(chunk->GetMarkerCount(), 3);
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 9.0f;
+    testsupport::SFloatValue v(9.0f);
     EXPECT_TRUE(chunk->SetArrayElement(u"m_arrTimeMarkers", 0, v));
     chunk->OnParamsChanged();
     EXPECT_EQ(chunk->GetMarker(2), 9.0f);

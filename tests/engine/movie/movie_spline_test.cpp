@@ -6,6 +6,7 @@
 #include "engine/movie/movie_spline_controllers.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 
@@ -121,9 +122,7 @@ TEST_P(CSplineTest, TheCameraFollowsItsKeys) {
     EXPECT_EQ(c->PeekKey(1)->m_fStartTime, 4.0f);
     EXPECT_FALSE(c->SwapArrayElements(u"m_arrPoints", 0, 3));
     // The action time follows the keys and cannot be set.
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 1.0f;
+    testsupport::SFloatValue v(1.0f);
     EXPECT_FALSE(c->SetParam(u"m_fActionTime", v));
 }
 
@@ -144,9 +143,7 @@ TEST_P(CSplineTest, SegmentsOfEachSplineType) {
 
     // Five keys switched from linear to quartic: keys 0-4 with the sum of the first four times.
     auto* five = Camera({{1.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.0f}, {4.0f, 0.0f}, {5.0f, 0.0f}}, 0, 0.0f);
-    CEditParamValue type;
-    type.m_nType = EPT_INT;
-    type.m_nValue = 3;
+    testsupport::SIntValue type(3);
     EXPECT_TRUE(five->SetParam(u"m_nSplineType", type));
     EXPECT_EQ(five->m_nWindowIndex, 0);
     EXPECT_EQ(five->m_fWindowDuration, 10.0f);

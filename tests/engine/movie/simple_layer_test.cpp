@@ -7,6 +7,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 
@@ -80,9 +81,7 @@ TEST_P(CSimpleLayerTest, LeafValuesMatrixAndAlpha) {
     EXPECT_EQ(layer->GetParamCount(), 17);
 
     // Degrees through the protocol, radians in storage and for controllers.
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 90.0f;
+    testsupport::SFloatValue v(90.0f);
     ASSERT_TRUE(layer->SetParam(u"m_fAngleZ", v));
     EXPECT_NEAR(layer->m_fAngleZ, 1.5707963f, 1e-6f);
     *static_cast<float*>(layer->GetParamPtr(u"m_fAngleZ")) = 0.5f;

@@ -5,6 +5,7 @@
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/sound_movie_layer.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;
 using namespace movietest;
@@ -26,9 +27,7 @@ protected:
         if (delay >= 0.0f) {
             auto c = TRefPtr<CGMovieParamController>::Adopt(CreateMovieController(MCK_SOUND));
             c->SetStartDelay(delay);
-            CEditParamValue v;
-            v.m_nType = EPT_FLOAT;
-            v.m_fValue = action;
+            testsupport::SFloatValue v(action);
             c->SetParam(u"m_fActionTime", v);
             EXPECT_TRUE(c->BindParam(layer.Get(), u"m_dwSndPlay"));
             chunk->AddParamController(c.Get());
@@ -133,9 +132,7 @@ TEST_P(CSoundLayerTest, PlayValueSeeksStoresAndCommands) {
 
     // A new type while it plays: the sound is made again at once and stays silent.
     layer->Play();
-    CEditParamValue type;
-    type.m_nType = EPT_INT;
-    type.m_nValue = 4;
+    testsupport::SIntValue type(4);
     EXPECT_TRUE(layer->SetParam(u"m_dwSndType", type));
     ASSERT_NE(layer->PeekSound(), nullptr);
     EXPECT_FALSE(layer->PeekSound()->IsPlaying());

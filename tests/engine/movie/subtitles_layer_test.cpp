@@ -5,6 +5,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
 
@@ -135,9 +136,7 @@ TEST_P(CSubtitlesTest, PausesMovesAndAlpha) {
 
     // A pause refuses its key, style and delay but takes its own flag.
     auto pause = TRefPtr<CGSubtitle>::Adopt(layer->GetSubtitle(1));
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 3.0f;
+    testsupport::SFloatValue v(3.0f);
     EXPECT_FALSE(pause->SetParam(u"m_fShowDelay", v));
     v.m_nType = EPT_BOOL;
     v.m_blValue = false;

@@ -32,11 +32,8 @@ protected:
     // A movie with one chunk made current, whose resource host offers the ten-pixel font as "main".
     void SetUp() override {
         CMovieTest::SetUp();
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
         m_font = new CWorldFont();
-        m_font->Create(m_renderer, data.Get());
+        m_font->Create(m_renderer, rendertest::TenPixelFontData().Get());
         m_resources->m_pFont->Release();
         m_resources->m_pFont = m_font;
         m_movie = TRefPtr<CGMovie>::Adopt(new CGMovie());

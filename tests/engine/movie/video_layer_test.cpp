@@ -14,6 +14,7 @@
 #include "engine/render/vertex_buffers.h"
 #include "tests/engine/movie/movie_fixture.h"
 #include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <chrono>
@@ -51,9 +52,7 @@ protected:
         ClearSearchFolders();
         ASSERT_TRUE(InitShippedNameTable());
         std::filesystem::create_directories(m_host.m_strDataFolder);
-        std::ofstream out(m_host.m_strDataFolder + "/clip.ogv", std::ios::binary);
-        const auto& bytes = WideClip().bytes;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        testsupport::WriteFileBytes(m_host.m_strDataFolder + "/clip.ogv", WideClip().bytes);
     }
     void TearDown() override {
         Dispose(m_movie);

@@ -57,10 +57,6 @@ protected:
     CGAnimLevelObject* m_object = nullptr;
 };
 
-bool Send(CGLevelObject* object, int32_t command) {
-    return SendAnimCommand(object, command);
-}
-
 } // namespace
 
 TEST_F(AnimObject, AnimationCommands) {
@@ -99,7 +95,7 @@ TEST_F(AnimObject, AnimationCommands) {
         animation->m_nAnimFlags = c.flagsBefore;
         animation->m_nCurFrame = 1;
         m_object->m_nLifeCycles = 5;
-        EXPECT_EQ(Send(m_object, c.command), c.processed);
+        EXPECT_EQ(SendAnimCommand(m_object, c.command), c.processed);
         EXPECT_EQ(animation->m_nAnimFlags & ~SAF_CycleDone, c.flags);
         EXPECT_EQ(animation->m_nCurFrame, c.frame);
         EXPECT_EQ((m_object->m_nFlags & EGLevObjFlags_Visible) != 0, c.visible);
@@ -110,15 +106,15 @@ TEST_F(AnimObject, AnimationCommands) {
     // Stop, then Play: on from the first frame.
     Make();
     Tick(0.15f);
-    EXPECT_TRUE(Send(m_object, GAnim_Cmd_Stop));
+    EXPECT_TRUE(SendAnimCommand(m_object, GAnim_Cmd_Stop));
     Tick(0.15f);
     EXPECT_EQ(m_object->PeekAnimation()->m_nCurFrame, 0);
-    EXPECT_TRUE(Send(m_object, GAnim_Cmd_Play));
+    EXPECT_TRUE(SendAnimCommand(m_object, GAnim_Cmd_Play));
     Tick(0.15f);
     EXPECT_EQ(m_object->PeekAnimation()->m_nCurFrame, 1);
     Destroy(m_object);
     m_object = new CGAnimLevelObject;
-    EXPECT_FALSE(Send(m_object, GAnim_Cmd_Play));
+    EXPECT_FALSE(SendAnimCommand(m_object, GAnim_Cmd_Play));
     EXPECT_EQ(m_object->GetID(), nullptr);
 }
 

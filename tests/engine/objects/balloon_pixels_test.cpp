@@ -7,9 +7,9 @@
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -17,13 +17,11 @@ namespace {
 using DI20::CGBalonMsgLevelObject;
 using DI20::CGRect;
 
-class BalloonPixels : public rendertest::CRenderTest {
+using CObjectsDeviceTest = rendertest::TRegisteredDeviceTest<DI20::RegisterBaseObjectClasses>;
+
+class BalloonPixels : public CObjectsDeviceTest, protected rendertest::CClientFrame {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        DI20::RegisterBaseObjectClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         // A 128 x 128 atlas of 32 x 32 tiles: white everywhere, the top-left corner blue, the
         // horizontal pointer red on its left half and blue on its right half.
         gfxfix::Picture atlas;
@@ -37,20 +35,12 @@ protected:
         }
         const std::string path = m_strRoot + "/data/tiles.png";
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const std::vector<uint8_t> png = gfxfix::WritePng(atlas, gfxfix::PngKind::Rgba8);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        testsupport::WriteFileBytes(path, gfxfix::WritePng(atlas, gfxfix::PngKind::Rgba8));
     }
     // Draws the balloon at (400, 300) with a 128 x 64 frame and reads the client area back.
     void Draw(CGBalonMsgLevelObject* balloon) {
-        rendertest::DrawAndReadBack(
-            m_pRenderer, [&] { EXPECT_TRUE(balloon->Render(m_pRenderer)); }, {0, 0, 1366, 768}, m_arrPixels);
+        DrawFrame(m_pRenderer, [&] { EXPECT_TRUE(balloon->Render(m_pRenderer)); });
     }
-    uint32_t Pixel(int x, int y) const {
-        return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;
-    }
-
-    std::vector<uint32_t> m_arrPixels;
 };
 
 TEST_P(BalloonPixels, FillCornerAndPointerComeFromTheirTiles) {

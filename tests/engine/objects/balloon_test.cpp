@@ -17,6 +17,7 @@
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/render/renderer_probe.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -208,9 +209,7 @@ TEST_F(Balloon, LaysOutPlacesAndHits) {
     balloon->SetLocID(u"hello");
     EXPECT_EQ(std::u16string(balloon->m_TextBlock.GetLine(0)->GetText()), u"Hello");
     // Properties: the appendix position is clamped; modal on adds WantUI, off changes no flag.
-    CEditParamValue value;
-    value.m_nType = EPT_FLOAT;
-    value.m_fValue = 3.0f;
+    testsupport::SFloatValue value(3.0f);
     EXPECT_TRUE(balloon->SetParam(u"m_fAppendixPos", value));
     EXPECT_EQ(balloon->m_fAppendixPos, 1.0f);
     balloon->m_nFlags &= ~EGLevObjFlags_WantUI;
@@ -498,15 +497,7 @@ TEST_F(Balloon, ClonesAndRecords) {
         Destroy(old);
     }
     // An icon of an unknown class fails.
-    {
-        CLogCapture log;
-        CRecordBuilder b;
-        MessageDisplayFields(b.Bytes(common).Int32(8), u"b", u"", u"").Int32(1).Int32(9999);
-        CGLevelObject* bad = ReadBytes(b.GetBytes());
-        EXPECT_EQ(bad, nullptr);
-        EXPECT_TRUE(log.Mentions(u"icon record"));
-        Destroy(bad);
-    }
+    ExpectUnknownIconRefused(common, 8, u"b");
     // State records keep the icon and the balloon's fields.
     auto* state = static_cast<CGBalonMsgLevelObject*>(StateRoundTrip(balloon));
     ASSERT_NE(state, nullptr);

@@ -11,6 +11,7 @@
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -428,9 +429,7 @@ TEST_F(Counter, PropertiesAndClone) {
     EXPECT_TRUE(counter->IsControllableParam(u"m_fAlpha"));
     EXPECT_FALSE(counter->IsControllableParam(u"m_nValue"));
 
-    CEditParamValue value;
-    value.m_nType = EPT_INT;
-    value.m_nValue = 20;
+    testsupport::SIntValue value(20);
     EXPECT_TRUE(counter->SetParam(u"m_nValue", value)); // through SetValue
     EXPECT_EQ(Text(counter), u"x20 of 300!");
     value.m_nValue = 3;

@@ -12,6 +12,7 @@
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -389,14 +390,10 @@ TEST_F(CHintTest, Properties) {
     EXPECT_EQ(Text(value.m_strValue.GetText()),
               u"Для обращения к подсвечиваемому объекту используйте переменную: var_hint_obj");
     EXPECT_FALSE(hint->SetParam(u"str_object_help", value));
-    CEditParamValue number;
-    number.m_nType = EPT_INT;
-    number.m_nValue = 7;
+    testsupport::SIntValue number(7);
     EXPECT_TRUE(hint->SetParam(u"m_nMaxLettersCount", number));
     EXPECT_EQ(hint->m_nMaxLettersCount, 7);
-    CEditParamValue flag;
-    flag.m_nType = EPT_BOOL;
-    flag.m_blValue = true;
+    testsupport::SBoolValue flag(true);
     EXPECT_TRUE(hint->SetParam(u"m_blAutoHintObject", flag));
     EXPECT_TRUE(hint->m_blAutoHintObject);
 

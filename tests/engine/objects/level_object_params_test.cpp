@@ -3,6 +3,7 @@
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/container_level_object.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,7 @@ TEST(LevelObjectParams, EdgeCases) {
         {"available flags 0 clears the flags without notice",
          [](CNoticeSpy* o) {
              o->m_nFlags = 6;
-             CEditParamValue v;
-             v.m_nType = EPT_INT;
-             v.m_nValue = 0;
+             testsupport::SIntValue v(0);
              EXPECT_TRUE(o->SetParam(u"m_nAvailableFlags", v));
              EXPECT_EQ(o->m_nFlags, 0u);
              EXPECT_EQ(o->m_nAvailableFlags, 0u);
@@ -52,9 +51,7 @@ TEST(LevelObjectParams, EdgeCases) {
          }},
         {"flags with a float value are refused",
          [](CNoticeSpy* o) {
-             CEditParamValue v;
-             v.m_nType = EPT_FLOAT;
-             v.m_fValue = 2.0f;
+             testsupport::SFloatValue v(2.0f);
              EXPECT_FALSE(o->SetParam(u"m_nFlags", v));
              EXPECT_EQ(o->m_nFlags, 0u);
              EXPECT_TRUE(o->m_calls.empty());
@@ -73,9 +70,7 @@ TEST(LevelObjectParams, EdgeCases) {
          }},
         {"array switch creates the array yet answers false",
          [](CNoticeSpy* o) {
-             CEditParamValue v;
-             v.m_nType = EPT_BOOL;
-             v.m_blValue = true;
+             testsupport::SBoolValue v(true);
              EXPECT_FALSE(o->SetParam(u"bool_m_pArrOnClickEvents", v));
              ASSERT_NE(o->PeekOnClickEvents(), nullptr);
              CEditParamValue r;
@@ -133,9 +128,7 @@ TEST(LevelObjectParams, ClassSections) {
     CGContainerLevelObject* box = new CGContainerLevelObject;
     EXPECT_EQ(box->GetParamCount(), 46);
     EXPECT_EQ(box->GetClassID(), 1027);
-    CEditParamValue v;
-    v.m_nType = EPT_FLOAT;
-    v.m_fValue = 90.0f;
+    testsupport::SFloatValue v(90.0f);
     EXPECT_TRUE(box->SetParam(u"m_fAngleZ", v));
     EXPECT_NEAR(box->m_fAngleZ, 1.5707963f, 1e-6f);
     CEditParamValue back;

@@ -11,6 +11,7 @@
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/fixtures/effects/spy_particle_system.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <gtest/gtest.h>
@@ -24,31 +25,7 @@ using events_test::CRecordBuilder;
 
 namespace {
 
-// A general system that records the world matrices it is drawn with and its updates.
-class CSpySystem : public CGeneralParticleSystem {
-public:
-    explicit CSpySystem(CGERenderer* renderer) : CGeneralParticleSystem(renderer) {}
-    bool Render() override {
-        m_world.push_back(PeekRenderer()->GetWorldMatrix());
-        return true;
-    }
-    bool Update(float dt, ParticleEventCallback callback, void* user) override {
-        ++m_nUpdates;
-        m_positions.push_back(m_vPosition);
-        return CGeneralParticleSystem::Update(dt, callback, user);
-    }
-    void Reset() override {
-        ++m_nResets;
-        CGeneralParticleSystem::Reset();
-    }
-    int32_t m_nUpdates = 0;
-    int32_t m_nResets = 0;
-    std::vector<CGVec3> m_positions;
-    std::vector<CGMatrix> m_world;
-
-protected:
-    ~CSpySystem() override = default;
-};
+using effectsfix::CSpySystem;
 
 class PSObject : public CRenderedObjectsTest {
 protected:
@@ -82,10 +59,6 @@ protected:
     CSpySystem* m_system = nullptr; // held by the object
     CGPSLevelObject* m_object = nullptr;
 };
-
-bool Send(CGLevelObject* object, int32_t command) {
-    return SendAnimCommand(object, command);
-}
 
 } // namespace
 
@@ -126,7 +99,7 @@ TEST_F(PSObject, AnimationCommands) {
         m_object->m_blPaused = c.pausedBefore;
         if (c.command == GAnim_Cmd_EnableParticleBorn) system->SetBornEnabled(false);
         const int32_t resets = system->m_nResets;
-        EXPECT_EQ(Send(m_object, c.command), c.processed);
+        EXPECT_EQ(SendAnimCommand(m_object, c.command), c.processed);
         EXPECT_EQ(m_object->m_blPaused, c.paused);
         EXPECT_EQ(system->m_nResets - resets, c.resets);
         EXPECT_EQ(system->IsBornEnabled(), c.born);
@@ -135,7 +108,7 @@ TEST_F(PSObject, AnimationCommands) {
     }
     // Without a system every command is ignored.
     m_object = new CGPSLevelObject;
-    EXPECT_FALSE(Send(m_object, GAnim_Cmd_Play));
+    EXPECT_FALSE(SendAnimCommand(m_object, GAnim_Cmd_Play));
 }
 
 TEST_F(PSObject, DeathSetsOnDeadOnceAndPausesWhenAsked) {
@@ -161,7 +134,7 @@ TEST_F(PSObject, DeathSetsOnDeadOnceAndPausesWhenAsked) {
             Tick(0.25f);
             EXPECT_EQ(system->m_nUpdates, updates) << "a dead system is not advanced";
             if (immortal) {
-                EXPECT_TRUE(Send(m_object, GAnim_Cmd_ResetAndPlay));
+                EXPECT_TRUE(SendAnimCommand(m_object, GAnim_Cmd_ResetAndPlay));
                 EXPECT_FALSE(m_object->m_blPaused);
                 EXPECT_TRUE(system->IsAlive());
                 Tick(0.25f);

@@ -6,6 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/objects/level_object.h"
 #include "platform/win/win_constants.h"
+#include "tests/fixtures/support/byte_stream.h"
 #include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@
 
 namespace objects_test {
 
-inline std::vector<uint8_t> FileBytes(DI20::CGMemFile& file) {
-    const uint32_t size = file.GetSize(false);
-    std::vector<uint8_t> out(size);
-    if (size) std::memcpy(out.data(), file.GetData(), size);
-    return out;
-}
+using testsupport::FileBytes;
 
 // The whole level record (class id first).
 inline std::vector<uint8_t> SaveBytes(DI20::CGLevelObject* object) {

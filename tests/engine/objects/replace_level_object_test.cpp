@@ -6,6 +6,7 @@
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -209,9 +210,7 @@ TEST_F(ReplaceObject, Properties) {
     EXPECT_EQ(std::u16string(replace->GetParamName(56)), u"__Replace Level Object");
     EXPECT_EQ(replace->GetParamType(u"m_arrOnDropEvents"), EPT_ARRAY);
 
-    CEditParamValue value;
-    value.m_nType = EPT_INT;
-    value.m_nValue = 0x24;
+    testsupport::SIntValue value(0x24);
     EXPECT_TRUE(replace->SetParam(u"m_nFlyLOFlagsOn", value)); // a flag set takes a plain int
     EXPECT_EQ(replace->m_nFlyLOFlagsOn, 0x24u);
     EXPECT_FALSE(replace->SetParam(u"m_fFlyingSpeed", value)); // but a float does not

@@ -13,12 +13,14 @@
 #include "tests/engine/objects/scene_stubs.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -288,23 +290,7 @@ void WriteTga(const std::string& path, uint16_t width, uint16_t height) {
     bytes.push_back(0x28);
     for (uint32_t i = 0; i < static_cast<uint32_t>(width) * height; ++i)
         bytes.insert(bytes.end(), {0x00, 0xFF, 0x00, 0xFF});
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The last quad the renderer drew (its dynamic vertex buffer starts with it).
-std::vector<CVertexCT1> LastQuad(CGERenderer* renderer) {
-    std::vector<CVertexCT1> quad;
-    CGERDynamicVB* vb = renderer->GetDynamicVB();
-    if (!vb) return quad;
-    void* data = nullptr;
-    if (vb->m_pD3DVB->Lock(0, 4 * sizeof(CVertexCT1), &data, D3DLOCK_READONLY) == D3D_OK) {
-        const auto* v = static_cast<const CVertexCT1*>(data);
-        quad.assign(v, v + 4);
-        vb->m_pD3DVB->Unlock();
-    }
-    vb->Release();
-    return quad;
+    testsupport::WriteFileBytes(path, bytes);
 }
 
 int32_t CountDraws() {
@@ -342,7 +328,7 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
     Update(button, 5.0f); // k = 0.5
     EXPECT_TRUE(button->Render(renderer));
     EXPECT_EQ(CountDraws(), 2); // the charging quarter, then the fill
-    std::vector<CVertexCT1> quad = LastQuad(renderer);
+    std::vector<CVertexCT1> quad = rendertest::LastQuad(renderer);
     ASSERT_EQ(quad.size(), 4u);
     // The lower 20 pixels of the rectangle, with the lower half of the ready quarter.
     EXPECT_NEAR(quad[1].y, 70.0f, 0.5f); // top
@@ -363,7 +349,7 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
         plat::ClearGfxCalls();
         EXPECT_TRUE(button->Render(renderer));
         EXPECT_EQ(CountDraws(), 1) << state;
-        quad = LastQuad(renderer);
+        quad = rendertest::LastQuad(renderer);
         ASSERT_EQ(quad.size(), 4u);
         float u0, v0, u1, v1;
         button->GetQuarterUV(state, u0, v0, u1, v1);
@@ -379,9 +365,7 @@ TEST_F(SkipButton, DrawsTheStatesQuarterAndTheFillKeepingTheWorldMatrix) {
 
 TEST_F(SkipButton, PropertiesTakePlainIntsAndTheEventList) {
     auto* button = new CGSkipButtonLevelObject;
-    CEditParamValue mode;
-    mode.m_nType = EPT_INT;
-    mode.m_nValue = CGSkipButtonLevelObject::FillTopToBottom;
+    testsupport::SIntValue mode(CGSkipButtonLevelObject::FillTopToBottom);
     EXPECT_TRUE(button->SetParam(u"m_nFillMode", mode));
     EXPECT_EQ(button->m_nFillMode, CGSkipButtonLevelObject::FillTopToBottom);
     EXPECT_EQ(button->GetParamEnumCount(u"m_nFillMode"), 4);

@@ -10,6 +10,7 @@
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +141,7 @@ TEST_F(SndObject, NewFlagsReloadAndStopTheOldSound) {
     CGSndLevelObject* object = Make(SND_FLAG_LOOP);
     object->Play();
     TRefPtr<CGBassSound> old(object->PeekSound());
-    CEditParamValue value;
-    value.m_nType = EPT_INT;
-    value.m_nValue = static_cast<int32_t>(SND_FLAG_LOOP | SND_FLAG_STATIC);
+    testsupport::SIntValue value(static_cast<int32_t>(SND_FLAG_LOOP | SND_FLAG_STATIC));
     EXPECT_TRUE(object->SetParam(u"m_dwSndFlags", value));
     EXPECT_EQ(object->m_dwSndFlags, SND_FLAG_LOOP | SND_FLAG_STATIC);
     EXPECT_FALSE(old->IsPlaying());
@@ -263,9 +262,7 @@ TEST_F(SndObject, PropertiesOfTheSoundObject) {
     EXPECT_TRUE(Playing(object));
     EXPECT_TRUE(object->GetParam(u"m_btnSoundStop", read));
     EXPECT_TRUE(read.m_blValue);
-    CEditParamValue type;
-    type.m_nType = EPT_INT;
-    type.m_nValue = SndType_Ambient;
+    testsupport::SIntValue type(SndType_Ambient);
     EXPECT_TRUE(object->SetParam(u"m_dwSndType", type));
     EXPECT_EQ(object->m_dwSndType, static_cast<uint32_t>(SndType_Ambient));
     EXPECT_FALSE(Playing(object));

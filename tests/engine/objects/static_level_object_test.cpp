@@ -14,6 +14,7 @@
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/render/geometry_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -421,9 +422,7 @@ TEST_F(Static, PropertyCommands) {
     EXPECT_FALSE(object->SetParam(u"cmd_set_active_by_bound_rect", command));
     EXPECT_EQ(object->m_rcActiveRect.left, -4.0f);
     EXPECT_EQ(object->m_rcActiveRect.bottom, 3.0f);
-    CEditParamValue degrees;
-    degrees.m_nType = EPT_FLOAT;
-    degrees.m_fValue = 90.0f;
+    testsupport::SFloatValue degrees(90.0f);
     EXPECT_TRUE(object->SetParam(u"m_fAngleZ", degrees));
     EXPECT_NEAR(object->m_fAngleZ, 1.5707963f, 1e-5f);
     Destroy(object);

@@ -194,16 +194,8 @@ TEST_F(TextMessage, ClonesAndRecords) {
             << version;
         Destroy(old);
     }
-    // An unreadable icon fails.
-    {
-        CLogCapture log;
-        CRecordBuilder b;
-        MessageDisplayFields(b.Bytes(common).Int32(3), u"m", u"", u"").Int32(1).Int32(9999).Float32(0);
-        CGLevelObject* bad = ReadBytes(b.GetBytes());
-        EXPECT_EQ(bad, nullptr);
-        EXPECT_TRUE(log.Mentions(u"icon record"));
-        Destroy(bad);
-    }
+    // An unreadable icon fails (the delay follows the icon).
+    ExpectUnknownIconRefused(common, 3, u"m", {0, 0, 0, 0});
     // State records keep the icon.
     auto* state = static_cast<CGTxtMsgLevelObject*>(StateRoundTrip(message));
     ASSERT_NE(state, nullptr);

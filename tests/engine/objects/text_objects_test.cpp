@@ -16,6 +16,7 @@
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -353,9 +354,7 @@ TEST_F(TextObjects, NumberTruthAndRectangle) {
     EXPECT_TRUE(Send(number, Counter(CGCounterEvent::OpAdd, 1)));
     EXPECT_EQ(number->m_nFlags & EGLevObjFlags_LogicMask, 0u);
     // An editor change of the true value waits for the next counter event.
-    CEditParamValue value;
-    value.m_nType = EPT_INT;
-    value.m_nValue = 4;
+    testsupport::SIntValue value(4);
     EXPECT_TRUE(number->SetParam(u"m_nTrueValue", value));
     EXPECT_EQ(number->m_nFlags & EGLevObjFlags_LogicMask, 0u);
     EXPECT_TRUE(Send(number, Counter(CGCounterEvent::OpAdd, 0)));

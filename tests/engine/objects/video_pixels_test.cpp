@@ -6,10 +6,10 @@
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/render/frame_readback.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -17,22 +17,18 @@ namespace {
 
 using DI20::CGVideoLevelObject;
 
-class VideoPixels : public rendertest::CRenderTest {
+using CObjectsDeviceTest = rendertest::TRegisteredDeviceTest<DI20::RegisterBaseObjectClasses>;
+
+class VideoPixels : public CObjectsDeviceTest {
 protected:
-    void SetUp() override {
-        CRenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        DI20::RegisterBaseObjectClasses();
-        ASSERT_NE(Create(), nullptr);
+    void SetUpWithRenderer() override {
         video_fixture::Options options;
         options.frameWidth = options.picWidth = 64;
         options.frameHeight = options.picHeight = 48;
         options.picX = options.picY = 0;
         const video_fixture::Clip clip = video_fixture::Encode(options);
         m_strClip = m_strRoot + "/clip.ogv";
-        std::ofstream(m_strClip, std::ios::binary)
-            .write(reinterpret_cast<const char*>(clip.bytes.data()),
-                   static_cast<std::streamsize>(clip.bytes.size()));
+        testsupport::WriteFileBytes(m_strClip, clip.bytes);
     }
     // The pixel at (x, y) after drawing the video over black.
     uint32_t PixelAt(CGVideoLevelObject* video, int x, int y) {
@@ -98,9 +94,7 @@ TEST_P(VideoPixels, SeparateAlphaComesFromTheRightHalf) {
     };
     const video_fixture::Clip clip = video_fixture::Encode(options);
     const std::string path = m_strRoot + "/alpha.ogv";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(clip.bytes.data()),
-               static_cast<std::streamsize>(clip.bytes.size()));
+    testsupport::WriteFileBytes(path, clip.bytes);
 
     auto* video = new CGVideoLevelObject;
     video->SetServices(m_pRenderer, nullptr);

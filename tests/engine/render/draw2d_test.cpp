@@ -3,6 +3,7 @@
 // sets, the user clip plane in world space for fixed-function and material draws, and the fade's
 // timing.
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/render/frame_readback.h"
 
 #include "engine/core/vertex_ct1.h"
 #include "engine/render/material.h"
@@ -64,7 +65,7 @@ private:
     uint32_t m_nPasses;
 };
 
-class Drawing2D : public CRenderTest {
+class Drawing2D : public CRenderTest, protected rendertest::CClientFrame {
 protected:
     void SetUp() override {
         CRenderTest::SetUp();
@@ -85,9 +86,6 @@ protected:
         if (!IsGl()) return;
         const RECT all = {0, 0, 1366, 768};
         ASSERT_EQ(m_pRenderer->PeekDevice()->ReadBackBuffer(&all, &m_arrPixels), D3D_OK);
-    }
-    uint32_t Pixel(int x, int y) const {
-        return m_arrPixels[static_cast<size_t>(y) * 1366 + x] & 0x00FFFFFFu;
     }
     // The first n vertices of the dynamic buffer.
     std::vector<CVertexCT1> Vertices(uint32_t n) {
@@ -116,8 +114,6 @@ protected:
         }
         return out;
     }
-
-    std::vector<uint32_t> m_arrPixels;
 };
 
 TEST_P(Drawing2D, TexturedRectSnapsToPixelsAndCoversThemExactly) {

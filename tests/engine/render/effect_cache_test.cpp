@@ -3,8 +3,7 @@
 
 #include "engine/render/effect_cache.h"
 #include "platform/gfx/d3dx9.h"
-
-#include <fstream>
+#include "tests/fixtures/support/file_write.h"
 
 namespace rendertest {
 namespace {
@@ -16,8 +15,8 @@ protected:
     void SetUp() override {
         CRenderTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "ONE_TEX_COMMON.fxo", "glass.fxo", "spot_light.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo", "ONE_TEX_COMMON.fxo",
+                                                               "glass.fxo", "spot_light.fxo"});
         ASSERT_TRUE(m_pRenderer->EnterShaderFolder());
         RestartLog();
     }

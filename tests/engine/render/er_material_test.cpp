@@ -11,9 +11,10 @@
 #include "tests/engine/render/render_test_util.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/renderer_probe.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 namespace rendertest {
@@ -26,10 +27,9 @@ protected:
     void SetUp() override {
         CRenderTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo", "one_tex_adv_waves.fxo",
-                                 "two_tex_mask_blend.fxo", "noise_lighting.fxo", "spot_light.fxo"}) {
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
-        }
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders",
+                                      {"one_tex_common.fxo", "one_tex_adv.fxo", "one_tex_adv_waves.fxo",
+                                       "two_tex_mask_blend.fxo", "noise_lighting.fxo", "spot_light.fxo"});
     }
     void TearDown() override {
         plat::FailValidation(nullptr);
@@ -276,9 +276,7 @@ TEST_P(Materials, EachKindListsItsPropertiesAndTheSettersReachTheEffect) {
 
     // An enumeration value is stored unchecked and reaches the next Begin.
     TRef<CGERMaterial> particle(Make(EGEMC_Particle));
-    CEditParamValue dst;
-    dst.m_nType = EPT_INT;
-    dst.m_nValue = 2;
+    testsupport::SIntValue dst(2);
     EXPECT_TRUE(particle->SetParam(u"g_dwAlphaBlendDst", dst));
     dst.m_nValue = 77;
     EXPECT_TRUE(particle->SetParam(u"g_dwColorOp", dst));

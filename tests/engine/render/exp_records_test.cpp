@@ -5,6 +5,7 @@
 #include "engine/render/exp_material.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
+#include "tests/fixtures/support/byte_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -56,11 +57,6 @@ struct SStream {
     CGMemFile file;
 };
 
-std::vector<uint8_t> Content(CGMemFile& file) {
-    const uint32_t size = file.GetSize(false);
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + size);
-}
-
 CBytes GeometryHead(uint32_t version) {
     CBytes b;
     b.I32(1).I32(1).Str(u"pic").U32(version).Identity();
@@ -76,7 +72,7 @@ TEST(GeometryRecord, AFreshGeometrySavesItsNinetyThreeBytes) {
     CBytes expected;
     expected.I32(1).I32(1).I32(0).I32(3).Identity().I32(0).U32(0xFFFFFFFFu).F32(1.0f).U8(0);
     EXPECT_EQ(expected.data.size(), 93u);
-    EXPECT_EQ(Content(out), expected.data);
+    EXPECT_EQ(testsupport::FileBytes(out), expected.data);
 }
 
 TEST(GeometryRecord, EachVersionReadsItsOwnTail) {
@@ -257,7 +253,7 @@ TEST(MaterialRecord, AFreshSpotLightSavesItsFortyFourBytes) {
     CBytes expected;
     expected.I32(5).I32(1).Color(0, 0, 0, 1).Color(1, 1, 1, 0).F32(64.0f);
     EXPECT_EQ(expected.data.size(), 44u);
-    EXPECT_EQ(Content(out), expected.data);
+    EXPECT_EQ(testsupport::FileBytes(out), expected.data);
 }
 
 TEST(MaterialRecord, OlderVersionsLeaveTheirMissingFieldsAtTheDefaults) {
@@ -328,15 +324,15 @@ TEST(MaterialRecord, AWaveRecordIsAParticleRecordWithItsTailAndReadsBackEqual) {
         expected.I32(i == EGPS_AlphaBlendDst ? 2 : kParticleStateDefaults[i]);
     expected.Str(u"").Str(u"").Color(1, 1, 1, 1);
     expected.I32(1).F32(4).F32(5).F32(3).F32(5).F32(0.9f).F32(0.1f).F32(150).F32(2).F32(0.5f);
-    EXPECT_EQ(Content(out), expected.data);
+    EXPECT_EQ(testsupport::FileBytes(out), expected.data);
 
-    SStream s(Content(out));
+    SStream s(testsupport::FileBytes(out));
     TRef<CGExpMaterial> back(ReadExpMaterial(&s.file));
     ASSERT_NE(back.ptr, nullptr);
     ASSERT_EQ(back->GetClassID(), EGEMC_Wave);
     CGMemFile again(4096, GENERIC_READ | GENERIC_WRITE);
     back->Save(&again);
-    EXPECT_EQ(Content(again), Content(out));
+    EXPECT_EQ(testsupport::FileBytes(again), testsupport::FileBytes(out));
 }
 
 TEST(MaterialRecord, UnknownClassesAndCutRecordsGiveNull) {

@@ -27,6 +27,13 @@ inline DI20::TRefPtr<DI20::CGImgFont> ReadFontData(const renderfix::FontSpec& sp
     return font;
 }
 
+// The ten-pixel test font's data, measuring only (no picture), under the name given.
+inline DI20::TRefPtr<DI20::CGImgFont> TenPixelFontData(const char16_t* name = u"") {
+    renderfix::FontSpec spec = renderfix::TenPixelFont();
+    spec.hasPicture = false;
+    return ReadFontData(spec, name);
+}
+
 struct SDrawTextCall {
     std::u16string text;
     float x;
@@ -47,5 +54,13 @@ public:
     }
     std::vector<SDrawTextCall> m_arrCalls;
 };
+
+// A new recording font of the ten-pixel data (see TenPixelFontData) for the renderer.
+inline DI20::TRefPtr<CRecordingFont> MakeRecordingFont(DI20::CGERenderer* renderer,
+                                                       const char16_t* name = u"") {
+    auto font = DI20::TRefPtr<CRecordingFont>::Adopt(new CRecordingFont);
+    font->Create(renderer, TenPixelFontData(name).Get());
+    return font;
+}
 
 } // namespace rendertest

@@ -8,10 +8,10 @@
 #include "platform/win/wait_clock.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace rendertest {
 namespace {
@@ -30,7 +30,7 @@ protected:
         for (const char* folder : {"/shaders/", "/shaders/full_hd/"}) {
             const std::string path = m_strRoot + folder + "text_render.fxo";
             if (present) {
-                std::ofstream(path, std::ios::binary) << "fx";
+                testsupport::WriteFileBytes(path, "fx");
             } else {
                 std::filesystem::remove(path);
             }

@@ -7,9 +7,9 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tools/sampledata/level_builder.h"
 
-#include <fstream>
 #include <initializer_list>
 
 namespace rendertest {
@@ -31,8 +31,7 @@ protected:
     void SetUp() override {
         CRenderTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        for (const char* name : {"one_tex_common.fxo", "one_tex_adv.fxo"})
-            std::ofstream(m_strRoot + "/shaders/" + name).put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo", "one_tex_adv.fxo"});
     }
     // The back-buffer pixel under a client point (colour only).
     uint32_t At(float x, float y) { return ClientPixel(m_pRenderer, x, y); }

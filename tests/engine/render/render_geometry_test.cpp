@@ -9,9 +9,10 @@
 #include "engine/render/exp_material.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace rendertest {
 namespace {
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         CRenderTest::SetUp();
         ASSERT_NE(Create(), nullptr);
-        std::ofstream(m_strRoot + "/shaders/one_tex_common.fxo").put('\0');
+        testsupport::WriteShaderStubs(m_strRoot + "/shaders", {"one_tex_common.fxo"});
     }
 
     CGExpSimpleGeometryR* Build(CGExpSimpleGeometry* data, bool build = true) {
@@ -304,9 +305,7 @@ TEST_P(RenderGeometry, ThePropertyTableListsItsFifteenRows) {
     ASSERT_TRUE(geo->GetParam(u"m_nCLSID", value));
     EXPECT_EQ(std::u16string(value.m_strValue.GetText()), u"GExpSimpleGeometry");
     EXPECT_FALSE(geo->SetParam(u"m_nCLSID", value));
-    CEditParamValue flag;
-    flag.m_nType = EPT_BOOL;
-    flag.m_blValue = true;
+    testsupport::SBoolValue flag(true);
     EXPECT_TRUE(geo->SetParam(u"m_blDynamicVB", flag));
     EXPECT_TRUE(geo->m_blDynamicVB);
     EXPECT_FALSE(geo->SetParam(u"m_mtrxWorld", flag));

@@ -6,11 +6,11 @@
 #include "engine/core/vertex_ct1.h"
 #include "engine/render/renderer.h"
 #include "tests/fixtures/gfx/image_writers.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,7 @@ struct TRef {
 
 // The picture as an RGBA PNG at `path`.
 inline void WritePngFile(const std::string& path, const gfxfix::Picture& picture) {
-    const std::vector<uint8_t> png = gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    testsupport::WriteFileBytes(path, gfxfix::WritePng(picture, gfxfix::PngKind::Rgba8));
 }
 
 // An RGBA PNG of one colour at `path`.

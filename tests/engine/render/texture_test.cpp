@@ -13,9 +13,9 @@
 #include "platform/gfx/d3dx9.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/support/allocation_count.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,8 +58,7 @@ protected:
     void WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
         const std::string path = m_strRoot + "/" + relative;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        testsupport::WriteFileBytes(path, bytes);
     }
     void WritePicture(const std::string& name, const Picture& p) {
         WriteFile("data/" + name, gfxfix::WritePng(p, PngKind::Rgba8));

@@ -7,8 +7,8 @@
 #include "engine/scene/logic_vm.h"
 #include "tests/engine/scene/flight_fixture.h"
 #include "tests/engine/scene/vm_fixture.h"
+#include "tests/fixtures/support/file_write.h"
 
-#include <fstream>
 #include <string>
 
 using namespace DI20;
@@ -22,8 +22,7 @@ std::u16string WriteEmitterFile(CGERenderer* renderer, const std::string& folder
     CGMemFile file(256, GENERIC_READ | GENERIC_WRITE);
     EXPECT_TRUE(WriteParticleSystem(system, file));
     system->Release();
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.GetData()), file.GetSize(false));
+    testsupport::WriteFileBytes(folder + "/" + name, file.GetData(), file.GetSize(false));
     return Utf8ToUtf16(folder + "/" + name);
 }
 

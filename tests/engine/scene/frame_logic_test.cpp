@@ -16,6 +16,8 @@
 #include "engine/scene/txt_help_array.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/fixtures/scene/level_probe.h"
+#include "tests/fixtures/support/file_write.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <functional>
 
@@ -482,9 +484,7 @@ TEST_F(CSceneTest, FramePropertiesAndDiscovery) {
 
     // Properties.
     EXPECT_EQ(zoom->GetParamCount(), 20);
-    CEditParamValue on;
-    on.m_nType = EPT_BOOL;
-    on.m_blValue = true;
+    testsupport::SBoolValue on(true);
     EXPECT_TRUE(zoom->SetParam(u"bl_OnActiveEvents", on));
     EXPECT_NE(zoom->PeekOnActiveEvents(), nullptr);
     CEditParamValue path;
@@ -514,10 +514,7 @@ TEST_F(CSceneTest, LevelLookUpsAndCreateFromFile) {
     const auto bytes = Write(*level);
     Dispose(level);
     const std::string path = m_folder + "/level.lvl";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    testsupport::WriteFileBytes(path, bytes);
     auto loaded = TRefPtr<CGLevel>::Adopt(
         CGLevel::CreateFromFile(Utf8ToUtf16(path).c_str(), m_gui.Get(), m_renderer.Get(), nullptr));
     ASSERT_TRUE(loaded);

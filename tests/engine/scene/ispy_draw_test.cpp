@@ -21,11 +21,7 @@ class ISpyDraw : public CVMTest {
 protected:
     void SetUp() override {
         CVMTest::SetUp();
-        renderfix::FontSpec spec = renderfix::TenPixelFont();
-        spec.hasPicture = false;
-        auto data = rendertest::ReadFontData(spec);
-        auto font = TRefPtr<rendertest::CRecordingFont>::Adopt(new rendertest::CRecordingFont);
-        font->Create(m_renderer.Get(), data.Get());
+        auto font = rendertest::MakeRecordingFont(m_renderer.Get());
         m_gui->SetFont(u"font", font.Get());
         m_gui->m_pTable->SetString(u"apple_i", u"Apple");
         m_gui->m_pTable->SetString(u"key_i", u"Key");

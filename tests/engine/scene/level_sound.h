@@ -5,11 +5,11 @@
 #include "engine/core/disk_file.h"
 #include "engine/scene/level.h"
 #include "tests/engine/media/sound_test_env.h"
+#include "tests/fixtures/support/file_write.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,10 +35,9 @@ public:
     }
     // A short wave file of that name in the sound folder.
     void Write(const std::string& name) const {
-        const std::vector<uint8_t> wav =
-            audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, std::vector<int16_t>(4410, 1000));
-        std::ofstream out(m_folder + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        testsupport::WriteFileBytes(
+            m_folder + "/" + name,
+            audio_fixtures::WriteWav(audio_fixtures::WavFormat{}, std::vector<int16_t>(4410, 1000)));
     }
 
     DI20::CGSndManager* sound = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/scene/logic_variable.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,7 @@ TEST(LogicVariable, ConstantPlainIgnoresEveryChangeButTheProperty) {
     EXPECT_FALSE(v->Or(true));
     EXPECT_FALSE(v->Xor(true));
     EXPECT_FALSE(v->Invert());
-    CEditParamValue value;
-    value.m_nType = EPT_BOOL;
-    value.m_blValue = true;
+    testsupport::SBoolValue value(true);
     EXPECT_TRUE(v->SetParam(u"m_blValue", value));
     EXPECT_TRUE(v->GetValue());
     EXPECT_TRUE(v->And(false));

@@ -10,6 +10,7 @@
 #include "engine/objects/black_bar_level_object.h"
 #include "engine/render/sprite_anim_services.h"
 #include "tests/engine/scene/vm_fixture.h"
+#include "tests/fixtures/support/param_values.h"
 
 #include <algorithm>
 #include <string>
@@ -103,9 +104,7 @@ protected:
     }
     // Appends event to the object's list (the property name), made through the editor's switch.
     static void AddEvent(CGLevelObject* o, const char16_t* list, CGEvent* event) {
-        CEditParamValue on;
-        on.m_nType = EPT_BOOL;
-        on.m_blValue = true;
+        testsupport::SBoolValue on(true);
         o->SetParam((u"bool_" + std::u16string(list)).c_str(), on);
         CEditParamValue held;
         ASSERT_TRUE(o->GetParam(list, held));

@@ -25,13 +25,17 @@ namespace vmtest {
 
 using namespace DI20;
 using scenetest::CSceneTest;
-// The level builder's frames, rectangles, variables, rules and events.
+// The level builder's frames, rectangles, variables, rules and events (the suites built on this
+// one bring the same names in).
+namespace levelbuild {
 using sampledata::AddRect;
 using sampledata::AddRule;
 using sampledata::AddVar;
 using sampledata::CmdEvent;
 using sampledata::MakeEvent;
 using sampledata::NewFrame;
+} // namespace levelbuild
+using namespace levelbuild;
 
 // Shared journal of who received what, in order.
 inline std::vector<std::u16string>* g_journal = nullptr;

@@ -3,8 +3,8 @@
 #include "engine/events/event_kinds.h"
 #include "engine/media/snd_manager.h"
 #include "tests/engine/scene/vm_fixture.h"
+#include "tests/fixtures/support/file_write.h"
 
-#include <fstream>
 #include <string>
 
 using namespace vmtest;
@@ -22,11 +22,8 @@ protected:
         // A music block of one looping track, UTF-16 LE.
         const std::u16string block = u"<MUSIC_BLOCK name=\"m\">\r\n<ITEM cmd=\"TRACK\" file=\"ding.wav\" "
                                      u"volume=\"1\" loop=\"-1\"/>\r\n</MUSIC_BLOCK>";
-        for (const char* name : {"/sounds/m.xml", "/sounds/n.xml"}) {
-            std::ofstream out(m_folder + name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(block.data()),
-                      static_cast<std::streamsize>(block.size() * 2));
-        }
+        for (const char* name : {"/sounds/m.xml", "/sounds/n.xml"})
+            testsupport::WriteFileBytes(m_folder + name, block);
     }
     // Sends a sound event with its command; answers whether it came back processed.
     bool Send(int32_t cmd, const char16_t* id, float delay = 0.0f, float volume = 1.0f) {
