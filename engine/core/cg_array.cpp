@@ -1,4 +1,5 @@
 #include "engine/core/cg_array.h"
+#include "engine/core/exchange_bytes.h"
 #include "engine/core/name_index.h"
 
 #include <atomic>
@@ -62,13 +63,7 @@ CGArrayCore::~CGArrayCore() {
 bool CGArrayCore::Grow() {
     const uint32_t step = m_nGrowStep > 0 ? static_cast<uint32_t>(m_nGrowStep) : kDefaultGrowStep;
     if (m_nCapacity > UINT32_MAX - step) return false;
-    const uint32_t capacity = m_nCapacity + step;
-    auto* block = new uint8_t[static_cast<size_t>(capacity) * m_nItemSize]();
-    if (m_pItems && m_nCount > 0) std::memcpy(block, m_pItems, static_cast<size_t>(m_nCount) * m_nItemSize);
-    delete[] m_pItems;
-    m_pItems = block;
-    m_nCapacity = capacity;
-    return true;
+    return Reserve(m_nCapacity + step);
 }
 
 bool CGArrayCore::Reserve(uint32_t n) {
@@ -132,18 +127,7 @@ bool CGArrayCore::SwapItems(uint32_t i, uint32_t j) {
     if (!m_pItems || i >= m_nCount || j >= m_nCount) return false;
     if (i == j) return true;
     ++m_nChanges;
-    uint8_t tmp[64];
-    uint8_t* a = Slot(i);
-    uint8_t* b = Slot(j);
-    for (size_t left = m_nItemSize; left > 0;) {
-        const size_t chunk = left < sizeof(tmp) ? left : sizeof(tmp);
-        std::memcpy(tmp, a, chunk);
-        std::memcpy(a, b, chunk);
-        std::memcpy(b, tmp, chunk);
-        a += chunk;
-        b += chunk;
-        left -= chunk;
-    }
+    ExchangeBytes(Slot(i), Slot(j), m_nItemSize);
     return true;
 }
 

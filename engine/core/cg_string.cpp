@@ -445,17 +445,29 @@ bool CGString::Save(CGFile& file) {
     return Write(file);
 }
 
-bool CGString::Write(CGFile& file) const {
-    if (!file.IsOpen()) return false;
+namespace {
+
+// The units before the first NUL (at most length) as a 32-bit count and the units, through
+// write(data, bytes), which answers the bytes it took.
+template <class TWriteFn>
+bool WriteCountedUnits(const char16_t* units, int32_t length, TWriteFn write) {
     int32_t n = 0;
-    if (m_pBuffer) {
-        while (n < m_nLength && m_pBuffer[n] != 0)
+    if (units) {
+        while (n < length && units[n] != 0)
             ++n;
     }
-    if (file.Write(&n, 4) != 4) return false;
+    if (write(&n, 4) != 4) return false;
     if (n == 0) return true;
     const auto bytes = static_cast<uint32_t>(n) * 2;
-    return file.Write(m_pBuffer, bytes) == bytes;
+    return write(units, bytes) == bytes;
+}
+
+} // namespace
+
+bool CGString::Write(CGFile& file) const {
+    if (!file.IsOpen()) return false;
+    return WriteCountedUnits(m_pBuffer, m_nLength,
+                             [&file](const void* data, uint32_t n) { return file.Write(data, n); });
 }
 
 template <class TReadFn>
@@ -507,15 +519,8 @@ bool CGString::ReadLine(CGFile& file, bool* pAtEnd) {
 }
 
 bool CGString::WriteToBuffer(CGByteBuffer& buffer) const {
-    int32_t n = 0;
-    if (m_pBuffer) {
-        while (n < m_nLength && m_pBuffer[n] != 0)
-            ++n;
-    }
-    if (buffer.Append(&n, 4) != 4) return false;
-    if (n == 0) return true;
-    const auto bytes = static_cast<uint32_t>(n) * 2;
-    return buffer.Append(m_pBuffer, bytes) == bytes;
+    return WriteCountedUnits(m_pBuffer, m_nLength,
+                             [&buffer](const void* data, uint32_t n) { return buffer.Append(data, n); });
 }
 
 bool CGString::WriteToProfileBuffer() const {

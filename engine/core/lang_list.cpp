@@ -1,10 +1,8 @@
 #include "engine/core/lang_list.h"
 
 #include "engine/core/cg_file.h"
-#include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
-#include "platform/win/win_constants.h"
 
 namespace DI20 {
 
@@ -48,20 +46,10 @@ CLangXmlParser::~CLangXmlParser() {
 }
 
 bool CLangXmlParser::Load() {
-    CGDiskFile file(FILE_SHARE_READ);
-    if (!OpenDataFile(file, u"languages.xml")) return false;
-    return Parse(file);
+    return LoadDataFile(u"languages.xml");
 }
 
-bool CLangXmlParser::Parse(CGFile& file) {
-    CGXmlText xml;
-    if (!xml.Read(file)) return false;
-    return ReadLanguages(xml, m_arrLanguages);
-}
-
-bool CLangXmlParser::ParseText(const char16_t* text, int32_t length) {
-    CGXmlText xml;
-    if (!xml.Assign(text, length)) return false;
+bool CLangXmlParser::Read(const CGXmlText& xml) {
     return ReadLanguages(xml, m_arrLanguages);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
+#include "engine/core/xml_document.h"
 
 #include <cstdint>
 
@@ -33,18 +34,13 @@ protected:
     ~CLang() override = default;
 };
 
-class CLangXmlParser : public CRefCounter {
+class CLangXmlParser : public CGXmlDocument {
 public:
     CLangXmlParser() { m_arrLanguages.SetGrowStep(8); }
 
     // Opens "languages.xml" through the search folders, else by its shipped name; false when
-    // neither opens; otherwise Parse.
+    // neither opens; otherwise Parse (see CGXmlDocument).
     bool Load();
-    // Reads the list from an open file, appending the entries in file order. False when the file
-    // is not open or gives no text; true otherwise, also when the list is missing or empty.
-    bool Parse(CGFile& file);
-    // The same over a text already in memory.
-    bool ParseText(const char16_t* text, int32_t length);
 
     // The first entry marked default, with a new reference for the caller; null when none is.
     CLang* GetDefaultLanguage() const;
@@ -59,6 +55,9 @@ protected:
     ~CLangXmlParser() override;
 
 private:
+    // Appends the entries in file order; true, also when the list is missing or empty.
+    bool Read(const CGXmlText& xml) override;
+
     TRefArray<CLang> m_arrLanguages;
 };
 

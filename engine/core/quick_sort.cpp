@@ -1,5 +1,7 @@
 #include "engine/core/quick_sort.h"
 
+#include "engine/core/exchange_bytes.h"
+
 #include <cstring>
 
 namespace DI20 {
@@ -16,19 +18,7 @@ public:
 
     void Swap(size_t a, size_t b) {
         if (a == b) return;
-        unsigned char* pa = At(a);
-        unsigned char* pb = At(b);
-        size_t n = m_nSize;
-        unsigned char tmp[64];
-        while (n > 0) {
-            const size_t chunk = n < sizeof(tmp) ? n : sizeof(tmp);
-            std::memcpy(tmp, pa, chunk);
-            std::memcpy(pa, pb, chunk);
-            std::memcpy(pb, tmp, chunk);
-            pa += chunk;
-            pb += chunk;
-            n -= chunk;
-        }
+        ExchangeBytes(At(a), At(b), m_nSize);
     }
 
 private:

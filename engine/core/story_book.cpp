@@ -3,11 +3,9 @@
 #include "engine/core/book_chapters.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/cg_file.h"
-#include "engine/core/disk_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
-#include "platform/win/win_constants.h"
 
 #include <algorithm>
 
@@ -155,61 +153,36 @@ CGBook::~CGBook() {
 }
 
 bool CGBook::Load() {
-    CGDiskFile file(FILE_SHARE_READ);
-    if (!OpenDataFile(file, u"story.xml")) return false;
-    return Parse(file);
-}
-
-bool CGBook::Parse(CGFile& file) {
-    CGXmlText xml;
-    if (!xml.Read(file)) return false;
-    return Read(xml);
-}
-
-bool CGBook::ParseText(const char16_t* text, int32_t length) {
-    CGXmlText xml;
-    if (!xml.Assign(text, length)) return false;
-    return Read(xml);
+    return LoadDataFile(u"story.xml");
 }
 
 bool CGBook::Read(const CGXmlText& xml) {
-    const int32_t start = xml.Find(u"<STORY", 0);
-    if (start < 0) return true;
-    const int32_t end = xml.Find(u"</STORY>", start + 6);
-    if (end < 0) return true;
-    int32_t pos = xml.ScanAttributes(start + 6, end, m_pAttributes);
-    for (;;) {
-        const int32_t chapterStart = xml.Find(u"<CHAPTER", pos, end);
-        if (chapterStart < 0) break;
-        const int32_t chapterEnd = xml.Find(u"</CHAPTER>", chapterStart + 8);
-        if (chapterEnd < 0) break;
+    SXmlElement story;
+    if (!xml.FindElement(u"<STORY", u"</STORY>", 0, -1, story)) return true;
+    int32_t pos = xml.ScanAttributes(story.inner, story.end, m_pAttributes);
+    SXmlElement chapterTag;
+    while (xml.FindElement(u"<CHAPTER", u"</CHAPTER>", pos, story.end, chapterTag)) {
         CGBookChapter* chapter = AppendNew(m_arrChapters);
         if (!chapter) break;
-        int32_t pagePos = xml.ScanAttributes(chapterStart + 8, chapterEnd, chapter->GetAttributes());
-        for (;;) {
-            const int32_t pageStart = xml.Find(u"<PAGE", pagePos, chapterEnd);
-            if (pageStart < 0) break;
-            const int32_t pageEnd = xml.Find(u"</PAGE>", pageStart + 5);
-            if (pageEnd < 0) break;
+        int32_t pagePos = xml.ScanAttributes(chapterTag.inner, chapterTag.end, chapter->GetAttributes());
+        SXmlElement pageTag;
+        while (xml.FindElement(u"<PAGE", u"</PAGE>", pagePos, chapterTag.end, pageTag)) {
             const auto page = TRefPtr<CGBookChapterPage>::Adopt(new CGBookChapterPage);
             if (!chapter->AddPage(page)) break;
-            int32_t textPos = xml.ScanAttributes(pageStart + 5, pageEnd, page->GetAttributes());
-            for (;;) {
-                const int32_t textStart = xml.Find(u"<TEXT", textPos, pageEnd);
-                if (textStart < 0) break;
-                const int32_t textEnd = xml.Find(u"</TEXT>", textStart + 5);
-                if (textEnd < 0) break;
+            int32_t textPos = xml.ScanAttributes(pageTag.inner, pageTag.end, page->GetAttributes());
+            SXmlElement textTag;
+            while (xml.FindElement(u"<TEXT", u"</TEXT>", textPos, pageTag.end, textTag)) {
                 const auto text = TRefPtr<CGBookChapterPageText>::Adopt(new CGBookChapterPageText);
                 if (!page->AddText(text)) break;
                 // The content runs from the unit after the tag's ">" to "</TEXT>", as it stands.
                 const int32_t contentStart =
-                    xml.ScanAttributes(textStart + 5, textEnd, text->GetAttributes());
-                xml.CopyRange(contentStart, textEnd, text->GetText());
-                textPos = textEnd + 7;
+                    xml.ScanAttributes(textTag.inner, textTag.end, text->GetAttributes());
+                xml.CopyRange(contentStart, textTag.end, text->GetText());
+                textPos = textTag.after;
             }
-            pagePos = pageEnd + 7;
+            pagePos = pageTag.after;
         }
-        pos = chapterEnd + 10;
+        pos = chapterTag.after;
     }
     NumberPages(m_arrChapters);
     return true;

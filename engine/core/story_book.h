@@ -20,6 +20,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
+#include "engine/core/xml_document.h"
 
 #include <cstdint>
 
@@ -125,17 +126,13 @@ private:
     TRefPtr<CStrLocTable> m_pAttributes;
 };
 
-class CGBook : public CRefCounter {
+class CGBook : public CGXmlDocument {
 public:
     CGBook();
 
     // Opens "story.xml" through the search folders, else by its shipped name; false when neither
-    // opens; otherwise Parse.
+    // opens; otherwise Parse (see CGXmlDocument).
     bool Load();
-    // False when the file cannot be read whole or is empty; true otherwise.
-    bool Parse(CGFile& file);
-    // The same over a text already in memory.
-    bool ParseText(const char16_t* text, int32_t length);
     // Releases every chapter, empties the attribute table and resets the progress.
     void CleanUp();
 
@@ -165,7 +162,8 @@ protected:
     ~CGBook() override;
 
 private:
-    bool Read(const CGXmlText& xml);
+    // True.
+    bool Read(const CGXmlText& xml) override;
     // Positions the reader can take: the unlocked-list size in list mode, else min(opened, chapters).
     int32_t GetPositionLimit() const;
     CGBookChapter* CurChapter() const;

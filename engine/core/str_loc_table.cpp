@@ -60,6 +60,15 @@ Units4 LoadUnits4(const char16_t* p) {
     return word;
 }
 
+// MeasureText's last units, one at a time from i: the units before the first NUL (at most length),
+// with the "=" among them added to count into equalsCount.
+int32_t MeasureTail(const char16_t* text, int32_t i, int32_t length, uint32_t count, uint32_t& equalsCount) {
+    for (; i < length && text[i] != 0; ++i)
+        count += text[i] == u'=' ? 1u : 0u;
+    equalsCount = count;
+    return i;
+}
+
 #if defined(__SSE2__)
 // Eight units at a time: one 16-byte vector; a comparison mask holds two bits per unit.
 __m128i LoadUnits8(const char16_t* p) {
@@ -110,10 +119,7 @@ int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount)
         }
     }
     count += SumLanes(lanes);
-    for (; i < length && text[i] != 0; ++i)
-        count += text[i] == u'=' ? 1u : 0u;
-    equalsCount = count;
-    return i;
+    return MeasureTail(text, i, length, count, equalsCount);
 }
 #else
 // The high bit of each unit of word that is 0, exactly (no carry crosses a unit).
@@ -159,10 +165,7 @@ int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount)
         }
         count += CountFlags(hits);
     }
-    for (; i < length && text[i] != 0; ++i)
-        count += text[i] == u'=' ? 1u : 0u;
-    equalsCount = count;
-    return i;
+    return MeasureTail(text, i, length, count, equalsCount);
 }
 #endif
 

@@ -2,10 +2,8 @@
 
 #include "engine/core/book_chapters.h"
 #include "engine/core/cg_file.h"
-#include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/tag_scanner.h"
-#include "platform/win/win_constants.h"
 
 namespace DI20 {
 
@@ -32,16 +30,14 @@ int32_t ReadItemText(const CGXmlText& xml, int32_t start, int32_t nameLength, co
 // take(text) for each. Stops at an item without its "</li>" or when take answers false.
 template <class Take>
 void ReadListItems(const CGXmlText& xml, int32_t from, int32_t limit, Take take) {
-    const int32_t list = xml.Find(u"<ul", from, limit);
-    if (list < 0) return;
-    const int32_t listEnd = xml.Find(u"</ul>", list + 3);
-    if (listEnd < 0) return;
-    int32_t item = xml.Find(u"<li", list + 3, listEnd);
+    SXmlElement list;
+    if (!xml.FindElement(u"<ul", u"</ul>", from, limit, list)) return;
+    int32_t item = xml.Find(u"<li", list.inner, list.end);
     CGString text;
     while (item >= 0) {
-        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, listEnd, text);
+        const int32_t next = ReadItemText(xml, item, 3, u"</li>", 5, list.end, text);
         if (next < 0 || !take(text)) return;
-        item = xml.Find(u"<li", next, listEnd);
+        item = xml.Find(u"<li", next, list.end);
     }
 }
 
@@ -117,21 +113,7 @@ CGStrategyGuideXML::~CGStrategyGuideXML() {
 }
 
 bool CGStrategyGuideXML::Load() {
-    CGDiskFile file(FILE_SHARE_READ);
-    if (!OpenDataFile(file, u"guide.xml")) return false;
-    return Parse(file);
-}
-
-bool CGStrategyGuideXML::Parse(CGFile& file) {
-    CGXmlText xml;
-    if (!xml.Read(file)) return false;
-    return Read(xml);
-}
-
-bool CGStrategyGuideXML::ParseText(const char16_t* text, int32_t length) {
-    CGXmlText xml;
-    if (!xml.Assign(text, length)) return false;
-    return Read(xml);
+    return LoadDataFile(u"guide.xml");
 }
 
 bool CGStrategyGuideXML::Read(const CGXmlText& xml) {
@@ -142,17 +124,15 @@ bool CGStrategyGuideXML::Read(const CGXmlText& xml) {
 }
 
 void CGStrategyGuideXML::ReadContents(const CGXmlText& xml) {
-    const int32_t start = xml.Find(u"<toc", 0);
-    if (start < 0) return;
-    const int32_t end = xml.Find(u"</toc>", start + 4);
-    if (end < 0) return;
-    const int32_t pos = xml.ScanAttributes(start + 4, end, m_pAttributes);
+    SXmlElement toc;
+    if (!xml.FindElement(u"<toc", u"</toc>", 0, -1, toc)) return;
+    const int32_t pos = xml.ScanAttributes(toc.inner, toc.end, m_pAttributes);
     // The heading.
-    const int32_t heading = xml.Find(u"<h2", pos, end);
-    if (heading >= 0) ReadItemText(xml, heading, 3, u"</h2>", 5, end, m_strTitle);
+    const int32_t heading = xml.Find(u"<h2", pos, toc.end);
+    if (heading >= 0) ReadItemText(xml, heading, 3, u"</h2>", 5, toc.end, m_strTitle);
     // The chapter list. An item without its "</li>" ends it (it would otherwise make a chapter with
     // no title, which matches every heading).
-    ReadListItems(xml, pos, end, [this](const CGString& title) {
+    ReadListItems(xml, pos, toc.end, [this](const CGString& title) {
         CGSGChapter* chapter = AppendNew(m_arrChapters);
         if (!chapter) return false;
         chapter->GetTitle().Assign(title.GetText());
@@ -161,22 +141,17 @@ void CGStrategyGuideXML::ReadContents(const CGXmlText& xml) {
 }
 
 void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
-    const int32_t start = xml.Find(u"<guide", 0);
-    if (start < 0) return;
-    const int32_t end = xml.Find(u"</guide>", start + 6);
-    if (end < 0) return;
-    int32_t pos = xml.ScanAttributes(start + 6, end, m_pAttributes);
+    SXmlElement guide;
+    if (!xml.FindElement(u"<guide", u"</guide>", 0, -1, guide)) return;
+    int32_t pos = xml.ScanAttributes(guide.inner, guide.end, m_pAttributes);
     CGXmlNextFind imageEnds[2] = {{xml, u"</img>"}, {xml, u"/>"}};
-    for (;;) {
-        const int32_t chapterStart = xml.Find(u"<chapter", pos, end);
-        if (chapterStart < 0) return;
-        const int32_t chapterEnd = xml.Find(u"</chapter>", chapterStart + 8);
-        if (chapterEnd < 0) return;
-        pos = chapterEnd + 10;
+    SXmlElement chapterTag;
+    while (xml.FindElement(u"<chapter", u"</chapter>", pos, guide.end, chapterTag)) {
+        pos = chapterTag.after;
         // The heading names the table-of-contents chapter the pages belong to.
         CGString heading;
-        const int32_t headingStart = xml.Find(u"<h2", chapterStart + 8, chapterEnd);
-        if (headingStart >= 0) ReadItemText(xml, headingStart, 3, u"</h2>", 5, chapterEnd, heading);
+        const int32_t headingStart = xml.Find(u"<h2", chapterTag.inner, chapterTag.end);
+        if (headingStart >= 0) ReadItemText(xml, headingStart, 3, u"</h2>", 5, chapterTag.end, heading);
         CGSGChapter* chapter = nullptr;
         for (uint32_t i = 0; i < m_arrChapters.GetCount() && !chapter; ++i) {
             CGSGChapter* candidate = m_arrChapters.GetAt(i);
@@ -184,14 +159,11 @@ void CGStrategyGuideXML::ReadBody(const CGXmlText& xml) {
             if (!title.HasText() || title.Compare(heading.GetText()) == 0) chapter = candidate;
         }
         if (!chapter) continue;
-        int32_t pagePos = xml.ScanAttributes(chapterStart + 8, chapterEnd, chapter->GetAttributes());
-        for (;;) {
-            const int32_t pageStart = xml.Find(u"<page", pagePos, chapterEnd);
-            if (pageStart < 0) break;
-            const int32_t pageEnd = xml.Find(u"</page>", pageStart + 5);
-            if (pageEnd < 0) break;
-            ReadPage(xml, chapter, pageStart, pageEnd, imageEnds);
-            pagePos = pageEnd + 7;
+        int32_t pagePos = xml.ScanAttributes(chapterTag.inner, chapterTag.end, chapter->GetAttributes());
+        SXmlElement pageTag;
+        while (xml.FindElement(u"<page", u"</page>", pagePos, chapterTag.end, pageTag)) {
+            ReadPage(xml, chapter, pageTag.start, pageTag.end, imageEnds);
+            pagePos = pageTag.after;
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/ref_counter.h"
 #include "engine/core/sg_position.h"
+#include "engine/core/xml_document.h"
 
 #include <cstdint>
 
@@ -113,18 +114,13 @@ private:
     TRefPtr<CStrLocTable> m_pAttributes;
 };
 
-class CGStrategyGuideXML : public CRefCounter {
+class CGStrategyGuideXML : public CGXmlDocument {
 public:
     CGStrategyGuideXML();
 
     // Opens "guide.xml" through the search folders, else by its shipped name; false when neither
-    // opens; otherwise Parse.
+    // opens; otherwise Parse (see CGXmlDocument).
     bool Load();
-    // False when the file cannot be read whole or is empty; true otherwise, also when a part is
-    // missing.
-    bool Parse(CGFile& file);
-    // The same over a text already in memory.
-    bool ParseText(const char16_t* text, int32_t length);
     // Releases every chapter and empties the attribute table; position chapter 0, page 0.
     void CleanUp();
 
@@ -158,7 +154,8 @@ protected:
     ~CGStrategyGuideXML() override;
 
 private:
-    bool Read(const CGXmlText& xml);
+    // True, also when a part is missing.
+    bool Read(const CGXmlText& xml) override;
     void ReadContents(const CGXmlText& xml);
     void ReadBody(const CGXmlText& xml);
     // imageEnds: the finders of "</img>" and "/>", shared by every page of the body.

@@ -103,18 +103,27 @@ int32_t CGXmlNextFind::Find(int32_t from) {
     return m_nFound;
 }
 
+namespace {
+
+// The units before the first NUL (at most limit), added to the scan tally.
+int32_t ScannedLength(const char16_t* text, int32_t limit) {
+    int32_t n = 0;
+    while (n < limit && text[n] != 0)
+        ++n;
+    t_scanUnits += static_cast<uint64_t>(n);
+    return n;
+}
+
+} // namespace
+
 bool CGXmlText::Read(CGFile& file) {
     m_pText = nullptr;
     m_nLength = 0;
     if (!file.IsOpen() || !file.ReadAll(m_buffer)) return false;
     const auto* text = reinterpret_cast<const char16_t*>(m_buffer.GetData());
     const int32_t units = static_cast<int32_t>(m_buffer.GetSize() / 2);
-    int32_t n = 0;
-    while (n < units && text[n] != 0)
-        ++n;
-    t_scanUnits += static_cast<uint64_t>(n);
     m_pText = text;
-    m_nLength = n;
+    m_nLength = ScannedLength(text, units);
     return m_nLength > 0;
 }
 
@@ -126,12 +135,8 @@ bool CGXmlText::Assign(const char16_t* text, int32_t length) {
     std::memcpy(m_buffer.GetData(), text, static_cast<size_t>(length) * 2);
     m_buffer.ZeroFrom(static_cast<uint32_t>(length) * 2);
     const auto* copy = reinterpret_cast<const char16_t*>(m_buffer.GetData());
-    int32_t n = 0;
-    while (n < length && copy[n] != 0)
-        ++n;
-    t_scanUnits += static_cast<uint64_t>(n);
     m_pText = copy;
-    m_nLength = n;
+    m_nLength = ScannedLength(copy, length);
     return m_nLength > 0;
 }
 
@@ -157,6 +162,17 @@ int32_t CGXmlText::Find(const char16_t* needle, int32_t from, int32_t limit) con
     }
     t_scanUnits += looked;
     return found;
+}
+
+bool CGXmlText::FindElement(const char16_t* open, const char16_t* close, int32_t from, int32_t limit,
+                            SXmlElement& out) const {
+    out.start = Find(open, from, limit);
+    if (out.start < 0) return false;
+    out.inner = out.start + WideLength(open);
+    out.end = Find(close, out.inner);
+    if (out.end < 0) return false;
+    out.after = out.end + WideLength(close);
+    return true;
 }
 
 int32_t CGXmlText::ScanAttributes(int32_t from, int32_t end, CStrLocTable* table) const {

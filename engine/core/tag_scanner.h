@@ -27,6 +27,15 @@ int32_t ScanTagAttributes(const char16_t* text, int32_t length, CStrLocTable* ta
 // however its tags are damaged.
 uint64_t GetXmlScanUnits();
 
+// Where FindElement found an element: its opening "<name" at start, the opening's attributes
+// from inner (just past the name), its closing tag at end and the text after that at after.
+struct SXmlElement {
+    int32_t start = -1;
+    int32_t inner = -1;
+    int32_t end = -1;
+    int32_t after = -1;
+};
+
 // A UTF-16 document read whole: the units and their count (the content ends at its first NUL).
 class CGXmlText {
 public:
@@ -42,6 +51,10 @@ public:
     // Index of the first occurrence of needle starting at or after from and starting before
     // limit (-1 = the end of the text); -1 when there is none.
     int32_t Find(const char16_t* needle, int32_t from, int32_t limit = -1) const;
+    // The first opening `open` found as Find (open, from, limit) and the first `close` after its
+    // name; false when either is missing.
+    bool FindElement(const char16_t* open, const char16_t* close, int32_t from, int32_t limit,
+                     SXmlElement& out) const;
     // Scans the attributes from position from up to end (a length of end - from, at least 0) and
     // answers the position just past what was consumed (never before from).
     int32_t ScanAttributes(int32_t from, int32_t end, CStrLocTable* table) const;

@@ -37,6 +37,14 @@ TheoraVideoClip* Registered(TheoraVideoClip* clip) {
     return State().registry.IsRegistered(clip) ? clip : nullptr;
 }
 
+// Calls the clip's step when the clip is registered; false otherwise.
+bool CallRegistered(TheoraVideoClip* clip, void (TheoraVideoClip::*step)()) {
+    TheoraVideoClip* known = Registered(clip);
+    if (!known) return false;
+    (known->*step)();
+    return true;
+}
+
 } // namespace
 
 void InstallRendererVideoHook() {
@@ -147,39 +155,23 @@ bool GetVideoClipFrame(TheoraVideoClip* clip, CGVideoFrameInfo& frame) {
 }
 
 bool PopVideoClipFrame(TheoraVideoClip* clip) {
-    TheoraVideoClip* known = Registered(clip);
-    if (!known) return false;
-    known->popFrame();
-    return true;
+    return CallRegistered(clip, &TheoraVideoClip::popFrame);
 }
 
 bool PlayVideoClip(TheoraVideoClip* clip) {
-    TheoraVideoClip* known = Registered(clip);
-    if (!known) return false;
-    known->play();
-    return true;
+    return CallRegistered(clip, &TheoraVideoClip::play);
 }
 
 bool PauseVideoClip(TheoraVideoClip* clip) {
-    TheoraVideoClip* known = Registered(clip);
-    if (!known) return false;
-    known->pause();
-    return true;
+    return CallRegistered(clip, &TheoraVideoClip::pause);
 }
 
 bool StopVideoClip(TheoraVideoClip* clip) {
-    TheoraVideoClip* known = Registered(clip);
-    if (!known) return false;
-    known->stop();
-    return true;
+    return CallRegistered(clip, &TheoraVideoClip::stop);
 }
 
 bool RestartVideoClip(TheoraVideoClip* clip) {
-    TheoraVideoClip* known = Registered(clip);
-    if (!known) return false;
-    known->stop();
-    known->restart();
-    return true;
+    return CallRegistered(clip, &TheoraVideoClip::stop) && CallRegistered(clip, &TheoraVideoClip::restart);
 }
 
 } // namespace DI20

@@ -24,6 +24,7 @@
 #include "platform/gfx/device_ptr.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace DI20 {
 
@@ -37,6 +38,15 @@ class CGWaveExpMaterial;
 class CGMaskExpMaterial;
 class CGElectricExpMaterial;
 class CGSpotLightExpMaterial;
+
+// What each material kind overrides, declared in one line of its class body; the kind defines each
+// of them: its own part of ReleaseAll, Begin (the effect's parameters set, then the effect begun:
+// the pass count, 0 without an effect) and the two resource events.
+#define DI20_ER_MATERIAL_OVERRIDES                                                                           \
+    void ReleaseAll() override;                                                                              \
+    uint32_t Begin() override;                                                                               \
+    void OnCreateResources(int32_t nResType) override;                                                       \
+    void OnReleaseResources(int32_t nResType) override
 
 // The resource kind of a pool: 17 for pool 0 (default), 16 for pools 1 and 2.
 int32_t GetPoolResourceKind(int32_t nPool);
@@ -85,6 +95,9 @@ protected:
     void LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile, const char16_t* szMask);
     // The texture whose size the material reports (none by default).
     virtual CGERTexture* PeekSizeTexture() const { return nullptr; }
+    // Drops the pool textures on a release of the pool's kind; on a 17 release also the effect,
+    // answering true (the caller then forgets its handles).
+    bool ReleaseKind(int32_t nResType, std::initializer_list<TRefPtr<CGERTexture>*> poolTextures);
     // An open stream to save the description into.
     static bool IsWritable(CGFile* pFile);
 
@@ -153,11 +166,8 @@ public:
     bool Init(CGERenderer* pRenderer, CGSimpleExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1280; }
-    void ReleaseAll() override;
+    DI20_ER_MATERIAL_OVERRIDES;
     void SetFiltered(bool blFiltered) override;
-    uint32_t Begin() override;
-    void OnCreateResources(int32_t nResType) override;
-    void OnReleaseResources(int32_t nResType) override;
     const char16_t* GetEffectFileName() override { return u"one_tex_common.fxo"; }
 
     CGERTexture* GetDiffuseTexture() const { return m_pTexDiffuse; }
@@ -186,10 +196,7 @@ public:
     bool Init(CGERenderer* pRenderer, CGParticleExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1281; }
-    void ReleaseAll() override;
-    uint32_t Begin() override;
-    void OnCreateResources(int32_t nResType) override;
-    void OnReleaseResources(int32_t nResType) override;
+    DI20_ER_MATERIAL_OVERRIDES;
     const char16_t* GetEffectFileName() override { return u"one_tex_adv.fxo"; }
     // The description as it stands: the particle kinds keep its own colour.
     bool Save(CGFile* pFile) override;
@@ -249,10 +256,7 @@ public:
     bool Init(CGERenderer* pRenderer, CGMaskExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1282; }
-    void ReleaseAll() override;
-    uint32_t Begin() override;
-    void OnCreateResources(int32_t nResType) override;
-    void OnReleaseResources(int32_t nResType) override;
+    DI20_ER_MATERIAL_OVERRIDES;
     const char16_t* GetEffectFileName() override { return u"two_tex_mask_blend.fxo"; }
 
     // Owners read and fill these directly.
@@ -290,10 +294,7 @@ public:
     bool Init(CGERenderer* pRenderer, CGElectricExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1283; }
-    void ReleaseAll() override;
-    uint32_t Begin() override;
-    void OnCreateResources(int32_t nResType) override;
-    void OnReleaseResources(int32_t nResType) override;
+    DI20_ER_MATERIAL_OVERRIDES;
     const char16_t* GetEffectFileName() override { return u"noise_lighting.fxo"; }
 
     CGERTexture* GetNoiseTexture() const { return m_pTexNoise; }
@@ -318,10 +319,7 @@ public:
     bool Init(CGERenderer* pRenderer, CGSpotLightExpMaterial* pDesc, int32_t nPool, bool blCreate);
 
     int32_t GetClassID() override { return 1284; }
-    void ReleaseAll() override;
-    uint32_t Begin() override;
-    void OnCreateResources(int32_t nResType) override;
-    void OnReleaseResources(int32_t nResType) override;
+    DI20_ER_MATERIAL_OVERRIDES;
     const char16_t* GetEffectFileName() override { return u"spot_light.fxo"; }
 
     static const CGParamRow s_paramRows[];

@@ -6,6 +6,7 @@
 #include "engine/render/exp_material.h"
 
 #include <cstring>
+#include <utility>
 
 namespace DI20 {
 
@@ -145,34 +146,28 @@ float TVFG::FadeOutNear(float x, float y, const CGMatrix& m, float r, float k) {
     return FadeNear(x, y, m, r, k, false);
 }
 
-void TVFG::SwapXY() {
-    for (uint32_t i = 0; i < m_nCount; ++i) {
-        for (CVertexCT1& v : m_pFaces[i].v) {
-            const float t = v.x;
-            v.x = v.y;
-            v.y = t;
-        }
+namespace {
+
+// Exchanges two coordinates of every vertex of the faces.
+void SwapAxes(SGFace* pFaces, uint32_t nCount, float CVertexCT1::*pA, float CVertexCT1::*pB) {
+    for (uint32_t i = 0; i < nCount; ++i) {
+        for (CVertexCT1& v : pFaces[i].v)
+            std::swap(v.*pA, v.*pB);
     }
+}
+
+} // namespace
+
+void TVFG::SwapXY() {
+    SwapAxes(m_pFaces, m_nCount, &CVertexCT1::x, &CVertexCT1::y);
 }
 
 void TVFG::SwapXZ() {
-    for (uint32_t i = 0; i < m_nCount; ++i) {
-        for (CVertexCT1& v : m_pFaces[i].v) {
-            const float t = v.x;
-            v.x = v.z;
-            v.z = t;
-        }
-    }
+    SwapAxes(m_pFaces, m_nCount, &CVertexCT1::x, &CVertexCT1::z);
 }
 
 void TVFG::SwapYZ() {
-    for (uint32_t i = 0; i < m_nCount; ++i) {
-        for (CVertexCT1& v : m_pFaces[i].v) {
-            const float t = v.y;
-            v.y = v.z;
-            v.z = t;
-        }
-    }
+    SwapAxes(m_pFaces, m_nCount, &CVertexCT1::y, &CVertexCT1::z);
 }
 
 void TVFG::SetVertexAlpha(float a) {
@@ -308,10 +303,8 @@ bool CGExpSimpleGeometry::Load(CGFile* pFile) {
 }
 
 bool CGExpSimpleGeometry::SetFaces(TVFG* pFaces) {
-    m_pFaces = nullptr;
-    if (pFaces == nullptr) return false;
     m_pFaces.Reset(pFaces);
-    return true;
+    return pFaces != nullptr;
 }
 
 TVFG* CGExpSimpleGeometry::GetFaces() {

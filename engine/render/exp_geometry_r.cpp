@@ -17,6 +17,13 @@ namespace {
 
 constexpr uint32_t kFaceBytes = sizeof(SGFace);
 
+// The world matrix carried under m.
+CGMatrix Product(const CGMatrix& world, const CGMatrix& m) {
+    CGMatrix c;
+    world.MultiplyTo(c, m);
+    return c;
+}
+
 } // namespace
 
 // ---- Render face list ----------------------------------------------------------------------------
@@ -315,8 +322,7 @@ bool CGExpSimpleGeometryR::RenderWireframe(CGERenderer* pRenderer, uint32_t dwCo
 float CGExpSimpleGeometryR::GetMinDepthUnder(const CGMatrix& m) {
     if (m_pVFGR == nullptr) return kNoDepth;
     if (Faces() == nullptr) return 0.0f;
-    CGMatrix c;
-    m_mtrxWorld.MultiplyTo(c, m);
+    const CGMatrix c = Product(m_mtrxWorld, m);
     return Faces()->GetMinDepthUnder(c);
 }
 
@@ -329,8 +335,7 @@ float CGExpSimpleGeometryR::GetMinDepth() {
 bool CGExpSimpleGeometryR::HitTestUnder(float x, float y, float* pDepth, const CGMatrix& m) {
     TVFG* pFaces = Faces();
     if (pFaces == nullptr) return false;
-    CGMatrix c;
-    m_mtrxWorld.MultiplyTo(c, m);
+    const CGMatrix c = Product(m_mtrxWorld, m);
     const SGFace* pFace = pFaces->FindFaceAt(x, y, c);
     if (pFace == nullptr) return false;
     if (pDepth != nullptr) {
@@ -352,8 +357,7 @@ bool CGExpSimpleGeometryR::HitTest(float x, float y, float* pDepth) {
 bool CGExpSimpleGeometryR::GetBoundingRectUnder(CGRect& out, const CGMatrix& m) {
     TVFG* pFaces = Faces();
     if (pFaces == nullptr || pFaces->GetCount() == 0) return false;
-    CGMatrix c;
-    m_mtrxWorld.MultiplyTo(c, m);
+    const CGMatrix c = Product(m_mtrxWorld, m);
     return GetVerticesRect(pFaces->GetFaces()[0].v, pFaces->GetCount() * 3, out, c);
 }
 
@@ -410,10 +414,8 @@ float CGExpSimpleGeometryR::GetMeanVertexAlpha() {
 }
 
 bool CGExpSimpleGeometryR::SetTVFGR(TVFGR* pList) {
-    m_pVFGR = nullptr;
-    if (pList == nullptr) return false;
     m_pVFGR.Reset(pList);
-    return true;
+    return pList != nullptr;
 }
 
 TVFGR* CGExpSimpleGeometryR::GetTVFGR() {
@@ -487,9 +489,7 @@ float CGExpSimpleGeometryR::FadeOutNear(float x, float y, float r, float k) {
 }
 
 float CGExpSimpleGeometryR::FadeOutNearUnder(float x, float y, const CGMatrix& m, float r, float k) {
-    CGMatrix c;
-    m_mtrxWorld.MultiplyTo(c, m);
-    return Fade(x, y, c, r, k, false);
+    return Fade(x, y, Product(m_mtrxWorld, m), r, k, false);
 }
 
 float CGExpSimpleGeometryR::FadeInNear(float x, float y, float r, float k) {
@@ -497,9 +497,7 @@ float CGExpSimpleGeometryR::FadeInNear(float x, float y, float r, float k) {
 }
 
 float CGExpSimpleGeometryR::FadeInNearUnder(float x, float y, const CGMatrix& m, float r, float k) {
-    CGMatrix c;
-    m_mtrxWorld.MultiplyTo(c, m);
-    return Fade(x, y, c, r, k, true);
+    return Fade(x, y, Product(m_mtrxWorld, m), r, k, true);
 }
 
 // ---- Properties ----------------------------------------------------------------------------------

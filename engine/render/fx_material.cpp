@@ -87,6 +87,17 @@ void CGERFXMaterial::CreateOnInit() {
     OnCreateResources(GetPoolResourceKind(m_nPool));
 }
 
+bool CGERFXMaterial::ReleaseKind(int32_t nResType,
+                                 std::initializer_list<TRefPtr<CGERTexture>*> poolTextures) {
+    if (nResType == GetPoolResourceKind(m_nPool)) {
+        for (TRefPtr<CGERTexture>* pSlot : poolTextures)
+            *pSlot = nullptr;
+    }
+    if (nResType != nEDXRT_Pure) return false;
+    ReleaseEffect();
+    return true;
+}
+
 void CGERFXMaterial::LoadPoolTexture(TRefPtr<CGERTexture>& slot, const char16_t* szFile,
                                      const char16_t* szMask) {
     if (slot != nullptr || m_pRenderer == nullptr) return;
@@ -165,11 +176,8 @@ void CGERSimpleMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERSimpleMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexDiffuse = nullptr;
-    if (nResType == nEDXRT_Pure) {
-        ReleaseEffect();
+    if (ReleaseKind(nResType, {&m_pTexDiffuse}))
         m_hWVP = m_hForcedRGBA = m_hTexDiffuse = m_hTexFilter = nullptr;
-    }
 }
 
 // ---- Factory and reader --------------------------------------------------------------------------

@@ -260,21 +260,16 @@ CGVec2 CGERenderer::GetCursorSize() const {
 
 // ---- Cursor steps of the device cycle ----------------------------------------------------------
 
-void CGERenderer::CursorsOnCreateResources(int32_t nResType) {
+void CGERenderer::CursorsOnResources(int32_t nResType, bool blCreate) {
     if (g_pSpriteServices == nullptr) return;
     for (uint32_t i = 0; i < m_arrCursors.GetCount(); ++i) {
         CRefCounter* pAnimation = m_arrCursors.GetAt(i)->record.pAnimation;
-        if (pAnimation != nullptr)
+        if (pAnimation == nullptr) continue;
+        if (blCreate) {
             g_pSpriteServices->SpriteAnimationOnRecreateResources(pAnimation, this, nResType);
-    }
-}
-
-void CGERenderer::CursorsOnReleaseResources(int32_t nResType) {
-    if (g_pSpriteServices == nullptr) return;
-    for (uint32_t i = 0; i < m_arrCursors.GetCount(); ++i) {
-        CRefCounter* pAnimation = m_arrCursors.GetAt(i)->record.pAnimation;
-        if (pAnimation != nullptr)
+        } else {
             g_pSpriteServices->SpriteAnimationOnFreeResources(pAnimation, this, nResType);
+        }
     }
 }
 

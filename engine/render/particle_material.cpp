@@ -64,13 +64,10 @@ void CGERParticleMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERParticleMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexDiffuse = nullptr;
-    if (nResType == nEDXRT_Pure) {
-        ReleaseEffect();
-        m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
-        for (D3DXHANDLE& h : m_hStates)
-            h = nullptr;
-    }
+    if (!ReleaseKind(nResType, {&m_pTexDiffuse})) return;
+    m_hWVP = m_hTexDiffuse = m_hForcedRGBA = nullptr;
+    for (D3DXHANDLE& h : m_hStates)
+        h = nullptr;
 }
 
 // ---- Wave ----------------------------------------------------------------------------------------

@@ -60,6 +60,22 @@ void LogHResult(const char16_t* szFormat, HRESULT hr) {
     WriteLog(szFormat, DXGetErrorDescription(hr));
 }
 
+// The opening lines of a resource event: started, then the kind when it is 17 or 16; indents.
+void LogResourceEventStart(const char16_t* szMethod, int32_t nResType) {
+    WriteLog(u"%s ->> started...", szMethod);
+    LogIndent();
+    if (nResType == nEDXRT_Pure) {
+        WriteLog(u"%s ->> n_res_type = nEDXRT_Pure", szMethod);
+    } else if (nResType == nEDXRT_Managed) {
+        WriteLog(u"%s ->> n_res_type = nEDXRT_Managed", szMethod);
+    }
+}
+
+void LogResourceEventEnd(const char16_t* szMethod) {
+    LogUnindent();
+    WriteLog(u"%s ->> ended...\n", szMethod);
+}
+
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -269,27 +285,7 @@ HRESULT CGERenderer::InitializeWindowedMode() {
         return hrMode;
     }
 
-    m_d3dpp = D3DPRESENT_PARAMETERS{};
-    m_d3dpp.BackBufferWidth = 0; // the client area
-    m_d3dpp.BackBufferHeight = 0;
-    m_d3dpp.BackBufferFormat = mode.Format;
-    m_d3dpp.BackBufferCount = static_cast<UINT>(ds.m_nBufferCount - 1);
-    m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
-    m_d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    m_d3dpp.hDeviceWindow = m_hWnd;
-    m_d3dpp.Windowed = TRUE;
-    m_d3dpp.EnableAutoDepthStencil = TRUE;
-    m_d3dpp.AutoDepthStencilFormat = ChooseDepthStencilFormat(ds.m_fmtDepthStencil, mode.Format);
-    m_d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-
-    WriteLog(kWindowedTexts.szBackBuffer, GetD3DFormatName(m_d3dpp.BackBufferFormat));
-    WriteLog(kWindowedTexts.szDepthStencil, GetD3DFormatName(m_d3dpp.AutoDepthStencilFormat));
-    WriteLog(kWindowedTexts.szDisplayMode, mode.Width, mode.Height, mode.RefreshRate);
-
-    const HRESULT hr = CreateDeviceForMode(false);
-    if (FAILED(hr)) return hr;
-    WriteLog(kWindowedTexts.szSuccessful);
-    return D3D_OK;
+    return LogAndCreateDevice(false, mode);
 }
 
 HRESULT CGERenderer::InitializeFullScreenMode() {
@@ -337,28 +333,7 @@ HRESULT CGERenderer::InitializeFullScreenMode() {
     m_sClientSize.cy = ds.m_nClientHeight;
     MoveWindow(m_hWnd, 0, 0, static_cast<int>(mode.Width), static_cast<int>(mode.Height), FALSE);
 
-    m_d3dpp = D3DPRESENT_PARAMETERS{};
-    m_d3dpp.BackBufferWidth = mode.Width;
-    m_d3dpp.BackBufferHeight = mode.Height;
-    m_d3dpp.BackBufferFormat = mode.Format;
-    m_d3dpp.BackBufferCount = static_cast<UINT>(ds.m_nBufferCount - 1);
-    m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
-    m_d3dpp.SwapEffect = D3DSWAPEFFECT_FLIP;
-    m_d3dpp.hDeviceWindow = m_hWnd;
-    m_d3dpp.Windowed = FALSE;
-    m_d3dpp.EnableAutoDepthStencil = TRUE;
-    m_d3dpp.AutoDepthStencilFormat = ChooseDepthStencilFormat(ds.m_fmtDepthStencil, mode.Format);
-    m_d3dpp.FullScreen_RefreshRateInHz = 0; // the adapter's default
-    m_d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-
-    WriteLog(kFullScreenTexts.szBackBuffer, GetD3DFormatName(m_d3dpp.BackBufferFormat));
-    WriteLog(kFullScreenTexts.szDepthStencil, GetD3DFormatName(m_d3dpp.AutoDepthStencilFormat));
-    WriteLog(kFullScreenTexts.szDisplayMode, mode.Width, mode.Height, mode.RefreshRate);
-
-    const HRESULT hr = CreateDeviceForMode(true);
-    if (FAILED(hr)) return hr;
-    WriteLog(kFullScreenTexts.szSuccessful);
-    return D3D_OK;
+    return LogAndCreateDevice(true, mode);
 }
 
 D3DFORMAT CGERenderer::ChooseDepthStencilFormat(D3DFORMAT fmtWanted, D3DFORMAT fmtBackBuffer) {
@@ -376,6 +351,33 @@ D3DFORMAT CGERenderer::ChooseDepthStencilFormat(D3DFORMAT fmtWanted, D3DFORMAT f
         if (usable(list[i])) return list[i];
     }
     return D3DFMT_UNKNOWN;
+}
+
+HRESULT CGERenderer::LogAndCreateDevice(bool blFullScreen, const D3DDISPLAYMODE& mode) {
+    const SModeTexts& texts = blFullScreen ? kFullScreenTexts : kWindowedTexts;
+    m_d3dpp = D3DPRESENT_PARAMETERS{};
+    // Windowed, zero sizes mean the client area; full screen takes the mode's size and the
+    // adapter's default refresh rate.
+    m_d3dpp.BackBufferWidth = blFullScreen ? mode.Width : 0;
+    m_d3dpp.BackBufferHeight = blFullScreen ? mode.Height : 0;
+    m_d3dpp.BackBufferFormat = mode.Format;
+    m_d3dpp.BackBufferCount = static_cast<UINT>(m_DisplaySettings.m_nBufferCount - 1);
+    m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
+    m_d3dpp.SwapEffect = blFullScreen ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD;
+    m_d3dpp.hDeviceWindow = m_hWnd;
+    m_d3dpp.Windowed = blFullScreen ? FALSE : TRUE;
+    m_d3dpp.EnableAutoDepthStencil = TRUE;
+    m_d3dpp.AutoDepthStencilFormat =
+        ChooseDepthStencilFormat(m_DisplaySettings.m_fmtDepthStencil, mode.Format);
+    m_d3dpp.FullScreen_RefreshRateInHz = 0;
+    m_d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    WriteLog(texts.szBackBuffer, GetD3DFormatName(m_d3dpp.BackBufferFormat));
+    WriteLog(texts.szDepthStencil, GetD3DFormatName(m_d3dpp.AutoDepthStencilFormat));
+    WriteLog(texts.szDisplayMode, mode.Width, mode.Height, mode.RefreshRate);
+    const HRESULT hr = CreateDeviceForMode(blFullScreen);
+    if (FAILED(hr)) return hr;
+    WriteLog(texts.szSuccessful);
+    return D3D_OK;
 }
 
 HRESULT CGERenderer::CreateDeviceForMode(bool blFullScreen) {
@@ -481,41 +483,28 @@ void CGERenderer::CleanBeforeModeSwitching() {
 // ---- Resource events ---------------------------------------------------------------------------
 
 void CGERenderer::OnCreateResources(int32_t nResType) {
-    WriteLog(u"CGERenderer::OnCreateResources() ->> started...");
-    LogIndent();
-    if (nResType == nEDXRT_Pure) {
-        WriteLog(u"CGERenderer::OnCreateResources() ->> n_res_type = nEDXRT_Pure");
-        if (m_pDynamicVB == nullptr) m_pDynamicVB = TRefPtr<CGERDynamicVB>::Adopt(CreateDynamicVB());
-    } else if (nResType == nEDXRT_Managed) {
-        WriteLog(u"CGERenderer::OnCreateResources() ->> n_res_type = nEDXRT_Managed");
-    }
+    LogResourceEventStart(u"CGERenderer::OnCreateResources()", nResType);
+    if (nResType == nEDXRT_Pure && m_pDynamicVB == nullptr)
+        m_pDynamicVB = TRefPtr<CGERDynamicVB>::Adopt(CreateDynamicVB());
     CreateVertexDeclarations();
     EffectCacheOnCreateResources(nResType);
     SystemFontOnCreateResources(nResType);
-    CursorsOnCreateResources(nResType);
+    CursorsOnResources(nResType, true);
     if (m_pCallback != nullptr) m_pCallback->OnRecreateResources(this, nResType);
-    LogUnindent();
-    WriteLog(u"CGERenderer::OnCreateResources() ->> ended...\n");
+    LogResourceEventEnd(u"CGERenderer::OnCreateResources()");
 }
 
 void CGERenderer::OnReleaseResources(int32_t nResType) {
-    WriteLog(u"CGERenderer::OnReleaseResources() ->> started...");
-    LogIndent();
-    if (nResType == nEDXRT_Pure) {
-        WriteLog(u"CGERenderer::OnReleaseResources() ->> n_res_type = nEDXRT_Pure");
-    } else if (nResType == nEDXRT_Managed) {
-        WriteLog(u"CGERenderer::OnReleaseResources() ->> n_res_type = nEDXRT_Managed");
-    }
+    LogResourceEventStart(u"CGERenderer::OnReleaseResources()", nResType);
     if (m_pCallback != nullptr) m_pCallback->OnFreeResources(this, nResType);
-    CursorsOnReleaseResources(nResType);
+    CursorsOnResources(nResType, false);
     SystemFontOnReleaseResources(nResType);
     FreeUnusedResources();
     EffectCacheOnReleaseResources(nResType);
     TextureManagerOnReleaseResources(nResType);
     ReleaseVertexDeclarations();
     if (nResType == nEDXRT_Pure) m_pDynamicVB = nullptr;
-    LogUnindent();
-    WriteLog(u"CGERenderer::OnReleaseResources() ->> ended...\n");
+    LogResourceEventEnd(u"CGERenderer::OnReleaseResources()");
 }
 
 HRESULT CGERenderer::ResetDevice() {

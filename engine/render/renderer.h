@@ -336,6 +336,9 @@ protected:
     ~CGERenderer() override;
 
 private:
+    // Fills the present parameters for the mode, logs them and the mode, runs CreateDeviceForMode,
+    // logs the success.
+    HRESULT LogAndCreateDevice(bool blFullScreen, const D3DDISPLAYMODE& mode);
     // Device creation for the mode being initialised (a reset when a device exists).
     HRESULT CreateDeviceForMode(bool blFullScreen);
     HRESULT SwitchMode(bool blToWindowed);
@@ -356,8 +359,8 @@ private:
     void SystemFontOnReleaseResources(int32_t nResType);
     void PlaceFpsText();
     void DrawFpsText();
-    void CursorsOnCreateResources(int32_t nResType);
-    void CursorsOnReleaseResources(int32_t nResType);
+    // Passes a resource event (create or release) to every cursor's animation.
+    void CursorsOnResources(int32_t nResType, bool blCreate);
     void CursorTableCleanUp();
     void PresentCursor();
     void UpdateCursorAnimation(float fTimeStep);

@@ -151,12 +151,9 @@ void CGERElectricMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERElectricMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool)) m_pTexNoise = nullptr;
-    if (nResType == nEDXRT_Pure) {
-        ReleaseEffect();
-        for (D3DXHANDLE& h : m_hHandles)
-            h = nullptr;
-    }
+    if (!ReleaseKind(nResType, {&m_pTexNoise})) return;
+    for (D3DXHANDLE& h : m_hHandles)
+        h = nullptr;
 }
 
 // ---- Spot light ----------------------------------------------------------------------------------
@@ -212,9 +209,7 @@ void CGERSpotLightMaterial::OnCreateResources(int32_t nResType) {
 }
 
 void CGERSpotLightMaterial::OnReleaseResources(int32_t nResType) {
-    if (nResType != nEDXRT_Pure) return;
-    ReleaseEffect();
-    m_hColorDark = m_hColorLight = m_hRadiusParams = m_hMouse = nullptr;
+    if (ReleaseKind(nResType, {})) m_hColorDark = m_hColorLight = m_hRadiusParams = m_hMouse = nullptr;
 }
 
 } // namespace DI20

@@ -66,6 +66,17 @@ CTextureManager::~CTextureManager() {
 
 // ---- The list -----------------------------------------------------------------------------------
 
+void CTextureManager::DescribeSharedProbe(int32_t nKind, D3DFORMAT format, D3DPOOL pool,
+                                          const char16_t* szFile) {
+    m_pProbe->m_nKind = nKind;
+    m_pProbe->m_blShared = true;
+    m_pProbe->m_dwUsage = 0;
+    m_pProbe->m_fmtFormat = format;
+    m_pProbe->m_Pool = pool;
+    m_pProbe->m_strFileName.Assign(szFile);
+    m_pProbe->m_strMaskFileName.Empty();
+}
+
 CGERTexture* CTextureManager::FindByDescription() {
     // The first texture of an equal description: the list is ordered by description, then serial.
     uint32_t lo = 0, hi = m_arrTextures.GetCount();
@@ -207,13 +218,7 @@ CGERTexture* CTextureManager::CreateSharedTexture(CGERenderer* pRenderer, const 
                                                   const char16_t* szMask, D3DFORMAT format, DWORD dwFilter,
                                                   DWORD dwMipFilter, D3DPOOL pool) {
     if (!pRenderer || !szFile) return nullptr;
-    m_pProbe->m_nKind = EGTK_File;
-    m_pProbe->m_blShared = true;
-    m_pProbe->m_dwUsage = 0;
-    m_pProbe->m_fmtFormat = format;
-    m_pProbe->m_Pool = pool;
-    m_pProbe->m_strFileName.Assign(szFile);
-    m_pProbe->m_strMaskFileName.Empty();
+    DescribeSharedProbe(EGTK_File, format, pool, szFile);
     if (szMask) m_pProbe->m_strMaskFileName.Assign(szMask);
     m_pProbe->m_clrColorKey = 0;
     m_pProbe->m_nMipLevels = 1;
@@ -241,13 +246,7 @@ CGERTexture* CTextureManager::CreateTexture(CGERenderer* pRenderer, const char16
 CGERTexture* CTextureManager::CreateSharedTextureFromImg32(CGERenderer* pRenderer, CGImg32* pImage,
                                                            D3DFORMAT format) {
     if (!pRenderer || !pImage) return nullptr;
-    m_pProbe->m_nKind = EGTK_Img32;
-    m_pProbe->m_blShared = true;
-    m_pProbe->m_dwUsage = 0;
-    m_pProbe->m_fmtFormat = format;
-    m_pProbe->m_Pool = D3DPOOL_MANAGED;
-    m_pProbe->m_strFileName.Assign(pImage->GetName().GetText());
-    m_pProbe->m_strMaskFileName.Empty();
+    DescribeSharedProbe(EGTK_Img32, format, D3DPOOL_MANAGED, pImage->GetName().GetText());
     if (CGERTexture* pFound = FindByDescription()) {
         pFound->m_nLastUse = pRenderer->GetFrameCounter() + 1;
         return pFound;

@@ -78,6 +78,8 @@ private:
 
     // The first listed texture whose description equals the probe's, with a reference, or null.
     CGERTexture* FindByDescription();
+    // The probe's description of a shared texture of that kind, format, pool and file (no mask).
+    void DescribeSharedProbe(int32_t nKind, D3DFORMAT format, D3DPOOL pool, const char16_t* szFile);
     // Where the texture belongs in the list: after every lower or equal description and serial.
     uint32_t SortedPosition(const CGERTexture* pTexture) const;
     // Index of the texture in the list, or -1.

@@ -266,6 +266,10 @@ private:
     void UpdateLevelState(float dt);
     void DrawPauseVeil();
     bool HasGUIInput() const;
+    using GUIButtonHandler = bool (DI20::CGUIManager3::*)(const DI20::CGVec2&, uint32_t);
+    // A button event the GUI takes alone (at GUI coordinates, while active with the cursor shown
+    // and GUI input on); false, so that the window procedure goes on.
+    bool PassButtonToGUI(int32_t x, int32_t y, uint32_t buttons, GUIButtonHandler handler);
     bool IsCursorShown() const;
     void SetCursor(const char16_t* name);
     void RestoreCursorTimer();

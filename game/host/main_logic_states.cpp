@@ -420,25 +420,23 @@ bool CMainLogic::OnLButtonDown(int32_t x, int32_t y, uint32_t buttons) {
     return false;
 }
 
-bool CMainLogic::OnLButtonUp(int32_t x, int32_t y, uint32_t buttons) {
+bool CMainLogic::PassButtonToGUI(int32_t x, int32_t y, uint32_t buttons, GUIButtonHandler handler) {
     if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
     const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnLButtonUp(gui, buttons);
+    (m_pGUIManager.Get()->*handler)(gui, buttons);
     return false;
+}
+
+bool CMainLogic::OnLButtonUp(int32_t x, int32_t y, uint32_t buttons) {
+    return PassButtonToGUI(x, y, buttons, &DI20::CGUIManager3::OnLButtonUp);
 }
 
 bool CMainLogic::OnRButtonDown(int32_t x, int32_t y, uint32_t buttons) {
-    if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
-    const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnRButtonDown(gui, buttons);
-    return false;
+    return PassButtonToGUI(x, y, buttons, &DI20::CGUIManager3::OnRButtonDown);
 }
 
 bool CMainLogic::OnRButtonUp(int32_t x, int32_t y, uint32_t buttons) {
-    if (!m_blActive || !IsCursorShown() || !HasGUIInput()) return false;
-    const DI20::CGVec2 gui = ScreenToGUI(static_cast<float>(x), static_cast<float>(y));
-    m_pGUIManager->OnRButtonUp(gui, buttons);
-    return false;
+    return PassButtonToGUI(x, y, buttons, &DI20::CGUIManager3::OnRButtonUp);
 }
 
 bool CMainLogic::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
@@ -516,15 +514,7 @@ void CMainLogic::QuitWithFade() {
     if (!m_blQuitting) m_dCloseRequestTime = GetTimeSeconds();
     m_blQuitting = true;
     if (m_pSndManager != nullptr) m_pSndManager->StopMusic();
-    if (m_pFade != nullptr) {
-        m_pFade->StartFade(false);
-        m_blFadeActive = true;
-        m_blInputEnabled = false;
-        CFadeLoop loop(m_pFade);
-        RunFadeLoop(&loop, true);
-        m_blFadeActive = false;
-        m_blInputEnabled = true;
-    }
+    ModalFade(false, true);
     m_blFadeActive = true;
     PostQuitMessage(0);
     m_blQuitRequested = true;

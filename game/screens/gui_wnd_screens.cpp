@@ -70,6 +70,14 @@ void CGUIWndBookScreen::StartClosing() {
     PlaySound(u"close_book");
 }
 
+int32_t CGUIWndBookScreen::TakeBookMessage(const CGUIMessageRecord& message) {
+    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        if (!m_blClosing) StartClosing();
+        return 1;
+    }
+    return message.m_nMsgID == c_nGUIMsg3_Command ? -1 : 0;
+}
+
 // ---- Message box
 // ---------------------------------------------------------------------------------------------------
 

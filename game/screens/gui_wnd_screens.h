@@ -62,6 +62,9 @@ public:
 
 protected:
     void StartClosing();
+    // What every book does first with a message: Esc starts the closing (once) and is taken (1),
+    // any other message but a Command is not (0); -1 for a Command, which the book reads on.
+    int32_t TakeBookMessage(const DI20::CGUIMessageRecord& message);
 };
 
 // The one message box.

@@ -102,11 +102,7 @@ void CGUIWndStoryBook::ShowPage() {
 }
 
 int32_t CGUIWndStoryBook::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
-        if (!m_blClosing) StartClosing();
-        return 1;
-    }
-    if (message.m_nMsgID != c_nGUIMsg3_Command) return 0;
+    if (const int32_t taken = TakeBookMessage(message); taken >= 0) return taken;
     // The Commands are taken even while the book scales out.
     const CGString& id = message.m_strCtrlID;
     if (id.Compare(u"btn_right_ok") == 0 || id.Compare(u"btn_btm_ok") == 0 ||

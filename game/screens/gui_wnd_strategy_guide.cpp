@@ -130,11 +130,7 @@ void CGUIWndStrategyGuide::ShowContents() {
 }
 
 int32_t CGUIWndStrategyGuide::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
-        if (!m_blClosing) StartClosing();
-        return 1;
-    }
-    if (message.m_nMsgID != c_nGUIMsg3_Command) return 0;
+    if (const int32_t taken = TakeBookMessage(message); taken >= 0) return taken;
     // The Commands are taken even while the guide scales out.
     const CGString& id = message.m_strCtrlID;
     if (id.Compare(u"btn_close") == 0) {

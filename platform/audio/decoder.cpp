@@ -14,6 +14,16 @@ constinit std::atomic<LogHook> g_logHook{nullptr};
 
 } // namespace
 
+bool MemoryFile::Seek(int64_t offset, int whence) {
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = static_cast<int64_t>(pos);
+    if (whence == SEEK_END) base = static_cast<int64_t>(size);
+    // Compared before adding, so that no offset overflows.
+    if (offset < -base || offset > static_cast<int64_t>(size) - base) return false;
+    pos = static_cast<size_t>(base + offset);
+    return true;
+}
+
 void SetLogHook(LogHook hook) {
     g_logHook.store(hook);
 }

@@ -35,9 +35,28 @@ protected:
     uint64_t m_length = 0;
 };
 
+// The caller's bytes read as a file through a library's callbacks.
+struct MemoryFile {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+
+    // Moves to offset from the start, the position (SEEK_CUR) or the end (SEEK_END); false, the
+    // position kept, for a target outside the bytes.
+    bool Seek(int64_t offset, int whence);
+};
+
 // Opens the decoder that the content asks for. The bytes must outlive the decoder. Null, with a
 // log line naming `caller`, when the data is not a sound this library reads.
 std::unique_ptr<Decoder> OpenDecoder(const uint8_t* data, size_t size, const char* caller);
+
+// A new decoder of the kind over the bytes; null when its Open(caller) refuses them (it logs why).
+template <class TDecoder>
+std::unique_ptr<Decoder> OpenAs(const uint8_t* data, size_t size, const char* caller) {
+    auto decoder = std::make_unique<TDecoder>(data, size);
+    if (!decoder->Open(caller)) return nullptr;
+    return decoder;
+}
 
 std::unique_ptr<Decoder> OpenWavDecoder(const uint8_t* data, size_t size, const char* caller);
 std::unique_ptr<Decoder> OpenVorbisDecoder(const uint8_t* data, size_t size, const char* caller);

@@ -17,12 +17,6 @@ namespace {
 constinit std::once_flag g_mpegInitOnce;
 constexpr long kSeekPreFrames = 16;
 
-struct MemoryFile {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
 mpg123_ssize_t ReadMemory(void* source, void* dst, size_t bytes) {
     auto* file = static_cast<MemoryFile*>(source);
     size_t count = std::min(bytes, file->size - file->pos);
@@ -33,13 +27,7 @@ mpg123_ssize_t ReadMemory(void* source, void* dst, size_t bytes) {
 
 off_t SeekMemory(void* source, off_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(source);
-    off_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<off_t>(file->pos);
-    if (whence == SEEK_END) base = static_cast<off_t>(file->size);
-    off_t target = base + offset;
-    if (target < 0 || target > static_cast<off_t>(file->size)) return -1;
-    file->pos = static_cast<size_t>(target);
-    return target;
+    return file->Seek(offset, whence) ? static_cast<off_t>(file->pos) : -1;
 }
 
 class MpegDecoder : public Decoder {
@@ -141,9 +129,7 @@ private:
 } // namespace
 
 std::unique_ptr<Decoder> OpenMpegDecoder(const uint8_t* data, size_t size, const char* caller) {
-    auto decoder = std::make_unique<MpegDecoder>(data, size);
-    if (!decoder->Open(caller)) return nullptr;
-    return decoder;
+    return OpenAs<MpegDecoder>(data, size, caller);
 }
 
 } // namespace plat::audio

@@ -148,6 +148,17 @@ private:
     std::unique_lock<std::mutex> m_lock;
 };
 
+// For the calls that drop channels or syncs: the delivery lock (unless this thread is delivering
+// syncs), then the mixer lock; released in the reverse order.
+class SyncDropLock {
+public:
+    explicit SyncDropLock(Library& lib) : m_mixer(lib.mixer) {}
+
+private:
+    DeliveryLock m_delivery;
+    std::lock_guard<std::mutex> m_mixer;
+};
+
 Channel* FindChannel(Library& lib, DWORD handle) {
     const DWORD kind = KindOf(handle);
     if (kind != kKindChannel && kind != kKindStream) return nullptr;
@@ -179,6 +190,19 @@ std::unique_ptr<Channel> NewChannel(uint32_t rate, uint32_t channels, uint64_t l
     channel->length = length;
     channel->step = plat::audio::StepForRate(rate);
     return channel;
+}
+
+// Registers the channel under a new handle of the kind (the mixer lock held) and answers it; 0,
+// logged for the caller, when the table is full (the channel is then dropped).
+DWORD AddChannel(Library& lib, DWORD kind, std::unique_ptr<Channel> channel, const char* caller) {
+    Channel* raw = channel.get();
+    const DWORD handle = lib.channels.Add(kind, std::move(channel));
+    if (handle == 0) {
+        Log("%s: too many channels", caller);
+        return 0;
+    }
+    raw->handle = handle;
+    return handle;
 }
 
 void FreeAllLocked(Library& lib) {
@@ -388,8 +412,7 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD, DWORD length, DWORD m
 
 HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
     Library& lib = Lib();
-    DeliveryLock delivery; // overriding a channel drops its syncs
-    std::lock_guard<std::mutex> mixer(lib.mixer);
+    SyncDropLock locks(lib); // overriding a channel drops its syncs
     if (!lib.initialised || KindOf(handle) != kKindSample) return 0;
     const SampleData* sample = lib.samples.Find(handle);
     if (!sample) return 0;
@@ -407,16 +430,12 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
     auto channel = NewChannel(sample->rate, sample->channels, sample->frames);
     channel->sample = handle;
     channel->data = sample;
-    Channel* raw = channel.get();
-    raw->handle = lib.channels.Add(kKindChannel, std::move(channel));
-    if (raw->handle == 0) Log("BASS_SampleGetChannel: too many channels");
-    return raw->handle;
+    return AddChannel(lib, kKindChannel, std::move(channel), "BASS_SampleGetChannel");
 }
 
 BOOL BASS_SampleFree(HSAMPLE handle) {
     Library& lib = Lib();
-    DeliveryLock delivery;
-    std::lock_guard<std::mutex> mixer(lib.mixer);
+    SyncDropLock locks(lib);
     if (!lib.initialised || KindOf(handle) != kKindSample || !lib.samples.Find(handle)) return 0;
     std::vector<DWORD> channels;
     lib.channels.ForEach([&](Channel& channel) {
@@ -447,16 +466,12 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD, QWORD length, D
     channel->stream = std::make_unique<plat::audio::StreamSource>(std::move(decoder));
     std::lock_guard<std::mutex> mixer(lib.mixer);
     if (!lib.initialised) return 0;
-    Channel* raw = channel.get();
-    raw->handle = lib.channels.Add(kKindStream, std::move(channel));
-    if (raw->handle == 0) Log("BASS_StreamCreateFile: too many channels");
-    return raw->handle;
+    return AddChannel(lib, kKindStream, std::move(channel), "BASS_StreamCreateFile");
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
     Library& lib = Lib();
-    DeliveryLock delivery;
-    std::lock_guard<std::mutex> mixer(lib.mixer);
+    SyncDropLock locks(lib);
     if (!lib.initialised || KindOf(handle) != kKindStream || !lib.channels.Find(handle)) return 0;
     lib.channels.Remove(handle);
     return 1;
@@ -488,8 +503,7 @@ BOOL BASS_ChannelStop(DWORD handle) {
     Library& lib = Lib();
     if (KindOf(handle) == kKindChannel) {
         // A sample's channel is freed with its syncs.
-        DeliveryLock delivery;
-        std::lock_guard<std::mutex> mixer(lib.mixer);
+        SyncDropLock locks(lib);
         if (!lib.initialised || !lib.channels.Find(handle)) return 0;
         lib.channels.Remove(handle);
         return 1;
@@ -639,8 +653,7 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC* proc, void*
 
 BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync) {
     Library& lib = Lib();
-    DeliveryLock delivery;
-    std::lock_guard<std::mutex> mixer(lib.mixer);
+    SyncDropLock locks(lib);
     Channel* channel = lib.initialised ? FindChannel(lib, handle) : nullptr;
     if (!channel || sync == 0) return 0;
     auto it = std::find_if(channel->syncs.begin(), channel->syncs.end(),

@@ -18,12 +18,6 @@
 namespace plat::audio {
 namespace {
 
-struct MemoryFile {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
 size_t ReadMemory(void* dst, size_t size, size_t count, void* source) {
     auto* file = static_cast<MemoryFile*>(source);
     if (size == 0) return 0;
@@ -34,14 +28,7 @@ size_t ReadMemory(void* dst, size_t size, size_t count, void* source) {
 }
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-    auto* file = static_cast<MemoryFile*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(file->pos);
-    if (whence == SEEK_END) base = static_cast<ogg_int64_t>(file->size);
-    ogg_int64_t target = base + offset;
-    if (target < 0 || target > static_cast<ogg_int64_t>(file->size)) return -1;
-    file->pos = static_cast<size_t>(target);
-    return 0;
+    return static_cast<MemoryFile*>(source)->Seek(offset, whence) ? 0 : -1;
 }
 
 long TellMemory(void* source) {
@@ -161,9 +148,7 @@ private:
 } // namespace
 
 std::unique_ptr<Decoder> OpenVorbisDecoder(const uint8_t* data, size_t size, const char* caller) {
-    auto decoder = std::make_unique<VorbisDecoder>(data, size);
-    if (!decoder->Open(caller)) return nullptr;
-    return decoder;
+    return OpenAs<VorbisDecoder>(data, size, caller);
 }
 
 } // namespace plat::audio

@@ -14,31 +14,21 @@
 namespace plat::audio {
 namespace {
 
-struct MemoryFile {
-    const uint8_t* data;
-    sf_count_t size;
-    sf_count_t pos;
-};
-
 sf_count_t GetLength(void* user) {
-    return static_cast<MemoryFile*>(user)->size;
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->size);
 }
 
 sf_count_t SeekMemory(sf_count_t offset, int whence, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    sf_count_t base = whence == SEEK_CUR ? file->pos : whence == SEEK_END ? file->size : 0;
-    if (offset > file->size || offset < -file->size) return -1;
-    const sf_count_t target = base + offset;
-    if (target < 0 || target > file->size) return -1;
-    file->pos = target;
-    return target;
+    return file->Seek(offset, whence) ? static_cast<sf_count_t>(file->pos) : -1;
 }
 
 sf_count_t ReadMemory(void* dst, sf_count_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    const sf_count_t taken = std::clamp<sf_count_t>(count, 0, file->size - file->pos);
+    const sf_count_t taken =
+        std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(file->size - file->pos));
     std::memcpy(dst, file->data + file->pos, static_cast<size_t>(taken));
-    file->pos += taken;
+    file->pos += static_cast<size_t>(taken);
     return taken;
 }
 
@@ -47,7 +37,7 @@ sf_count_t WriteNothing(const void*, sf_count_t, void*) {
 }
 
 sf_count_t TellMemory(void* user) {
-    return static_cast<MemoryFile*>(user)->pos;
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->pos);
 }
 
 int16_t FromFloat(float x) {
@@ -78,13 +68,13 @@ bool ChunkOverrunsFile(const uint8_t* data, size_t size) {
 
 class WavDecoder : public Decoder {
 public:
-    WavDecoder(const uint8_t* data, size_t size) : m_file{data, static_cast<sf_count_t>(size), 0} {}
+    WavDecoder(const uint8_t* data, size_t size) : m_file{data, size, 0} {}
     ~WavDecoder() override {
         if (m_sound) sf_close(m_sound);
     }
 
     bool Open(const char* caller) {
-        if (ChunkOverrunsFile(m_file.data, static_cast<size_t>(m_file.size))) {
+        if (ChunkOverrunsFile(m_file.data, m_file.size)) {
             Log("%s: wav refused: a chunk runs past the end of the file", caller);
             return false;
         }
@@ -157,9 +147,7 @@ private:
 } // namespace
 
 std::unique_ptr<Decoder> OpenWavDecoder(const uint8_t* data, size_t size, const char* caller) {
-    auto decoder = std::make_unique<WavDecoder>(data, size);
-    if (!decoder->Open(caller)) return nullptr;
-    return decoder;
+    return OpenAs<WavDecoder>(data, size, caller);
 }
 
 } // namespace plat::audio

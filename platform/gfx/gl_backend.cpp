@@ -113,19 +113,27 @@ void ReleaseShared(Window* window) {
     window->gfxRelease = nullptr;
 }
 
+// Whether a shader compiled or a program linked (status GL_TRUE); otherwise its info log is added
+// to errors (when given).
+bool Built(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog,
+           std::string* errors) {
+    GLint ok = GL_FALSE;
+    getParameter(object, status, &ok);
+    if (ok == GL_TRUE) return true;
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, text.data());
+    if (errors != nullptr) *errors += text.c_str();
+    return false;
+}
+
 GLuint Compile(GLenum kind, const char* prelude, const char* body, std::string* errors) {
     GLuint shader = glCreateShader(kind);
     const char* parts[2] = {prelude, body};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
-        if (errors != nullptr) *errors += text.c_str();
+    if (!Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, errors)) {
         glDeleteShader(shader);
         return 0;
     }
@@ -146,14 +154,7 @@ GLuint Link(const char* vertexBody, const char* fragmentBody, std::string* error
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, text.data());
-        if (errors != nullptr) *errors += text.c_str();
+    if (!Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, errors)) {
         glDeleteProgram(program);
         return 0;
     }

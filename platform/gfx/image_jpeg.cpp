@@ -30,12 +30,20 @@ void OnMessage(j_common_ptr info, int level) {
     if (errors->warnings++ == 0) (*info->err->format_message)(info, errors->message);
 }
 
+// Routes the library's errors and warnings to errors, then creates the decompressor.
 void Prepare(jpeg_decompress_struct* info, JpegErrors* errors) {
     info->err = jpeg_std_error(&errors->manager);
     errors->manager.error_exit = OnFatal;
     errors->manager.emit_message = OnMessage;
     errors->warnings = 0;
     errors->message[0] = '\0';
+    jpeg_create_decompress(info);
+}
+
+// After a fatal error: the decompressor destroyed, the message logged with what was being read.
+void Abandon(jpeg_decompress_struct* info, const char* what, const JpegErrors& errors) {
+    jpeg_destroy_decompress(info);
+    GfxLog("D3DX ->> JPEG %s is damaged: %s", what, errors.message);
 }
 
 // The colour spaces turned into RGB: grey, Y'CbCr and RGB by the library; CMYK and YCCK (which
@@ -78,10 +86,8 @@ HRESULT ReadJpegHeader(const uint8_t* data, size_t size, ImageHeader* header) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     Prepare(&info, &errors);
-    jpeg_create_decompress(&info);
     if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        GfxLog("D3DX ->> JPEG header is damaged: %s", errors.message);
+        Abandon(&info, "header", errors);
         return D3DXERR_INVALIDDATA;
     }
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -109,10 +115,8 @@ HRESULT DecodeJpeg(const uint8_t* data, size_t size, const ImageHeader& header, 
     jpeg_decompress_struct info;
     JpegErrors errors;
     Prepare(&info, &errors);
-    jpeg_create_decompress(&info);
     if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        GfxLog("D3DX ->> JPEG data is damaged: %s", errors.message);
+        Abandon(&info, "data", errors);
         argb->clear();
         return D3DXERR_INVALIDDATA;
     }

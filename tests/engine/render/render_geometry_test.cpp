@@ -176,6 +176,35 @@ TEST_P(RenderGeometry, SwappingAxesTwiceRestoresVerticesAndMatrix) {
     EXPECT_EQ(std::memcmp(&geo->m_mtrxWorld, &world, sizeof(CGMatrix)), 0);
 }
 
+TEST_P(RenderGeometry, EachAxisSwapExchangesItsTwoCoordinatesOfEveryVertex) {
+    struct SCase {
+        const char* what;
+        bool (CGExpSimpleGeometryR::*swap)();
+        float x, y, z; // the first vertex, (1, 2, 7) before
+    };
+    const SCase cases[] = {
+        {"xy", &CGExpSimpleGeometryR::SwapXY, 2, 1, 7},
+        {"xz", &CGExpSimpleGeometryR::SwapXZ, 7, 2, 1},
+        {"yz", &CGExpSimpleGeometryR::SwapYZ, 1, 7, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRef<CGExpSimpleGeometry> data(new CGExpSimpleGeometry());
+        TRef<TVFG> faces(new TVFG());
+        faces->Add(Triangle(1, 2, 30, 4, 5, 60, 7.0f));
+        faces->Add(Triangle(1, 2, 30, 4, 5, 60, 7.0f));
+        data->SetFaces(faces.ptr);
+        TRef<CGExpSimpleGeometryR> geo(Build(data.ptr));
+        ASSERT_TRUE((geo.ptr->*c.swap)());
+        for (uint32_t i = 0; i < 2; ++i) {
+            const CVertexCT1& v = faces->GetFaces()[i].v[0];
+            EXPECT_EQ(v.x, c.x);
+            EXPECT_EQ(v.y, c.y);
+            EXPECT_EQ(v.z, c.z);
+        }
+    }
+}
+
 TEST_P(RenderGeometry, FadeOutNearFallsOffWithDistanceAndVertexAlphaIsClamped) {
     struct SCase {
         const char* what;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -440,3 +442,26 @@ TEST_F(AudioDecoding, SlowerAndFasterSourcesEndAfterTheirResampledLength) {
 }
 
 } // namespace
+
+TEST(AudioMemoryFile, SeeksInsideTheBytesAndRefusesTheRestKeepingItsPlace) {
+    const uint8_t bytes[10] = {};
+    struct Case {
+        int whence;
+        int64_t offset;
+        bool moved;
+        size_t pos; // from position 4
+    };
+    const Case cases[] = {
+        {SEEK_SET, 0, true, 0},          {SEEK_SET, 10, true, 10},        {SEEK_SET, 11, false, 4},
+        {SEEK_SET, -1, false, 4},        {SEEK_CUR, 3, true, 7},          {SEEK_CUR, -4, true, 0},
+        {SEEK_CUR, -5, false, 4},        {SEEK_CUR, 7, false, 4},         {SEEK_END, 0, true, 10},
+        {SEEK_END, -10, true, 0},        {SEEK_END, 1, false, 4},         {SEEK_END, INT64_MIN, false, 4},
+        {SEEK_CUR, INT64_MAX, false, 4}, {SEEK_SET, INT64_MAX, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.whence << " " << c.offset);
+        plat::audio::MemoryFile file{bytes, sizeof(bytes), 4};
+        EXPECT_EQ(file.Seek(c.offset, c.whence), c.moved);
+        EXPECT_EQ(file.pos, c.pos);
+    }
+}

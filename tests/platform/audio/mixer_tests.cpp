@@ -230,6 +230,21 @@ TEST_F(AudioMixer, TheSeventeenthChannelOverridesTheFarthestOne) {
     EXPECT_EQ(BASS_SampleGetChannel(plain, 0), 0u);
 }
 
+TEST_F(AudioMixer, AFullHandleTableRefusesTheNextChannelCleanly) {
+    // 32,768 handles fit in the table; the sample allows more channels than that.
+    HSAMPLE sample = LoadSample(RampWav(16), 65535);
+    ASSERT_NE(sample, 0u);
+    uint32_t made = 0;
+    while (made <= 32768 && BASS_SampleGetChannel(sample, 0) != 0)
+        ++made;
+    EXPECT_EQ(made, 32768u);
+    ASSERT_FALSE(LogCapture::Lines().empty());
+    EXPECT_EQ(LogCapture::Lines().back(), "BASS_SampleGetChannel: too many channels");
+    // Freeing the sample frees its channels: a new one fits again.
+    EXPECT_TRUE(BASS_SampleFree(sample));
+    EXPECT_NE(ChannelOf(RampWav(16)), 0u);
+}
+
 TEST_F(AudioMixer, StopFreesASampleChannelButAStreamKeepsItsPlace) {
     const std::vector<uint8_t> bytes = RampWav(4000);
     HCHANNEL channel = ChannelOf(bytes);
