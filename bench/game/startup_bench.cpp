@@ -3,6 +3,9 @@
 // core context doing one clear and one swap; both run as child processes in alternation, on the
 // same video and sound drivers, and are timed in their CPU time (user and system, every thread).
 // The game keeps its user folder in a temporary folder. "ratio" is zarvo / the bare window.
+// A second benchmark times zarvo beside the same window that also shows one picture (one program,
+// one texture of the first logo's rounded size, one draw): the GL work any program showing that
+// logo does, without the engine.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,8 +23,8 @@ extern char** environ;
 namespace {
 
 // Runs the program to its end; true when it ended with status 0.
-bool RunProgram(const char* path) {
-    char* const argv[] = {const_cast<char*>(path), nullptr};
+bool RunProgram(const char* path, const char* argument = nullptr) {
+    char* const argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
@@ -29,7 +32,7 @@ bool RunProgram(const char* path) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_StartUp(benchmark::State& state) {
+void StartUpBeside(benchmark::State& state, const char* floorArgument) {
     testsupport::CTempFolder folder;
     const std::string root = folder.Make("startup_bench");
     if (root.empty()) {
@@ -48,12 +51,13 @@ void BM_StartUp(benchmark::State& state) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ZARVO_FORCE_ACTIVE", "1", 1); // the first loop pass draws without a window manager's focus
-    bool ok = RunProgram(ZARVO_PROGRAM) && RunProgram(ZARVO_BARE_WINDOW); // first runs: files cached
+    // First runs: files and the driver's shader cache warm.
+    bool ok = RunProgram(ZARVO_PROGRAM) && RunProgram(ZARVO_BARE_WINDOW, floorArgument);
     bench::CRatio ratio(bench::EClock::Children);
     for (auto _ : state) {
         if (!ok) break;
         ratio.Run([&] { ok = RunProgram(ZARVO_PROGRAM) && ok; },
-                  [&] { ok = RunProgram(ZARVO_BARE_WINDOW) && ok; });
+                  [&] { ok = RunProgram(ZARVO_BARE_WINDOW, floorArgument) && ok; });
     }
     if (ok) {
         ratio.Report(state);
@@ -62,6 +66,15 @@ void BM_StartUp(benchmark::State& state) {
     }
 }
 
+void BM_StartUp(benchmark::State& state) {
+    StartUpBeside(state, nullptr);
+}
+
+void BM_StartUpBesideOnePicture(benchmark::State& state) {
+    StartUpBeside(state, "--picture");
+}
+
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_StartUpBesideOnePicture)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
