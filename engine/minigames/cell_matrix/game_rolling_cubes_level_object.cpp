@@ -115,10 +115,7 @@ bool CGGameRollingCubesLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRollingCubesLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRollingCubesLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRollingCubesLevelObject)
 
 void CGGameRollingCubesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true);

@@ -305,10 +305,7 @@ std::vector<SMiniGameArray> CGOrboxPuzzleLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGOrboxPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGOrboxPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGOrboxPuzzleLevelObject)
 
 void CGOrboxPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true);

@@ -389,10 +389,7 @@ bool CGReleaseBrickLevelObject::ClearArray(const char16_t* name) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGReleaseBrickLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGReleaseBrickLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGReleaseBrickLevelObject)
 
 void CGReleaseBrickLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -271,10 +271,7 @@ bool CGSokobanPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGSokobanPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGSokobanPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGSokobanPuzzleLevelObject)
 
 void CGSokobanPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true, kRecordVersion);

@@ -145,10 +145,7 @@ bool CGXInvertPuzzleLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGXInvertPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGXInvertPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGXInvertPuzzleLevelObject)
 
 void CGXInvertPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteBoardHead(w, true);

@@ -236,10 +236,7 @@ bool CGGameDigitalJumpLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameDigitalJumpLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDigitalJumpLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameDigitalJumpLevelObject)
 
 void CGGameDigitalJumpLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kDigitalJumpVersion);

@@ -749,10 +749,7 @@ bool CGGameDisjointLineLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameDisjointLineLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDisjointLineLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameDisjointLineLevelObject)
 
 void CGGameDisjointLineLevelObject::WriteTokenLooks(CGRecordWriter& w, const CControl& token) {
     WriteGameGeometry(w, token.m_pGeomNorm, u"token geometry");

@@ -313,10 +313,7 @@ void CGGameMoveBlocksLevelObject::PrecacheResources(CGERenderer* renderer, CGSnd
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameMoveBlocksLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMoveBlocksLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameMoveBlocksLevelObject)
 
 void CGGameMoveBlocksLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kMoveBlocksVersion);

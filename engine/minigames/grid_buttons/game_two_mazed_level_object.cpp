@@ -374,10 +374,7 @@ bool CGGameTwoMazedLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameTwoMazedLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwoMazedLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameTwoMazedLevelObject)
 
 void CGGameTwoMazedLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kTwoMazedVersion);

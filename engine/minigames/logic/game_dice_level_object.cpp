@@ -226,10 +226,7 @@ bool CGGameDiceLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameDiceLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDiceLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameDiceLevelObject)
 
 void CGGameDiceLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kDiceVersion);

@@ -448,10 +448,7 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameMouseHoleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMouseHoleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameMouseHoleLevelObject)
 
 void CGGameMouseHoleLevelObject::WriteMedia(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pCheeseGeometry, u"cheese geometry");

@@ -229,10 +229,7 @@ bool CGGameNeedleworkLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameNeedleworkLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNeedleworkLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameNeedleworkLevelObject)
 
 void CGGameNeedleworkLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kNeedleworkVersion);

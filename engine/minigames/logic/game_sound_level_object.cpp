@@ -326,10 +326,7 @@ CGLevelObject* CGGameSoundLevelObject::Clone() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameSoundLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSoundLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameSoundLevelObject)
 
 void CGGameSoundLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kSoundGameVersion);

@@ -351,10 +351,7 @@ bool CGGameSudokuLevelObject::SwapArrayElements(const char16_t* name, int32_t i,
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameSudokuLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudokuLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameSudokuLevelObject)
 
 void CGGameSudokuLevelObject::WriteGeometries(CGRecordWriter& w) {
     for (CGExpSimpleGeometryR* g : {m_pGeomCellStatic, m_pGeomCellOver, m_pGeomCellSelected})

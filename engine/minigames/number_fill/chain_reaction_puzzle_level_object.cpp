@@ -384,10 +384,7 @@ void CGChainReactionPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, in
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGChainReactionPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGChainReactionPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGChainReactionPuzzleLevelObject)
 
 void CGChainReactionPuzzleLevelObject::WriteObjects(CGRecordWriter& w) {
     WriteGameParticles(w, m_pPSEffect, u"effect");

@@ -500,10 +500,7 @@ void CGFourNumbersPuzzleLevelObject::OnFreeResources(CGERenderer* renderer, int3
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGFourNumbersPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGFourNumbersPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGFourNumbersPuzzleLevelObject)
 
 bool CGFourNumbersPuzzleLevelObject::Save(CGFile& file) {
     // A held tile goes back to its place first.

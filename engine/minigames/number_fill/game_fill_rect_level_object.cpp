@@ -306,10 +306,7 @@ bool CGGameFillRectLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameFillRectLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFillRectLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameFillRectLevelObject)
 
 namespace {
 

@@ -240,10 +240,7 @@ bool CGGameJpnMtrxBWLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameJpnMtrxBWLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameJpnMtrxBWLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameJpnMtrxBWLevelObject)
 
 void CGGameJpnMtrxBWLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);

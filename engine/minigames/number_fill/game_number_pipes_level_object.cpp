@@ -386,10 +386,7 @@ bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameNumberPipesLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameNumberPipesLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameNumberPipesLevelObject)
 
 void CGGameNumberPipesLevelObject::WriteCells(CGRecordWriter& w, TRefArray<Element>& cells) {
     w.WriteInt32(static_cast<int32_t>(cells.GetCount()));

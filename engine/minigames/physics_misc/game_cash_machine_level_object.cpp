@@ -423,10 +423,7 @@ void CGGameCashMachineLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameCashMachineLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCashMachineLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameCashMachineLevelObject)
 
 void CGGameCashMachineLevelObject::WriteHead(CGRecordWriter& w) {
     WriteFixedGameHead(w, kRecordVersion);

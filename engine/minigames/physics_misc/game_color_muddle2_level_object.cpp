@@ -271,10 +271,7 @@ void CGGameColorMuddle2LevelObject::PrecacheResources(CGERenderer* renderer, CGS
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameColorMuddle2LevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameColorMuddle2LevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameColorMuddle2LevelObject)
 
 void CGGameColorMuddle2LevelObject::WriteHead(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

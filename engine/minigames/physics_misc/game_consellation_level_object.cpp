@@ -594,10 +594,7 @@ bool CGGameConsellationLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameConsellationLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameConsellationLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameConsellationLevelObject)
 
 void CGGameConsellationLevelObject::WriteDesign(CGRecordWriter& w, bool withStarTypes) {
     w.WriteInt32(kRecordVersion);

@@ -520,10 +520,7 @@ GameGeometrySlots CGGameExorbisLevelObject::ExtraGeometrySlots() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameExorbisLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameExorbisLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameExorbisLevelObject)
 
 namespace {
 

@@ -430,10 +430,7 @@ void CGGamePourLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind)
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGamePourLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePourLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGamePourLevelObject)
 
 void CGGamePourLevelObject::WriteMedia(CGRecordWriter& w) {
     WriteGameAnimation(w, m_pAnimIntake, u"intake animation");

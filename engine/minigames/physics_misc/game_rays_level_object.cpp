@@ -593,10 +593,7 @@ GameGeometrySlots CGGameRaysLevelObject::ExtraGeometrySlots() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRaysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRaysLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRaysLevelObject)
 
 void CGGameRaysLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRecordVersion);

@@ -537,10 +537,7 @@ bool CGGameRotateKeysLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRotateKeysLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateKeysLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRotateKeysLevelObject)
 
 void CGGameRotateKeysLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRotateKeysVersion);

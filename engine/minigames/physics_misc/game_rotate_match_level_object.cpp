@@ -546,10 +546,7 @@ void CGGameRotateMatchLevelObject::PrecacheResources(CGERenderer* renderer, CGSn
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRotateMatchLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateMatchLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRotateMatchLevelObject)
 
 void CGGameRotateMatchLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kRotateMatchVersion);

@@ -585,10 +585,7 @@ GameGeometrySlots CGGameTwistrixLevelObject::ExtraGeometrySlots() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameTwistrixLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTwistrixLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameTwistrixLevelObject)
 
 void CGGameTwistrixLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(1);

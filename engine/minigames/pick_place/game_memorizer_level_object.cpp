@@ -344,10 +344,7 @@ void CGGameMemorizerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameMemorizerLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameMemorizerLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameMemorizerLevelObject)
 
 void CGGameMemorizerLevelObject::WriteEffects(CGRecordWriter& w) {
     WriteGameParticles(w, m_pPSTileDisappear.Get(), u"disappear particles");

@@ -242,10 +242,7 @@ SGameResources CGGameSimilarityLevelObject::Resources() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameSimilarityLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSimilarityLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameSimilarityLevelObject)
 
 void CGGameSimilarityLevelObject::WriteTileRunState(CGRecordWriter& w) {
     for (int32_t i = 0; i < GetTileCount(); ++i) {

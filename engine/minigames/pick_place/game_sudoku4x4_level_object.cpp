@@ -403,10 +403,7 @@ void CGGameSudoku4x4LevelObject::PrecacheResources(CGERenderer* renderer, CGSndM
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameSudoku4x4LevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSudoku4x4LevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameSudoku4x4LevelObject)
 
 void CGGameSudoku4x4LevelObject::WriteRunState(CGRecordWriter& w) {
     for (int32_t value : m_aGrid)

@@ -209,10 +209,7 @@ bool CGGameTripletsExtLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameTripletsExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsExtLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameTripletsExtLevelObject)
 
 void CGGameTripletsExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -303,10 +303,7 @@ SGameResources CGLogicPuzzleLevelObject::Resources() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGLogicPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLogicPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGLogicPuzzleLevelObject)
 
 void CGLogicPuzzleLevelObject::CheckIndexes(CGRecordReader& r) {
     const int32_t places = static_cast<int32_t>(m_arrPlaces.size());

@@ -335,10 +335,7 @@ SGameResources CGPuzzleLevelObject::Resources() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGPuzzleLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGPuzzleLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGPuzzleLevelObject)
 
 void CGPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

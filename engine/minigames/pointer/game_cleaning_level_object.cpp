@@ -261,10 +261,7 @@ bool CGGameCleaningLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameCleaningLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameCleaningLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameCleaningLevelObject)
 
 bool CGGameCleaningLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound, int32_t) {
     // The material and effect are always built while reading.

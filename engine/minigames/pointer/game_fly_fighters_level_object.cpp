@@ -596,10 +596,7 @@ void CGGameFlyFightersLevelObject::PassResources(CGERenderer* renderer, int32_t 
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameFlyFightersLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameFlyFightersLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameFlyFightersLevelObject)
 
 void CGGameFlyFightersLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     w.WriteInt32(state ? 1 : kRecordVersion);

@@ -433,10 +433,7 @@ void CGGameHanoiTowerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameHanoiTowerLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameHanoiTowerLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameHanoiTowerLevelObject)
 
 void CGGameHanoiTowerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteFixedGameHead(w, kRecordVersion);

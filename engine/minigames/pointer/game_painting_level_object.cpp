@@ -362,10 +362,7 @@ void CGGamePaintingLevelObject::PassResources(CGERenderer* renderer, int32_t kin
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGamePaintingLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePaintingLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGamePaintingLevelObject)
 
 void CGGamePaintingLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteFixedGameHead(w, kRecordVersion);

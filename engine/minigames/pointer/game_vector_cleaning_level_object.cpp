@@ -129,10 +129,7 @@ void CGGameVectorCleaningLevelObject::PassResources(CGERenderer* renderer, int32
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameVectorCleaningLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameVectorCleaningLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameVectorCleaningLevelObject)
 
 void CGGameVectorCleaningLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteFixedGameHead(w, kRecordVersion);

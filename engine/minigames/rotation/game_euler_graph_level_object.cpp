@@ -337,10 +337,7 @@ int32_t CGGameEulerGraphLevelObject::AddArrayElement(const char16_t* name) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameEulerGraphLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEulerGraphLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameEulerGraphLevelObject)
 
 void CGGameEulerGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

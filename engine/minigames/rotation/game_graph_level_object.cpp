@@ -263,10 +263,7 @@ bool CGGameGraphLevelObject::InsertArrayElement(const char16_t* name, int32_t in
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameGraphLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGraphLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameGraphLevelObject)
 
 void CGGameGraphLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

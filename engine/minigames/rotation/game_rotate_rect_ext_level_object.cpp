@@ -324,10 +324,7 @@ std::vector<SMiniGameArray> CGGameRotateRectExtLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectExtLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRotateRectExtLevelObject)
 
 void CGGameRotateRectExtLevelObject::WriteButton(CGRecordWriter& w, CGButtonLevelObject* button) {
     w.WriteBool32(button != nullptr);

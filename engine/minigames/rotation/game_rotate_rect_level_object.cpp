@@ -246,10 +246,7 @@ bool CGGameRotateRectLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRotateRectLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRotateRectLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRotateRectLevelObject)
 
 void CGGameRotateRectLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -275,10 +275,7 @@ std::vector<SMiniGameArray> CGGameTripleRectRotateLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameTripleRectRotateLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripleRectRotateLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameTripleRectRotateLevelObject)
 
 void CGGameTripleRectRotateLevelObject::WriteGeometries(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pGeomCursor, u"cursor geometry");

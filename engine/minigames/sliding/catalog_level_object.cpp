@@ -262,10 +262,7 @@ bool CGCatalogLevelObject::SwapArrayElements(const char16_t* name, int32_t i, in
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGCatalogLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGCatalogLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGCatalogLevelObject)
 
 void CGCatalogLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteTileRecordHead(w, state, kRecordVersion);

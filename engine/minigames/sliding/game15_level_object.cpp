@@ -218,10 +218,7 @@ bool CGGame15LevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGame15LevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGame15LevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGame15LevelObject)
 
 void CGGame15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteTileRecordHead(w, state, kRecordVersion);

@@ -78,10 +78,7 @@ bool CGGameDirectTripletsLevelObject::LoadSounds() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameDirectTripletsLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDirectTripletsLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameDirectTripletsLevelObject)
 
 void CGGameDirectTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -249,10 +249,7 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* depth) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameEightLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameEightLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameEightLevelObject)
 
 void CGGameEightLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

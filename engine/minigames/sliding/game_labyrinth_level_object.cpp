@@ -214,10 +214,7 @@ bool CGGameLabyrinthLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameLabyrinthLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameLabyrinthLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameLabyrinthLevelObject)
 
 void CGGameLabyrinthLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

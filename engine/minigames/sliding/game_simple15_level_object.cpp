@@ -206,10 +206,7 @@ bool CGGameSimple15LevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameSimple15LevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameSimple15LevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameSimple15LevelObject)
 
 void CGGameSimple15LevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteTileRecordHead(w, state, kRecordVersion);

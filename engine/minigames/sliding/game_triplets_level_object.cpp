@@ -51,10 +51,7 @@ bool CGGameTripletsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameTripletsLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameTripletsLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameTripletsLevelObject)
 
 void CGGameTripletsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -479,10 +479,7 @@ CGLevelObject* CGLeverLevelObject::Clone() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGLeverLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLeverLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGLeverLevelObject)
 
 void CGLeverLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     // Only the level record comes here: SaveState writes the two-stream state record itself.

@@ -203,10 +203,7 @@ bool CGLightsTriggerLevelObject::OnCommandString(const CGString& command) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGLightsTriggerLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGLightsTriggerLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGLightsTriggerLevelObject)
 
 void CGLightsTriggerLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteVersion(w, state, kLightsVersion);

@@ -167,10 +167,7 @@ bool CGGameClockLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameClockLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameClockLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameClockLevelObject)
 
 void CGGameClockLevelObject::WriteHands(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pGeomArrowHour, u"hour hand");

@@ -130,10 +130,7 @@ std::vector<SMiniGameArray> CGGameDependentRingsLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameDependentRingsLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameDependentRingsLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameDependentRingsLevelObject)
 
 void CGGameDependentRingsLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

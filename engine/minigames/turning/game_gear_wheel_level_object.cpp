@@ -494,10 +494,7 @@ bool CGGameGearWheelLevelObject::SwapArrayElements(const char16_t* name, int32_t
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameGearWheelLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameGearWheelLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameGearWheelLevelObject)
 
 namespace {
 

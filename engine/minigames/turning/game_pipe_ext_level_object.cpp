@@ -149,10 +149,7 @@ std::vector<SMiniGameArray> CGGamePipeExtLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGamePipeExtLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePipeExtLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGamePipeExtLevelObject)
 
 void CGGamePipeExtLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -132,10 +132,7 @@ bool CGGamePipeLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGamePipeLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGamePipeLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGamePipeLevelObject)
 
 void CGGamePipeLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);

@@ -391,10 +391,7 @@ std::vector<SMiniGameArray> CGGameRedodEdidiLevelObject::EditArrays() {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRedodEdidiLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRedodEdidiLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRedodEdidiLevelObject)
 
 void CGGameRedodEdidiLevelObject::WritePalette(CGRecordWriter& w) {
     WriteGameGeometry(w, m_pHoleGeometry, u"hole geometry");

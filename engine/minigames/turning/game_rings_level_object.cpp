@@ -89,10 +89,7 @@ bool CGGameRingsLevelObject::GetBoundingRect(CGRect* out, bool world) {
 
 // ---- Records ----
 
-const CGMiniGameLevelObject::SRecordNames& CGGameRingsLevelObject::RecordNames() const {
-    static constexpr SRecordNames kNames = DI20_CLASS_RECORD_NAMES(CGGameRingsLevelObject);
-    return kNames;
-}
+DI20_MINI_GAME_RECORD_NAMES(CGGameRingsLevelObject)
 
 bool CGGameRingsLevelObject::SaveState(CGFile* main, CGFile* second) {
     return CGLevelObject::SaveState(main, second);
