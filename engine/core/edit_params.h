@@ -234,6 +234,18 @@ protected:
     bool ClearArray(const char16_t* name) override;                                                          \
     bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override
 
+// The same operations without SetArrayElement, for a list whose elements the editor adds, removes,
+// reorders and reads but edits in place (through the element's own parameters), declared in one
+// line of its class body; the class defines each of them.
+#define DI20_EDIT_PARAM_LIST_OVERRIDES                                                                       \
+    int32_t GetArrayElementType(const char16_t* name) override;                                              \
+    int32_t GetArraySize(const char16_t* name) override;                                                     \
+    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;              \
+    int32_t AddArrayElement(const char16_t* name) override;                                                  \
+    bool RemoveArrayElement(const char16_t* name, int32_t index) override;                                   \
+    bool ClearArray(const char16_t* name) override;                                                          \
+    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override
+
 // The operations a class overrides for a list of objects of several classes (events, effects)
 // that the editor reads, empties and reorders and fills one element of a chosen class at a time,
 // declared in one line of its class body; the class defines each of them.

@@ -50,13 +50,7 @@ public:
     // Appends a clone of every element of source (its own elements stay).
     void CopyFrom(CGEvent* source) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
 
     int32_t GetColorCount() const { return static_cast<int32_t>(m_arrColors.GetCount()); }
     // Element i (borrowed), null out of range.

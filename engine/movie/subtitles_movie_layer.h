@@ -89,13 +89,7 @@ public:
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     // "m_arrSubtitles" and "m_arrTextStyles": lists of object elements; adding appends a default
     // entry.
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
 
     void Clear() override;
     // Clone: without subtitles and styles.

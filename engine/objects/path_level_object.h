@@ -124,13 +124,7 @@ public:
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;
     const char16_t* GetObjectKindName(const char16_t* name, int32_t index) override;
     bool CreateObjectOfKind(const char16_t* name, int32_t classId) override;
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
     void OnParamsChanged() override { Init(); }
 
     CGString m_strID;

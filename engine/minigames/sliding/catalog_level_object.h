@@ -51,13 +51,7 @@ public:
     void Start() override { Reset(); }
     bool Render(CGERenderer* renderer) override;
 
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
 
     // Marks back to zeros, every right tile to find, the window at the first row and column.
     void Reset();
