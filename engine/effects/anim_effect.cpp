@@ -94,10 +94,7 @@ bool CGAnimEffect::IsDrawable() {
     if (!CGEffect::IsDrawable() || !m_pAnim) return false;
     TRefPtr<CGEffect> hold(this);
     TRefPtr<CGSpriteAnimation> animation = m_pAnim;
-    CGMatrix local;
-    BuildLocalMatrix(local, this);
-    m_pRenderer->PushWorldMatrix();
-    m_pRenderer->MultiplyWorldMatrix(local);
+    PushLocalWorldMatrix();
     SetSpriteAnimationAlpha(animation.Get(), GetAlpha());
     const bool drawn = DrawSpriteAnimation(animation.Get(), m_pRenderer);
     m_pRenderer->PopWorldMatrix();

@@ -7,6 +7,7 @@
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_event.h"
+#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 #include "engine/media/sound_palette.h"
 #include "engine/render/renderer.h"
@@ -251,10 +252,7 @@ void CGEffectContainer::BuildFullID() {
 bool CGEffectContainer::IsDrawable() {
     if (!CGEffect::IsDrawable()) return false;
     TRefPtr<CGEffect> hold(this);
-    CGMatrix local;
-    BuildLocalMatrix(local, this);
-    m_pRenderer->PushWorldMatrix();
-    m_pRenderer->MultiplyWorldMatrix(local);
+    PushLocalWorldMatrix();
     for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren))
         child->IsDrawable();
     m_pRenderer->PopWorldMatrix();
@@ -302,14 +300,10 @@ bool CGEffectContainer::CreateResources() {
 // ---- geometry ----
 
 bool CGEffectContainer::GetBoundingRect(CGRect& out, bool world) {
-    CGRect bounds;
-    bool first = true;
-    for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren)) {
-        CGRect rect;
-        child->GetBoundingRect(rect, false);
-        MergeBounds(bounds, rect, first);
-    }
-    FinishBounds(out, bounds, world);
+    std::vector<CGRect> rects;
+    for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren))
+        child->GetBoundingRect(rects.emplace_back(), false);
+    FinishMergedBounds(out, rects, world);
     return true;
 }
 
@@ -363,10 +357,7 @@ bool CGEffectContainer::Save(CGFile& file) {
     if (!CGEffect::Save(file)) return false;
     CGRecordWriter w(file, u"CGEffectContainer::Save");
     w.WriteUInt32(3);
-    w.WriteUInt32(m_arrChildren.GetCount());
-    for (uint32_t i = 0; i < m_arrChildren.GetCount() && w.Ok(); ++i) {
-        if (!m_arrChildren.GetAt(i)->Save(file)) return false;
-    }
+    if (!SaveRecordList(w, file, m_arrChildren)) return false;
     w.WriteInt32(m_nDeathMethod);
     w.WriteBool8(m_blAlive);
     w.WriteBool32(m_pArrSndPalette != nullptr);

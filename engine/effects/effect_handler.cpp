@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_event.h"
+#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 
 namespace DI20 {
@@ -120,11 +121,7 @@ bool CGEffectEventArray::Load(CGFile& file, CGEffectEventArray* array) {
 bool CGEffectEventArray::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGEffectEventArray::Save");
     w.WriteUInt32(1);
-    w.WriteUInt32(m_arrEvents.GetCount());
-    for (uint32_t i = 0; i < m_arrEvents.GetCount() && w.Ok(); ++i) {
-        if (!m_arrEvents.GetAt(i)->Save(file)) return false;
-    }
-    return w.Ok();
+    return SaveRecordList(w, file, m_arrEvents);
 }
 
 bool SendEffectEvents(CGEffect* effect, CGEffectEventArray* array, CGEffectEventContext* argument) {
@@ -162,15 +159,7 @@ bool ReadLogicLists(CGFile& file, CGEffectLogicVarArray& vars, CGEffectLogicProc
 
 bool SaveLogicLists(CGFile& file, CGEffectLogicVarArray& vars, CGEffectLogicProcArray& rules) {
     CGRecordWriter w(file, u"SaveLogicLists");
-    w.WriteUInt32(vars.GetCount());
-    for (uint32_t i = 0; i < vars.GetCount() && w.Ok(); ++i) {
-        if (!vars.GetAt(i)->Save(file)) return false;
-    }
-    w.WriteUInt32(rules.GetCount());
-    for (uint32_t i = 0; i < rules.GetCount() && w.Ok(); ++i) {
-        if (!rules.GetAt(i)->Save(file)) return false;
-    }
-    return w.Ok();
+    return SaveRecordList(w, file, vars) && SaveRecordList(w, file, rules);
 }
 
 void CloneLogicLists(CGEffectLogicVarArray& varsTo, CGEffectLogicProcArray& rulesTo,

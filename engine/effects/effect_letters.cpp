@@ -6,6 +6,7 @@
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_logic.h"
+#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 
 namespace DI20 {
@@ -26,6 +27,8 @@ void CGEffectLetter::CopyFrom(CGEffectLetter* source) {
     if (!source || source == this) return;
     m_blFlag = source->m_blFlag;
     m_blNot = source->m_blNot;
+    // A name is taken from a letter of the same kind only.
+    if (source->m_nKind == m_nKind) m_strName.Assign(source->m_strName);
 }
 
 bool CGEffectLetter::Save(CGFile& file) {
@@ -108,13 +111,6 @@ bool CGSimpleEffectLetter::GetDisplayText(CGString* out) {
     if (m_blNot) out->Append(u" NOT ");
     out->Append(m_strName);
     return true;
-}
-
-void CGSimpleEffectLetter::CopyFrom(CGEffectLetter* source) {
-    if (!source || source == this) return;
-    CGEffectLetter::CopyFrom(source);
-    if (source->GetKind() == ELK_SIMPLE)
-        m_strName.Assign(static_cast<CGSimpleEffectLetter*>(source)->m_strName);
 }
 
 CGSetEffectLetter::CGSetEffectLetter() : CGEffectLetter(ELK_SET, true) {
@@ -202,7 +198,6 @@ void CGSetEffectLetter::CopyFrom(CGEffectLetter* source) {
     CGEffectLetter::CopyFrom(source);
     if (source->GetKind() != ELK_SET) return;
     auto* set = static_cast<CGSetEffectLetter*>(source);
-    m_strName.Assign(set->m_strName);
     m_arrMembers.Clear();
     for (uint32_t i = 0; i < set->m_arrMembers.GetCount(); ++i)
         AddMember(set->m_arrMembers.GetAt(i)->GetText());
@@ -258,14 +253,6 @@ void CGEffectLogicPredicate::AddEvent(CGEffectEvent* event) {
 
 namespace {
 
-bool SaveLetters(CGRecordWriter& w, CGFile& file, const TObjectArray<CGEffectLetter>& letters) {
-    w.WriteInt32(static_cast<int32_t>(letters.GetCount()));
-    for (uint32_t i = 0; i < letters.GetCount() && w.Ok(); ++i) {
-        if (!letters.GetAt(i)->Save(file)) return false;
-    }
-    return w.Ok();
-}
-
 bool LoadLetters(CGRecordReader& r, CGFile& file, TObjectArray<CGEffectLetter>& letters) {
     const int32_t count = r.ReadCount(4);
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
@@ -282,12 +269,8 @@ bool CGEffectLogicPredicate::Save(CGFile& file) {
     if (!CGEffectLogicProc::Save(file)) return false;
     CGRecordWriter w(file, u"CGEffectLogicPredicate::Save");
     w.WriteInt32(1);
-    if (!SaveLetters(w, file, m_arrConditions) || !SaveLetters(w, file, m_arrResults)) return false;
-    w.WriteInt32(static_cast<int32_t>(m_arrEvents.GetCount()));
-    for (uint32_t i = 0; i < m_arrEvents.GetCount() && w.Ok(); ++i) {
-        if (!m_arrEvents.GetAt(i)->Save(file)) return false;
-    }
-    return w.Ok();
+    return SaveRecordList(w, file, m_arrConditions) && SaveRecordList(w, file, m_arrResults) &&
+           SaveRecordList(w, file, m_arrEvents);
 }
 
 bool CGEffectLogicPredicate::Load(CGFile& file) {

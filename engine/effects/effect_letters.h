@@ -32,7 +32,7 @@ public:
     // matchValue false any variable of the name; else one whose value is true (false when negated).
     virtual bool Resolve(CGEffect* effect, CGEffectLogicVarArray* localVars, bool matchValue) = 0;
     virtual void Unbind();
-    virtual const char16_t* GetName() = 0;
+    virtual const char16_t* GetName() { return m_strName.GetBuffer(); }
     virtual bool HasName(const char16_t* name) = 0;
     virtual bool GetDisplayText(CGString* out) = 0;
     virtual bool IsBound() { return m_pBound != nullptr; }
@@ -42,6 +42,7 @@ public:
     int32_t GetKind() const { return m_nKind; }
     bool IsNot() const { return m_blNot; }
     void SetNot(bool negated) { m_blNot = negated; }
+    void SetName(const char16_t* name) { m_strName.Assign(name); }
     CGBasicEffectLogicVariable* PeekBound() const { return m_pBound; }
 
 protected:
@@ -53,6 +54,7 @@ protected:
     int32_t m_nKind;
     bool m_blFlag;
     bool m_blNot = false;
+    CGString m_strName;                           // each kind saves it in its own part
     TRefPtr<CGBasicEffectLogicVariable> m_pBound; // while bound
 };
 
@@ -63,15 +65,8 @@ public:
     bool Save(CGFile& file) override;
     bool Load(CGFile& file) override;
     bool Resolve(CGEffect* effect, CGEffectLogicVarArray* localVars, bool matchValue) override;
-    const char16_t* GetName() override { return m_strName.GetBuffer(); }
     bool HasName(const char16_t* name) override;
     bool GetDisplayText(CGString* out) override;
-    void CopyFrom(CGEffectLetter* source) override;
-
-    void SetName(const char16_t* name) { m_strName.Assign(name); }
-
-private:
-    CGString m_strName;
 };
 
 class CGSetEffectLetter : public CGEffectLetter {
@@ -81,18 +76,15 @@ public:
     bool Save(CGFile& file) override;
     bool Load(CGFile& file) override;
     bool Resolve(CGEffect* effect, CGEffectLogicVarArray* localVars, bool matchValue) override;
-    const char16_t* GetName() override { return m_strName.GetBuffer(); }
     bool HasName(const char16_t* name) override;
     bool GetDisplayText(CGString* out) override;
     void CopyFrom(CGEffectLetter* source) override;
 
-    void SetName(const char16_t* name) { m_strName.Assign(name); }
     // Inserts the member at its sorted place unless it is there already.
     void AddMember(const char16_t* name);
     int32_t GetMemberCount() const { return static_cast<int32_t>(m_arrMembers.GetCount()); }
 
 private:
-    CGString m_strName;
     TObjectArray<CGString> m_arrMembers; // sorted by UTF-16 units
 };
 

@@ -10,6 +10,7 @@
 #include "engine/effects/effect_handler.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
+#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/effects/static_effect.h"
@@ -96,15 +97,7 @@ bool CGEffect::Save(CGFile& file) {
     w.WriteInt32(m_nFadeState);
     w.WriteInt32(m_nExecType);
     if (!w.Ok() || !SaveLogicLists(file, m_arrLogicVars, m_arrPredicates)) return false;
-    w.WriteUInt32(m_arrHandlers.GetCount());
-    for (uint32_t i = 0; i < m_arrHandlers.GetCount() && w.Ok(); ++i) {
-        if (!m_arrHandlers.GetAt(i)->Save(file)) return false;
-    }
-    w.WriteUInt32(m_arrDynProcs.GetCount());
-    for (uint32_t i = 0; i < m_arrDynProcs.GetCount() && w.Ok(); ++i) {
-        if (!m_arrDynProcs.GetAt(i)->Save(file)) return false;
-    }
-    return w.Ok();
+    return SaveRecordList(w, file, m_arrHandlers) && SaveRecordList(w, file, m_arrDynProcs);
 }
 
 bool CGEffect::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sndManager, bool) {

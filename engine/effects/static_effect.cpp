@@ -139,10 +139,7 @@ bool CGStaticEffect::CreateResources() {
 bool CGStaticEffect::IsDrawable() {
     if (!CGEffect::IsDrawable()) return false;
     TRefPtr<CGEffect> hold(this);
-    CGMatrix local;
-    BuildLocalMatrix(local, this);
-    m_pRenderer->PushWorldMatrix();
-    m_pRenderer->MultiplyWorldMatrix(local);
+    PushLocalWorldMatrix();
     const float alpha = GetAlpha();
     for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom)) {
         geometry->SetAlpha(alpha);
@@ -166,14 +163,10 @@ bool CGStaticEffect::HitTest(float x, float y, float& depth) {
 }
 
 bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world) {
-    CGRect bounds;
-    bool first = true;
-    for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom)) {
-        CGRect rect;
-        geometry->GetBoundingRect(rect);
-        MergeBounds(bounds, rect, first);
-    }
-    FinishBounds(out, bounds, world);
+    std::vector<CGRect> rects;
+    for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom))
+        geometry->GetBoundingRect(rects.emplace_back());
+    FinishMergedBounds(out, rects, world);
     return true;
 }
 

@@ -418,6 +418,42 @@ TEST_P(CEffectLogicTest, Rules) {
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), sorted.begin(), sorted.end()), bytes.end());
 }
 
+// CopyFrom takes the flags from any letter, the name and the members from a letter of its own kind
+// only; a clone is a whole copy of either kind.
+TEST(CEffectLetters, CopyFromAndClone) {
+    struct SCase {
+        const char* what;
+        std::function<CGEffectLetter*()> source;
+        std::function<CGEffectLetter*()> target;
+        const char* name; // the target's name after the copy
+        const char* text; // and its display text
+    };
+    const SCase cases[] = {
+        {"simple into simple", [] { return Simple(u"a", true); }, [] { return Simple(u"t"); }, "a", " NOT a"},
+        {"set into set",
+         [] {
+             return Set(u"s", {u"b", u"a"}, true);
+         },
+         [] { return Set(u"t", {u"z"}); }, "s", " NOT <s> one of { a, b }"},
+        {"set into simple", [] { return Set(u"s", {u"b"}, true); }, [] { return Simple(u"t"); }, "t",
+         " NOT t"},
+        {"simple into set", [] { return Simple(u"a", true); }, [] { return Set(u"t", {u"z"}); }, "t",
+         " NOT <t> one of { z }"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CGEffectLetter> source(c.source());
+        std::unique_ptr<CGEffectLetter> target(c.target());
+        target->CopyFrom(source.get());
+        EXPECT_EQ(Utf8(target->GetName()), c.name);
+        EXPECT_EQ(Text(target.get()), c.text);
+        std::unique_ptr<CGEffectLetter> clone(source->Clone());
+        EXPECT_EQ(clone->GetKind(), source->GetKind());
+        EXPECT_EQ(Utf8(clone->GetName()), Utf8(source->GetName()));
+        EXPECT_EQ(Text(clone.get()), Text(source.get()));
+    }
+}
+
 TEST_P(CEffectLogicTest, HandlersWithLogic) {
     CTestHost host;
     CTree root(NewContainer(u"root"));

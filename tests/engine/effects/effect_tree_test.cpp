@@ -4,6 +4,7 @@
 #include "tests/fixtures/support/param_values.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace DI20;
 using namespace effects_test;
@@ -454,6 +455,41 @@ TEST_P(CEffectTreeTest, TriggerCloningIntoItsContainerDuringTheWalk) {
     EXPECT_GE(root->IndexOfChild(b), 0);
     EXPECT_GE(root->IndexOfChild(tmpl), 0);
     EXPECT_EQ(root->GetChildCount(), 4);
+}
+
+// A container's local bounds: the children's rectangles merged, the first one taken whole (its
+// depth kept) and widened by the later ones; no children, the zero rectangle.
+TEST_P(CEffectTreeTest, ContainerBoundsMergeTheChildren) {
+    struct SCase {
+        const char* what;
+        std::vector<CGRect> children;
+        CGRect bounds;
+    };
+    const SCase cases[] = {
+        {"no children", {}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"one child", {{1.0f, 2.0f, 3.0f, 4.0f, 7.0f}}, {1.0f, 2.0f, 3.0f, 4.0f, 7.0f}},
+        {"a later child widens",
+         {{0.0f, 0.0f, 10.0f, 10.0f, 3.0f}, {-5.0f, 5.0f, 4.0f, 20.0f, 9.0f}},
+         {-5.0f, 0.0f, 10.0f, 20.0f, 3.0f}},
+        {"one inside, one outside",
+         {{0.0f, 0.0f, 10.0f, 10.0f, 1.0f},
+          {2.0f, 2.0f, 3.0f, 3.0f, 5.0f},
+          {20.0f, -1.0f, 21.0f, 0.0f, 6.0f}},
+         {0.0f, -1.0f, 21.0f, 10.0f, 1.0f}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTree box(NewContainer(u"box"));
+        for (const CGRect& child : c.children)
+            Add(box.Get(), NewLeaf(u"l"))->m_rect = child;
+        CGRect rect{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+        EXPECT_TRUE(box->GetBoundingRect(rect, false));
+        EXPECT_FLOAT_EQ(rect.left, c.bounds.left);
+        EXPECT_FLOAT_EQ(rect.top, c.bounds.top);
+        EXPECT_FLOAT_EQ(rect.right, c.bounds.right);
+        EXPECT_FLOAT_EQ(rect.bottom, c.bounds.bottom);
+        EXPECT_FLOAT_EQ(rect.z, c.bounds.z);
+    }
 }
 
 TEST_P(CEffectTreeTest, BoundsPickingAndSorting) {
