@@ -4,6 +4,7 @@
 #include "engine/core/record_io.h"
 #include "engine/core/vertex_ct1.h"
 #include "engine/gui/gui_control.h"
+#include "engine/objects/balloon_frame_layout.h"
 #include "engine/objects/rect_helpers.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/renderer.h"
@@ -11,7 +12,6 @@
 #include "engine/render/vertex_buffers.h"
 
 #include <cmath>
-#include <utility>
 
 namespace DI20 {
 
@@ -56,10 +56,6 @@ private:
     CVertexCT1* m_pVertices = nullptr;
     uint32_t m_nQuads = 0;
 };
-
-CGRect Moved(const CGRect& r, float dx, float dy) {
-    return CGRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, r.z};
-}
 
 } // namespace
 
@@ -185,12 +181,8 @@ void CGUIBalloonFrame::ReadCenters(CGRecordReader& r) {
 bool CGUIBalloonFrame::DrawTiles(const CGRect& rect, int32_t column, int32_t row, uint32_t colour,
                                  bool mirrorX, bool mirrorY, IGUIBalloonPieceSink& sink) const {
     const float s = static_cast<float>(m_nTileSize);
-    float u0 = static_cast<float>(column) * s / m_fTexWidth;
-    float u1 = (static_cast<float>(column) * s + s) / m_fTexWidth;
-    float v0 = static_cast<float>(row) * s / m_fTexHeight;
-    float v1 = (static_cast<float>(row) * s + s) / m_fTexHeight;
-    if (mirrorX) std::swap(u0, u1);
-    if (mirrorY) std::swap(v0, v1);
+    const SBalloonTileUV uv =
+        BalloonTileUV(column, row, m_nTileSize, m_fTexWidth, m_fTexHeight, mirrorX, mirrorY);
     // A tile size of 0 or less never advances; a non-finite rectangle never ends.
     if (m_nTileSize <= 0 || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
@@ -209,7 +201,7 @@ bool CGUIBalloonFrame::DrawTiles(const CGRect& rect, int32_t column, int32_t row
             }
             const float pieceWidth = w < s ? w : s;
             const CGRect piece{left, top, left + pieceWidth, top + rowHeight, 0.0f};
-            if (!sink.AddPiece(piece, u0, v0, u1, v1, colour)) return false;
+            if (!sink.AddPiece(piece, uv.u0, uv.v0, uv.u1, uv.v1, colour)) return false;
         }
     }
     return true;
@@ -217,71 +209,16 @@ bool CGUIBalloonFrame::DrawTiles(const CGRect& rect, int32_t column, int32_t row
 
 void CGUIBalloonFrame::ForEachPiece(const CGRect& rect, uint32_t back, uint32_t border,
                                     IGUIBalloonPieceSink& sink) const {
-    const float s = static_cast<float>(m_nTileSize);
-    const float l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-    struct SPiece {
-        CGRect rect;
-        int32_t column, row;
-        bool mirrorX, mirrorY;
-        bool border;
-    };
-    const SPiece sides[5] = {
-        {{l, t, r, b, 0.0f}, 1, 1, false, false, false},
-        {{l, t - s, r, t, 0.0f}, 1, 0, false, false, true},
-        {{l, b, r, b + s, 0.0f}, 1, 2, false, false, true},
-        {{l - s, t, l, b, 0.0f}, 0, 1, false, false, true},
-        {{r, t, r + s, b, 0.0f}, 2, 1, false, false, true},
-    };
-    for (const SPiece& p : sides) {
-        if (!DrawTiles(p.rect, p.column, p.row, p.border ? border : back, p.mirrorX, p.mirrorY, sink)) return;
-    }
-    // The appendix: types 1-8; others draw none.
-    if (m_nAppendixType >= 1 && m_nAppendixType <= 8) {
-        const float p = ClampGUIAppendixPos(m_fAppendixPos);
-        const float ay = t + p * ((b - t) - s);
-        const float ax = l + p * ((r - l) - s);
-        const CGRect leftSide{l - s, ay, l, ay + s, 0.0f};
-        const CGRect rightSide{r, ay, r + s, ay + s, 0.0f};
-        const CGRect topSide{ax, t - s, ax + s, t, 0.0f};
-        const CGRect bottomSide{ax, b, ax + s, b + s, 0.0f};
-        const SPiece appendix[8] = {
-            {leftSide, 3, 0, true, false, true},    {leftSide, 3, 0, true, true, true},
-            {rightSide, 3, 0, false, false, true},  {rightSide, 3, 0, false, true, true},
-            {topSide, 3, 1, false, true, true},     {topSide, 3, 1, true, true, true},
-            {bottomSide, 3, 1, false, false, true}, {bottomSide, 3, 1, true, false, true},
-        };
-        const SPiece& a = appendix[m_nAppendixType - 1];
-        if (!DrawTiles(a.rect, a.column, a.row, border, a.mirrorX, a.mirrorY, sink)) return;
-    }
-    const float cx = (l + r) / 2.0f;
-    const float cdx = static_cast<float>(m_nCenterDX);
-    const float cdy = static_cast<float>(m_nCenterDY);
-    if (m_blEnableTopCenter &&
-        !DrawTiles(Moved(CGRect{cx - s / 2.0f, t - s, cx + s / 2.0f, t, 0.0f}, cdx, cdy), 3, 2, border, false,
-                   false, sink))
-        return;
-    if (m_blEnableBtmCenter &&
-        !DrawTiles(Moved(CGRect{cx - s / 2.0f, b, cx + s / 2.0f, b + s, 0.0f}, cdx, -cdy), 3, 2, border,
-                   false, true, sink))
-        return;
-    const float dx = static_cast<float>(m_nAddCornerDX);
-    const float dy = static_cast<float>(m_nAddCornerDY);
-    struct SCorner {
-        CGRect rect;
-        int32_t column, row;
-        float ox, oy;
-        int32_t extraColumn;
-    };
-    const SCorner corners[4] = {
-        {{l - s, t - s, l, t, 0.0f}, 0, 0, dx, dy, 0},
-        {{r, t - s, r + s, t, 0.0f}, 2, 0, -dx, dy, 1},
-        {{r, b, r + s, b + s, 0.0f}, 2, 2, -dx, -dy, 2},
-        {{l - s, b, l, b + s, 0.0f}, 0, 2, dx, -dy, 3},
-    };
-    for (const SCorner& c : corners) {
-        if (!DrawTiles(c.rect, c.column, c.row, border, false, false, sink)) return;
-        if (m_blEnableAddCorner &&
-            !DrawTiles(Moved(c.rect, c.ox, c.oy), c.extraColumn, 3, border, false, false, sink))
+    const SBalloonFrameStyle style{
+        m_nTileSize,         m_nAppendixType,     ClampGUIAppendixPos(m_fAppendixPos),
+        m_blEnableTopCenter, m_blEnableBtmCenter, m_nCenterDX,
+        m_nCenterDY,         m_blEnableAddCorner, m_nAddCornerDX,
+        m_nAddCornerDY};
+    SBalloonPiece pieces[kBalloonMaxPieces];
+    const int32_t count = LayOutBalloonFrame(rect, style, pieces);
+    for (int32_t i = 0; i < count; ++i) {
+        const SBalloonPiece& p = pieces[i];
+        if (!DrawTiles(p.rect, p.column, p.row, p.blBorder ? border : back, p.blMirrorX, p.blMirrorY, sink))
             return;
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -136,12 +137,10 @@ bool CGActiveMeshLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteString(m_strID);
     w.WriteVec3(m_vPos);
     w.WriteBool32(m_blEnableDrawing);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGActiveMeshLevelObject::SaveState");
+    WriteSecondStream(w, second, u"CGActiveMeshLevelObject::SaveState", [&](CGRecordWriter& s, CGFile& data) {
         s.WriteInt32(kActiveMeshVersion);
-        WriteGeometry(s, *second);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+        WriteGeometry(s, data);
+    });
     return w.Ok();
 }
 
@@ -154,12 +153,10 @@ bool CGActiveMeshLevelObject::LoadState(CGFile* main, CGFile* second, CGERendere
     NoteNameChange();
     m_vPos = r.ReadVec3();
     m_blEnableDrawing = r.ReadBool32();
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGActiveMeshLevelObject::LoadState");
-        s.ReadInt32();
+    ReadSecondStream(r, second, u"CGActiveMeshLevelObject::LoadState", [&](CGRecordReader& s) {
+        s.ReadInt32(); // version
         ReadGeometry(s, renderer, flag);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    });
     return r.Ok();
 }
 

@@ -196,13 +196,9 @@ bool CGAnimLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || !m_pAnim) return false;
     CGMatrix m;
     BuildWorldMatrix(m);
-    AddVibration(m, m_fVibroTime);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(m);
+    const CGShakenWorldScope world(renderer, m, m_fVibroTime);
     SetSpriteAnimationAlpha(m_pAnim, GetAlpha());
-    const bool drawn = DrawSpriteAnimation(m_pAnim, renderer);
-    renderer->PopWorldMatrix();
-    return drawn;
+    return DrawSpriteAnimation(m_pAnim, renderer);
 }
 
 void CGAnimLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {

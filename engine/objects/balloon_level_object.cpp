@@ -7,6 +7,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/core/vertex_ct1.h"
 #include "engine/events/scene_api.h"
+#include "engine/objects/balloon_frame_layout.h"
 #include "engine/objects/container_level_object.h"
 #include "engine/objects/rect_helpers.h"
 #include "engine/objects/second_stream_header.h"
@@ -232,12 +233,8 @@ void FlushQuads(CGERenderer* renderer, CGERDynamicVB* buffer, uint32_t quads) {
 void CGBalonMsgLevelObject::PaintTiles(SPaintTarget& target, const CGRect& rect, int32_t column, int32_t row,
                                        uint32_t colour, bool mirrorX, bool mirrorY) {
     const float s = static_cast<float>(m_nTileSize);
-    float u0 = static_cast<float>(column) * s / m_fTexWidth;
-    float u1 = (static_cast<float>(column) * s + s) / m_fTexWidth;
-    float v0 = static_cast<float>(row) * s / m_fTexHeight;
-    float v1 = (static_cast<float>(row) * s + s) / m_fTexHeight;
-    if (mirrorX) std::swap(u0, u1);
-    if (mirrorY) std::swap(v0, v1);
+    const SBalloonTileUV uv =
+        BalloonTileUV(column, row, m_nTileSize, m_fTexWidth, m_fTexHeight, mirrorX, mirrorY);
     if (!(rect.bottom - rect.top > 0.0f)) return;
     const double columns = std::ceil((static_cast<double>(rect.right) - rect.left) / s);
     const double rows = std::ceil((static_cast<double>(rect.bottom) - rect.top) / s);
@@ -251,7 +248,7 @@ void CGBalonMsgLevelObject::PaintTiles(SPaintTarget& target, const CGRect& rect,
         for (float left = rect.left; left < rect.right && target.pVertices; left += s) {
             const CGRect quad{left, top, left + s < rect.right ? left + s : rect.right, bottom, 0.0f};
             CVertexCT1* at = target.pVertices + 6 * target.nQuads;
-            BuildQuadTriangles(at, at + 3, &quad, colour, u0, v0, u1, v1);
+            BuildQuadTriangles(at, at + 3, &quad, colour, uv.u0, uv.v0, uv.u1, uv.v1);
             if (++target.nQuads < target.nCapacity) continue;
             FlushQuads(target.pRenderer, target.pBuffer, target.nQuads);
             target.nQuads = 0;
@@ -263,60 +260,14 @@ void CGBalonMsgLevelObject::PaintTiles(SPaintTarget& target, const CGRect& rect,
 }
 
 void CGBalonMsgLevelObject::PaintFrame(SPaintTarget& target, uint32_t fill, uint32_t border) {
-    const float s = static_cast<float>(m_nTileSize);
-    const float l = m_rcFrame.left, t = m_rcFrame.top, r = m_rcFrame.right, b = m_rcFrame.bottom;
-    PaintTiles(target, m_rcFrame, 1, 1, fill, false, false);
-    PaintTiles(target, CGRect{l, t - s, r, t, 0.0f}, 1, 0, border, false, false);
-    PaintTiles(target, CGRect{l, b, r, b + s, 0.0f}, 1, 2, border, false, false);
-    PaintTiles(target, CGRect{l - s, t, l, b, 0.0f}, 0, 1, border, false, false);
-    PaintTiles(target, CGRect{r, t, r + s, b, 0.0f}, 2, 1, border, false, false);
-    const float p = Clamp01(m_fAppendixPos);
-    const float y0 = t + p * ((b - t) - s);
-    const float x0 = l + p * ((r - l) - s);
-    const CGRect leftSide{l - s, y0, l, y0 + s, 0.0f};
-    const CGRect rightSide{r, y0, r + s, y0 + s, 0.0f};
-    const CGRect topSide{x0, t - s, x0 + s, t, 0.0f};
-    const CGRect bottomSide{x0, b, x0 + s, b + s, 0.0f};
-    struct SPointer {
-        const CGRect* rect;
-        int32_t row;
-        bool mirrorX, mirrorY;
-    };
-    const SPointer pointers[8] = {
-        {&leftSide, 0, true, false},    {&leftSide, 0, true, true},    {&rightSide, 0, false, false},
-        {&rightSide, 0, false, true},   {&topSide, 1, false, true},    {&topSide, 1, true, true},
-        {&bottomSide, 1, false, false}, {&bottomSide, 1, true, false},
-    };
-    // Types outside 1-8 draw no pointer.
-    if (m_nAppendixType >= 1 && m_nAppendixType <= 8) {
-        const SPointer& at = pointers[m_nAppendixType - 1];
-        PaintTiles(target, *at.rect, 3, at.row, border, at.mirrorX, at.mirrorY);
-    }
-    const float c = (l + r) / 2.0f - s / 2.0f + static_cast<float>(m_nCenterDX);
-    const float dyc = static_cast<float>(m_nCenterDY);
-    if (m_blEnableTopCenter)
-        PaintTiles(target, CGRect{c, t - s + dyc, c + s, t + dyc, 0.0f}, 3, 2, border, false, false);
-    if (m_blEnableBtmCenter)
-        PaintTiles(target, CGRect{c, b - dyc, c + s, b + s - dyc, 0.0f}, 3, 2, border, false, true);
-    const float dx = static_cast<float>(m_nAddCornerDX), dy = static_cast<float>(m_nAddCornerDY);
-    struct SCorner {
-        CGRect rect;
-        int32_t column, row;
-        float ox, oy;
-        int32_t ornament;
-    };
-    const SCorner corners[4] = {
-        {{l - s, t - s, l, t, 0.0f}, 0, 0, dx, dy, 0},
-        {{r, t - s, r + s, t, 0.0f}, 2, 0, -dx, dy, 1},
-        {{r, b, r + s, b + s, 0.0f}, 2, 2, -dx, -dy, 2},
-        {{l - s, b, l, b + s, 0.0f}, 0, 2, dx, -dy, 3},
-    };
-    for (const SCorner& corner : corners) {
-        PaintTiles(target, corner.rect, corner.column, corner.row, border, false, false);
-        if (!m_blEnableAddCorner) continue;
-        const CGRect moved{corner.rect.left + corner.ox, corner.rect.top + corner.oy,
-                           corner.rect.right + corner.ox, corner.rect.bottom + corner.oy, 0.0f};
-        PaintTiles(target, moved, corner.ornament, 3, border, false, false);
+    const SBalloonFrameStyle style{
+        m_nTileSize, m_nAppendixType, Clamp01(m_fAppendixPos), m_blEnableTopCenter, m_blEnableBtmCenter,
+        m_nCenterDX, m_nCenterDY,     m_blEnableAddCorner,     m_nAddCornerDX,      m_nAddCornerDY};
+    SBalloonPiece pieces[kBalloonMaxPieces];
+    const int32_t count = LayOutBalloonFrame(m_rcFrame, style, pieces);
+    for (int32_t i = 0; i < count; ++i) {
+        const SBalloonPiece& p = pieces[i];
+        PaintTiles(target, p.rect, p.column, p.row, p.blBorder ? border : fill, p.blMirrorX, p.blMirrorY);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/events/event_array.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
@@ -112,14 +113,7 @@ void CGButtonLevelObject::GetWorldPos(CGVec3& out) {
 }
 
 void CGButtonLevelObject::GetPos(CGVec3& out) {
-    out = m_vPos;
-    CGExpSimpleGeometryR* geometry = PeekGeometry(m_nState);
-    if (!geometry) return;
-    CGVec3 offset;
-    offset.TransformCoord(geometry->m_mtrxWorld);
-    out.x += offset.x;
-    out.y += offset.y;
-    out.z += offset.z;
+    out = scene_control::PosAtGeometryOrigin(m_vPos, PeekGeometry(m_nState));
 }
 
 void CGButtonLevelObject::SetPos(float x, float y, float z) {
@@ -245,12 +239,10 @@ bool CGButtonLevelObject::SaveState(CGFile* main, CGFile* second) {
         if (w.Ok() && !event_list_params::SaveEvents(*list, *main, u"CGButtonLevelObject::SaveState"))
             w.Fail(u"event list");
     w.WriteBool8(m_blEnableClickOnMouseOver);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGButtonLevelObject::SaveState");
+    WriteSecondStream(w, second, u"CGButtonLevelObject::SaveState", [&](CGRecordWriter& s, CGFile& data) {
         s.WriteInt32(kButtonStateVersion);
-        scene_control::WriteGeometries(s, *second, m_pGeometries, StateCount);
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+        scene_control::WriteGeometries(s, data, m_pGeometries, StateCount);
+    });
     return w.Ok();
 }
 
@@ -267,12 +259,10 @@ bool CGButtonLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
             r.Fail(u"event list");
     }
     m_blEnableClickOnMouseOver = r.ReadBool8();
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGButtonLevelObject::LoadState");
+    ReadSecondStream(r, second, u"CGButtonLevelObject::LoadState", [&](CGRecordReader& s) {
         s.ReadVersion(kButtonStateVersion);
         scene_control::ReadGeometries(s, m_pGeometries, StateCount, renderer, flag);
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    });
     return r.Ok();
 }
 

@@ -181,15 +181,11 @@ void CGEffectLevelObject::GetWorldTransform(CGMatrix& out) {
 
 bool CGEffectLevelObject::Render(CGERenderer* renderer) {
     if (!m_pEffect || !renderer) return false;
-    CGMatrix world;
-    BuildWorldMatrix(world);
-    AddVibration(world, m_fVibroTime);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(world);
+    CGMatrix local;
+    BuildWorldMatrix(local);
+    const CGShakenWorldScope world(renderer, local, m_fVibroTime);
     m_pEffect->SetForcedAlpha(GetAlpha());
-    const bool drawn = m_pEffect->IsDrawable();
-    renderer->PopWorldMatrix();
-    return drawn;
+    return m_pEffect->IsDrawable();
 }
 
 bool CGEffectLevelObject::GetBoundingRect(CGRect* out, bool world) {

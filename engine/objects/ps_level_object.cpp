@@ -169,13 +169,9 @@ bool CGPSLevelObject::Render(CGERenderer* renderer) {
         m.SetScaling(m_fPulseScale, m_fPulseScale, 1.0f);
     else
         BuildWorldMatrix(m);
-    AddVibration(m, m_fVibroTime);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(m);
+    const CGShakenWorldScope world(renderer, m, m_fVibroTime);
     m_pPS->SetAlpha(GetAlpha());
-    const bool drawn = m_pPS->Render();
-    renderer->PopWorldMatrix();
-    return drawn;
+    return m_pPS->Render();
 }
 
 void CGPSLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {

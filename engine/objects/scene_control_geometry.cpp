@@ -86,6 +86,17 @@ bool UnionOfGeometryRects(const TRefPtr<CGExpSimpleGeometryR>* slots, int32_t co
     return any;
 }
 
+CGVec3 PosAtGeometryOrigin(const CGVec3& pos, CGExpSimpleGeometryR* geometry) {
+    CGVec3 out = pos;
+    if (!geometry) return out;
+    CGVec3 offset;
+    offset.TransformCoord(geometry->m_mtrxWorld);
+    out.x += offset.x;
+    out.y += offset.y;
+    out.z += offset.z;
+    return out;
+}
+
 void ExtendByGeometry(CGExpSimpleGeometryR* geometry, const CGMatrix& m, CGRect& all, bool& any) {
     if (!geometry) return;
     CGRect rc{};

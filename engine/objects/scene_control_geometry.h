@@ -1,6 +1,7 @@
 // What the button and the skip button share: sending an event list through the owning frame's
 // logic VM while the sender is held, and the geometry list of their records (an int32 count, then
-// per entry an int32 presence word and, when present, the geometry record).
+// per entry an int32 presence word and, when present, the geometry record). The button and the
+// static also share the position they answer: their own moved to the shown geometry's origin.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -36,6 +37,8 @@ int32_t ReadGeometryCount(CGRecordReader& r, int32_t count);
 // cannot be read fails r (records carry no lengths).
 void ReadGeometryEntry(CGRecordReader& r, CGERenderer* renderer, int32_t flag,
                        TRefPtr<CGExpSimpleGeometryR>* slot);
+// pos plus the point geometry's world matrix puts the origin at (pos alone for a null geometry).
+CGVec3 PosAtGeometryOrigin(const CGVec3& pos, CGExpSimpleGeometryR* geometry);
 // Extends all by geometry's rectangle under m (any: whether all holds one yet); null adds nothing.
 void ExtendByGeometry(CGExpSimpleGeometryR* geometry, const CGMatrix& m, CGRect& all, bool& any);
 

@@ -7,6 +7,8 @@
 #include "engine/core/record_io.h"
 #include "engine/core/ref_counter.h"
 #include "engine/objects/angle_param.h"
+#include "engine/objects/scene_control_geometry.h"
+#include "engine/objects/second_stream_header.h"
 #include "engine/objects/text_draw.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
@@ -136,14 +138,7 @@ void CGStaticLevelObject::GetWorldTransform(CGMatrix& out) {
 }
 
 void CGStaticLevelObject::GetPos(CGVec3& out) {
-    out = m_vPos;
-    CGExpSimpleGeometryR* geometry = GetCurrentGeometry();
-    if (!geometry) return;
-    CGVec3 offset;
-    offset.TransformCoord(geometry->m_mtrxWorld);
-    out.x += offset.x;
-    out.y += offset.y;
-    out.z += offset.z;
+    out = scene_control::PosAtGeometryOrigin(m_vPos, GetCurrentGeometry());
 }
 
 void CGStaticLevelObject::SetViewMode(int32_t mode) {
@@ -344,14 +339,12 @@ bool CGStaticLevelObject::SaveState(CGFile* main, CGFile* second) {
     w.WriteFloat(m_fAngleZ);
     w.WriteRect(m_rcActiveRect);
     w.WriteBool8(m_blEnableActiveRect);
-    if (w.Ok() && second && second->IsOpen()) {
-        CGRecordWriter s(*second, u"CGStaticLevelObject::SaveState");
+    WriteSecondStream(w, second, u"CGStaticLevelObject::SaveState", [&](CGRecordWriter& s, CGFile& data) {
         s.WriteInt32(kStaticStateVersion);
-        WriteGeometry(s, *second, m_pGeometry, u"geometry");
-        WriteGeometry(s, *second, m_pSmallGeometry, u"small geometry");
-        WriteGeometry(s, *second, m_pMouseGeometry, u"mouse geometry");
-        if (!s.Ok()) w.Fail(u"second stream");
-    }
+        WriteGeometry(s, data, m_pGeometry, u"geometry");
+        WriteGeometry(s, data, m_pSmallGeometry, u"small geometry");
+        WriteGeometry(s, data, m_pMouseGeometry, u"mouse geometry");
+    });
     return w.Ok();
 }
 
@@ -365,14 +358,12 @@ bool CGStaticLevelObject::LoadState(CGFile* main, CGFile* second, CGERenderer* r
     m_fAngleZ = r.ReadFloat();
     m_rcActiveRect = r.ReadRect();
     m_blEnableActiveRect = r.ReadBool8();
-    if (r.Ok() && second && second->IsOpen()) {
-        CGRecordReader s(*second, u"CGStaticLevelObject::LoadState");
+    ReadSecondStream(r, second, u"CGStaticLevelObject::LoadState", [&](CGRecordReader& s) {
         s.ReadVersion(kStaticStateVersion);
         ReadGeometry(s, &m_pGeometry, renderer, flag, u"geometry") &&
             ReadGeometry(s, &m_pSmallGeometry, renderer, flag, u"small geometry") &&
             ReadGeometry(s, &m_pMouseGeometry, renderer, flag, u"mouse geometry");
-        if (!s.Ok()) r.Fail(u"second stream");
-    }
+    });
     return r.Ok();
 }
 

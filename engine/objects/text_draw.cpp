@@ -56,6 +56,17 @@ CGTextMatrixScope::~CGTextMatrixScope() {
     m_pRenderer->PopWorldMatrix();
 }
 
+CGShakenWorldScope::CGShakenWorldScope(CGERenderer* renderer, CGMatrix local, float vibro)
+    : m_pRenderer(renderer) {
+    AddVibration(local, vibro);
+    renderer->PushWorldMatrix();
+    renderer->MultiplyWorldMatrix(local);
+}
+
+CGShakenWorldScope::~CGShakenWorldScope() {
+    m_pRenderer->PopWorldMatrix();
+}
+
 bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,
                         const CEditParamValue& value, bool* handled) {
     *handled = false;

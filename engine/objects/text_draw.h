@@ -54,6 +54,18 @@ public:
 private:
     CGERenderer* m_pRenderer;
 };
+// The world matrix of a placed object's draw for as long as the scope lives: pushed and multiplied by
+// local with the vibration added (AddVibration), popped on destruction. renderer must not be null.
+class CGShakenWorldScope {
+public:
+    CGShakenWorldScope(CGERenderer* renderer, CGMatrix local, float vibro);
+    ~CGShakenWorldScope();
+    CGShakenWorldScope(const CGShakenWorldScope&) = delete;
+    CGShakenWorldScope& operator=(const CGShakenWorldScope&) = delete;
+
+private:
+    CGERenderer* m_pRenderer;
+};
 // The frame of a text draw: the text's world matrix and, inside it, the depth test off; on
 // destruction the depth test goes back as it was, then the matrix is popped.
 class CGTextDrawScope : private CGTextMatrixScope {

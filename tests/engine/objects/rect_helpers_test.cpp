@@ -1,5 +1,7 @@
-// The framed objects' rectangle and quad helpers, and the one nesting bound of object records.
+// The framed objects' rectangle and quad helpers, the balloon frame's layout, and the one nesting
+// bound of object records.
 #include "engine/core/vertex_ct1.h"
+#include "engine/objects/balloon_frame_layout.h"
 #include "engine/objects/container_level_object.h"
 #include "engine/objects/counter_level_object.h"
 #include "engine/objects/rect_helpers.h"
@@ -7,6 +9,8 @@
 #include "tests/engine/objects/test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace DI20;
 using namespace objects_test;
@@ -45,6 +49,36 @@ TEST(RectHelpers, BuildQuadTriangles) {
         EXPECT_EQ(v.u, want[i].u) << i;
         EXPECT_EQ(v.v, want[i].v) << i;
     }
+}
+
+// Every optional piece at once fills the layout to its bound, in drawing order; a pointer type
+// outside 1-8 (as a stored file may hold) adds none.
+TEST(BalloonFrameLayout, EveryPieceFitsAndStrayPointerTypesAddNone) {
+    SBalloonFrameStyle style;
+    style.blEnableTopCenter = style.blEnableBtmCenter = style.blEnableAddCorner = true;
+    style.nAddCornerDX = 3;
+    style.nAddCornerDY = 2;
+    SBalloonPiece pieces[kBalloonMaxPieces];
+    const CGRect frame{0, 0, 64, 32, 0};
+    struct SCase {
+        int32_t type;
+        int32_t count;
+    } cases[] = {{1, kBalloonMaxPieces},     {8, kBalloonMaxPieces},      {0, kBalloonMaxPieces - 1},
+                 {9, kBalloonMaxPieces - 1}, {-1, kBalloonMaxPieces - 1}, {INT32_MIN, kBalloonMaxPieces - 1}};
+    for (const SCase& c : cases) {
+        style.nAppendixType = c.type;
+        ASSERT_EQ(LayOutBalloonFrame(frame, style, pieces), c.count) << c.type;
+        EXPECT_FALSE(pieces[0].blBorder) << c.type; // the middle, in the back colour
+        EXPECT_TRUE(pieces[c.count - 1].blBorder) << c.type;
+        // Last: the bottom-left corner's extra corner, moved inwards from the corner.
+        EXPECT_EQ(pieces[c.count - 1].column, 3) << c.type;
+        EXPECT_EQ(pieces[c.count - 1].row, 3) << c.type;
+        EXPECT_EQ(pieces[c.count - 1].rect.left, pieces[c.count - 2].rect.left + 3) << c.type;
+        EXPECT_EQ(pieces[c.count - 1].rect.top, pieces[c.count - 2].rect.top - 2) << c.type;
+    }
+    style.blEnableTopCenter = style.blEnableBtmCenter = style.blEnableAddCorner = false;
+    style.nAppendixType = 0;
+    EXPECT_EQ(LayOutBalloonFrame(frame, style, pieces), 9);
 }
 
 class NestingBound : public CObjectsTest {};
