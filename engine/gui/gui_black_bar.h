@@ -34,9 +34,7 @@ public:
     float GetShownTime() const { return m_fShownTime; }
     float GetFadeTime() const { return m_fFadeTime; }
 
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     bool ApplyAlignment() override;
     void RecalcLayout() override;
     bool SetText(const char16_t* key) override;

@@ -34,9 +34,7 @@ public:
     void CopyOnToOff();
 
     void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
     bool OnChannelData(CGChanelData* packet) override;
@@ -68,9 +66,7 @@ public:
     CGStringArray m_arrStrRecieversID;
 
     void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;
     bool OnChannelData(CGChanelData* packet) override;

@@ -473,6 +473,11 @@ private:
     int32_t OnMouseLBtnUp(float x, float y, uint32_t keys) override;                                         \
     int32_t OnMouseMove(float x, float y, uint32_t keys) override;                                           \
     void OnMouseLeave(uint32_t keys) override
+// The record written and read, and a new copy.
+#define DI20_GUI_CONTROL_RECORD_OVERRIDES                                                                    \
+    bool Save(CGFile& file) override;                                                                        \
+    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;                            \
+    CGUIControl3* Clone() override
 // The saved-state data block: a new one, the state into it, the state from it.
 #define DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES                                                                \
     CGUIControlDataBlock* CreateDataBlock() override;                                                        \

@@ -89,9 +89,7 @@ public:
     CGUIMessageArray* PeekOnHideArray() const { return m_pOnHideCmdMsgArray; }
 
     void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     void RecalcLayout() override;
     DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,

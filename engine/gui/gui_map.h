@@ -29,9 +29,7 @@ public:
     CGUIContainer3* PeekLocations() const { return m_pContainerLocations; }
 
     void Clear() override;
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     DI20_GUI_CONTROL_RESOURCE_OVERRIDES;
     void Update(float seconds) override;
     DI20_GUI_CONTROL_MOUSE_OVERRIDES;

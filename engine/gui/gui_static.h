@@ -43,9 +43,7 @@ public:
     int32_t GetClassID() override { return 0x705; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     bool Render(CGERenderer* renderer) override;
     // Inside the area's bounding box in the parent's space, drawn or not; no depth written.
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;

@@ -39,9 +39,7 @@ public:
     int32_t GetSheetMode() const { return m_nSheetMode; }
     float GetTimeLeft() const { return m_fTimeLeft; }
 
-    bool Save(CGFile& file) override;
-    bool Load(CGFile& file, CGERenderer* renderer, CGSndManager* sound) override;
-    CGUIControl3* Clone() override;
+    DI20_GUI_CONTROL_RECORD_OVERRIDES;
     DI20_GUI_CONTROL_DATA_BLOCK_OVERRIDES;
     bool HandleMessage(const char16_t* ctrlId, int32_t msgId, int32_t sysCmd, const char16_t* userCmd,
                        int32_t flags) override;

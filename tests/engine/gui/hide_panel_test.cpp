@@ -1,6 +1,5 @@
 // The hide panel: its motion stepped through updates, the requests and mouse behaviour that start
 // or reverse it, the messages around it, anchors, alpha, container mode and its data block.
-#include "engine/core/mem_file.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_hide_panel.h"
 #include "platform/win/win_constants.h"
@@ -77,15 +76,13 @@ protected:
 
 TEST_F(CHidePanelTest, NewPanelIsShownAndNeverHidesUntilAsked) {
     TOwned<CGUIHidePanel3> p(new CGUIHidePanel3);
+    TOwned<CGUIContainer3> box(new CGUIContainer3);
+    guitest::ExpectNewControl(p.get(), "hidepanel_", 10, box->GetParamCount() + 23);
     EXPECT_EQ(p->GetClassID(), 0x70A);
-    EXPECT_EQ(p->GetCLSID(), 10);
-    EXPECT_EQ(guitest::Narrow(p->GetID().GetText()), "hidepanel_");
     EXPECT_EQ(p->GetShowState(), GUI_HIDEPANEL_SHOWN);
     EXPECT_EQ(p->GetProgress(), 1.0f);
     EXPECT_EQ(p->GetCountdown(), -1.0f);
     EXPECT_EQ(p->GetUIMask(), 3);
-    TOwned<CGUIContainer3> box(new CGUIContainer3);
-    EXPECT_EQ(p->GetParamCount(), box->GetParamCount() + 23);
     EXPECT_EQ(p->GetParamEnumCount(u"m_nOnHideSysCmdID"), 34);
     for (int i = 0; i < 10; ++i)
         p->Update(1.0f);
@@ -285,13 +282,8 @@ TEST_F(CHidePanelTest, DataBlockRestoresTheMotionAtTheRawBlend) {
     m_pPanel->StartShowHide(false);
     m_pPanel->Update(0.05f);
     m_pPanel->ModifyGUIFlags(0, GUI_FLAG_SAVE_DATA_BLOCK);
-    std::unique_ptr<CGUIControlDataBlock> stored(m_pPanel->CreateDataBlock());
-    ASSERT_NE(stored, nullptr);
     // Through its record.
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(stored->Save(f));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<CGUIControlDataBlock> block(ReadGUIDataBlock(f));
+    std::unique_ptr<CGUIControlDataBlock> block(guitest::DataBlockRoundTrip(m_pPanel, GUI_BLOCK_HIDE_PANEL));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_HIDE_PANEL);
 

@@ -1,6 +1,5 @@
 // The lever: clicks through its states and their messages, active area and geometry hits, the
 // mouse-over state, release and device handling, data blocks and records.
-#include "engine/core/mem_file.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_value_data_block.h"
@@ -62,13 +61,12 @@ protected:
 
 TEST_P(CLeverTest, ClicksCycleThroughTheStatesPostingEach) {
     TOwned<CGUILever3> fresh(new CGUILever3);
+    TOwned<guitest::CTestLeaf> leaf(new guitest::CTestLeaf);
+    guitest::ExpectNewControl(fresh.get(), "lever_", 26, leaf->GetParamCount() + 5);
     EXPECT_EQ(fresh->GetClassID(), 0x71C);
-    EXPECT_EQ(fresh->GetCLSID(), 26);
     EXPECT_TRUE(fresh->m_blActiveAreaEnable);
     EXPECT_EQ(fresh->GetStateFlags(), GUI_STATE_NORMAL);
     EXPECT_EQ(fresh->GetGUIFlags(), GUI_FLAG_VISIBLE | GUI_FLAG_WANT_UI);
-    TOwned<guitest::CTestLeaf> leaf(new guitest::CTestLeaf);
-    EXPECT_EQ(fresh->GetParamCount(), leaf->GetParamCount() + 5);
 
     struct SStep {
         int32_t state;
@@ -151,12 +149,7 @@ TEST_P(CLeverTest, DataBlockRestoresTheStateWithoutMessages) {
     Click(5, 5);
     Click(5, 5);
     Received();
-    std::unique_ptr<CGUIControlDataBlock> stored(m_pCtrl->CreateDataBlock());
-    ASSERT_NE(stored, nullptr);
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(stored->Save(f));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<CGUIControlDataBlock> block(ReadGUIDataBlock(f));
+    std::unique_ptr<CGUIControlDataBlock> block(guitest::DataBlockRoundTrip(m_pCtrl, GUI_BLOCK_LEVER));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_LEVER);
     EXPECT_EQ(static_cast<CGUIValueDataBlock*>(block.get())->m_nStoredValue, 2);
