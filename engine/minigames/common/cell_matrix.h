@@ -182,3 +182,22 @@ constexpr CGParamRow CellMatrixResetSoundRow() {
 }
 
 } // namespace DI20
+
+// Row runs every game of the family lists alike: the board's counts, margins and read-only cell
+// sizes, and the outline, edit mode, the two particle systems and the two sounds.
+// clang-format off
+#define DI20_CELL_MATRIX_LAYOUT_ROWS \
+    CellMatrixColumnsRow(), \
+    CellMatrixRowsRow(), \
+    CellMatrixMarginHRow(), \
+    CellMatrixMarginVRow(), \
+    CellMatrixSizeXRow(), \
+    CellMatrixSizeYRow()
+#define DI20_CELL_MATRIX_LOOK_ROWS \
+    CellMatrixDrawRectRow(), \
+    CellMatrixEditModeRow(), \
+    CellMatrixPSEffectRow(), \
+    CellMatrixPSSelectEffectRow(), \
+    CellMatrixSoundRow(), \
+    CellMatrixResetSoundRow()
+// clang-format on

@@ -112,14 +112,8 @@ public:
     bool HandleEvent(CGEvent* event) override;
     // "m_arrNodes" and "m_arrControls": sizes, the elements themselves and element edits (IDs,
     // neighbours, edges and trails are left as they are); other names go to the base.
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     DI20_LEVEL_OBJECT_MOUSE_OVERRIDES;
     bool IsInputConsumed() override { return true; }
     // The bounding rectangle: m_rcGame widened to every node, moved by m_vPos (and with world by the

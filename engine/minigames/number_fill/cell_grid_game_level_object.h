@@ -9,6 +9,9 @@
 
 namespace DI20 {
 
+class CGRecordReader;
+class CGRecordWriter;
+
 class CGCellGridGameLevelObject : public CGResettableArrayGameLevelObject {
 public:
     // The cell size and every piece's place; nothing while a count is 0 or less.
@@ -24,6 +27,10 @@ public:
 
 protected:
     using CGResettableArrayGameLevelObject::CGResettableArrayGameLevelObject;
+
+    // The grid's part of the games' records: the column and row counts, then the two margins.
+    void WriteGridShape(CGRecordWriter& w) const;
+    void ReadGridShape(CGRecordReader& r);
 };
 
 // A count or margin row: the board is laid out again after a set.

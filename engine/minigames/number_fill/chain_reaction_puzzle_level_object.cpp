@@ -13,6 +13,7 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/board_outline.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -344,11 +345,7 @@ bool CGChainReactionPuzzleLevelObject::Render(CGERenderer* renderer) {
         renderer->PopWorldMatrix();
     }
     RenderEnvGeometries(renderer, m_arrEnvGeometry, alpha);
-    if (m_blDrawRect) {
-        renderer->ApplyFixedFunctionTransforms();
-        renderer->DrawRectFrame(m_rcCellMatrix,
-                                (static_cast<uint32_t>(TruncToInt32(alpha * 255.0f)) << 24) | 0xFF8040u);
-    }
+    if (m_blDrawRect) DrawBoardOutline(renderer, m_rcCellMatrix, alpha);
     renderer->PopWorldMatrix();
     return false;
 }
@@ -405,10 +402,7 @@ void CGChainReactionPuzzleLevelObject::WriteGame(CGRecordWriter& w, bool state) 
     w.WriteRect(m_rcGame);
     WriteRecordFlag(w, state, m_blDrawRect);
     w.WriteRect(m_rcCellMatrix);
-    w.WriteInt32(m_dwNumColumns);
-    w.WriteInt32(m_dwNumRows);
-    w.WriteFloat(m_fMarginH);
-    w.WriteFloat(m_fMarginV);
+    WriteGridShape(w);
     if (!state) {
         WriteGameParticles(w, m_pPSEffect, u"effect");
         WriteGameParticles(w, m_pPSSelectEffect, u"select effect");
@@ -432,10 +426,7 @@ void CGChainReactionPuzzleLevelObject::ReadGame(CGRecordReader& r, bool state, C
     m_rcGame = r.ReadRect();
     m_blDrawRect = ReadRecordFlag(r, state);
     m_rcCellMatrix = r.ReadRect();
-    m_dwNumColumns = r.ReadInt32();
-    m_dwNumRows = r.ReadInt32();
-    m_fMarginH = r.ReadFloat();
-    m_fMarginV = r.ReadFloat();
+    ReadGridShape(r);
     if (!state) {
         ReadGameParticles(r, &m_pPSEffect, renderer, createResources, u"effect");
         if (r.Ok()) ReadGameParticles(r, &m_pPSSelectEffect, renderer, createResources, u"select effect");

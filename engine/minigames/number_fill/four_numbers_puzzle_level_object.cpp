@@ -14,6 +14,7 @@
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/board_outline.h"
 #include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
@@ -461,11 +462,7 @@ bool CGFourNumbersPuzzleLevelObject::Render(CGERenderer* renderer) {
         for (TRefPtr<Element>& cell : m_arrCells)
             if (cell) DrawTile(renderer, *cell, alpha);
         RenderEnvGeometries(renderer, m_arrEnvGeometry, alpha);
-        if (m_blDrawRect) {
-            renderer->ApplyFixedFunctionTransforms();
-            renderer->DrawRectFrame(m_rcCellMatrix,
-                                    (static_cast<uint32_t>(TruncToInt32(alpha * 255.0f)) << 24) | 0xFF8040u);
-        }
+        if (m_blDrawRect) DrawBoardOutline(renderer, m_rcCellMatrix, alpha);
         for (int32_t i = 0; i < GetLooseCount(); ++i)
             if (Element* tile = PeekLoose(i); tile != m_pHeld.Get()) DrawTile(renderer, *tile, alpha);
         if (m_pHeld) DrawTile(renderer, *m_pHeld, alpha);

@@ -12,6 +12,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_particles.h"
+#include "engine/minigames/number_fill/board_outline.h"
 #include "engine/minigames/number_fill/game_font_rows.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/img_font_r.h"
@@ -375,11 +376,7 @@ bool CGGameNumberPipesLevelObject::Render(CGERenderer* renderer) {
         if (s[R] && s[B]) draw(PieceBendRightBottom, bottomRight);
     }
     RenderEnvGeometries(renderer, m_arrEnvGeometry, alpha);
-    if (m_blDrawRect) {
-        renderer->ApplyFixedFunctionTransforms();
-        renderer->DrawRectFrame(m_rcGame,
-                                (static_cast<uint32_t>(TruncToInt32(alpha * 255.0f)) << 24) | 0xFF8040u);
-    }
+    if (m_blDrawRect) DrawBoardOutline(renderer, m_rcGame, alpha);
     renderer->PopWorldMatrix();
     return true;
 }
@@ -431,10 +428,7 @@ void CGGameNumberPipesLevelObject::WriteGame(CGRecordWriter& w, bool state) {
     WriteGameHead(w, state, kRecordVersion);
     w.WriteRect(m_rcGame);
     w.WriteBool32(m_blDrawRect);
-    w.WriteInt32(m_dwNumColumns);
-    w.WriteInt32(m_dwNumRows);
-    w.WriteFloat(m_fMarginH);
-    w.WriteFloat(m_fMarginV);
+    WriteGridShape(w);
     if (!state) WriteGameParticles(w, m_pPSEffect, u"particle system");
     w.WriteString(m_strSndFilename);
     w.WriteString(m_strSndResetFilename);
@@ -455,10 +449,7 @@ void CGGameNumberPipesLevelObject::ReadGame(CGRecordReader& r, bool state, CGERe
     ReadGameHead(r, state, kRecordVersion);
     m_rcGame = r.ReadRect();
     m_blDrawRect = r.ReadBool32();
-    m_dwNumColumns = r.ReadInt32();
-    m_dwNumRows = r.ReadInt32();
-    m_fMarginH = r.ReadFloat();
-    m_fMarginV = r.ReadFloat();
+    ReadGridShape(r);
     if (!state) ReadGameParticles(r, &m_pPSEffect, renderer, createResources, u"particle system");
     r.ReadString(m_strSndFilename);
     r.ReadString(m_strSndResetFilename);
