@@ -90,14 +90,8 @@ public:
     // The three lists as editor arrays ("m_arrBalls", "m_arrEdges", "m_arrGeometry"): a new ball or
     // look is numbered one above the last; one inserted takes the number at its index and the
     // numbers from there on go up by one.
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     // The state record: the lists' main parts in the main stream, the looks' geometries in the
     // second stream.
     DI20_LEVEL_OBJECT_STATE_OVERRIDES;
