@@ -48,15 +48,9 @@ public:
     bool LoadSounds() override;
 
     // "m_arrElementsPalette" (coins and notes) and "m_arrReceiverElements" (receivers).
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    int32_t AddArrayElement(const char16_t* name) override;
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
     bool InsertArrayElement(const char16_t*, int32_t) override { return false; }
     bool SetArrayElement(const char16_t*, int32_t, const CEditParamValue&) override { return false; }
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     // Deals the pieces and the receivers' targets afresh.
     void InitGame();

@@ -13,7 +13,6 @@
 namespace DI20 {
 
 namespace {
-constexpr int64_t kMaxCells = 65536;
 constexpr int32_t kRecordVersion = 4;
 } // namespace
 
@@ -58,7 +57,7 @@ void CGCatalogLevelObject::CleanUp() {
 }
 
 int32_t CGCatalogLevelObject::GetCellCount() const {
-    return BoundedCellCount(m_nRealRows, m_nRealCols, kMaxCells);
+    return BoardCellCount(m_nRealRows, m_nRealCols);
 }
 
 void CGCatalogLevelObject::AddRightTile(int32_t row, int32_t col, const char16_t* varName) {

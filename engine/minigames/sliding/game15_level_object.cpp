@@ -15,12 +15,9 @@
 namespace DI20 {
 
 namespace {
-// Larger boards are not played (a record could otherwise ask for billions of cells).
-constexpr int64_t kMaxCells = 65536;
-// Rounds of random moves a shuffle tries before it leaves the board solved, and the moves it makes
-// at most (a stored replacing count can be anything up to 2^31): 64 a cell, which mixes any board
-// the walk of the empty cell can cover, with a floor for small boards and a ceiling for large ones.
-constexpr int32_t kMaxShuffleRounds = 1000;
+// The moves a shuffle makes at most over its rounds (a stored replacing count can be anything up
+// to 2^31): 64 a cell, which mixes any board the walk of the empty cell can cover, with a floor for
+// small boards and a ceiling for large ones.
 constexpr int64_t kShuffleMovesPerCell = 64;
 constexpr int64_t kMinShuffleMoves = 4096;
 constexpr int64_t kMaxShuffleMoves = 1 << 20;
@@ -49,7 +46,7 @@ void CGGame15LevelObject::CleanUp() {
 }
 
 int32_t CGGame15LevelObject::GetCellCount() const {
-    return BoundedCellCount(m_nRows, m_nCols, kMaxCells);
+    return BoardCellCount(m_nRows, m_nCols);
 }
 
 // ---- Rules ----
@@ -197,8 +194,7 @@ bool CGGame15LevelObject::LoadSounds() {
 bool CGGame15LevelObject::Render(CGERenderer* renderer) {
     const int32_t n = GetCellCount();
     if (!renderer || n == 0) return true;
-    const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
-    const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
+    const CGVec2 cell = CellSize(m_nRows, m_nCols);
     const CGVec2 origin = ShakenBoardOrigin();
     const uint32_t colour = QuadColour();
     for (int32_t i = 0; i < n; ++i) {
@@ -208,8 +204,8 @@ bool CGGame15LevelObject::Render(CGERenderer* renderer) {
         const int32_t t = GetTileAt(i);
         const float tu = static_cast<float>(t % m_nCols) * m_fTileWidth;
         const float tv = static_cast<float>(t / m_nCols) * m_fTileHeight;
-        const CGRect quad =
-            CellQuad(origin, static_cast<float>(i % m_nCols), static_cast<float>(i / m_nCols), cw, ch);
+        const CGRect quad = CellQuad(origin, static_cast<float>(i % m_nCols), static_cast<float>(i / m_nCols),
+                                     cell.x, cell.y);
         DrawLevelQuad(renderer, texture, quad, colour, tu / m_fTexWidth, tv / m_fTexHeight,
                       (tu + m_fTileWidth) / m_fTexWidth, (tv + m_fTileHeight) / m_fTexHeight);
     }

@@ -13,8 +13,6 @@
 namespace DI20 {
 
 namespace {
-constexpr int64_t kMaxCells = 65536;
-constexpr int32_t kMaxShuffleRounds = 1000;
 constexpr int32_t kRecordVersion = 5;
 constexpr float kSlideSeconds = 0.5f;
 } // namespace
@@ -41,7 +39,7 @@ void CGGameSimple15LevelObject::CleanUp() {
 }
 
 int32_t CGGameSimple15LevelObject::GetCellCount() const {
-    return BoundedCellCount(m_nRows, m_nCols, kMaxCells);
+    return BoardCellCount(m_nRows, m_nCols);
 }
 
 // ---- Rules ----
@@ -168,8 +166,8 @@ bool CGGameSimple15LevelObject::LoadSounds() {
 
 void CGGameSimple15LevelObject::DrawPiece(CGERenderer* renderer, CGERTexture* texture, int32_t cell, float dx,
                                           float dy, uint32_t colour) {
-    const float cw = (m_rcGame.right - m_rcGame.left) / static_cast<float>(m_nCols);
-    const float ch = (m_rcGame.bottom - m_rcGame.top) / static_cast<float>(m_nRows);
+    const CGVec2 size = CellSize(m_nRows, m_nCols);
+    const float cw = size.x, ch = size.y;
     const float col = static_cast<float>(cell % m_nCols), row = static_cast<float>(cell / m_nCols);
     const int32_t p = GetPiece(cell);
     const int32_t texCols = m_nTexCols > 0 ? m_nTexCols : 1;

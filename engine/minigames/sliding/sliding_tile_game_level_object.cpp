@@ -2,6 +2,7 @@
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
 
 #include "engine/minigames/common/minigame_flag_words.h"
+#include "engine/minigames/common/minigame_grid.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -63,6 +64,10 @@ int32_t CGSlidingTileGameLevelObject::ReadTileRecordHead(CGRecordReader& r, bool
     r.ReadString(m_strStateTexFilename);
     r.ReadString(m_strOverTexFilename);
     return version;
+}
+
+int32_t CGSlidingTileGameLevelObject::BoardCellCount(int32_t rows, int32_t columns) {
+    return BoundedCellCount(rows, columns, kMaxCells);
 }
 
 CGVec2 CGSlidingTileGameLevelObject::BoardPoint(float x, float y) const {

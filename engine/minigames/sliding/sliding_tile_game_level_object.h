@@ -39,6 +39,13 @@ protected:
     // Reads what WriteTileRecordHead wrote; answers the version read.
     int32_t ReadTileRecordHead(CGRecordReader& r, bool state, int32_t newest);
 
+    // Larger boards are not played (a record could otherwise ask for billions of cells).
+    static constexpr int64_t kMaxCells = 65536;
+    // Rounds a shuffle tries for an unsolved board before it gives up.
+    static constexpr int32_t kMaxShuffleRounds = 1000;
+    // The cells of a board of rows x columns: 0 for a side below 1 or a board over kMaxCells.
+    static int32_t BoardCellCount(int32_t rows, int32_t columns);
+
     // A level point relative to the game rect's top-left corner.
     CGVec2 BoardPoint(float x, float y) const;
     // The size of one cell of a board of rows x columns cells filling the game rect.
