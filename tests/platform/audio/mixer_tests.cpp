@@ -3,6 +3,7 @@
 #include "tests/platform/audio/audio_test_util.h"
 #include "tests/platform/audio/sound_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -243,6 +244,44 @@ TEST_F(AudioMixer, AFullHandleTableRefusesTheNextChannelCleanly) {
     // Freeing the sample frees its channels: a new one fits again.
     EXPECT_TRUE(BASS_SampleFree(sample));
     EXPECT_NE(ChannelOf(RampWav(16)), 0u);
+}
+
+TEST_F(AudioMixer, EveryChannelThatLeavesFreesExactlyOnePlaceOfItsSample) {
+    // Each row stops the three channels of a full sample in another order; every stop frees one
+    // place (a new channel fits, the next one does not), and the new channel takes the stopped
+    // one's turn in the order, so later stops reach channels made in between.
+    const std::vector<uint8_t> bytes = RampWav(1000);
+    const std::vector<std::vector<size_t>> orders = {{1, 2, 0}, {2, 1, 0}, {0, 1, 2}, {1, 1, 1}};
+    for (const std::vector<size_t>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        HSAMPLE sample = LoadSample(bytes, 3);
+        ASSERT_NE(sample, 0u);
+        std::vector<HCHANNEL> channels;
+        for (int k = 0; k < 3; ++k)
+            channels.push_back(BASS_SampleGetChannel(sample, 1));
+        EXPECT_EQ(std::count(channels.begin(), channels.end(), 0u), 0);
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        for (size_t k : order) {
+            EXPECT_TRUE(BASS_ChannelStop(channels[k]));
+            channels[k] = BASS_SampleGetChannel(sample, 1);
+            EXPECT_NE(channels[k], 0u);
+            EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        }
+        // An override frees the farthest channel's place for the new one, and no other.
+        ASSERT_TRUE(BASS_ChannelSetPosition(channels[order[0]], 800 * 2, BASS_POS_BYTE));
+        const HCHANNEL over = BASS_SampleGetChannel(sample, 0);
+        EXPECT_NE(over, 0u);
+        EXPECT_FALSE(BASS_ChannelPlay(channels[order[0]], 0));
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        channels[order[0]] = over;
+        // Once all three have left, three places are free again.
+        for (HCHANNEL channel : channels)
+            EXPECT_TRUE(BASS_ChannelStop(channel));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NE(BASS_SampleGetChannel(sample, 1), 0u);
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        EXPECT_TRUE(BASS_SampleFree(sample));
+    }
 }
 
 TEST_F(AudioMixer, StopFreesASampleChannelButAStreamKeepsItsPlace) {
