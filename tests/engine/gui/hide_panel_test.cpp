@@ -1,6 +1,5 @@
 // The hide panel: its motion stepped through updates, the requests and mouse behaviour that start
 // or reverse it, the messages around it, anchors, alpha, container mode and its data block.
-#include "engine/core/mem_file.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_hide_panel.h"
 #include "platform/win/win_constants.h"
@@ -283,13 +282,8 @@ TEST_F(CHidePanelTest, DataBlockRestoresTheMotionAtTheRawBlend) {
     m_pPanel->StartShowHide(false);
     m_pPanel->Update(0.05f);
     m_pPanel->ModifyGUIFlags(0, GUI_FLAG_SAVE_DATA_BLOCK);
-    std::unique_ptr<CGUIControlDataBlock> stored(m_pPanel->CreateDataBlock());
-    ASSERT_NE(stored, nullptr);
     // Through its record.
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(stored->Save(f));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<CGUIControlDataBlock> block(ReadGUIDataBlock(f));
+    std::unique_ptr<CGUIControlDataBlock> block(guitest::DataBlockRoundTrip(m_pPanel, GUI_BLOCK_HIDE_PANEL));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_HIDE_PANEL);
 

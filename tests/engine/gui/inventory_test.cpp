@@ -257,13 +257,7 @@ TEST_F(CInventoryTest, SnapshotsRestoreTheSignatureSilently) {
     panel->SetLevelFrame(root.Get());
     panel->ArrangeItems();
     Received();
-    std::unique_ptr<CGUIControlDataBlock> block(panel->CreateDataBlock());
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetKind(), GUI_BLOCK_INVENTORY);
-    CGMemFile f(64, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(block->Save(f));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<CGUIControlDataBlock> read(ReadGUIDataBlock(f));
+    std::unique_ptr<CGUIControlDataBlock> read(guitest::DataBlockRoundTrip(panel, GUI_BLOCK_INVENTORY));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(static_cast<CGUIValueDataBlock*>(read.get())->m_nStoredValue,
               static_cast<int32_t>(panel->GetSignature()));

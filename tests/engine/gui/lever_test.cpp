@@ -1,6 +1,5 @@
 // The lever: clicks through its states and their messages, active area and geometry hits, the
 // mouse-over state, release and device handling, data blocks and records.
-#include "engine/core/mem_file.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_lever.h"
 #include "engine/gui/gui_value_data_block.h"
@@ -149,12 +148,7 @@ TEST_P(CLeverTest, DataBlockRestoresTheStateWithoutMessages) {
     Click(5, 5);
     Click(5, 5);
     Received();
-    std::unique_ptr<CGUIControlDataBlock> stored(m_pCtrl->CreateDataBlock());
-    ASSERT_NE(stored, nullptr);
-    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(stored->Save(f));
-    f.Seek(0, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<CGUIControlDataBlock> block(ReadGUIDataBlock(f));
+    std::unique_ptr<CGUIControlDataBlock> block(guitest::DataBlockRoundTrip(m_pCtrl, GUI_BLOCK_LEVER));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetKind(), GUI_BLOCK_LEVER);
     EXPECT_EQ(static_cast<CGUIValueDataBlock*>(block.get())->m_nStoredValue, 2);
