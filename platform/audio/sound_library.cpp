@@ -603,23 +603,37 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
     return static_cast<QWORD>(whole) * format.channels * 2;
 }
 
+namespace {
+
+// Clamps value into the attribute's range (volume 0 to 1, pan -1 to 1); false for any other
+// attribute.
+bool ClampAttribute(DWORD attrib, float& value) {
+    if (attrib == BASS_ATTRIB_VOL) {
+        value = std::clamp(value, 0.0f, 1.0f);
+    } else if (attrib == BASS_ATTRIB_PAN) {
+        value = std::clamp(value, -1.0f, 1.0f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
     Library& lib = Lib();
     if (!std::isfinite(value)) return 0;
     std::lock_guard<std::mutex> mixer(lib.mixer);
     Channel* channel = lib.initialised ? FindChannel(lib, handle) : nullptr;
-    if (!channel) return 0;
+    if (!channel || !ClampAttribute(attrib, value)) return 0;
     if (attrib == BASS_ATTRIB_VOL) {
-        channel->volume = std::clamp(value, 0.0f, 1.0f);
+        channel->volume = value;
         channel->volumeSlide.active = false;
-        return 1;
-    }
-    if (attrib == BASS_ATTRIB_PAN) {
-        channel->pan = std::clamp(value, -1.0f, 1.0f);
+    } else {
+        channel->pan = value;
         channel->panSlide.active = false;
-        return 1;
     }
-    return 0;
+    return 1;
 }
 
 BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value) {
@@ -643,16 +657,9 @@ BOOL BASS_ChannelSlideAttribute(DWORD handle, DWORD attrib, float value, DWORD t
     if (!std::isfinite(value)) return 0;
     std::lock_guard<std::mutex> mixer(lib.mixer);
     Channel* channel = lib.initialised ? FindChannel(lib, handle) : nullptr;
-    if (!channel) return 0;
-    if (attrib == BASS_ATTRIB_VOL) {
-        plat::audio::StartSlide(*channel, attrib, std::clamp(value, 0.0f, 1.0f), time);
-        return 1;
-    }
-    if (attrib == BASS_ATTRIB_PAN) {
-        plat::audio::StartSlide(*channel, attrib, std::clamp(value, -1.0f, 1.0f), time);
-        return 1;
-    }
-    return 0;
+    if (!channel || !ClampAttribute(attrib, value)) return 0;
+    plat::audio::StartSlide(*channel, attrib, value, time);
+    return 1;
 }
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC* proc, void* user) {

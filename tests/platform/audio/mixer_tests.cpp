@@ -389,6 +389,24 @@ TEST_F(AudioMixer, AttributesRefuseWhatTheyCannotHold) {
     EXPECT_FALSE(BASS_ChannelGetAttribute(channel, BASS_ATTRIB_VOL, nullptr));
     EXPECT_EQ(Level(channel), 1.0f);
     EXPECT_EQ(Level(channel, BASS_ATTRIB_PAN), 0.0f);
+    // A target beyond the attribute's range is taken at its edge, set or slid to alike.
+    struct Case {
+        DWORD attrib;
+        float target;
+        float edge;
+    };
+    for (const Case& c : {Case{BASS_ATTRIB_VOL, 2.0f, 1.0f}, Case{BASS_ATTRIB_VOL, -1.0f, 0.0f},
+                          Case{BASS_ATTRIB_PAN, 3.0f, 1.0f}, Case{BASS_ATTRIB_PAN, -3.0f, -1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.attrib) + " to " + std::to_string(c.target));
+        HCHANNEL set = ChannelOf(ConstWav({1000}, 100));
+        HCHANNEL slid = ChannelOf(ConstWav({1000}, 100));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(set, c.attrib, c.target));
+        ASSERT_TRUE(BASS_ChannelSlideAttribute(slid, c.attrib, c.target, 0));
+        ASSERT_TRUE(BASS_ChannelPlay(slid, 0));
+        Mix(1);
+        EXPECT_EQ(Level(set, c.attrib), c.edge);
+        EXPECT_EQ(Level(slid, c.attrib), c.edge);
+    }
     EXPECT_EQ(BASS_ChannelSetSync(channel, 0x40000003u, 0, SyncRecorder::Proc, nullptr), 0u);
     EXPECT_EQ(BASS_ChannelSetSync(channel, kEndSync, 0, nullptr, nullptr), 0u);
 }
