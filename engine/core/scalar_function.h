@@ -186,20 +186,13 @@ public:
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
-    // "m_arrPoints": elements of type 7 (the point's x, y, z).
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool SetArrayElement(const char16_t* name, int32_t index, const CEditParamValue& value) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    // A new point: y in the middle of the y range; x = m_fMinX for the first, m_fMaxX for the
-    // second (the first moves to m_fMinX), a random x of the range for later ones, which go to
-    // their place in x order. Answers the new point's index, -1 when refused.
-    int32_t AddArrayElement(const char16_t* name) override;
+    // The array "m_arrPoints": elements of type 7 (the point's x, y, z). Adding makes a new point:
+    // y in the middle of the y range; x = m_fMinX for the first, m_fMaxX for the second (the first
+    // moves to m_fMinX), a random x of the range for later ones, which go to their place in x
+    // order; it answers the new point's index, -1 when refused.
+    DI20_EDIT_PARAM_ARRAY_OVERRIDES;
     // The same new point at index, through SetKey; false when refused.
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
 
     float GetValue(float x) override;
     // Looped: one whole-range integral per period passed plus the integral of the wrapped x. The

@@ -206,19 +206,13 @@ public:
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
 
-    // "m_arrPoints": elements of type 11 (the keys).
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    // Appends a key: the first two at the origin, later ones at the last key's position plus 100
-    // in x with its normal; the length is recomputed. Answers the new key's index.
-    int32_t AddArrayElement(const char16_t* name) override;
+    // The array "m_arrPoints": elements of type 11 (the keys). Adding appends a key (the first two
+    // at the origin, later ones at the last key's position plus 100 in x with its normal),
+    // recomputes the length and answers the new key's index. Swapping two keys leaves the length
+    // alone (OnParamsChanged recomputes it).
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
     // A key at the origin at index; the length is recomputed.
     bool InsertArrayElement(const char16_t* name, int32_t index) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    // Swaps two keys without recomputing the length (OnParamsChanged does).
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
     // Recomputes the length.
     void OnParamsChanged() override;
 

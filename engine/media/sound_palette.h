@@ -173,15 +173,9 @@ public:
     int32_t GetClassID() override { return CLASSID_SND_CMD_ARRAY; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
-    int32_t GetArrayElementType(const char16_t* name) override;
-    int32_t GetArraySize(const char16_t* name) override;
-    bool GetArrayElement(const char16_t* name, int32_t index, CEditParamValue& value) override;
-    // Appends a new "NOP" command; its index.
-    int32_t AddArrayElement(const char16_t* name) override;
-    bool RemoveArrayElement(const char16_t* name, int32_t index) override;
-    bool ClearArray(const char16_t* name) override;
-    // False when an index is out of range.
-    bool SwapArrayElements(const char16_t* name, int32_t i, int32_t j) override;
+    // Adding appends a new "NOP" command and answers its index; a swap is false when an index is
+    // out of range.
+    DI20_EDIT_PARAM_LIST_OVERRIDES;
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

@@ -155,6 +155,12 @@ protected:
         if (blCreate) CreateOnInit();
         return true;
     }
+    // For the kinds whose description names a diffuse texture: at the pool's resource kind, loads
+    // it with its mask into slot.
+    void LoadDiffuseTexture(int32_t nResType, TRefPtr<CGERTexture>& slot) {
+        if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
+            LoadPoolTexture(slot, m_pDesc->m_strTexDiffuse.GetText(), m_pDesc->m_strTexDiffuseMask.GetText());
+    }
 
     TRefPtr<TDesc> m_pDesc;
 };

@@ -49,9 +49,7 @@ bool CGERParticleMaterial::Save(CGFile* pFile) {
 }
 
 void CGERParticleMaterial::OnCreateResources(int32_t nResType) {
-    if (nResType == GetPoolResourceKind(m_nPool) && m_pDesc != nullptr)
-        LoadPoolTexture(m_pTexDiffuse, m_pDesc->m_strTexDiffuse.GetText(),
-                        m_pDesc->m_strTexDiffuseMask.GetText());
+    LoadDiffuseTexture(nResType, m_pTexDiffuse);
     FetchEffect();
     if (m_pEffect != nullptr) {
         m_hWVP = Handle("g_mtrxWVP");

@@ -57,7 +57,7 @@ void CGUIWndMapBase::StartClosing() {
 int32_t CGUIWndMapBase::OnGUIMessage(const CGUIMessageRecord& message) {
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
-            if (!m_blClosing && PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE) {
+            if (!m_blClosing && IsWndAtRest()) {
                 PlaySound(u"map_out");
                 StartClosing();
             }

@@ -128,8 +128,7 @@ int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
     bool changed = false;
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
-            if (!m_blClosing && PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE)
-                StartClosing();
+            if (!m_blClosing && IsWndAtRest()) StartClosing();
             return 1;
         case c_nGUIMsg3_CloseWnd:
             m_nModalCounter = 0;

@@ -38,6 +38,10 @@ CGUIControl3* CGUIWndScreen::PeekChild(const char16_t* name) const {
     return child;
 }
 
+bool CGUIWndScreen::IsWndAtRest() const {
+    return PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE;
+}
+
 int32_t CGUIWndScreen::RunModal() {
     m_nModalCounter = 1;
     const int32_t result = RunLoop();
@@ -164,8 +168,7 @@ int32_t CGUIWndPause::Show(CGUIManager3* manager) {
 int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
-            if (m_nResult == 0 && PeekControl() != nullptr && PeekControl()->GetFadeState() == GUI_FADE_NONE)
-                Answer(m_nResult, kContinue, true);
+            if (m_nResult == 0 && IsWndAtRest()) Answer(m_nResult, kContinue, true);
             return 1;
         case c_nGUIMsg3_CloseWnd:
             m_nModalCounter = 0;

@@ -38,6 +38,8 @@ protected:
     DI20::CGUIWnd3* PeekWnd() const;
     // The window's child of that name (borrowed), or null.
     DI20::CGUIControl3* PeekChild(const char16_t* name) const;
+    // True while a window is attached and no fade runs on it: Esc closes a screen only then.
+    bool IsWndAtRest() const;
     // The host's nested loop over this screen; its last update's result (0 without a host).
     int32_t RunLoop() { return m_pHost != nullptr ? m_pHost->RunScreenLoop(this) : 0; }
     // Modal counter 1, the nested loop, then CloseWnd; the loop's last update result.

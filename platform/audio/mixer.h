@@ -12,6 +12,8 @@
 
 namespace plat::audio {
 
+struct Channel;
+
 constexpr uint32_t kOutputRate = 44100;
 // Frames the mixer's eight-frame loops may load past the last frame they use: a sample's padding and
 // a stream's buffer hold them.
@@ -26,6 +28,9 @@ struct SampleData {
     uint64_t frames = 0;
     DWORD max = 0;   // channels the sample may have at once
     DWORD flags = 0; // BASS_SAMPLE_OVER_POS decides what a full sample does
+    // The sample's channels in the library's table now, in no order (the library keeps the list,
+    // so that a new channel neither counts nor searches the whole table).
+    std::vector<Channel*> live;
 };
 
 // A stream's decoder with the block buffer the mixer reads from: at the start of each mix the
@@ -85,6 +90,7 @@ struct Channel {
     DWORD handle = 0;
     DWORD sample = 0;                     // the owning sample's handle (sample channels)
     const SampleData* data = nullptr;     // sample channels: the shared frames
+    size_t liveIndex = 0;                 // sample channels: its place in the sample's live list
     std::unique_ptr<StreamSource> stream; // streams: the decoder
     uint32_t rate = 0;
     uint32_t channels = 0;

@@ -165,21 +165,27 @@ Channel* FindChannel(Library& lib, DWORD handle) {
     return lib.channels.Find(handle);
 }
 
-// Rate and channel count of a sample, a sample's channel or a stream.
-bool FindFormat(Library& lib, DWORD handle, uint32_t& rate, uint32_t& channels, uint64_t& frames) {
+// The shape of a handle's sound.
+struct Format {
+    uint32_t rate = 0;
+    uint32_t channels = 0;
+    uint64_t frames = 0;
+};
+
+// Rate, channel count and length of a sample, a sample's channel or a stream, read under the mixer
+// lock; false when the library is not initialised or the handle names none of them.
+bool FindFormat(Library& lib, DWORD handle, Format& format) {
+    std::lock_guard<std::mutex> mixer(lib.mixer);
+    if (!lib.initialised) return false;
     if (KindOf(handle) == kKindSample) {
         const SampleData* sample = lib.samples.Find(handle);
         if (!sample) return false;
-        rate = sample->rate;
-        channels = sample->channels;
-        frames = sample->frames;
+        format = {sample->rate, sample->channels, sample->frames};
         return true;
     }
     const Channel* channel = FindChannel(lib, handle);
     if (!channel) return false;
-    rate = channel->rate;
-    channels = channel->channels;
-    frames = channel->length;
+    format = {channel->rate, channel->channels, channel->length};
     return true;
 }
 
@@ -203,6 +209,35 @@ DWORD AddChannel(Library& lib, DWORD kind, std::unique_ptr<Channel> channel, con
     }
     raw->handle = handle;
     return handle;
+}
+
+// Drops a channel from the table and, for a sample's channel, from its sample's live list (the
+// mixer lock held).
+void RemoveChannel(Library& lib, DWORD handle) {
+    Channel* channel = FindChannel(lib, handle);
+    if (!channel) return;
+    if (SampleData* sample = lib.samples.Find(channel->sample)) {
+        std::vector<Channel*>& live = sample->live;
+        Channel* last = live.back();
+        live[channel->liveIndex] = last;
+        last->liveIndex = channel->liveIndex;
+        live.pop_back();
+    }
+    lib.channels.Remove(handle);
+}
+
+// The channel a full sample gives up: the one farthest into the sound, the earliest slot of the
+// table among equals.
+Channel* FarthestChannel(const SampleData& sample) {
+    Channel* farthest = nullptr;
+    for (Channel* channel : sample.live) {
+        if (!farthest || channel->position > farthest->position ||
+            (channel->position == farthest->position &&
+             (channel->handle & kIndexMask) < (farthest->handle & kIndexMask))) {
+            farthest = channel;
+        }
+    }
+    return farthest;
 }
 
 void FreeAllLocked(Library& lib) {
@@ -414,35 +449,31 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
     Library& lib = Lib();
     SyncDropLock locks(lib); // overriding a channel drops its syncs
     if (!lib.initialised || KindOf(handle) != kKindSample) return 0;
-    const SampleData* sample = lib.samples.Find(handle);
+    SampleData* sample = lib.samples.Find(handle);
     if (!sample) return 0;
-    DWORD count = 0;
-    Channel* farthest = nullptr;
-    lib.channels.ForEach([&](Channel& channel) {
-        if (channel.sample != handle) return;
-        ++count;
-        if (!farthest || channel.position > farthest->position) farthest = &channel;
-    });
-    if (count >= sample->max) {
+    if (sample->live.size() >= sample->max) {
+        Channel* farthest = FarthestChannel(*sample);
         if (onlynew || !(sample->flags & BASS_SAMPLE_OVER_POS) || !farthest) return 0;
-        lib.channels.Remove(farthest->handle);
+        RemoveChannel(lib, farthest->handle);
     }
     auto channel = NewChannel(sample->rate, sample->channels, sample->frames);
+    Channel* raw = channel.get();
     channel->sample = handle;
     channel->data = sample;
-    return AddChannel(lib, kKindChannel, std::move(channel), "BASS_SampleGetChannel");
+    channel->liveIndex = sample->live.size();
+    const HCHANNEL made = AddChannel(lib, kKindChannel, std::move(channel), "BASS_SampleGetChannel");
+    if (made != 0) sample->live.push_back(raw);
+    return made;
 }
 
 BOOL BASS_SampleFree(HSAMPLE handle) {
     Library& lib = Lib();
     SyncDropLock locks(lib);
-    if (!lib.initialised || KindOf(handle) != kKindSample || !lib.samples.Find(handle)) return 0;
-    std::vector<DWORD> channels;
-    lib.channels.ForEach([&](Channel& channel) {
-        if (channel.sample == handle) channels.push_back(channel.handle);
-    });
-    for (DWORD channel : channels)
-        lib.channels.Remove(channel);
+    const SampleData* sample =
+        lib.initialised && KindOf(handle) == kKindSample ? lib.samples.Find(handle) : nullptr;
+    if (!sample) return 0;
+    while (!sample->live.empty())
+        RemoveChannel(lib, sample->live.back()->handle);
     lib.samples.Remove(handle);
     return 1;
 }
@@ -505,7 +536,7 @@ BOOL BASS_ChannelStop(DWORD handle) {
         // A sample's channel is freed with its syncs.
         SyncDropLock locks(lib);
         if (!lib.initialised || !lib.channels.Find(handle)) return 0;
-        lib.channels.Remove(handle);
+        RemoveChannel(lib, handle);
         return 1;
     }
     std::lock_guard<std::mutex> mixer(lib.mixer);
@@ -552,57 +583,57 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
 }
 
 QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
-    Library& lib = Lib();
-    std::lock_guard<std::mutex> mixer(lib.mixer);
-    uint32_t rate = 0;
-    uint32_t channels = 0;
-    uint64_t frames = 0;
-    if (!lib.initialised || mode != BASS_POS_BYTE || !FindFormat(lib, handle, rate, channels, frames)) {
-        return kFailed;
-    }
-    return frames * channels * 2;
+    Format format;
+    if (mode != BASS_POS_BYTE || !FindFormat(Lib(), handle, format)) return kFailed;
+    return format.frames * format.channels * 2;
 }
 
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
-    Library& lib = Lib();
-    std::lock_guard<std::mutex> mixer(lib.mixer);
-    uint32_t rate = 0;
-    uint32_t channels = 0;
-    uint64_t frames = 0;
-    if (!lib.initialised || pos == kFailed || !FindFormat(lib, handle, rate, channels, frames)) return -1.0;
-    return static_cast<double>(pos) / (static_cast<double>(rate) * channels * 2.0);
+    Format format;
+    if (pos == kFailed || !FindFormat(Lib(), handle, format)) return -1.0;
+    return static_cast<double>(pos) / (static_cast<double>(format.rate) * format.channels * 2.0);
 }
 
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
-    Library& lib = Lib();
-    std::lock_guard<std::mutex> mixer(lib.mixer);
-    uint32_t rate = 0;
-    uint32_t channels = 0;
-    uint64_t frames = 0;
-    if (!lib.initialised || !FindFormat(lib, handle, rate, channels, frames)) return kFailed;
+    Format format;
+    if (!FindFormat(Lib(), handle, format)) return kFailed;
     if (!std::isfinite(pos) || pos < 0.0) return kFailed;
-    const double whole = std::floor(pos * rate);
+    const double whole = std::floor(pos * format.rate);
     if (whole >= 1e15) return kFailed;
-    return static_cast<QWORD>(whole) * channels * 2;
+    return static_cast<QWORD>(whole) * format.channels * 2;
 }
+
+namespace {
+
+// Clamps value into the attribute's range (volume 0 to 1, pan -1 to 1); false for any other
+// attribute.
+bool ClampAttribute(DWORD attrib, float& value) {
+    if (attrib == BASS_ATTRIB_VOL) {
+        value = std::clamp(value, 0.0f, 1.0f);
+    } else if (attrib == BASS_ATTRIB_PAN) {
+        value = std::clamp(value, -1.0f, 1.0f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
     Library& lib = Lib();
     if (!std::isfinite(value)) return 0;
     std::lock_guard<std::mutex> mixer(lib.mixer);
     Channel* channel = lib.initialised ? FindChannel(lib, handle) : nullptr;
-    if (!channel) return 0;
+    if (!channel || !ClampAttribute(attrib, value)) return 0;
     if (attrib == BASS_ATTRIB_VOL) {
-        channel->volume = std::clamp(value, 0.0f, 1.0f);
+        channel->volume = value;
         channel->volumeSlide.active = false;
-        return 1;
-    }
-    if (attrib == BASS_ATTRIB_PAN) {
-        channel->pan = std::clamp(value, -1.0f, 1.0f);
+    } else {
+        channel->pan = value;
         channel->panSlide.active = false;
-        return 1;
     }
-    return 0;
+    return 1;
 }
 
 BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value) {
@@ -626,16 +657,9 @@ BOOL BASS_ChannelSlideAttribute(DWORD handle, DWORD attrib, float value, DWORD t
     if (!std::isfinite(value)) return 0;
     std::lock_guard<std::mutex> mixer(lib.mixer);
     Channel* channel = lib.initialised ? FindChannel(lib, handle) : nullptr;
-    if (!channel) return 0;
-    if (attrib == BASS_ATTRIB_VOL) {
-        plat::audio::StartSlide(*channel, attrib, std::clamp(value, 0.0f, 1.0f), time);
-        return 1;
-    }
-    if (attrib == BASS_ATTRIB_PAN) {
-        plat::audio::StartSlide(*channel, attrib, std::clamp(value, -1.0f, 1.0f), time);
-        return 1;
-    }
-    return 0;
+    if (!channel || !ClampAttribute(attrib, value)) return 0;
+    plat::audio::StartSlide(*channel, attrib, value, time);
+    return 1;
 }
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC* proc, void* user) {

@@ -88,9 +88,9 @@ enum class GfxBackendKind {
     Null,
 };
 
-// Everything the Set calls change, as the effect layer saves it at Begin and restores at End.
-// Resources are kept by object id: one destroyed in between comes back unbound.
-struct GfxStateBlock {
+// The states the Set calls change that are plain values (no resources): the device holds them
+// and a saved state block holds a copy.
+struct GfxValueStates {
     DWORD renderStates[kD3DRenderStateCount];
     DWORD stageStates[kD3DMaxStages][kD3DStageStateCount];
     DWORD samplerStates[kD3DMaxSamplers][kD3DSamplerStateCount];
@@ -99,6 +99,11 @@ struct GfxStateBlock {
     D3DMATRIX projection;
     float clipPlanes[6][4];
     D3DVIEWPORT9 viewport;
+};
+
+// Everything the Set calls change, as the effect layer saves it at Begin and restores at End.
+// Resources are kept by object id: one destroyed in between comes back unbound.
+struct GfxStateBlock : GfxValueStates {
     uint32_t textureIds[kD3DMaxStages];
     uint32_t declarationId;
     DWORD fvf;

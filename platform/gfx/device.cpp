@@ -803,14 +803,7 @@ HRESULT DeviceImpl::ReadBackBuffer(const RECT* rect, std::vector<uint32_t>* argb
 
 void DeviceImpl::CaptureState(GfxStateBlock* out) {
     if (out == nullptr) return;
-    std::memcpy(out->renderStates, m_state.renderStates, sizeof(out->renderStates));
-    std::memcpy(out->stageStates, m_state.stageStates, sizeof(out->stageStates));
-    std::memcpy(out->samplerStates, m_state.samplerStates, sizeof(out->samplerStates));
-    out->world = m_state.world;
-    out->view = m_state.view;
-    out->projection = m_state.projection;
-    std::memcpy(out->clipPlanes, m_state.clipPlanes, sizeof(out->clipPlanes));
-    out->viewport = m_state.viewport;
+    static_cast<GfxValueStates&>(*out) = m_state;
     for (DWORD i = 0; i < kD3DMaxStages; ++i) {
         out->textureIds[i] = m_state.textures[i] != nullptr ? m_state.textures[i]->id : 0;
     }
@@ -822,17 +815,13 @@ void DeviceImpl::CaptureState(GfxStateBlock* out) {
 }
 
 void DeviceImpl::ApplyState(const GfxStateBlock& in) {
-    std::memcpy(m_state.renderStates, in.renderStates, sizeof(in.renderStates));
-    std::memcpy(m_state.stageStates, in.stageStates, sizeof(in.stageStates));
-    std::memcpy(m_state.samplerStates, in.samplerStates, sizeof(in.samplerStates));
-    m_state.world = in.world;
-    m_state.view = in.view;
-    m_state.projection = in.projection;
+    // A saved viewport that no longer fits the back buffer leaves the current one.
+    const D3DVIEWPORT9 current = m_state.viewport;
+    static_cast<GfxValueStates&>(m_state) = in;
     ++m_state.transformVersion;
-    std::memcpy(m_state.clipPlanes, in.clipPlanes, sizeof(in.clipPlanes));
     const D3DVIEWPORT9& v = in.viewport;
-    if (uint64_t{v.X} + v.Width <= m_backBufferWidth && uint64_t{v.Y} + v.Height <= m_backBufferHeight) {
-        m_state.viewport = v;
+    if (uint64_t{v.X} + v.Width > m_backBufferWidth || uint64_t{v.Y} + v.Height > m_backBufferHeight) {
+        m_state.viewport = current;
     }
     for (DWORD i = 0; i < kD3DMaxStages; ++i) {
         m_state.textures[i] = nullptr;

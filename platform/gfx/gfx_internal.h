@@ -271,15 +271,7 @@ private:
 };
 
 // Every state a draw depends on.
-struct DeviceState {
-    DWORD renderStates[kD3DRenderStateCount];
-    DWORD stageStates[kD3DMaxStages][kD3DStageStateCount];
-    DWORD samplerStates[kD3DMaxSamplers][kD3DSamplerStateCount];
-    D3DMATRIX world;
-    D3DMATRIX view;
-    D3DMATRIX projection;
-    float clipPlanes[6][4];
-    D3DVIEWPORT9 viewport;
+struct DeviceState : GfxValueStates {
     TextureImpl* textures[kD3DMaxStages];
     DeclarationImpl* declaration;
     DWORD fvf;

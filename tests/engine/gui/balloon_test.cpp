@@ -71,12 +71,9 @@ protected:
         m_pBox->Release();
     }
     Log Received() {
-        Log out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.msg == c_nGUIMsg3_Command ? "cmd:" + r.ctrl + ":" + std::to_string(r.cmd)
-                                                      : r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
+        return m_handler.TakeDescribed([](const guitest::SReceived& r) {
+            return r.msg == c_nGUIMsg3_Command ? "cmd:" + r.ctrl + ":" + std::to_string(r.cmd) : r.user;
+        });
     }
     CGUIContainer3* m_pBox = nullptr;
     CGUIBalonMsg3* m_pBalloon = nullptr;

@@ -43,17 +43,11 @@ protected:
     }
     // Commands as "cmd:<user>", fill-complete as "complete", array messages by their user command.
     std::vector<std::string> Received() {
-        std::vector<std::string> out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages) {
-            if (r.msg == c_nGUIMsg3_Command)
-                out.push_back("cmd:" + r.user);
-            else if (r.msg == c_nGUIMsg3_FillComplete)
-                out.push_back("complete");
-            else
-                out.push_back(r.user);
-        }
-        m_handler.m_arrMessages.clear();
-        return out;
+        return m_handler.TakeDescribed([](const guitest::SReceived& r) -> std::string {
+            if (r.msg == c_nGUIMsg3_Command) return "cmd:" + r.user;
+            if (r.msg == c_nGUIMsg3_FillComplete) return "complete";
+            return r.user;
+        });
     }
     void Run(float seconds, int steps) {
         for (int i = 0; i < steps; ++i)

@@ -110,12 +110,17 @@ int32_t CTestLeaf::OnMouseLBtnDown(float x, float y, uint32_t keys) {
     return code;
 }
 
-std::vector<std::string> CTestHandler::TakeUserCommands() {
+std::vector<std::string>
+CTestHandler::TakeDescribed(const std::function<std::string(const SReceived&)>& describe) {
     std::vector<std::string> out;
     for (const SReceived& r : m_arrMessages)
-        out.push_back(r.user);
+        out.push_back(describe(r));
     m_arrMessages.clear();
     return out;
+}
+
+std::vector<std::string> CTestHandler::TakeUserCommands() {
+    return TakeDescribed([](const SReceived& r) { return r.user; });
 }
 
 bool CManagedWnd::OpenWnd(CGERenderer* renderer, const std::string& dataFolder) {

@@ -175,6 +175,8 @@ public:
     int m_nUpdates = 0;
     int m_nRenders = 0;
     std::function<void(const DI20::CGUIMessageRecord&)> m_fnOnMessage;
+    // The messages received since the last call, each as describe writes it; the record is emptied.
+    std::vector<std::string> TakeDescribed(const std::function<std::string(const SReceived&)>& describe);
     // The user commands of the messages received since the last call.
     std::vector<std::string> TakeUserCommands();
 };

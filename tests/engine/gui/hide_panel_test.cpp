@@ -51,11 +51,9 @@ protected:
     }
     // Commands as "cmd:<user>", the rest by user command; emptied.
     Log Received() {
-        Log out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.msg == c_nGUIMsg3_Command ? "cmd:" + r.user : r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
+        return m_handler.TakeDescribed([](const guitest::SReceived& r) {
+            return r.msg == c_nGUIMsg3_Command ? "cmd:" + r.user : r.user;
+        });
     }
     bool Command(int32_t sys, int32_t flags = 0, const char16_t* id = u"p") {
         return m_pPanel->HandleMessage(id, c_nGUIMsg3_Command, sys, nullptr, flags);

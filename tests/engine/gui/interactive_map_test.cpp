@@ -145,11 +145,9 @@ protected:
     }
     // The messages received, as "msg:user" ("-" for no user command).
     std::vector<std::string> Received() {
-        std::vector<std::string> out;
-        for (const auto& m : m_handler.m_arrMessages)
-            out.push_back(std::to_string(m.msg) + ":" + (m.user.empty() ? "-" : m.user));
-        m_handler.m_arrMessages.clear();
-        return out;
+        return m_handler.TakeDescribed([](const guitest::SReceived& m) {
+            return std::to_string(m.msg) + ":" + (m.user.empty() ? "-" : m.user);
+        });
     }
     CGUIInteractiveMap3* m_pMap = nullptr;
 };

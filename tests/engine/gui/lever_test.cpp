@@ -44,11 +44,9 @@ protected:
         }
     }
     Log Received() {
-        Log out;
-        for (const guitest::SReceived& r : m_handler.m_arrMessages)
-            out.push_back(r.msg == c_nGUIMsg3_Command ? "cmd:" + r.ctrl : r.user);
-        m_handler.m_arrMessages.clear();
-        return out;
+        return m_handler.TakeDescribed([](const guitest::SReceived& r) {
+            return r.msg == c_nGUIMsg3_Command ? "cmd:" + r.ctrl : r.user;
+        });
     }
     int32_t Click(float x, float y) {
         const int32_t code = m_pCtrl->OnMouseLBtnDown(x, y, 1);

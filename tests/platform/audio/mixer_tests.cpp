@@ -3,6 +3,7 @@
 #include "tests/platform/audio/audio_test_util.h"
 #include "tests/platform/audio/sound_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -245,6 +246,44 @@ TEST_F(AudioMixer, AFullHandleTableRefusesTheNextChannelCleanly) {
     EXPECT_NE(ChannelOf(RampWav(16)), 0u);
 }
 
+TEST_F(AudioMixer, EveryChannelThatLeavesFreesExactlyOnePlaceOfItsSample) {
+    // Each row stops the three channels of a full sample in another order; every stop frees one
+    // place (a new channel fits, the next one does not), and the new channel takes the stopped
+    // one's turn in the order, so later stops reach channels made in between.
+    const std::vector<uint8_t> bytes = RampWav(1000);
+    const std::vector<std::vector<size_t>> orders = {{1, 2, 0}, {2, 1, 0}, {0, 1, 2}, {1, 1, 1}};
+    for (const std::vector<size_t>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        HSAMPLE sample = LoadSample(bytes, 3);
+        ASSERT_NE(sample, 0u);
+        std::vector<HCHANNEL> channels;
+        for (int k = 0; k < 3; ++k)
+            channels.push_back(BASS_SampleGetChannel(sample, 1));
+        EXPECT_EQ(std::count(channels.begin(), channels.end(), 0u), 0);
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        for (size_t k : order) {
+            EXPECT_TRUE(BASS_ChannelStop(channels[k]));
+            channels[k] = BASS_SampleGetChannel(sample, 1);
+            EXPECT_NE(channels[k], 0u);
+            EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        }
+        // An override frees the farthest channel's place for the new one, and no other.
+        ASSERT_TRUE(BASS_ChannelSetPosition(channels[order[0]], 800 * 2, BASS_POS_BYTE));
+        const HCHANNEL over = BASS_SampleGetChannel(sample, 0);
+        EXPECT_NE(over, 0u);
+        EXPECT_FALSE(BASS_ChannelPlay(channels[order[0]], 0));
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        channels[order[0]] = over;
+        // Once all three have left, three places are free again.
+        for (HCHANNEL channel : channels)
+            EXPECT_TRUE(BASS_ChannelStop(channel));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NE(BASS_SampleGetChannel(sample, 1), 0u);
+        EXPECT_EQ(BASS_SampleGetChannel(sample, 1), 0u);
+        EXPECT_TRUE(BASS_SampleFree(sample));
+    }
+}
+
 TEST_F(AudioMixer, StopFreesASampleChannelButAStreamKeepsItsPlace) {
     const std::vector<uint8_t> bytes = RampWav(4000);
     HCHANNEL channel = ChannelOf(bytes);
@@ -350,6 +389,24 @@ TEST_F(AudioMixer, AttributesRefuseWhatTheyCannotHold) {
     EXPECT_FALSE(BASS_ChannelGetAttribute(channel, BASS_ATTRIB_VOL, nullptr));
     EXPECT_EQ(Level(channel), 1.0f);
     EXPECT_EQ(Level(channel, BASS_ATTRIB_PAN), 0.0f);
+    // A target beyond the attribute's range is taken at its edge, set or slid to alike.
+    struct Case {
+        DWORD attrib;
+        float target;
+        float edge;
+    };
+    for (const Case& c : {Case{BASS_ATTRIB_VOL, 2.0f, 1.0f}, Case{BASS_ATTRIB_VOL, -1.0f, 0.0f},
+                          Case{BASS_ATTRIB_PAN, 3.0f, 1.0f}, Case{BASS_ATTRIB_PAN, -3.0f, -1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.attrib) + " to " + std::to_string(c.target));
+        HCHANNEL set = ChannelOf(ConstWav({1000}, 100));
+        HCHANNEL slid = ChannelOf(ConstWav({1000}, 100));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(set, c.attrib, c.target));
+        ASSERT_TRUE(BASS_ChannelSlideAttribute(slid, c.attrib, c.target, 0));
+        ASSERT_TRUE(BASS_ChannelPlay(slid, 0));
+        Mix(1);
+        EXPECT_EQ(Level(set, c.attrib), c.edge);
+        EXPECT_EQ(Level(slid, c.attrib), c.edge);
+    }
     EXPECT_EQ(BASS_ChannelSetSync(channel, 0x40000003u, 0, SyncRecorder::Proc, nullptr), 0u);
     EXPECT_EQ(BASS_ChannelSetSync(channel, kEndSync, 0, nullptr, nullptr), 0u);
 }
