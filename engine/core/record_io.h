@@ -129,4 +129,15 @@ private:
     bool m_blFailed = false;
 };
 
+// Writes a 32-bit count and the record of each item of list (anything with Save(CGFile&)) into the
+// file w writes to; the first item that does not save fails w with step, and no more items are
+// written.
+template <class List>
+void WriteRecordList(CGRecordWriter& w, CGFile& file, const List& list, const char16_t* step) {
+    w.WriteUInt32(list.GetCount());
+    for (uint32_t i = 0; i < list.GetCount() && w.Ok(); ++i) {
+        if (!list.GetAt(i)->Save(file)) w.Fail(step);
+    }
+}
+
 } // namespace DI20

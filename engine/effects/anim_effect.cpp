@@ -5,6 +5,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/held_object_row.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_matrix_scope.h"
 
 namespace DI20 {
 
@@ -94,11 +95,9 @@ bool CGAnimEffect::IsDrawable() {
     if (!CGEffect::IsDrawable() || !m_pAnim) return false;
     TRefPtr<CGEffect> hold(this);
     TRefPtr<CGSpriteAnimation> animation = m_pAnim;
-    PushLocalWorldMatrix();
+    const CGWorldMatrixScope world(m_pRenderer, LocalMatrix());
     SetSpriteAnimationAlpha(animation.Get(), GetAlpha());
-    const bool drawn = DrawSpriteAnimation(animation.Get(), m_pRenderer);
-    m_pRenderer->PopWorldMatrix();
-    return drawn;
+    return DrawSpriteAnimation(animation.Get(), m_pRenderer);
 }
 
 bool CGAnimEffect::GetTriggerNames(CGStringArray& names) {

@@ -415,6 +415,18 @@ float CGEffect::GetAlpha() {
     return alpha;
 }
 
+void CGEffect::MergeBounds(CGRect& into, const CGRect& rect, bool& first) {
+    if (first) {
+        into = rect;
+        first = false;
+        return;
+    }
+    into.left = std::fmin(into.left, rect.left);
+    into.top = std::fmin(into.top, rect.top);
+    into.right = std::fmax(into.right, rect.right);
+    into.bottom = std::fmax(into.bottom, rect.bottom);
+}
+
 void CGEffect::FinishBounds(CGRect& out, CGRect bounds, bool world) {
     CGMatrix m;
     if (world) {
@@ -426,27 +438,10 @@ void CGEffect::FinishBounds(CGRect& out, CGRect bounds, bool world) {
     out = bounds;
 }
 
-void CGEffect::PushLocalWorldMatrix() {
+CGMatrix CGEffect::LocalMatrix() {
     CGMatrix local;
     BuildLocalMatrix(local, this);
-    m_pRenderer->PushWorldMatrix();
-    m_pRenderer->MultiplyWorldMatrix(local);
-}
-
-void CGEffect::FinishMergedBounds(CGRect& out, const std::vector<CGRect>& parts, bool world) {
-    CGRect bounds;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const CGRect& rect = parts[i];
-        if (i == 0) {
-            bounds = rect;
-            continue;
-        }
-        bounds.left = std::fmin(bounds.left, rect.left);
-        bounds.top = std::fmin(bounds.top, rect.top);
-        bounds.right = std::fmax(bounds.right, rect.right);
-        bounds.bottom = std::fmax(bounds.bottom, rect.bottom);
-    }
-    FinishBounds(out, bounds, world);
+    return local;
 }
 
 // ---- handlers ----

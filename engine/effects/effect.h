@@ -14,7 +14,6 @@
 #include "engine/effects/effect_logic_base.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace DI20 {
 
@@ -206,15 +205,13 @@ protected:
     void ResetTimesAndLogic();
     // A kind's visual update runs: not a template, and not paused or hidden unless a fade runs.
     bool CanUpdateVisual() const;
-    // Pushes the renderer's world matrix and multiplies it by the effect's local matrix: a kind draws
-    // its parts inside the effect's transform, then pops it.
-    void PushLocalWorldMatrix();
-    // Bounds of the kinds: FinishBounds moves the rectangle by the world matrix (world true) or the
-    // local matrix into its bounding box; FinishMergedBounds does so with the parts' rectangles
-    // merged, the first taken whole and widened by the later ones (the first one's depth kept), an
-    // empty list standing for the empty rectangle.
+    // The effect's local matrix (BuildLocalMatrix): a kind draws its parts inside it.
+    CGMatrix LocalMatrix();
+    // Bounds of the kinds: MergeBounds takes the first rectangle whole and widens by the later
+    // ones (the first one's depth kept); FinishBounds moves the result by the world matrix (world
+    // true) or the local matrix into its bounding box.
+    static void MergeBounds(CGRect& into, const CGRect& rect, bool& first);
     void FinishBounds(CGRect& out, CGRect bounds, bool world);
-    void FinishMergedBounds(CGRect& out, const std::vector<CGRect>& parts, bool world);
 
     static const CGParamRow s_paramRows[];
     static const CGParamTable s_paramTable;

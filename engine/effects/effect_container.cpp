@@ -7,10 +7,10 @@
 #include "engine/core/quick_sort.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect_event.h"
-#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 #include "engine/media/sound_palette.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cmath>
 #include <vector>
@@ -252,10 +252,9 @@ void CGEffectContainer::BuildFullID() {
 bool CGEffectContainer::IsDrawable() {
     if (!CGEffect::IsDrawable()) return false;
     TRefPtr<CGEffect> hold(this);
-    PushLocalWorldMatrix();
+    const CGWorldMatrixScope world(m_pRenderer, LocalMatrix());
     for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren))
         child->IsDrawable();
-    m_pRenderer->PopWorldMatrix();
     return true;
 }
 
@@ -300,10 +299,14 @@ bool CGEffectContainer::CreateResources() {
 // ---- geometry ----
 
 bool CGEffectContainer::GetBoundingRect(CGRect& out, bool world) {
-    std::vector<CGRect> rects;
-    for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren))
-        child->GetBoundingRect(rects.emplace_back(), false);
-    FinishMergedBounds(out, rects, world);
+    CGRect bounds;
+    bool first = true;
+    for (const TRefPtr<CGEffect>& child : SnapshotRefs(m_arrChildren)) {
+        CGRect rect;
+        child->GetBoundingRect(rect, false);
+        MergeBounds(bounds, rect, first);
+    }
+    FinishBounds(out, bounds, world);
     return true;
 }
 
@@ -357,7 +360,8 @@ bool CGEffectContainer::Save(CGFile& file) {
     if (!CGEffect::Save(file)) return false;
     CGRecordWriter w(file, u"CGEffectContainer::Save");
     w.WriteUInt32(3);
-    if (!SaveRecordList(w, file, m_arrChildren)) return false;
+    WriteRecordList(w, file, m_arrChildren, u"child effect");
+    if (!w.Ok()) return false;
     w.WriteInt32(m_nDeathMethod);
     w.WriteBool8(m_blAlive);
     w.WriteBool32(m_pArrSndPalette != nullptr);

@@ -5,7 +5,6 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_event.h"
-#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 
 namespace DI20 {
@@ -121,7 +120,8 @@ bool CGEffectEventArray::Load(CGFile& file, CGEffectEventArray* array) {
 bool CGEffectEventArray::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGEffectEventArray::Save");
     w.WriteUInt32(1);
-    return SaveRecordList(w, file, m_arrEvents);
+    WriteRecordList(w, file, m_arrEvents, u"event");
+    return w.Ok();
 }
 
 bool SendEffectEvents(CGEffect* effect, CGEffectEventArray* array, CGEffectEventContext* argument) {
@@ -159,7 +159,9 @@ bool ReadLogicLists(CGFile& file, CGEffectLogicVarArray& vars, CGEffectLogicProc
 
 bool SaveLogicLists(CGFile& file, CGEffectLogicVarArray& vars, CGEffectLogicProcArray& rules) {
     CGRecordWriter w(file, u"SaveLogicLists");
-    return SaveRecordList(w, file, vars) && SaveRecordList(w, file, rules);
+    WriteRecordList(w, file, vars, u"variable");
+    WriteRecordList(w, file, rules, u"rule");
+    return w.Ok();
 }
 
 void CloneLogicLists(CGEffectLogicVarArray& varsTo, CGEffectLogicProcArray& rulesTo,

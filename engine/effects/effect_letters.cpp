@@ -6,7 +6,6 @@
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_event.h"
 #include "engine/effects/effect_logic.h"
-#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/effect_snapshot.h"
 
 namespace DI20 {
@@ -269,8 +268,10 @@ bool CGEffectLogicPredicate::Save(CGFile& file) {
     if (!CGEffectLogicProc::Save(file)) return false;
     CGRecordWriter w(file, u"CGEffectLogicPredicate::Save");
     w.WriteInt32(1);
-    return SaveRecordList(w, file, m_arrConditions) && SaveRecordList(w, file, m_arrResults) &&
-           SaveRecordList(w, file, m_arrEvents);
+    WriteRecordList(w, file, m_arrConditions, u"condition");
+    WriteRecordList(w, file, m_arrResults, u"result");
+    WriteRecordList(w, file, m_arrEvents, u"event");
+    return w.Ok();
 }
 
 bool CGEffectLogicPredicate::Load(CGFile& file) {

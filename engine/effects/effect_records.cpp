@@ -10,7 +10,6 @@
 #include "engine/effects/effect_handler.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
-#include "engine/effects/effect_record_lists.h"
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/effects/static_effect.h"
@@ -97,7 +96,9 @@ bool CGEffect::Save(CGFile& file) {
     w.WriteInt32(m_nFadeState);
     w.WriteInt32(m_nExecType);
     if (!w.Ok() || !SaveLogicLists(file, m_arrLogicVars, m_arrPredicates)) return false;
-    return SaveRecordList(w, file, m_arrHandlers) && SaveRecordList(w, file, m_arrDynProcs);
+    WriteRecordList(w, file, m_arrHandlers, u"handler");
+    WriteRecordList(w, file, m_arrDynProcs, u"dynamic rule");
+    return w.Ok();
 }
 
 bool CGEffect::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sndManager, bool) {

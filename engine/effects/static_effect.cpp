@@ -7,6 +7,7 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cmath>
 
@@ -139,13 +140,12 @@ bool CGStaticEffect::CreateResources() {
 bool CGStaticEffect::IsDrawable() {
     if (!CGEffect::IsDrawable()) return false;
     TRefPtr<CGEffect> hold(this);
-    PushLocalWorldMatrix();
+    const CGWorldMatrixScope world(m_pRenderer, LocalMatrix());
     const float alpha = GetAlpha();
     for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom)) {
         geometry->SetAlpha(alpha);
         geometry->Render(m_pRenderer);
     }
-    m_pRenderer->PopWorldMatrix();
     return true;
 }
 
@@ -163,10 +163,14 @@ bool CGStaticEffect::HitTest(float x, float y, float& depth) {
 }
 
 bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world) {
-    std::vector<CGRect> rects;
-    for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom))
-        geometry->GetBoundingRect(rects.emplace_back());
-    FinishMergedBounds(out, rects, world);
+    CGRect bounds;
+    bool first = true;
+    for (const TRefPtr<CGExpSimpleGeometryR>& geometry : SnapshotRefs(m_arrGeom)) {
+        CGRect rect;
+        geometry->GetBoundingRect(rect);
+        MergeBounds(bounds, rect, first);
+    }
+    FinishBounds(out, bounds, world);
     return true;
 }
 

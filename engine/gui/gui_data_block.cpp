@@ -50,10 +50,7 @@ bool CGUIContainerDataBlock::AddChild(CGUIControlDataBlock* block) {
 bool CGUIContainerDataBlock::Save(CGFile& file) {
     if (!CGUIControlDataBlock::Save(file)) return false;
     CGRecordWriter w(file, u"CGUIContainerDataBlock::Save");
-    w.WriteInt32(GetChildCount());
-    for (uint32_t i = 0; i < m_arrChildren.GetCount() && w.Ok(); ++i) {
-        if (!m_arrChildren.GetAt(i)->Save(file)) return false;
-    }
+    WriteRecordList(w, file, m_arrChildren, u"child block");
     return w.Ok();
 }
 

@@ -6,31 +6,27 @@
 
 namespace DI20 {
 
-CGUILocalMatrixScope::CGUILocalMatrixScope(CGERenderer* renderer, const CGUIControl3* control)
-    : m_pRenderer(renderer) {
-    if (!m_pRenderer || !control) return;
-    m_blPushed = m_pRenderer->PushWorldMatrix() != nullptr;
+namespace {
+
+CGMatrix LocalMatrixOf(const CGUIControl3* control) {
     CGMatrix local;
-    control->GetLocalMatrix(local);
-    m_pRenderer->MultiplyWorldMatrix(local);
+    if (control) control->GetLocalMatrix(local);
+    return local;
 }
 
-CGUILocalMatrixScope::~CGUILocalMatrixScope() {
-    if (m_blPushed) m_pRenderer->PopWorldMatrix();
-}
-
-CGUITranslateScope::CGUITranslateScope(CGERenderer* renderer, float x, float y, float z)
-    : m_pRenderer(renderer) {
-    if (!m_pRenderer) return;
-    m_blPushed = m_pRenderer->PushWorldMatrix() != nullptr;
+CGMatrix Translation(float x, float y, float z) {
     CGMatrix move;
     move.SetTranslation(x, y, z);
-    m_pRenderer->MultiplyWorldMatrix(move);
+    return move;
 }
 
-CGUITranslateScope::~CGUITranslateScope() {
-    if (m_blPushed) m_pRenderer->PopWorldMatrix();
-}
+} // namespace
+
+CGUILocalMatrixScope::CGUILocalMatrixScope(CGERenderer* renderer, const CGUIControl3* control)
+    : CGWorldMatrixScope(control ? renderer : nullptr, LocalMatrixOf(control)) {}
+
+CGUITranslateScope::CGUITranslateScope(CGERenderer* renderer, float x, float y, float z)
+    : CGWorldMatrixScope(renderer, Translation(x, y, z)) {}
 
 bool IsCommandForControl(const CGString& ownId, const char16_t* ctrlId, int32_t msgId) {
     if (msgId != c_nGUIMsg3_Command) return false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cstdint>
 
@@ -12,31 +13,17 @@ namespace DI20 {
 class CGERenderer;
 class CGUIControl3;
 
-// Pushes the renderer's world matrix and multiplies it by the control's local matrix; pops on
-// destruction. Nothing for a null renderer.
-class CGUILocalMatrixScope {
+// The world matrix multiplied by the control's local matrix while the scope lives. Nothing for a null
+// renderer or control.
+class CGUILocalMatrixScope : private CGWorldMatrixScope {
 public:
     CGUILocalMatrixScope(CGERenderer* renderer, const CGUIControl3* control);
-    ~CGUILocalMatrixScope();
-    CGUILocalMatrixScope(const CGUILocalMatrixScope&) = delete;
-    CGUILocalMatrixScope& operator=(const CGUILocalMatrixScope&) = delete;
-
-private:
-    CGERenderer* m_pRenderer;
-    bool m_blPushed = false;
 };
 
-// Pushes the world matrix and multiplies it by a translation; pops on destruction.
-class CGUITranslateScope {
+// The world matrix multiplied by a translation while the scope lives.
+class CGUITranslateScope : private CGWorldMatrixScope {
 public:
     CGUITranslateScope(CGERenderer* renderer, float x, float y, float z);
-    ~CGUITranslateScope();
-    CGUITranslateScope(const CGUITranslateScope&) = delete;
-    CGUITranslateScope& operator=(const CGUITranslateScope&) = delete;
-
-private:
-    CGERenderer* m_pRenderer;
-    bool m_blPushed = false;
 };
 
 // A Command message (id 6) whose control id is null or equals the control's ID.

@@ -136,10 +136,7 @@ bool CGSoundPalette::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGSoundPalette::Save");
     if (w.Failed()) return false;
     w.WriteInt32(1);
-    w.WriteInt32(static_cast<int32_t>(m_arraySounds.GetCount()));
-    for (uint32_t i = 0; i < m_arraySounds.GetCount() && w.Ok(); ++i) {
-        if (!m_arraySounds.GetAt(i)->Save(file)) w.Fail(u"a description record");
-    }
+    WriteRecordList(w, file, m_arraySounds, u"a description record");
     return w.Ok();
 }
 
@@ -297,10 +294,7 @@ bool CGSndCmdArray::Save(CGFile& file) {
     CGRecordWriter w(file, u"CGSndCmdArray::Save");
     if (w.Failed()) return false;
     w.WriteInt32(1);
-    w.WriteInt32(GetCount());
-    for (uint32_t i = 0; i < m_arrCmd.GetCount() && w.Ok(); ++i) {
-        if (!m_arrCmd.GetAt(i)->Save(file)) w.Fail(u"a command record");
-    }
+    WriteRecordList(w, file, m_arrCmd, u"a command record");
     return w.Ok();
 }
 

@@ -196,7 +196,8 @@ bool CGAnimLevelObject::Render(CGERenderer* renderer) {
     if (!renderer || !m_pAnim) return false;
     CGMatrix m;
     BuildWorldMatrix(m);
-    const CGShakenWorldScope world(renderer, m, m_fVibroTime);
+    AddVibration(m, m_fVibroTime);
+    const CGWorldMatrixScope world(renderer, m);
     SetSpriteAnimationAlpha(m_pAnim, GetAlpha());
     return DrawSpriteAnimation(m_pAnim, renderer);
 }

@@ -4,14 +4,6 @@
 
 namespace DI20 {
 
-namespace {
-
-CGRect Moved(const CGRect& r, float dx, float dy) {
-    return CGRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, r.z};
-}
-
-} // namespace
-
 int32_t LayOutBalloonFrame(const CGRect& rect, const SBalloonFrameStyle& style,
                            SBalloonPiece (&out)[kBalloonMaxPieces]) {
     const float s = static_cast<float>(style.nTileSize);
@@ -50,9 +42,11 @@ int32_t LayOutBalloonFrame(const CGRect& rect, const SBalloonFrameStyle& style,
     const float cdx = static_cast<float>(style.nCenterDX);
     const float cdy = static_cast<float>(style.nCenterDY);
     if (style.blEnableTopCenter)
-        add(Moved(CGRect{cx - s / 2.0f, t - s, cx + s / 2.0f, t, 0.0f}, cdx, cdy), 3, 2, false, false);
+        add(CGRect{cx - s / 2.0f, t - s, cx + s / 2.0f, t, 0.0f}.OffsetVec3(CGVec3{cdx, cdy, 0.0f}), 3, 2,
+            false, false);
     if (style.blEnableBtmCenter)
-        add(Moved(CGRect{cx - s / 2.0f, b, cx + s / 2.0f, b + s, 0.0f}, cdx, -cdy), 3, 2, false, true);
+        add(CGRect{cx - s / 2.0f, b, cx + s / 2.0f, b + s, 0.0f}.OffsetVec3(CGVec3{cdx, -cdy, 0.0f}), 3, 2,
+            false, true);
     const float dx = static_cast<float>(style.nAddCornerDX);
     const float dy = static_cast<float>(style.nAddCornerDY);
     struct SCorner {
@@ -69,7 +63,8 @@ int32_t LayOutBalloonFrame(const CGRect& rect, const SBalloonFrameStyle& style,
     };
     for (const SCorner& c : corners) {
         add(c.rect, c.column, c.row, false, false);
-        if (style.blEnableAddCorner) add(Moved(c.rect, c.ox, c.oy), c.extraColumn, 3, false, false);
+        if (style.blEnableAddCorner)
+            add(CGRect(c.rect).OffsetVec3(CGVec3{c.ox, c.oy, 0.0f}), c.extraColumn, 3, false, false);
     }
     return count;
 }

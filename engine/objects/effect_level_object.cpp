@@ -183,7 +183,8 @@ bool CGEffectLevelObject::Render(CGERenderer* renderer) {
     if (!m_pEffect || !renderer) return false;
     CGMatrix local;
     BuildWorldMatrix(local);
-    const CGShakenWorldScope world(renderer, local, m_fVibroTime);
+    AddVibration(local, m_fVibroTime);
+    const CGWorldMatrixScope world(renderer, local);
     m_pEffect->SetForcedAlpha(GetAlpha());
     return m_pEffect->IsDrawable();
 }

@@ -593,9 +593,7 @@ bool CGPathLevelObject::Save(CGFile& file) {
         WriteRecordFields(w, record);
         if (record->m_pLO && w.Ok() && !record->m_pLO->Save(file)) w.Fail(u"object record");
     }
-    w.WriteInt32(static_cast<int32_t>(m_arrHandlers.GetCount()));
-    for (uint32_t i = 0; i < m_arrHandlers.GetCount() && w.Ok(); ++i)
-        if (!m_arrHandlers.GetAt(i)->Save(file)) w.Fail(u"event handler");
+    WriteRecordList(w, file, m_arrHandlers, u"event handler");
     return w.Ok();
 }
 

@@ -169,7 +169,8 @@ bool CGPSLevelObject::Render(CGERenderer* renderer) {
         m.SetScaling(m_fPulseScale, m_fPulseScale, 1.0f);
     else
         BuildWorldMatrix(m);
-    const CGShakenWorldScope world(renderer, m, m_fVibroTime);
+    AddVibration(m, m_fVibroTime);
+    const CGWorldMatrixScope world(renderer, m);
     m_pPS->SetAlpha(GetAlpha());
     return m_pPS->Render();
 }

@@ -46,25 +46,8 @@ CGDepthTestOff::~CGDepthTestOff() {
 }
 
 CGTextMatrixScope::CGTextMatrixScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro)
-    : m_pRenderer(renderer) {
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(BuildTextMatrix(pos, pulse, vibro));
+    : CGWorldMatrixScope(renderer, BuildTextMatrix(pos, pulse, vibro)) {
     renderer->ApplyFixedFunctionTransforms();
-}
-
-CGTextMatrixScope::~CGTextMatrixScope() {
-    m_pRenderer->PopWorldMatrix();
-}
-
-CGShakenWorldScope::CGShakenWorldScope(CGERenderer* renderer, CGMatrix local, float vibro)
-    : m_pRenderer(renderer) {
-    AddVibration(local, vibro);
-    renderer->PushWorldMatrix();
-    renderer->MultiplyWorldMatrix(local);
-}
-
-CGShakenWorldScope::~CGShakenWorldScope() {
-    m_pRenderer->PopWorldMatrix();
 }
 
 bool WriteIntAsTypedRow(CEditParams* self, const CGParamTable* table, const char16_t* name,

@@ -7,6 +7,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -41,31 +42,14 @@ private:
     bool m_blHaveOld = false;
 };
 
-// The world matrix of a text for as long as the scope lives: pushed and multiplied by
-// BuildTextMatrix(pos, pulse, vibro) with the fixed-function transforms applied on construction,
-// popped on destruction. renderer must not be null.
-class CGTextMatrixScope {
+// The world matrix of a text for as long as the scope lives: multiplied by
+// BuildTextMatrix(pos, pulse, vibro) with the fixed-function transforms applied on construction.
+// renderer must not be null.
+class CGTextMatrixScope : private CGWorldMatrixScope {
 public:
     CGTextMatrixScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro);
-    ~CGTextMatrixScope();
-    CGTextMatrixScope(const CGTextMatrixScope&) = delete;
-    CGTextMatrixScope& operator=(const CGTextMatrixScope&) = delete;
-
-private:
-    CGERenderer* m_pRenderer;
 };
-// The world matrix of a placed object's draw for as long as the scope lives: pushed and multiplied by
-// local with the vibration added (AddVibration), popped on destruction. renderer must not be null.
-class CGShakenWorldScope {
-public:
-    CGShakenWorldScope(CGERenderer* renderer, CGMatrix local, float vibro);
-    ~CGShakenWorldScope();
-    CGShakenWorldScope(const CGShakenWorldScope&) = delete;
-    CGShakenWorldScope& operator=(const CGShakenWorldScope&) = delete;
 
-private:
-    CGERenderer* m_pRenderer;
-};
 // The frame of a text draw: the text's world matrix and, inside it, the depth test off; on
 // destruction the depth test goes back as it was, then the matrix is popped.
 class CGTextDrawScope : private CGTextMatrixScope {

@@ -1,6 +1,7 @@
 // The renderer's matrices: world, view and projection with their stacks, the product that every
 // draw receives, the fixed-function load and the client-to-viewport mapping.
 #include "engine/render/renderer.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cstring>
 
@@ -48,6 +49,17 @@ SGERMatrixNode* CGERenderer::PushWorldMatrix() {
 
 void CGERenderer::PopWorldMatrix() {
     if (m_stackWorld.Pop(m_matWorld)) RecomputeWorldViewProj();
+}
+
+CGWorldMatrixScope::CGWorldMatrixScope(CGERenderer* renderer, const CGMatrix& m) : m_pRenderer(renderer) {
+    if (!m_pRenderer) return;
+    m_blPushed = m_pRenderer->PushWorldMatrix() != nullptr;
+    // Without a saved copy the product could not be undone: the draw stays in its parent's space.
+    if (m_blPushed) m_pRenderer->MultiplyWorldMatrix(m);
+}
+
+CGWorldMatrixScope::~CGWorldMatrixScope() {
+    if (m_blPushed) m_pRenderer->PopWorldMatrix();
 }
 
 SGERMatrixNode* CGERenderer::PushViewMatrix() {

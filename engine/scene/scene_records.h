@@ -20,14 +20,4 @@ inline int32_t ReadListCount(CGRecordReader& r, uint32_t minBytes) {
     return static_cast<int32_t>(n);
 }
 
-// Writes a 32-bit count and the record of each item of list (anything with Save(CGFile&)); the first
-// item that does not save fails w with step, and no more items are written.
-template <class List>
-void WriteRecordList(CGRecordWriter& w, CGFile& file, const List& list, const char16_t* step) {
-    w.WriteUInt32(list.GetCount());
-    for (uint32_t i = 0; i < list.GetCount() && w.Ok(); ++i) {
-        if (!list.GetAt(i)->Save(file)) w.Fail(step);
-    }
-}
-
 } // namespace DI20

@@ -3,6 +3,7 @@
 #include "tests/engine/render/test_render_host.h"
 
 #include "engine/render/matrix_stack.h"
+#include "engine/render/world_matrix_scope.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -98,6 +99,35 @@ TEST(RendererMatrices, APushWithoutMemoryReturnsNullAndChangesNothing) {
     DI20::SetMatrixBlockAllocator(FailingAlloc);
     EXPECT_NE(r->PushWorldMatrix(), nullptr);
     DI20::SetMatrixBlockAllocator(nullptr);
+}
+
+TEST(RendererMatrices, AWorldMatrixScopePopsOnlyWhatItPushed) {
+    BareRenderer r;
+    r->SetWorldMatrix(Scaling(2.0f));
+    CGMatrix inside;
+    Translation(10, 0, 0).MultiplyTo(inside, Scaling(2.0f));
+    {
+        const DI20::CGWorldMatrixScope scope(r.r, Translation(10, 0, 0));
+        ExpectMatrixNear(r->GetWorldMatrix(), inside, 0.0f);
+        EXPECT_EQ(r->GetWorldStack().GetDepth(), 1);
+    }
+    ExpectMatrixNear(r->GetWorldMatrix(), Scaling(2.0f), 0.0f);
+    EXPECT_EQ(r->GetWorldStack().GetDepth(), 0);
+
+    // Every node in use and no memory for more: the scope's push fails; the matrix stays as it was,
+    // and leaving the scope must not pop the node a caller pushed below it.
+    for (int i = 0; i < DI20::CGERMatrixStack::kNodesPerBlock; ++i)
+        ASSERT_NE(r->PushWorldMatrix(), nullptr);
+    const DI20::GERMatrixBlockAlloc previous = DI20::SetMatrixBlockAllocator(FailingAlloc);
+    {
+        const DI20::CGWorldMatrixScope scope(r.r, Translation(1, 0, 0));
+        ExpectMatrixNear(r->GetWorldMatrix(), Scaling(2.0f), 0.0f);
+    }
+    DI20::SetMatrixBlockAllocator(previous);
+    EXPECT_EQ(r->GetWorldStack().GetDepth(), DI20::CGERMatrixStack::kNodesPerBlock);
+
+    // Without a renderer there is nothing to do.
+    { const DI20::CGWorldMatrixScope scope(nullptr, Translation(1, 0, 0)); }
 }
 
 TEST(RendererMatrices, TheObjectTransformActsBeforeTheParents) {
