@@ -8,13 +8,12 @@
 #include "engine/core/record_io.h"
 #include "engine/core/scramble.h"
 #include "engine/core/utf_convert.h"
-#include "game/profiles/user_files.h"
-#include "game/profiles/user_profile.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +22,8 @@ namespace {
 
 constexpr int kCreateTries = 16;
 
-std::vector<std::unique_ptr<SProfileEntry>>& List() {
-    static std::vector<std::unique_ptr<SProfileEntry>> list;
-    return list;
-}
-
 constexpr const char16_t* kCannotOpen = u"it cannot be opened";
+constexpr const char16_t* kRecordUnread = u"its record does not read";
 constexpr const char* kAsideSuffix = ".bad";
 
 uint32_t Little32(const uint8_t* b) {
@@ -75,37 +70,60 @@ std::vector<std::u16string> SavedGameNamesIn(const DI20::CGByteBuffer& image) {
     return names;
 }
 
-// A damaged profile file is renamed with ".bad", and the saved-game files it names with it, so that
-// no later start meets it again and nothing it kept is lost; one log line says why.
-void PutProfileAside(const std::string& fileName, const char16_t* reason, const DI20::CGByteBuffer& image) {
+// Adds the saved-game files that the profile files of the current folder name (as
+// SavedGameNamesIn finds them, in damaged files too, as far as their bytes go). False when one of
+// them cannot be read: what it names is then unknown.
+bool AddNamedByProfiles(std::set<std::u16string>& named) {
+    for (const std::string& fileName : plat::ListFiles("*.udt")) {
+        DI20::CGDiskFile file(0);
+        DI20::CGByteBuffer content;
+        if (!file.OpenA(fileName.c_str(), GENERIC_READ, false)) return false;
+        // An empty file names nothing; one whose bytes do not come names what is unknown.
+        if (!file.ReadAll(content) && file.GetSize(true) > 0) return false;
+        for (std::u16string& name : SavedGameNamesIn(content))
+            named.insert(std::move(name));
+    }
+    return true;
+}
+
+// The saved-game files of a damaged profile whose content is image: those its bytes still name,
+// and those of the pair name form that no other profile names (the names inside a cut or emptied
+// file are lost, the pair name form is not), unless another profile could not be read. Files
+// that another profile names, or that were put aside already, are never among them.
+std::vector<std::u16string> SavedGamesOfDamaged(const DI20::CGByteBuffer& image) {
+    std::vector<std::u16string> files = SavedGameNamesIn(image);
+    std::set<std::u16string> named;
+    if (AddNamedByProfiles(named)) {
+        for (const std::string& file : plat::ListFiles("profile_game*")) {
+            std::u16string name = DI20::Utf8ToUtf16(file);
+            if (IsSavedPairName(name.c_str()) && !file.ends_with(kAsideSuffix))
+                files.push_back(std::move(name));
+        }
+    }
+    // Each file once, and none that another profile names.
+    std::erase_if(files, [&](const std::u16string& file) { return !named.insert(file).second; });
+    return files;
+}
+
+// A damaged profile file is renamed with ".bad", and its saved-game files with it, so that no later
+// start meets it again and nothing it kept is lost; one log line says why.
+void PutProfileAside(const char16_t* caller, const std::string& fileName, const char16_t* reason,
+                     const DI20::CGByteBuffer& image) {
     const std::u16string name = DI20::Utf8ToUtf16(fileName);
     if (!plat::PutFileAside(fileName.c_str(), kAsideSuffix)) {
-        DI20::WriteLog(u"EnumerateProfiles(): \"%s\" is damaged (%s) and could not be put aside",
-                       name.c_str(), reason);
+        DI20::WriteLog(u"%s(): \"%s\" is damaged (%s) and could not be put aside", caller, name.c_str(),
+                       reason);
         return;
     }
     int32_t saved = 0;
-    for (const std::u16string& file : SavedGameNamesIn(image)) {
+    for (const std::u16string& file : SavedGamesOfDamaged(image)) {
         if (plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix)) ++saved;
     }
-    DI20::WriteLog(u"EnumerateProfiles(): \"%s\" is damaged (%s): put aside as \"%s.bad\" with %d saved-game "
-                   u"files",
+    DI20::WriteLog(u"%s(): \"%s\" is damaged (%s): put aside as \"%s.bad\" with %d saved-game files", caller,
                    name.c_str(), reason, name.c_str(), saved);
 }
 
 } // namespace
-
-void ClearProfileList() {
-    List().clear();
-}
-
-uint32_t GetProfileCount() {
-    return static_cast<uint32_t>(List().size());
-}
-
-const SProfileEntry* GetProfileEntry(uint32_t index) {
-    return index < List().size() ? List()[index].get() : nullptr;
-}
 
 uint32_t EnumerateProfiles() {
     ClearProfileList();
@@ -117,29 +135,30 @@ uint32_t EnumerateProfiles() {
         // A file that does not open now (taken away, no permission) is only left out.
         if (fault == kCannotOpen) continue;
         if (fault != nullptr) {
-            PutProfileAside(fileName, fault, content);
+            PutProfileAside(u"EnumerateProfiles", fileName, fault, content);
             continue;
         }
         entry->m_strFileName.Assign(DI20::Utf8ToUtf16(fileName).c_str());
-        List().push_back(std::move(entry));
+        AddProfileEntry(std::move(entry));
     }
     return GetProfileCount();
 }
 
 const SProfileEntry* FindProfileEntry(const char16_t* name) {
     if (name == nullptr) return nullptr;
-    for (const auto& entry : List()) {
+    for (uint32_t i = 0; i < GetProfileCount(); ++i) {
+        const SProfileEntry* entry = GetProfileEntry(i);
         // An entry without a name is damaged: it matches nothing and takes no name.
-        if (entry->m_strName.HasText() && std::u16string_view(entry->m_strName.GetText()) == name) {
-            return entry.get();
-        }
+        if (entry->m_strName.HasText() && std::u16string_view(entry->m_strName.GetText()) == name)
+            return entry;
     }
     return nullptr;
 }
 
 bool IsProfileNameFree(const char16_t* name) {
     if (name == nullptr) return false;
-    for (const auto& entry : List()) {
+    for (uint32_t i = 0; i < GetProfileCount(); ++i) {
+        const SProfileEntry* entry = GetProfileEntry(i);
         if (entry->m_strName.HasText() && DI20::EqualsAsciiNoCase(entry->m_strName.GetText(), name))
             return false;
     }
@@ -171,8 +190,9 @@ CUserProfile* CreateProfile(const char16_t* name) {
     return nullptr;
 }
 
-CUserProfile* LoadProfileByName(const char16_t* name, bool& failed) {
+CUserProfile* LoadProfileByName(const char16_t* name, bool& failed, bool& damaged) {
     failed = false;
+    damaged = false;
     if (name == nullptr) return nullptr;
     EnumerateProfiles();
     const SProfileEntry* entry = FindProfileEntry(name);
@@ -181,9 +201,25 @@ CUserProfile* LoadProfileByName(const char16_t* name, bool& failed) {
         fileName.Assign(entry->m_strFileName);
         auto profile = std::make_unique<CUserProfile>();
         if (profile->ReadFromFile(fileName.GetText())) return profile.release();
+        profile.reset(); // its end empties the list, which no longer holds the entry
+        // The file was listed (its check sum and name read): unless it is gone now, what does not
+        // read is its record.
+        const std::string file = DI20::Utf16ToUtf8(fileName.GetText());
+        DI20::CGString listedName;
+        DI20::CGByteBuffer content;
+        const char16_t* fault = ReadProfileName(file, listedName, content);
+        if (fault != kCannotOpen) {
+            damaged = true;
+            PutProfileAside(u"LoadProfileByName", file, fault != nullptr ? fault : kRecordUnread, content);
+        }
     }
     failed = true;
     return nullptr;
+}
+
+CUserProfile* LoadProfileByName(const char16_t* name, bool& failed) {
+    bool damaged = false;
+    return LoadProfileByName(name, failed, damaged);
 }
 
 bool DeleteProfile(const char16_t* name) {

@@ -1,9 +1,9 @@
 #include "game/profiles/user_files.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/folders.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/utf_convert.h"
-#include "game/profiles/user_profile.h"
 #include "platform/win/ascii_fold.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
@@ -14,10 +14,23 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kMaxNameBytes = 255;
+constexpr std::string_view kStatePrefix = "profile_game";
+constexpr std::string_view kIndexPrefix = "profile_game_index";
+
+std::u16string& ProfileFolder() {
+    static std::u16string folder;
+    return folder;
+}
+
+bool& ProfileFolderUsable() {
+    static bool usable = true;
+    return usable;
+}
 
 // The profile folder as an absolute path ("" when it does not resolve).
 std::string ProfileFolderPath() {
@@ -35,26 +48,38 @@ bool IsBareName(const std::u16string_view name) {
     return true;
 }
 
-bool SameName(const DI20::CGString& a, const DI20::CGString& b) {
-    return a.HasText() && b.HasText() && std::u16string_view(a.GetText()) == std::u16string_view(b.GetText());
-}
-
-bool IsRecorded(const CUserProfile& profile, const DI20::CGString& name) {
-    for (const auto& list : profile.m_arrSavedLevels) {
-        for (const auto& record : list) {
-            if (SameName(record->m_strStateFile, name) || SameName(record->m_strGuiFile, name)) return true;
-        }
-    }
-    return false;
-}
-
-void Swap(DI20::CGString& a, DI20::CGString& b) {
-    DI20::CGString t = std::move(a);
-    a = std::move(b);
-    b = std::move(t);
+// Skips the "_" and digits of "_digits" at text; false when they are not there.
+bool SkipUnderscoreDigits(std::u16string_view& text) {
+    if (text.size() < 2 || text[0] != u'_' || text[1] < u'0' || text[1] > u'9') return false;
+    text.remove_prefix(1);
+    while (!text.empty() && text[0] >= u'0' && text[0] <= u'9')
+        text.remove_prefix(1);
+    return true;
 }
 
 } // namespace
+
+void SetProfileFolder(const char16_t* folder) {
+    ProfileFolder() = folder != nullptr ? folder : u"";
+}
+
+const char16_t* GetProfileFolder() {
+    return ProfileFolder().c_str();
+}
+
+void SetProfileFolderUsable(bool usable) {
+    ProfileFolderUsable() = usable;
+}
+
+bool IsProfileFolderUsable() {
+    return ProfileFolderUsable();
+}
+
+bool EnterProfileFolder() {
+    if (!ProfileFolderUsable()) return false;
+    if (ProfileFolder().empty()) return true;
+    return DI20::SetCurrentFolder(ProfileFolder().c_str(), false);
+}
 
 bool MakeSavedPairNames(const char16_t* levelFile, DI20::CGString& stateName, DI20::CGString& guiName) {
     if (levelFile == nullptr) return false;
@@ -107,40 +132,23 @@ bool WriteUserFileChecked(const char16_t* name, const void* bytes, uint32_t n, b
     return true;
 }
 
-bool CommitSavedPair(CUserProfile& profile, CSavedLevel& record, const char16_t* stateName,
-                     const char16_t* guiName) {
-    DI20::CGString oldState = std::move(record.m_strStateFile);
-    DI20::CGString oldGui = std::move(record.m_strGuiFile);
-    DI20::CGString pendingState = std::move(profile.m_strPendingStateFile);
-    DI20::CGString pendingGui = std::move(profile.m_strPendingGuiFile);
-    record.m_strStateFile.Assign(stateName);
-    record.m_strGuiFile.Assign(guiName);
-    if (!profile.WriteToFile()) {
-        Swap(record.m_strStateFile, oldState);
-        Swap(record.m_strGuiFile, oldGui);
-        Swap(profile.m_strPendingStateFile, pendingState);
-        Swap(profile.m_strPendingGuiFile, pendingGui);
-        DI20::WriteLog(u"CommitSavedPair(): the profile could not be written; the old saved game stays");
-        return false;
-    }
-    // The profile on disk names the new pair: the old files are no one's now.
-    for (const DI20::CGString* old : {&oldState, &oldGui}) {
-        if (old->HasText() && !IsRecorded(profile, *old)) DeleteUserFileSafe(old->GetText());
-    }
-    return true;
-}
-
-void DeletePendingPair(CUserProfile& profile) {
-    for (DI20::CGString* pending : {&profile.m_strPendingStateFile, &profile.m_strPendingGuiFile}) {
-        if (pending->HasText() && !IsRecorded(profile, *pending)) DeleteUserFileSafe(pending->GetText());
-        pending->Empty();
-    }
-}
-
 bool IsSavedGameFileName(const char16_t* name) {
     if (name == nullptr) return false;
     const std::string utf8 = DI20::Utf16ToUtf8(name);
-    return IsBareName(name) && utf8.size() <= kMaxNameBytes && plat::FoldedStartsWith(utf8, "profile_game");
+    return IsBareName(name) && utf8.size() <= kMaxNameBytes && plat::FoldedStartsWith(utf8, kStatePrefix);
+}
+
+bool IsSavedPairName(const char16_t* name) {
+    if (!IsSavedGameFileName(name)) return false;
+    const std::string utf8 = DI20::Utf16ToUtf8(name);
+    // The prefixes are ASCII: as many UTF-16 units as bytes.
+    const bool index = plat::FoldedStartsWith(utf8, kIndexPrefix);
+    std::u16string_view text(name);
+    text.remove_prefix(index ? kIndexPrefix.size() : kStatePrefix.size());
+    if (!SkipUnderscoreDigits(text) || !SkipUnderscoreDigits(text) || text.empty() || text[0] != u'_')
+        return false;
+    return !index ||
+           (utf8.size() > 4 && plat::FoldedEqual(std::string_view(utf8).substr(utf8.size() - 4), ".gid"));
 }
 
 bool DeleteUserFileSafe(const char16_t* name) {

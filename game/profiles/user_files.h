@@ -1,14 +1,22 @@
-// The user files of a saved game: their names, their crash-safe writing, the order in which a new
-// pair replaces the old one, and the one guarded way to delete a file a profile names. Files live
-// in the profile folder (user_profile.h) and are reached by their direct path there.
+// The profile folder and the user files in it: the saved-game file names and their rule, their
+// crash-safe writing, and the one guarded way to delete a file a profile names. Files are reached
+// by their direct path in the profile folder. Main thread only (the profile folder is shared).
 #pragma once
 
 #include "engine/core/cg_string.h"
 
 #include <cstdint>
 
-class CUserProfile;
-struct CSavedLevel;
+// The process-wide folder of the profile files (the user folder); empty: the current folder.
+void SetProfileFolder(const char16_t* folder);
+const char16_t* GetProfileFolder();
+// Makes the profile folder current when it is set; false when it is set and cannot be entered,
+// and always false while the folder is marked unusable.
+bool EnterProfileFolder();
+// Marks the user folder unusable (false): no profile or saved-game file is read or written
+// anywhere, not even in the current folder.
+void SetProfileFolderUsable(bool usable);
+bool IsProfileFolderUsable();
 
 // "profile_game" + stamp + "_" + part and "profile_game_index" + stamp + "_" + part + ".gid",
 // where part is the level file name with '/', '\\', ':' and control characters replaced by '_'.
@@ -19,19 +27,15 @@ bool MakeSavedPairNames(const char16_t* levelFile, DI20::CGString& stateName, DI
 // the partial file is removed and false answered.
 bool WriteUserFileChecked(const char16_t* name, const void* bytes, uint32_t n, bool scrambled);
 
-// Makes the new pair the record's and clears the pending names, then writes the profile; only when
-// that write succeeded are the old files deleted. On failure the record and the pending names are
-// restored in memory and nothing is deleted.
-bool CommitSavedPair(CUserProfile& profile, CSavedLevel& record, const char16_t* stateName,
-                     const char16_t* guiName);
-
-// Deletes the files of the pending pair, except a file that a saved-level record of either list
-// names, and clears the pending names.
-void DeletePendingPair(CUserProfile& profile);
-
 // A name a profile may give a saved-game file: a bare name (no '/', '\\', control character, not
 // "." or "..", at most 255 bytes) beginning with "profile_game" (ASCII letters in any case).
 bool IsSavedGameFileName(const char16_t* name);
+
+// A name of the form MakeSavedPairNames makes, told by the name alone: "profile_game" then "_",
+// digits, "_", digits, "_" and anything (the rest of the stamp and the level's part), or
+// "profile_game_index" then the same and ".gid" at the end (ASCII letters in any case); and a
+// saved-game file name (IsSavedGameFileName).
+bool IsSavedPairName(const char16_t* name);
 
 // Deletes a file named by a profile: only a bare name (no '/', '\\', control character, not "." or
 // "..", at most 255 bytes) beginning with "profile_game" (ASCII letters in any case), in the

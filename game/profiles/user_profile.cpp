@@ -4,13 +4,11 @@
 #include "engine/core/crc32.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
-#include "engine/core/folders.h"
 #include "engine/core/record_io.h"
-#include "game/profiles/profile_list.h"
-#include "game/profiles/user_files.h"
 #include "platform/win/win_constants.h"
 
 #include <string>
+#include <string_view>
 
 using DI20::CGByteBuffer;
 using DI20::CGRecordReader;
@@ -24,9 +22,29 @@ constexpr int32_t kBookChapters = 31;
 constexpr uint32_t kSavedLevelMinBytes = 12; // three empty strings
 constexpr uint32_t kQueueEntryBytes = 8;
 
-std::u16string& ProfileFolder() {
-    static std::u16string folder;
-    return folder;
+std::vector<std::unique_ptr<SProfileEntry>>& ProfileList() {
+    static std::vector<std::unique_ptr<SProfileEntry>> list;
+    return list;
+}
+
+bool SameName(const CGString& a, const CGString& b) {
+    return a.HasText() && b.HasText() && std::u16string_view(a.GetText()) == std::u16string_view(b.GetText());
+}
+
+// A saved-level record of either list names the file.
+bool IsRecorded(const CUserProfile& profile, const CGString& name) {
+    for (const auto& list : profile.m_arrSavedLevels) {
+        for (const auto& record : list) {
+            if (SameName(record->m_strStateFile, name) || SameName(record->m_strGuiFile, name)) return true;
+        }
+    }
+    return false;
+}
+
+void Swap(CGString& a, CGString& b) {
+    CGString t = std::move(a);
+    a = std::move(b);
+    b = std::move(t);
 }
 
 void CopyString(CGString& to, const CGString& from) {
@@ -70,31 +88,20 @@ void ReplaceNamedFile(CGString& slot, const char16_t* name) {
 
 } // namespace
 
-void SetProfileFolder(const char16_t* folder) {
-    ProfileFolder() = folder != nullptr ? folder : u"";
+void ClearProfileList() {
+    ProfileList().clear();
 }
 
-const char16_t* GetProfileFolder() {
-    return ProfileFolder().c_str();
+void AddProfileEntry(std::unique_ptr<SProfileEntry> entry) {
+    if (entry != nullptr) ProfileList().push_back(std::move(entry));
 }
 
-static bool& ProfileFolderUsable() {
-    static bool s_usable = true;
-    return s_usable;
+uint32_t GetProfileCount() {
+    return static_cast<uint32_t>(ProfileList().size());
 }
 
-void SetProfileFolderUsable(bool usable) {
-    ProfileFolderUsable() = usable;
-}
-
-bool IsProfileFolderUsable() {
-    return ProfileFolderUsable();
-}
-
-bool EnterProfileFolder() {
-    if (!ProfileFolderUsable()) return false;
-    if (ProfileFolder().empty()) return true;
-    return DI20::SetCurrentFolder(ProfileFolder().c_str(), false);
+const SProfileEntry* GetProfileEntry(uint32_t index) {
+    return index < ProfileList().size() ? ProfileList()[index].get() : nullptr;
 }
 
 CUserProfile::CUserProfile() {
@@ -428,6 +435,36 @@ void CUserProfile::ResetBonusProgress() {
     m_blSearchActive = false;
     DeleteChapterFiles(1);
     WriteToFile();
+}
+
+bool CommitSavedPair(CUserProfile& profile, CSavedLevel& record, const char16_t* stateName,
+                     const char16_t* guiName) {
+    CGString oldState = std::move(record.m_strStateFile);
+    CGString oldGui = std::move(record.m_strGuiFile);
+    CGString pendingState = std::move(profile.m_strPendingStateFile);
+    CGString pendingGui = std::move(profile.m_strPendingGuiFile);
+    record.m_strStateFile.Assign(stateName);
+    record.m_strGuiFile.Assign(guiName);
+    if (!profile.WriteToFile()) {
+        Swap(record.m_strStateFile, oldState);
+        Swap(record.m_strGuiFile, oldGui);
+        Swap(profile.m_strPendingStateFile, pendingState);
+        Swap(profile.m_strPendingGuiFile, pendingGui);
+        DI20::WriteLog(u"CommitSavedPair(): the profile could not be written; the old saved game stays");
+        return false;
+    }
+    // The profile on disk names the new pair: the old files are no one's now.
+    for (const CGString* old : {&oldState, &oldGui}) {
+        if (old->HasText() && !IsRecorded(profile, *old)) DeleteUserFileSafe(old->GetText());
+    }
+    return true;
+}
+
+void DeletePendingPair(CUserProfile& profile) {
+    for (CGString* pending : {&profile.m_strPendingStateFile, &profile.m_strPendingGuiFile}) {
+        if (pending->HasText() && !IsRecorded(profile, *pending)) DeleteUserFileSafe(pending->GetText());
+        pending->Empty();
+    }
 }
 
 const char16_t* GetAchievementKey(uint32_t mask) {

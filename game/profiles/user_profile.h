@@ -17,6 +17,7 @@
 #include "engine/core/cg_string.h"
 #include "engine/core/sg_position.h"
 #include "engine/core/story_book.h"
+#include "game/profiles/user_files.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,16 +125,28 @@ private:
     void DeleteChapterFiles(int chapter);
 };
 
-// The process-wide folder of the profile files (the user folder); empty: the current folder.
-void SetProfileFolder(const char16_t* folder);
-const char16_t* GetProfileFolder();
-// Makes the profile folder current when it is set; false when it is set and cannot be entered,
-// and always false while the folder is marked unusable.
-bool EnterProfileFolder();
-// Marks the user folder unusable (false): no profile or saved-game file is read or written
-// anywhere, not even in the current folder.
-void SetProfileFolderUsable(bool usable);
-bool IsProfileFolderUsable();
+// Makes the new pair the record's and clears the pending names, then writes the profile; only when
+// that write succeeded are the old files deleted. On failure the record and the pending names are
+// restored in memory and nothing is deleted.
+bool CommitSavedPair(CUserProfile& profile, CSavedLevel& record, const char16_t* stateName,
+                     const char16_t* guiName);
+
+// Deletes the files of the pending pair, except a file that a saved-level record of either list
+// names, and clears the pending names.
+void DeletePendingPair(CUserProfile& profile);
+
+// One player of the profile folder as the last enumeration found it (profile_list.h).
+struct SProfileEntry {
+    DI20::CGString m_strName;
+    DI20::CGString m_strFileName;
+};
+
+// The process-wide profile list. EnumerateProfiles (profile_list.h) rebuilds it; it is kept here
+// because it is also emptied whenever a profile is destroyed or its lists are freed.
+void ClearProfileList();
+void AddProfileEntry(std::unique_ptr<SProfileEntry> entry);
+uint32_t GetProfileCount();
+const SProfileEntry* GetProfileEntry(uint32_t index);
 
 // The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).
 const char16_t* GetAchievementKey(uint32_t mask);

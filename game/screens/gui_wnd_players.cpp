@@ -211,11 +211,12 @@ void CGUIWndPlayers::ChooseSelected() {
     CUserProfile* profile = nullptr;
     if (name.HasText()) {
         bool failed = false;
-        profile = LoadProfileByName(name.GetText(), failed);
-        // A profile destroyed on a failed read empties the list: read it again to tell a corrupt
-        // profile from a missing one.
-        if (failed && EnumerateProfiles() > 0 && FindProfileEntry(name.GetText()) != nullptr) {
+        bool damaged = false;
+        profile = LoadProfileByName(name.GetText(), failed, damaged);
+        // A damaged profile is put aside by the load: the list shows the players that are left.
+        if (damaged) {
             Warn(m_pHost, u"CorruptUserFile");
+            FillList();
             return;
         }
     }

@@ -83,7 +83,29 @@ protected:
         r->m_strGuiFile.Assign(gui);
         p.m_arrSavedLevels[chapter].push_back(std::move(r));
     }
+    // A saved-level record of the level with a new pair of files, named and written as a save
+    // names and writes them; answers the two file names.
+    static std::vector<std::string> AddSavedPair(CUserProfile& p, int chapter, const char16_t* level) {
+        DI20::CGString state;
+        DI20::CGString gui;
+        EXPECT_TRUE(MakeSavedPairNames(level, state, gui));
+        EXPECT_TRUE(WriteUserFileChecked(state.GetText(), "level", 5, false));
+        EXPECT_TRUE(WriteUserFileChecked(gui.GetText(), "gui", 3, true));
+        AddRecord(p, chapter, level, state.GetText(), gui.GetText());
+        return {Text(state), Text(gui)};
+    }
     std::string P(const std::string& name) const { return "profiles/" + name; }
+    // Empties the profile folder but for the log, then writes the player "Other" in "other.udt"
+    // with one saved game; answers its two saved-game files.
+    std::vector<std::string> OnlyOtherPlayer() const {
+        for (const std::string& f : ProfileFiles())
+            std::filesystem::remove(Abs(P(f)));
+        CUserProfile other;
+        other.m_strName.Assign(u"Other");
+        std::vector<std::string> files = AddSavedPair(other, 0, u"Level_Main.dat");
+        EXPECT_TRUE(other.WriteToFile(u"other.udt"));
+        return files;
+    }
     // The profile folder's entries without the log that failure lines go to in tests.
     std::vector<std::string> ProfileFiles() const {
         std::vector<std::string> names = Entries("profiles");
@@ -391,55 +413,54 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         const char* what;
         std::function<void(Bytes&)> damage; // on the file as the game wrote it
         const char* reason;
-        bool withSaved; // the saved-game files it names are put aside with it
     };
+    // Where the names of the saved games survive, they name the files; where the damage took them
+    // (the record's names begin well after the header), the saved-game names' own form finds them.
     const Case cases[] = {
-        {"cut at its end", [](Bytes& b) { b.resize(b.size() - 4); }, "CRC-32 mismatch", true},
-        {"one byte of the version changed", [&](Bytes& b) { b[header + 9] ^= 0x40; }, "CRC-32 mismatch",
-         true},
-        {"one byte of the scramble header changed", [](Bytes& b) { b[1] ^= 0x40; }, "not scrambled", false},
-        {"emptied", [](Bytes& b) { b.clear(); }, "shorter than its scramble header", false},
-        {"cut inside its header", [&](Bytes& b) { b.resize(header - 1); }, "shorter than its scramble header",
-         false},
-        {"cut after its header", [&](Bytes& b) { b.resize(header + 5); }, "too short", false},
+        {"cut at its end", [](Bytes& b) { b.resize(b.size() - 4); }, "CRC-32 mismatch"},
+        {"one byte of the version changed", [&](Bytes& b) { b[header + 9] ^= 0x40; }, "CRC-32 mismatch"},
+        {"cut before its saved games", [&](Bytes& b) { b.resize(header + 200); }, "CRC-32 mismatch"},
+        {"one byte of the scramble header changed", [](Bytes& b) { b[1] ^= 0x40; }, "not scrambled"},
+        {"emptied", [](Bytes& b) { b.clear(); }, "shorter than its scramble header"},
+        {"cut inside its header", [&](Bytes& b) { b.resize(header - 1); },
+         "shorter than its scramble header"},
+        {"cut after its header", [&](Bytes& b) { b.resize(header + 5); }, "too short"},
     };
-    const std::vector<std::string> miras = {"profile_game_index_m1.gid", "profile_game_index_pm.gid",
-                                            "profile_game_m1", "profile_game_pm"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& f : ProfileFiles())
-            std::filesystem::remove(Abs(P(f)));
-        CUserProfile other;
-        other.m_strName.Assign(u"Other");
-        AddRecord(other, 0, u"Level_Main.dat", u"profile_game_o", u"profile_game_index_o.gid");
-        ASSERT_TRUE(other.WriteToFile(u"other.udt"));
+        const std::vector<std::string> others = OnlyOtherPlayer();
         CUserProfile mira;
         mira.m_strName.Assign(u"Mira");
-        AddRecord(mira, 1, u"Level_Main.dat", u"profile_game_m1", u"profile_game_index_m1.gid");
-        mira.m_strPendingStateFile.Assign(u"profile_game_pm");
-        mira.m_strPendingGuiFile.Assign(u"profile_game_index_pm.gid");
+        std::vector<std::string> miras = AddSavedPair(mira, 1, u"Level_Main.dat");
+        DI20::CGString pendingState;
+        DI20::CGString pendingGui;
+        ASSERT_TRUE(MakeSavedPairNames(u"Level_Bonus.dat", pendingState, pendingGui));
+        for (const DI20::CGString* name : {&pendingState, &pendingGui}) {
+            ASSERT_TRUE(WriteUserFileChecked(name->GetText(), "pending", 7, false));
+            miras.push_back(Text(*name));
+        }
+        mira.m_strPendingStateFile.Assign(pendingState);
+        mira.m_strPendingGuiFile.Assign(pendingGui);
         ASSERT_TRUE(mira.WriteToFile(u"Profile_m.udt"));
-        for (const std::string f : {"profile_game_o", "profile_game_index_o.gid"})
-            MakeFile(P(f), "other's");
-        for (const std::string& f : miras)
-            MakeFile(P(f), "mira's");
+        // A saved game put aside with an earlier damaged profile stays as it is.
+        const std::string earlier = miras[0].substr(0, miras[0].size() - 4) + "Old.dat.bad";
+        MakeFile(P(earlier), "earlier");
         Bytes bytes = ReadBytes(P("Profile_m.udt"));
         c.damage(bytes);
         MakeFile(P("Profile_m.udt"), bytes);
 
         const std::string line = "\"Profile_m.udt\" is damaged (" + std::string(c.reason) +
-                                 "): put aside as \"Profile_m.udt.bad\" with " + (c.withSaved ? "4" : "0") +
-                                 " saved-game files";
+                                 "): put aside as \"Profile_m.udt.bad\" with 4 saved-game files";
         const int lines = LogCount(line);
         const int damaged = LogCount("is damaged");
         bool failed = false;
         EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
         EXPECT_TRUE(failed);
         EXPECT_EQ(LogCount(line), lines + 1);
-        std::vector<std::string> expected = {"Profile_m.udt.bad", "other.udt", "profile_game_index_o.gid",
-                                             "profile_game_o"};
+        std::vector<std::string> expected = {"Profile_m.udt.bad", "other.udt", earlier};
+        expected.insert(expected.end(), others.begin(), others.end());
         for (const std::string& f : miras)
-            expected.push_back(f + (c.withSaved ? ".bad" : ""));
+            expected.push_back(f + ".bad");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(ProfileFiles(), expected);
         EXPECT_EQ(ReadBytes(P("Profile_m.udt.bad")), bytes) << "put aside as it was";
@@ -450,6 +471,62 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         std::unique_ptr<CUserProfile> loaded(LoadProfileByName(u"Other", failed));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+    }
+}
+
+// Listed (its check sum and its name read) but its record does not: loading it puts it aside with
+// its saved games, as the player is told, so it leaves the list and is not offered again.
+TEST_F(ProfileTest, AProfileWhoseRecordDoesNotReadIsPutAsideWhenLoaded) {
+    const size_t queue = 8 + 4 + 2 * 4 + 4 + 4 + 2 + 4 * 5 + 4 + 3 + 4 + 4; // after the name "Vera"
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage; // on the image, whose check sum is then made right
+    };
+    // The first two keep the names of the saved games, the cut loses them.
+    const Case cases[] = {
+        {"version 0", [](Bytes& b) { std::fill(b.begin() + 4, b.begin() + 8, 0); }},
+        {"a queue longer than the file", [&](Bytes& b) { b[queue + 3] = 0x10; }},
+        {"cut after the name", [](Bytes& b) { b.resize(8 + 4 + 2 * 4 + 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> others = OnlyOtherPlayer();
+        CUserProfile vera;
+        FillEverything(vera);
+        vera.m_strName.Assign(u"Vera");
+        vera.m_strPendingStateFile.Empty();
+        vera.m_strPendingGuiFile.Empty();
+        const std::vector<std::string> veras = AddSavedPair(vera, 0, u"Level_Main.dat");
+        Bytes image = Image(vera);
+        ASSERT_EQ(Bytes(image.begin() + queue, image.begin() + queue + 4), (Bytes{3, 0, 0, 0}));
+        c.damage(image);
+        SetCrc(image);
+        Store("Profile_v.udt", image);
+        ASSERT_EQ(EnumerateProfiles(), 2u);
+
+        const std::string line =
+            "LoadProfileByName(): \"Profile_v.udt\" is damaged (its record does not read): "
+            "put aside as \"Profile_v.udt.bad\" with 2 saved-game files";
+        const int lines = LogCount(line);
+        bool failed = false;
+        bool damaged = false;
+        EXPECT_EQ(LoadProfileByName(u"Vera", failed, damaged), nullptr);
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(damaged);
+        EXPECT_EQ(LogCount(line), lines + 1);
+        std::vector<std::string> expected = {"Profile_v.udt.bad", "other.udt", veras[0] + ".bad",
+                                             veras[1] + ".bad"};
+        expected.insert(expected.end(), others.begin(), others.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ProfileFiles(), expected);
+
+        EXPECT_EQ(EnumerateProfiles(), 1u);
+        EXPECT_EQ(LoadProfileByName(u"Vera", failed, damaged), nullptr);
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(damaged) << "no such player any more";
+        std::unique_ptr<CUserProfile> loaded(LoadProfileByName(u"Other", failed, damaged));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(damaged);
     }
 }
 

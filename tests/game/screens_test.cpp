@@ -525,19 +525,25 @@ TEST_F(CScreensTest, ACorruptSelectedPlayerIsRefusedAndTheScreenStays) {
     m_real.asked.clear();
     CScripted<CGUIWndPlayers> screen(m_logic, &m_real);
     bool stayed = false;
-    screen.steps = {[](auto& s) {
-                        auto list = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(
-                            s.PeekControl()->FindChild(u"strlist_players"));
-                        static_cast<DI20::CGUIStrList3*>(list.Get())->SelectString(u"Broken");
+    int32_t rows = -1;
+    const auto playerList = [](auto& s) {
+        auto list = DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+        return static_cast<DI20::CGUIStrList3*>(list.Get());
+    };
+    screen.steps = {[&](auto& s) {
+                        playerList(s)->SelectString(u"Broken");
                         s.Command(u"btn_ok");
                     },
                     [&](auto& s) {
                         stayed = !s.IsClosing();
+                        rows = playerList(s)->GetCount();
                         s.Key(c_nGUIMsg3_KeyEsc);
                     }};
     screen.Show(logic.PeekGUIManager());
     EXPECT_EQ(m_real.asked, std::vector<std::string>{"CorruptUserFile"});
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(rows, 1) << "put aside as the message says: the list shows the players that are left";
+    EXPECT_EQ(EnumerateProfiles(), 1u);
     ASSERT_NE(logic.PeekProfile(), nullptr);
     EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Tester");
 }
