@@ -7,8 +7,6 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
 #include "engine/render/img_font_r.h"
-#include "game/screens/gui_wnd_achievements.h"
-#include "game/screens/gui_wnd_options.h"
 
 using namespace DI20;
 
@@ -150,72 +148,6 @@ int32_t CGUIWndLoading::OnProgress(float progress) {
     if (progress >= m_fNextRender) {
         m_fNextRender += 0.05f;
         if (m_pHost != nullptr) m_pHost->RenderFrame();
-    }
-    return 0;
-}
-
-// ---- Pause screen
-// ---------------------------------------------------------------------------------------------------
-
-int32_t CGUIWndPause::Show(CGUIManager3* manager) {
-    m_nResult = 0;
-    if (LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_pause.wnd") == nullptr) return 0;
-    PlaySound(u"win_appear");
-    ShowScale();
-    return RunModal();
-}
-
-int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
-    switch (message.m_nMsgID) {
-        case c_nGUIMsg3_KeyEsc:
-            if (m_nResult == 0 && IsWndAtRest()) Answer(m_nResult, kContinue, true);
-            return 1;
-        case c_nGUIMsg3_CloseWnd:
-            m_nModalCounter = 0;
-            m_nResult = kContinue;
-            return 1;
-        case c_nGUIMsg3_Command:
-            break;
-        default:
-            return 0;
-    }
-    if (m_nResult != 0) return 0;
-    if (message.m_strCtrlID.Compare(u"btn_continue") == 0) {
-        Answer(m_nResult, kContinue, true);
-        return 1;
-    }
-    if (message.m_strCtrlID.Compare(u"btn_options") == 0) {
-        PlayClick();
-        CGUIControl3* wnd = PeekControl();
-        const TRefPtr<CGUIControl3> keep(wnd);
-        if (wnd != nullptr) wnd->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
-        CGUIWndOptions options(m_pHost);
-        options.Show(m_pHost != nullptr ? m_pHost->PeekGUIManager() : nullptr);
-        if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
-        return 1;
-    }
-    if (message.m_strCtrlID.Compare(u"btn_achievements") == 0) {
-        PlayClick();
-        if (m_pHost != nullptr) {
-            m_pHost->ModalFade(false, true);
-            CGUIWndAchievements achievements(m_pHost);
-            achievements.Show(m_pHost->PeekGUIManager());
-            m_pHost->ModalFade(true, true);
-        }
-        return 1;
-    }
-    if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
-        if (m_pHost != nullptr && m_pHost->GetGameState() == GS_Level) {
-            PlayClick();
-            if (m_pHost->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
-                                        kScreenOverlayFlags) != kMsgBoxYes)
-                return 1;
-            m_nResult = kExit;
-            CloseScreen(true);
-        } else {
-            Answer(m_nResult, kExit, true);
-        }
-        return 1;
     }
     return 0;
 }

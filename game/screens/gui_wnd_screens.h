@@ -100,7 +100,7 @@ private:
     float m_fNextRender = 0.0f;
 };
 
-// The pause screen of a running level: continue or leave the level.
+// The pause screen of a running level: continue or leave the level (gui_wnd_pause.cpp).
 class CGUIWndPause : public CGUIWndScreen {
 public:
     enum : int32_t {

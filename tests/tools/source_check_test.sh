@@ -62,14 +62,25 @@ mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platf
   echo '};'
   echo 'CMainLogic* MakeHost();'
   echo 'bool Drive(CMainLogic& host);'
-  echo 'extern IGameHost* g_pGameHost;'
+  echo 'void Stamp(IGameHost* host);'
 } >"$tmp/game/host/allowed.cpp"
+# The window procedure's host pointer is the one global of its kind.
+echo 'extern IGameHost* g_pGameHost;' >"$tmp/game/host/main_window.h"
+echo 'IGameHost* g_pGameHost = nullptr;' >"$tmp/game/host/main_window.cpp"
 {
   echo '#include "game/profiles/profile_list.h"'
   echo '#include "engine/gui/gui_wnd.h"'
   echo 'int32_t Show(IScreenHost* host);'
 } >"$tmp/game/screens/allowed.h"
-echo '#include "engine/core/ref_counter.h"' >"$tmp/game/profiles/allowed.cpp"
+# Inside a folder: a source includes its own header, and includes go one way (allowed, then
+# allowed_low).
+{
+  echo '#include "game/profiles/allowed.h"'
+  echo '#include "game/profiles/allowed_low.h"'
+  echo '#include "engine/core/ref_counter.h"'
+} >"$tmp/game/profiles/allowed.cpp"
+echo '#include "game/profiles/allowed_low.h"' >"$tmp/game/profiles/allowed.h"
+echo '#include "game/profiles/allowed_low.h"' >"$tmp/game/profiles/allowed_low.cpp"
 echo '#include "game/host/main_logic.h"' >"$tmp/game/allowed_main.cpp"
 cases=(
   "engine/core/planted.cpp|#include <SDL2/SDL.h>|media or window library header outside platform/"
@@ -102,6 +113,10 @@ game_cases=(
   "game/screens/planted.h|#include \"game/host/main_logic.h\"|game/screens includes a game/ folder above it"
   "game/profiles/planted.cpp|#include \"game/screens/game_screens_api.h\"|game/profiles includes a game/ folder above it"
   "game/profiles/planted.h|#include \"game/host/main_window.h\"|game/profiles includes a game/ folder above it"
+  "game/host/planted_host.cpp|IGameHost* g_pSecondHost = nullptr;|global host pointer in game/"
+  "game/screens/planted_host.h|extern IGameHost* g_pGameHost;|global host pointer in game/"
+  "game/profiles/circle_a.cpp|#include \"game/profiles/circle_b.h\"|include circle inside game/profiles"
+  "game/profiles/circle_b.cpp|#include \"game/profiles/circle_a.h\"|include circle inside game/profiles"
 )
 for c in "${game_cases[@]}"; do
   IFS='|' read -r file line message <<<"$c"
