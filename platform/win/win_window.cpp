@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <wctype.h>
@@ -40,7 +41,13 @@ struct EventState {
     WPARAM buttons = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held, as the button events left them
     WindowLogSink sink = nullptr;
     void* sinkUser = nullptr;
+    bool offscreenNoted = false;    // the main window's offscreen note was given
+    bool offscreenNoteOwed = false; // and the sink set later is still to have it
 };
+
+constexpr const char* kOffscreenNote =
+    "ShowWindow(): the window belongs to SDL's offscreen video driver, which never gives it the focus: "
+    "the game counts itself inactive and waits; set ZARVO_FORCE_ACTIVE=1 to run without a display";
 
 std::vector<ClassEntry>& Classes() {
     static std::vector<ClassEntry> classes;
@@ -91,6 +98,24 @@ void SetActive(HWND window, bool active) {
     if (state.active == value) return;
     state.active = value;
     Post(window, WM_ACTIVATE, static_cast<WPARAM>(value), 0);
+}
+
+// An offscreen window never gets the focus, so a game that waits for it waits for ever: the first
+// show of the main window says so, with the switch, on standard error and to the sink (now, or
+// when one is set).
+void NoteOffscreenWindow(HWND window) {
+    EventState& state = Events();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (state.offscreenNoted || window->sdl == nullptr || driver == nullptr ||
+        std::strcmp(driver, "offscreen") != 0)
+        return;
+    state.offscreenNoted = true;
+    std::fprintf(stderr, "%s\n", kOffscreenNote);
+    if (state.sink != nullptr) {
+        state.sink(kOffscreenNote, state.sinkUser);
+    } else {
+        state.offscreenNoteOwed = true;
+    }
 }
 
 WPARAM VirtualKeyOf(SDL_Keycode key) {
@@ -236,8 +261,13 @@ void PostWindowEvent(const SDL_WindowEvent& event) {
 } // namespace
 
 void SetWindowLogSink(WindowLogSink sink, void* user) {
-    Events().sink = sink;
-    Events().sinkUser = sink != nullptr ? user : nullptr;
+    EventState& state = Events();
+    state.sink = sink;
+    state.sinkUser = sink != nullptr ? user : nullptr;
+    if (sink != nullptr && state.offscreenNoteOwed) {
+        state.offscreenNoteOwed = false;
+        sink(kOffscreenNote, state.sinkUser);
+    }
 }
 
 void LogWindowLine(const char* line) {
@@ -347,9 +377,11 @@ HWND CreateWindowW(const char16_t* className, const char16_t* title, DWORD style
     std::vector<plat::MadeWindow>& made = plat::Made();
     std::erase_if(made, [](const plat::MadeWindow& m) { return !plat::IsLiveWindow(m.window); });
     made.push_back(plat::MadeWindow{window, index});
-    // A new main window starts with no activation seen and no button held.
+    // A new main window starts with no activation seen, no button held and no note given.
     plat::Events().active = -1;
     plat::Events().buttons = 0;
+    plat::Events().offscreenNoted = false;
+    plat::Events().offscreenNoteOwed = false;
     return window;
 }
 
@@ -368,6 +400,7 @@ BOOL ShowWindow(HWND window, int command) {
         if (command == SW_RESTORE) SDL_RestoreWindow(window->sdl);
     }
     if (plat::Events().forceActive && command != SW_MINIMIZE) plat::SetActive(window, true);
+    if (!plat::Events().forceActive) plat::NoteOffscreenWindow(window);
     return wasVisible;
 }
 

@@ -100,8 +100,10 @@ HWND CreateWindowW(const char16_t* className, const char16_t* title, DWORD style
                    int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 
 // SW_HIDE hides; SW_MINIMIZE minimises; every other command shows the window (SW_RESTORE also
-// restores a minimised one). With plat::SetForceActive on, the first show posts WM_ACTIVATE 1.
-// Answers whether the window was visible before.
+// restores a minimised one). With plat::SetForceActive on, the first show posts WM_ACTIVATE 1;
+// without it, the first show of the last made window on SDL's offscreen driver (which never gives
+// the focus) says so once, naming ZARVO_FORCE_ACTIVE, on standard error and through the window log
+// sink (the one set then, or the next one set). Answers whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
 
 // Sends WM_DESTROY to the procedure, hides the window and ends it as a window (IsWindow is FALSE

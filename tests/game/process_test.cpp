@@ -6,6 +6,7 @@
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,14 +39,31 @@ protected:
         }
     }
 
-    // Starts zarvo_probe with HOME and XDG_DATA_HOME in the test's folder `home`.
+    // Starts zarvo_probe with HOME and XDG_DATA_HOME in the test's folder `home`; a variable that
+    // extra sets replaces this process's own.
     pid_t Start(const std::string& home, std::vector<std::string> extra = {}) {
         extra.insert(extra.begin(), {"HOME=" + m_root + "/" + home,
                                      "XDG_DATA_HOME=" + m_root + "/" + home + "/data", "ZARVO_GFX=null"});
-        const pid_t pid = testsupport::StartWithEnvironment(ZARVO_PROBE_PROGRAM,
-                                                            {"HOME=", "XDG_DATA_HOME=", "ZARVO_"}, extra);
+        std::vector<std::string> drop = {"ZARVO_"};
+        for (const std::string& entry : extra)
+            drop.push_back(entry.substr(0, entry.find('=') + 1));
+        const pid_t pid = testsupport::StartWithEnvironment(ZARVO_PROBE_PROGRAM, drop, extra);
         EXPECT_GT(pid, 0);
         m_running.push_back(pid);
+        return pid;
+    }
+
+    // Start with the program's standard error going to the file errors.
+    pid_t StartCapturingErrors(const std::string& home, const std::string& errors,
+                               std::vector<std::string> extra = {}) {
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(file, 0);
+        const int saved = dup(STDERR_FILENO);
+        dup2(file, STDERR_FILENO);
+        const pid_t pid = Start(home, std::move(extra));
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(file);
         return pid;
     }
 
@@ -67,6 +86,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     static int Occurrences(const std::string& text, const std::string& part) {
@@ -117,6 +141,35 @@ TEST_F(ProcessTest, StartUpLeavesTheMainThreadOnEveryProcessor) {
     EXPECT_EQ(CpusAllowed(std::to_string(pid) + "/task/" + std::to_string(pid)), self);
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 20), 0);
+}
+
+// Without a display an offscreen window never gets the focus and the game waits on its first
+// logo: without the switch the run says so at once, on standard error and in the log; with it,
+// not at all.
+TEST_F(ProcessTest, AnOffscreenRunWithoutTheForceActiveSwitchSaysSoOnce) {
+    const std::string note = "never gives it the focus";
+    const std::string advice = "set ZARVO_FORCE_ACTIVE=1 to run without a display";
+    const std::string errors = m_root + "/plain.err";
+    const pid_t plain = StartCapturingErrors("plain", errors, {"SDL_VIDEODRIVER=offscreen"});
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && ReadText(errors).find(advice) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Occurrences(ReadText(errors), advice), 1) << ReadText(errors);
+    ASSERT_TRUE(WaitForLog("plain", advice, 10));
+    ASSERT_TRUE(WaitForLog("plain", "probe: OnGameStart"));
+    EXPECT_EQ(Occurrences(Log("plain"), note), 1) << Log("plain");
+    kill(plain, SIGTERM);
+    EXPECT_EQ(WaitExit(plain, 20), 0);
+    EXPECT_EQ(Occurrences(ReadText(errors), note), 1) << ReadText(errors);
+
+    const std::string forcedErrors = m_root + "/forced.err";
+    const pid_t forced =
+        StartCapturingErrors("forced", forcedErrors, {"SDL_VIDEODRIVER=offscreen", "ZARVO_FORCE_ACTIVE=1"});
+    ASSERT_TRUE(WaitForLog("forced", "probe: OnGameStart"));
+    kill(forced, SIGTERM);
+    EXPECT_EQ(WaitExit(forced, 20), 0);
+    EXPECT_EQ(ReadText(forcedErrors).find(note), std::string::npos) << ReadText(forcedErrors);
+    EXPECT_EQ(Log("forced").find(note), std::string::npos) << Log("forced");
 }
 
 TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
