@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -619,6 +620,23 @@ TEST_F(ProfileTest, SavedPairNames) {
     EXPECT_TRUE(IsStamped(Text(gui), "profile_game_index_", "_Level_Main.dat.gid")) << Text(gui);
     ASSERT_TRUE(MakeSavedPairNames(u"maps\\a/b.dat", state, gui));
     EXPECT_TRUE(Text(state).ends_with("_maps_a_b.dat")) << Text(state);
+    EXPECT_TRUE(IsSavedPairName(state.GetText()));
+    EXPECT_TRUE(IsSavedPairName(gui.GetText()));
+
+    // The name form alone tells a saved game that no readable profile names any more.
+    const std::pair<const char16_t*, bool> forms[] = {
+        {u"profile_game_123_1261207_1700000000_Level.dat", true},
+        {u"profile_game_9_1700000000_", true}, // no local time, an empty level name
+        {u"PROFILE_GAME_INDEX_1_2_l.GID", true},
+        {u"profile_game_ok", false},
+        {u"profile_game__1_2_l", false},
+        {u"profile_game_1_l", false},
+        {u"profile_game_index_1_2_l", false}, // an index without ".gid"
+        {u"profile_game_1_2_a/b", false},
+        {u"saved_1_2_l", false},
+    };
+    for (const auto& [name, pair] : forms)
+        EXPECT_EQ(IsSavedPairName(name), pair) << DI20::Utf16ToUtf8(name);
 }
 
 TEST_F(ProfileTest, ANewPairReplacesTheOldOnlyOnceTheProfileNamesIt) {
