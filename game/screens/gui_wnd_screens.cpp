@@ -64,7 +64,7 @@ void CGUIWndScreen::Answer(int32_t& field, int32_t result, bool animate) {
 }
 
 void CGUIWndScreen::PlaySound(const char16_t* id) const {
-    if (m_pHost != nullptr && m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
+    if (m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
 }
 
 void CGUIWndBookScreen::StartClosing() {
@@ -132,7 +132,7 @@ int32_t CGUIWndMessageBox::OnGUIMessage(const CGUIMessageRecord& message) {
 int32_t CGUIWndLoading::Show(CGUIManager3* manager) {
     m_fNextRender = 0.0f;
     if (manager == nullptr) return 0;
-    if (m_pHost != nullptr) m_pHost->EnterDataFolder();
+    m_pHost->EnterDataFolder();
     if (!manager->LoadWnd(kScreenLoadingFlags, u"wnd_loading.wnd", this)) return 0;
     CGUIControl3* wnd = PeekControl();
     const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
@@ -146,10 +146,10 @@ int32_t CGUIWndLoading::OnProgress(float progress) {
         const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
         if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child.Get())) bar->SetCurFillPercent(progress);
     }
-    if (m_pHost != nullptr && m_pHost->PumpScreenMessages() < 0) return -1;
+    if (m_pHost->PumpScreenMessages() < 0) return -1;
     if (progress >= m_fNextRender) {
         m_fNextRender += 0.05f;
-        if (m_pHost != nullptr) m_pHost->RenderFrame();
+        m_pHost->RenderFrame();
     }
     return 0;
 }
@@ -189,23 +189,21 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
         CGUIControl3* wnd = PeekControl();
         const TRefPtr<CGUIControl3> keep(wnd);
         if (wnd != nullptr) wnd->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
-        CGUIWndOptions options(m_pHost);
-        options.Show(m_pHost != nullptr ? m_pHost->PeekGUIManager() : nullptr);
+        CGUIWndOptions options(*m_pHost);
+        options.Show(m_pHost->PeekGUIManager());
         if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_achievements") == 0) {
         PlayClick();
-        if (m_pHost != nullptr) {
-            m_pHost->ModalFade(false, true);
-            CGUIWndAchievements achievements(m_pHost);
-            achievements.Show(m_pHost->PeekGUIManager());
-            m_pHost->ModalFade(true, true);
-        }
+        m_pHost->ModalFade(false, true);
+        CGUIWndAchievements achievements(*m_pHost);
+        achievements.Show(m_pHost->PeekGUIManager());
+        m_pHost->ModalFade(true, true);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
-        if (m_pHost != nullptr && m_pHost->GetGameState() == GS_Level) {
+        if (m_pHost->GetGameState() == GS_Level) {
             PlayClick();
             if (m_pHost->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
                                         kScreenOverlayFlags) != kMsgBoxYes)
