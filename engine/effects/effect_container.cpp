@@ -24,7 +24,6 @@ constexpr int32_t kDeathValues[] = {EDM_IF_ALL_CHILDS_DEAD, EDM_BY_COMMAND};
 
 // Containers read inside containers; a deeper record is refused.
 constexpr int32_t kMaxContainerDepth = 32;
-int32_t g_nContainerLoadDepth = 0;
 
 bool SameID(const CGString& a, const char16_t* b) {
     return a.GetBuffer() && b && a.Compare(b) == 0;
@@ -371,7 +370,8 @@ bool CGEffectContainer::Save(CGFile& file) {
 
 bool CGEffectContainer::Load(CGFile& file, CGERenderer* renderer, CGSndManager* sndManager,
                              bool createResources) {
-    const CNestingScope depth(g_nContainerLoadDepth, kMaxContainerDepth);
+    static int32_t s_nDepth = 0; // containers being read, one inside the other (main thread only)
+    const CNestingScope depth(s_nDepth, kMaxContainerDepth);
     if (depth.TooDeep()) {
         WriteLog(u"CGEffectContainer::Load: containers nested deeper than %d", kMaxContainerDepth);
         return false;

@@ -1,6 +1,7 @@
 #include "engine/effects/effect_handler.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/core/nesting_scope.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/record_io.h"
 #include "engine/effects/effect.h"
@@ -18,8 +19,6 @@ constexpr const char16_t* kEventKindNames[] = {u"CmdEvent", u"CloneEffectEvent",
 // refused (with one log line until the outermost run returns), so a handler that runs itself
 // cannot exhaust the stack.
 constexpr int32_t kMaxHandlerDepth = 32;
-int32_t g_nHandlerDepth = 0;
-bool g_blHandlerDepthLogged = false;
 
 constexpr const char16_t* kMaskNames[] = {u"SendEvents", u"SetParentVar", u"SetVar", u"ExecProc",
                                           u"ExecParentProc"};
@@ -292,9 +291,14 @@ bool CGEffectEventHandler::Load(CGFile& file) {
 bool CGEffectEventHandler::Exec(CGEffect* effect, CGEffectEventContext* argument, ExtVarCallback callback,
                                 void* context) {
     if (!effect) return false;
-    if (g_nHandlerDepth >= kMaxHandlerDepth) {
-        if (!g_blHandlerDepthLogged) {
-            g_blHandlerDepthLogged = true;
+    // Runs inside runs (main thread only), and whether a refused run was logged since the
+    // outermost run began.
+    static int32_t s_nDepth = 0;
+    static bool s_blDepthLogged = false;
+    const CNestingScope depth(s_nDepth, kMaxHandlerDepth);
+    if (depth.TooDeep()) {
+        if (!s_blDepthLogged) {
+            s_blDepthLogged = true;
             WriteLog(u"CGEffectEventHandler::Exec: handler \"%s\" nested deeper than %d runs, stopped",
                      m_strHandlerID.GetText(), kMaxHandlerDepth);
         }
@@ -302,7 +306,6 @@ bool CGEffectEventHandler::Exec(CGEffect* effect, CGEffectEventContext* argument
     }
     TRefPtr<CGEffectEventHandler> hold(this);
     TRefPtr<CGEffect> holdEffect(effect);
-    ++g_nHandlerDepth;
     if (m_nFieldMask & EHM_SET_VAR) CGEffect::SetVarTrue(m_strVarName.GetText(), effect);
     if ((m_nFieldMask & EHM_SET_PARENT_VAR) && effect->PeekParent())
         CGEffect::SetVarTrue(m_strToParentVarName.GetText(), effect->PeekParent());
@@ -313,7 +316,7 @@ bool CGEffectEventHandler::Exec(CGEffect* effect, CGEffectEventContext* argument
     }
     if (m_nFieldMask & EHM_EXEC_PROC)
         RunEffectRules(m_arrPredicates, m_nExecType, effect, &m_arrLogicVars, argument, callback, context);
-    if (--g_nHandlerDepth == 0) g_blHandlerDepthLogged = false;
+    if (s_nDepth == 1) s_blDepthLogged = false; // the outermost run ends
     return true;
 }
 

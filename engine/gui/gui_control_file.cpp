@@ -20,8 +20,7 @@ constexpr int32_t kContainerBlockVersion = 1;
 constexpr int32_t kBalloonClass = 16;
 constexpr int32_t kMaxRecordNesting = 32;
 
-// Control records being read, nested, and the file they come from (for the log).
-int32_t g_nReadDepth = 0;
+// The file the control records being read come from (for the log).
 const char16_t* g_szReadingFile = nullptr;
 
 } // namespace
@@ -272,7 +271,8 @@ CGUIReadingFileScope::~CGUIReadingFileScope() {
 }
 
 CGUIControl3* ReadGUIControl(CGFile& file, CGERenderer* renderer, CGSndManager* sound, CGUIControl3* parent) {
-    const CNestingScope depth(g_nReadDepth, kMaxRecordNesting);
+    static int32_t s_nDepth = 0; // control records being read, one inside the other (main thread only)
+    const CNestingScope depth(s_nDepth, kMaxRecordNesting);
     if (depth.TooDeep()) {
         WriteLog(u"ReadGUIControl: \"%s\": control records nested deeper than %d", g_szReadingFile,
                  kMaxRecordNesting);

@@ -14,7 +14,6 @@ constexpr int32_t kBlockVersion = 1;
 constexpr int32_t kMaxBlockNesting = 32;
 
 GUIDataBlockCreateFunc g_arrBlockCreators[GUI_BLOCK_KIND_COUNT] = {};
-int32_t g_nBlockDepth = 0;
 
 } // namespace
 
@@ -82,7 +81,8 @@ CGUIControlDataBlock* CreateGUIDataBlock(int32_t kind) {
 }
 
 CGUIControlDataBlock* ReadGUIDataBlock(CGFile& file) {
-    const CNestingScope depth(g_nBlockDepth, kMaxBlockNesting);
+    static int32_t s_nDepth = 0; // blocks being read, one inside the other (main thread only)
+    const CNestingScope depth(s_nDepth, kMaxBlockNesting);
     if (depth.TooDeep()) {
         WriteLog(u"ReadGUIDataBlock: data blocks nested deeper than %d", kMaxBlockNesting);
         return nullptr;

@@ -15,9 +15,6 @@ namespace {
 constexpr int32_t kMaxContainerNesting = 32;
 constexpr uint32_t kMinLayerBytes = 8;
 
-// Containers being read, one inside the other (loads run on the main thread only).
-int32_t g_nReadDepth = 0;
-
 } // namespace
 
 constinit const CGParamRow CGContainerMovieLayer::s_paramRows[] = {
@@ -205,7 +202,8 @@ bool CGContainerMovieLayer::Save(CGFile& file) {
 
 bool CGContainerMovieLayer::Load(CGFile& file, CGMovieChunk* chunk, CGERenderer* renderer,
                                  CGSndManager* sound) {
-    const CNestingScope depth(g_nReadDepth, kMaxContainerNesting);
+    static int32_t s_nDepth = 0; // containers being read, one inside the other (main thread only)
+    const CNestingScope depth(s_nDepth, kMaxContainerNesting);
     if (depth.TooDeep()) {
         WriteLog(u"CGContainerMovieLayer::Load: containers nested deeper than %d\n", kMaxContainerNesting);
         return false;

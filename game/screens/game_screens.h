@@ -1,13 +1,20 @@
 // The screens as the game host reaches them: the main menu, the in-game border, the players and
 // enter-name screens, the message box and the loading screen. Screens not built here answer as the stand-in
-// does (not shown). Every screen it makes gets the host it was handed.
+// does (not shown). Every screen it makes gets the host it was handed; without a host it makes none
+// and answers as the stand-in does. The main menu and the border live while the host is attached.
 #pragma once
 
 #include "game/screens/game_screens_api.h"
-#include "game/screens/gui_wnd_game_border.h"
-#include "game/screens/gui_wnd_main.h"
 
 #include <memory>
+
+namespace DI20 {
+class CGUIManager3;
+} // namespace DI20
+
+class CGUIWndGameBorder;
+class CGUIWndLoading;
+class CGUIWndMain;
 
 class CGameScreens : public CNoGameScreens {
 public:
@@ -16,6 +23,8 @@ public:
     CGameScreens(const CGameScreens&) = delete;
     CGameScreens& operator=(const CGameScreens&) = delete;
 
+    // Makes the main menu and the border for the host; the screens of a host that leaves (for
+    // another or for none) are closed first.
     void AttachHost(IScreenHost* host) override;
 
     bool ShowMainMenu(bool fadeIn) override;
@@ -26,14 +35,14 @@ public:
     int32_t ShowPlayers() override;
     bool ShowBorder(DI20::CGLevelFrame* rootFrame) override;
     void CloseBorder() override;
-    void UpdateMapButton(DI20::CGLevelFrame* frame) override { m_border.UpdateMapButton(frame); }
-    void EnableMapButton() override { m_border.EnableMapButton(); }
-    void AddBookSheet() override { m_border.AddBookSheet(); }
-    void ShowNoHintMessage(const char16_t* key) override { m_border.ShowNoHintMessage(key); }
-    bool CanShowAchievement() override { return m_border.CanShowAchievement(); }
-    void ShowAchievement(uint32_t mask) override { m_border.ShowAchievement(mask); }
-    void SetMoviePlaying(bool playing) override { m_border.m_blMoviePlaying = playing; }
-    bool RequestBorderExit() override { return m_border.RequestExit(); }
+    void UpdateMapButton(DI20::CGLevelFrame* frame) override;
+    void EnableMapButton() override;
+    void AddBookSheet() override;
+    void ShowNoHintMessage(const char16_t* key) override;
+    bool CanShowAchievement() override;
+    void ShowAchievement(uint32_t mask) override;
+    void SetMoviePlaying(bool playing) override;
+    bool RequestBorderExit() override;
     DI20::CGUIControlDataBlock* TakeBorderDataBlock() override;
     bool ApplyBorderDataBlock(DI20::CGUIControlDataBlock* block) override;
     bool ShowLoading() override;
@@ -61,18 +70,22 @@ public:
     int32_t ShowGuide() override;
     int32_t ShowEnterName(DI20::CGString& name) override;
 
-    CGUIWndMain& MainMenu() { return m_main; }
-    CGUIWndGameBorder& Border() { return m_border; }
+    // The main menu and the border (borrowed), null while no host is attached.
+    CGUIWndMain* PeekMainMenu() const { return m_pMain.get(); }
+    CGUIWndGameBorder* PeekBorder() const { return m_pBorder.get(); }
     CGUIWndLoading* PeekLoading() const { return m_pLoading.get(); }
 
 protected:
-    // The host handed over (borrowed), or null; its GUI manager, or null.
+    // The host handed over (borrowed), or null; its GUI manager. Only with a host.
     IScreenHost* PeekHost() const { return m_pHost; }
     DI20::CGUIManager3* PeekManager() const;
 
 private:
+    // Closes the screens of the host that leaves.
+    void CloseHostScreens();
+
     IScreenHost* m_pHost = nullptr;
-    CGUIWndMain m_main;
-    CGUIWndGameBorder m_border;
+    std::unique_ptr<CGUIWndMain> m_pMain;
+    std::unique_ptr<CGUIWndGameBorder> m_pBorder;
     std::unique_ptr<CGUIWndLoading> m_pLoading;
 };

@@ -93,7 +93,8 @@ public:
     virtual int32_t ShowEnterName(DI20::CGString& name) = 0;
 
     // The host the screens serve (null: none); the host hands itself over when it takes the
-    // screens and takes itself back when it leaves them.
+    // screens and takes itself back when it leaves them. Screens left behind close and reach no
+    // host.
     virtual void AttachHost(IScreenHost* host) = 0;
 };
 

@@ -21,7 +21,7 @@ CGLevel* CGUIWndAchievements::PeekAchievementLevel() const {
 }
 
 int32_t CGUIWndAchievements::Show(CGUIManager3* manager) {
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pHost->EnterDataFolder();
     if (LoadScreenWnd(manager, kAchievementsFlags, u"wnd_achievements.wnd") == nullptr) return 0;
     if (CGLevel* level = PeekAchievementLevel()) {

@@ -27,7 +27,7 @@ bool CGUIWndAdvancedMode::IsBoxChecked(const char16_t* id) const {
 }
 
 int32_t CGUIWndAdvancedMode::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (m_pHost == nullptr || m_pHost->PeekProfile() == nullptr || m_nResult != kOpen) return 0;
+    if (m_pHost->PeekProfile() == nullptr || m_nResult != kOpen) return 0;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         PlayClick();
         CloseScreen(true);

@@ -26,10 +26,6 @@ constexpr const char16_t* kClosedLock = u"wnd_extras\\tabctrl_pages\\container_g
 constexpr const char16_t* kPicturePaths[2] = {u"wnd_extras\\tabctrl_pages\\container_art\\file_img_back",
                                               u"wnd_extras\\tabctrl_pages\\container_wall\\file_img_back"};
 
-CUserProfile* PeekProfile(IScreenHost* host) {
-    return host != nullptr ? host->PeekProfile() : nullptr;
-}
-
 std::u16string Number(int32_t n) {
     return Utf8ToUtf16(std::to_string(n));
 }
@@ -39,8 +35,8 @@ std::u16string PictureFile(int32_t kind, int32_t n) {
     return kind == CGUIWndExtras::kArt ? u"a_" + Number(n) + u".png" : u"w_" + Number(n) + u"_16x9.jpg";
 }
 
-int32_t AskYesNo(IScreenHost* host, const char16_t* text, const char16_t* caption) {
-    return host->ShowMessageBox(text, caption, kMsgBoxYes | kMsgBoxNo, kScreenDialogFlags);
+int32_t AskYesNo(IScreenHost& host, const char16_t* text, const char16_t* caption) {
+    return host.ShowMessageBox(text, caption, kMsgBoxYes | kMsgBoxNo, kScreenDialogFlags);
 }
 
 } // namespace
@@ -60,11 +56,11 @@ std::array<const char16_t*, 3> WallpaperEndings(float screenWidth, float screenH
 
 int32_t CGUIWndExtras::Show(CGUIManager3* manager, bool showUnlock) {
     m_blPlayBonusChapter = false;
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenFullFlags, u"wnd_extras.wnd");
     if (wnd == nullptr) return 0;
-    CUserProfile* profile = PeekProfile(m_pHost);
+    CUserProfile* profile = m_pHost->PeekProfile();
     if (profile != nullptr) {
         ShowArt(profile->m_nExtrasNumbers[kArt]);
         ShowWallpaperPreview(profile->m_nExtrasNumbers[kWallpaper]);
@@ -78,7 +74,7 @@ int32_t CGUIWndExtras::Show(CGUIManager3* manager, bool showUnlock) {
     // Counted before the fade: a close asked while the screen fades in still ends the loop.
     m_nModalCounter = 1;
     m_pHost->ModalFade(true, true);
-    profile = PeekProfile(m_pHost);
+    profile = m_pHost->PeekProfile();
     if (showUnlock && profile != nullptr) {
         profile->m_blBonusUnlockShown = true;
         profile->WriteToFile();
@@ -105,7 +101,7 @@ bool CGUIWndExtras::ShowWallpaperPreview(int32_t n) {
 }
 
 void CGUIWndExtras::StepPicture(int32_t kind, int32_t step) {
-    CUserProfile* profile = PeekProfile(m_pHost);
+    CUserProfile* profile = m_pHost->PeekProfile();
     if (profile == nullptr) return;
     int32_t& current = profile->m_nExtrasNumbers[kind];
     const int32_t next = current + step;
@@ -116,15 +112,15 @@ void CGUIWndExtras::StepPicture(int32_t kind, int32_t step) {
 }
 
 void CGUIWndExtras::PlayBonusChapter() {
-    CUserProfile* profile = PeekProfile(m_pHost);
+    CUserProfile* profile = m_pHost->PeekProfile();
     if (profile == nullptr) return;
     if (!profile->m_blBonusOpen) {
         m_pHost->ShowMessageBox(u"msgWZ_not_allowed", u"MsgBoxCap_Play", kMsgBoxOK, kScreenDialogFlags);
         return;
     }
     if (profile->m_blBonusCompleted) {
-        if (AskYesNo(m_pHost, u"msgReplayQuestionWZ", u"MsgBoxCap_Play") != kMsgBoxYes) return;
-        profile = PeekProfile(m_pHost);
+        if (AskYesNo(*m_pHost, u"msgReplayQuestionWZ", u"MsgBoxCap_Play") != kMsgBoxYes) return;
+        profile = m_pHost->PeekProfile();
         if (profile == nullptr) return;
         EnterProfileFolder();
         profile->ResetBonusProgress();
@@ -134,8 +130,8 @@ void CGUIWndExtras::PlayBonusChapter() {
 }
 
 void CGUIWndExtras::SaveWallpaper() {
-    if (AskYesNo(m_pHost, u"msg_SetWallpaper", u"MsgBoxCap_wallpaper") != kMsgBoxYes) return;
-    const CUserProfile* profile = PeekProfile(m_pHost);
+    if (AskYesNo(*m_pHost, u"msg_SetWallpaper", u"MsgBoxCap_wallpaper") != kMsgBoxYes) return;
+    const CUserProfile* profile = m_pHost->PeekProfile();
     const int32_t n = profile != nullptr ? profile->m_nExtrasNumbers[kWallpaper] : 1;
     // The wallpaper of the screen's shape, else the nearest shape there is; never a file that does
     // not exist.
@@ -152,7 +148,6 @@ void CGUIWndExtras::SaveWallpaper() {
 }
 
 int32_t CGUIWndExtras::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (m_pHost == nullptr) return 0;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         FadeOutAndClose();
         return 1;
@@ -185,7 +180,7 @@ int32_t CGUIWndExtras::OnGUIMessage(const CGUIMessageRecord& message) {
         SaveWallpaper();
     } else if (id.Compare(u"btn_guide") == 0) {
         PlayClick();
-        if (PeekProfile(m_pHost) != nullptr && m_pScreens != nullptr) m_pScreens->ShowGuide();
+        if (m_pHost->PeekProfile() != nullptr && m_pScreens != nullptr) m_pScreens->ShowGuide();
     } else {
         return 0;
     }

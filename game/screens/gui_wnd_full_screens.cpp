@@ -8,10 +8,10 @@ using namespace DI20;
 int32_t CGUIWndPlainScreen::ShowPlain(CGUIManager3* manager, const char16_t* fileName) {
     m_nResult = 0;
     if (LoadScreenWnd(manager, kScreenFullFlags, fileName) == nullptr) return 0;
-    if (m_pHost != nullptr) m_pHost->ModalFade(true, true);
+    m_pHost->ModalFade(true, true);
     m_nModalCounter = 1;
     const int32_t result = RunLoop();
-    if (m_pHost != nullptr) m_pHost->ModalFade(false, true);
+    m_pHost->ModalFade(false, true);
     CloseWnd();
     return result;
 }
@@ -49,7 +49,7 @@ int32_t CGUIWndMoreGames::OnGUIMessage(const CGUIMessageRecord& message) {
         m_nModalCounter = 0;
     } else if (message.m_strCtrlID.Compare(u"btn_play") == 0) {
         PlayClick();
-        if (m_pHost != nullptr) m_pHost->OpenMoreGamesLink();
+        m_pHost->OpenMoreGamesLink();
     }
     return 1;
 }

@@ -24,18 +24,18 @@ constexpr const char16_t* kMapPath = u"wnd_border\\container_left\\btn_map";
 // Guards the pause flow across every border: a click delivered during its nested loop.
 bool g_blPauseFlowRunning = false;
 
-bool IsHard(IScreenHost* host) {
-    const CUserProfile* profile = host != nullptr ? host->PeekProfile() : nullptr;
+bool IsHard(const IScreenHost& host) {
+    const CUserProfile* profile = host.PeekProfile();
     return profile != nullptr && profile->m_nDifficulty == 2;
 }
 
 // Returns the object on the mouse cursor to its place.
-void DetachCursorObject(IScreenHost* host) {
-    if (host != nullptr && host->PeekLevel() != nullptr) host->PeekLevel()->DetachCursorObject();
+void DetachCursorObject(const IScreenHost& host) {
+    if (host.PeekLevel() != nullptr) host.PeekLevel()->DetachCursorObject();
 }
 
-void SetLevelLogic(IScreenHost* host, bool on) {
-    if (host != nullptr && host->PeekLevel() != nullptr) host->PeekLevel()->SetLogicActive(on);
+void SetLevelLogic(const IScreenHost& host, bool on) {
+    if (host.PeekLevel() != nullptr) host.PeekLevel()->SetLogicActive(on);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ CGUIControl3* CGUIWndGameBorder::PeekPath(const char16_t* path) const {
 
 int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) {
     m_blReserved = false;
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, 0, u"wnd_border.wnd");
     if (wnd != nullptr) {
@@ -78,7 +78,7 @@ int32_t CGUIWndGameBorder::Show(CGUIManager3* manager, CGLevelFrame* rootFrame) 
 }
 
 void CGUIWndGameBorder::SetFillRecharge(bool on) {
-    on = on && !IsHard(m_pHost);
+    on = on && !IsHard(*m_pHost);
     for (const char16_t* path : {kSkipPath, kHintPath}) {
         if (CGUIControl3* fill = PeekPath(path))
             fill->ModifyGUIFlags(on ? 0 : GUI_FLAG_WANT_TU, on ? GUI_FLAG_WANT_TU : 0);
@@ -86,7 +86,7 @@ void CGUIWndGameBorder::SetFillRecharge(bool on) {
 }
 
 void CGUIWndGameBorder::EnableMapButton() {
-    if (m_pHost != nullptr && m_pHost->PeekProfile() != nullptr) {
+    if (m_pHost->PeekProfile() != nullptr) {
         m_pHost->PeekProfile()->m_blMapUnlocked = true;
         m_pHost->PeekProfile()->WriteToFile();
     }
@@ -151,7 +151,7 @@ bool CGUIWndGameBorder::CanShowAchievement() {
 void CGUIWndGameBorder::UpdateMapButton(CGLevelFrame* frame) {
     CGUIControl3* map = PeekPath(kMapPath);
     if (map == nullptr) return;
-    CGLevel* level = m_pHost != nullptr ? m_pHost->PeekLevel() : nullptr;
+    CGLevel* level = m_pHost->PeekLevel();
     const CGLogicVM* vm = level != nullptr ? level->PeekLogicVM() : nullptr;
     const bool enable = frame != nullptr && (frame->m_nFlags & EGFrameFlags_ShowMapEnable) != 0 &&
                         vm != nullptr && vm->IsUILogicEnabled();
@@ -164,7 +164,7 @@ void CGUIWndGameBorder::AddBookSheet() {
 }
 
 void CGUIWndGameBorder::ShowNoHintMessage(const char16_t* key) {
-    if (m_pHost == nullptr || m_pHost->PeekLevel() == nullptr || m_pHost->IsLevelCompleting()) return;
+    if (m_pHost->PeekLevel() == nullptr || m_pHost->IsLevelCompleting()) return;
     const TRefPtr<CGLevel> level(m_pHost->PeekLevel());
     level->SetLogicActive(false);
     PlaySound(u"hint_fail");
@@ -181,10 +181,10 @@ void CGUIWndGameBorder::PauseFlow() {
     if (g_blPauseFlowRunning) return;
     g_blPauseFlowRunning = true;
     PlayClick();
-    DetachCursorObject(m_pHost);
+    DetachCursorObject(*m_pHost);
     CGUIManager3* manager = m_pHost->PeekGUIManager();
     if (!m_pHost->IsLevelCompleting() && !m_blModalOpen) {
-        SetLevelLogic(m_pHost, false);
+        SetLevelLogic(*m_pHost, false);
         if (manager != nullptr) manager->EnableLevelUpdate(false);
         m_blModalOpen = true;
         SetFillRecharge(false);
@@ -192,7 +192,7 @@ void CGUIWndGameBorder::PauseFlow() {
         m_blModalOpen = false;
         SetFillRecharge(true);
         if (manager != nullptr) manager->EnableLevelUpdate(true);
-        SetLevelLogic(m_pHost, true);
+        SetLevelLogic(*m_pHost, true);
         if (result == CGUIWndPause::kExit) {
             m_pHost->UserSaveCurLevel();
             m_pHost->ModalFade(false, true);
@@ -206,9 +206,9 @@ void CGUIWndGameBorder::PauseFlow() {
 }
 
 void CGUIWndGameBorder::MapFlow() {
-    DetachCursorObject(m_pHost);
+    DetachCursorObject(*m_pHost);
     if (m_pHost->IsLevelCompleting() || m_blModalOpen) return;
-    SetLevelLogic(m_pHost, false);
+    SetLevelLogic(*m_pHost, false);
     m_blModalOpen = true;
     SetFillRecharge(false);
     PlaySound(u"map_click");
@@ -216,11 +216,10 @@ void CGUIWndGameBorder::MapFlow() {
     if (m_pScreens != nullptr) m_pScreens->ShowMap(profile != nullptr && profile->m_blBonusChapter);
     m_blModalOpen = false;
     SetFillRecharge(true);
-    SetLevelLogic(m_pHost, true);
+    SetLevelLogic(*m_pHost, true);
 }
 
 int32_t CGUIWndGameBorder::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (m_pHost == nullptr) return 0;
     const CGString& id = message.m_strCtrlID;
     if (message.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (!m_blMenuRequest) {
@@ -251,13 +250,13 @@ int32_t CGUIWndGameBorder::OnGUIMessage(const CGUIMessageRecord& message) {
             m_pHost->PeekProfile()->m_blSkipUsedInMiniGame = true;
         return 0;
     } else if (id.Compare(u"fillbtn_hint") == 0) {
-        DetachCursorObject(m_pHost);
+        DetachCursorObject(*m_pHost);
         m_pHost->UseHint();
     } else if (id.Compare(u"btn_exit") == 0) {
         m_pHost->ExitLevelAndQuit();
     } else if (id.Compare(u"btn_book") == 0 || id.Compare(u"btn_guide") == 0) {
         PlayClick();
-        DetachCursorObject(m_pHost);
+        DetachCursorObject(*m_pHost);
         if (m_pHost->PeekProfile() != nullptr && !m_blModalOpen && m_pScreens != nullptr) {
             if (id.Compare(u"btn_book") == 0)
                 m_pScreens->ShowStoryBook(false);

@@ -16,9 +16,6 @@ class CGLevelFrame;
 class CGUIWndGameBorder : public CGUIWndScreen {
 public:
     using CGUIWndScreen::CGUIWndScreen;
-    CGUIWndGameBorder() : CGUIWndScreen(nullptr) {}
-    // The host its manager serves (null: none).
-    void AttachHost(IScreenHost* host) { m_pHost = host; }
     // Shows the border on the level's root frame; 0 always (a missing window shows nothing).
     int32_t Show(DI20::CGUIManager3* manager, DI20::CGLevelFrame* rootFrame);
     // The level's "show_map": the profile's map unlocked (written) and the map button shown.

@@ -14,9 +14,7 @@ bool CGUIWndLevelScreen::HandleUserEvent(CGEvent* event) {
 
 void CGUIWndLevelScreen::FadeOutAndClose() {
     if (m_nModalCounter == 0) return; // closed already
-    if (m_pHost != nullptr) {
-        m_pHost->ModalFade(false, true);
-        m_pHost->SetFadeActive(true);
-    }
+    m_pHost->ModalFade(false, true);
+    m_pHost->SetFadeActive(true);
     m_nModalCounter = 0;
 }

@@ -16,7 +16,7 @@ constexpr const char16_t* kVersionText = u"v.1.35";
 } // namespace
 
 int32_t CGUIWndMain::Show(CGUIManager3* manager, bool fadeIn) {
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pHost->EnterDataFolder();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenMenuFlags, u"wnd_mainmenu.wnd");
     if (wnd == nullptr) return 0;
@@ -51,7 +51,7 @@ void CGUIWndMain::UpdateTexts() {
     const auto welcome = TRefPtr<CGUIControl3>::Adopt(
         wnd->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr));
     if (auto* text = dynamic_cast<CGUIStaticText3*>(welcome.Get())) {
-        CUserProfile* profile = m_pHost != nullptr ? m_pHost->PeekProfile() : nullptr;
+        CUserProfile* profile = m_pHost->PeekProfile();
         text->SetLocText(profile != nullptr ? profile->m_strName.GetText()
                                             : wnd->GetLocString(u"WELCOME_GUEST"));
     }
@@ -142,7 +142,7 @@ void CGUIWndMain::ShowAchievements() {
 
 int32_t CGUIWndMain::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_nMsgID == c_nGUIMsg3_CreateWnd) return 1;
-    if (message.m_nMsgID != c_nGUIMsg3_Command || m_pHost == nullptr) return 0;
+    if (message.m_nMsgID != c_nGUIMsg3_Command) return 0;
     const CGString& id = message.m_strCtrlID;
     if (id.Compare(u"btn_extras") == 0 || id.Compare(u"btn_achievements") == 0) {
         PlayClick();

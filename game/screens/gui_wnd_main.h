@@ -14,9 +14,6 @@ class CGLevel;
 class CGUIWndMain : public CGUIWndLevelScreen {
 public:
     using CGUIWndLevelScreen::CGUIWndLevelScreen;
-    CGUIWndMain() : CGUIWndLevelScreen(nullptr) {}
-    // The host its manager serves (null: none).
-    void AttachHost(IScreenHost* host) { m_pHost = host; }
     // Shows the menu (with its fade-in when asked); 0 always.
     int32_t Show(DI20::CGUIManager3* manager, bool fadeIn);
     // The version and welcome texts.

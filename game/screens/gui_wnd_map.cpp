@@ -13,10 +13,6 @@ namespace {
 
 constexpr int32_t kHardDifficulty = 2;
 
-DI20::CGLevel* PeekHostLevel(IScreenHost* host) {
-    return host != nullptr ? host->PeekLevel() : nullptr;
-}
-
 } // namespace
 
 // ---- Common part
@@ -26,7 +22,7 @@ CGUIWnd3* CGUIWndMapBase::Open(CGUIManager3* manager) {
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenOverlayFlags, m_layout.wndFile);
     if (wnd == nullptr) return nullptr;
     m_blClosing = false;
-    CUserProfile* profile = m_pHost != nullptr ? m_pHost->PeekProfile() : nullptr;
+    CUserProfile* profile = m_pHost->PeekProfile();
     m_blObjectives = profile == nullptr || profile->m_nDifficulty != kHardDifficulty;
     if (!m_blObjectives) {
         ShowControlPath(wnd, m_layout.objectivesText, false);
@@ -38,12 +34,12 @@ CGUIWnd3* CGUIWndMapBase::Open(CGUIManager3* manager) {
 bool CGUIWndMapBase::RefreshMap(const char16_t* path) {
     auto* map = dynamic_cast<CGUIInteractiveMap3*>(PeekControlPath(PeekWnd(), path));
     if (map == nullptr) return false;
-    map->UpdateFromLevel(PeekHostLevel(m_pHost), m_layout.separator, m_blObjectives, false);
+    map->UpdateFromLevel(m_pHost->PeekLevel(), m_layout.separator, m_blObjectives, false);
     return map->GetCurrentPlace() >= 0;
 }
 
 int32_t CGUIWndMapBase::Present() {
-    if (CGLevel* level = PeekHostLevel(m_pHost)) level->SetRootLogicVariable(u"uservar_MapOpened", true);
+    if (CGLevel* level = m_pHost->PeekLevel()) level->SetRootLogicVariable(u"uservar_MapOpened", true);
     PlaySound(u"map_appear");
     ShowScale();
     return RunModal();
@@ -87,14 +83,14 @@ int32_t CGUIWndMapBase::OnGUIMessage(const CGUIMessageRecord& message) {
     path.Assign(message.m_strUserCmdID.GetText());
     path.ReplaceWithBackslash(m_layout.separator);
     StartClosing();
-    if (m_pHost != nullptr) m_pHost->GoToFrame(path.GetText());
+    m_pHost->GoToFrame(path.GetText());
     return 1;
 }
 
 // ---- Main map
 // ---------------------------------------------------------------------------------------------------
 
-CGUIWndMap::CGUIWndMap(IScreenHost* host)
+CGUIWndMap::CGUIWndMap(IScreenHost& host)
     : CGUIWndMapBase(host,
                      {u"wnd_map.wnd", u"wnd_map\\stext_objectives", u"wnd_map\\static_objectives", u'*'}) {}
 
@@ -117,7 +113,7 @@ bool CGUIWndMap::IsMapID(const CGString& id) const {
 // ---- Bonus-chapter map
 // ---------------------------------------------------------------------------------------------------
 
-CGUIWndMapWZ::CGUIWndMapWZ(IScreenHost* host)
+CGUIWndMapWZ::CGUIWndMapWZ(IScreenHost& host)
     : CGUIWndMapBase(host, {u"wnd_map_wz.wnd", u"wnd_map_wz\\stext_objectives",
                             u"wnd_map_wz\\static_objectives", u'#'}) {}
 

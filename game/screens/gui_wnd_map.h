@@ -18,7 +18,7 @@ protected:
         const char16_t* objectivesPicture;
         char16_t separator;
     };
-    CGUIWndMapBase(IScreenHost* host, const SMapLayout& layout) : CGUIWndScreen(host), m_layout(layout) {}
+    CGUIWndMapBase(IScreenHost& host, const SMapLayout& layout) : CGUIWndScreen(host), m_layout(layout) {}
 
     // Loads the window and hides the objectives in hard mode; the window or null.
     DI20::CGUIWnd3* Open(DI20::CGUIManager3* manager);
@@ -38,7 +38,7 @@ private:
 
 class CGUIWndMap : public CGUIWndMapBase {
 public:
-    explicit CGUIWndMap(IScreenHost* host);
+    explicit CGUIWndMap(IScreenHost& host);
     // The modal loop's result; 0 without showing when the manager is missing or the window does
     // not load.
     int32_t Show(DI20::CGUIManager3* manager);
@@ -49,7 +49,7 @@ protected:
 
 class CGUIWndMapWZ : public CGUIWndMapBase {
 public:
-    explicit CGUIWndMapWZ(IScreenHost* host);
+    explicit CGUIWndMapWZ(IScreenHost& host);
     int32_t Show(DI20::CGUIManager3* manager);
 
 protected:

@@ -24,7 +24,7 @@ IGUIMovieCtrl* CGUIWndMovie::PeekMovieCtrl() const {
 }
 
 int32_t CGUIWndMovie::Show(CGUIManager3* manager, const char16_t* fileName) {
-    if (manager == nullptr || fileName == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr || fileName == nullptr) return 0;
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenFullFlags, u"wnd_movie.wnd");
     if (wnd == nullptr) return 0;
     ShowControlPath(wnd, u"wnd_movie\\c_right\\btn_next", false);
@@ -60,8 +60,7 @@ int32_t CGUIWndMovie::OnGUIMessage(const CGUIMessageRecord& message) {
             return 1;
         case c_nGUIMsg3_MovieCtrlPlayEnd:
             m_nModalCounter = 0;
-            if (m_blFirstMovie && !m_blSkipped && m_pHost != nullptr)
-                m_pHost->QueueAchievement(kFirstMovieAchievement, 2.0f);
+            if (m_blFirstMovie && !m_blSkipped) m_pHost->QueueAchievement(kFirstMovieAchievement, 2.0f);
             return 1;
         case c_nGUIMsg3_Command:
             break;

@@ -46,13 +46,13 @@ void SetCheckState(CGUIControl3* box, bool checked) {
 
 int32_t CGUIWndOptions::Show(CGUIManager3* manager) {
     if (LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_options.wnd") == nullptr) return 0;
-    if (CGSndManager* sound = m_pHost != nullptr ? m_pHost->PeekSoundManager() : nullptr) {
+    if (CGSndManager* sound = m_pHost->PeekSoundManager()) {
         for (const SVolumeRange& range : kRanges) {
             if (auto* slider = dynamic_cast<CGUIRangeCtrl3*>(PeekChild(range.id)))
                 slider->m_fPos = sound->GetMasterVolume(range.group);
         }
     }
-    if (CGERenderer* renderer = m_pHost != nullptr ? m_pHost->PeekRenderer() : nullptr) {
+    if (CGERenderer* renderer = m_pHost->PeekRenderer()) {
         CGERDisplaySettings settings;
         renderer->GetDisplaySettings(&settings);
         SetCheckState(PeekChild(u"chkbox_fullscr"), !settings.m_blWindowed);
@@ -124,7 +124,6 @@ bool CGUIWndOptions::OnRange(const CGString& id, int32_t msgId, float position) 
 }
 
 int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
-    if (m_pHost == nullptr) return 0;
     bool changed = false;
     switch (message.m_nMsgID) {
         case c_nGUIMsg3_KeyEsc:
@@ -158,7 +157,7 @@ int32_t CGUIWndOptions::OnGUIMessage(const CGUIMessageRecord& message) {
 // ---------------------------------------------------------------------------------------------------
 
 int32_t CGUIWndLanguage::Show(CGUIManager3* manager) {
-    CLangXmlParser* languages = m_pHost != nullptr ? m_pHost->PeekLanguages() : nullptr;
+    CLangXmlParser* languages = m_pHost->PeekLanguages();
     if (languages == nullptr) return 0;
     if (LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_language.wnd") == nullptr) return 0;
     if (auto* list = dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_lang"))) {
@@ -191,7 +190,7 @@ int32_t CGUIWndLanguage::OnGUIMessage(const CGUIMessageRecord& message) {
         return 0;
     PlayClick();
     m_strFolder.Empty();
-    CLangXmlParser* languages = m_pHost != nullptr ? m_pHost->PeekLanguages() : nullptr;
+    CLangXmlParser* languages = m_pHost->PeekLanguages();
     auto* list = dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_lang"));
     if (languages != nullptr && list != nullptr && list->GetSelected() >= 0) {
         if (const CLang* lang = languages->GetLanguage(static_cast<uint32_t>(list->GetSelected())))

@@ -40,23 +40,21 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
         CGUIControl3* wnd = PeekControl();
         const TRefPtr<CGUIControl3> keep(wnd);
         if (wnd != nullptr) wnd->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
-        CGUIWndOptions options(m_pHost);
-        options.Show(m_pHost != nullptr ? m_pHost->PeekGUIManager() : nullptr);
+        CGUIWndOptions options(*m_pHost);
+        options.Show(m_pHost->PeekGUIManager());
         if (wnd != nullptr) wnd->ModifyGUIFlags(0, GUI_FLAG_VISIBLE);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_achievements") == 0) {
         PlayClick();
-        if (m_pHost != nullptr) {
-            m_pHost->ModalFade(false, true);
-            CGUIWndAchievements achievements(m_pHost);
-            achievements.Show(m_pHost->PeekGUIManager());
-            m_pHost->ModalFade(true, true);
-        }
+        m_pHost->ModalFade(false, true);
+        CGUIWndAchievements achievements(*m_pHost);
+        achievements.Show(m_pHost->PeekGUIManager());
+        m_pHost->ModalFade(true, true);
         return 1;
     }
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
-        if (m_pHost != nullptr && m_pHost->GetGameState() == GS_Level) {
+        if (m_pHost->GetGameState() == GS_Level) {
             PlayClick();
             if (m_pHost->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
                                         kScreenOverlayFlags) != kMsgBoxYes)

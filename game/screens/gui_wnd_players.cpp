@@ -14,7 +14,7 @@ using namespace DI20;
 namespace {
 
 void Warn(IScreenHost* host, const char16_t* key) {
-    if (host != nullptr) host->ShowMessageBox(key, u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
+    host->ShowMessageBox(key, u"MsgBoxCap_warning", kMsgBoxOK, kScreenDialogFlags);
 }
 
 bool Is(const CGUIMessageRecord& message, const char16_t* id) {
@@ -107,7 +107,7 @@ uint32_t CGUIWndPlayers::FillList() {
 
 int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenDialogFlags, u"wnd_players.wnd");
-    if (wnd == nullptr || m_pHost == nullptr) return 0;
+    if (wnd == nullptr) return 0;
     m_blClosing = false;
     FillList();
     const CUserProfile* current = m_pHost->PeekProfile();

@@ -24,7 +24,7 @@ public:
 
 class CGUIWndPlayers : public CGUIWndScreen {
 public:
-    CGUIWndPlayers(IScreenHost* host, IGameScreens* screens) : CGUIWndScreen(host), m_pScreens(screens) {}
+    CGUIWndPlayers(IScreenHost& host, IGameScreens* screens) : CGUIWndScreen(host), m_pScreens(screens) {}
     int32_t Show(DI20::CGUIManager3* manager);
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
     // Re-reads the profile list into the list, keeping the selected row; the profile count.

@@ -62,7 +62,7 @@ void CGUIWndScreen::Answer(int32_t& field, int32_t result, bool animate) {
 }
 
 void CGUIWndScreen::PlaySound(const char16_t* id) const {
-    if (m_pHost != nullptr && m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
+    if (m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
 }
 
 void CGUIWndBookScreen::StartClosing() {
@@ -130,7 +130,7 @@ int32_t CGUIWndMessageBox::OnGUIMessage(const CGUIMessageRecord& message) {
 int32_t CGUIWndLoading::Show(CGUIManager3* manager) {
     m_fNextRender = 0.0f;
     if (manager == nullptr) return 0;
-    if (m_pHost != nullptr) m_pHost->EnterDataFolder();
+    m_pHost->EnterDataFolder();
     if (!manager->LoadWnd(kScreenLoadingFlags, u"wnd_loading.wnd", this)) return 0;
     CGUIControl3* wnd = PeekControl();
     const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
@@ -144,10 +144,10 @@ int32_t CGUIWndLoading::OnProgress(float progress) {
         const auto child = TRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"progress_bar"));
         if (auto* bar = dynamic_cast<CGUIProgressBar3*>(child.Get())) bar->SetCurFillPercent(progress);
     }
-    if (m_pHost != nullptr && m_pHost->PumpScreenMessages() < 0) return -1;
+    if (m_pHost->PumpScreenMessages() < 0) return -1;
     if (progress >= m_fNextRender) {
         m_fNextRender += 0.05f;
-        if (m_pHost != nullptr) m_pHost->RenderFrame();
+        m_pHost->RenderFrame();
     }
     return 0;
 }

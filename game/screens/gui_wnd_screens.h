@@ -26,8 +26,8 @@ enum : int32_t {
 // The common part of a screen: its host, its window, its modal loop and its sounds.
 class CGUIWndScreen : public DI20::CGUIWndHandler3, public IModalLoopWindow {
 public:
-    // The host (borrowed; null: the screen shows nothing) is the one its maker serves.
-    explicit CGUIWndScreen(IScreenHost* host) : m_pHost(host) {}
+    // The host (borrowed) is the one its maker serves; it outlives the screen.
+    explicit CGUIWndScreen(IScreenHost& host) : m_pHost(&host) {}
     int32_t GetModalCount() const override { return m_nModalCounter; }
 
 protected:
@@ -40,8 +40,8 @@ protected:
     DI20::CGUIControl3* PeekChild(const char16_t* name) const;
     // True while a window is attached and no fade runs on it: Esc closes a screen only then.
     bool IsWndAtRest() const;
-    // The host's nested loop over this screen; its last update's result (0 without a host).
-    int32_t RunLoop() { return m_pHost != nullptr ? m_pHost->RunScreenLoop(this) : 0; }
+    // The host's nested loop over this screen; its last update's result.
+    int32_t RunLoop() { return m_pHost->RunScreenLoop(this); }
     // Modal counter 1, the nested loop, then CloseWnd; the loop's last update result.
     int32_t RunModal();
     // Closes with the hide animation when asked, else at once.
@@ -51,7 +51,7 @@ protected:
     void PlaySound(const char16_t* id) const;
     void PlayClick() const { PlaySound(u"button_click"); }
 
-    IScreenHost* m_pHost;
+    IScreenHost* const m_pHost; // never null
 };
 
 // A screen that closes like a book (the story book, the strategy guide): the click, then the
@@ -87,7 +87,7 @@ public:
 // The loading screen; its caller drives it and closes it with CloseWnd.
 class CGUIWndLoading : public DI20::CGUIWndHandler3 {
 public:
-    explicit CGUIWndLoading(IScreenHost* host) : m_pHost(host) {}
+    explicit CGUIWndLoading(IScreenHost& host) : m_pHost(&host) {}
     // Shows the window; 0 always (a missing window leaves the callback without a bar).
     int32_t Show(DI20::CGUIManager3* manager);
     // Sets the bar, pumps the window messages and renders one frame each 0.05 reached; -1 when a
@@ -96,7 +96,7 @@ public:
     float GetNextRenderThreshold() const { return m_fNextRender; }
 
 private:
-    IScreenHost* m_pHost;
+    IScreenHost* const m_pHost; // never null
     float m_fNextRender = 0.0f;
 };
 

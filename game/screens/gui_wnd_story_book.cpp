@@ -35,7 +35,7 @@ void CGUIWndStoryBook::CloseWnd() {
 }
 
 int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pHost->EnterDataFolder();
     CUserProfile* profile = m_pHost->PeekProfile();
     if (profile == nullptr) {
@@ -80,7 +80,7 @@ int32_t CGUIWndStoryBook::Show(CGUIManager3* manager, bool fromMenu) {
 
 void CGUIWndStoryBook::ShowPage() {
     CGUIWnd3* wnd = PeekWnd();
-    if (m_pBook == nullptr || wnd == nullptr || m_pHost == nullptr) return;
+    if (m_pBook == nullptr || wnd == nullptr) return;
     const char16_t* page = m_pBook->GetCurPageAttribute(u"template");
     if (auto* tabs = dynamic_cast<CGUITabControl3*>(PeekControlPath(wnd, kChapters)))
         tabs->SetActiveSheet(page);

@@ -40,7 +40,7 @@ bool SetPicture(CGUIControl3* wnd, const std::u16string& path, const char16_t* f
 } // namespace
 
 int32_t CGUIWndStrategyGuide::Show(CGUIManager3* manager) {
-    if (manager == nullptr || m_pHost == nullptr) return 0;
+    if (manager == nullptr) return 0;
     m_pGuide = m_pHost->GetGuideDocument();
     CGUIWnd3* wnd = LoadScreenWnd(manager, kScreenOverlayFlags, u"wnd_strategyguide.wnd");
     if (wnd == nullptr || m_pGuide == nullptr) {

@@ -152,7 +152,7 @@ protected:
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = msgId;
         if (id != nullptr) message.m_strCtrlID.Assign(id);
-        m_real.Border().OnGUIMessage(message);
+        m_real.PeekBorder()->OnGUIMessage(message);
     }
 };
 
@@ -215,8 +215,8 @@ TEST_F(CBorderTest, EscTwiceOpensOnePauseAndExitSavesAndReturnsToTheMenu) {
     EXPECT_EQ(m_real.pauses, 1);
     EXPECT_EQ(SavedFiles().size(), 2u);
     EXPECT_EQ(logic.GetGameState(), GS_MainMenu);
-    EXPECT_NE(m_real.MainMenu().PeekControl(), nullptr);
-    EXPECT_EQ(m_real.Border().PeekControl(), nullptr);
+    EXPECT_NE(m_real.PeekMainMenu()->PeekControl(), nullptr);
+    EXPECT_EQ(m_real.PeekBorder()->PeekControl(), nullptr);
     EXPECT_EQ(logic.PeekLevel(), nullptr);
 }
 
@@ -492,7 +492,7 @@ TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
     for (bool withBorder : {true, false}) {
         if (withBorder) WriteBorder();
         CMainLogic& logic = InLevel(0);
-        EXPECT_EQ(m_real.Border().PeekControl() != nullptr, withBorder);
+        EXPECT_EQ(m_real.PeekBorder()->PeekControl() != nullptr, withBorder);
         plat::ClearMessageQueue();
         ASSERT_TRUE(logic.RequestLevelExit());
         // The level's state, and the border's with the border.

@@ -39,7 +39,7 @@ class CExtrasScreens : public CTestScreens {
 public:
     bool ShowExtras(bool showUnlock) override {
         unlockArgs.push_back(showUnlock);
-        CExtras screen(PeekHost());
+        CExtras screen(*PeekHost());
         screen.m_pScreens = this;
         screen.steps = extrasSteps;
         screen.Show(PeekManager(), showUnlock);
@@ -136,7 +136,7 @@ protected:
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = c_nGUIMsg3_Command;
         message.m_strCtrlID.Assign(id);
-        m_x.MainMenu().OnGUIMessage(message);
+        m_x.PeekMainMenu()->OnGUIMessage(message);
     }
     // The main menu shown with the player, as after the logos.
     void ToMainMenu() {
@@ -241,7 +241,7 @@ TEST_F(CExtrasTest, TheBackgroundLevelStandsStillWhileTheScreenShows) {
     Begin();
     ASSERT_TRUE(UpdateUntil(GS_MainMenu));
     auto* host = dynamic_cast<DI20::CGUILevel3*>(
-        PeekControlPath(m_x.MainMenu().PeekControl(), u"wnd_mainmenu\\level_back_new"));
+        PeekControlPath(m_x.PeekMainMenu()->PeekControl(), u"wnd_mainmenu\\level_back_new"));
     ASSERT_NE(host, nullptr);
     const DI20::TRefPtr<DI20::CGLevel> level(host->PeekLevel());
     ASSERT_TRUE(level);
@@ -455,7 +455,7 @@ TEST_F(CAchievementsTest, TheLevelShowsTheEarnedBitsAndItsCommandsPressTheButton
         std::vector<std::string> on;
         int off = 0;
         int32_t flags = 0;
-        CScriptedScreen<CGUIWndAchievements> screen(m_logic);
+        CScriptedScreen<CGUIWndAchievements> screen(*m_logic);
         screen.steps = {[&](auto& s) {
             flags = static_cast<DI20::CGUIWnd3*>(s.PeekControl())->GetWndFlags();
             auto* host = dynamic_cast<DI20::CGUILevel3*>(
@@ -507,7 +507,7 @@ TEST_F(CAchievementsTest, MainMenuAndPauseOpenItThroughTheWindowsInput) {
     CTestScript again(m_logic);
     ASSERT_TRUE(again.ParseText(kEscOnceShown));
     SetLoopPassHook([](void* user) { static_cast<CTestScript*>(user)->Pass(); }, &again);
-    CScriptedScreen<CGUIWndPause> screen(m_logic);
+    CScriptedScreen<CGUIWndPause> screen(*m_logic);
     bool reopened = false;
     screen.steps = {[](auto& s) { s.Command(u"btn_achievements"); },
                     [&](auto& s) {

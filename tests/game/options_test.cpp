@@ -68,7 +68,7 @@ TEST_F(COptionsTest, VolumesStartAtTheMasterFactorsAndAreStoredAtOnce) {
     sound->SetVolume(1, 0.25f);
     sound->SetVolume(2, 0.5f);
     sound->SetVolume(4, 0.75f);
-    CScripted<CGUIWndOptions> screen(m_logic);
+    CScripted<CGUIWndOptions> screen(*m_logic);
     std::vector<float> positions;
     screen.steps = {[&](auto& s) {
                         for (const char16_t* id : {u"range_music", u"range_sound", u"range_voices"}) {
@@ -119,7 +119,7 @@ TEST_F(COptionsTest, ReleasingTheEffectsSliderPlaysVolumeOnceAndDraggingNothing)
             count += out[2 * i] != 0.0f ? 1 : 0;
         return count;
     };
-    CScripted<CGUIWndOptions> screen(m_logic);
+    CScripted<CGUIWndOptions> screen(*m_logic);
     std::vector<uint32_t> heard;
     std::vector<bool> playing;
     screen.steps = {[&](auto& s) {
@@ -155,7 +155,7 @@ TEST_F(COptionsTest, DisplayChecksFollowTheDesktop) {
         SetDisplay(c.width, c.height);
         CMainLogic& logic = Start();
         m_real.asked.clear();
-        CScripted<CGUIWndOptions> screen(m_logic);
+        CScripted<CGUIWndOptions> screen(*m_logic);
         bool wideEnabled = false;
         bool fullAfterRefusal = false;
         screen.steps = {[&](auto& s) {
@@ -207,7 +207,7 @@ TEST_F(COptionsTest, LanguageEscKeepsItAndOKSwitches) {
     };
     const int32_t windows = logic.PeekGUIManager()->GetWndCount();
     for (const Case c : {Case{false, "English"}, Case{true, "Second"}}) {
-        CScripted<CGUIWndLanguage> screen(m_logic);
+        CScripted<CGUIWndLanguage> screen(*m_logic);
         std::vector<std::string> rows;
         int32_t selected = -1;
         screen.steps = {[&](auto& s) {
@@ -245,7 +245,7 @@ TEST_F(COptionsTest, LanguageEscKeepsItAndOKSwitches) {
     DI20::CGUIMessageRecord message;
     message.m_nMsgID = c_nGUIMsg3_Command;
     message.m_strCtrlID.Assign(u"btn_language");
-    EXPECT_EQ(chooser.MainMenu().OnGUIMessage(message), 1);
+    EXPECT_EQ(chooser.PeekMainMenu()->OnGUIMessage(message), 1);
     EXPECT_EQ(DI20::Utf16ToUtf8(logic.GetLanguageFolderName()), "Second");
     EXPECT_EQ(DI20::Utf16ToUtf8(StoredSettings()->GetString(u"LocalFolder")), "Second");
     EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "Welcome2");

@@ -7,6 +7,8 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/screens/game_screens.h"
+#include "game/screens/gui_wnd_game_border.h"
+#include "game/screens/gui_wnd_main.h"
 #include "tests/fixtures/game/window_builder.h"
 #include "tests/game/main_logic_fixture.h"
 

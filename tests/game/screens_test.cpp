@@ -60,7 +60,7 @@ TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
          kMsgBoxYes},
     };
     for (const Case& c : cases) {
-        CScriptedBox box(m_logic);
+        CScriptedBox box(*m_logic);
         std::vector<bool> shown;
         box.steps.push_back([&](CScriptedBox& b) {
             for (const char16_t* id : {u"btn_ok", u"btn_yes", u"btn_no"})
@@ -76,17 +76,30 @@ TEST_F(CScreensTest, MessageBoxButtonsAnswersAndSecondClick) {
 }
 
 // The host hands itself to the screens it takes and takes itself back from the ones it leaves
-// (for the stand-in or another manager, or when it goes): screens left behind reach no host.
+// (for the stand-in or another manager, or when it goes): screens left behind close, make no
+// screen and reach no host.
 TEST_F(CScreensTest, TheScreensServeOnlyTheHostHoldingThem) {
     CWindowBuilder loading(u"wnd_loading");
     loading.ProgressBar(u"progress_bar");
     ASSERT_TRUE(loading.SaveTo(Data(), "wnd_loading.wnd"));
+    WriteMainMenu();
     CMainLogic& logic = Start();
+    UseProfile(0);
+    ASSERT_TRUE(m_real.ShowMainMenu(false));
     ASSERT_TRUE(m_real.ShowLoading());
-    m_real.CloseLoading();
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 2);
     logic.SetScreens(nullptr);
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    EXPECT_EQ(m_real.PeekMainMenu(), nullptr);
+    EXPECT_EQ(m_real.PeekBorder(), nullptr);
+    EXPECT_EQ(m_real.PeekLoading(), nullptr);
     EXPECT_FALSE(m_real.ShowLoading());
     EXPECT_FALSE(m_real.ShowMainMenu(false));
+    EXPECT_EQ(m_real.CGameScreens::ShowMessageBox(u"msgExitQuestion", u"MsgBoxCap_Exit", kMsgBoxOK,
+                                                  kScreenDialogFlags),
+              0);
+    EXPECT_FALSE(m_real.CanShowAchievement());
+    EXPECT_FALSE(m_real.RequestBorderExit());
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
     CTestScreens other;
     logic.SetScreens(&other);
@@ -154,7 +167,7 @@ TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
     ASSERT_TRUE(m_real.ShowMainMenu(false));
     EXPECT_EQ(MenuText(u"wnd_mainmenu\\stext_version"), "v.1.35");
     EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "WELCOME_GUEST");
-    EXPECT_FALSE(m_real.MainMenu().PeekControl()->IsChildVisible(u"btn_language"));
+    EXPECT_FALSE(m_real.PeekMainMenu()->PeekControl()->IsChildVisible(u"btn_language"));
     UseProfile(0);
     EXPECT_EQ(MenuText(u"wnd_mainmenu\\container_buttons\\stext_welcome"), "Tester");
 
@@ -164,7 +177,7 @@ TEST_F(CScreensTest, MainMenuTextsAndTheLevelsExitCommand) {
         m_real.asked.clear();
         auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent());
         event->m_strCmdID.Assign(u"btn_exit");
-        EXPECT_TRUE(m_real.MainMenu().HandleUserEvent(event.Get()));
+        EXPECT_TRUE(m_real.PeekMainMenu()->HandleUserEvent(event.Get()));
         EXPECT_TRUE(event->IsProcessed());
         EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
         EXPECT_EQ(logic.IsQuitting(), answer == kMsgBoxYes);
@@ -184,12 +197,12 @@ TEST_F(CScreensTest, TheBackgroundLevelsCommandsReachTheMenu) {
     UseProfile(0);
     ASSERT_TRUE(m_real.ShowMainMenu(false));
     auto* host = dynamic_cast<DI20::CGUILevel3*>(
-        PeekControlPath(m_real.MainMenu().PeekControl(), u"wnd_mainmenu\\level_back_new"));
+        PeekControlPath(m_real.PeekMainMenu()->PeekControl(), u"wnd_mainmenu\\level_back_new"));
     ASSERT_NE(host, nullptr);
     ASSERT_NE(host->PeekLevel(), nullptr);
     DI20::CGLogicVM* vm = host->PeekLevel()->PeekLogicVM();
     ASSERT_NE(vm, nullptr);
-    EXPECT_EQ(vm->GetClientHandler(), &m_real.MainMenu());
+    EXPECT_EQ(vm->GetClientHandler(), m_real.PeekMainMenu());
     m_real.answer = kMsgBoxNo;
     m_real.asked.clear();
     auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent());
@@ -246,7 +259,7 @@ TEST_F(CScreensTest, PlayAsksForProfileReplayAndDifficulty) {
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = c_nGUIMsg3_Command;
         message.m_strCtrlID.Assign(u"btn_play");
-        EXPECT_EQ(m_real.MainMenu().OnGUIMessage(message), 1);
+        EXPECT_EQ(m_real.PeekMainMenu()->OnGUIMessage(message), 1);
     };
     play();
     EXPECT_EQ(m_real.asked, std::vector<std::string>{"UserMustExist"});
@@ -299,7 +312,7 @@ TEST_F(CScreensTest, EnterNameTakesTheEditTextOnEnterAndRefusesABadName) {
     enter.Button(u"btn_no");
     ASSERT_TRUE(enter.SaveTo(Data(), "wnd_entername.wnd"));
     CMainLogic& logic = Start();
-    CScripted<CGUIWndEnterName> screen(m_logic);
+    CScripted<CGUIWndEnterName> screen(*m_logic);
     auto type = [](const char16_t* text) {
         return [text](CScripted<CGUIWndEnterName>& s) {
             s.PeekControl()->SetChildText(u"edit_name", text);
@@ -321,7 +334,7 @@ TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
     CMainLogic& logic = Start();
     {
         // Esc twice: one answer, the second Esc meets the running hide.
-        CScripted<CGUIWndPause> screen(m_logic);
+        CScripted<CGUIWndPause> screen(*m_logic);
         screen.steps = {[](auto& s) {
             s.Key(c_nGUIMsg3_KeyEsc);
             s.Key(c_nGUIMsg3_KeyEsc);
@@ -335,7 +348,7 @@ TEST_F(CScreensTest, PauseContinuesOnEscOnceAndAsksBeforeLeavingALevel) {
         if (inLevel) logic.SetGameState(GS_Level);
         m_real.asked.clear();
         m_real.answer = kMsgBoxNo;
-        CScripted<CGUIWndPause> screen(m_logic);
+        CScripted<CGUIWndPause> screen(*m_logic);
         auto exit = [](auto& s) { s.Command(u"btn_exit"); };
         screen.steps = {exit, [&](auto& s) {
                             m_real.answer = kMsgBoxYes;
@@ -386,7 +399,7 @@ TEST_F(CScreensTest, FirstStartAsksANameUntilOneIsMadeAndCloses) {
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
 
     // A taken name (letters folded) is refused and asked again.
-    CGUIWndPlayers screen(m_logic, &m_real);
+    CGUIWndPlayers screen(*m_logic, &m_real);
     ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
     m_real.asked.clear();
     m_real.names = {{kMsgBoxYes, "tester"}};
@@ -407,7 +420,7 @@ TEST_F(CScreensTest, WithoutTheEnterNameWindowTheFirstStartEnds) {
     EXPECT_GE(LogFind("CGUIWndPlayers: enter-name screen not shown"), 0);
     EXPECT_EQ(logic.PeekProfile(), nullptr);
     // New on the screen does not post itself again when no name can be asked.
-    CGUIWndPlayers screen(m_logic, &m_real);
+    CGUIWndPlayers screen(*m_logic, &m_real);
     ASSERT_TRUE(logic.PeekGUIManager()->LoadWnd(kScreenDialogFlags, u"wnd_players.wnd", &screen));
     EXPECT_FALSE(screen.NewPlayer());
     EXPECT_TRUE(screen.PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0));
@@ -451,7 +464,7 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
     }
     m_real.answer = kMsgBoxYes;
     m_real.names = {{kMsgBoxYes, "Fresh"}};
-    CScripted<CGUIWndPlayers> screen(m_logic, &m_real);
+    CScripted<CGUIWndPlayers> screen(*m_logic, &m_real);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> current;
     const auto list = [](CScripted<CGUIWndPlayers>& s) {
@@ -495,7 +508,7 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
 
     // OK makes the selected row's player current and closes.
     logic.SetCurrentProfile(nullptr);
-    CScripted<CGUIWndPlayers> again(m_logic, &m_real);
+    CScripted<CGUIWndPlayers> again(*m_logic, &m_real);
     again.steps = {[&](auto& s) {
         list(s)->SetSelected(0);
         s.Command(u"btn_ok");
@@ -523,7 +536,7 @@ TEST_F(CScreensTest, ACorruptSelectedPlayerIsRefusedAndTheScreenStays) {
         WriteUserFileChecked(u"ProfileBroken.udt", image.data(), static_cast<uint32_t>(image.size()), true));
     ASSERT_EQ(EnumerateProfiles(), 2u);
     m_real.asked.clear();
-    CScripted<CGUIWndPlayers> screen(m_logic, &m_real);
+    CScripted<CGUIWndPlayers> screen(*m_logic, &m_real);
     bool stayed = false;
     int32_t rows = -1;
     const auto playerList = [](auto& s) {

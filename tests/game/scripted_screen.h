@@ -32,7 +32,7 @@ public:
     }
     int32_t OnUpdate(float) override {
         if (this->PeekControl() == nullptr || this->PeekControl()->GetFadeState() != DI20::GUI_FADE_NONE ||
-            (this->m_pHost != nullptr && this->m_pHost->IsFadeActive()))
+            this->m_pHost->IsFadeActive())
             return 0;
         if (m_nStep < steps.size()) steps[m_nStep++](*this);
         return 0;

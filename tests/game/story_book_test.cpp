@@ -100,7 +100,7 @@ protected:
         bool menuPart = false;
         int32_t flags = 0;
         std::vector<std::string> pages;
-        explicit SBook(IScreenHost* host) : screen(host) {
+        explicit SBook(IScreenHost& host) : screen(host) {
             screen.standIns.push_back({u"wnd_story", recorder.Get()});
         }
         // The first step: what opened, the page, then the test's moves, each followed by the page.
@@ -129,7 +129,7 @@ TEST_F(CStoryBookTest, PagesStayInsideTheUnlockedChaptersAndThePlaceIsSaved) {
     profile.m_book.UnlockChapter(1);
     profile.m_book.m_nPosition = 0;
     const auto press = [](const char16_t* id) { return [id](auto& s) { s.Command(id); }; };
-    SBook book(m_logic);
+    SBook book(*m_logic);
     book.Script({press(u"btn_left"), press(u"btn_right"), press(u"btn_right"), press(u"btn_right"),
                  press(u"btn_right"), press(u"btn_btm_ok"),
                  // Taken while the book scales out.
@@ -182,7 +182,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
     EXPECT_EQ(seen, std::vector<std::string>{"-R menu"});
     // From a level: the window gets the root frame and the sender's "off" list.
     ASSERT_TRUE(LoadLevelFile(u"Level_Main.dat"));
-    SBook book(m_logic);
+    SBook book(*m_logic);
     book.Script({[](auto& s) { s.Key(c_nGUIMsg3_KeyEsc), s.Key(c_nGUIMsg3_KeyEsc); }});
     book.screen.Show(Manager(), false);
     EXPECT_EQ(book.recorder->frame, logic.PeekLevel()->PeekRootFrame());
@@ -195,7 +195,7 @@ TEST_F(CStoryBookTest, MenuLevelAndScenarioOpenTheBookAndWithoutAPlayerOnlyAMess
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = c_nGUIMsg3_Command;
         message.m_strCtrlID.Assign(u"btn_book");
-        EXPECT_EQ(m_real.Border().OnGUIMessage(message), 1);
+        EXPECT_EQ(m_real.PeekBorder()->OnGUIMessage(message), 1);
         EXPECT_EQ(steps.Done(), 1u);
     }
     // The scenario's book step opens it after raising the reached chapters.
@@ -230,7 +230,7 @@ TEST_F(CStoryBookTest, ABrokenStoryOpensOnNoPage) {
     broken.push_back(0x41);
     Write("prog/Common/data/story.xml", broken);
     Start();
-    SBook book(m_logic);
+    SBook book(*m_logic);
     book.Script({[](auto& s) { s.Command(u"btn_right"); }, [](auto& s) { s.Command(u"btn_left_ok"); }});
     EXPECT_EQ(book.screen.Show(Manager(), true), 0);
     ASSERT_EQ(book.pages.size(), 3u);

@@ -22,6 +22,8 @@
 #include "game/screens/game_screens.h"
 #include "game/screens/gui_wnd_advanced_mode.h"
 #include "game/screens/gui_wnd_full_screens.h"
+#include "game/screens/gui_wnd_game_border.h"
+#include "game/screens/gui_wnd_main.h"
 #include "game/screens/gui_wnd_map.h"
 #include "game/screens/gui_wnd_movie.h"
 #include "game/screens/gui_wnd_story_book.h"
@@ -103,7 +105,7 @@ class CStoryScreens : public CGameScreens {
 public:
     using CGameScreens::ShowMap;
     int32_t ShowMovie(const char16_t* fileName) override {
-        CScriptedScreen<CGUIWndMovie> screen(PeekHost());
+        CScriptedScreen<CGUIWndMovie> screen(*PeekHost());
         auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
         movie->SetID(u"movie_2");
         screen.standIns.push_back({u"wnd_movie", movie.Get()});
@@ -119,8 +121,8 @@ public:
             if (onMap) onMap();
             s.Key(c_nGUIMsg3_KeyEsc);
         };
-        CScriptedScreen<CGUIWndMap> main(PeekHost());
-        CScriptedScreen<CGUIWndMapWZ> bonus(PeekHost());
+        CScriptedScreen<CGUIWndMap> main(*PeekHost());
+        CScriptedScreen<CGUIWndMapWZ> bonus(*PeekHost());
         main.steps = {step};
         bonus.steps = {step};
         return bonusChapter ? bonus.Show(PeekManager()) : main.Show(PeekManager());
@@ -258,7 +260,7 @@ inline void PressMenu(CGameScreens& screens, const char16_t* id) {
     DI20::CGUIMessageRecord message;
     message.m_nMsgID = c_nGUIMsg3_Command;
     message.m_strCtrlID.Assign(id);
-    EXPECT_EQ(screens.MainMenu().OnGUIMessage(message), 1) << DI20::Utf16ToUtf8(id);
+    EXPECT_EQ(screens.PeekMainMenu()->OnGUIMessage(message), 1) << DI20::Utf16ToUtf8(id);
 }
 
 // A window file with the given buttons and nothing more.

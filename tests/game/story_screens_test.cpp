@@ -38,7 +38,7 @@ TEST_F(CStoryScreensTest, FirstMovieEarnsItsAchievementOnlyWhenWatchedToTheEnd) 
     for (const auto& c : cases) {
         const std::string name = DI20::Utf16ToUtf8(c.file);
         CUserProfile& profile = UseProfile(0);
-        CScriptedScreen<CGUIWndMovie> screen(m_logic);
+        CScriptedScreen<CGUIWndMovie> screen(*m_logic);
         auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
         movie->SetID(u"movie_2");
         screen.standIns.push_back({u"wnd_movie", movie.Get()});
@@ -65,7 +65,7 @@ TEST_F(CStoryScreensTest, FirstMovieEarnsItsAchievementOnlyWhenWatchedToTheEnd) 
 TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     WriteMovieWindow();
     Start();
-    CScriptedScreen<CGUIWndMovie> screen(m_logic);
+    CScriptedScreen<CGUIWndMovie> screen(*m_logic);
     auto movie = DI20::TRefPtr<CStandInMovie>::Adopt(new CStandInMovie);
     movie->SetID(u"movie_2");
     movie->loads = false;
@@ -78,7 +78,7 @@ TEST_F(CStoryScreensTest, MovieThatDoesNotLoadReturnsAtOnce) {
     EXPECT_EQ(Manager()->GetWndCount(), 0);
     // The real control without the movie file: the screen returns at once as well.
     {
-        CScriptedScreen<CGUIWndMovie> real(m_logic);
+        CScriptedScreen<CGUIWndMovie> real(*m_logic);
         auto control = DI20::TRefPtr<DI20::CGUIMovie3>::Adopt(new DI20::CGUIMovie3);
         control->SetID(u"movie_2");
         real.standIns.push_back({u"wnd_movie", control.Get()});
@@ -127,7 +127,7 @@ TEST_F(CStoryScreensTest, TheRealMovieControlEndsSkipsAndMovesToMarkers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(DI20::Utf16ToUtf8(c.file) + " with " + std::to_string(c.acts.size()) + " steps");
         CUserProfile& profile = UseProfile(0);
-        Screen screen(m_logic);
+        Screen screen(*m_logic);
         std::vector<SAt> seen;
         for (EAct act : c.acts) {
             screen.steps.push_back([&, act](Screen& s) {
@@ -175,7 +175,7 @@ TEST_F(CStoryScreensTest, MainMapOpensOnTheSheetOfTheCurrentPlace) {
         {-1, -1, ""}, {0, -1, "container_paris"}, {-1, 2, "container_aldmere"}, {1, 0, "container_aldmere"}};
     for (const auto& c : cases) {
         m_logic->PeekLevel()->SetRootLogicVariable(u"uservar_MapOpened", false);
-        CScriptedScreen<CGUIWndMap> screen(m_logic);
+        CScriptedScreen<CGUIWndMap> screen(*m_logic);
         auto paris = CStandInMap::Make(u"imap_paris");
         auto aldmere = CStandInMap::Make(u"imap_aldmere");
         paris->current = c.paris;
@@ -212,7 +212,7 @@ TEST_F(CStoryScreensTest, MainMapOpensOnTheSheetOfTheCurrentPlace) {
 TEST_F(CStoryScreensTest, HardModeHidesTheObjectivesAndRefreshesWithout) {
     WriteMapWindows();
     InMapLevel(2);
-    CScriptedScreen<CGUIWndMap> screen(m_logic);
+    CScriptedScreen<CGUIWndMap> screen(*m_logic);
     auto paris = CStandInMap::Make(u"imap_paris");
     screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()}};
     std::vector<bool> shown;
@@ -232,7 +232,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     InMapLevel(0);
     // Main map: '*' between the frame names; an empty user command or an unknown frame stays.
     {
-        CScriptedScreen<CGUIWndMap> screen(m_logic);
+        CScriptedScreen<CGUIWndMap> screen(*m_logic);
         auto aldmere = CStandInMap::Make(u"imap_aldmere");
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
         screen.steps = {[&](auto& s) {
@@ -247,7 +247,7 @@ TEST_F(CStoryScreensTest, AClickOnAPlaceTravelsThereWhileTheMapCloses) {
     // Bonus map: '#'; a '*' is no separator there and names no frame.
     for (const auto& [place, active] :
          {std::pair{u"root*court*hall", "scene1"}, {u"root#court#hall", "hall"}}) {
-        CScriptedScreen<CGUIWndMapWZ> screen(m_logic);
+        CScriptedScreen<CGUIWndMapWZ> screen(*m_logic);
         auto map = CStandInMap::Make(u"imap_al");
         map->current = 0;
         screen.standIns = {{u"wnd_map_wz\\container_al", map.Get()}};
@@ -312,7 +312,7 @@ TEST_F(CStoryScreensTest, RealMapsPickTheSheetOfTheCurrentPlace) {
         {{{u"root*court", a}}, {{u"root*court*hall", b}}, ""},
     };
     for (const auto& c : cases) {
-        CScriptedScreen<CGUIWndMap> screen(m_logic);
+        CScriptedScreen<CGUIWndMap> screen(*m_logic);
         auto paris = RealMap(Manager()->PeekRenderer(), u"imap_paris", c.paris);
         auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere", c.aldmere);
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_paris", paris.Get()},
@@ -340,7 +340,7 @@ TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
     const DI20::CGRect here{0, 0, 100, 100, 0}, there{200, 0, 300, 100, 0};
     // Main map: '*' between the frame names.
     {
-        CScriptedScreen<CGUIWndMap> screen(m_logic);
+        CScriptedScreen<CGUIWndMap> screen(*m_logic);
         auto aldmere = RealMap(Manager()->PeekRenderer(), u"imap_aldmere",
                                {{u"root*scene1", here}, {u"root*court*hall", there}});
         screen.standIns = {{u"wnd_map\\tabctrl_sheets\\container_aldmere", aldmere.Get()}};
@@ -352,7 +352,7 @@ TEST_F(CStoryScreensTest, AClickOnARealMapTravelsToThePlace) {
     }
     // Bonus map: '#'.
     {
-        CScriptedScreen<CGUIWndMapWZ> screen(m_logic);
+        CScriptedScreen<CGUIWndMapWZ> screen(*m_logic);
         auto map = RealMap(Manager()->PeekRenderer(), u"imap_al",
                            {{u"root#scene1", here}, {u"root#court#hall", there}});
         screen.standIns = {{u"wnd_map_wz\\container_al", map.Get()}};
@@ -414,8 +414,8 @@ TEST_F(CStoryScreensTest, HardModeRefreshesBothRealMapsWithoutObjectives) {
             }
             s.Key(c_nGUIMsg3_KeyEsc);
         };
-        CScriptedScreen<CGUIWndMap> main(m_logic);
-        CScriptedScreen<CGUIWndMapWZ> bonus(m_logic);
+        CScriptedScreen<CGUIWndMap> main(*m_logic);
+        CScriptedScreen<CGUIWndMapWZ> bonus(*m_logic);
         main.steps = {read};
         bonus.steps = {read};
         main.Show(Manager());
@@ -466,7 +466,7 @@ TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
          CGUIWndAdvancedMode::kOK, 2},
     };
     for (const auto& c : cases) {
-        Screen screen(m_logic);
+        Screen screen(*m_logic);
         bool casual = false;
         int32_t flags = 0;
         screen.steps = {[&](Screen& s) {
@@ -484,7 +484,7 @@ TEST_F(CStoryScreensTest, DifficultyChoiceIsTheLastCheckedBox) {
     }
     // Without a player nothing is handled; Cancel then closes nothing.
     m_logic->SetCurrentProfile(nullptr);
-    Screen screen(m_logic);
+    Screen screen(*m_logic);
     bool stayed = false;
     screen.steps = {[&](Screen& s) {
         s.Command(u"btn_ok");
@@ -519,17 +519,17 @@ TEST_F(CStoryScreensTest, PlainScreensAnswerTheirButtonsAndEsc) {
         return screen.m_nResult;
     };
     {
-        CScriptedScreen<CGUIWndAbout> esc(m_logic), back(m_logic);
+        CScriptedScreen<CGUIWndAbout> esc(*m_logic), back(*m_logic);
         EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc), s.Command(u"btn_back"); }), kMsgBoxEsc);
         EXPECT_EQ(run(back, [](auto& s) { s.Command(u"btn_back"), s.Key(c_nGUIMsg3_KeyEsc); }), 1);
     }
     {
-        CScriptedScreen<CGUIWndMoreGames> games(m_logic);
+        CScriptedScreen<CGUIWndMoreGames> games(*m_logic);
         EXPECT_EQ(run(games, [](auto& s) { s.Command(u"btn_play"), s.Command(u"btn_back"); }), 0);
         EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/games"});
     }
     {
-        CScriptedScreen<CGUIWndSurvey> esc(m_logic), ok(m_logic);
+        CScriptedScreen<CGUIWndSurvey> esc(*m_logic), ok(*m_logic);
         EXPECT_EQ(run(esc, [](auto& s) { s.Key(c_nGUIMsg3_KeyEsc); }), kMsgBoxEsc);
         EXPECT_EQ(run(ok, [](auto& s) { s.Command(u"btn_ok"); }), 1);
     }
@@ -689,7 +689,7 @@ TEST_F(CStoryScreensTest, PlayMovieFromTheLevelPausesItAroundTheMovie) {
     m_real.onMovie = [&](CStandInMovie& movie) {
         played = movie.played;
         logicDuring = level->IsLogicActive();
-        borderKnew = m_real.Border().m_blMoviePlaying;
+        borderKnew = m_real.PeekBorder()->m_blMoviePlaying;
     };
     auto event = DI20::TRefPtr<DI20::CGCmdStringEvent>::Adopt(new DI20::CGCmdStringEvent);
     event->m_strCmdID.Assign(u"play_movie");
@@ -699,7 +699,7 @@ TEST_F(CStoryScreensTest, PlayMovieFromTheLevelPausesItAroundTheMovie) {
     EXPECT_FALSE(logicDuring);
     EXPECT_TRUE(borderKnew);
     EXPECT_TRUE(level->IsLogicActive());
-    EXPECT_FALSE(m_real.Border().m_blMoviePlaying);
+    EXPECT_FALSE(m_real.PeekBorder()->m_blMoviePlaying);
     EXPECT_EQ(logic.GetGameState(), GS_Level);
 }
 
@@ -709,12 +709,12 @@ TEST_F(CStoryScreensTest, BorderOpensTheChaptersMapAndNothingMoreWhileItIsOpen) 
     border.Button(u"btn_map", border.Container(u"container_left"));
     ASSERT_TRUE(border.SaveTo(Data(), "wnd_border.wnd"));
     CMainLogic& logic = InMapLevel(0);
-    ASSERT_NE(m_real.Border().PeekControl(), nullptr);
+    ASSERT_NE(m_real.PeekBorder()->PeekControl(), nullptr);
     const auto send = [&](int32_t msgId, const char16_t* id) {
         DI20::CGUIMessageRecord message;
         message.m_nMsgID = msgId;
         if (id != nullptr) message.m_strCtrlID.Assign(id);
-        m_real.Border().OnGUIMessage(message);
+        m_real.PeekBorder()->OnGUIMessage(message);
     };
     bool logicDuring = true;
     m_real.onMap = [&] {

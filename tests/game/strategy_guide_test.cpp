@@ -105,7 +105,7 @@ protected:
     // Shows the guide; each move is followed by the view, the first view taken before them.
     std::vector<std::string> Browse(std::vector<std::function<void(CGUIControl3*)>> moves,
                                     int32_t* closing = nullptr) {
-        CScriptedScreen<CGUIWndStrategyGuide> screen(m_logic);
+        CScriptedScreen<CGUIWndStrategyGuide> screen(*m_logic);
         std::vector<std::string> views;
         int32_t flags = 0;
         screen.steps = {[&](auto& s) {
@@ -179,7 +179,7 @@ TEST_F(CStrategyGuideTest, ContentsFirstThenPagesWithTheirPicturesAndTheLastPage
     DI20::CGUIMessageRecord message;
     message.m_nMsgID = c_nGUIMsg3_Command;
     message.m_strCtrlID.Assign(u"btn_guide");
-    EXPECT_EQ(m_real.Border().OnGUIMessage(message), 1);
+    EXPECT_EQ(m_real.PeekBorder()->OnGUIMessage(message), 1);
     EXPECT_EQ(steps.Done(), 1u);
     EXPECT_EQ(view, "Walk #3 -----5 -----5 3:3 -N");
 }

@@ -215,8 +215,8 @@ TEST_P(CEffectRecordsTest, DamagedBytes) {
     EXPECT_EQ(ReadBytes(children.GetBytes()), nullptr);
     EXPECT_GE(LogContains("count larger than the bytes left"), 1);
 
-    // 32 nested containers load, 33 fail.
-    for (int levels : {32, 33}) {
+    // 32 nested containers load, 33 fail; once the refusal has unwound, 32 load again.
+    for (int levels : {32, 33, 32}) {
         events_test::CRecordBuilder nest;
         for (int i = 0; i < levels; ++i) {
             WriteBase(nest, 2, u"n");

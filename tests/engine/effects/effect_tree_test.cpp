@@ -375,6 +375,10 @@ TEST_P(CEffectTreeTest, Handlers) {
     EXPECT_EQ(host.Count("e:OnVisibleOff"), 1);
     EXPECT_EQ(host.Count("e:done"), 31); // every run below the limit finishes its events
     EXPECT_EQ(LogContains("nested deeper than 32"), 1);
+    // The outermost run has returned: the next run nests as deep again and is logged once more.
+    EXPECT_TRUE(e->ExecHandler(u"loop", nullptr));
+    EXPECT_EQ(host.Count("e:done"), 62);
+    EXPECT_EQ(LogContains("nested deeper than 32"), 2);
 }
 
 TEST_P(CEffectTreeTest, ContainerLife) {

@@ -3,6 +3,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_balloon_msg.h"
+#include "engine/gui/gui_data_block.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace DI20;
@@ -85,6 +87,35 @@ struct SBuilder {
         I(guiFlags);
     }
 };
+
+// Whether a window of that many containers, one inside the other, reads back.
+bool ReadsNestedWindow(int depth) {
+    TOwned<CGUIWnd3> wnd(new CGUIWnd3);
+    wnd->SetID(u"deep");
+    CGUIControl3* at = wnd.get();
+    for (int i = 0; i < depth; ++i)
+        at = AddContainer(at, u"c");
+    CReader reader;
+    const bool read = reader.Read(SaveBytes(wnd.get())) != nullptr;
+    reader.m_pManager->CleanUp();
+    return read;
+}
+
+// Whether that many container data blocks, one inside the other, read back.
+bool ReadsNestedBlocks(int depth) {
+    auto* inner = new CGUIContainerDataBlock;
+    const std::unique_ptr<CGUIControlDataBlock> root(inner);
+    for (int i = 1; i < depth; ++i) {
+        auto* next = new CGUIContainerDataBlock;
+        EXPECT_TRUE(inner->AddChild(next));
+        inner = next;
+    }
+    CGMemFile f(1024, GENERIC_READ | GENERIC_WRITE);
+    EXPECT_TRUE(root->Save(f));
+    f.Seek(0, SEEK_ORIGIN_BEGIN);
+    const std::unique_ptr<CGUIControlDataBlock> read(ReadGUIDataBlock(f));
+    return read != nullptr;
+}
 
 } // namespace
 
@@ -273,15 +304,25 @@ TEST(GuiWndFile, NestingIsBoundedAt32) {
     RegisterGUIControlClasses();
     for (int depth : {32, 33}) {
         SCOPED_TRACE(depth);
-        TOwned<CGUIWnd3> wnd(new CGUIWnd3);
-        wnd->SetID(u"deep");
-        CGUIControl3* at = wnd.get();
-        for (int i = 0; i < depth; ++i)
-            at = AddContainer(at, u"c");
-        CReader reader;
-        CGUIWnd3* loaded = reader.Read(SaveBytes(wnd.get()));
-        EXPECT_EQ(loaded != nullptr, depth == 32);
-        reader.m_pManager->CleanUp();
+        EXPECT_EQ(ReadsNestedWindow(depth), depth == 32);
+    }
+}
+
+// Both readers of records nested in records of their kind (window controls and control data
+// blocks) refuse a file nested past 32 and, the refusal unwound, read the next file from the top.
+TEST(GuiWndFile, NestedRecordsPastTheBoundAreRefusedAndTheNextFileReads) {
+    RegisterGUIControlClasses();
+    const struct {
+        const char* name;
+        bool (*read)(int depth);
+    } readers[] = {{"controls", ReadsNestedWindow}, {"data blocks", ReadsNestedBlocks}};
+    const struct {
+        int depth;
+        bool reads;
+    } files[] = {{33, false}, {32, true}, {33, false}, {1, true}};
+    for (const auto& reader : readers) {
+        for (const auto& file : files)
+            EXPECT_EQ(reader.read(file.depth), file.reads) << reader.name << " nested " << file.depth;
     }
 }
 

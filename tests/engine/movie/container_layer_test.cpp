@@ -79,7 +79,7 @@ TEST_P(CContainerTest, PathsLinksAndRecords) {
 }
 
 TEST_P(CContainerTest, NestingIsBounded) {
-    for (int depth : {32, 33}) {
+    for (int depth : {32, 33, 32}) { // the refusal unwinds: 32 read again after it
         auto top = TRefPtr<CGContainerMovieLayer>::Adopt(NewContainer(u"n"));
         CGContainerMovieLayer* inner = top.Get();
         for (int i = 1; i < depth; ++i) {
