@@ -1,5 +1,13 @@
 // Particles: Update and Render (null device) of a general system with 10,000 alive particles, in
-// ns per particle, beside a memcpy of the same 1.44 MB of vertices in the same run.
+// ns per particle. These are plain figures, printed without a ratio, because no floor does the same
+// work another way: an update moves, spins, grows, fades, ages and rebirths every particle by the
+// emitter's own rules (random ranges, life cycles, size limits, clip), and a render turns each into
+// two triangles of a material's texture frame; a loop that did all of that the plain way would be a
+// second particle system, not a floor, and anything less (a copy of the vertex bytes, a loop that
+// only moves points) does less work, so a slower system would still pass against it. The figures
+// are read against earlier runs of the same benchmark on the same machine. BM_VertexMemcpy copies
+// the 1.44 MB of vertices a render writes: the memory's own speed, a scale to read the render
+// beside, not a floor.
 #include "engine/core/engine_log.h"
 #include "engine/core/utf_convert.h"
 #include "engine/effects/effect.h"
@@ -85,7 +93,7 @@ void BM_ParticleRender(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleRender)->Unit(benchmark::kMicrosecond);
 
-// The floor: copying the same vertex bytes.
+// The memory's speed for the vertex bytes a render writes (a scale, not a floor).
 void BM_VertexMemcpy(benchmark::State& state) {
     std::vector<unsigned char> from(kVertexBytes, 1), to(kVertexBytes);
     for (auto _ : state) {

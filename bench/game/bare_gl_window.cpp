@@ -1,7 +1,10 @@
 // The start-up benchmark's floors: a bare SDL window with an OpenGL 3.3 core context, the game's
 // size, that clears once, swaps once and ends. With "--picture" it also shows one picture the way
 // any program must on this context: it builds one program, makes one texture of the size the
-// sample's first logo is rounded to (2048 x 1024), draws it over the window and swaps.
+// sample's first logo is rounded to (2048 x 1024), draws it over the window and swaps. It prints
+// no ratio of its own because it is itself a floor: startup_bench runs it beside the game and
+// prints the ratio; run alone, its time is a plain figure, what any window, context and first
+// picture cost on this machine.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 

@@ -6,13 +6,21 @@
 // depth buffer and clear colour and depth the same way. Every frame ends in glFinish and is timed
 // on the wall clock (the rasteriser may work on other threads or another processor); the two paths
 // alternate. "ratio" is device / plain GL on the wall clock, "cpu_ratio" the same in process CPU
-// time.
+// time. The floor is the same work because it draws the same quads with the same textures, blend,
+// clear and buffer size through the same driver, issuing per quad what the device must issue at
+// the least (one mapped write of the vertices, one texture bind, one draw); what the device adds
+// (its state tracking, its own copy of the vertices, its programs' conventions) is what the ratio
+// shows. Freed heap memory is kept in the process for the whole run: the software rasteriser
+// allocates and frees its per-draw state blocks (64 KB) with every draw, and handing them back to
+// the system and faulting them in again made most of both paths' time and most of the noise,
+// work neither path asks for.
 // Text: lines of 24 glyphs drawn as the renderer's font does (each line's quads written under one
 // discard lock of the bytes they need, one triangle list of one font texture) beside the same
 // lines in plain GL, timed the same way.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +28,7 @@
 
 #include "bench/bench_ratio.h"
 #include "bench/gfx/bench_device.h"
+#include "bench/gfx/bench_gl_program.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/gfx_hooks.h"
 #include "platform/win/window.h"
@@ -205,13 +214,6 @@ struct RawPath {
     GLuint textures[kTextures] = {};
     GLintptr written = 0; // the end of the last write since the storage was orphaned
 
-    static GLuint Shader(GLenum kind, const char* source) {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    }
-
     // Call after a device frame, while the device's back buffer is bound.
     void Open() {
         GLint bound = 0;
@@ -232,14 +234,7 @@ struct RawPath {
                                "in vec2 vUv;\n"
                                "out vec4 result;\n"
                                "void main() { result = texture(picture, vUv) * vColor; }\n";
-        GLuint vs = Shader(GL_VERTEX_SHADER, vertex);
-        GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        program = bench::LinkGlProgram(vertex, fragment);
         glGenVertexArrays(1, &vertexArray);
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -315,6 +310,8 @@ struct RawPath {
 
 // N draws of a shape per frame through the device beside plain GL.
 void RunShape(benchmark::State& state, const Shape& shape) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     HWND window = plat::CreateSdlWindow("gfx_quads", kWidth, kHeight);
     DevicePath device;

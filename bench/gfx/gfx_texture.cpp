@@ -1,11 +1,16 @@
 // A picture made a texture: the sample's first logo (1366 x 768 PNG) the engine's way, D3DX's
 // file loader into a managed A8R8G8B8 texture (2048 x 1024, the picture at the top left,
-// transparent padding) and its upload at the first draw, beside libpng decoding the same file into
-// zeroed memory of its own of the same texture size (the picture at the top left) and one
-// glTexImage2D of it. Each pass releases what it made. Large blocks come fresh from the system on
-// every pass, as at start-up (the allocator's threshold for mapped blocks is fixed low), the floor's
-// pixels on huge pages as the loader's are; "warm" runs keep them in the heap instead. Both end in glFinish
-// and are timed in process CPU time. "ratio" is the loader / libpng and one upload of the same size. Run with
+// transparent padding) and its upload at the first draw, beside the floor: libpng decoding the same
+// file as B, G, R, A bytes into zeroed memory of its own of the same texture size (each side rounded
+// up to a power of two, the picture at the top left) and one glTexImage2D of it the way the device
+// uploads, B, G, R, A bytes into an unsized GL_RGBA texture that keeps them as sent. The floor is the
+// same work done the plain way: the same decode into the same bytes and one upload in the same
+// format, so the driver copies in both and converts in neither; what the engine adds (the loader's
+// checks, its texture object, the draw that uploads) is what the ratio shows. Each pass releases
+// what it made. Large blocks come fresh from the system on every pass, as at start-up (the
+// allocator's threshold for mapped blocks is fixed low), the floor's pixels on huge pages as the
+// loader's are; "warm" runs keep them in the heap instead. Both end in glFinish and are timed in
+// process CPU time. "ratio" is the loader / libpng and one upload of the same size. Run with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -117,7 +122,9 @@ private:
 };
 
 // libpng into fresh zeroed memory of the loader's texture size (each side rounded up to a power of
-// two), the picture's rows at its top left, then one glTexImage2D of it.
+// two), the picture's rows at its top left, then one glTexImage2D of it as the device uploads: the
+// bytes B, G, R, A into unsized GL_RGBA (a sized GL_RGBA8 would make the driver reorder every
+// texel, work the engine does not do).
 bool RawTexture(const std::vector<uint8_t>& file, bool fresh) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -134,7 +141,7 @@ bool RawTexture(const std::vector<uint8_t>& file, bool fresh) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
                  GL_BGRA, GL_UNSIGNED_BYTE, pixels.Get());
     glFinish();
     glDeleteTextures(1, &texture);

@@ -1,6 +1,13 @@
 // Physics2DScene: a colour-muddle scene of 16 circles (a 4 x 4 grid, neighbours touching) and 24
-// links (the grid's edges) stepped by 1/60 s, reported as substeps per second; PairScan: the same
-// number of substeps of a loop that only tests every circle pair for overlap.
+// links (the grid's edges) stepped by 1/60 s, reported as substeps per second. A plain figure,
+// printed without a ratio, because no floor does the same work another way: each substep tests
+// every pair of its 40 bodies, separates and bounces the overlapping circles, gathers the circles
+// touching each link, integrates the bodies and updates the links by the engine's own rules, and a
+// loop that did all of that the plain way would be a second physics engine, not a floor; anything
+// less does less work, so a slower engine would still pass against it. The figure is read against
+// earlier runs of the same benchmark on the same machine. PairScan runs the same number of
+// substeps of a loop that only tests every circle pair for overlap: the cost of the pair tests
+// alone, a part of the step to read it beside, not a floor.
 #include "engine/core/ref_counter.h"
 #include "engine/minigames/common/physics_2d.h"
 

@@ -206,11 +206,7 @@ HRESULT CopyIntoLevel(SurfaceImpl* destination, const RECT* destRect, const uint
                               static_cast<size_t>(sourceRect.left) * sourceBytes;
         uint8_t* to = level.bits.data() + (static_cast<size_t>(target.top) + y) * level.pitch +
                       static_cast<size_t>(target.left) * destBytes;
-        for (UINT x = 0; x < width; ++x) {
-            uint32_t argb = ReadArgb(sourceFormat, from + static_cast<size_t>(x) * sourceBytes);
-            if (colorKey != 0 && argb == colorKey) argb = 0;
-            WriteArgb(texture->format, to + static_cast<size_t>(x) * destBytes, argb);
-        }
+        ConvertTexels(sourceFormat, from, texture->format, to, width, colorKey);
     }
     texture->Touch(destination->level);
     return D3D_OK;

@@ -151,10 +151,12 @@ std::string SpecialisedFixedFragment(uint32_t key) {
     std::string main = "void main() {\n    vec4 diffuse = vColor;\n";
     if (readsTexture) main += "    vec4 tex = texture(zvTexture0, vTexCoord);\n";
     main += "    vec4 result = diffuse;\n";
-    main += "    result.rgb = clamp(" + apply("ColorOp", 4) + ".rgb, 0.0, 1.0);\n";
+    // The stage's clamp to 0..1 is the colour buffer's: every target holds 8 bits a channel, which
+    // clamps what the program writes and, when blending, its colour and factors before the blend.
+    main += "    result.rgb = " + apply("ColorOp", 4) + ".rgb;\n";
     if (alphaOp != D3DTOP_DISABLE) {
         text += Function("AlphaOp", FormulaOf(alphaOp));
-        main += "    result.a = clamp(" + apply("AlphaOp", 12) + ".a, 0.0, 1.0);\n";
+        main += "    result.a = " + apply("AlphaOp", 12) + ".a;\n";
     }
     main += "    zvResult = result;\n}\n";
     return text + main;

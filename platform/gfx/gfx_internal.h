@@ -59,6 +59,10 @@ UINT FormatBytes(D3DFORMAT format);
 bool IsTextureFormat(D3DFORMAT format);
 uint32_t ReadArgb(D3DFORMAT format, const uint8_t* texel);
 void WriteArgb(D3DFORMAT format, uint8_t* texel, uint32_t argb);
+// `count` texels read in one format and written in another, as ReadArgb then WriteArgb would, a
+// texel equal to the colour key (when it is not 0) written as 0.
+void ConvertTexels(D3DFORMAT fromFormat, const uint8_t* from, D3DFORMAT toFormat, uint8_t* to, UINT count,
+                   D3DCOLOR colorKey);
 // Sides of level `level` of a width x height texture.
 UINT LevelSide(UINT side, UINT level);
 // Number of levels of the whole chain down to 1 x 1.

@@ -68,6 +68,61 @@ void WriteArgb(D3DFORMAT format, uint8_t* texel, uint32_t argb) {
     }
 }
 
+void ConvertTexels(D3DFORMAT fromFormat, const uint8_t* from, D3DFORMAT toFormat, uint8_t* to, UINT count,
+                   D3DCOLOR colorKey) {
+    const bool wordOut = toFormat == D3DFMT_A8R8G8B8 || toFormat == D3DFMT_X8R8G8B8;
+    const uint32_t forcedAlpha = toFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    if (fromFormat == D3DFMT_R8G8B8 && wordOut) {
+        // Blue, green, red bytes widened to words of opaque alpha (a frame of video, a picture
+        // without alpha): the conversion done with every frame of a video, kept to plain loads and
+        // stores the compiler can vectorise. A key that is not opaque (0 among them) matches none.
+        const auto word = [](const uint8_t* texel) {
+            return 0xFF000000u | texel[0] | (uint32_t{texel[1]} << 8) | (uint32_t{texel[2]} << 16);
+        };
+        if ((colorKey >> 24) != 0xFFu) {
+            for (UINT x = 0; x < count; ++x) {
+                const uint32_t argb = word(from + 3 * static_cast<size_t>(x));
+                std::memcpy(to + 4 * static_cast<size_t>(x), &argb, 4);
+            }
+            return;
+        }
+        for (UINT x = 0; x < count; ++x) {
+            uint32_t argb = word(from + 3 * static_cast<size_t>(x));
+            if (argb == colorKey) argb = forcedAlpha; // a cleared texel of X8R8G8B8 still reads opaque
+            std::memcpy(to + 4 * static_cast<size_t>(x), &argb, 4);
+        }
+        return;
+    }
+    const bool wordIn = fromFormat == D3DFMT_A8R8G8B8 || fromFormat == D3DFMT_X8R8G8B8;
+    if (wordIn && wordOut) {
+        const uint32_t readAlpha = fromFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        if (colorKey == 0 && readAlpha == 0 && forcedAlpha == 0) {
+            std::memmove(to, from, static_cast<size_t>(count) * 4);
+            return;
+        }
+        for (UINT x = 0; x < count; ++x, from += 4, to += 4) {
+            uint32_t word;
+            std::memcpy(&word, from, 4);
+            word |= readAlpha;
+            if (colorKey != 0 && word == colorKey) word = 0;
+            word |= forcedAlpha;
+            std::memcpy(to, &word, 4);
+        }
+        return;
+    }
+    if (fromFormat == toFormat && colorKey == 0 && FormatBytes(fromFormat) != 0) {
+        std::memmove(to, from, static_cast<size_t>(count) * FormatBytes(fromFormat));
+        return;
+    }
+    const UINT fromBytes = FormatBytes(fromFormat);
+    const UINT toBytes = FormatBytes(toFormat);
+    for (UINT x = 0; x < count; ++x, from += fromBytes, to += toBytes) {
+        uint32_t argb = ReadArgb(fromFormat, from);
+        if (colorKey != 0 && argb == colorKey) argb = 0;
+        WriteArgb(toFormat, to, argb);
+    }
+}
+
 UINT LevelSide(UINT side, UINT level) {
     const UINT shifted = level >= 32 ? 0 : side >> level;
     return std::max<UINT>(1, shifted);

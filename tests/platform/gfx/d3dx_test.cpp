@@ -362,6 +362,89 @@ TEST_P(GfxDevice, LoadSurfaceFromMemoryConvertsAndCutsButNeverScales) {
     texture->Release();
 }
 
+TEST_P(GfxDevice, LoadSurfaceFromMemoryConvertsEachFormatPairWithItsKey) {
+    // One row of four texels in each source format: the colours 0x102030, 0x405060, 0x708090 and
+    // 0x345678, in the 32-bit formats with the alpha bytes 0x80, 0x00, 0xFF and 0x12.
+    const uint8_t rgb[] = {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0x78, 0x56, 0x34};
+    const uint32_t words[] = {0x80102030u, 0x00405060u, 0xFF708090u, 0x12345678u};
+    const uint8_t alphas[] = {0x80, 0x00, 0xFF, 0x12};
+    struct Case {
+        const char* name;
+        D3DFORMAT from;
+        D3DFORMAT to;
+        D3DCOLOR key;
+        uint32_t stored[4]; // as ReadLevel gives them (A8: the alpha in the top byte)
+    };
+    const Case cases[] = {
+        {"rgb widened opaque",
+         D3DFMT_R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0,
+         {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFF345678u}},
+        {"rgb keyed",
+         D3DFMT_R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0xFF405060u,
+         {0xFF102030u, 0, 0xFF708090u, 0xFF345678u}},
+        {"rgb keyed into x8 stays opaque",
+         D3DFMT_R8G8B8,
+         D3DFMT_X8R8G8B8,
+         0xFF405060u,
+         {0xFF102030u, 0xFF000000u, 0xFF708090u, 0xFF345678u}},
+        {"rgb never matches a clear key",
+         D3DFMT_R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0x00405060u,
+         {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFF345678u}},
+        {"argb as it is",
+         D3DFMT_A8R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0,
+         {0x80102030u, 0x00405060u, 0xFF708090u, 0x12345678u}},
+        {"argb keyed with its alpha",
+         D3DFMT_A8R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0x00405060u,
+         {0x80102030u, 0, 0xFF708090u, 0x12345678u}},
+        {"argb into x8",
+         D3DFMT_A8R8G8B8,
+         D3DFMT_X8R8G8B8,
+         0,
+         {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFF345678u}},
+        {"x8 stored opaque",
+         D3DFMT_X8R8G8B8,
+         D3DFMT_X8R8G8B8,
+         0,
+         {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFF345678u}},
+        {"x8 read opaque then keyed",
+         D3DFMT_X8R8G8B8,
+         D3DFMT_A8R8G8B8,
+         0xFF405060u,
+         {0xFF102030u, 0, 0xFF708090u, 0xFF345678u}},
+        {"argb into a8", D3DFMT_A8R8G8B8, D3DFMT_A8, 0, {0x80000000u, 0, 0xFF000000u, 0x12000000u}},
+        {"a8 as it is", D3DFMT_A8, D3DFMT_A8, 0, {0x80000000u, 0, 0xFF000000u, 0x12000000u}},
+        {"a8 into argb", D3DFMT_A8, D3DFMT_A8R8G8B8, 0, {0x80000000u, 0, 0xFF000000u, 0x12000000u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const void* source = c.from == D3DFMT_R8G8B8 ? static_cast<const void*>(rgb)
+                             : c.from == D3DFMT_A8   ? static_cast<const void*>(alphas)
+                                                     : static_cast<const void*>(words);
+        const UINT pitch = c.from == D3DFMT_R8G8B8 ? 12 : (c.from == D3DFMT_A8 ? 4 : 16);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(dev.device, 4, 1, 1, 0, c.to, D3DPOOL_MANAGED, &texture), D3D_OK);
+        IDirect3DSurface9* surface = nullptr;
+        texture->GetSurfaceLevel(0, &surface);
+        const RECT row = {0, 0, 4, 1};
+        EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, source, c.from, pitch, nullptr, &row,
+                                            D3DX_FILTER_NONE, c.key),
+                  D3D_OK);
+        EXPECT_EQ(ReadLevel(texture, 0), std::vector<uint32_t>(c.stored, c.stored + 4));
+        surface->Release();
+        texture->Release();
+    }
+}
+
 void FillWith(D3DXVECTOR4* out, const D3DXVECTOR2*, const D3DXVECTOR2*, void* data) {
     const uint32_t argb = *static_cast<const uint32_t*>(data);
     out->x = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;

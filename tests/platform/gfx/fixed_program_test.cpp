@@ -161,17 +161,34 @@ protected:
 };
 
 TEST_F(FixedPrograms, EachCombinationDrawsTheGeneralProgramsPixels) {
-    for (const Stage& stage : StageTable()) {
-        SCOPED_TRACE(Describe(stage));
-        const plat::GfxFixedProgramCounts before = plat::GetFixedProgramCounts();
-        const std::vector<uint32_t> specialised = Draw(stage);
-        const plat::GfxFixedProgramCounts middle = plat::GetFixedProgramCounts();
-        const std::vector<uint32_t> general = DrawGeneral(stage);
-        const plat::GfxFixedProgramCounts after = plat::GetFixedProgramCounts();
-        EXPECT_EQ(middle.specialisedDraws - before.specialisedDraws, 1u);
-        EXPECT_EQ(after.generalDraws - middle.generalDraws, 1u);
-        ExpectSamePixels(specialised, general);
-        EXPECT_NE(std::count(specialised.begin(), specialised.end(), kClear), specialised.size());
+    // Unblended, and blended with factors that read the stage's alpha and colour (results past
+    // 0..1 among them) over the clear colour.
+    struct Blend {
+        BOOL on;
+        DWORD source;
+        DWORD destination;
+    };
+    const Blend blends[] = {{FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
+                            {TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                            {TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR}};
+    for (const Blend& blend : blends) {
+        SCOPED_TRACE(testing::Message()
+                     << "blend " << blend.on << " " << blend.source << " " << blend.destination);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend.on);
+        device->SetRenderState(D3DRS_SRCBLEND, blend.source);
+        device->SetRenderState(D3DRS_DESTBLEND, blend.destination);
+        for (const Stage& stage : StageTable()) {
+            SCOPED_TRACE(Describe(stage));
+            const plat::GfxFixedProgramCounts before = plat::GetFixedProgramCounts();
+            const std::vector<uint32_t> specialised = Draw(stage);
+            const plat::GfxFixedProgramCounts middle = plat::GetFixedProgramCounts();
+            const std::vector<uint32_t> general = DrawGeneral(stage);
+            const plat::GfxFixedProgramCounts after = plat::GetFixedProgramCounts();
+            EXPECT_EQ(middle.specialisedDraws - before.specialisedDraws, 1u);
+            EXPECT_EQ(after.generalDraws - middle.generalDraws, 1u);
+            ExpectSamePixels(specialised, general);
+            EXPECT_NE(std::count(specialised.begin(), specialised.end(), kClear), specialised.size());
+        }
     }
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
