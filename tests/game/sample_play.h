@@ -58,10 +58,13 @@ inline std::string Movie(const std::string& shot, bool skip) {
     return script;
 }
 
-// The second level's rectangle, which completes it.
-inline std::string LevelTwo() {
-    return ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
-                   (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
+// The second level's rectangle, which completes it; before the click, when a file is named, a shot of
+// the level once its sparks have risen for a while.
+inline std::string LevelTwo(const std::string& shot = "") {
+    std::string script;
+    if (!shot.empty()) script = "ready 12 : shot " + shot + "\nafter 2 : shot " + shot + "\n";
+    return script + ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
+                            (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
 }
 
 // The end screen: a shot of it into the file, then its OK, after which the game ends by itself.

@@ -4,7 +4,7 @@
 
 #include "platform/win/win_cursors.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/fixtures/render/cursor_writer.h"
+#include "tools/sampledata/cursor_writer.h"
 #include "tests/platform/win/temp_tree.h"
 
 #include <gtest/gtest.h>
