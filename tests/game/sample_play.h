@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace sampleplay {
 
@@ -58,11 +59,12 @@ inline std::string Movie(const std::string& shot, bool skip) {
     return script;
 }
 
-// The second level's rectangle, which completes it; before the click, when a file is named, a shot of
-// the level once its sparks have risen for a while.
-inline std::string LevelTwo(const std::string& shot = "") {
+// The second level's rectangle, which completes it; before the click, the shots named, a second
+// apart, the first once the level is ready.
+inline std::string LevelTwo(const std::vector<std::string>& shots = {}) {
     std::string script;
-    if (!shot.empty()) script = "ready 12 : shot " + shot + "\nafter 2 : shot " + shot + "\n";
+    for (const std::string& shot : shots)
+        script += (script.empty() ? "ready 12" : "after 1") + std::string(" : shot ") + shot + "\n";
     return script + ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
                             (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
 }

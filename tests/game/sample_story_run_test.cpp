@@ -180,10 +180,12 @@ protected:
                                                   << " x " << skip.top << ".." << skip.bottom;
     }
 
-    // The panel whose click ends the second level: its words inside its frame, sparks rising above it.
-    static void ExpectPanelAndSparks(const CShot& shot) {
+    // The panel whose click ends the second level: its words inside its frame. The field inside the
+    // frame (none: an empty patch).
+    static SPatch ExpectWordsInPanel(const CShot& shot) {
         const std::vector<SPatch> field = shot.Patches(sampledata::kSampleDonePanelColor, 5000);
-        ASSERT_FALSE(field.empty()) << "no panel";
+        EXPECT_FALSE(field.empty()) << "no panel";
+        if (field.empty()) return SPatch{};
         const SPatch& panel = field[0];
         const int high = panel.bottom - panel.top;
         const SPatch rows{panel.left - 40, panel.top + high / 4, panel.right + 40, panel.bottom - high / 4,
@@ -193,15 +195,21 @@ protected:
         EXPECT_GT(words.pixels, 200) << "no words on the panel";
         EXPECT_TRUE(words.Inside(panel, 2)) << "the words at " << words.left << ".." << words.right
                                             << " touch the frame at " << panel.left << ".." << panel.right;
-
-        // Warm pixels in the band above the frame (the frame's own rows left out).
-        const SPatch above{panel.left, panel.top - high / 3, panel.right, panel.top - 12, 0};
-        const SPatch sparks = shot.Find(above, [](uint32_t p) {
-            const int r = static_cast<int>((p >> 16) & 0xFF);
-            const int b = static_cast<int>(p & 0xFF);
-            return r >= 120 && r - b >= 30;
-        });
-        EXPECT_GT(sparks.pixels, 30) << "no sparks above the panel";
+        return panel;
+    }
+    // The warm pixels of the sparks above the panel's frame.
+    static int SparksAbove(const CShot& shot, const SPatch& panel) {
+        const int frame = static_cast<int>(4.0f * shot.GuiScale()) + 3;
+        const SPatch above{panel.left, panel.top - (panel.bottom - panel.top) / 3, panel.right,
+                           panel.top - frame, 0};
+        return shot
+            .Find(above,
+                  [](uint32_t p) {
+                      const int r = static_cast<int>((p >> 16) & 0xFF);
+                      const int b = static_cast<int>(p & 0xFF);
+                      return r >= 120 && r - b >= 30;
+                  })
+            .pixels;
     }
 
     // The hint's ring shows around an object still to find.
@@ -226,7 +234,8 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
     }
     const std::string movie = m_root + "/movie.png";
     const std::string held = m_root + "/held.png";
-    const std::string levelTwo = m_root + "/level_two.png";
+    const std::vector<std::string> levelTwo = {m_root + "/level_two_0.png", m_root + "/level_two_1.png",
+                                               m_root + "/level_two_2.png"};
     const std::string hint = m_root + "/hint.png";
     constexpr size_t kFoundBeforeHint = 2;
     std::string objects = sampleplay::FindObjects(0);
@@ -255,10 +264,17 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
         SCOPED_TRACE("the movie");
         ExpectMovieFitted(shot);
     }
-    ASSERT_TRUE(shot.Load(levelTwo));
     {
         SCOPED_TRACE("the second level");
-        ExpectPanelAndSparks(shot);
+        // The words in every shot; the sparks, which come and go, in one at least.
+        std::vector<int> sparks;
+        for (const std::string& file : levelTwo) {
+            ASSERT_TRUE(shot.Load(file)) << file;
+            const SPatch panel = ExpectWordsInPanel(shot);
+            sparks.push_back(panel.pixels > 0 ? SparksAbove(shot, panel) : 0);
+        }
+        EXPECT_GT(*std::max_element(sparks.begin(), sparks.end()), 30)
+            << "no sparks above the panel: " << ::testing::PrintToString(sparks);
     }
     if (shape.hint) {
         SCOPED_TRACE("the hint");
