@@ -66,9 +66,9 @@ protected:
     }
 
     // Runs the game with the script to its end, its standard error into a file (Stderr); its exit
-    // code (-1 when it had to be stopped).
+    // code (-1 when it had to be stopped after the seconds).
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}) {
+            std::vector<std::string> extra = {}, double seconds = 240.0) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
@@ -88,7 +88,7 @@ protected:
         const pid_t pid = testsupport::StartWithEnvironment(
             program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra, m_stderr);
         if (pid <= 0) return -1;
-        const int code = testsupport::WaitExit(pid, 240);
+        const int code = testsupport::WaitExit(pid, seconds);
         if (code == -1 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -247,7 +247,8 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
     ASSERT_EQ(Run(NewPlayer("Straight") + kStart + objects + sampleplay::TakeKey(held) +
                       sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, false) +
                       sampleplay::LevelTwo(levelTwo) + sampleplay::EndScreen(m_root + "/end.png"),
-                  ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop}),
+                  ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop},
+                  shape.hint ? 420.0 : 240.0),
               0)
         << Log();
     const std::string log = Log();
