@@ -408,6 +408,11 @@ void AddSparks(CGLevelFrame& frame, CGERenderer* renderer) {
     e.m_fBornWaiting = CGFloatRange{0.0f, 1.5f};
     e.m_fStartSize = CGFloatRange{8.0f, 14.0f};
     e.m_fMaxSize = CGFloatRange{20.0f, 24.0f};
+    // Slow to grow and to shrink, so that a spark lives out its life rising instead of shrinking away.
+    e.m_fInitSizeVelocity = 8.0f;
+    e.m_fInitSizeVelocityDisp = 4.0f;
+    e.m_fInitSizeAccel = 0.0f;
+    e.m_fInitSizeAccelDisp = 0.0f;
     e.m_vColorEnd = CGColor{1.0f, 0.8f, 0.4f, 0.0f};
     e.m_vInitVelocity = CGVec3{0.0f, -60.0f, 0.0f};
     e.m_vInitVelocityDisp = CGVec3{30.0f, 20.0f, 0.0f};
