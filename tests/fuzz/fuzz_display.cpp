@@ -22,8 +22,8 @@
 #include "platform/win/cursor_file.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/fixtures/render/cursor_writer.h"
 #include "tests/fixtures/video/theora_fixture.h"
+#include "tools/sampledata/cursor_writer.h"
 #include "tools/sampledata/font_writer.h"
 #include "tools/sampledata/level_builder.h"
 

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,18 +50,25 @@ protected:
         m_root = m_temp.Make("game_run");
         ASSERT_FALSE(m_root.empty());
         m_user = m_root + "/xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ";
-        const std::string command =
-            std::string(ZARVO_MKDATA_PATH) + " --settings '" + m_user + "/settings.cfg' WindowedScreenMode=1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WriteSettings("WindowedScreenMode=1"));
         InitScrambleTag();
         ASSERT_TRUE(InitScrambleKey());
         ASSERT_TRUE(InitScrambleSignature());
     }
     void TearDown() override { FreeScrambleBuffers(); }
 
-    // Runs the game with the script to its end; its exit code (-1 when it had to be stopped).
+    // The user folder's settings file made anew with the space-separated key=value pairs.
+    bool WriteSettings(const std::string& pairs) const {
+        const std::string file = m_user + "/settings.cfg";
+        std::filesystem::remove(file);
+        const std::string command = std::string(ZARVO_MKDATA_PATH) + " --settings '" + file + "' " + pairs;
+        return std::system(command.c_str()) == 0;
+    }
+
+    // Runs the game with the script to its end, its standard error into a file (Stderr); its exit
+    // code (-1 when it had to be stopped after the seconds).
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}) {
+            std::vector<std::string> extra = {}, double seconds = 240.0) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
@@ -75,10 +84,11 @@ protected:
         }
         if (program == ZARVO_GAME_PROGRAM)
             extra.push_back("ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR));
+        m_stderr = m_root + "/run" + std::to_string(m_nRuns) + ".stderr";
         const pid_t pid = testsupport::StartWithEnvironment(
-            program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra);
+            program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra, m_stderr);
         if (pid <= 0) return -1;
-        const int code = testsupport::WaitExit(pid, 240);
+        const int code = testsupport::WaitExit(pid, seconds);
         if (code == -1 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -86,6 +96,11 @@ protected:
         return code;
     }
 
+    // What the last run wrote on its standard error.
+    std::string Stderr() const {
+        std::ifstream in(m_stderr, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     std::string Log() const {
         return Utf16ToUtf8(testsupport::ReadEngineLog(m_user + "/Zarvo_Morrowgate_2.log"));
     }
@@ -141,6 +156,7 @@ protected:
     std::string m_root;
     std::string m_user;
     int m_nRuns = 0;
+    std::string m_stderr;
 };
 
 } // namespace gamerun

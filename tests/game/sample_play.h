@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace sampleplay {
 
@@ -58,10 +59,14 @@ inline std::string Movie(const std::string& shot, bool skip) {
     return script;
 }
 
-// The second level's rectangle, which completes it.
-inline std::string LevelTwo() {
-    return ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
-                   (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
+// The second level's rectangle, which completes it; before the click, the shots named, a second
+// apart, the first once the level is ready.
+inline std::string LevelTwo(const std::vector<std::string>& shots = {}) {
+    std::string script;
+    for (const std::string& shot : shots)
+        script += (script.empty() ? "ready 12" : "after 1") + std::string(" : shot ") + shot + "\n";
+    return script + ClickAt((sampledata::kSampleDoneLeft + sampledata::kSampleDoneRight) / 2,
+                            (sampledata::kSampleDoneTop + sampledata::kSampleDoneBottom) / 2);
 }
 
 // The end screen: a shot of it into the file, then its OK, after which the game ends by itself.

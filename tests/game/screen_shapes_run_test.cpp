@@ -10,6 +10,7 @@
 #include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
+#include "tests/game/sample_shot.h"
 #include "tools/sampledata/sample_windows.h"
 
 #include <gtest/gtest.h>
@@ -26,112 +27,8 @@
 namespace {
 
 using namespace DI20;
-
-// A patch of one colour: its bounding box (inclusive) and its pixel count.
-struct SPatch {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-    int pixels = 0;
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-    bool Inside(const SPatch& outer, int margin) const {
-        return left >= outer.left + margin && right <= outer.right - margin && top >= outer.top + margin &&
-               bottom <= outer.bottom - margin;
-    }
-};
-
-// A read-back written by the script player's "shot".
-class CShot {
-public:
-    bool Load(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        plat::ImageHeader header;
-        if (bytes.empty() || plat::ReadPngHeader(bytes.data(), bytes.size(), &header) != D3D_OK) return false;
-        m_nWidth = static_cast<int>(header.width);
-        m_nHeight = static_cast<int>(header.height);
-        return plat::DecodePng(bytes.data(), bytes.size(), header, &m_argb) == D3D_OK;
-    }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-
-    // The 4-connected patches of the colour (each channel within 3) of at least minPixels pixels,
-    // largest first.
-    std::vector<SPatch> Patches(uint32_t colour, int minPixels) const {
-        std::vector<uint8_t> seen(m_argb.size(), 0);
-        std::vector<SPatch> found;
-        std::vector<int> stack;
-        for (int start = 0; start < static_cast<int>(m_argb.size()); ++start) {
-            if (seen[start] || !Matches(m_argb[start], colour)) continue;
-            SPatch patch{m_nWidth, m_nHeight, -1, -1, 0};
-            seen[start] = 1;
-            stack.push_back(start);
-            while (!stack.empty()) {
-                const int at = stack.back();
-                stack.pop_back();
-                const int x = at % m_nWidth;
-                const int y = at / m_nWidth;
-                patch.left = std::min(patch.left, x);
-                patch.right = std::max(patch.right, x);
-                patch.top = std::min(patch.top, y);
-                patch.bottom = std::max(patch.bottom, y);
-                ++patch.pixels;
-                const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-                for (const auto& n : next) {
-                    if (n[0] < 0 || n[1] < 0 || n[0] >= m_nWidth || n[1] >= m_nHeight) continue;
-                    const int i = n[1] * m_nWidth + n[0];
-                    if (!seen[i] && Matches(m_argb[i], colour)) {
-                        seen[i] = 1;
-                        stack.push_back(i);
-                    }
-                }
-            }
-            if (patch.pixels >= minPixels) found.push_back(patch);
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const SPatch& a, const SPatch& b) { return a.pixels > b.pixels; });
-        return found;
-    }
-    // The colour at (x, y) as 0xRRGGBB; 0 outside the picture.
-    uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return 0;
-        return m_argb[static_cast<size_t>(y) * m_nWidth + x] & 0xFFFFFFu;
-    }
-    // The bounding box of the near-white pixels inside the area (empty when none).
-    SPatch White(const SPatch& area) const {
-        SPatch box{m_nWidth, m_nHeight, -1, -1, 0};
-        for (int y = area.top; y <= area.bottom; ++y) {
-            for (int x = area.left; x <= area.right; ++x) {
-                const uint32_t p = m_argb[static_cast<size_t>(y) * m_nWidth + x];
-                if ((p & 0xFF) < 200 || ((p >> 8) & 0xFF) < 200 || ((p >> 16) & 0xFF) < 200) continue;
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                ++box.pixels;
-            }
-        }
-        return box;
-    }
-
-    // Each channel within the tolerance.
-    static bool Matches(uint32_t p, uint32_t colour, int tolerance = 3) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
-                tolerance)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    std::vector<uint32_t> m_argb;
-};
+using sampleshot::CShot;
+using sampleshot::SPatch;
 
 // The logos skipped, a player named, the main menu alone and still.
 const std::string kNewPlayer = "state 2 : point 5 5\n"

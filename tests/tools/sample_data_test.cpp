@@ -8,6 +8,8 @@
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
+#include "engine/effects/general_particle_system.h"
+#include "engine/effects/sprite_animation.h"
 #include "engine/events/event_kinds.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/ps_level_object.h"
@@ -18,6 +20,7 @@
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/win/cursor_file.h"
 #include "platform/win/win_constants.h"
 #include "tests/fixtures/scene/user_handler_stub.h"
 #include "tests/fixtures/support/file_write.h"
@@ -109,7 +112,9 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
                                          "logo_2.png",
                                          "Common/data/fonts/sample.tf3",
                                          "Common/data/MCT.loc",
-                                         "Common/data/cursor_default.png",
+                                         "Common/data/Zarvo_cursor_main.ani",
+                                         "Common/data/Zarvo_cursor_main.ani.sat",
+                                         "Common/data/cursor_game.png",
                                          "Common/data/script.map",
                                          "Common/data/Achievements.loc",
                                          "Common/data/Level_Main.dat",
@@ -124,7 +129,7 @@ TEST_F(SampleData, TwoRunsWriteTheSameBytesAndExactlyTheListedTree) {
                                          "Common/audio/done.ogg"};
     for (const char* picture :
          {"attic", "lamp", "cup", "book", "star", "bell", "key", "chest", "chest_open", "board", "tile",
-          "tile_over", "skip_puzzle", "way_out", "movie_1", "movie_2", "spark"})
+          "tile_over", "skip_puzzle", "way_out", "movie_1", "movie_2", "spark", "hint_mark"})
         expected.push_back(std::string("Common/data/") + picture + ".png");
     for (const char* window :
          {"mainmenu", "players", "entername", "mode", "msgbox", "loading", "border", "pause", "options"})
@@ -215,7 +220,7 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     const Case cases[] = {
         {"English/fonts.loc", 5, u"Font_Candara_19i", u"fonts\\sample.tf3"},
         {"English/strings.loc", 66, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
-        {"Common/data/MCT.loc", 1, u"default", u"cursor_default.png"},
+        {"Common/data/MCT.loc", 1, u"default", u"Zarvo_cursor_main.ani"},
         {"Common/data/script.map", 8, u"0_step_data", u"Level_Main.dat"},
         {"Common/data/Achievements.loc", 1, u"root\\scene1\\", u"1"},
         {"Common/audio/audio.loc", 2, u"button_click", u"click.ogg"},
@@ -322,9 +327,9 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
          {Case{"logo_1.png", 1366, 768}, Case{"logo_2.png", 1366, 768},
           Case{"Common/data/attic.png", 1366, 768}, Case{"Common/data/way_out.png", 1366, 768},
           Case{"Common/data/lamp.png", 80, 80}, Case{"Common/data/chest.png", 160, 110},
-          Case{"Common/data/skip_puzzle.png", 128, 128}, Case{"Common/data/cursor_default.png", 16, 16},
-          Case{"Common/data/gui_white.png", 4, 4}, Case{"Common/data/gui_skip.png", 256, 64},
-          Case{"Common/data/gui_hint.png", 256, 64}}) {
+          Case{"Common/data/skip_puzzle.png", 128, 128}, Case{"Common/data/cursor_game.png", 32, 32},
+          Case{"Common/data/hint_mark.png", 112, 112}, Case{"Common/data/gui_white.png", 4, 4},
+          Case{"Common/data/gui_skip.png", 256, 64}, Case{"Common/data/gui_hint.png", 256, 64}}) {
         const std::vector<uint8_t> bytes = ReadFile(s_root + "/" + c.file);
         D3DXIMAGE_INFO info = {};
         ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info),
@@ -333,6 +338,36 @@ TEST_F(SampleData, PicturesHaveTheirSizes) {
         EXPECT_EQ(info.Width, c.width) << c.file;
         EXPECT_EQ(info.Height, c.height) << c.file;
     }
+}
+
+// The window's cursor reads as a Windows cursor of one 32 x 32 frame pointing from its top left
+// corner (black tip, white inside); the game's own reads as the sprite animation the renderer draws
+// over its picture: two frames of one arrow.
+TEST_F(SampleData, TheCursorsRead) {
+    const std::vector<uint8_t> bytes = ReadFile(s_root + "/Common/data/Zarvo_cursor_main.ani");
+    plat::CursorFileData cursor;
+    std::string why;
+    ASSERT_TRUE(plat::ReadCursorFile(bytes.data(), bytes.size(), &cursor, &why)) << why;
+    EXPECT_TRUE(cursor.animated);
+    ASSERT_EQ(cursor.frames.size(), 1u);
+    const plat::CursorFrame& arrow = cursor.frames[0];
+    EXPECT_EQ(arrow.width, 32);
+    EXPECT_EQ(arrow.height, 32);
+    EXPECT_EQ(arrow.hotX, 0);
+    EXPECT_EQ(arrow.hotY, 0);
+    EXPECT_EQ(arrow.argb[0], 0xFF000000u);
+    EXPECT_EQ(arrow.argb[8 * 32 + 3], 0xFFFFFFFFu);
+    EXPECT_EQ(arrow.argb[31], 0u);
+
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    CGDiskFile file(0);
+    ASSERT_TRUE(file.Open(Path("Common/data/Zarvo_cursor_main.ani.sat").c_str(), GENERIC_READ, false));
+    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
+    ASSERT_TRUE(LoadSpriteAnimation(animation.Get(), file, renderer.Get(), nullptr, false));
+    EXPECT_EQ(animation->GetFrameCount(), 2);
+    ASSERT_EQ(animation->m_arrGeometry.GetCount(), 1u);
+    EXPECT_EQ(std::u16string(animation->m_arrGeometry.GetAt(0)->GetName()), u"cursor_game.png");
+    ClearSpriteAnimation(animation.Get());
 }
 
 // The game's side of the level: the events no one in the level took.
@@ -366,6 +401,16 @@ TEST_F(SampleData, TheSecondLevelLoadsOnSceneOneAndItsRectangleCompletesIt) {
     auto* system = dynamic_cast<CGPSLevelObject*>(sparks.Get());
     ASSERT_NE(system, nullptr);
     EXPECT_NE(system->PeekSystem(), nullptr);
+
+    // The sparks are updated with the level: in two seconds some have been born and live.
+    auto* general = dynamic_cast<CGeneralParticleSystem*>(system->PeekSystem());
+    ASSERT_NE(general, nullptr);
+    for (int i = 0; i < 20; ++i)
+        level->OnTimeUpdate(0.1f);
+    int alive = 0;
+    for (int32_t i = 0; i < general->GetParticleCount(); ++i)
+        alive += general->GetParticle(i)->nState == EPS_ALIVE ? 1 : 0;
+    EXPECT_GT(alive, 0);
 
     CClient client;
     level->SetClientHandler(&client);

@@ -224,4 +224,44 @@ TEST_F(SampleStory, TheSceneIsPlayedThroughAndThePuzzleIsSolvedOrSkippedAlsoAfte
     }
 }
 
+// The player's hint (as the border's hint button asks for it) rings one object still to find, at its
+// middle, and the ring goes with that object's find. With every object found there is nothing left
+// for it to point at, and the game is told so.
+TEST_F(SampleStory, TheHintRingsAnObjectStillToFindUntilNoneIsLeft) {
+    const size_t count = std::size(sampledata::kSampleHiddenObjects);
+    std::vector<bool> found(count, false);
+    for (size_t round = 0; round < count; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(m_level->DoHint());
+        Step();
+        std::vector<size_t> ringed;
+        for (size_t i = 0; i < count; ++i) {
+            const SampleSpot& spot = sampledata::kSampleHiddenObjects[i];
+            auto object = TRefPtr<CGLevelObject>::Adopt(Scene()->FindChild(spot.id));
+            ASSERT_TRUE(object);
+            CGLevelObject* ring = object->PeekAttachedObject();
+            if (ring == nullptr) continue;
+            ringed.push_back(i);
+            CGVec3 at{};
+            ring->GetPos(at);
+            EXPECT_FLOAT_EQ(at.x, spot.x);
+            EXPECT_FLOAT_EQ(at.y, spot.y);
+            EXPECT_EQ(ring->GetChildCount(), 1); // the ring's picture
+            EXPECT_TRUE(ring->IsAlive());
+        }
+        ASSERT_EQ(ringed.size(), 1u);
+        EXPECT_FALSE(found[ringed[0]]);
+        EXPECT_TRUE(m_client.commands.empty());
+        const SampleSpot& spot = sampledata::kSampleHiddenObjects[ringed[0]];
+        Click(spot);
+        found[ringed[0]] = true;
+        auto object = TRefPtr<CGLevelObject>::Adopt(Scene()->FindChild(spot.id));
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(Shown(Scene(), spot.id));
+        EXPECT_EQ(object->PeekAttachedObject(), nullptr);
+    }
+    EXPECT_TRUE(m_level->DoHint());
+    EXPECT_EQ(m_client.commands, std::vector<std::string>{"SHOW_HINT_MSG"});
+}
+
 } // namespace

@@ -194,4 +194,17 @@ int DotsWidth(const char16_t* text, int scale) {
     return n > 0 ? (n * (kDotsWide + 1) - 1) * scale : 0;
 }
 
+int DotsHeight(int scale) {
+    return kDotsHigh * scale;
+}
+
+bool PaintDotsCentred(gfxfix::Picture& picture, int l, int t, int r, int b, int scale, uint32_t argb,
+                      const char16_t* text) {
+    const int width = DotsWidth(text, scale);
+    const int height = DotsHeight(scale);
+    if (width > r - l || height > b - t) return false;
+    PaintDots(picture, l + (r - l - width) / 2, t + (b - t - height) / 2, scale, argb, text);
+    return true;
+}
+
 } // namespace sampledata

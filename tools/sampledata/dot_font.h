@@ -21,7 +21,13 @@ renderfix::FontSpec DotFontSpec();
 // codes without dots are skipped as blanks, dots outside the picture are dropped.
 void PaintDots(gfxfix::Picture& picture, int x, int y, int scale, uint32_t argb, const char16_t* text);
 
-// The width in pixels PaintDots gives the text at that scale.
+// The width and the height in pixels PaintDots gives the text at that scale.
 int DotsWidth(const char16_t* text, int scale);
+int DotsHeight(int scale);
+
+// Paints the text centred in the box (l, t) - (r, b), right and bottom excluded; false, with
+// nothing painted, when the text at that scale does not fit inside the box.
+bool PaintDotsCentred(gfxfix::Picture& picture, int l, int t, int r, int b, int scale, uint32_t argb,
+                      const char16_t* text);
 
 } // namespace sampledata

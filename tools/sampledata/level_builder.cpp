@@ -61,6 +61,12 @@ CGLogicPredicate* AddRule(CGLevelFrame& frame, const char16_t* name, std::vector
     return p;
 }
 
+void MarkHintRule(CGLogicPredicate& rule) {
+    rule.SetHint(true);
+    for (uint32_t i = 0; i < rule.m_arrLeft.GetCount(); ++i)
+        rule.m_arrLeft.GetAt(i)->SetHint(true);
+}
+
 TVFG* QuadFaces(float l, float t, float r, float b, float z, float u1, float v1) {
     auto* faces = new TVFG();
     SGFace f;
@@ -104,17 +110,22 @@ CGExpSimpleGeometryR* PictureGeometry(CGERenderer* renderer, const char16_t* fil
     return geometry;
 }
 
+TRefPtr<CGStaticLevelObject> NewPicture(CGERenderer* renderer, const char16_t* file, int32_t width,
+                                        int32_t height, float l, float t, float r, float b, uint32_t flags) {
+    TRefPtr<CGExpSimpleGeometryR> geometry =
+        TRefPtr<CGExpSimpleGeometryR>::Adopt(PictureGeometry(renderer, file, width, height, l, t, r, b));
+    auto object = TRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject());
+    object->SetGeometry(geometry.Get());
+    object->m_nFlags = flags;
+    return object;
+}
+
 CGStaticLevelObject* AddPicture(CGLevelFrame& frame, CGERenderer* renderer, const char16_t* file,
                                 int32_t width, int32_t height, float l, float t, float r, float b,
                                 uint32_t flags) {
-    CGExpSimpleGeometryR* geometry = PictureGeometry(renderer, file, width, height, l, t, r, b);
-    auto* object = new CGStaticLevelObject();
-    object->SetGeometry(geometry);
-    geometry->Release();
-    object->m_nFlags = flags;
-    frame.AddChild(object);
-    object->Release();
-    return object;
+    TRefPtr<CGStaticLevelObject> object = NewPicture(renderer, file, width, height, l, t, r, b, flags);
+    frame.AddChild(object.Get());
+    return object.Get();
 }
 
 TRefPtr<CGCmdEvent> CmdEvent(int32_t code, int32_t frameAddr) {

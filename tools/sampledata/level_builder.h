@@ -40,6 +40,10 @@ DI20::CGBasicLogicVariable* AddVar(DI20::CGLevelFrame& frame, const char16_t* na
 DI20::CGLogicPredicate* AddRule(DI20::CGLevelFrame& frame, const char16_t* name,
                                 std::vector<const char16_t*> left, std::vector<const char16_t*> right);
 
+// Makes the rule one a hint may show: the rule and each of its left letters carry the hint flag, so
+// the objects those letters name are the ones the hint points at.
+void MarkHintRule(DI20::CGLogicPredicate& rule);
+
 // Two faces covering (l, t) - (r, b) at depth z, texture coordinates 0..u1 and 0..v1; one reference
 // for the caller.
 DI20::TVFG* QuadFaces(float l, float t, float r, float b, float z, float u1 = 1.0f, float v1 = 1.0f);
@@ -50,9 +54,14 @@ DI20::TVFG* QuadFaces(float l, float t, float r, float b, float z, float u1 = 1.
 DI20::CGExpSimpleGeometryR* PictureGeometry(DI20::CGERenderer* renderer, const char16_t* file, int32_t width,
                                             int32_t height, float l, float t, float r, float b);
 
-// A static picture (class 1) of the file drawn over (l, t) - (r, b) by a simple material, in the
-// frame (borrowed). The renderer only binds the geometry; nothing is drawn or loaded. The
-// coordinates reach the picture's own width and height in the power-of-two texture it loads into.
+// A static picture (class 1) of the file drawn over (l, t) - (r, b) by a simple material, with the
+// flags, in no frame yet.
+DI20::TRefPtr<DI20::CGStaticLevelObject> NewPicture(DI20::CGERenderer* renderer, const char16_t* file,
+                                                    int32_t width, int32_t height, float l, float t, float r,
+                                                    float b, uint32_t flags);
+
+// The same picture in the frame (borrowed). The renderer only binds the geometry; nothing is drawn or loaded.
+// The coordinates reach the picture's own width and height in the power-of-two texture it loads into.
 DI20::CGStaticLevelObject* AddPicture(DI20::CGLevelFrame& frame, DI20::CGERenderer* renderer,
                                       const char16_t* file, int32_t width, int32_t height, float l, float t,
                                       float r, float b, uint32_t flags);

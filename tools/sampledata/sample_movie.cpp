@@ -26,6 +26,9 @@ constexpr int kWidth = 1366;
 constexpr int kHeight = 768;
 // The camera shows this much of the picture's width, so that its glide never shows an edge.
 constexpr float kCameraWidth = 1100.0f;
+// The captions' half width; larger depths are drawn first (the movie goes behind its buttons).
+constexpr float kCaptionHalfWidth = 400.0f;
+constexpr float kBehind = 10.0f;
 
 struct SChunk {
     const char16_t* picture;
@@ -63,7 +66,9 @@ std::vector<uint8_t> ChunkPicture(const SChunk& chunk) {
             FillRect(p, std::max(0, centre - half), y, std::min(kWidth, centre + half), y + 1, 0xFF1E2A22u);
         }
     }
-    FillRect(p, 1080, 90, 1160, 170, 0xFFF0E0A0u);
+    FillRect(p, static_cast<int>(kSampleMoonLeft), static_cast<int>(kSampleMoonTop),
+             static_cast<int>(kSampleMoonLeft + kSampleMoonSide),
+             static_cast<int>(kSampleMoonTop + kSampleMoonSide), kSampleMoonColor);
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
 }
 
@@ -88,7 +93,9 @@ bool MovieBytes(std::vector<uint8_t>& out) {
         auto* text = static_cast<CGTextMovieLayer*>(CreateMovieLayer(MLT_TEXT));
         text->SetID(u"caption");
         text->m_strFontName.Assign(u"Font_big");
-        text->m_rcTextArea = CGRect{283.0f, 600.0f, 1083.0f, 660.0f, 0.0f};
+        // A text layer lies in viewport space: its origin is the middle of the picture.
+        text->m_rcTextArea = CGRect{-kCaptionHalfWidth, kSampleCaptionTop - kHeight / 2.0f, kCaptionHalfWidth,
+                                    kSampleCaptionBottom - kHeight / 2.0f, 0.0f};
         text->m_dwFontTextParams = 0x3; // centred
         auto* key = new CGString();
         key->Assign(made.textKey);
@@ -141,13 +148,19 @@ void LabelButton(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, fl
     button->m_rcActiveArea = area;
 }
 
-// The movie screen: the movie over the whole screen, the skip button and the (hidden) next one.
+// The movie screen: the movie over the whole screen behind the skip button and the (hidden) next
+// one, which keep to the screen's bottom corners whatever its shape.
 bool MovieWindowBytes(std::vector<uint8_t>& out) {
     CWindowBuilder b(u"wnd_movie");
-    b.Control<CGUIMovie3>(u"movie_2")->SetArea(CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f});
-    LabelButton(b, u"btn_x", b.Container(u"c_left"), kSampleMovieSkipX, kSampleMovieSkipY, u"label_skip");
-    LabelButton(b, u"btn_next", b.Container(u"c_right"), kWidth - kSampleMovieSkipX, kSampleMovieSkipY,
-                u"label_continue");
+    auto* movie = b.Control<CGUIMovie3>(u"movie_2");
+    movie->SetArea(CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f});
+    movie->SetPos(CGVec3{0.0f, 0.0f, kBehind});
+    CGUIContainer3* left = b.Container(u"c_left");
+    LabelButton(b, u"btn_x", left, kSampleMovieSkipX, kSampleMovieSkipY, u"label_skip");
+    AnchorToScreen(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
+    CGUIContainer3* right = b.Container(u"c_right");
+    LabelButton(b, u"btn_next", right, kWidth - kSampleMovieSkipX, kSampleMovieSkipY, u"label_continue");
+    AnchorToScreen(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
     return b.SaveBytes(out);
 }
 

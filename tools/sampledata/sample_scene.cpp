@@ -9,6 +9,7 @@
 #include "engine/minigames/cell_matrix/xinvert_puzzle_level_object.h"
 #include "engine/minigames/minigame_registry.h"
 #include "engine/objects/active_rect_level_object.h"
+#include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/objects/ps_level_object.h"
 #include "engine/objects/replace_level_object.h"
@@ -46,6 +47,9 @@ constexpr int kChestHeight = 110;
 constexpr int kPuzzleSide = 300;
 constexpr int kTileSide = 96;
 constexpr int kSkipSide = 64;
+constexpr int kHintMarkSide = 112;
+constexpr int kHintMarkBand = 6;
+constexpr int kDoneFrame = 4;
 
 constexpr uint32_t kShown = EGLevObjFlags_Visible | EGLevObjFlags_Enable;
 constexpr uint32_t kClickable = kShown | EGLevObjFlags_Click | EGLevObjFlags_UILogicClick;
@@ -77,28 +81,43 @@ std::u16string PictureFile(const char16_t* id) {
 }
 
 // A framed box of the colour with the mark in its middle at (x, y) in the picture; clear corners.
-void PaintToken(gfxfix::Picture& p, int x, int y, int width, int height, uint32_t colour,
+// False when the mark does not fit inside the frame.
+bool PaintToken(gfxfix::Picture& p, int x, int y, int width, int height, uint32_t colour,
                 const char16_t* mark, int scale) {
     FillRect(p, x + 2, y, x + width - 2, y + height, 0xFF2A1E14u);
     FillRect(p, x, y + 2, x + width, y + height - 2, 0xFF2A1E14u);
     FillRect(p, x + 4, y + 4, x + width - 4, y + height - 4, colour);
-    PaintDots(p, x + (width - DotsWidth(mark, scale)) / 2, y + (height - 7 * scale) / 2, scale, 0xFF2A1E14u,
-              mark);
+    return PaintDotsCentred(p, x + 4, y + 4, x + width - 4, y + height - 4, scale, 0xFF2A1E14u, mark);
 }
 
-std::vector<uint8_t> Token(int width, int height, uint32_t colour, const char16_t* mark, int scale) {
-    gfxfix::Picture p = Fill(width, height, 0);
-    PaintToken(p, 0, 0, width, height, colour, mark, scale);
-    return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+FileMaker Token(int width, int height, uint32_t colour, const char16_t* mark, int scale) {
+    return [=](std::vector<uint8_t>& out) {
+        gfxfix::Picture p = Fill(width, height, 0);
+        const bool fits = PaintToken(p, 0, 0, width, height, colour, mark, scale);
+        out = gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+        return fits;
+    };
 }
 
 // The skip button's four looks in the quarters of one picture: ready, under the mouse (right),
 // pressed (lower left) and charging (lower right, the fill drawn over it from the ready look).
-std::vector<uint8_t> SkipSheet() {
+bool SkipSheet(std::vector<uint8_t>& out) {
     gfxfix::Picture p = Fill(2 * kSkipSide, 2 * kSkipSide, 0);
     const uint32_t looks[] = {0xFF5A8A6Au, 0xFF7AAA8Au, 0xFF3A6A4Au, 0xFF4A4A4Au};
+    bool fits = true;
     for (int i = 0; i < 4; ++i)
-        PaintToken(p, i % 2 * kSkipSide, i / 2 * kSkipSide, kSkipSide, kSkipSide, looks[i], u">>", 3);
+        fits =
+            PaintToken(p, i % 2 * kSkipSide, i / 2 * kSkipSide, kSkipSide, kSkipSide, looks[i], u">>", 3) &&
+            fits;
+    out = gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
+    return fits;
+}
+
+// The hint's marker: a ring of the hint's colour around a hidden object, clear inside and out.
+std::vector<uint8_t> HintMark() {
+    gfxfix::Picture p = Fill(kHintMarkSide, kHintMarkSide, kSampleHintMarkColor);
+    FillRect(p, kHintMarkBand, kHintMarkBand, kHintMarkSide - kHintMarkBand, kHintMarkSide - kHintMarkBand,
+             0);
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
 }
 
@@ -133,8 +152,9 @@ std::vector<uint8_t> Board() {
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
 }
 
-// The second level's picture: the caption and the rectangle that completes it.
-std::vector<uint8_t> Finale() {
+// The second level's picture: the caption and the rectangle that completes it, its words inside its
+// frame with room to spare; false when they do not fit there.
+bool Finale(std::vector<uint8_t>& out) {
     gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, 0);
     for (int y = 0; y < kScreenHeight; ++y) {
         const uint32_t shade = static_cast<uint32_t>(0x40 - y * 0x30 / kScreenHeight);
@@ -144,11 +164,13 @@ std::vector<uint8_t> Finale() {
     PaintDots(p, 220, 30, 4, 0xFFC8B890u, u"The way out");
     const int l = static_cast<int>(kSampleDoneLeft), t = static_cast<int>(kSampleDoneTop);
     const int r = static_cast<int>(kSampleDoneRight), b = static_cast<int>(kSampleDoneBottom);
-    FillRect(p, l, t, r, b, 0xFFE8D9A8u);
-    FillRect(p, l + 4, t + 4, r - 4, b - 4, 0xFF3C5A46u);
-    const char16_t* text = u"Click here to finish";
-    PaintDots(p, (l + r) / 2 - DotsWidth(text, 5) / 2, (t + b) / 2 - 17, 5, 0xFFF2E6C8u, text);
-    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+    FillRect(p, l, t, r, b, kSampleDoneFrameColor);
+    FillRect(p, l + kDoneFrame, t + kDoneFrame, r - kDoneFrame, b - kDoneFrame, kSampleDonePanelColor);
+    const int margin = kDoneFrame + 12;
+    const bool fits = PaintDotsCentred(p, l + margin, t + margin, r - margin, b - margin, 4,
+                                       kSampleDoneTextColor, u"Click here to finish");
+    out = gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+    return fits;
 }
 
 CGStaticLevelObject* AddThing(CGLevelFrame& frame, CGERenderer* renderer, const SampleSpot& spot, int width,
@@ -158,6 +180,9 @@ CGStaticLevelObject* AddThing(CGLevelFrame& frame, CGERenderer* renderer, const 
     CGStaticLevelObject* thing = AddPicture(frame, renderer, file.c_str(), width, height, spot.x - halfW,
                                             spot.y - halfH, spot.x + halfW, spot.y + halfH, flags);
     thing->SetID(spot.id);
+    // The picture is placed by its geometry: a hint's marker goes to its middle.
+    thing->m_vHintPos = CGVec3{spot.x, spot.y, 0.0f};
+    thing->m_blHintPosEnable = true;
     // What a rule takes away or brings back: drawn and clickable or carried.
     thing->m_nAvailableFlags = flags | EGLevObjFlags_Visible | EGLevObjFlags_UILogicClick;
     return thing;
@@ -183,6 +208,17 @@ void AddFlightTemplate(CGLevelFrame& templates) {
     flight->m_fFlyingSpeed = 700.0f;
     flight->m_blScale = false;
     templates.AddChild(flight.Get());
+}
+
+// The player's hint: a ring drawn around each object the hint points at, until the next find.
+void AddHintTemplate(CGLevelFrame& templates, CGERenderer* renderer) {
+    auto hint = TRefPtr<CGHintLevelObject>::Adopt(new CGHintLevelObject());
+    hint->SetID(u"hint_ring");
+    const float half = static_cast<float>(kHintMarkSide) / 2.0f;
+    TRefPtr<CGStaticLevelObject> ring = NewPicture(renderer, u"hint_mark.png", kHintMarkSide, kHintMarkSide,
+                                                   -half, -half, half, half, kShown);
+    hint->AddChild(ring.Get());
+    templates.AddChild(hint.Get());
 }
 
 // An invisible owner of one sound of the level, in the frame.
@@ -219,6 +255,7 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     AddFlightTemplate(*templates);
+    AddHintTemplate(*templates, renderer.Get());
 
     // The search: every object found and the way open complete the level.
     std::vector<std::u16string> found;
@@ -260,8 +297,8 @@ bool SceneLevelBytes(std::vector<uint8_t>& out) {
             ->SetEnableSound(kSampleClickSound);
         const std::u16string entry = u"!" + std::u16string(kLooks[i].entry);
         const std::u16string name = FoundVar(spot.id);
-        AddRule(*scene, (u"find_" + std::u16string(spot.id)).c_str(), {spot.id},
-                {entry.c_str(), name.c_str()});
+        MarkHintRule(*AddRule(*scene, (u"find_" + std::u16string(spot.id)).c_str(), {spot.id},
+                              {entry.c_str(), name.c_str()}));
     }
     // The key flies into the inventory, where its icon shows from then on; the icon taken from
     // there and dropped anywhere but on the chest goes back.
@@ -371,6 +408,11 @@ void AddSparks(CGLevelFrame& frame, CGERenderer* renderer) {
     e.m_fBornWaiting = CGFloatRange{0.0f, 1.5f};
     e.m_fStartSize = CGFloatRange{8.0f, 14.0f};
     e.m_fMaxSize = CGFloatRange{20.0f, 24.0f};
+    // Slow to grow and to shrink, so that a spark lives out its life rising instead of shrinking away.
+    e.m_fInitSizeVelocity = 8.0f;
+    e.m_fInitSizeVelocityDisp = 4.0f;
+    e.m_fInitSizeAccel = 0.0f;
+    e.m_fInitSizeAccelDisp = 0.0f;
     e.m_vColorEnd = CGColor{1.0f, 0.8f, 0.4f, 0.0f};
     e.m_vInitVelocity = CGVec3{0.0f, -60.0f, 0.0f};
     e.m_vInitVelocityDisp = CGVec3{30.0f, 20.0f, 0.0f};
@@ -381,7 +423,7 @@ void AddSparks(CGLevelFrame& frame, CGERenderer* renderer) {
     object->SetID(u"ps_sparks");
     object->SetPos((kSampleDoneLeft + kSampleDoneRight) / 2.0f, kSampleDoneTop, 0.0f);
     object->m_blImmortal = true;
-    object->m_nFlags = kShown;
+    object->m_nFlags |= kShown; // kept with the update bit, without which no frame updates it
     frame.AddChild(object.Get());
 }
 
@@ -410,22 +452,27 @@ bool FinaleLevelBytes(std::vector<uint8_t>& out) {
 bool BuildSampleStory(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
     files.clear();
     files.emplace_back("attic.png", Room());
+    bool ok = true;
+    auto picture = [&](const std::string& name, const FileMaker& make) {
+        ok = AddMadeFile(files, "picture", name, make) && ok;
+    };
     for (const SLook& look : kLooks) {
         std::string name;
         for (const char16_t* c = look.id; *c; ++c)
             name.push_back(static_cast<char>(*c));
-        files.emplace_back(name + ".png", Token(kObjectSide, kObjectSide, look.colour, look.mark, 5));
+        picture(name + ".png", Token(kObjectSide, kObjectSide, look.colour, look.mark, 5));
     }
-    files.emplace_back("key.png", Token(kObjectSide, kObjectSide, kSampleKeyColor, u"o-", 5));
-    files.emplace_back("chest.png", Token(kChestWidth, kChestHeight, 0xFF6A4A2Au, u"locked", 3));
-    files.emplace_back("chest_open.png", Token(kChestWidth, kChestHeight, 0xFF8A6A3Au, u"open", 4));
+    picture("key.png", Token(kObjectSide, kObjectSide, kSampleKeyColor, u"o-", 5));
+    picture("chest.png", Token(kChestWidth, kChestHeight, 0xFF6A4A2Au, u"locked", 3));
+    picture("chest_open.png", Token(kChestWidth, kChestHeight, 0xFF8A6A3Au, u"open", 4));
     files.emplace_back("board.png", Board());
-    files.emplace_back("tile.png", Token(kTileSide, kTileSide, 0xFFE8D9A8u, u"", 1));
-    files.emplace_back("tile_over.png", Token(kTileSide, kTileSide, 0xFFF8F0D0u, u"", 1));
-    files.emplace_back("skip_puzzle.png", SkipSheet());
-    files.emplace_back("way_out.png", Finale());
+    picture("tile.png", Token(kTileSide, kTileSide, 0xFFE8D9A8u, u"", 1));
+    picture("tile_over.png", Token(kTileSide, kTileSide, 0xFFF8F0D0u, u"", 1));
+    picture("skip_puzzle.png", SkipSheet);
+    picture("way_out.png", Finale);
     files.emplace_back("spark.png", Spark());
-    bool ok = AddMadeFile(files, "level", "Level_Main.dat", SceneLevelBytes);
+    files.emplace_back("hint_mark.png", HintMark());
+    ok = AddMadeFile(files, "level", "Level_Main.dat", SceneLevelBytes) && ok;
     ok = AddMadeFile(files, "level", "Level_Two.dat", FinaleLevelBytes) && ok;
     return ok;
 }

@@ -10,10 +10,12 @@
 //                      chest's click opens "root\puzzle": a 3 x 3 board of popped tiles whose centre
 //                      click clears them all, and a skip button beside it (the level's skip command,
 //                      which the border's skip button runs, skips it too). Every object found and the
-//                      board cleared or skipped complete the level. The templates frame holds the
-//                      flight's parameters ("replace_default").
-//   D/Level_Two.dat    the second level: "root\scene1" with a rectangle whose click completes it and
-//                      sparks (a particle system) rising from its top edge
+//                      board cleared or skipped complete the level. Each object's find is a hint
+//                      rule. The templates frame holds the flight's parameters ("replace_default")
+//                      and the player's hint ("hint_ring": a ring around the object it points at).
+//   D/Level_Two.dat    the second level: "root\scene1" with a rectangle whose click completes it (a
+//                      framed panel with the words "Click here to finish") and sparks (a particle
+//                      system) rising from its top edge
 //   D/*.png            the pictures of both levels
 //
 // The pictures are drawn here; the levels are written by the level's own writer. Coordinates are
@@ -56,6 +58,8 @@ inline constexpr SampleSpot kSamplePuzzle{u"xinvert_board", 683.0f, 384.0f};
 inline constexpr SampleSpot kSamplePuzzleSkip{u"skip_puzzle", 1000.0f, 384.0f};
 // The seconds the puzzle's skip button charges before it takes a click.
 inline constexpr float kSampleSkipCharge = 1.0f;
+// The colour of the ring the player's hint draws around an object it points at.
+inline constexpr uint32_t kSampleHintMarkColor = 0xFF30E0F0u;
 // The root frame's sound object a found object plays.
 inline constexpr const char16_t* kSampleClickSound = u"snd_click";
 // The variable the open way sets in the root frame.

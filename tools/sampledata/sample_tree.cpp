@@ -3,6 +3,8 @@
 #include "engine/core/byte_buffer.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/core/utf_convert.h"
+#include "engine/effects/sprite_animation.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
@@ -11,9 +13,11 @@
 #include "engine/scene/logic_predicate.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
+#include "tools/sampledata/cursor_writer.h"
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/font_writer.h"
 #include "tools/sampledata/level_builder.h"
+#include "tools/sampledata/made_file.h"
 #include "tools/sampledata/picture_paint.h"
 #include "tools/sampledata/png_writer.h"
 #include "tools/sampledata/sample_movie.h"
@@ -42,7 +46,12 @@ const char* const kEffectFiles[] = {"text_render.fxo",       "one_tex_common.fxo
                                     "one_tex_adv_waves.fxo", "two_tex_mask_blend.fxo", "noise_lighting.fxo",
                                     "spot_light.fxo"};
 
-// The cursor: '#' black, '.' white, ' ' clear.
+// The cursors: the window's (a Windows cursor file, also the table's "default" while the "Game
+// cursor" option is off) and, under the same name with ".sat", the game's own sprite animation; the
+// arrow's pattern: '#' outline, '.' fill, ' ' clear.
+constexpr const char16_t* kCursorFile = u"Zarvo_cursor_main.ani";
+constexpr const char16_t* kGameCursorPicture = u"cursor_game.png";
+constexpr int kCursorSide = 32;
 const char* const kArrow[16] = {
     "#               ", "##              ", "#.#             ", "#..#            ",
     "#...#           ", "#....#          ", "#.....#         ", "#......#        ",
@@ -71,25 +80,67 @@ bool TableBytes(const Pairs& pairs, std::vector<uint8_t>& out) {
     return true;
 }
 
-void PaintCentred(gfxfix::Picture& p, int centreX, int y, int scale, uint32_t argb, const char16_t* text) {
-    PaintDots(p, centreX - DotsWidth(text, scale) / 2, y, scale, argb, text);
-}
-
-std::vector<uint8_t> Logo(uint32_t background, const char16_t* big, const char16_t* small) {
+// Each line of words centred across the screen's width with its top at y; false when one is wider.
+bool Logo(uint32_t background, const char16_t* big, const char16_t* small, std::vector<uint8_t>& out) {
     gfxfix::Picture p = Fill(kScreenWidth, kScreenHeight, background);
-    PaintCentred(p, kScreenWidth / 2, 250, 16, 0xFFF2E6C8u, big);
-    PaintCentred(p, kScreenWidth / 2, 430, 5, 0xFFC8B890u, small);
-    return gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+    bool fits = PaintDotsCentred(p, 0, 250, kScreenWidth, 250 + DotsHeight(16), 16, 0xFFF2E6C8u, big);
+    fits = PaintDotsCentred(p, 0, 430, kScreenWidth, 430 + DotsHeight(5), 5, 0xFFC8B890u, small) && fits;
+    out = gfxfix::WritePng(p, gfxfix::PngKind::Rgb8);
+    return fits;
 }
 
-std::vector<uint8_t> Cursor() {
-    gfxfix::Picture p = Fill(16, 16, 0);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const char c = kArrow[y][x];
-            if (c != ' ') p.argb[static_cast<size_t>(y) * 16 + x] = c == '#' ? 0xFF000000u : 0xFFFFFFFFu;
+// The arrow drawn twice its size in the outline and fill colours, clear elsewhere.
+std::vector<uint32_t> Arrow(uint32_t outline, uint32_t fill) {
+    std::vector<uint32_t> argb(static_cast<size_t>(kCursorSide) * kCursorSide, 0);
+    for (int y = 0; y < kCursorSide; ++y) {
+        for (int x = 0; x < kCursorSide; ++x) {
+            const char c = kArrow[y / 2][x / 2];
+            if (c != ' ') argb[static_cast<size_t>(y) * kCursorSide + x] = c == '#' ? outline : fill;
         }
     }
+    return argb;
+}
+
+// The window's cursor: the black and white arrow as a one-frame animated cursor file.
+std::vector<uint8_t> SystemCursor() {
+    renderfix::CurImage image;
+    image.width = kCursorSide;
+    image.height = kCursorSide;
+    image.pixels = Arrow(0xFF000000u, 0xFFFFFFFFu);
+    renderfix::AniSpec spec;
+    spec.frames.push_back(renderfix::WriteCur({image}));
+    spec.extraChunk = false;
+    return renderfix::WriteAni(spec);
+}
+
+// The game's own cursor, drawn by the renderer while the "Game cursor" option is on: a gold arrow
+// that glints, as a sprite animation over its picture (hot spot at the top left).
+bool GameCursorBytes(std::vector<uint8_t>& out) {
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
+    const float side = static_cast<float>(kCursorSide);
+    TRefPtr<CGExpSimpleGeometryR> arrow = TRefPtr<CGExpSimpleGeometryR>::Adopt(PictureGeometry(
+        renderer.Get(), kGameCursorPicture, kCursorSide, kCursorSide, 0.0f, 0.0f, side, side));
+    auto animation = TRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
+    animation->m_arrGeometry.Insert(arrow.Get());
+    for (const uint32_t tint : {0xFFFFFFFFu, 0xFFFFF0C0u}) {
+        auto frame = TRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame());
+        frame->m_fDelay = 0.4f;
+        auto layer = TRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer());
+        layer->m_pGeometry = arrow;
+        layer->m_dwColor = tint;
+        frame->m_arrLayers.AppendRef(layer.Get());
+        animation->m_arrFrames.AppendRef(frame.Get());
+    }
+    CGMemFile file(4096, GENERIC_READ | GENERIC_WRITE);
+    const bool ok = SaveSpriteAnimation(file, animation.Get());
+    if (ok) out.assign(file.GetData(), file.GetData() + file.GetSize(false));
+    ClearSpriteAnimation(animation.Get());
+    return ok;
+}
+
+std::vector<uint8_t> GameCursorPicture() {
+    gfxfix::Picture p = Fill(kCursorSide, kCursorSide, 0);
+    p.argb = Arrow(0xFF3A2410u, 0xFFE8B848u);
     return gfxfix::WritePng(p, gfxfix::PngKind::Rgba8);
 }
 
@@ -186,11 +237,23 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
     for (auto& [key, text] : SampleMovieStrings())
         strings.emplace_back(key, std::move(text));
     addTable("English/strings.loc", strings);
-    add("logo_1.png", Logo(0xFF1B2436u, u"Zarvo", u"Morrowgate of Aldmere"));
-    add("logo_2.png", Logo(0xFF2E1B12u, u"sample data", u"made at build time, not the game's own"));
+    auto addMade = [&](const char* kind, const std::string& path, const FileMaker& make) {
+        std::vector<uint8_t> bytes;
+        ok = MakeFile(kind, path, make, bytes) && ok;
+        add(path.c_str(), std::move(bytes));
+    };
+    addMade("picture", "logo_1.png", [](std::vector<uint8_t>& out) {
+        return Logo(0xFF1B2436u, u"Zarvo", u"Morrowgate of Aldmere", out);
+    });
+    addMade("picture", "logo_2.png", [](std::vector<uint8_t>& out) {
+        return Logo(0xFF2E1B12u, u"sample data", u"made at build time, not the game's own", out);
+    });
     add("Common/data/fonts/sample.tf3", renderfix::WriteFont(DotFontSpec()));
-    addTable("Common/data/MCT.loc", {{u"default", u"cursor_default.png"}});
-    add("Common/data/cursor_default.png", Cursor());
+    const std::string cursor = "Common/data/" + Utf16ToUtf8(kCursorFile);
+    addTable("Common/data/MCT.loc", {{u"default", kCursorFile}});
+    add(cursor.c_str(), SystemCursor());
+    addMade("cursor", cursor + ".sat", GameCursorBytes);
+    add(("Common/data/" + Utf16ToUtf8(kGameCursorPicture)).c_str(), GameCursorPicture());
     addTable("Common/data/script.map", {{u"yq_num_steps", u"4"},
                                         {u"0_step_cmd", u"level"},
                                         {u"0_step_data", u"Level_Main.dat"},

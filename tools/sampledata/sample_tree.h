@@ -8,7 +8,10 @@
 //                                   show and the windows' labels
 //   P/logo_1.png, P/logo_2.png      1366 x 768
 //   D/fonts/sample.tf3              the dot font (line height 20)
-//   D/MCT.loc, D/cursor_default.png the cursor table and its 16 x 16 arrow
+//   D/MCT.loc                       the cursor table: "default" is D/Zarvo_cursor_main.ani, also
+//                                   the window's cursor (a 32 x 32 arrow); with the "Game cursor"
+//                                   option on, the renderer draws D/Zarvo_cursor_main.ani.sat instead
+//                                   (a glinting gold arrow over D/cursor_game.png)
 //   D/script.map                    the hidden-object level, the movie, the second level, then
 //                                   the end screen
 //   D/Achievements.loc              pop-ups may show in "root\scene1\"
@@ -48,5 +51,9 @@ inline constexpr float kSampleDoneLeft = 383.0f;
 inline constexpr float kSampleDoneTop = 184.0f;
 inline constexpr float kSampleDoneRight = 983.0f;
 inline constexpr float kSampleDoneBottom = 584.0f;
+// The panel drawn there: its frame, the field inside it and the words on the field.
+inline constexpr uint32_t kSampleDoneFrameColor = 0xFFE8D9A8u;
+inline constexpr uint32_t kSampleDonePanelColor = 0xFF3C5A46u;
+inline constexpr uint32_t kSampleDoneTextColor = 0xFFF2E6C8u;
 
 } // namespace sampledata

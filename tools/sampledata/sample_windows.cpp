@@ -31,8 +31,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kCentred = 0x3;     // horizontally and vertically
 constexpr int32_t kLeftCentred = 0x2; // at the left, vertically centred
 constexpr float kBehind = 10.0f;
-constexpr float kGUIWidth = 1366.0f; // the layout the windows are drawn in
-constexpr float kGUIHeight = 768.0f;
 constexpr float kWideLeft = -700.0f; // beyond the edges of screens up to 32:9
 constexpr float kWideRight = 2066.0f;
 // A fill button's face: the button's size, and one quarter of its picture.
@@ -54,16 +52,6 @@ CGRect Box(float halfWidth, float halfHeight) {
 
 void Place(CGUIControl3* control, float x, float y) {
     control->SetPos(CGVec3{x, y, 0.0f});
-}
-
-// Keeps the control where it stands against the named screen edges (its shifts are its distances
-// to them in the layout's own width), whatever the display's shape.
-void Anchor(CGUIControl3* control, int32_t edges) {
-    control->RecalcLayout();
-    CGRect at{};
-    control->GetRect(at);
-    control->SetAlignment(GUI_ALIGN_BY_SCREEN, edges);
-    control->SetAlignmentShifts(at.left, kGUIWidth - at.right, at.top, kGUIHeight - at.bottom);
 }
 
 // The shared parts: the renderer the geometries are bound to (nothing is drawn or loaded).
@@ -174,7 +162,7 @@ void AppendCommand(CGUIMessageArray* array, const std::u16string& path, int32_t 
 }
 
 void MainMenu(CWindowBuilder& b, SParts& parts) {
-    Rect(b, u"rc_back", nullptr, CGRect{kWideLeft, 0.0f, kWideRight, kGUIHeight, 0.0f}, kSampleMenuColor,
+    Rect(b, u"rc_back", nullptr, CGRect{kWideLeft, 0.0f, kWideRight, kLayoutHeight, 0.0f}, kSampleMenuColor,
          true);
     Text(b, u"stext_title", nullptr, 683.0f, 120.0f, Box(400.0f, 30.0f), u"menu_title");
     CGUIContainer3* buttons = b.Container(u"container_buttons");
@@ -192,7 +180,7 @@ void MainMenu(CWindowBuilder& b, SParts& parts) {
     // The version stays in the screen's bottom right corner.
     CGUIStaticText3* version =
         Text(b, u"stext_version", nullptr, 1280.0f, 745.0f, Box(70.0f, 12.0f), u"", u"Font_small");
-    Anchor(version, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
+    AnchorToScreen(version, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
 }
 
 void Players(CWindowBuilder& b, SParts& parts) {
@@ -265,7 +253,7 @@ void Loading(CWindowBuilder& b, SParts&) {
 // edge, skip and hint at its right edge, and between them, at the centre, the hidden-object list
 // and the inventory of the level's root frame.
 void Border(CWindowBuilder& b, SParts& parts) {
-    Rect(b, u"rc_bar", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, kGUIHeight, 0.0f}, kSamplePanelColor,
+    Rect(b, u"rc_bar", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, kLayoutHeight, 0.0f}, kSamplePanelColor,
          true, kBehind + 2.0f);
     Rect(b, u"rc_bar_line", nullptr, CGRect{kWideLeft, 672.0f, kWideRight, 674.0f, 0.0f}, kSampleFrameColor,
          true, kBehind + 1.0f);
@@ -274,7 +262,7 @@ void Border(CWindowBuilder& b, SParts& parts) {
     Button(b, parts, u"btn_menu", left, 85.0f, 702.0f, 140.0f, u"label_menu", 18.0f);
     CGUIButton3* map = Button(b, parts, u"btn_map", left, 85.0f, 744.0f, 140.0f, u"label_map", 18.0f);
     map->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0); // until the map is unlocked
-    Anchor(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
+    AnchorToScreen(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
 
     CGUIContainer3* right = b.Container(u"container_right");
     const struct {
@@ -296,7 +284,7 @@ void Border(CWindowBuilder& b, SParts& parts) {
         button->EnableText(true);
         Style(button->PeekStaticText(), area, fill.key, u"Font_big");
     }
-    Anchor(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
+    AnchorToScreen(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
 
     // The names to find, in two columns over a field of their own.
     const CGRect listArea{333.0f, 680.0f, 693.0f, 764.0f, 0.0f};

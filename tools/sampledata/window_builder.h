@@ -9,6 +9,7 @@
 #include "engine/core/utf_convert.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_container.h"
+#include "engine/gui/gui_control.h"
 #include "engine/gui/gui_edit_string.h"
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_static_text.h"
@@ -20,6 +21,20 @@
 #include <vector>
 
 namespace sampledata {
+
+// The layout every window is drawn in.
+inline constexpr float kLayoutWidth = 1366.0f;
+inline constexpr float kLayoutHeight = 768.0f;
+
+// Keeps the control where it stands against the named screen edges (its shifts are its distances
+// to them in the layout's own size), whatever the display's shape.
+inline void AnchorToScreen(DI20::CGUIControl3* control, int32_t edges) {
+    control->RecalcLayout();
+    DI20::CGRect at{};
+    control->GetRect(at);
+    control->SetAlignment(DI20::GUI_ALIGN_BY_SCREEN, edges);
+    control->SetAlignmentShifts(at.left, kLayoutWidth - at.right, at.top, kLayoutHeight - at.bottom);
+}
 
 class CWindowBuilder {
 public:

@@ -9,8 +9,8 @@
 #include "tests/engine/render/sprite_anim_stand_in.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/fixtures/render/cursor_writer.h"
 #include "tests/fixtures/render/renderer_probe.h"
+#include "tools/sampledata/cursor_writer.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include "platform/win/win_cursors.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/fixtures/render/cursor_writer.h"
 #include "tests/platform/win/temp_tree.h"
+#include "tools/sampledata/cursor_writer.h"
 
 #include <gtest/gtest.h>
 

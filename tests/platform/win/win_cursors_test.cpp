@@ -5,8 +5,8 @@
 
 #include "platform/win/messages.h"
 #include "platform/win/wait_clock.h"
-#include "tests/fixtures/render/cursor_writer.h"
 #include "tests/platform/win/temp_tree.h"
+#include "tools/sampledata/cursor_writer.h"
 
 #include <gtest/gtest.h>
 
