@@ -1,12 +1,23 @@
 // Start-up: the program `zarvo` on the sample folder to its first presented frame (its test script
-// closes it at the first loop pass after a frame), beside a bare SDL window with an OpenGL 3.3
-// core context doing one clear and one swap; both run as child processes in alternation, on the
-// same video and sound drivers, and are timed in their CPU time (user and system, every thread).
-// The game keeps its user folder in a temporary folder. "ratio" is zarvo / the bare window.
-// A second benchmark times zarvo beside the same window that also shows one picture (one program,
-// one texture of the first logo's rounded size, one draw): the GL work any program showing that
-// logo does, without the engine.
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+// closes it at the first loop pass after a frame), beside floors that bare_gl_window runs; all run
+// as child processes in alternation, on the same video and sound drivers, and are timed in their CPU
+// time (user and system, every thread). The game keeps its user folder in a temporary folder.
+// "ratio" is zarvo / the floor.
+//
+// BM_StartUp's floor is a bare SDL window with an OpenGL 3.3 core context of the desktop's size
+// doing one clear and one swap: what any program that draws with GL on this machine pays (loading
+// SDL, the GL driver and its compiler, making a context) before it draws anything.
+//
+// BM_StartUpBesideOnePicture's floor shows the game's first logo and nothing else: it decodes the
+// sample's "logo_1.png" with libpng into memory of the size the game's texture loader rounds it up
+// to (2048 x 1024), makes one texture of it as the game's device uploads, builds one program, draws
+// the picture over a desktop-sized window (the game starts full screen there) and swaps once. The
+// game must do all of that to show the logo; everything it does beyond (its own libraries, the
+// device's programs and state, the frames the renderer flushes after setting its viewport, the
+// first frame's fade, the data it reads to start) is what the ratio weighs.
+//
+// Run pinned to one core, e.g.
+//   taskset -c 3 startup_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,9 +33,12 @@ extern char** environ;
 
 namespace {
 
-// Runs the program to its end; true when it ended with status 0.
-bool RunProgram(const char* path, const char* argument = nullptr) {
-    char* const argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
+// Runs the program to its end; true when it ended with status 0. A picture is shown with
+// "--picture FILE".
+bool RunProgram(const char* path, const char* picture = nullptr) {
+    char* const argv[] = {const_cast<char*>(path),
+                          const_cast<char*>(picture != nullptr ? "--picture" : nullptr),
+                          const_cast<char*>(picture), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
@@ -32,7 +46,7 @@ bool RunProgram(const char* path, const char* argument = nullptr) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void StartUpBeside(benchmark::State& state, const char* floorArgument) {
+void StartUpBeside(benchmark::State& state, const char* picture) {
     testsupport::CTempFolder folder;
     const std::string root = folder.Make("startup_bench");
     if (root.empty()) {
@@ -52,12 +66,12 @@ void StartUpBeside(benchmark::State& state, const char* floorArgument) {
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ZARVO_FORCE_ACTIVE", "1", 1); // the first loop pass draws without a window manager's focus
     // First runs: files and the driver's shader cache warm.
-    bool ok = RunProgram(ZARVO_PROGRAM) && RunProgram(ZARVO_BARE_WINDOW, floorArgument);
+    bool ok = RunProgram(ZARVO_PROGRAM) && RunProgram(ZARVO_BARE_WINDOW, picture);
     bench::CRatio ratio(bench::EClock::Children);
     for (auto _ : state) {
         if (!ok) break;
         ratio.Run([&] { ok = RunProgram(ZARVO_PROGRAM) && ok; },
-                  [&] { ok = RunProgram(ZARVO_BARE_WINDOW, floorArgument) && ok; });
+                  [&] { ok = RunProgram(ZARVO_BARE_WINDOW, picture) && ok; });
     }
     if (ok) {
         ratio.Report(state);
@@ -71,7 +85,8 @@ void BM_StartUp(benchmark::State& state) {
 }
 
 void BM_StartUpBesideOnePicture(benchmark::State& state) {
-    StartUpBeside(state, "--picture");
+    const std::string logo = std::string(ZARVO_SAMPLE_DIR) + "/logo_1.png";
+    StartUpBeside(state, logo.c_str());
 }
 
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -146,9 +146,12 @@ bool CGUIMovie3::Render(CGERenderer* renderer) {
         const TRefPtr<CGMovie> movie(m_pMovie);
         movie->SetContentAlpha(GetWorldAlpha());
         // The drawn rectangle in screen coordinates: the world matrix holds the local one after
-        // every parent's.
+        // every parent's, and the view places the layout on the screen (the GUI manager centres its
+        // layout on a screen of another width through it).
+        CGMatrix toScreen;
+        renderer->GetWorldMatrix().MultiplyTo(toScreen, renderer->GetViewMatrix());
         CGRect target = m_rcDrawn;
-        RectTransformBounds(target, renderer->GetWorldMatrix());
+        RectTransformBounds(target, toScreen);
         movie->RenderInRect(renderer, target);
     }
     if (pushed) renderer->PopWorldMatrix();

@@ -20,6 +20,7 @@
 #include "engine/movie/video_movie_layer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
+#include "engine/render/viewport_fit.h"
 #include "platform/win/win_constants.h"
 
 #include <cmath>
@@ -425,13 +426,10 @@ bool CGMovie::RenderInRect(CGERenderer* renderer, const CGRect& target) {
     CGVec2 bottomRight;
     renderer->MapToDevice(topLeft, CGVec2{rect.left, rect.top});
     renderer->MapToDevice(bottomRight, CGVec2{rect.right, rect.bottom});
-    const int32_t x = TruncToInt32(topLeft.x);
-    const int32_t y = TruncToInt32(topLeft.y);
-    const int32_t width = TruncToInt32(static_cast<double>(bottomRight.x) - topLeft.x);
-    const int32_t height = TruncToInt32(static_cast<double>(bottomRight.y) - topLeft.y);
-    // A rectangle of no area, or one that does not map to whole numbers, draws nothing.
-    if (!std::isfinite(topLeft.x) || !std::isfinite(topLeft.y) || x == INT32_MIN || y == INT32_MIN ||
-        width <= 0 || height <= 0)
+    // A rectangle of no area, or one that does not map to whole numbers, draws nothing. One that
+    // leaves the back buffer is fitted into it with its aspect kept: the device would refuse it.
+    D3DVIEWPORT9 device;
+    if (!FitViewportToBackBuffer(device, topLeft, bottomRight, GetBackBufferSize(renderer->PeekDevice())))
         return false;
 
     const CGMovieViewportView view = viewport->GetView();
@@ -454,15 +452,20 @@ bool CGMovie::RenderInRect(CGERenderer* renderer, const CGRect& target) {
     renderer->SetProjectionMatrix(projection);
 
     const D3DVIEWPORT9 saved = renderer->ReadViewport();
-    renderer->SetViewport(static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
-                          static_cast<DWORD>(height), 0.0f, 1.0f);
-    chunk->RenderInRect(renderer, target);
-    renderer->SetViewport(saved);
+    const bool placed = renderer->SetViewport(device);
+    if (placed) {
+        chunk->RenderInRect(renderer, target);
+        renderer->SetViewport(saved);
+    } else {
+        WriteLog(u"CGMovie::RenderInRect() ->> the device refused the viewport {%d, %d, %d, %d}",
+                 static_cast<int32_t>(device.X), static_cast<int32_t>(device.Y),
+                 static_cast<int32_t>(device.Width), static_cast<int32_t>(device.Height));
+    }
 
     renderer->PopViewMatrix();
     renderer->PopProjectionMatrix();
     renderer->PopWorldMatrix();
-    return true;
+    return placed;
 }
 
 // ---- Records ----

@@ -114,7 +114,7 @@ public:
     HRESULT Clear(float z);
     HRESULT BeginScene();
     HRESULT EndScene();
-    // Caches the viewport (and its float size) and sets it on the device; false without a device.
+    // Sets the device viewport, cached (with its float size) once the device took it; else false.
     bool SetViewport(DWORD nX, DWORD nY, DWORD nWidth, DWORD nHeight, float fMinZ, float fMaxZ);
     bool SetViewport(const D3DVIEWPORT9& viewport);
     // Reads the device viewport into the cache (nothing without a device); answers the cache.

@@ -55,10 +55,13 @@ bool CGERenderer::SetViewport(DWORD nX, DWORD nY, DWORD nWidth, DWORD nHeight, f
 
 bool CGERenderer::SetViewport(const D3DVIEWPORT9& viewport) {
     if (m_pD3DDevice == nullptr) return false;
+    // A viewport the device refuses leaves the device's one in place, so the cache keeps that
+    // one too: the mapping to device pixels and the mouse must follow what the device draws with.
+    if (FAILED(m_pD3DDevice->SetViewport(&viewport))) return false;
     m_gerViewport = viewport;
     m_fViewportWidth = static_cast<float>(viewport.Width);
     m_fViewportHeight = static_cast<float>(viewport.Height);
-    return SUCCEEDED(m_pD3DDevice->SetViewport(&m_gerViewport));
+    return true;
 }
 
 const D3DVIEWPORT9& CGERenderer::ReadViewport() {

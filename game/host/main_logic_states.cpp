@@ -288,8 +288,17 @@ void CMainLogic::RenderFrame() {
             renderer->PushViewMatrix();
             renderer->SetViewMatrix(DI20::kIdentityMatrix);
             renderer->ApplyFixedFunctionTransforms();
+            // The logo is the frame's first picture over a cleared depth buffer, of which a depth
+            // test could reject nothing; without the test it draws in the same state as the fade's
+            // full-screen quad over it, and the driver compiles one shader variant for both, not two.
+            IDirect3DDevice9* device = renderer->PeekDevice();
+            DWORD depthTest = D3DZB_TRUE;
+            const bool haveDepthTest =
+                device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depthTest));
+            if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
             renderer->DrawTexturedRect(m_pLogoTexture, DI20::CGRect{0.0f, 0.0f, width, height, 0.0f},
                                        0xFFFFFFFFu, 0.0f, 0.0f, m_fLogoU, m_fLogoV);
+            if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, depthTest);
             renderer->PopViewMatrix();
         }
         if (m_pLogoMovie != nullptr) {

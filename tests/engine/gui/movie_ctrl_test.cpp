@@ -1,7 +1,9 @@
 // The movie control: loading through the window's manager, the end message once per end and the
 // loop, skipping chunks, the letterboxed rectangle the movie is drawn into, the content alpha,
-// hits, clones, records and window files. Movies are written by the movie's own writer into the
-// data folder; a recording layer stands in for what the chunks draw.
+// hits, clones, records and window files; and, full screen on the GL device at every display
+// shape, the movie drawn where the GUI manager places the layout, fitted into the back buffer
+// where the layout is wider than the screen. Movies are written by the movie's own writer into
+// the data folder; a recording layer stands in for what the chunks draw.
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
 #include "engine/gui/gui_factory.h"
@@ -15,6 +17,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
+#include "tests/fixtures/render/frame_readback.h"
 #include "tests/fixtures/support/param_values.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +35,18 @@ namespace {
 
 constexpr int32_t kRecordingLayerType = 95;
 
-// A layer that keeps the target it is drawn into and the content alpha it is given.
+// A layer that keeps the target it is drawn into and the content alpha it is given. It draws the
+// camera's whole 1366 x 768 in white and a red 200 x 200 square in its middle.
 class CRecordingLayer : public CGMovieLayer {
 public:
     CRecordingLayer() : CGMovieLayer(kRecordingLayerType) {}
     int32_t GetClassID() override { return 0x7F10; }
-    bool RenderInRect(CGERenderer*, const CGRect& target) override {
+    bool RenderInRect(CGERenderer* renderer, const CGRect& target) override {
         targets.push_back(target);
+        renderer->ApplyFixedFunctionTransforms();
+        renderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, FALSE);
+        renderer->DrawTexturedRect(nullptr, CGRect{-683, -384, 683, 384, 0}, 0xFFFFFFFFu, 0, 0, 1, 1);
+        renderer->DrawTexturedRect(nullptr, CGRect{-100, -100, 100, 100, 0}, 0xFFFF0000u, 0, 0, 1, 1);
         return true;
     }
     void SetContentAlpha(float alpha) override { contentAlpha = alpha; }
@@ -78,6 +86,8 @@ protected:
         auto movie = TRefPtr<CGMovie>::Adopt(new CGMovie());
         for (int i = 0; i < chunks; ++i) {
             auto chunk = TRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk());
+            chunk->PeekViewport()->m_fWidth = 1366.0f;
+            chunk->PeekViewport()->m_fAspectRatio = 1366.0f / 768.0f;
             auto layer = TRefPtr<CGMovieLayer>::Adopt(new CRecordingLayer());
             layer->SetID(u"r");
             chunk->AddChild(layer.Get());
@@ -280,5 +290,55 @@ TEST_P(CMovieCtrlTest, RecordsAndWindowFiles) {
     EXPECT_EQ(std::vector<uint8_t>(again.GetData(), again.GetData() + again.GetSize(false)), wndBytes);
 }
 
+// Full screen at each display shape, the wide-screen correction on, the manager centring the
+// layout on the screen; the control covers the whole layout.
+class CMovieCtrlShapesTest : public CMovieCtrlTest {
+protected:
+    void SetUp() override {
+        m_host.m_blWindowedSetting = false;
+        m_host.m_fnAdjustSettings = [](CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
+        CMovieCtrlTest::SetUp();
+    }
+    CGERenderer* OpenScreen(int width, int height) {
+        // Everything on the old device goes before the new one is made on the same window; the
+        // cleared control is the window's again.
+        m_pMovie->Clear();
+        m_pMovie->SetParent(m_pWnd);
+        m_pManager->CleanUp();
+        SetDisplay(width, height);
+        CGERenderer* renderer = Create();
+        if (!renderer) return nullptr;
+        m_pManager->EnableAutoAlignment(true);
+        const std::u16string data(m_host.m_strDataFolder.begin(), m_host.m_strDataFolder.end());
+        if (!m_pManager->Bind(renderer, nullptr, data.c_str())) return nullptr;
+        m_pMovie->SetArea({0, 0, 1366, 768, 0});
+        if (!m_pMovie->LoadMovie(u"one.vs", nullptr, nullptr)) return nullptr;
+        return renderer;
+    }
+};
+
+TEST_P(CMovieCtrlShapesTest, TheMovieLandsWhereTheLayoutLandsAtEveryShape) {
+    for (const SIZE shape : rendertest::kDisplayShapes) {
+        SCOPED_TRACE(std::to_string(shape.cx) + " x " + std::to_string(shape.cy));
+        CGERenderer* renderer = OpenScreen(shape.cx, shape.cy);
+        ASSERT_NE(renderer, nullptr);
+        m_arrGfxLog.clear();
+        std::vector<uint32_t> pixels;
+        rendertest::DrawAndReadBack(
+            renderer,
+            [&] {
+                // As the manager draws its windows: world identity, its view.
+                renderer->SetWorldMatrix(kIdentityMatrix);
+                renderer->SetViewMatrix(m_pManager->GetViewMatrix());
+                EXPECT_TRUE(m_pMovie->Render(renderer));
+            },
+            RECT{0, 0, shape.cx, shape.cy}, pixels);
+        rendertest::ExpectBoxedPicture(pixels, shape, 1366.0 / 768.0);
+        rendertest::ExpectNothingRefused(m_arrGfxLog);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Null, CMovieCtrlTest, ::testing::Values(plat::GfxBackendKind::Null),
+                         rendertest::BackendName);
+INSTANTIATE_TEST_SUITE_P(Gl, CMovieCtrlShapesTest, ::testing::Values(plat::GfxBackendKind::GL),
                          rendertest::BackendName);

@@ -1,5 +1,7 @@
-// The wide-screen correction (letter- and pillar-boxing in full screen) and the mapping from client
-// coordinates to viewport pixels.
+// The wide-screen correction (letter- and pillar-boxing in full screen), the mapping from client
+// coordinates to viewport pixels, a viewport the device refuses, and the fitting of a rectangle that
+// leaves the back buffer.
+#include "engine/render/viewport_fit.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/render/renderer_probe.h"
 
@@ -116,6 +118,87 @@ TEST(RendererMapping, ClientPointsMapOntoTheViewport) {
     EXPECT_TRUE(std::isinf(out.x));
     EXPECT_TRUE(std::isnan(out.y));
     renderer->Release();
+}
+
+TEST_P(RendererViewport, OnlyAViewportTheDeviceTookIsCached) {
+    m_host.m_blWindowedSetting = false;
+    SetDisplay(1280, 800);
+    m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
+    ASSERT_NE(Create(), nullptr);
+    const D3DVIEWPORT9 boxed = {0, 0, 1279, 800, 0, 1};
+    ASSERT_TRUE(SameViewport(m_pRenderer->GetViewport(), boxed)) << Text(m_pRenderer->GetViewport());
+    CGVec2 before;
+    m_pRenderer->MapToDevice(before, CGVec2{1228, 768});
+
+    // Wider than the back buffer: refused, and everything still follows the device's viewport.
+    m_arrGfxLog.clear();
+    EXPECT_FALSE(m_pRenderer->SetViewport(0, 0, 1422, 800, 0.0f, 1.0f));
+    ASSERT_EQ(m_arrGfxLog.size(), 1u);
+    EXPECT_NE(m_arrGfxLog[0].find("does not fit the back buffer 1280 x 800"), std::string::npos);
+    EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), boxed)) << Text(m_pRenderer->GetViewport());
+    D3DVIEWPORT9 device = {};
+    m_pRenderer->PeekDevice()->GetViewport(&device);
+    EXPECT_TRUE(SameViewport(device, boxed)) << Text(device);
+    CGVec2 after;
+    m_pRenderer->MapToDevice(after, CGVec2{1228, 768});
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+
+    // The whole back buffer, the pixel the correction leaves out included, is taken and cached.
+    const D3DVIEWPORT9 whole = {0, 0, 1280, 800, 0, 1};
+    EXPECT_TRUE(m_pRenderer->SetViewport(whole));
+    EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), whole));
+    m_pRenderer->PeekDevice()->GetViewport(&device);
+    EXPECT_TRUE(SameViewport(device, whole));
+    EXPECT_TRUE(m_arrGfxLog.size() == 1u);
+    const SIZE backBuffer = DI20::GetBackBufferSize(m_pRenderer->PeekDevice());
+    EXPECT_EQ(backBuffer.cx, 1280);
+    EXPECT_EQ(backBuffer.cy, 800);
+}
+
+TEST(ViewportFit, ARectangleLeavingTheBackBufferIsFittedWithItsAspect) {
+    struct Case {
+        const char* name;
+        CGVec2 topLeft;
+        CGVec2 bottomRight;
+        SIZE backBuffer;
+        bool drawn;
+        D3DVIEWPORT9 expected;
+    } cases[] = {
+        // Inside: the rectangle as it stands, each value truncated.
+        {"inside", {100.7f, 50.2f}, {500.9f, 350.5f}, {1366, 768}, true, {100, 50, 400, 300, 0, 1}},
+        {"the whole buffer", {0, 0}, {1920.4f, 1080}, {1920, 1080}, true, {0, 0, 1920, 1080, 0, 1}},
+        {"the corrected width", {0, 0}, {1919, 1080}, {1920, 1080}, true, {0, 0, 1919, 1080, 0, 1}},
+        // A 1366 x 768 layout centred on a 4:3 screen: letter-boxed over the whole width.
+        {"4:3", {-170.67f, 0}, {1195.33f, 768}, {1024, 768}, true, {0, 96, 1024, 576, 0, 1}},
+        // The same on 16:10 through a 1279-wide viewport: fitted against the 1280 of the buffer.
+        {"16:10 centred", {-71.87f, 0}, {1350.87f, 800}, {1280, 800}, true, {0, 40, 1280, 720, 0, 1}},
+        {"16:10 at the left", {0, 0}, {1422.7f, 800}, {1280, 800}, true, {0, 40, 1280, 720, 0, 1}},
+        // Past the right edge: into the covered part, centred there.
+        {"past an edge", {1000, 100}, {1400, 400}, {1366, 768}, true, {1000, 112, 366, 275, 0, 1}},
+        // Taller than the buffer: pillar-boxed.
+        {"tall", {0, -100}, {400, 900}, {1366, 768}, true, {46, 0, 307, 768, 0, 1}},
+        {"outside", {1400, 0}, {1500, 100}, {1366, 768}, false, {}},
+        {"no area", {100, 100}, {100, 300}, {1366, 768}, false, {}},
+        {"not finite", {NAN, 0}, {100, 100}, {1366, 768}, false, {}},
+        {"no back buffer", {-1, 0}, {100, 100}, {0, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3DVIEWPORT9 out = {7, 7, 7, 7, 0, 0};
+        ASSERT_EQ(DI20::FitViewportToBackBuffer(out, c.topLeft, c.bottomRight, c.backBuffer), c.drawn);
+        if (!c.drawn) {
+            EXPECT_TRUE(SameViewport(out, {7, 7, 7, 7, 0, 0}));
+            continue;
+        }
+        EXPECT_TRUE(SameViewport(out, c.expected)) << Text(out);
+        EXPECT_LE(out.X + out.Width, static_cast<DWORD>(c.backBuffer.cx));
+        EXPECT_LE(out.Y + out.Height, static_cast<DWORD>(c.backBuffer.cy));
+        // The aspect stays within a pixel's rounding.
+        const double aspect = (static_cast<double>(c.bottomRight.x) - c.topLeft.x) /
+                              (static_cast<double>(c.bottomRight.y) - c.topLeft.y);
+        EXPECT_NEAR(out.Width / aspect, out.Height, 1.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RendererViewport,
