@@ -246,7 +246,9 @@ public:
 
     // ---- Property protocol ----
 
-    int32_t GetClassID() override { return 1024; }
+    // The class id of a frame, which tells a frame from the other objects that take events.
+    static constexpr int32_t kClassID = 1024;
+    int32_t GetClassID() override { return kClassID; }
     CEditParams* GetObjectPtr() override { return this; }
     const char16_t* GetControlID() override { return m_strName.GetText(); }
     DI20_OWN_PARAM_TABLE;
