@@ -517,11 +517,6 @@ void CGLevel::PrepareLookups() {
     UpdateVariableIndex(m_idxSysVariables, m_arrSysVariables);
 }
 
-CGBasicLogicVariable* CGLevel::PeekPreparedSystemVariable(const CGHashedName& name) const {
-    const std::vector<CGBasicLogicVariable*>* hits = m_idxSysVariables.FindUpdated(name);
-    return hits ? hits->front() : nullptr;
-}
-
 CGBasicLogicVariable* CGLevel::PeekSystemVariableAt(int32_t i) const {
     return m_arrSysVariables.GetAt(static_cast<uint32_t>(i));
 }

@@ -177,7 +177,10 @@ public:
     void PrepareLookups();
     // PeekSystemVariable as PrepareLookups left the index: only while nothing has changed the
     // system variables or any name since.
-    CGBasicLogicVariable* PeekPreparedSystemVariable(const CGHashedName& name) const;
+    CGBasicLogicVariable* PeekPreparedSystemVariable(const CGHashedName& name) const {
+        const std::vector<CGBasicLogicVariable*>* hits = m_idxSysVariables.FindUpdated(name);
+        return hits ? hits->front() : nullptr;
+    }
     bool GetSystemVariableValue(const char16_t* name);
     void InitSystemVariables();
     bool SetRootLogicVariable(const char16_t* name, bool value);
