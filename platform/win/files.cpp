@@ -142,9 +142,11 @@ int OpenFile(const char* name, uint32_t access, const char* base) {
     detail::SplitPath split;
     if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return -1;
     // A warm folder answers from its held listing with one check of the folder after the open.
+    bool missing = false;
     const int fd = detail::OpenFromHeldListing(detail::Join(split.parts, split.parts.size() - 1),
-                                               split.parts.back(), AccessFlags(access) | kOpenFlags);
+                                               split.parts.back(), AccessFlags(access) | kOpenFlags, missing);
     if (fd >= 0) return Blocking(fd);
+    if (missing) return -1;
     const std::string path = detail::ResolveSplitFileForOpen(split);
     if (path.empty()) return -1;
     return OpenRegular(path, AccessFlags(access));

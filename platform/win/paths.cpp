@@ -308,27 +308,28 @@ Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind k
 
 } // namespace
 
-int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags) {
+int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags, bool& missing) {
+    missing = false;
     std::string path;
     FolderStamp stamp;
+    Listed listed = Listed::Unsure;
     {
         ListingCache& cache = Listings();
         std::lock_guard<std::mutex> hold(cache.lock);
         const auto it = cache.folders.find(dir);
         if (it == cache.folders.end() || !it->second.settled) return -1;
-        if (FindInListing(dir, it->second, name, EntryKind::File, true, false, path) != Listed::Found)
-            return -1;
-        path = JoinPath(dir, path);
+        listed = FindInListing(dir, it->second, name, EntryKind::File, true, false, path);
+        if (listed == Listed::Unsure) return -1;
+        if (listed == Listed::Found) path = JoinPath(dir, path);
         stamp = it->second.stamp;
     }
-    const int fd = open(path.c_str(), flags);
-    if (fd < 0) return -1;
+    const int fd = listed == Listed::Found ? open(path.c_str(), flags) : -1;
+    if (listed == Listed::Found && fd < 0) return -1;
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !stamp.Matches(st)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    const bool current = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && stamp.Matches(st);
+    if (fd >= 0 && !current) close(fd);
+    missing = listed == Listed::Missing && current;
+    return current ? fd : -1;
 }
 
 bool Split(const char* name, const char* base, SplitPath& out) {
