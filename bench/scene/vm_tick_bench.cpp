@@ -1,6 +1,17 @@
 // VMTick: the logic VM's automatic step over a current-to-root chain of 4 frames holding 500 rules
-// in all, none of which holds, beside the same look-ups of the rules' letters through a hash map
-// per frame.
+// in all, none of which holds, beside the floor: the same look-ups the step makes, done the plain
+// way with standard hash maps.
+//
+// The step takes each rule of the current frame and of every frame above it, and looks its letter's
+// name up in the rule's frame and in each frame above it: an object with the automatic and enable
+// bits there, else a variable holding TRUE; then among the level's system variables. Here that is
+// 1,250 object, 1,250 variable and 500 system look-ups a tick, each rule's name hashed once. The
+// floor makes exactly those look-ups, each name hashed once per rule as the step hashes it, in one
+// std::unordered_map per frame for the objects (ID to the objects carrying it, in list order) and
+// one for the variables, and one for the level's system variables, built beforehand as the frames'
+// indexes are; it tests the same flags and values. So the floor does the step's work without the
+// engine's own calls around it, and a step that spends more per look-up than a hash probe shows in
+// the ratio.
 #include "bench/bench_ratio.h"
 #include "bench/scene/numbered_name.h"
 #include "engine/core/ref_counter.h"
@@ -8,13 +19,14 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_predicate.h"
+#include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +74,8 @@ struct CChain {
         level->PeekLogicVM()->Init(frames.front(), templates);
         templates->Release();
         level->SetActiveFrameObject(frames.back());
+        // The system variables a loaded level holds.
+        level->InitSystemVariables();
     }
     ~CChain() {
         level->CleanUp();
@@ -73,63 +87,120 @@ struct CChain {
     std::vector<DI20::CGLevelFrame*> frames;
 };
 
-// One tick of the VM beside the floor: every rule's letter looked up, as the tick does, in its
-// frame and each frame above it (1,250 look-ups per tick) through a std::unordered_map per frame
-// from ID to the objects carrying it, built beforehand as the frames' indexes are. "ratio" is
-// tick / floor. The chain is built before the timed runs; its clean-up is timed apart
-// ("cleanup_ms").
+// The floor's maps: a name with its hash worked out once finds its entry without hashing again.
+struct SHashedKey {
+    std::u16string_view text;
+    size_t hash;
+};
+struct SKeyHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
+    size_t operator()(const SHashedKey& key) const { return key.hash; }
+};
+struct SKeyEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+    bool operator()(const SHashedKey& a, std::u16string_view b) const { return a.text == b; }
+    bool operator()(std::u16string_view a, const SHashedKey& b) const { return a == b.text; }
+};
+template <class T>
+using TNameMap = std::unordered_map<std::u16string, std::vector<T*>, SKeyHash, SKeyEqual>;
+
+// One frame of the floor: its rules' letter names and its objects and variables by name.
+struct SFloorFrame {
+    std::vector<std::u16string> ruleNames;
+    TNameMap<DI20::CGLevelObject> objects;
+    TNameMap<DI20::CGBasicLogicVariable> variables;
+};
+
+struct SLookUps {
+    int64_t objects = 0;
+    int64_t variables = 0;
+    int64_t system = 0;
+};
+
+// The step's search over the floor's maps; frames[0] is the current frame, the last the root.
+bool FloorSearch(const std::vector<SFloorFrame>& frames, const TNameMap<DI20::CGBasicLogicVariable>& system,
+                 SLookUps& counted) {
+    constexpr uint32_t kRequired = 0x05;
+    const auto holdsTrue = [](const std::vector<DI20::CGBasicLogicVariable*>& found) {
+        for (DI20::CGBasicLogicVariable* v : found) {
+            if (v->GetValue()) return true;
+        }
+        return false;
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (const std::u16string& name : frames[f].ruleNames) {
+            const SHashedKey key{name, std::hash<std::u16string_view>()(name)};
+            for (size_t up = f; up < frames.size(); ++up) {
+                ++counted.objects;
+                const auto object = frames[up].objects.find(key);
+                if (object != frames[up].objects.end()) {
+                    for (DI20::CGLevelObject* o : object->second) {
+                        if ((o->m_nFlags & kRequired) == kRequired) return true;
+                    }
+                }
+                ++counted.variables;
+                const auto variable = frames[up].variables.find(key);
+                if (variable != frames[up].variables.end() && holdsTrue(variable->second)) return true;
+            }
+            ++counted.system;
+            const auto variable = system.find(key);
+            if (variable != system.end() && holdsTrue(variable->second)) return true;
+        }
+    }
+    return false;
+}
+
+// 20 ticks of the VM beside 20 runs of the floor's search; "ratio" is tick / floor. The chain is
+// built before the timed runs; its clean-up is timed apart ("cleanup_ms").
 void VMTick(benchmark::State& state) {
     DI20::RegisterBaseObjectClasses();
     std::optional<CChain> held(std::in_place);
     CChain& chain = *held;
     DI20::CGLogicVM* vm = chain.level->PeekLogicVM();
-    std::vector<std::u16string> names;
-    for (int r = 0; r < kRules / kChain; ++r)
-        names.push_back(bench::NumberedName("o", r));
-    // Per frame, from the current one (the last) up to the root.
-    std::vector<std::unordered_map<std::u16string, std::vector<DI20::CGLevelObject*>>> maps(kChain);
+    // From the current frame (the last) up to the root.
+    std::vector<SFloorFrame> frames(kChain);
     for (int f = 0; f < kChain; ++f) {
         DI20::CGLevelFrame* frame = chain.frames[static_cast<size_t>(kChain - 1 - f)];
-        for (int32_t i = 0; i < frame->GetChildCount(); ++i) {
-            DI20::CGLevelObject* o = frame->PeekObjects().GetAt(static_cast<uint32_t>(i));
-            maps[static_cast<size_t>(f)][o->GetID()].push_back(o);
+        SFloorFrame& floor = frames[static_cast<size_t>(f)];
+        for (int32_t i = 0; i < frame->GetPredicateCount(); ++i)
+            floor.ruleNames.emplace_back(frame->GetPredicate(i)->m_arrLeft.GetAt(0)->GetName());
+        for (uint32_t i = 0; i < frame->PeekObjects().GetCount(); ++i) {
+            DI20::CGLevelObject* o = frame->PeekObjects().GetAt(i);
+            floor.objects[o->GetID()].push_back(o);
+        }
+        for (int32_t i = 0; i < frame->GetLogicVariableCount(); ++i) {
+            DI20::CGBasicLogicVariable* v = frame->GetLogicVariable(i);
+            floor.variables[v->GetName().GetText()].push_back(v);
         }
     }
+    TNameMap<DI20::CGBasicLogicVariable> system;
+    for (int32_t i = 0; i < chain.level->GetSystemVariableCount(); ++i) {
+        DI20::CGBasicLogicVariable* v = chain.level->PeekSystemVariableAt(i);
+        system[v->GetName().GetText()].push_back(v);
+    }
     int32_t tick = 0;
-    int64_t found = 0;
-    int64_t lookups = 0;
+    int64_t fired = 0;
+    SLookUps counted;
     bench::CRatio ratio;
     for (auto _ : state) {
         ratio.Run(
             [&] {
                 for (int k = 0; k < 20; ++k)
-                    benchmark::DoNotOptimize(vm->OnTimeUpdate(++tick, 0.016f));
+                    fired += vm->OnTimeUpdate(++tick, 0.016f) ? 1 : 0;
             },
             [&] {
-                for (int k = 0; k < 20; ++k) {
-                    for (size_t f = 0; f < maps.size(); ++f) {
-                        for (const std::u16string& n : names) {
-                            for (size_t up = f; up < maps.size(); ++up) {
-                                ++lookups;
-                                const auto hit = maps[up].find(n);
-                                if (hit == maps[up].end()) continue;
-                                const auto& objects = hit->second;
-                                if (std::any_of(objects.begin(), objects.end(), [](DI20::CGLevelObject* o) {
-                                        return (o->m_nFlags & 0x5) == 0x5;
-                                    })) {
-                                    ++found;
-                                    break;
-                                }
-                            }
-                        }
-                    }
-                }
-                benchmark::DoNotOptimize(found);
+                for (int k = 0; k < 20; ++k)
+                    fired += FloorSearch(frames, system, counted) ? 1 : 0;
             });
     }
+    if (fired != 0) state.SkipWithError("a rule held");
     ratio.Report(state);
-    state.counters["floor_lookups_per_tick"] =
-        static_cast<double>(lookups) / (20.0 * static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    const double ticks = 20.0 * static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+    state.counters["object_lookups_per_tick"] = static_cast<double>(counted.objects) / ticks;
+    state.counters["variable_lookups_per_tick"] = static_cast<double>(counted.variables) / ticks;
+    state.counters["system_lookups_per_tick"] = static_cast<double>(counted.system) / ticks;
     const double start = bench::CpuSeconds(bench::EClock::Thread);
     held.reset();
     state.counters["cleanup_ms"] = 1e3 * (bench::CpuSeconds(bench::EClock::Thread) - start);

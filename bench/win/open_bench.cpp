@@ -1,5 +1,12 @@
-// Opening a data file by an engine name: the name as it stands on disk beside a name written in
-// other letter case, which the layer finds through the folder's (1,000 entries) cached listing.
+// Opening a data file by an engine name (relative to the current folder), in a folder of 1,000
+// entries whose listing the layer already holds (a warm folder):
+// - BM_OpenExactName: the name as it stands on disk, beside the floor: a plain open() and close()
+//   of the file's absolute path, the least any open of that file costs.
+// - BM_OpenFoldedName: the name written in other letter case, beside the floor: the folded name
+//   looked up in a std::unordered_map of the folder's listing (folded name to name on disk, read
+//   beforehand as the layer's listing is), the path joined, then open() and close(). That is the
+//   work a folded open cannot do without; the layer adds the folder's check (its change time) and
+//   its own checks of what it opened.
 // Each run makes 100 opens of each. Then the first open in a folder whose listing the layer does
 // not hold yet (a cold folder) beside the plain way to find a name in other letter case: one read
 // of the folder, the first case variant in byte order opened.
@@ -16,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,8 +33,9 @@
 namespace {
 
 constexpr int kEntries = 1000;
+constexpr const char* kOnDisk = "Textures_0500.png";
 
-// A folder of kEntries files under $TMPDIR, one of them "Textures_0500.png"; removed at exit.
+// A folder of kEntries files under $TMPDIR, one of them kOnDisk; removed at exit.
 const std::string& BenchFolder() {
     static testsupport::CTempFolder folder;
     if (folder.Root().empty()) {
@@ -46,14 +56,44 @@ bool OpenAndClose(const char* name) {
     return true;
 }
 
-// Opens name beside the exact name's open, the floor; "ratio" is name's time / the exact open's.
-void OpenByName(benchmark::State& state, const char* name) {
+bool PlainOpenAndClose(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = plat::FoldAscii(c);
+    return folded;
+}
+
+// The folder's entries by folded name (the first in byte order among case variants).
+std::unordered_map<std::string, std::string> ReadFoldedListing(const std::string& dir) {
+    std::unordered_map<std::string, std::string> listing;
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr) return listing;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_type != DT_REG) continue;
+        std::string& held = listing[Folded(entry->d_name)];
+        if (held.empty() || held.compare(entry->d_name) > 0) held = entry->d_name;
+    }
+    closedir(folder);
+    return listing;
+}
+
+// 100 opens of name through the layer beside 100 of the floor; "ratio" is the layer's time / the
+// floor's.
+template <class TFloor>
+void OpenByName(benchmark::State& state, const char* name, TFloor&& floor) {
     if (!plat::SetCurrentFolder(BenchFolder().c_str())) {
         state.SkipWithError("no bench folder");
         return;
     }
     bench::CRatio ratio;
-    bool ok = true;
+    bool ok = OpenAndClose(name); // the layer's listing is read before the timed runs
     for (auto _ : state) {
         ratio.Run(
             [&] {
@@ -62,7 +102,7 @@ void OpenByName(benchmark::State& state, const char* name) {
             },
             [&] {
                 for (int i = 0; i < 100; ++i)
-                    ok = ok && OpenAndClose("Textures_0500.png");
+                    ok = ok && floor();
             });
     }
     if (!ok) state.SkipWithError("open failed");
@@ -71,11 +111,19 @@ void OpenByName(benchmark::State& state, const char* name) {
 }
 
 void BM_OpenExactName(benchmark::State& state) {
-    OpenByName(state, "Textures_0500.png");
+    const std::string path = BenchFolder() + '/' + kOnDisk;
+    OpenByName(state, kOnDisk, [&] { return PlainOpenAndClose(path.c_str()); });
 }
 
 void BM_OpenFoldedName(benchmark::State& state) {
-    OpenByName(state, "TEXTURES_0500.PNG");
+    const char* name = "TEXTURES_0500.PNG";
+    const std::string& dir = BenchFolder();
+    const std::unordered_map<std::string, std::string> listing = ReadFoldedListing(dir);
+    OpenByName(state, name, [&] {
+        const auto found = listing.find(Folded(name));
+        if (found == listing.end()) return false;
+        return PlainOpenAndClose((dir + '/' + found->second).c_str());
+    });
 }
 
 // The floor of a cold open: the folder read once, the first entry (a regular file) equal to name

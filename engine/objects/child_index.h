@@ -16,9 +16,17 @@ CGLevelObject* FindIndexedChild(CGChildIndex& index, const TRefArray<CGLevelObje
 
 // Brings index up to date with children.
 void UpdateChildIndex(CGChildIndex& index, const TRefArray<CGLevelObject>& children);
-// The child (borrowed) from index as UpdateChildIndex left it, or null.
-CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
-                                uint32_t excluded);
+// The child (borrowed) from index as UpdateChildIndex left it, or null. Inline: the logic VM makes
+// thousands of these look-ups a tick.
+inline CGLevelObject* PeekIndexedChild(const CGChildIndex& index, const CGHashedName& name, uint32_t required,
+                                       uint32_t excluded) {
+    const std::vector<CGLevelObject*>* hits = index.FindUpdated(name);
+    if (!hits) return nullptr;
+    for (CGLevelObject* child : *hits) {
+        if ((child->m_nFlags & required) == required && (child->m_nFlags & excluded) == 0) return child;
+    }
+    return nullptr;
+}
 
 // The index of item in list (compared by address), -1 for null or absent.
 template <class T>

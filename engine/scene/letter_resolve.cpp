@@ -11,8 +11,15 @@
 namespace DI20 {
 
 void PrepareLetterLookups(CGLevelFrame* start) {
-    for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame())
+    CGLevel* prepared = nullptr;
+    for (CGLevelFrame* frame = start; frame; frame = frame->PeekParentFrame()) {
         frame->PrepareLookups();
+        CGLevel* level = frame->PeekLevel();
+        if (level && level != prepared) {
+            level->PrepareLookups();
+            prepared = level;
+        }
+    }
 }
 
 bool CGLetter::Resolve(CGLevelFrame* start, uint32_t flags, bool byValue) {
@@ -48,7 +55,7 @@ bool ResolveNames(CGLetter& letter, const CGHashedName* names, int32_t count, CG
     CGLevel* level = start->PeekLevel();
     if (!level) return false;
     for (int32_t i = 0; i < count; ++i) {
-        CGBasicLogicVariable* variable = level->PeekSystemVariable(letter.GetCandidate(i));
+        CGBasicLogicVariable* variable = level->PeekPreparedSystemVariable(names[i]);
         if (variable && (!byValue || variable->GetValue() != negated)) {
             letter.SetVariable(TRefPtr<CGBasicLogicVariable>(variable).Get());
             return true;

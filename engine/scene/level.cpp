@@ -508,10 +508,17 @@ CGBasicLogicVariable* CGLevel::FindSystemVariable(const char16_t* name) {
 }
 
 CGBasicLogicVariable* CGLevel::PeekSystemVariable(const char16_t* name) const {
-    for (uint32_t i = 0; i < m_arrSysVariables.GetCount(); ++i) {
-        if (m_arrSysVariables.GetAt(i)->HasName(name)) return m_arrSysVariables.GetAt(i);
-    }
-    return nullptr;
+    if (!name || !name[0]) return nullptr;
+    UpdateVariableIndex(m_idxSysVariables, m_arrSysVariables);
+    return PeekPreparedSystemVariable(CGHashedName(name));
+}
+
+void CGLevel::PrepareLookups() {
+    UpdateVariableIndex(m_idxSysVariables, m_arrSysVariables);
+}
+
+CGBasicLogicVariable* CGLevel::PeekSystemVariableAt(int32_t i) const {
+    return m_arrSysVariables.GetAt(static_cast<uint32_t>(i));
 }
 
 bool CGLevel::GetSystemVariableValue(const char16_t* name) {

@@ -15,6 +15,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/load_progress.h"
+#include "engine/core/name_index.h"
 #include "engine/events/scene_api.h"
 #include "engine/events/sys_command.h"
 
@@ -170,12 +171,22 @@ public:
 
     bool SetSystemVariable(const char16_t* name, bool value, bool lock);
     CGBasicLogicVariable* FindSystemVariable(const char16_t* name);
-    // Borrowed.
+    // Borrowed: the first system variable of that name.
     CGBasicLogicVariable* PeekSystemVariable(const char16_t* name) const;
+    // Brings the system variables' name index up to date for PeekPreparedSystemVariable.
+    void PrepareLookups();
+    // PeekSystemVariable as PrepareLookups left the index: only while nothing has changed the
+    // system variables or any name since.
+    CGBasicLogicVariable* PeekPreparedSystemVariable(const CGHashedName& name) const {
+        const std::vector<CGBasicLogicVariable*>* hits = m_idxSysVariables.FindUpdated(name);
+        return hits ? hits->front() : nullptr;
+    }
     bool GetSystemVariableValue(const char16_t* name);
     void InitSystemVariables();
     bool SetRootLogicVariable(const char16_t* name, bool value);
     int32_t GetSystemVariableCount() const { return static_cast<int32_t>(m_arrSysVariables.GetCount()); }
+    // Borrowed; i in [0, GetSystemVariableCount()).
+    CGBasicLogicVariable* PeekSystemVariableAt(int32_t i) const;
 
     // ---- System commands ----
 
@@ -276,6 +287,7 @@ private:
     CGString m_strDefaultTextHint;
     TRefPtr<CTxtHelpArray> m_pTextHints;
     TRefArray<CGBasicLogicVariable> m_arrSysVariables;
+    mutable TNameIndex<CGBasicLogicVariable> m_idxSysVariables; // system variables by name
     TRefArray<CGSysCommand> m_arrSysCommands;
     bool m_blSysCommandsEnabled = true;
     CGRect m_rcScreen{0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};

@@ -493,27 +493,12 @@ CGBasicLogicVariable* CGLevelFrame::FindVariableWithValue(const char16_t* name, 
 }
 
 void CGLevelFrame::UpdateVariableIndex() {
-    m_idxVariables.Update(m_arrVariables,
-                          [](CGBasicLogicVariable* v) { return v ? v->GetName().GetText() : nullptr; });
+    DI20::UpdateVariableIndex(m_idxVariables, m_arrVariables);
 }
 
 void CGLevelFrame::PrepareLookups() {
     UpdateChildIndex(m_idxObjects, m_arrObjects);
     UpdateVariableIndex();
-}
-
-CGLevelObject* CGLevelFrame::PeekPreparedChild(const CGHashedName& name, uint32_t required,
-                                               uint32_t excluded) const {
-    return PeekIndexedChild(m_idxObjects, name, required, excluded);
-}
-
-CGBasicLogicVariable* CGLevelFrame::PeekPreparedVariable(const CGHashedName& name, uint32_t values) const {
-    const std::vector<CGBasicLogicVariable*>* hits = m_idxVariables.FindUpdated(name);
-    if (!hits) return nullptr;
-    for (CGBasicLogicVariable* v : *hits) {
-        if ((values & (v->GetValue() ? 2u : 1u)) != 0) return v;
-    }
-    return nullptr;
 }
 
 CGBasicLogicVariable* CGLevelFrame::FindLogicVariable(const char16_t* name) {

@@ -127,8 +127,17 @@ public:
     // with every required flag and no excluded one, the first variable whose value `values` allows
     // (bit 0 false, bit 1 true).
     void PrepareLookups();
-    CGLevelObject* PeekPreparedChild(const CGHashedName& name, uint32_t required, uint32_t excluded) const;
-    CGBasicLogicVariable* PeekPreparedVariable(const CGHashedName& name, uint32_t values) const;
+    CGLevelObject* PeekPreparedChild(const CGHashedName& name, uint32_t required, uint32_t excluded) const {
+        return PeekIndexedChild(m_idxObjects, name, required, excluded);
+    }
+    CGBasicLogicVariable* PeekPreparedVariable(const CGHashedName& name, uint32_t values) const {
+        const std::vector<CGBasicLogicVariable*>* hits = m_idxVariables.FindUpdated(name);
+        if (!hits) return nullptr;
+        for (CGBasicLogicVariable* v : *hits) {
+            if ((values & (v->GetValue() ? 2u : 1u)) != 0) return v;
+        }
+        return nullptr;
+    }
     // Borrowed; null when none.
     CGLogicPredicate* FindPredicate(const char16_t* name);
     int32_t GetPredicateCount() const { return static_cast<int32_t>(m_arrPredicates.GetCount()); }
@@ -246,7 +255,9 @@ public:
 
     // ---- Property protocol ----
 
-    int32_t GetClassID() override { return 1024; }
+    // The class id of a frame, which tells a frame from the other objects that take events.
+    static constexpr int32_t kClassID = 1024;
+    int32_t GetClassID() override { return kClassID; }
     CEditParams* GetObjectPtr() override { return this; }
     const char16_t* GetControlID() override { return m_strName.GetText(); }
     DI20_OWN_PARAM_TABLE;

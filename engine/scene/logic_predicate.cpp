@@ -102,7 +102,7 @@ CGLetter::~CGLetter() {
     Reset();
 }
 
-void CGLetter::Reset() {
+void CGLetter::ReleaseResolution() {
     m_pObject = nullptr;
     m_pVariable = nullptr;
 }

@@ -74,7 +74,10 @@ public:
     virtual bool Save(CGFile& file);
     // The record after the type. False (logged) for a closed file or a bad record.
     virtual bool Load(CGFile& file);
-    virtual void Reset();
+    // Releases the resolution (nothing to do when the letter holds none, as in most searches).
+    void Reset() {
+        if (IsResolved()) ReleaseResolution();
+    }
     virtual const char16_t* GetName() const = 0;
     virtual bool Matches(const char16_t* name) const = 0;
     // Empties out, then writes the letter as the debug hint files show it.
@@ -113,6 +116,7 @@ public:
 protected:
     // Out of line: the held object and variable are only declared here.
     CGLetter(int32_t type, bool reserved);
+    void ReleaseResolution();
     virtual void SaveOwn(CGRecordWriter& w) const = 0;
     virtual void LoadOwn(CGRecordReader& r) = 0;
 

@@ -61,6 +61,11 @@ CGBasicLogicVariable::CGBasicLogicVariable(int32_t fileClassId, const char16_t* 
     m_strName.Assign(defaultName);
 }
 
+void UpdateVariableIndex(TNameIndex<CGBasicLogicVariable>& index,
+                         const TRefArray<CGBasicLogicVariable>& variables) {
+    index.Update(variables, [](CGBasicLogicVariable* v) { return v ? v->GetName().GetText() : nullptr; });
+}
+
 bool CGBasicLogicVariable::HasName(const char16_t* name) const {
     if (!name || !name[0] || !m_strName.HasText()) return false;
     return m_strName.Compare(name) == 0;

@@ -39,6 +39,12 @@ enum : int32_t {
     LVOP_Not = 4,
 };
 
+class CGBasicLogicVariable;
+
+// Brings an index of variables by name up to date with the list (unnamed variables left out).
+void UpdateVariableIndex(TNameIndex<CGBasicLogicVariable>& index,
+                         const TRefArray<CGBasicLogicVariable>& variables);
+
 class CGBasicLogicVariable : public IGLogicVariable {
 public:
     int32_t GetFileClassID() const { return m_nFileClassID; }

@@ -554,7 +554,7 @@ struct CGLogicVM::SSystemCommands {
     }
 
     static bool LogicVar(SCall& c) {
-        if (!c.level || c.frame->GetClassID() != 1024) return false;
+        if (!c.level || c.frame->GetClassID() != CGLevelFrame::kClassID) return false;
         auto* e = static_cast<CGLogicVarEvent*>(c.event);
         auto apply = [&](const char16_t* id) {
             if (auto v = TRefPtr<CGBasicLogicVariable>::Adopt(c.level->FindSystemVariable(id))) {
@@ -570,7 +570,7 @@ struct CGLogicVM::SSystemCommands {
     }
 
     static bool Rule(SCall& c) {
-        if (c.frame->GetClassID() != 1024) return false;
+        if (c.frame->GetClassID() != CGLevelFrame::kClassID) return false;
         c.vm.ApplyRuleEvent(c.event, c.frame);
         c.event->SetProcessed(true);
         return true;

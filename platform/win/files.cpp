@@ -13,7 +13,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -26,17 +28,28 @@ int AccessFlags(uint32_t access) {
     return O_RDONLY;
 }
 
-// Opens path as a regular file. O_NONBLOCK keeps the open itself from waiting on a pipe or device
-// that took the file's place since it was resolved; such a descriptor is refused and closed.
+// The flags every open of an existing name adds. O_NONBLOCK keeps the open itself from waiting on
+// a pipe or device that took the file's place since the name was resolved.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// A descriptor known to be a regular file made blocking again; -1 (closed) on failure.
+int Blocking(int fd) {
+    if (fcntl(fd, F_SETFL, 0) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
+// Opens path as a regular file: anything else that took the file's place since the name was
+// resolved is refused and closed.
 int OpenRegular(const std::string& path, int flags) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int fd = open(path.c_str(), flags | kOpenFlags, 0666);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
     }
-    return fd;
+    return Blocking(fd);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -54,22 +67,65 @@ void SyncFolder(const std::string& dir) {
 
 constexpr std::string_view kReplaceMark = ".tmp";
 
-// The process id in a replacement's temporary name ("." + target + ".tmp" + pid + "_" + serial),
-// or -1 for any other name.
-long ReplaceTempOwner(std::string_view name) {
-    if (name.size() < 2 || name[0] != '.') return -1;
+// Who made a replacement's temporary: the process id and the number that process drew at its
+// start. The id alone does not tell a leftover from a write under way: in a container the game is
+// often process 1 at every start, so the leftovers of a crash carry the id of the next start too.
+struct ReplaceOwner {
+    long pid = -1;      // -1: not a temporary's name
+    uint64_t token = 0; // 0: a name without a start number (made before names carried one)
+};
+
+// This start's number: drawn once, never 0. A forked child keeps it but has its own process id.
+uint64_t StartToken() {
+    static const uint64_t token = [] {
+        uint64_t drawn = 0;
+        if (getrandom(&drawn, sizeof(drawn), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(drawn))) {
+            // No random bytes yet this early after boot: the clocks and the stack's place instead.
+            timespec wall{};
+            timespec since{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            clock_gettime(CLOCK_MONOTONIC, &since);
+            drawn = (static_cast<uint64_t>(wall.tv_sec) * 1'000'000'007ULL) ^
+                    static_cast<uint64_t>(wall.tv_nsec) ^ (static_cast<uint64_t>(since.tv_nsec) << 32) ^
+                    reinterpret_cast<uintptr_t>(&wall);
+        }
+        return drawn != 0 ? drawn : 1;
+    }();
+    return token;
+}
+
+// The owner in a replacement's temporary name ("." + target + ".tmp" + pid + "_" + start number +
+// "_" + serial; without the start number in names made before they carried one), or pid -1 for
+// any other name.
+ReplaceOwner ReplaceTempOwner(std::string_view name) {
+    ReplaceOwner owner;
+    if (name.size() < 2 || name[0] != '.') return owner;
     const size_t mark = name.rfind(kReplaceMark);
-    if (mark == std::string_view::npos || mark < 2) return -1;
-    const std::string_view tail = name.substr(mark + kReplaceMark.size());
-    const size_t bar = tail.find('_');
-    if (bar == 0 || bar == std::string_view::npos || bar + 1 == tail.size() || bar > 10) return -1;
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(tail.substr(0, bar)) || !digits(tail.substr(bar + 1))) return -1;
+    if (mark == std::string_view::npos || mark < 2) return owner;
+    std::string_view tail = name.substr(mark + kReplaceMark.size());
+    // The fields between the underscores: each a run of digits.
+    std::string_view fields[3];
+    size_t count = 0;
+    for (;;) {
+        const size_t bar = tail.find('_');
+        const std::string_view field = tail.substr(0, bar);
+        if (count == 3 || field.empty() || field.size() > 20 ||
+            !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return owner;
+        fields[count++] = field;
+        if (bar == std::string_view::npos) break;
+        tail.remove_prefix(bar + 1);
+    }
+    if (count < 2 || fields[0].size() > 10) return owner;
+    uint64_t token = 0;
+    if (count == 3 &&
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), token).ec != std::errc())
+        return owner;
     long pid = -1;
-    std::from_chars(tail.data(), tail.data() + bar, pid);
-    return pid;
+    std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), pid);
+    owner.pid = pid;
+    owner.token = token;
+    return owner;
 }
 
 // Advances over one UTF-8 character.
@@ -83,7 +139,15 @@ const char* NextCharacter(const char* s) {
 } // namespace
 
 int OpenFile(const char* name, uint32_t access, const char* base) {
-    const std::string path = ResolveFileForOpen(name, base);
+    detail::SplitPath split;
+    if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return -1;
+    // A warm folder answers from its held listing with one check of the folder after the open.
+    bool missing = false;
+    const int fd = detail::OpenFromHeldListing(detail::Join(split.parts, split.parts.size() - 1),
+                                               split.parts.back(), AccessFlags(access) | kOpenFlags, missing);
+    if (fd >= 0) return Blocking(fd);
+    if (missing) return -1;
+    const std::string path = detail::ResolveSplitFileForOpen(split);
     if (path.empty()) return -1;
     return OpenRegular(path, AccessFlags(access));
 }
@@ -274,6 +338,8 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
     stem.append(target, target.rfind('/') + 1, 200);
     stem += kReplaceMark;
     stem += std::to_string(getpid());
+    stem += '_';
+    stem += std::to_string(StartToken());
     const int flags = ((access & GENERIC_WRITE) != 0 ? AccessFlags(access) : O_RDWR) | O_CREAT | O_EXCL;
     static std::atomic<uint32_t> s_serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -326,10 +392,11 @@ int RemoveLeftoverReplaceFiles(const char* folder) {
     DIR* dir = opendir(folder);
     if (dir == nullptr) return 0;
     const long self = static_cast<long>(getpid());
+    const uint64_t token = StartToken();
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
-        const long owner = ReplaceTempOwner(entry->d_name);
-        if (owner < 0 || owner == self) continue;
+        const ReplaceOwner owner = ReplaceTempOwner(entry->d_name);
+        if (owner.pid < 0 || (owner.pid == self && owner.token == token)) continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;

@@ -118,9 +118,12 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 void AbandonReplace(int fd, PendingReplace& pending);
 
 // Removes from an absolute folder the temporaries that replacements of other processes left when
-// they died between BeginReplace and the commit (regular files named as BeginReplace names them,
-// with another process id). Only for a folder that no other live process writes (the game calls
-// it at start-up while it holds its user folder's single-instance name). Answers the count.
+// they died between BeginReplace and the commit: regular files named as BeginReplace names them
+// that this process did not make. A temporary's name carries the process id and a number drawn at
+// the process's start, so the leftovers of an earlier start that had the same process id (the
+// first process of a container has id 1 at every start) go too. Only for a folder that no other
+// live process writes (the game calls it at start-up while it holds its user folder's
+// single-instance name). Answers the count.
 int RemoveLeftoverReplaceFiles(const char* folder);
 
 } // namespace plat

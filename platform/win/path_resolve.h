@@ -50,6 +50,20 @@ bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, 
 // present, is a candidate like any other).
 bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
 
+// ResolveFileForOpen of a name already split.
+std::string ResolveSplitFileForOpen(const SplitPath& split);
+
+// Opens, with open(2)'s flags, the regular file that name resolves to in the resolved folder dir,
+// answering from the listing of dir the layer holds: the entry is opened first and the folder is
+// checked afterwards, the same folder and unchanged since that listing was read. An entry cannot
+// change its kind or name without a change to its folder, so what opened while the folder stood
+// as listed is the regular file the listing shows, and the folder's one check costs what the
+// check before a look-up costs. -1 with missing set when the listing, so checked, has no such
+// file. -1 without it, nothing left open, when the held listing cannot answer: none held or not
+// yet trusted, a link among the candidates, the open failed or the folder changed; the caller
+// then resolves the name the checked way.
+int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags, bool& missing);
+
 // Drops the cached listing of dir, or of the folder holding path, after this layer changed it.
 void ForgetListing(const std::string& dir);
 void ForgetFolderOf(const std::string& path);

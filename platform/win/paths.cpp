@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
@@ -145,13 +146,27 @@ struct ListedEntry {
     bool link = false; // its kind is asked again at each use
 };
 
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A folder as a listing of it was read: its identity and modification time.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+
+    // Whether st shows the same folder, unchanged.
+    bool Matches(const struct stat& st) const {
+        return device == st.st_dev && inode == st.st_ino && SameTime(modified, st.st_mtim);
+    }
+};
+
 // The entries in reading order, their names one after another in one string, and an open-addressed
 // table of entry numbers + 1 (0: empty) by the hash of the folded name: a listing is read with no
 // allocation per entry, and a look-up walks one short probe run.
 struct FolderListing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
+    FolderStamp stamp;
     bool settled = false;
     std::string names;
     std::vector<ListedEntry> entries;
@@ -196,10 +211,6 @@ ListingCache& Listings() {
     return *cache;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // Reads dir into listing; false when it cannot be read.
 bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& listing) {
     timespec now{};
@@ -223,9 +234,7 @@ bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& l
     }
     closedir(folder);
     BuildTable(listing);
-    listing.device = st.st_dev;
-    listing.inode = st.st_ino;
-    listing.modified = st.st_mtim;
+    listing.stamp = FolderStamp{st.st_dev, st.st_ino, st.st_mtim};
     const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000LL +
                           (now.tv_nsec - st.st_mtim.tv_nsec);
     listing.settled = age >= (st.st_mtim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
@@ -242,7 +251,34 @@ enum class Listed {
     NoFolder, // dir is not a readable folder (any listing of it is dropped)
     Missing,
     Found,
+    Unsure, // the held listing alone cannot answer (a link among the candidates)
 };
+
+// The case variants of name of that kind in listing: name itself first when exactFirst asks for
+// it, else the first in byte order. A link's kind is asked of the file system, unless
+// askLinks is false: then a link among the candidates answers Unsure.
+Listed FindInListing(const std::string& dir, const FolderListing& listing, const std::string& name,
+                     EntryKind kind, bool exactFirst, bool askLinks, std::string& found) {
+    const uint32_t hash = FoldedHash(name);
+    const size_t mask = listing.table.size() - 1;
+    const ListedEntry* best = nullptr;
+    for (size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
+        const ListedEntry& entry = listing.entries[listing.table[slot] - 1];
+        if (entry.foldedHash != hash) continue;
+        const std::string_view entryName = listing.NameOf(entry);
+        if (!FoldedEqual(entryName, name)) continue;
+        if (entry.link && !askLinks) return Listed::Unsure;
+        if (!ListedIsKind(dir, listing, entry, kind)) continue;
+        if (exactFirst && entryName == name) {
+            best = &entry;
+            break;
+        }
+        if (!best || entryName < listing.NameOf(*best)) best = &entry;
+    }
+    if (!best) return Listed::Missing;
+    found.assign(listing.NameOf(*best));
+    return Listed::Found;
+}
 
 // Looks name up in the listing of dir: with exactFirst, name itself when it is there with that
 // kind; else the first of its case variants of that kind in byte order.
@@ -256,8 +292,7 @@ Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind k
         return Listed::NoFolder;
     }
     auto it = cache.folders.find(dir);
-    const bool valid = it != cache.folders.end() && it->second.settled && it->second.device == st.st_dev &&
-                       it->second.inode == st.st_ino && SameTime(it->second.modified, st.st_mtim);
+    const bool valid = it != cache.folders.end() && it->second.settled && it->second.stamp.Matches(st);
     if (!valid) {
         if (it == cache.folders.end()) {
             if (cache.folders.size() >= kMaxListings) cache.folders.clear();
@@ -268,29 +303,34 @@ Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind k
             return Listed::NoFolder;
         }
     }
-    // The case variants of name of that kind: name itself first when exactFirst asks for it, else
-    // the first in byte order.
-    const FolderListing& listing = it->second;
-    const uint32_t hash = FoldedHash(name);
-    const size_t mask = listing.table.size() - 1;
-    const ListedEntry* best = nullptr;
-    for (size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
-        const ListedEntry& entry = listing.entries[listing.table[slot] - 1];
-        if (entry.foldedHash != hash) continue;
-        const std::string_view entryName = listing.NameOf(entry);
-        if (!FoldedEqual(entryName, name) || !ListedIsKind(dir, listing, entry, kind)) continue;
-        if (exactFirst && entryName == name) {
-            best = &entry;
-            break;
-        }
-        if (!best || entryName < listing.NameOf(*best)) best = &entry;
-    }
-    if (!best) return Listed::Missing;
-    found.assign(listing.NameOf(*best));
-    return Listed::Found;
+    return FindInListing(dir, it->second, name, kind, exactFirst, true, found);
 }
 
 } // namespace
+
+int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags, bool& missing) {
+    missing = false;
+    std::string path;
+    FolderStamp stamp;
+    Listed listed = Listed::Unsure;
+    {
+        ListingCache& cache = Listings();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        const auto it = cache.folders.find(dir);
+        if (it == cache.folders.end() || !it->second.settled) return -1;
+        listed = FindInListing(dir, it->second, name, EntryKind::File, true, false, path);
+        if (listed == Listed::Unsure) return -1;
+        if (listed == Listed::Found) path = JoinPath(dir, path);
+        stamp = it->second.stamp;
+    }
+    const int fd = listed == Listed::Found ? open(path.c_str(), flags) : -1;
+    if (listed == Listed::Found && fd < 0) return -1;
+    struct stat st;
+    const bool current = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && stamp.Matches(st);
+    if (fd >= 0 && !current) close(fd);
+    missing = listed == Listed::Missing && current;
+    return current ? fd : -1;
+}
 
 bool Split(const char* name, const char* base, SplitPath& out) {
     out.parts.clear();
@@ -379,6 +419,22 @@ std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t cou
     return dir;
 }
 
+std::string ResolveSplitFileForOpen(const SplitPath& split) {
+    if (split.endsWithSeparator || split.parts.empty()) return {};
+    const size_t folders = split.parts.size() - 1;
+    // The folder's listing answers both the exact name and its case variants; the folders are
+    // matched one by one only when they do not exist as written.
+    std::string dir = Join(split.parts, folders);
+    std::string found;
+    Listed listed = LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
+    if (listed == Listed::NoFolder) {
+        dir = ResolveFolderParts(split.parts, folders);
+        if (dir.empty()) return {};
+        listed = LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
+    }
+    return listed == Listed::Found ? JoinPath(dir, found) : std::string();
+}
+
 } // namespace detail
 
 using detail::EntryKind;
@@ -404,19 +460,8 @@ std::string ResolveFolder(const char* name, const char* base) {
 
 std::string ResolveFileForOpen(const char* name, const char* base) {
     detail::SplitPath split;
-    if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return {};
-    const size_t folders = split.parts.size() - 1;
-    // The folder's listing answers both the exact name and its case variants; the folders are
-    // matched one by one only when they do not exist as written.
-    std::string dir = detail::Join(split.parts, folders);
-    std::string found;
-    detail::Listed listed = detail::LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
-    if (listed == detail::Listed::NoFolder) {
-        dir = detail::ResolveFolderParts(split.parts, folders);
-        if (dir.empty()) return {};
-        listed = detail::LookUpListed(dir, split.parts.back(), EntryKind::File, true, found);
-    }
-    return listed == detail::Listed::Found ? detail::JoinPath(dir, found) : std::string();
+    if (!detail::Split(name, base, split)) return {};
+    return detail::ResolveSplitFileForOpen(split);
 }
 
 std::string ResolveFileForCreate(const char* name, const char* base) {

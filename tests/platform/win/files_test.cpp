@@ -286,5 +286,35 @@ TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles("relative"), 0);
 }
 
+// A game that is the first process of its container has the same process id at every start, so
+// the leftovers of a crash carry this start's id: they go all the same, and this start's own write
+// stays.
+TEST_F(ReplaceTest, LeftoversOfAnEarlierStartWithThisProcessIdAreRemoved) {
+    plat::PendingReplace own;
+    const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, own);
+    ASSERT_GE(fd, 0);
+    // The own temporary's name: "." + target + ".tmp" + pid + "_" + start number + "_" + serial.
+    const std::string ownName = own.temp.substr(own.temp.rfind('/') + 1);
+    const std::string pid = std::to_string(getpid());
+    const std::string prefix = ".settings.cfg.tmp" + pid + "_";
+    ASSERT_EQ(ownName.rfind(prefix, 0), 0u) << ownName;
+    const std::string start = ownName.substr(prefix.size(), ownName.rfind('_') - prefix.size());
+    ASSERT_FALSE(start.empty()) << ownName;
+    std::string otherStart = start;
+    otherStart.back() = otherStart.back() == '1' ? '2' : '1';
+    const std::vector<std::string> leftovers = {
+        prefix + otherStart + "_0", // an earlier start's, same process id
+        prefix + "0",               // one named before names carried the start's number
+    };
+    for (const std::string& name : leftovers)
+        MakeFile(name, "half");
+
+    EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 2);
+    EXPECT_EQ(Entries(""), (std::vector<std::string>{ownName, "settings.cfg"}));
+    EXPECT_EQ(plat::WriteFile(fd, "new", 3), 3u);
+    EXPECT_TRUE(plat::CommitReplace(fd, own, true));
+    EXPECT_EQ(ReadText(Abs("settings.cfg")), "new");
+}
+
 } // namespace
 } // namespace plat_test

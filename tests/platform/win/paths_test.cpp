@@ -166,6 +166,25 @@ TEST_F(PathsTest, FolderListingsFollowEveryChange) {
     settle();
     EXPECT_EQ(opens("Dir\\MISSING.DAT"), "outside");
 
+    // A trusted listing still opens the old answer after an earlier variant came from outside:
+    // the folder's time tells, and the new variant wins.
+    EXPECT_EQ(opens("Dir\\Missing.dat"), "outside");
+    MakeFile("Dir/MISSING.DAT", "MISSING");
+    EXPECT_EQ(opens("Dir\\Missing.dat"), "MISSING");
+    settle();
+
+    // Renamed from outside after the listing was read and trusted: found by its new name in any
+    // letter case, gone by its old one.
+    EXPECT_EQ(opens("Dir\\b.dat"), "b");
+    std::filesystem::rename(Abs("Dir/b.dat"), Abs("Dir/Renamed.dat"));
+    EXPECT_EQ(opens("Dir\\RENAMED.DAT"), "b");
+    EXPECT_EQ(opens("Dir\\b.dat"), "-");
+    EXPECT_EQ(opens("dir\\B.DAT"), "-");
+    settle();
+    std::filesystem::rename(Abs("Dir/Renamed.dat"), Abs("Dir/B.DAT"));
+    EXPECT_EQ(opens("Dir\\b.dat"), "b") << "back under another letter case";
+    EXPECT_EQ(opens("Dir\\renamed.dat"), "-");
+
     // This layer's own creates, deletes, folders and replaces are seen at once, whatever the
     // folder's time says.
     create("Dir\\New.dat", "new");
