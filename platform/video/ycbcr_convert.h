@@ -12,8 +12,8 @@ namespace video_kit {
 bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
                     size_t rowBytes);
 
-// The same conversion one pixel at a time through the lookup tables: the path without SSE2, and
-// the reference the faster path is held to (within one level).
+// The same conversion one pixel at a time: the path without SSE2, and the reference the vector
+// paths equal byte for byte (the formula is in ycbcr_formula.h).
 bool ConvertPictureScalar(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel,
                           unsigned char* dst, size_t rowBytes);
 
