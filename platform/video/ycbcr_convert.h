@@ -1,4 +1,7 @@
-// Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region.
+// Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region: our own
+// converter, one formula in 3.13 fixed point (ycbcr_formula.h), run by vectors (AVX2, SSSE3 or SSE2,
+// the widest the processor has) that give the plain path's bytes. Debian's libyuv was tried in its
+// place: up to 3 levels off in blue.
 #pragma once
 
 #include <cstddef>

@@ -233,30 +233,35 @@ inline void InterleaveWords(T b, T g, T r, T (&words)[4]) {
 }
 
 #if defined(__SSSE3__)
-// For each of the three 16-byte stores of a lane's sixteen blue, green, red pixels and each
-// channel, where that channel's bytes come from (-1: not this channel's byte).
-constexpr std::array<std::array<std::array<signed char, 16>, 3>, 3> MakeShuffles() {
-    std::array<std::array<std::array<signed char, 16>, 3>, 3> s{};
-    for (int store = 0; store < 3; ++store) {
+// For each of the three 16-byte parts of a lane's sixteen blue, green, red pixels and each channel,
+// where that channel's bytes come from (-1: not this channel's byte), repeated for two lanes.
+constexpr std::array<std::array<std::array<signed char, 32>, 3>, 3> MakeShuffles() {
+    std::array<std::array<std::array<signed char, 32>, 3>, 3> s{};
+    for (int part = 0; part < 3; ++part) {
         for (int c = 0; c < 3; ++c) {
-            for (int j = 0; j < 16; ++j) {
-                const int at = 16 * store + j;
-                s[store][c][j] = static_cast<signed char>(at % 3 == c ? at / 3 : -1);
+            for (int j = 0; j < 32; ++j) {
+                const int at = 16 * part + j % 16;
+                s[part][c][j] = static_cast<signed char>(at % 3 == c ? at / 3 : -1);
             }
         }
     }
     return s;
 }
-alignas(16) constexpr auto kShuffles = MakeShuffles();
+alignas(32) constexpr auto kShuffles = MakeShuffles();
 
-inline __m128i ShuffleMask(int store, int c) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles[store][c].data()));
+inline __m128i Shuffle(__m128i v, int part, int c) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles[part][c].data())));
 }
-// Each lane's part `store` of its blue, green, red bytes.
-inline __m128i PackedPart(__m128i b, __m128i g, __m128i r, int store) {
-    return _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(b, ShuffleMask(store, 0)), _mm_shuffle_epi8(g, ShuffleMask(store, 1))),
-        _mm_shuffle_epi8(r, ShuffleMask(store, 2)));
+#if defined(__AVX2__)
+inline __m256i Shuffle(__m256i v, int part, int c) {
+    return _mm256_shuffle_epi8(
+        v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kShuffles[part][c].data())));
+}
+#endif
+// Each lane's part `part` of its blue, green, red bytes.
+template <class T>
+inline T PackedPart(T b, T g, T r, int part) {
+    return Or(Or(Shuffle(b, part, 0), Shuffle(g, part, 1)), Shuffle(r, part, 2));
 }
 #else
 // Four blue, green, red, x words to twelve bytes from byte 0, then four zero bytes.
@@ -284,8 +289,8 @@ inline void StorePixels(__m128i b, __m128i g, __m128i r, unsigned char* out) {
             _mm_storeu_si128(to + k, words[k]);
     } else {
 #if defined(__SSSE3__)
-        for (int store = 0; store < 3; ++store)
-            _mm_storeu_si128(to + store, PackedPart(b, g, r, store));
+        for (int part = 0; part < 3; ++part)
+            _mm_storeu_si128(to + part, PackedPart(b, g, r, part));
 #else
         __m128i words[4];
         InterleaveWords(b, g, r, words);
@@ -300,32 +305,25 @@ inline void StorePixels(__m128i b, __m128i g, __m128i r, unsigned char* out) {
 }
 
 #if defined(__AVX2__)
-// The same with two lanes: each lane's parts made as above, then put in pixel order.
+// The same with two lanes: each lane's parts made as above, then put in pixel order (lane 0 of
+// every part, then lane 1 of every part).
 template <int kBytes>
 inline void StorePixels(__m256i b, __m256i g, __m256i r, unsigned char* out) {
     __m256i* to = reinterpret_cast<__m256i*>(out);
-    __m256i part[4];
+    constexpr int kLow = 0x20, kHigh = 0x31, kLowThenHigh = 0x30; // lanes taken from (a, b)
     if constexpr (kBytes == 4) {
-        InterleaveWords(b, g, r, part);
+        __m256i words[4];
+        InterleaveWords(b, g, r, words);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(words[0], words[1], kLow));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(words[2], words[3], kLow));
+        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(words[0], words[1], kHigh));
+        _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(words[2], words[3], kHigh));
     } else {
-        for (int store = 0; store < 3; ++store) {
-            const __m256i mask[3] = {_mm256_broadcastsi128_si256(ShuffleMask(store, 0)),
-                                     _mm256_broadcastsi128_si256(ShuffleMask(store, 1)),
-                                     _mm256_broadcastsi128_si256(ShuffleMask(store, 2))};
-            part[store] = _mm256_or_si256(
-                _mm256_or_si256(_mm256_shuffle_epi8(b, mask[0]), _mm256_shuffle_epi8(g, mask[1])),
-                _mm256_shuffle_epi8(r, mask[2]));
-        }
+        const __m256i part[3] = {PackedPart(b, g, r, 0), PackedPart(b, g, r, 1), PackedPart(b, g, r, 2)};
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(part[0], part[1], kLow));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(part[2], part[0], kLowThenHigh));
+        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(part[1], part[2], kHigh));
     }
-    // Lane 0 of every part, then lane 1 of every part.
-    constexpr int kParts = kBytes;
-    __m128i halves[2 * kParts];
-    for (int k = 0; k < kParts; ++k) {
-        halves[k] = _mm256_castsi256_si128(part[k]);
-        halves[kParts + k] = _mm256_extracti128_si256(part[k], 1);
-    }
-    for (int k = 0; k < kParts; ++k)
-        _mm256_storeu_si256(to + k, _mm256_set_m128i(halves[2 * k + 1], halves[2 * k]));
 }
 #endif
 
