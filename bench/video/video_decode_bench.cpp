@@ -6,9 +6,10 @@
 // Floors (a subject and its floor timed in alternation in the same run):
 // - KitCpuPerFrame: the kit with one worker, in process CPU time, beside decoding and converting the
 //   same frames on one thread the plain way: libtheora with one decoder kept (as a clip keeps its
-//   own), each picture converted by libyuv (I420ToRGB24 / I420ToARGB, BT.601 video range: the same
-//   pixel layouts, blue, green, red and 255) into a queue of frames laid out as the kit's (its row
-//   length, its 16 frames) on the same kind of memory (one anonymous mapping advised into huge
+//   own) on the clip's packets (read from its Ogg pages once, untimed: the kit reads them as it
+//   plays, which counts against it), each picture converted by libyuv (I420ToRGB24 / I420ToARGB, BT.601 video
+//   range: the same pixel layouts, blue, green, red and 255) into a queue of frames laid out as the kit's
+//   (its row length, its 16 frames) on the same kind of memory (one anonymous mapping advised into huge
 //   pages, in place after an untimed first pass, as the kit's pool is after its first play). So it
 //   is the kit's work without the kit: its threads, queue and converter are what the ratio shows.
 // - ConvertOnly: the kit's converter beside libyuv's on the same decoded pictures into the same
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libyuv/convert_argb.h>
+#include <memory>
 #include <ogg/ogg.h>
 #include <sys/mman.h>
 #include <theora/theoradec.h>
@@ -464,72 +466,84 @@ void ConvertOnly(benchmark::State& state) {
     state.counters["load1"] = LoadAverage();
 }
 
-// The plain way to open the clip: every page read through libogg in 4 KB chunks, the headers parsed,
-// a decoder made, each page's granule turned into a frame number, and the frame memory mapped unless
+// A clip opened the plain way: every page read through libogg in 4 KB chunks, the headers parsed, a
+// decoder made, each page's granule turned into a frame number, and the frame memory mapped unless
 // the last open's is still there (the kit hands a closed clip's frame pool to the next clip of its
-// layout). Answers the pages read.
-size_t OpenPlainly(const std::vector<unsigned char>& bytes, size_t frameBytes, std::vector<int64_t>& frames,
-                   PoolFrames& memory) {
-    constexpr size_t kChunk = 4096;
-    th_info info;
-    th_comment comment;
-    th_setup_info* setup = nullptr;
-    th_info_init(&info);
-    th_comment_init(&comment);
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    ogg_stream_state stream;
-    bool init = false, headersDone = false;
-    std::vector<int64_t> granules;
-    size_t read = 0;
-    ogg_page page;
-    for (;;) {
-        if (ogg_sync_pageout(&sync, &page) <= 0) {
-            if (read == bytes.size()) break;
-            const size_t n = std::min(kChunk, bytes.size() - read);
-            std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(kChunk)), bytes.data() + read, n);
-            ogg_sync_wrote(&sync, static_cast<long>(n));
-            read += n;
-            continue;
+// layout). What it keeps is freed with it, as a clip's is when it is destroyed.
+class SPlainClip {
+public:
+    SPlainClip(const std::vector<unsigned char>& bytes, size_t frameBytes, PoolFrames& memory) {
+        constexpr size_t kChunk = 4096;
+        th_info_init(&m_info);
+        ogg_sync_init(&m_sync);
+        th_comment comment;
+        th_comment_init(&comment);
+        bool headersDone = false;
+        std::vector<int64_t> granules;
+        size_t read = 0;
+        ogg_page page;
+        for (;;) {
+            if (ogg_sync_pageout(&m_sync, &page) <= 0) {
+                if (read == bytes.size()) break;
+                const size_t n = std::min(kChunk, bytes.size() - read);
+                std::memcpy(ogg_sync_buffer(&m_sync, static_cast<long>(kChunk)), bytes.data() + read, n);
+                ogg_sync_wrote(&m_sync, static_cast<long>(n));
+                read += n;
+                continue;
+            }
+            if (!m_bStream) {
+                ogg_stream_init(&m_stream, ogg_page_serialno(&page));
+                m_bStream = true;
+            }
+            granules.push_back(ogg_page_granulepos(&page));
+            if (headersDone) continue;
+            ogg_stream_pagein(&m_stream, &page);
+            ogg_packet packet;
+            while (!headersDone && ogg_stream_packetout(&m_stream, &packet) > 0)
+                headersDone = th_decode_headerin(&m_info, &comment, &m_pSetup, &packet) <= 0;
         }
-        if (!init) {
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            init = true;
-        }
-        granules.push_back(ogg_page_granulepos(&page));
-        if (headersDone) continue;
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (!headersDone && ogg_stream_packetout(&stream, &packet) > 0)
-            headersDone = th_decode_headerin(&info, &comment, &setup, &packet) <= 0;
+        th_comment_clear(&comment);
+        m_pDec = th_decode_alloc(&m_info, m_pSetup);
+        for (int64_t granule : granules)
+            m_frames.push_back(granule > 0 ? th_granule_frame(m_pDec, granule) : -1);
+        if (!memory.Data() && !memory.Map(frameBytes * 16)) std::abort();
     }
-    th_dec_ctx* dec = th_decode_alloc(&info, setup);
-    frames.clear();
-    for (int64_t granule : granules)
-        frames.push_back(granule > 0 ? th_granule_frame(dec, granule) : -1);
-    if (!memory.Data() && !memory.Map(frameBytes * 16)) std::abort();
-    th_decode_free(dec);
-    if (init) ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    th_setup_free(setup);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
-    return granules.size();
-}
+    ~SPlainClip() {
+        th_decode_free(m_pDec);
+        th_setup_free(m_pSetup);
+        th_info_clear(&m_info);
+        if (m_bStream) ogg_stream_clear(&m_stream);
+        ogg_sync_clear(&m_sync);
+    }
+    SPlainClip(const SPlainClip&) = delete;
+    SPlainClip& operator=(const SPlainClip&) = delete;
+
+private:
+    th_info m_info;
+    th_setup_info* m_pSetup = nullptr;
+    th_dec_ctx* m_pDec = nullptr;
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream;
+    bool m_bStream = false;
+    std::vector<int64_t> m_frames;
+};
 
 // Main-thread CPU of opening a 1280 x 720 clip (headers, page index, frame pool) beside the plain
-// way, in alternation, each freed after; ms per clip.
+// way, in alternation, each closed after the timed part; ms per clip.
 void ClipCreation(benchmark::State& state) {
     TheoraVideoManager manager(1);
     const std::vector<unsigned char>& bytes = Clip720();
     const size_t frameBytes = size_t{1280} * 720 * 4;
-    std::vector<int64_t> frames;
     PoolFrames memory;
     bench::CRatio ratio;
     for (auto _ : state) {
+        // The worker waits for the gate to read, so that no decoding shares the core with either.
+        StartGate gate;
         TheoraVideoClip* clip = nullptr;
-        ratio.Run([&] { clip = manager.createVideoClip(new BytesSource(bytes), kTheoraOutputBGRX); },
-                  [&] { benchmark::DoNotOptimize(OpenPlainly(bytes, frameBytes, frames, memory)); });
+        std::unique_ptr<SPlainClip> plain;
+        ratio.Run([&] { clip = manager.createVideoClip(new BytesSource(bytes, &gate), kTheoraOutputBGRX); },
+                  [&] { plain = std::make_unique<SPlainClip>(bytes, frameBytes, memory); });
+        gate.Open();
         manager.destroyVideoClip(clip);
     }
     ratio.Report(state);
