@@ -327,10 +327,12 @@ inline void StorePixels(__m256i b, __m256i g, __m256i r, unsigned char* out) {
 }
 #endif
 
-// Each row's step: luma from y[r], chroma from cb and cr, to out[r].
+// Each row's step: luma from y[r], chroma from cb and cr, to out[r]. Inlined into the loop, whose
+// constants then stay in registers.
 template <class T, int kBytes, int kXShift, int kRows>
-inline void ConvertStep(const unsigned char* const (&y)[kRows], const unsigned char* cb,
-                        const unsigned char* cr, unsigned char* const (&out)[kRows]) {
+[[gnu::always_inline]] inline void ConvertStep(const unsigned char* const (&y)[kRows],
+                                               const unsigned char* cb, const unsigned char* cr,
+                                               unsigned char* const (&out)[kRows]) {
     ChromaParts<T> parts;
     LoadChromaParts<T, kXShift>(cb, cr, parts);
     for (int r = 0; r < kRows; ++r) {
