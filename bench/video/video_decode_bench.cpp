@@ -1,11 +1,31 @@
-// The video kit on a 1280 x 720 clip of moving patterns (120 frames): frames per second with 1, 2
-// and 4 workers each on a clip of its own, in both output modes, and 4 beside 1 as a ratio; CPU per shown
-// frame with one worker beside decoding plus conversion on one thread; the main thread's CPU to open a clip;
-// the decoder alone and with the conversion. The kit's figures are process CPU time (the workers' and the
-// main thread's) and wall time; the clips are created before the timed part, whose start lets the workers
-// read. Run pinned to the cores it may use (taskset) with
+// The video kit on a 1280 x 720 clip of moving patterns (120 frames). Run pinned to the cores it may
+// use (taskset) with
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // and read the median rows; "load1" is the machine's load average at the end of the benchmark.
+//
+// Floors (a subject and its floor timed in alternation in the same run):
+// - KitCpuPerFrame: the kit with one worker, in process CPU time, beside decoding and converting the
+//   same frames on one thread the plain way: libtheora with one decoder kept (as a clip keeps its
+//   own) on the clip's packets (read from its Ogg pages once, untimed: the kit reads them as it
+//   plays, which counts against it), each picture converted by libyuv (I420ToRGB24 / I420ToARGB, BT.601 video
+//   range: the same pixel layouts, blue, green, red and 255) into a queue of frames laid out as the kit's
+//   (its row length, its 16 frames) on the same kind of memory (one anonymous mapping advised into huge
+//   pages, in place after an untimed first pass, as the kit's pool is after its first play). So it
+//   is the kit's work without the kit: its threads, queue and converter are what the ratio shows.
+// - ConvertOnly: the kit's converter beside libyuv's on the same decoded pictures into the same
+//   frames, in thread CPU time; "max_level_difference" is the largest difference between their bytes.
+// - ClipCreation: opening a clip beside what opening needs done the plain way: every page of the
+//   source read through libogg in the kit's 4 KB chunks, the headers parsed, a decoder made, each
+//   page's granule turned into its frame (the kit's page index for seeking), the frame memory (huge
+//   pages, untouched) kept from the last open as the kit keeps a closed clip's pool for the next.
+// Plain figures (no floor: what they show is the kit beside itself or a library alone):
+// - KitDecode: frames per second of wall time with 1, 2 and 4 workers, one clip each, in both output
+//   modes; its CPU per frame is held to a floor in KitCpuPerFrame, and nothing plain plays clips on
+//   several threads to set beside its wall time.
+// - KitScaling: 4 workers on 4 clips beside 1 on 1, in alternation: "ratio" is how many times one
+//   worker's frames per second the four give (needs four free cores, hence "load1"), "cpu_ratio" the
+//   four's CPU per frame over the one's (workers fighting over a lock would raise it above 1).
+// - DecoderOnly: libtheora alone, the decoding every floor above includes: none of the kit's code.
 #include "bench/bench_ratio.h"
 #include "platform/video/theora_video_manager.h"
 #include "platform/video/ycbcr_convert.h"
@@ -17,7 +37,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <libyuv/convert_argb.h>
+#include <memory>
 #include <ogg/ogg.h>
+#include <sys/mman.h>
 #include <theora/theoradec.h>
 #include <thread>
 #include <vector>
@@ -210,6 +233,70 @@ void KitScaling(benchmark::State& state) {
     state.counters["load1"] = LoadAverage();
 }
 
+// Frames on the kind of memory the kit's frame pool is: one anonymous mapping advised into huge
+// pages, which the system hands out zeroed as they are first written.
+class PoolFrames {
+public:
+    PoolFrames() = default;
+    ~PoolFrames() { Release(); }
+    PoolFrames(const PoolFrames&) = delete;
+    PoolFrames& operator=(const PoolFrames&) = delete;
+
+    // Maps bytes (the old mapping freed); false when the memory cannot be had.
+    bool Map(size_t bytes) {
+        Release();
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        madvise(p, bytes, MADV_HUGEPAGE);
+        m_pData = static_cast<unsigned char*>(p);
+        m_nBytes = bytes;
+        return true;
+    }
+    void Release() {
+        if (m_pData) munmap(m_pData, m_nBytes);
+        m_pData = nullptr;
+        m_nBytes = 0;
+    }
+    unsigned char* Data() const { return m_pData; }
+    size_t Bytes() const { return m_nBytes; }
+
+private:
+    unsigned char* m_pData = nullptr;
+    size_t m_nBytes = 0;
+};
+
+// The kit's frame layout: its row length in pixels and its queue of frames, and frames laid out so.
+struct SFrameQueue {
+    int stride = 0;
+    int frames = 16;
+    size_t rowBytes = 0;
+    size_t frameBytes = 0;
+    PoolFrames memory;
+
+    void Map(int bytesPerPixel, int height) {
+        rowBytes = static_cast<size_t>(stride) * static_cast<size_t>(bytesPerPixel);
+        frameBytes = rowBytes * static_cast<size_t>(height);
+        if (!memory.Map(frameBytes * static_cast<size_t>(frames))) std::abort();
+    }
+    unsigned char* Frame(int64_t n) const {
+        return memory.Data() + frameBytes * static_cast<size_t>(n % frames);
+    }
+};
+
+// The floor's converter: libyuv's BT.601 video-range conversion of the picture region (4:2:0) to
+// blue, green, red (RGB24 in libyuv's naming) or blue, green, red, 255 (ARGB).
+void LibyuvConvert(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
+                   size_t rowBytes) {
+    const auto at = [&](int plane, unsigned x, unsigned y) {
+        return ycbcr[plane].data + static_cast<ptrdiff_t>(y) * ycbcr[plane].stride + x;
+    };
+    const int width = static_cast<int>(info.pic_width), height = static_cast<int>(info.pic_height);
+    const unsigned cx = info.pic_x / 2, cy = info.pic_y / 2;
+    const auto convert = bytesPerPixel == 4 ? libyuv::I420ToARGB : libyuv::I420ToRGB24;
+    convert(at(0, info.pic_x, info.pic_y), ycbcr[0].stride, at(1, cx, cy), ycbcr[1].stride, at(2, cx, cy),
+            ycbcr[2].stride, dst, static_cast<int>(rowBytes), width, height);
+}
+
 // The clip's packets and headers, read once, and one decoder kept for every pass (as a clip keeps
 // its own).
 struct SPackets {
@@ -246,25 +333,21 @@ struct SPackets {
         if (init) ogg_stream_clear(&stream);
         ogg_sync_clear(&sync);
         dec = th_decode_alloc(&info, setup);
+        if (!dec || info.pixel_fmt != TH_PF_420) std::abort();
     }
     ~SPackets() {
-        if (dec) th_decode_free(dec);
+        th_decode_free(dec);
         th_setup_free(setup);
         th_comment_clear(&comment);
         th_info_clear(&info);
     }
 
-    // Decodes every packet on this thread from the first (a key frame), converting each picture
-    // when bytesPerPixel > 0 into the next of `frames` frame buffers of rows `stride` pixels long,
-    // as the kit's queue of frames takes them.
-    int64_t Decode(int bytesPerPixel, std::vector<unsigned char>& out, int stride = 0, int frames = 1) {
-        if (!dec) return 0;
+    // Decodes every packet on this thread from the first (a key frame), handing each picture to
+    // take(picture, number); answers the pictures decoded.
+    template <class TTake>
+    int64_t Decode(TTake&& take) {
         ogg_int64_t granule = 0;
         th_decode_ctl(dec, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
-        const size_t rowBytes =
-            static_cast<size_t>(stride > 0 ? stride : static_cast<int>(info.pic_width)) * bytesPerPixel;
-        const size_t frameBytes = rowBytes * info.pic_height;
-        out.resize(frameBytes * static_cast<size_t>(std::max(1, frames)));
         int64_t decoded = 0;
         for (std::vector<unsigned char>& data : packets) {
             ogg_packet packet{};
@@ -273,11 +356,7 @@ struct SPackets {
             th_decode_packetin(dec, &packet, &granule);
             th_ycbcr_buffer ycbcr;
             th_decode_ycbcr_out(dec, ycbcr);
-            if (bytesPerPixel > 0) {
-                unsigned char* frame =
-                    out.data() + frameBytes * static_cast<size_t>(decoded % std::max(1, frames));
-                video_kit::ConvertPicture(ycbcr, info, bytesPerPixel, frame, rowBytes);
-            }
+            take(ycbcr, decoded);
             benchmark::DoNotOptimize(ycbcr[0].data[0]);
             ++decoded;
         }
@@ -285,28 +364,23 @@ struct SPackets {
     }
 };
 
-// The kit's frame layout: its row length in pixels and its queue of frames.
-struct SFrameLayout {
-    int stride = 0;
-    int frames = 16;
-};
-
-SFrameLayout KitFrameLayout(TheoraVideoManager& manager, int mode) {
-    SFrameLayout layout;
-    TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), mode, layout.frames);
-    if (clip) {
-        layout.stride = clip->getStride();
-        manager.destroyVideoClip(clip);
-    }
-    return layout;
+// The kit's frame layout for mode (row length and queue length, from a clip it opens).
+void KitFrameLayout(TheoraVideoManager& manager, int mode, SFrameQueue& queue) {
+    TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), mode, queue.frames);
+    if (!clip) std::abort();
+    queue.stride = clip->getStride();
+    queue.Map(mode == kTheoraOutputBGRX ? 4 : 3, clip->getHeight());
+    manager.destroyVideoClip(clip);
 }
 
-// Thread CPU of decoding and converting the clip's frames on this thread, with the kit's decode
-// step: one decoder kept, the pictures converted into a queue of frames laid out as the kit's.
-double FloorSeconds(SPackets& packets, int mode, std::vector<unsigned char>& out,
-                    const SFrameLayout& layout) {
+// Thread CPU of the floor: the clip's frames decoded and converted by libyuv on this thread into
+// the queue of frames.
+double FloorSeconds(SPackets& packets, int mode, const SFrameQueue& queue) {
+    const int bytesPerPixel = mode == kTheoraOutputBGRX ? 4 : 3;
     const double start = bench::CpuSeconds(bench::EClock::Thread);
-    packets.Decode(mode == kTheoraOutputBGRX ? 4 : 3, out, layout.stride, layout.frames);
+    packets.Decode([&](const th_ycbcr_buffer ycbcr, int64_t n) {
+        LibyuvConvert(ycbcr, packets.info, bytesPerPixel, queue.Frame(n), queue.rowBytes);
+    });
     return bench::CpuSeconds(bench::EClock::Thread) - start;
 }
 
@@ -316,17 +390,17 @@ double FloorSeconds(SPackets& packets, int mode, std::vector<unsigned char>& out
 void KitCpuPerFrame(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     SPackets packets;
-    std::vector<unsigned char> out;
     SWarmKit warm(1, mode);
-    const SFrameLayout layout = KitFrameLayout(warm.manager, mode);
-    FloorSeconds(packets, mode, out, layout); // untimed, as the kit's first play: the frames in place
+    SFrameQueue queue;
+    KitFrameLayout(warm.manager, mode, queue);
+    FloorSeconds(packets, mode, queue); // untimed, as the kit's first play: the frames in place
     SPlayed kit;
     double alone = 0.0;
     bool floorFirst = false;
     for (auto _ : state) {
-        if (floorFirst) alone += FloorSeconds(packets, mode, out, layout);
+        if (floorFirst) alone += FloorSeconds(packets, mode, queue);
         kit.Add(PlayOneClipPerWorker(warm.manager, mode));
-        if (!floorFirst) alone += FloorSeconds(packets, mode, out, layout);
+        if (!floorFirst) alone += FloorSeconds(packets, mode, queue);
         floorFirst = !floorFirst;
     }
     // Both time the same frames: the ratio of their totals is the ratio per frame.
@@ -337,26 +411,150 @@ void KitCpuPerFrame(benchmark::State& state) {
     state.counters["load1"] = LoadAverage();
 }
 
-// Main-thread CPU of opening a 1280 x 720 clip (headers, frame pool); ms per clip.
-void ClipCreation(benchmark::State& state) {
-    TheoraVideoManager manager(1);
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const double start = bench::CpuSeconds(bench::EClock::Thread);
-        TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), kTheoraOutputBGRX);
-        seconds += bench::CpuSeconds(bench::EClock::Thread) - start;
-        manager.destroyVideoClip(clip);
+// A decoded picture kept: its planes copied, top row first.
+struct SPicture {
+    std::vector<unsigned char> planes[3];
+    th_ycbcr_buffer ycbcr;
+
+    explicit SPicture(const th_ycbcr_buffer from) {
+        for (int p = 0; p < 3; ++p) {
+            const size_t width = static_cast<size_t>(from[p].width);
+            planes[p].resize(width * static_cast<size_t>(from[p].height));
+            for (int y = 0; y < from[p].height; ++y)
+                std::memcpy(planes[p].data() + width * static_cast<size_t>(y),
+                            from[p].data + static_cast<ptrdiff_t>(y) * from[p].stride, width);
+            ycbcr[p] = {from[p].width, from[p].height, from[p].width, planes[p].data()};
+        }
     }
-    state.counters["create_cpu_ms"] = 1e3 * seconds / static_cast<double>(state.iterations());
+};
+
+// The kit's converter beside libyuv's on the clip's first 16 pictures, into a queue of frames laid
+// out as the kit's, in alternation; thread CPU. "ratio" is the kit's converter / libyuv's.
+void ConvertOnly(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const int bytesPerPixel = mode == kTheoraOutputBGRX ? 4 : 3;
+    SPackets packets;
+    std::vector<SPicture> pictures;
+    pictures.reserve(16);
+    packets.Decode([&](const th_ycbcr_buffer ycbcr, int64_t) {
+        if (pictures.size() < 16) pictures.emplace_back(ycbcr);
+    });
+    TheoraVideoManager manager(1);
+    SFrameQueue kitFrames, floorFrames;
+    KitFrameLayout(manager, mode, kitFrames);
+    KitFrameLayout(manager, mode, floorFrames);
+    const th_info& info = packets.info;
+    const auto kit = [&] {
+        for (size_t n = 0; n < pictures.size(); ++n)
+            video_kit::ConvertPicture(pictures[n].ycbcr, info, bytesPerPixel, kitFrames.Frame(n),
+                                      kitFrames.rowBytes);
+    };
+    const auto plain = [&] {
+        for (size_t n = 0; n < pictures.size(); ++n)
+            LibyuvConvert(pictures[n].ycbcr, info, bytesPerPixel, floorFrames.Frame(n), floorFrames.rowBytes);
+    };
+    kit(); // untimed: the frames in place
+    plain();
+    int worst = 0;
+    for (size_t k = 0; k < kitFrames.memory.Bytes(); ++k)
+        worst = std::max(worst, std::abs(kitFrames.memory.Data()[k] - floorFrames.memory.Data()[k]));
+    bench::CRatio ratio;
+    for (auto _ : state)
+        ratio.Run(kit, plain);
+    ratio.Report(state);
+    state.counters["max_level_difference"] = worst;
+    state.counters["load1"] = LoadAverage();
 }
 
-// The decoder alone and decoder plus conversion, on one thread.
+// A clip opened the plain way: every page read through libogg in 4 KB chunks, the headers parsed, a
+// decoder made, each page's granule turned into a frame number, and the frame memory mapped unless
+// the last open's is still there (the kit hands a closed clip's frame pool to the next clip of its
+// layout). What it keeps is freed with it, as a clip's is when it is destroyed.
+class SPlainClip {
+public:
+    SPlainClip(const std::vector<unsigned char>& bytes, size_t frameBytes, PoolFrames& memory) {
+        constexpr size_t kChunk = 4096;
+        th_info_init(&m_info);
+        ogg_sync_init(&m_sync);
+        th_comment comment;
+        th_comment_init(&comment);
+        bool headersDone = false;
+        std::vector<int64_t> granules;
+        size_t read = 0;
+        ogg_page page;
+        for (;;) {
+            if (ogg_sync_pageout(&m_sync, &page) <= 0) {
+                if (read == bytes.size()) break;
+                const size_t n = std::min(kChunk, bytes.size() - read);
+                std::memcpy(ogg_sync_buffer(&m_sync, static_cast<long>(kChunk)), bytes.data() + read, n);
+                ogg_sync_wrote(&m_sync, static_cast<long>(n));
+                read += n;
+                continue;
+            }
+            if (!m_bStream) {
+                ogg_stream_init(&m_stream, ogg_page_serialno(&page));
+                m_bStream = true;
+            }
+            granules.push_back(ogg_page_granulepos(&page));
+            if (headersDone) continue;
+            ogg_stream_pagein(&m_stream, &page);
+            ogg_packet packet;
+            while (!headersDone && ogg_stream_packetout(&m_stream, &packet) > 0)
+                headersDone = th_decode_headerin(&m_info, &comment, &m_pSetup, &packet) <= 0;
+        }
+        th_comment_clear(&comment);
+        m_pDec = th_decode_alloc(&m_info, m_pSetup);
+        for (int64_t granule : granules)
+            m_frames.push_back(granule > 0 ? th_granule_frame(m_pDec, granule) : -1);
+        if (!memory.Data() && !memory.Map(frameBytes * 16)) std::abort();
+    }
+    ~SPlainClip() {
+        th_decode_free(m_pDec);
+        th_setup_free(m_pSetup);
+        th_info_clear(&m_info);
+        if (m_bStream) ogg_stream_clear(&m_stream);
+        ogg_sync_clear(&m_sync);
+    }
+    SPlainClip(const SPlainClip&) = delete;
+    SPlainClip& operator=(const SPlainClip&) = delete;
+
+private:
+    th_info m_info;
+    th_setup_info* m_pSetup = nullptr;
+    th_dec_ctx* m_pDec = nullptr;
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream;
+    bool m_bStream = false;
+    std::vector<int64_t> m_frames;
+};
+
+// Main-thread CPU of opening a 1280 x 720 clip (headers, page index, frame pool) beside the plain
+// way, in alternation, each closed after the timed part; ms per clip.
+void ClipCreation(benchmark::State& state) {
+    TheoraVideoManager manager(1);
+    const std::vector<unsigned char>& bytes = Clip720();
+    const size_t frameBytes = size_t{1280} * 720 * 4;
+    PoolFrames memory;
+    bench::CRatio ratio;
+    for (auto _ : state) {
+        // The worker waits for the gate to read, so that no decoding shares the core with either.
+        StartGate gate;
+        TheoraVideoClip* clip = nullptr;
+        std::unique_ptr<SPlainClip> plain;
+        ratio.Run([&] { clip = manager.createVideoClip(new BytesSource(bytes, &gate), kTheoraOutputBGRX); },
+                  [&] { plain = std::make_unique<SPlainClip>(bytes, frameBytes, memory); });
+        gate.Open();
+        manager.destroyVideoClip(clip);
+    }
+    ratio.Report(state);
+}
+
+// libtheora alone on one thread: the decoding every floor above includes.
 void DecoderOnly(benchmark::State& state) {
     SPackets packets;
-    std::vector<unsigned char> out;
     int64_t frames = 0;
     for (auto _ : state)
-        frames += packets.Decode(static_cast<int>(state.range(0)), out);
+        frames += packets.Decode([](const th_ycbcr_buffer, int64_t) {});
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
@@ -373,5 +571,10 @@ BENCHMARK(KitCpuPerFrame)
     ->Arg(kTheoraOutputBGR)
     ->Arg(kTheoraOutputBGRX)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertOnly)
+    ->ArgName("mode")
+    ->Arg(kTheoraOutputBGR)
+    ->Arg(kTheoraOutputBGRX)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClipCreation)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecoderOnly)->ArgName("bytes")->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,7 @@
-// Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region.
+// Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region: our own
+// converter, one formula in 3.13 fixed point (ycbcr_formula.h), run by vectors (AVX2, SSSE3 or SSE2,
+// the widest the processor has) that give the plain path's bytes. Debian's libyuv was tried in its
+// place: up to 3 levels off in blue.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +15,8 @@ namespace video_kit {
 bool ConvertPicture(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,
                     size_t rowBytes);
 
-// The same conversion one pixel at a time through the lookup tables: the path without SSE2, and
-// the reference the faster path is held to (within one level).
+// The same conversion one pixel at a time: the path without SSE2, and the reference the vector
+// paths equal byte for byte (the formula is in ycbcr_formula.h).
 bool ConvertPictureScalar(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel,
                           unsigned char* dst, size_t rowBytes);
 

@@ -1,8 +1,11 @@
-// The Y'CbCr conversion against the table-driven scalar path, one pixel at a time: every pixel within
-// one level, for each chroma layout, both output modes, pictures starting at odd and even columns
-// and rows, and widths of 0, 1 and 15 past a multiple of 16; and over every value of the three
-// planes.
+// The Y'CbCr conversion: the vector paths (the one ConvertPicture picks, and the SSE2, SSSE3 and AVX2
+// ones by name where the processor has them) give the same bytes as the plain path, one pixel at a
+// time, for each chroma layout, both output modes, pictures starting at odd and even columns and
+// rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides and odd
+// output rows; and the plain path is within one level of the BT.601 formulas over every value of
+// the three planes.
 #include "platform/video/ycbcr_convert.h"
+#include "platform/video/ycbcr_formula.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,70 +31,110 @@ int WorstDifference(const std::vector<unsigned char>& a, const std::vector<unsig
     return worst;
 }
 
+using Converter = std::function<bool(const th_ycbcr_buffer, const th_info&, int, unsigned char*, size_t)>;
+
+// A vector path called by name, on a job made as ConvertPicture makes it.
+Converter ByName(void (*path)(const video_kit::PictureJob&)) {
+    return [path](const th_ycbcr_buffer ycbcr, const th_info& info, int bytes, unsigned char* dst,
+                  size_t rowBytes) {
+        video_kit::PictureJob job;
+        if (!video_kit::MakePictureJob(ycbcr, info, bytes, dst, rowBytes, job)) return false;
+        path(job);
+        return true;
+    };
+}
+
+// The vector paths this processor runs, by name.
+std::vector<std::pair<std::string, Converter>> VectorPaths() {
+    std::vector<std::pair<std::string, Converter>> paths{{"ConvertPicture", video_kit::ConvertPicture}};
+#if defined(__SSE2__)
+    paths.emplace_back("SSE2", ByName(video_kit::ConvertPictureSse2));
+    if (__builtin_cpu_supports("ssse3")) paths.emplace_back("SSSE3", ByName(video_kit::ConvertPictureSsse3));
+    if (__builtin_cpu_supports("avx2")) paths.emplace_back("AVX2", ByName(video_kit::ConvertPictureAvx2));
+#endif
+    return paths;
+}
+
 } // namespace
 
-TEST(YCbCrConvert, EveryLayoutModeAndWidthStaysWithinOneLevelOfTheScalarPath) {
+TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndStride) {
     const struct {
         th_pixel_fmt format;
         int xShift, yShift;
     } formats[] = {{TH_PF_420, 1, 1}, {TH_PF_422, 1, 0}, {TH_PF_444, 0, 0}};
+    const auto paths = VectorPaths();
     int cases = 0;
     for (const auto& f : formats) {
         for (int bytes : {3, 4}) {
             for (int picX : {0, 1, 2, 3}) {
-                for (int width : {16, 17, 31, 32, 33, 47}) {
-                    SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " + std::to_string(bytes) +
-                                 " x " + std::to_string(picX) + " width " + std::to_string(width));
-                    ++cases;
-                    const int frameW = 64, frameH = 8, picY = picX & 1, height = 5;
-                    std::vector<unsigned char> planes[3];
-                    th_ycbcr_buffer buffer;
-                    uint32_t seed = static_cast<uint32_t>(width * 131 + picX);
-                    for (int p = 0; p < 3; ++p) {
-                        const int w = p == 0 ? frameW : frameW >> f.xShift;
-                        const int h = p == 0 ? frameH : frameH >> f.yShift;
-                        planes[p].resize(static_cast<size_t>(w * h));
-                        for (auto& v : planes[p]) {
-                            seed = seed * 1664525u + 1013904223u;
-                            v = static_cast<unsigned char>(seed >> 24);
+                for (int picY : {0, 1}) {
+                    for (int width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 50, 63, 64}) {
+                        for (int height : {1, 2, 7}) {
+                            for (int direction : {1, -1}) {
+                                SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
+                                             std::to_string(bytes) + " at " + std::to_string(picX) + "," +
+                                             std::to_string(picY) + " size " + std::to_string(width) + "x" +
+                                             std::to_string(height) + " direction " +
+                                             std::to_string(direction));
+                                ++cases;
+                                const int frameW = 72, frameH = 8;
+                                std::vector<unsigned char> planes[3];
+                                th_ycbcr_buffer buffer;
+                                uint32_t seed = static_cast<uint32_t>(width * 131 + picX * 7 + height);
+                                for (int p = 0; p < 3; ++p) {
+                                    const int w = p == 0 ? frameW : frameW >> f.xShift;
+                                    const int h = p == 0 ? frameH : frameH >> f.yShift;
+                                    const int stride = w + 3; // odd
+                                    planes[p].resize(static_cast<size_t>(stride * h));
+                                    for (auto& v : planes[p]) {
+                                        seed = seed * 1664525u + 1013904223u;
+                                        v = static_cast<unsigned char>(seed >> 24);
+                                    }
+                                    // The extremes, where clamping and rounding decide.
+                                    planes[p][0] = 0;
+                                    planes[p][1] = 255;
+                                    planes[p][static_cast<size_t>(stride) + 1] = 0;
+                                    // Read top-down or bottom-up.
+                                    buffer[p] = {w, h, direction * stride,
+                                                 planes[p].data() + (direction < 0 ? stride * (h - 1) : 0)};
+                                }
+                                th_info info;
+                                th_info_init(&info);
+                                info.pixel_fmt = f.format;
+                                info.pic_x = static_cast<ogg_uint32_t>(picX);
+                                info.pic_y = static_cast<ogg_uint32_t>(picY);
+                                info.pic_width = static_cast<ogg_uint32_t>(width);
+                                info.pic_height = static_cast<ogg_uint32_t>(height);
+                                const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
+                                std::vector<unsigned char> reference(rowBytes * height, 0xAB);
+                                ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes,
+                                                                            reference.data(), rowBytes));
+                                for (int y = 0; y < height; ++y) {
+                                    for (int x = 0; bytes == 4 && x < width; ++x)
+                                        ASSERT_EQ(reference[y * rowBytes + static_cast<size_t>(x * 4 + 3)],
+                                                  255);
+                                    // Nothing written past the row's pixels.
+                                    for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
+                                        ASSERT_EQ(reference[y * rowBytes + k], 0xAB);
+                                }
+                                for (const auto& [name, convert] : paths) {
+                                    std::vector<unsigned char> out(reference.size(), 0xAB);
+                                    ASSERT_TRUE(convert(buffer, info, bytes, out.data(), rowBytes));
+                                    ASSERT_EQ(out, reference) << name;
+                                }
+                            }
                         }
-                        // The extremes, where clamping and rounding decide.
-                        planes[p][0] = 0;
-                        planes[p][1] = 255;
-                        buffer[p] = {w, h, w, planes[p].data()};
-                    }
-                    th_info info;
-                    th_info_init(&info);
-                    info.pixel_fmt = f.format;
-                    info.pic_x = static_cast<ogg_uint32_t>(picX);
-                    info.pic_y = static_cast<ogg_uint32_t>(picY);
-                    info.pic_width = static_cast<ogg_uint32_t>(width);
-                    info.pic_height = static_cast<ogg_uint32_t>(height);
-                    const size_t rowBytes = static_cast<size_t>(width * bytes + 5);
-                    std::vector<unsigned char> out(rowBytes * height, 0xAB), reference = out;
-                    ASSERT_TRUE(video_kit::ConvertPicture(buffer, info, bytes, out.data(), rowBytes));
-                    ASSERT_TRUE(
-                        video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
-                    EXPECT_LE(WorstDifference(out, reference, rowBytes, width, height, bytes), 1);
-                    for (int y = 0; y < height; ++y) {
-                        if (bytes == 4) {
-                            for (int x = 0; x < width; ++x)
-                                ASSERT_EQ(out[y * rowBytes + static_cast<size_t>(x * 4 + 3)], 255);
-                        }
-                        // Nothing written past the row's pixels.
-                        for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
-                            ASSERT_EQ(out[y * rowBytes + k], 0xAB);
                     }
                 }
             }
         }
     }
-    EXPECT_EQ(cases, 144);
+    EXPECT_EQ(cases, 4032);
 }
 
 // Luma values from 0 to 255 beside every pair of chroma values (4:4:4, one row per Cb, every Cr
-// along the row), read bottom-up through negative strides: within one level of the scalar path,
-// which is itself within one level of the BT.601 formulas.
+// along the row), read bottom-up through negative strides: the same bytes as the plain path, which
+// is within one level of the BT.601 formulas.
 TEST(YCbCrConvert, EveryValueStaysWithinOneLevel) {
     const int width = 256, height = 256;
     std::vector<unsigned char> planes[3];
@@ -131,7 +176,7 @@ TEST(YCbCrConvert, EveryValueStaysWithinOneLevel) {
                 }
             }
         }
-        EXPECT_LE(worst, 1) << bytes;
+        EXPECT_EQ(worst, 0) << bytes;
         EXPECT_LE(worstFormula, 1) << bytes;
     }
 }
