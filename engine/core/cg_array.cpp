@@ -76,13 +76,6 @@ bool CGArrayCore::Reserve(uint32_t n) {
     return true;
 }
 
-void* CGArrayCore::PtrAt(uint32_t i) const {
-    if (!m_pItems || i >= m_nCount) return nullptr;
-    void* p;
-    std::memcpy(&p, Slot(i), sizeof(p));
-    return p;
-}
-
 void CGArrayCore::SetPtrAt(uint32_t i, void* p) {
     ++m_nChanges;
     std::memcpy(Slot(i), &p, sizeof(p));

@@ -16,6 +16,7 @@
 #include "engine/core/ref_counter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace DI20 {
@@ -62,7 +63,14 @@ protected:
     ~CGArrayCore(); // frees the block; typed layers dispose of their items first
 
     uint8_t* Slot(uint32_t i) const { return m_pItems + static_cast<size_t>(i) * m_nItemSize; }
-    void* PtrAt(uint32_t i) const; // pointer item i, null when out of range
+    // Pointer item i, null when out of range. Inline: the VM's and the scene's hot loops read
+    // their lists through it.
+    void* PtrAt(uint32_t i) const {
+        if (m_pItems == nullptr || i >= m_nCount) return nullptr;
+        void* p;
+        std::memcpy(&p, Slot(i), sizeof(p));
+        return p;
+    }
     void SetPtrAt(uint32_t i, void* p);
 
     // Grows when count >= capacity; false when there is still no room.
