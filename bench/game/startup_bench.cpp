@@ -6,7 +6,9 @@
 //
 // BM_StartUp's floor is a bare SDL window with an OpenGL 3.3 core context of the desktop's size
 // doing one clear and one swap: what any program that draws with GL on this machine pays (loading
-// SDL, the GL driver and its compiler, making a context) before it draws anything.
+// SDL, the GL driver and its compiler, making a context) before it draws anything. It shows no
+// picture, so it does less than the game must: its ratio is a figure to read (how much of the
+// start-up is the GL stack's own), not a goal.
 //
 // BM_StartUpBesideOnePicture's floor shows the game's first logo and nothing else: it decodes the
 // sample's "logo_1.png" with libpng into memory of the size the game's texture loader rounds it up
@@ -16,7 +18,9 @@
 // device's programs and state, the frames the renderer flushes after setting its viewport, the
 // first frame's fade, the data it reads to start) is what the ratio weighs.
 //
-// Run pinned to one core, e.g.
+// A first run of each fills the files' pages and the GL driver's shader cache, so both are timed
+// warm, as a player's second start is; ten runs of each make one repetition. Run pinned to one
+// core, e.g.
 //   taskset -c 3 startup_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,7 +93,7 @@ void BM_StartUpBesideOnePicture(benchmark::State& state) {
     StartUpBeside(state, logo.c_str());
 }
 
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_StartUpBesideOnePicture)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpBesideOnePicture)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -2,9 +2,13 @@
 // rectangle, centred on the screen as the GUI places it, leaves the back buffer on the narrower
 // screens and is fitted into it (letter-boxed, the aspect kept); on the wider ones it is drawn as it
 // maps. The movie's white frame shows where the picture lies, its red square whether it kept its
-// shape. A movie with the full-screen flag (the logo's) fills the viewport at every shape.
+// shape, and a green caption in viewport space (as the cut-scene's text layers are) whether the
+// layers placed by the target rectangle move with the picture. A movie with the full-screen flag
+// (the logo's) fills the viewport at every shape.
 #include "engine/movie/simple_movie_layer.h"
+#include "engine/movie/text_movie_layer.h"
 #include "tests/engine/movie/movie_fixture.h"
+#include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/frame_readback.h"
 #include "tests/fixtures/render/geometry_builder.h"
@@ -24,7 +28,7 @@ protected:
         CMovieTest::SetUp();
         for (const char* folder : {"", "/full_hd"})
             testsupport::WriteShaderStubs(m_host.m_strShaderFolder + folder,
-                                          {"one_tex_common.fxo", "one_tex_adv.fxo"});
+                                          {"one_tex_common.fxo", "one_tex_adv.fxo", "text_render.fxo"});
         std::filesystem::create_directories(m_host.m_strDataFolder);
         for (const auto& [name, colour] :
              {std::pair{"red.png", 0xFFFF0000u}, std::pair{"white.png", 0xFFFFFFFFu}}) {
@@ -68,6 +72,23 @@ protected:
             layer->SetGeometry(geometry.Get());
             chunk->AddChild(layer.Get());
         }
+        // The caption: five glyphs of the ten-pixel font, centred in a box of the layout's lower
+        // band, 216 to 276 below its middle.
+        auto* font = new CGImgFontR();
+        EXPECT_TRUE(font->Create(renderer, rendertest::ReadFontData(renderfix::TenPixelFont()).Get()));
+        m_resources->m_pFont->Release();
+        m_resources->m_pFont = font;
+        m_movie->SetResourceHost(m_resources.Get());
+        auto caption =
+            TRefPtr<CGTextMovieLayer>::Adopt(static_cast<CGTextMovieLayer*>(CreateMovieLayer(MLT_TEXT)));
+        caption->m_strFontName.Assign(u"main");
+        caption->m_rcTextArea = {-400, 216, 400, 276, 0};
+        caption->m_dwFontColor = 0xFF00FF00u;
+        caption->m_dwFontTextParams = 0x1;
+        auto* key = new CGString();
+        key->Assign(u"HELLO");
+        caption->m_arrStrIDList.AddPointer(key);
+        chunk->AddChild(caption.Get());
         m_movie->AddChunk(chunk.Get());
         EXPECT_TRUE(m_movie->SetCurrentChunk(0));
         return renderer;
@@ -103,6 +124,17 @@ TEST_P(CMovieShapesTest, TheLayoutsRectangleIsFittedAndCentredAtEveryShape) {
         const D3DVIEWPORT9 before = renderer->GetViewport();
         Draw(renderer, shape);
         rendertest::ExpectBoxedPicture(m_pixels, shape, 1366.0 / 768.0);
+        // The caption lies where the layout puts it, at the picture's scale.
+        const rendertest::SPixelBox frame =
+            rendertest::FindPixelBox(m_pixels, shape.cx, [](uint32_t c) { return (c & 0xFFFFFFu) != 0; });
+        const rendertest::SPixelBox caption = rendertest::FindPixelBox(m_pixels, shape.cx, [](uint32_t c) {
+            return ((c >> 8) & 0xFFu) > 160 && ((c >> 16) & 0xFFu) < 96 && (c & 0xFFu) < 96;
+        });
+        ASSERT_TRUE(caption.found);
+        const double scale = frame.Height() / 768.0;
+        EXPECT_NEAR((caption.left + caption.right) / 2.0, (frame.left + frame.right) / 2.0, 3.0);
+        EXPECT_GE(caption.top, frame.top + (384 + 216) * scale - 2);
+        EXPECT_LE(caption.bottom, frame.top + (384 + 276) * scale + 2);
         // The renderer still caches the viewport the device has.
         D3DVIEWPORT9 device = {};
         renderer->PeekDevice()->GetViewport(&device);
