@@ -1,7 +1,7 @@
 // Exorbis: a bar slid by clicks on its ends, carrying and pushing balls until every target holds
 // one; the push, carry and block rules in all four directions as a table; timing, input during a
 // move, commands, edit clicks, resizing; saved levels that resume; damaged records.
-#include "engine/minigames/physics_misc/game_exorbis_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/support/param_values.h"

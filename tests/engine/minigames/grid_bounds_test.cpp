@@ -5,10 +5,10 @@
 // multiple of those cells.
 #include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
 #include "engine/minigames/grid_buttons/game_move_blocks_level_object.h"
+#include "engine/minigames/grid_buttons/game_twistrix_level_object.h"
 #include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
 #include "engine/minigames/number_fill/game_fill_rect_level_object.h"
 #include "engine/minigames/number_fill/game_jpn_mtrx_bw_level_object.h"
-#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
 #include "engine/minigames/rotation/game_triple_rect_rotate_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/minigame_fixture.h"

@@ -1,5 +1,5 @@
 // The sliding-bar puzzle.
-#include "engine/minigames/physics_misc/game_exorbis_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
