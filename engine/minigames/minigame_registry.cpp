@@ -8,13 +8,17 @@
 #include "engine/minigames/cell_matrix/xinvert_puzzle_level_object.h"
 #include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
 #include "engine/minigames/grid_buttons/game_disjoint_line_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 #include "engine/minigames/grid_buttons/game_move_blocks_level_object.h"
+#include "engine/minigames/grid_buttons/game_twistrix_level_object.h"
 #include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
 #include "engine/minigames/logic/game_dice_level_object.h"
 #include "engine/minigames/logic/game_mouse_hole_level_object.h"
 #include "engine/minigames/logic/game_needlework_level_object.h"
 #include "engine/minigames/logic/game_sound_level_object.h"
 #include "engine/minigames/logic/game_sudoku_level_object.h"
+#include "engine/minigames/logic/lever_level_object.h"
+#include "engine/minigames/logic/lights_trigger_level_object.h"
 #include "engine/minigames/number_fill/chain_reaction_puzzle_level_object.h"
 #include "engine/minigames/number_fill/four_numbers_puzzle_level_object.h"
 #include "engine/minigames/number_fill/game_fill_hex_level_object.h"
@@ -24,17 +28,14 @@
 #include "engine/minigames/physics_misc/game_cash_machine_level_object.h"
 #include "engine/minigames/physics_misc/game_color_muddle2_level_object.h"
 #include "engine/minigames/physics_misc/game_consellation_level_object.h"
-#include "engine/minigames/physics_misc/game_exorbis_level_object.h"
 #include "engine/minigames/physics_misc/game_pour_level_object.h"
 #include "engine/minigames/physics_misc/game_rays_level_object.h"
 #include "engine/minigames/physics_misc/game_rotate_keys_level_object.h"
 #include "engine/minigames/physics_misc/game_rotate_match_level_object.h"
-#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
 #include "engine/minigames/pick_place/game_construct_level_object.h"
 #include "engine/minigames/pick_place/game_memorizer_level_object.h"
 #include "engine/minigames/pick_place/game_similarity_level_object.h"
 #include "engine/minigames/pick_place/game_sudoku4x4_level_object.h"
-#include "engine/minigames/pick_place/game_triplets_ext_level_object.h"
 #include "engine/minigames/pick_place/logic_puzzle_level_object.h"
 #include "engine/minigames/pick_place/puzzle_level_object.h"
 #include "engine/minigames/pointer/game_cleaning_level_object.h"
@@ -52,14 +53,13 @@
 #include "engine/minigames/sliding/catalog_level_object.h"
 #include "engine/minigames/sliding/game15_level_object.h"
 #include "engine/minigames/sliding/game_direct_triplets_level_object.h"
-#include "engine/minigames/sliding/game_eight_level_object.h"
 #include "engine/minigames/sliding/game_labyrinth_level_object.h"
 #include "engine/minigames/sliding/game_simple15_level_object.h"
+#include "engine/minigames/sliding/game_triplets_ext_level_object.h"
 #include "engine/minigames/sliding/game_triplets_level_object.h"
-#include "engine/minigames/sliding/lever_level_object.h"
-#include "engine/minigames/sliding/lights_trigger_level_object.h"
 #include "engine/minigames/turning/game_clock_level_object.h"
 #include "engine/minigames/turning/game_dependent_rings_level_object.h"
+#include "engine/minigames/turning/game_eight_level_object.h"
 #include "engine/minigames/turning/game_gear_wheel_level_object.h"
 #include "engine/minigames/turning/game_pipe_ext_level_object.h"
 #include "engine/minigames/turning/game_pipe_level_object.h"
@@ -94,12 +94,10 @@ constexpr SMiniGameClass kClasses[] = {
     Entry<CGGame15LevelObject>(),
     Entry<CGCatalogLevelObject>(),
     Entry<CGGameTripletsLevelObject>(),
-    Entry<CGLeverLevelObject>(),
-    Entry<CGGameEightLevelObject>(),
-    Entry<CGLightsTriggerLevelObject>(),
     Entry<CGGameSimple15LevelObject>(),
     Entry<CGGameLabyrinthLevelObject>(),
     Entry<CGGameDirectTripletsLevelObject>(),
+    Entry<CGGameTripletsExtLevelObject>(),
     // Turning puzzles (turning/).
     Entry<CGGameRingsLevelObject>(),
     Entry<CGGameClockLevelObject>(),
@@ -109,7 +107,6 @@ constexpr SMiniGameClass kClasses[] = {
     // Pick-and-place puzzles with effects (pick_place/).
     Entry<CGGameMemorizerLevelObject>(),
     Entry<CGGameSimilarityLevelObject>(),
-    Entry<CGGameTripletsExtLevelObject>(),
     Entry<CGGameSudoku4x4LevelObject>(),
     Entry<CGLogicPuzzleLevelObject>(),
     Entry<CGGameConstructLevelObject>(),
@@ -117,6 +114,7 @@ constexpr SMiniGameClass kClasses[] = {
     // More turning puzzles (turning/).
     Entry<CGGameGearWheelLevelObject>(),
     Entry<CGGameRedodEdidiLevelObject>(),
+    Entry<CGGameEightLevelObject>(),
     // Rotation and graph puzzles (rotation/).
     Entry<CGGameRotateRectLevelObject>(),
     Entry<CGGameSimpleRotateRectLevelObject>(),
@@ -124,12 +122,14 @@ constexpr SMiniGameClass kClasses[] = {
     Entry<CGGameRotateRectExtLevelObject>(),
     Entry<CGGameEulerGraphLevelObject>(),
     Entry<CGGameTripleRectRotateLevelObject>(),
-    // Logic-driven games (logic/).
+    // Logic-driven games and the switches the logic reads (logic/).
     Entry<CGGameSoundLevelObject>(),
     Entry<CGGameDiceLevelObject>(),
     Entry<CGGameMouseHoleLevelObject>(),
     Entry<CGGameSudokuLevelObject>(),
     Entry<CGGameNeedleworkLevelObject>(),
+    Entry<CGLeverLevelObject>(),
+    Entry<CGLightsTriggerLevelObject>(),
     // Pointer-driven games (pointer/).
     Entry<CGGameCleaningLevelObject>(),
     Entry<CGGamePaintingLevelObject>(),
@@ -154,13 +154,13 @@ constexpr SMiniGameClass kClasses[] = {
     Entry<CGGamePourLevelObject>(),
     Entry<CGGameRotateMatchLevelObject>(),
     Entry<CGGameRaysLevelObject>(),
-    Entry<CGGameExorbisLevelObject>(),
-    Entry<CGGameTwistrixLevelObject>(),
     // Button-driven grid games (grid_buttons/).
     Entry<CGGameMoveBlocksLevelObject>(),
     Entry<CGGameTwoMazedLevelObject>(),
     Entry<CGGameDigitalJumpLevelObject>(),
     Entry<CGGameDisjointLineLevelObject>(),
+    Entry<CGGameExorbisLevelObject>(),
+    Entry<CGGameTwistrixLevelObject>(),
     // Physics-driven games.
     Entry<CGGameColorMuddle2LevelObject>(),
     // Lock puzzles.

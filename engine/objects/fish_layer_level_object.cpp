@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace DI20 {
 
@@ -92,6 +94,18 @@ bool CGFishLayerLevelObject::CGFishData::HitTest(float x, float y, float* depth)
     return true;
 }
 
+void CGFishLayerLevelObject::CGFishData::SwapPlacement() {
+    if (!m_pObject) return;
+    CGVec3 pos;
+    CGVec3 scale;
+    m_pObject->GetPos(pos);
+    m_pObject->GetScale(scale);
+    m_pObject->SetPos(m_vStoredPos.x, m_vStoredPos.y, m_vStoredPos.z);
+    m_pObject->SetScale(m_vStoredScale.x, m_vStoredScale.y, m_vStoredScale.z);
+    m_vStoredPos = pos;
+    m_vStoredScale = scale;
+}
+
 // ---- The layer ----
 
 CGFishLayerLevelObject::CGFishLayerLevelObject() {
@@ -139,13 +153,37 @@ void CGFishLayerLevelObject::Init() {
     m_fUpdateTimer = 0.0f;
     m_fPhase = 0.0f;
     m_nTargetFishCount = DrawTarget();
-    ClearLists();
+    // A fish launched before keeps the placement it had before its first launch; a child new to
+    // the layer stores the one it has now.
+    std::unordered_map<const CGLevelObject*, const CGFishData*> known;
+    for (const TValueArray<CGFishData*>* list : {&m_arrActiveFish, &m_arrFreeFish})
+        for (uint32_t i = 0; i < list->GetCount(); ++i)
+            if (const CGFishData* fish = list->GetAt(i); fish->m_pObject)
+                known.emplace(fish->m_pObject.Get(), fish);
+    std::vector<CGFishData*> fishes;
+    fishes.reserve(static_cast<size_t>(std::max(GetChildCount(), 0)));
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         auto* fish = new CGFishData;
         fish->m_pObject = TRefPtr<CGLevelObject>::Adopt(GetChild(i));
-        if (!m_arrFreeFish.Add(fish)) delete fish;
+        if (const auto at = known.find(fish->m_pObject.Get()); at != known.end()) {
+            fish->m_vStoredPos = at->second->m_vStoredPos;
+            fish->m_vStoredScale = at->second->m_vStoredScale;
+        } else if (fish->m_pObject) {
+            fish->m_pObject->GetPos(fish->m_vStoredPos);
+            fish->m_pObject->GetScale(fish->m_vStoredScale);
+        }
+        fishes.push_back(fish);
     }
+    ClearLists();
+    for (CGFishData* fish : fishes)
+        if (!m_arrFreeFish.Add(fish)) delete fish;
     Launch(m_nTargetFishCount);
+}
+
+void CGFishLayerLevelObject::SwapStoredPlacements() {
+    for (const TValueArray<CGFishData*>* list : {&m_arrActiveFish, &m_arrFreeFish})
+        for (uint32_t i = 0; i < list->GetCount(); ++i)
+            list->GetAt(i)->SwapPlacement();
 }
 
 void CGFishLayerLevelObject::Launch(int32_t count) {
@@ -334,7 +372,11 @@ void CGFishLayerLevelObject::ReadFields(CGRecordReader& r) {
 }
 
 bool CGFishLayerLevelObject::Save(CGFile& file) {
-    if (!CGContainerLevelObject::Save(file)) return false;
+    // The children write where the level placed them; then they swim on where they were.
+    SwapStoredPlacements();
+    const bool saved = CGContainerLevelObject::Save(file);
+    SwapStoredPlacements();
+    if (!saved) return false;
     CGRecordWriter w(file, u"CGFishLayerLevelObject::Save");
     WriteFields(w);
     return w.Ok();
@@ -350,7 +392,10 @@ bool CGFishLayerLevelObject::Load(CGFile& file, CGERenderer* renderer, CGSndMana
 }
 
 bool CGFishLayerLevelObject::SaveState(CGFile* main, CGFile* second) {
-    if (!CGContainerLevelObject::SaveState(main, second)) return false;
+    SwapStoredPlacements();
+    const bool saved = CGContainerLevelObject::SaveState(main, second);
+    SwapStoredPlacements();
+    if (!saved) return false;
     CGRecordWriter w(*main, u"CGFishLayerLevelObject::SaveState");
     WriteFields(w);
     WriteSecondHeader(w, second, u"CGFishLayerLevelObject::SaveState", {kFishLayerVersion});

@@ -4,7 +4,8 @@
 // swims across with a random speed and acceleration and goes back to the free list once it has
 // left its limits. Every few seconds the layer tops the school up to a count that follows a slow
 // sine wave around a drawn target. Hovering speeds a fish up, a click turns it around; the command
-// strings "feed" and "go_away" act on the whole school.
+// strings "feed" and "go_away" act on the whole school. The records write each fish where the
+// level placed it, not where it swims, so a level read and written again keeps its bytes.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -32,6 +33,8 @@ public:
         bool Update(int32_t tickId, float dt, float speedOne);
         // The point lies in the object's world bounding rect; depth gets its GetRealZ.
         bool HitTest(float x, float y, float* depth);
+        // Exchanges the object's position and scale with the stored ones.
+        void SwapPlacement();
 
         TRefPtr<CGLevelObject> m_pObject;
         CGVec3 m_vDir;
@@ -41,6 +44,10 @@ public:
         float m_fMaxX = 0.0f;
         float m_fMinY = 0.0f;
         float m_fMaxY = 0.0f;
+        // The position and scale the object had before the layer first launched it: what the
+        // level's records hold for it, and what the layer writes back.
+        CGVec3 m_vStoredPos;
+        CGVec3 m_vStoredScale{1.0f, 1.0f, 1.0f};
     };
 
     CGFishLayerLevelObject();
@@ -94,6 +101,7 @@ private:
     CGFishData* FindFishAt(float x, float y);
     void ClearLists();
     void WriteFields(CGRecordWriter& w);
+    void SwapStoredPlacements();
     void ReadFields(CGRecordReader& r);
 
     TValueArray<CGFishData*> m_arrActiveFish; // owned

@@ -12,6 +12,7 @@
 #include "engine/movie/movie_chunk.h"
 #include "engine/movie/movie_controller.h"
 #include "engine/movie/movie_layer.h"
+#include "engine/objects/fish_layer_level_object.h"
 #include "engine/objects/level_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
@@ -62,8 +63,26 @@ fuzz::Bytes LevelBytes(CGLevel& level) {
     return fuzz::TakeBytes(file);
 }
 
-// The sample level, an empty level and one level per registered class: "root" holding the active
-// "scene1" with one object of the class.
+// A level "root" holding the active "scene1" with object in it, as the writer writes it; takes
+// over the caller's reference.
+fuzz::Bytes LevelHolding(CGLevelObject* object) {
+    object->SetID(u"object");
+    TRefPtr<CGLevelFrame> root = sampledata::NewFrame(u"root");
+    TRefPtr<CGLevelFrame> scene = sampledata::NewFrame(u"scene1");
+    root->AddChildFrame(scene.Get());
+    scene->AddChild(object);
+    object->Release();
+    CGLevel* level = new CGLevel();
+    level->SetRootFrame(root.Get());
+    level->SetActiveFrame(u"root\\scene1");
+    fuzz::Bytes bytes = LevelBytes(*level);
+    level->CleanUp();
+    level->Release();
+    return bytes;
+}
+
+// The sample level, an empty level, one level per registered class (LevelHolding an object of
+// the class) and a level holding a fish layer with fish.
 void LevelSeeds(fuzz::SeedList& seeds) {
     fuzz::RegisterGameClasses();
     std::vector<sampledata::SampleFile> files;
@@ -85,19 +104,22 @@ void LevelSeeds(fuzz::SeedList& seeds) {
     for (int32_t id : classes) {
         CGLevelObject* object = CGLevelObject::CreateObject(id);
         if (!object) continue;
-        object->SetID(u"object");
-        TRefPtr<CGLevelFrame> root = sampledata::NewFrame(u"root");
-        TRefPtr<CGLevelFrame> scene = sampledata::NewFrame(u"scene1");
-        root->AddChildFrame(scene.Get());
-        scene->AddChild(object);
-        object->Release();
-        CGLevel* level = new CGLevel();
-        level->SetRootFrame(root.Get());
-        level->SetActiveFrame(u"root\\scene1");
-        seeds.push_back(LevelBytes(*level));
-        level->CleanUp();
-        level->Release();
+        seeds.push_back(LevelHolding(object));
     }
+    // A fish layer holding fish: reading it launches them from the edges, and the writer must still
+    // write each fish where the level placed it.
+    auto* layer = new CGFishLayerLevelObject;
+    layer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
+    const int32_t fishClasses[] = {EGLevObjCLSID_Static, EGLevObjCLSID_Static, EGLevObjCLSID_Animation};
+    for (int32_t i = 0; i < 3; ++i) {
+        CGLevelObject* fish = CGLevelObject::CreateObject(fishClasses[i]);
+        if (!fish) continue;
+        fish->SetPos(100.0f * static_cast<float>(i) + 0.3f, 50.0f, 0.25f);
+        fish->SetScale(0.7f, 0.7f, 1.0f);
+        layer->AddChild(fish);
+        fish->Release();
+    }
+    seeds.push_back(LevelHolding(layer));
 }
 
 } // namespace

@@ -1,13 +1,21 @@
-// Lists of indexes edited as text (the light indexes of a lever input, the sequence of a sound
-// game): decimal numbers joined by commas.
+// Numbers read from text: the number a command names (a lever's state, a light, an input, a sound
+// game's button), and lists of indexes edited as text (the light indexes of a lever input, the
+// sequence of a sound game): decimal numbers joined by commas.
 #pragma once
 
 #include "engine/core/cg_array.h"
 #include "engine/core/cg_string.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace DI20 {
+
+// Reads the decimal number at the start of text[0, length) (leading blanks skipped) into out; false
+// when none can be read or it does not fit an int32.
+bool ReadDecimal(const char16_t* text, size_t length, int32_t& out);
+// The form of the commands that name a number: the number, or -1 when none can be read.
+int32_t ReadCommandNumber(const CGString& command);
 
 // Empties list, then reads text piece by piece (pieces separated by ","): each piece that begins,
 // after blanks, with a decimal int32 appends it; any other piece is skipped.

@@ -5,7 +5,9 @@
 #include "engine/core/name_index.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
+#include "engine/events/event_array.h"
 #include "engine/events/event_kinds.h"
+#include "engine/events/scene_api.h"
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "engine/minigames/common/minigame_effect_sound.h"
@@ -14,6 +16,14 @@
 #include "engine/render/texture.h"
 
 namespace DI20 {
+
+bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events) {
+    if (!sender || !sender->PeekFrame()) return false;
+    TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(sender->GetLogicVM());
+    if (!vm) return false;
+    if (events) events->SendEvents(vm.Get(), sender->PeekFrame());
+    return true;
+}
 
 CGMiniGameLevelObject::CGMiniGameLevelObject(const char16_t* idPrefix) {
     m_strID.Assign(idPrefix);

@@ -40,6 +40,7 @@ namespace DI20 {
 
 class CGBassSound;
 class CGERTexture;
+class CGEventArray;
 
 // The file-dialog filters of the family's picture and sound properties.
 inline constexpr char16_t kMiniGameImageFilter[] =
@@ -161,6 +162,10 @@ constexpr uint32_t kMiniGameFadeFlags =
 constexpr int32_t kMiniGameCmdDoSkip = 13;
 // The renderer's managed resource kind.
 constexpr int32_t kMiniGameManagedResources = 16;
+
+// Sends every event of the array, as stored (the sender's ID is not written into them), through
+// the VM of sender's frame with that frame; false without a frame or VM.
+bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events);
 
 class CGMiniGameLevelObject : public TMiniGameArrayHost<CGLevelObject> {
 public:

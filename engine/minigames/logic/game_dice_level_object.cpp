@@ -8,7 +8,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/minigames/common/class_record_names.h"
-#include "engine/minigames/sliding/game_texture_uv.h"
+#include "engine/minigames/common/game_texture_uv.h"
 #include "engine/objects/frame_variable.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"

@@ -10,7 +10,6 @@
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/index_list_text.h"
 #include "engine/minigames/common/minigame_value_lists.h"
-#include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 

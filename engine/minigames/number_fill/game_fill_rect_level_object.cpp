@@ -13,7 +13,7 @@
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_geometry.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
-#include "engine/minigames/number_fill/rect_grid_placement.h"
+#include "engine/minigames/common/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"

@@ -26,6 +26,14 @@ constexpr float kPinnedMass = 1e10f;
 constexpr float kPullGain = 50.0f;
 constexpr float kEdgeWidth = 30.0f;
 constexpr float kEdgeRepeat = 30.0f;
+
+// The id that follows last. A ball's or a look's id is stored in the record as it stands and read
+// back unchecked, so a record whose last id is the largest int still reads; the id after it wraps
+// round to the smallest int. The sum is taken unsigned so that the wrap is defined arithmetic, not
+// an int overflow.
+int32_t NextID(int32_t last) {
+    return static_cast<int32_t>(static_cast<uint32_t>(last) + 1u);
+}
 } // namespace
 
 CGGameColorMuddle2LevelObject::CGGeometry2::~CGGeometry2() {
@@ -79,10 +87,7 @@ void CGGameColorMuddle2LevelObject::SetServices(CGERenderer* renderer, CGSndMana
 CGGameColorMuddle2LevelObject::CGBallNode2* CGGameColorMuddle2LevelObject::AddBall(float x, float y,
                                                                                    int32_t geomId) {
     auto ball = TRefPtr<CGBallNode2>::Adopt(new CGBallNode2());
-    // Ids wrap as the original's 32-bit arithmetic did: a record's last id may be the largest int.
-    ball->m_nNodeID = m_arrBalls.empty()
-                          ? 0
-                          : static_cast<int32_t>(static_cast<uint32_t>(m_arrBalls.back()->m_nNodeID) + 1u);
+    ball->m_nNodeID = m_arrBalls.empty() ? 0 : NextID(m_arrBalls.back()->m_nNodeID);
     ball->SetPos(x, y);
     ball->m_nGeomID = geomId;
     m_arrBalls.push_back(ball);
@@ -101,7 +106,7 @@ CGGameColorMuddle2LevelObject::CGGraphEdge2* CGGameColorMuddle2LevelObject::AddE
 CGGameColorMuddle2LevelObject::CGGeometry2*
 CGGameColorMuddle2LevelObject::AddGeometry(CGExpSimpleGeometryR* norm, CGExpSimpleGeometryR* over) {
     auto entry = TRefPtr<CGGeometry2>::Adopt(new CGGeometry2());
-    entry->m_nID = m_arrGeometry.empty() ? 0 : m_arrGeometry.back()->m_nID + 1;
+    entry->m_nID = m_arrGeometry.empty() ? 0 : NextID(m_arrGeometry.back()->m_nID);
     entry->m_pGeomNorm.Reset(norm);
     entry->m_pGeomOver.Reset(over);
     m_arrGeometry.push_back(entry);
@@ -475,7 +480,7 @@ bool InsertNumbered(std::vector<TRefPtr<T>>& list, int32_t index, F number) {
     number(*e) = list.empty() ? 0 : number(*list[static_cast<size_t>(index)]);
     const size_t at = list.empty() ? 0 : static_cast<size_t>(index);
     for (size_t i = at; i < list.size(); ++i)
-        ++number(*list[i]);
+        number(*list[i]) = NextID(number(*list[i]));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), e);
     return true;
 }

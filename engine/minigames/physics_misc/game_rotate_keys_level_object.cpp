@@ -22,9 +22,13 @@ namespace {
 
 constexpr int32_t kRotateKeysVersion = 3;
 constexpr int32_t kElementVersion = 1;
-// The least cosine of an upright hole (the single-precision constant, compared in double).
 // The most scrambling turns made, whatever the shuffle count (a record's may be any int32).
 constexpr int32_t kMaxShuffleTurns = 1 << 16;
+// The most work of a shuffle, counted as turns plus the links they walk: a turn walks the turned
+// hole's whole list of links, which a record may make as long as it likes. A designer's board (a
+// few links a hole) makes all its turns within it.
+constexpr int64_t kMaxShuffleWork = int64_t{1} << 21;
+// The least cosine of an upright hole (the single-precision constant, compared in double).
 constexpr double kUprightCosine = static_cast<double>(0.99999f);
 
 using CKeys = CGGameRotateKeysLevelObject::CKeys;
@@ -269,6 +273,7 @@ void CGGameRotateKeysLevelObject::TurnHole(int32_t index, float step) {
     if (!hole) return;
     PlaySound(m_strSndRotateKey);
     hole->m_fStartAngle = hole->m_fAngle;
+    m_nTurnSteps += 1 + static_cast<int64_t>(hole->m_arrDependentHoles.GetCount());
     for (uint32_t i = 0; i < hole->m_arrDependentHoles.GetCount(); ++i) {
         const CHoleRatio* link = hole->m_arrDependentHoles.GetAt(i);
         CKeyHole* dependent = PeekHole(link->m_nDependentHole);
@@ -298,7 +303,8 @@ void CGGameRotateKeysLevelObject::InitBoard() {
     // A board of one hole has no hole to draw, and a count of 0 or below makes no turn.
     if (scrambled && holes >= 2) {
         const int32_t turns = std::min(m_nShuffleCount, kMaxShuffleTurns);
-        for (int32_t i = 0; i < turns; ++i) {
+        const int64_t stop = m_nTurnSteps + kMaxShuffleWork;
+        for (int32_t i = 0; i < turns && m_nTurnSteps < stop; ++i) {
             const uint32_t draw = static_cast<uint32_t>(RandomValue());
             TurnHole(static_cast<int32_t>(draw % static_cast<uint32_t>(holes - 1)), -kTurnStep);
         }

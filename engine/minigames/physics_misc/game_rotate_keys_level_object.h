@@ -5,8 +5,9 @@
 // turns it by an eighth of a turn, and the holes it is linked to by a ratio of that step (one level
 // of links only), animated over m_fRotateTime seconds. The puzzle is solved (0xC1 as available) when
 // a turn ends with every hole upright holding its key. InitBoard scrambles an upright board by
-// m_nShuffleCount turns the other way, 65536 at the most (a board of fewer than two holes or a count
-// of 0 or below is not scrambled); a layout set in the editor is kept.
+// m_nShuffleCount turns the other way, 65536 at the most and stopping once the turns and the links
+// they walked reach 2^21 (a board of fewer than two holes or a count of 0 or below is not
+// scrambled); a layout set in the editor is kept.
 //
 // Keys and holes are drawn about m_vPos; the pointer is taken relative to m_vPos plus the centre of
 // m_rcGame. Commands: DoSkip and "skip_btn" / "btn_skip" (exact case) show the board solved;
@@ -210,6 +211,9 @@ protected:
                        CGSndManager* sound, bool build) override;
 
 private:
+    template <class T>
+    friend struct TStateProbe;
+
     // The pointer relative to the input origin.
     CGVec2 InputPoint(float x, float y) const;
     void PlaySound(const CGString& name);
@@ -229,6 +233,8 @@ private:
     float m_fTurnClock = 1.5f;
     TRefArray<CKeys> m_arrKeys;
     TRefArray<CKeyHole> m_arrHoles;
+    // Every turn so far, counted as one step plus one per link it walked.
+    int64_t m_nTurnSteps = 0;
 };
 
 } // namespace DI20

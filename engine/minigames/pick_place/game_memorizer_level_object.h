@@ -9,9 +9,9 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/element_geometry_slots.h"
 #include "engine/minigames/common/minigame_element.h"
 #include "engine/minigames/common/tile_game_level_object.h"
-#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 

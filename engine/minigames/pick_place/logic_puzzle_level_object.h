@@ -7,10 +7,10 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/element_geometry_slots.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/graph_game_level_object.h"
 #include "engine/minigames/common/minigame_graph_node.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 
 namespace DI20 {
 

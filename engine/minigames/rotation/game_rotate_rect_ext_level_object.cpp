@@ -2,6 +2,7 @@
 #include "engine/minigames/rotation/game_rotate_rect_ext_level_object.h"
 
 #include "engine/core/cg_file.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"
 #include "engine/core/record_io.h"
@@ -170,10 +171,24 @@ void CGGameRotateRectExtLevelObject::Init() {
 
 // ---- The arrangement ----
 
+int64_t CGGameRotateRectExtLevelObject::FirstElementOf(int32_t square) const {
+    return 4 * static_cast<int64_t>(GroupOf(square));
+}
+
+bool CGGameRotateRectExtLevelObject::OwnsElements(int32_t square) const {
+    const int64_t first = FirstElementOf(square);
+    return first + 3 >= 0 && first < m_arrElements.Count();
+}
+
 void CGGameRotateRectExtLevelObject::ResetArrangement() {
+    // Any group id is stored, so its elements may lie past the int range; such a place holds
+    // kNoElement, which names no element either.
     for (int32_t s = 0; s < kSquares; ++s)
-        for (int32_t j = 0; j < 4; ++j)
-            m_arrPlaces[s][j] = 4 * GroupOf(s) + j;
+        for (int32_t j = 0; j < 4; ++j) {
+            const int64_t element = FirstElementOf(s) + j;
+            m_arrPlaces[s][j] =
+                element >= INT32_MIN && element <= INT32_MAX ? static_cast<int32_t>(element) : kNoElement;
+        }
 }
 
 void CGGameRotateRectExtLevelObject::Turn(int32_t turn) {
@@ -194,7 +209,9 @@ void CGGameRotateRectExtLevelObject::Turn(int32_t turn) {
 
 bool CGGameRotateRectExtLevelObject::IsArrangementSolved() const {
     for (int32_t s = 0; s < kSquares; ++s) {
-        const int32_t first = 4 * GroupOf(s);
+        // A square whose group owns no element shows nothing and asks for nothing.
+        if (!OwnsElements(s)) continue;
+        const int64_t first = FirstElementOf(s);
         for (int32_t j = 0; j < 4; ++j)
             if (m_arrPlaces[s][j] < first || m_arrPlaces[s][j] > first + 3) return false;
     }
@@ -203,6 +220,11 @@ bool CGGameRotateRectExtLevelObject::IsArrangementSolved() const {
 
 void CGGameRotateRectExtLevelObject::Shuffle() {
     if (m_arrElements.Count() > 0) {
+        for (int32_t s = 0; s < kSquares; ++s)
+            if (!OwnsElements(s))
+                WriteLog(u"CGGameRotateRectExtLevelObject::Shuffle: group %d of square %d owns no element "
+                         u"of %d; the square shows nothing",
+                         GroupOf(s), s, m_arrElements.Count());
         ResetArrangement();
         Turn(kCentre);
         for (int32_t i = 0; i < std::min(m_nGenerateTurnCount, kMaxTurns); ++i) {

@@ -9,6 +9,10 @@
 // The buttons are real button objects owned by the game (not in the frame): their presses come
 // from the game's own mouse handling. The four corner buttons are clones of the small-button
 // template, rebuilt by a load or the Init button.
+//
+// A group id may be any int: group g owns the elements 4g to 4g + 3, reckoned without overflow.
+// A square whose group owns no element draws nothing and does not count towards the solution
+// (the shuffle logs it).
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
@@ -26,6 +30,8 @@ public:
     static constexpr int32_t kSquares = 4;
     static constexpr int32_t kCentre = 4;
     static constexpr int32_t kButtons = 5;
+    // The place of a piece whose element index lies past the int range: it names no element.
+    static constexpr int32_t kNoElement = -1;
 
     CGGameRotateRectExtLevelObject();
 
@@ -44,12 +50,14 @@ public:
     // Every piece in its group, solved and completed.
     void Skip() override;
 
-    // Place j of square s holds element 4 x (the square's group) + j.
+    // Place j of square s holds element 4 x (the square's group) + j (kNoElement when that index
+    // lies past the int range).
     void ResetArrangement();
     // A reset, one centre turn, then random turns (one more centre turn when that left it solved).
     void Shuffle();
     // Turn 0 to 3 (a square) or 4 (the centre); others do nothing.
     void Turn(int32_t turn);
+    // Every square whose group owns an element holds only its group's pieces.
     bool IsArrangementSolved() const;
     // The five buttons again from the held ones, then the layout.
     void RebuildButtons();
@@ -90,6 +98,10 @@ protected:
 
 private:
     int32_t GroupOf(int32_t square) const;
+    // The index of the first element of the square's group (4 x the group, any int group).
+    int64_t FirstElementOf(int32_t square) const;
+    // Whether one of the group's four elements exists.
+    bool OwnsElements(int32_t square) const;
     // The first button holding the point relative to the position, or -1.
     int32_t ButtonAt(float x, float y);
     void ReleaseButtons();

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/minigames/common/mini_game.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 
 #include <vector>
 

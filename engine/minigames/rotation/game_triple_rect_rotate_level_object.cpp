@@ -11,7 +11,7 @@
 #include "engine/minigames/common/minigame_geometry_list_records.h"
 #include "engine/minigames/common/minigame_geometry_row.h"
 #include "engine/minigames/common/minigame_state_stream.h"
-#include "engine/minigames/number_fill/rect_grid_placement.h"
+#include "engine/minigames/common/rect_grid_placement.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 

@@ -11,8 +11,8 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/minigame_element.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 

@@ -4,11 +4,11 @@
 #include "engine/core/param_rows.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/game_texture_uv.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_record_services.h"
 #include "engine/minigames/common/minigame_rect_hit.h"
 #include "engine/minigames/common/minigame_value_lists.h"
-#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 

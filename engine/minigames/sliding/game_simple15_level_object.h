@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/core/cg_array.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 #include "engine/minigames/sliding/sliding_tile_game_level_object.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
 
 namespace DI20 {
 

@@ -1,8 +1,8 @@
 // The exchange-sides rows' common part.
 #include "engine/minigames/sliding/triplets_row.h"
 
+#include "engine/minigames/common/game_texture_uv.h"
 #include "engine/minigames/common/minigame_flag_words.h"
-#include "engine/minigames/sliding/game_texture_uv.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 

@@ -19,7 +19,7 @@
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 
 #include <vector>
 

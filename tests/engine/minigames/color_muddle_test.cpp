@@ -166,6 +166,29 @@ TEST_F(ColorMuddle, TheListsAreEditedAsNumberedArrays) {
     EXPECT_EQ(g->GetBallCount(), 5);
 }
 
+// Ball and look ids are stored as they stand: a record whose last id is the largest int reads,
+// and the id after it (a ball or look read or inserted next) wraps round to the smallest int.
+TEST_F(ColorMuddle, IdsAtTheLargestIntReadAndTheNextWraps) {
+    CGGameColorMuddle2LevelObject* g = MakeGame(false);
+    g->GetBall(2)->m_nNodeID = INT32_MAX;
+    g->AddGeometry(nullptr, nullptr);
+    CEditParamValue look;
+    ASSERT_TRUE(g->GetArrayElement(u"m_arrGeometry", 0, look));
+    auto first = TRefPtr<CEditParams>::Adopt(look.GetObject());
+    static_cast<CGGameColorMuddle2LevelObject::CGGeometry2*>(first.Get())->m_nID = INT32_MAX;
+    auto* back = SaveAndReload<CGGameColorMuddle2LevelObject>(u"muddle");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetBall(2)->m_nNodeID, INT32_MAX);
+    EXPECT_EQ(back->GetBall(3)->m_nNodeID, 3);
+    ASSERT_TRUE(back->GetArrayElement(u"m_arrGeometry", 0, look));
+    auto readLook = TRefPtr<CEditParams>::Adopt(look.GetObject());
+    EXPECT_EQ(static_cast<CGGameColorMuddle2LevelObject::CGGeometry2*>(readLook.Get())->m_nID, INT32_MAX);
+    // Inserted before the ball at the largest int, a ball takes its number and moves it on: round.
+    ASSERT_TRUE(back->InsertArrayElement(u"m_arrBalls", 2));
+    EXPECT_EQ(back->GetBall(2)->m_nNodeID, INT32_MAX);
+    EXPECT_EQ(back->GetBall(3)->m_nNodeID, INT32_MIN);
+}
+
 TEST_F(ColorMuddle, EdgesAreDrawnOnlyWithTheirTexture) {
     CGGameColorMuddle2LevelObject* with = MakeGame(true);
     StartLevel();

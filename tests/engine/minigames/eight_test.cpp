@@ -1,7 +1,7 @@
 // The figure-of-eight puzzle driven by command strings through the VM: turns and their animation,
 // the edge cases of the rings, the shuffle replayed backwards, the skip during a turn, settings
 // without a puzzle, saved games and damaged records.
-#include "engine/minigames/sliding/game_eight_level_object.h"
+#include "engine/minigames/turning/game_eight_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/fixtures/events/record_builder.h"
 

@@ -1,16 +1,22 @@
 // Exorbis: a bar slid by clicks on its ends, carrying and pushing balls until every target holds
 // one; the push, carry and block rules in all four directions as a table; timing, input during a
 // move, commands, edit clicks, resizing; saved levels that resume; damaged records.
-#include "engine/minigames/physics_misc/game_exorbis_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/support/param_values.h"
+#include "tests/fixtures/support/state_probe.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 using namespace minigametest;
+
+template <>
+struct DI20::TStateProbe<DI20::CGGameExorbisLevelObject> {
+    static int64_t WalkSteps(const DI20::CGGameExorbisLevelObject& g) { return g.m_nWalkSteps; }
+};
 
 namespace {
 
@@ -85,6 +91,30 @@ protected:
             rows.push_back(row);
         }
         return rows;
+    }
+    // A record the game's own writer makes: rows x columns stored as given (past what the setters
+    // take), the begin matrix a row of stored cells (the first empty, balls in the others) and bars
+    // controls of count cells each, starting one step past the first cell (along the row when rows
+    // is 1, else down column 0), so that the cell beyond their first end exists and is free.
+    Bytes UnboundedRecord(int32_t rows, int32_t cols, int32_t stored, int32_t bars, int32_t count) {
+        auto* g = Place<EX>(10022, u"unbounded");
+        EXPECT_TRUE(SetInt(*g, u"m_nRows", 1));
+        EXPECT_TRUE(SetInt(*g, u"m_nCols", stored));
+        for (int32_t c = 1; c < stored; ++c)
+            g->CellAt(0, c)->nBall = 1;
+        g->SaveBeginMatrix();
+        EXPECT_TRUE(SetInt(*g, u"m_nCols", 0));
+        g->m_nRows = rows;
+        g->m_nCols = cols;
+        for (int32_t i = 0; i < bars; ++i) {
+            CGControl* c = g->AddControl();
+            c->m_blLocation = rows == 1;
+            c->Place(rows == 1 ? 0 : 1, rows == 1 ? 1 : 0);
+            c->m_nCount = count;
+        }
+        const Bytes record = Record(*g);
+        Remove(g);
+        return record;
     }
     // The level point of cell (row, column).
     static CGVec2 At(EX& g, int32_t row, int32_t column) {
@@ -393,8 +423,11 @@ TEST_F(Exorbis, CommandsEditingAndResizing) {
     g->Start();
     EXPECT_EQ(g->GetCells().size(), 12u);
     EXPECT_EQ(g->GetCells()[5].nBall, 1);
-    // A size past the limit is refused with a log line and leaves no cells.
-    ASSERT_TRUE(SetInt(*g, u"m_nRows", 1 << 20));
+    // A size past the limit is refused by the setter, as the other grid games refuse it; a negative
+    // one is stored and leaves no cells, with a log line.
+    EXPECT_FALSE(SetInt(*g, u"m_nRows", 1 << 20));
+    EXPECT_EQ(g->m_nRows, 3);
+    ASSERT_TRUE(SetInt(*g, u"m_nRows", -1));
     EXPECT_TRUE(g->GetCells().empty());
     EXPECT_TRUE(LogHas(u"CGGameExorbisLevelObject::ResizeMatrix"));
 }
@@ -526,4 +559,33 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
     // The state record round-trips; cut short it is refused.
     Bytes main;
     EXPECT_TRUE(StateRoundTrip(*g, &main));
+}
+
+// Records that state sizes or bars no designer leaves: the walks of Start along the bars (checking
+// every end both ways) keep to the cells that exist, counted in steps.
+TEST_F(Exorbis, StartWalksOnlyTheCellsAndControlsThatExist) {
+    const struct {
+        const char* name;
+        int32_t rows, cols, stored, bars, count;
+    } cases[] = {
+        {"2^31 - 1 rows, a bar as long", 0x7FFFFFFF, 5, 2, 1, 0x7FFFFFFF},
+        {"2^20 rows of one column, two stored", 1 << 20, 1, 2, 100, 0x7FFFFFFF},
+        {"a row of 2048 cells, balls under 64 bars", 1, 2048, 2048, 64, 0x7FFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes record = UnboundedRecord(c.rows, c.cols, c.stored, c.bars, c.count);
+        CGLevelObject* read = ReadRecord(record);
+        ASSERT_NE(read, nullptr);
+        auto* g = static_cast<EX*>(read);
+        EXPECT_LE(static_cast<int64_t>(g->m_nRows) * g->m_nCols, EX::kMaxCells);
+        const int64_t before = TStateProbe<EX>::WalkSteps(*g);
+        g->Start();
+        const int64_t cells = static_cast<int64_t>(g->GetCells().size());
+        EXPECT_EQ(g->GetControlCount(), c.bars);
+        EXPECT_LE(TStateProbe<EX>::WalkSteps(*g) - before, c.bars * (2 * cells + 1));
+        read->CleanUp();
+        read->Release();
+    }
+    EXPECT_TRUE(LogHas(u"CGGameExorbisLevelObject::Load: grid of 2147483647 x 5 cells read as 0 x 0"));
 }

@@ -4,11 +4,12 @@
 // null device touch only the cells that exist: the device calls they make stay within a small
 // multiple of those cells.
 #include "engine/minigames/grid_buttons/game_digital_jump_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 #include "engine/minigames/grid_buttons/game_move_blocks_level_object.h"
+#include "engine/minigames/grid_buttons/game_twistrix_level_object.h"
 #include "engine/minigames/grid_buttons/game_two_mazed_level_object.h"
 #include "engine/minigames/number_fill/game_fill_rect_level_object.h"
 #include "engine/minigames/number_fill/game_jpn_mtrx_bw_level_object.h"
-#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
 #include "engine/minigames/rotation/game_triple_rect_rotate_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/minigame_fixture.h"
@@ -39,11 +40,21 @@ constexpr SGridGame GridGame(int32_t classId) {
     };
 }
 
+// Exorbis holds its matrix as a list of cells.
+constexpr SGridGame kExorbis{
+    10022,
+    [](CGLevelObject& g) { return &static_cast<CGGameExorbisLevelObject&>(g).m_nRows; },
+    [](CGLevelObject& g) { return &static_cast<CGGameExorbisLevelObject&>(g).m_nCols; },
+    [](CGLevelObject& g) {
+        return static_cast<int64_t>(static_cast<CGGameExorbisLevelObject&>(g).GetCells().size());
+    },
+};
+
 constexpr SGridGame kGridGames[] = {
     GridGame<CGGameTwistrixLevelObject>(10026),    GridGame<CGGameTripleRectRotateLevelObject>(10010),
     GridGame<CGGameDigitalJumpLevelObject>(10019), GridGame<CGGameFillRectLevelObject>(10011),
     GridGame<CGGameMoveBlocksLevelObject>(10018),  GridGame<CGGameTwoMazedLevelObject>(10025),
-    GridGame<CGGameJpnMtrxBWLevelObject>(10017),
+    GridGame<CGGameJpnMtrxBWLevelObject>(10017),   kExorbis,
 };
 
 class GridBounds : public CMiniGameTest {
@@ -101,7 +112,7 @@ TEST_F(GridBounds, AHugeDeclaredGridWithoutCellsIsRefusedOrLoadsEmpty) {
 }
 
 TEST_F(GridBounds, TheSizeSettersRefuseAGridNoGameHolds) {
-    for (const int32_t classId : {10026, 10010, 10019, 10011, 10018, 10017, 10025}) {
+    for (const int32_t classId : {10026, 10010, 10019, 10011, 10018, 10017, 10025, 10022}) {
         CGLevelObject* game = Place<CGLevelObject>(classId, u"grid");
         ASSERT_NE(game, nullptr);
         EXPECT_TRUE(SetInt(*game, u"m_nRows", 2)) << classId;

@@ -1,7 +1,7 @@
 // The lever: clicks cycling the states with the truth flags, the command strings through the VM,
 // the state and default events reaching recording objects, hover drawing, version-1 records,
 // clones, saved levels and damaged records.
-#include "engine/minigames/sliding/lever_level_object.h"
+#include "engine/minigames/logic/lever_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"

@@ -1,7 +1,7 @@
 // The levers-and-lights logic: pulls through command strings toggling lights with their events,
 // completion judged on the toggled lights only, the skip, the light-index text, saved levels and
 // damaged records.
-#include "engine/minigames/sliding/lights_trigger_level_object.h"
+#include "engine/minigames/logic/lights_trigger_level_object.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 
 using namespace minigametest;

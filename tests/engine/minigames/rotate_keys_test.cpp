@@ -6,11 +6,17 @@
 #include "tests/engine/minigames/random_draws.h"
 #include "tests/engine/minigames/turning_fixture.h"
 #include "tests/fixtures/support/param_values.h"
+#include "tests/fixtures/support/state_probe.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace minigametest;
+
+template <>
+struct DI20::TStateProbe<DI20::CGGameRotateKeysLevelObject> {
+    static int64_t TurnSteps(const DI20::CGGameRotateKeysLevelObject& g) { return g.m_nTurnSteps; }
+};
 
 namespace {
 
@@ -311,6 +317,40 @@ TEST_F(RotateKeys, TheScrambleMakesAtMost65536TurnsWhateverTheCountAStoredLevelG
         SeedRandom(5);
         back->InitBoard();
         EXPECT_EQ(DrawsSince(5, kMost + 1), c.nTurns) << c.nShuffle;
+        cur->RemoveChild(g);
+    }
+}
+
+// A turn walks the turned hole's every link: the scramble stops once its turns and the links they
+// walked reach 2^21 steps, so a record whose hole holds thousands of links costs no more, while a
+// designer's board (a few links a hole) still makes all its turns.
+TEST_F(RotateKeys, TheScrambleWalksABoundedNumberOfLinksWhateverTheLinksAStoredLevelGives) {
+    constexpr int32_t kMost = 1 << 16;
+    constexpr int64_t kWork = int64_t{1} << 21;
+    const struct {
+        int32_t nLinks;
+        bool blAllTurns;
+    } cases[] = {{1, true}, {30, true}, {5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nLinks);
+        CGRotateKeys* g = MakeGame(3, 0x7FFFFFFF);
+        g->m_strSndRotateKey.Empty();
+        for (int32_t i = 1; i < c.nLinks; ++i)
+            g->PeekHole(0)->AddLink(1, 1.0f);
+        auto* back = SaveAndReload<CGRotateKeys>(u"keys");
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->PeekHole(0)->GetLinkCount(), c.nLinks);
+        SeedRandom(5);
+        const int64_t before = TStateProbe<CGRotateKeys>::TurnSteps(*back);
+        back->InitBoard();
+        const int64_t steps = TStateProbe<CGRotateKeys>::TurnSteps(*back) - before;
+        EXPECT_LE(steps, kWork + 1 + c.nLinks);
+        const int32_t turns = DrawsSince(5, kMost + 1);
+        if (c.blAllTurns)
+            EXPECT_EQ(turns, kMost);
+        else
+            EXPECT_LT(turns, kMost);
+        EXPECT_GT(turns, 0);
         cur->RemoveChild(g);
     }
 }

@@ -185,6 +185,44 @@ TEST_F(RotateRectExt, TheEditorAddsAndSwapsElements) {
     EXPECT_FALSE(g->RemoveArrayElement(u"m_arrElements", 16));
 }
 
+// Any group id the setters take is written and read back. Group g owns the elements 4g to 4g + 3,
+// reckoned without overflow: a square whose group owns none (past the elements or past the int
+// range) holds no piece and asks for none, and the shuffle says so in the log.
+TEST_F(RotateRectExt, GroupsThatOwnNoElementShowNothingAndAskForNothing) {
+    Game* g = MakeGame();
+    const int32_t groups[4] = {INT32_MAX, INT32_MIN, 0x20000000, 1};
+    const char16_t* names[4] = {u"m_nLTGroupId", u"m_nRTGroupId", u"m_nRBGroupId", u"m_nLBGroupId"};
+    for (int32_t s = 0; s < 4; ++s)
+        EXPECT_TRUE(SetInt(*g, names[s], groups[s]));
+    auto* back = SaveAndReload<Game>(u"rre");
+    ASSERT_NE(back, nullptr);
+    for (int32_t s = 0; s < 4; ++s) {
+        CEditParamValue v;
+        ASSERT_TRUE(back->GetParam(names[s], v));
+        EXPECT_EQ(v.m_nValue, groups[s]);
+    }
+    back->Start();
+    EXPECT_TRUE(
+        LogHas(u"CGGameRotateRectExtLevelObject::Shuffle: group 2147483647 of square 0 owns no element"));
+    EXPECT_TRUE(LogHas(u"group 536870912 of square 2 owns no element"));
+    // Skipped, only the last square holds pieces, its own.
+    Press(back, u"m_btnSkip");
+    for (int32_t s = 0; s < 4; ++s)
+        for (int32_t j = 0; j < 4; ++j) {
+            if (s < 3)
+                EXPECT_EQ(back->PeekElement(back->GetPiece(s, j)), nullptr) << s << " " << j;
+            else
+                EXPECT_EQ(back->GetPiece(s, j), 4 + j);
+        }
+    EXPECT_TRUE(back->IsArrangementSolved());
+    // A centre turn carries an empty place into the last square, four bring its piece home.
+    back->Turn(Game::kCentre);
+    EXPECT_FALSE(back->IsArrangementSolved());
+    for (int32_t i = 0; i < 3; ++i)
+        back->Turn(Game::kCentre);
+    EXPECT_TRUE(back->IsArrangementSolved());
+}
+
 TEST_F(RotateRectExt, ASavedLevelKeepsTheArrangementAndRecordsRefuseCutsAndHostileCounts) {
     Game* g = MakeGame();
     ASSERT_TRUE(PressButton(g, 2));

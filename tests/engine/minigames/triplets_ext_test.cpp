@@ -1,7 +1,7 @@
 // The sliding row played through the level: six tiles in seven places 20 wide (a game rect of
 // 140 x 40 at (100, 100), no margin), so place k is centred at (110 + 20 k, 120). Tile i's true
 // place is i; the authored starts put tiles 2 to 5 one place to the right, leaving place 2 empty.
-#include "engine/minigames/pick_place/game_triplets_ext_level_object.h"
+#include "engine/minigames/sliding/game_triplets_ext_level_object.h"
 #include "tests/engine/minigames/effect_game_fixture.h"
 
 namespace {

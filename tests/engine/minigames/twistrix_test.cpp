@@ -3,7 +3,7 @@
 // the vertical orientation, whose rotate buttons no longer hold the win test off; saved levels that
 // resume; damaged records.
 #include "engine/minigames/common/geometry_button.h"
-#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
+#include "engine/minigames/grid_buttons/game_twistrix_level_object.h"
 #include "tests/engine/minigames/draw_checks.h"
 #include "tests/engine/minigames/minigame_fixture.h"
 #include "tests/engine/minigames/turning_fixture.h"

@@ -239,4 +239,57 @@ TEST_F(FishLayerTest, RecordsRoundTripAndRunInit) {
     EXPECT_EQ(v.z, 0.0f);
 }
 
+// Fish made by the level's own classes, placed and scaled as a designer leaves them: reading the
+// layer launches them from the edges, yet every writing (before or after they swim, level or saved
+// game) holds the placements the level gave them, so a level read and written again keeps its bytes.
+TEST_F(FishLayerTest, ReadLevelsLaunchTheirFishAndWriteThePlacementsTheyRead) {
+    auto* layer = new CGFishLayerLevelObject;
+    layer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
+    layer->m_nMinFishCount = layer->m_nMaxFishCount = 2;
+    const int32_t fishClasses[] = {EGLevObjCLSID_Static, EGLevObjCLSID_Animation, EGLevObjCLSID_Static};
+    for (int32_t i = 0; i < 3; ++i) {
+        CGLevelObject* fish = CGLevelObject::CreateObject(fishClasses[i]);
+        ASSERT_NE(fish, nullptr);
+        fish->SetPos(100.0f * static_cast<float>(i) + 0.3f, 50.0f, 0.25f);
+        fish->SetScale(0.7f, 0.7f, 1.0f);
+        layer->AddChild(fish);
+        fish->Release();
+    }
+    const std::vector<uint8_t> authored = SaveBytes(layer);
+    CGLevelObject* container = layer;
+
+    // Read, written and read again (the round trip compares the second writing with the first).
+    CGLevelObject* copy = LevelRoundTrip(layer);
+    ASSERT_NE(copy, nullptr);
+    auto* read = static_cast<CGFishLayerLevelObject*>(copy);
+    ASSERT_EQ(read->GetActiveCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        CGVec3 pos;
+        read->GetActiveFish(i)->m_pObject->GetPos(pos);
+        EXPECT_TRUE(pos.x <= 0.0f || pos.x >= 800.0f) << pos.x; // launched from an edge
+    }
+    // Swimming and launched again, the fish still write where the level placed them, and go on
+    // swimming where they were.
+    for (int32_t tick = 1; tick <= 5; ++tick)
+        read->OnTimeUpdate(tick, 0.5f);
+    read->Init();
+    CGVec3 swimming;
+    read->GetActiveFish(0)->m_pObject->GetPos(swimming);
+    EXPECT_EQ(SaveBytes(read), authored);
+    CGVec3 after;
+    read->GetActiveFish(0)->m_pObject->GetPos(after);
+    EXPECT_EQ(after.x, swimming.x);
+    EXPECT_EQ(after.y, swimming.y);
+    Destroy(copy);
+
+    // A saved game of a read level is written the same, read after read (each read launches anew).
+    CGLevelObject* first = ReadBytes(authored);
+    ASSERT_NE(first, nullptr);
+    copy = StateRoundTrip(first);
+    ASSERT_NE(copy, nullptr);
+    Destroy(copy);
+    Destroy(first);
+    Destroy(container);
+}
+
 } // namespace

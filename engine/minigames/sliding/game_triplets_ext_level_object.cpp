@@ -1,13 +1,13 @@
 // The sliding row.
-#include "engine/minigames/pick_place/game_triplets_ext_level_object.h"
+#include "engine/minigames/sliding/game_triplets_ext_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/help_text_row.h"
 #include "engine/minigames/common/minigame_effects.h"
 #include "engine/minigames/common/minigame_geometry.h"
-#include "engine/minigames/pick_place/help_text_row.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/mini_game.h"
-#include "engine/minigames/sliding/texture_record_overrides.h"
+#include "engine/minigames/common/texture_record_overrides.h"
 
 namespace DI20 {
 

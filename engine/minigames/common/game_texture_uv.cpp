@@ -1,5 +1,5 @@
 // Taking a mini-game's one picture.
-#include "engine/minigames/sliding/game_texture_uv.h"
+#include "engine/minigames/common/game_texture_uv.h"
 
 #include "engine/render/texture.h"
 

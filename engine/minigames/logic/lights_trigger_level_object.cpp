@@ -1,5 +1,5 @@
 // The levers-and-lights logic.
-#include "engine/minigames/sliding/lights_trigger_level_object.h"
+#include "engine/minigames/logic/lights_trigger_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/param_rows.h"
@@ -8,7 +8,6 @@
 #include "engine/minigames/common/index_list_text.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/minigames/common/minigame_value_lists.h"
-#include "engine/minigames/sliding/lever_level_object.h"
 #include "engine/objects/object_event_lists.h"
 #include "engine/objects/scene_control_geometry.h"
 

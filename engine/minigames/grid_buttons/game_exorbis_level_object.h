@@ -11,9 +11,11 @@
 // (index = column + row x columns). The level record keeps the current and the begin matrix and
 // the controls at their current positions (which a read takes as their initial ones); the current
 // matrix reads empty or as rows x columns cells, the begin matrix at any size up to kMaxCells (the
-// editor changes the size without saving the begin matrix). Neither the solved flag nor a running
-// move is kept. A move whose progress cannot advance (a NaN speed) ends at once; a speed of 0 or
-// below never ends it.
+// editor changes the size without saving the begin matrix). Rows and columns are bounded as the
+// other grid games' are: a matrix past kMaxCells cells (a side below 1 counted as 1) is refused by
+// the setters and reads as 0 x 0, and every walk along a control keeps to the stored cells.
+// Neither the solved flag nor a running move is kept. A move whose progress cannot advance (a NaN
+// speed) ends at once; a speed of 0 or below never ends it.
 #pragma once
 
 #include "engine/core/cg_array.h"
@@ -199,11 +201,19 @@ protected:
     SEditArray FindEditArray(const char16_t* name) override;
 
 private:
+    template <class T>
+    friend struct TStateProbe;
+
+    // Where the controls' ends lie, looked up by line and step (see CanMoveWith).
+    class CEndIndex;
+
+    bool CanMoveWith(const CEndIndex& ends, int32_t control, int32_t end);
     // The cell one or two steps beyond the control's end (null outside the matrix).
     SCell* Beyond(const CGControl& c, int32_t end, int32_t steps);
     // The cell k steps along the control from its first cell.
     SCell* AlongControl(const CGControl& c, int64_t k);
-    // The inner steps that lie inside the matrix: [first, last] (empty when first > last).
+    // The inner steps that lie on stored cells of the matrix: [first, last] (empty when first >
+    // last), so a walk along a control never passes more steps than its line has cells.
     void InnerSteps(const CGControl& c, int64_t& first, int64_t& last) const;
     void FinishMove();
     void CheckSolved();
@@ -222,6 +232,8 @@ private:
     CGVec2 m_vAnimPos;
     int32_t m_nOverControl = -1;
     TRefPtr<CGBassSound> m_pMoveSound;
+    // Steps walked along controls and look-ups of other controls' ends, for the tests' bound.
+    int64_t m_nWalkSteps = 0;
 };
 
 } // namespace DI20

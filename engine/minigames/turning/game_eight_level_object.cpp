@@ -1,5 +1,5 @@
 // The figure-of-eight puzzle.
-#include "engine/minigames/sliding/game_eight_level_object.h"
+#include "engine/minigames/turning/game_eight_level_object.h"
 
 #include "engine/core/param_rows.h"
 #include "engine/core/random.h"

@@ -1,5 +1,5 @@
 // The ball-drum puzzle.
-#include "engine/minigames/physics_misc/game_twistrix_level_object.h"
+#include "engine/minigames/grid_buttons/game_twistrix_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/engine_log.h"

@@ -7,9 +7,9 @@
 
 #include "engine/core/cg_array.h"
 #include "engine/minigames/common/edit_arrays.h"
+#include "engine/minigames/common/element_geometry_slots.h"
 #include "engine/minigames/common/geometry_game_level_object.h"
 #include "engine/minigames/common/minigame_element.h"
-#include "engine/minigames/pick_place/element_geometry_slots.h"
 
 namespace DI20 {
 

@@ -23,16 +23,6 @@ class CGExpSimpleGeometryR;
 
 class CGEventArray;
 
-// Reads the decimal number at the start of text[0, length) (leading blanks skipped) into out; false
-// when none can be read or it does not fit an int32 (the commands that name a state, a light or an
-// input).
-bool ReadDecimal(const char16_t* text, size_t length, int32_t& out);
-// The commands' form: the number, or -1 when none can be read.
-int32_t ReadCommandNumber(const CGString& command);
-// Sends every event of the array, as stored (the sender's ID is not written into them), through
-// the VM of sender's frame with that frame; false without a frame or VM.
-bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events);
-
 class CGLeverState : public TMiniGameElement<CGLeverState, TEditArrayHost<CEditParams>> {
 public:
     static constexpr int32_t kKindID = 1084;

@@ -1,5 +1,5 @@
 // The sliding-bar puzzle.
-#include "engine/minigames/physics_misc/game_exorbis_level_object.h"
+#include "engine/minigames/grid_buttons/game_exorbis_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
@@ -214,12 +214,64 @@ CGGameExorbisLevelObject::SCell* CGGameExorbisLevelObject::Beyond(const CGContro
 }
 
 void CGGameExorbisLevelObject::InnerSteps(const CGControl& c, int64_t& first, int64_t& last) const {
-    // Inner cells outside the matrix hold nothing: the walk keeps to the ones inside.
+    // Inner cells outside the matrix, or past the stored cells, hold nothing: the walk keeps to the
+    // stored ones of the control's line.
     const int64_t base = c.m_blLocation ? c.m_nCol : c.m_nRow;
-    const int64_t size = c.m_blLocation ? m_nCols : m_nRows;
+    const int64_t line = c.m_blLocation ? c.m_nRow : c.m_nCol;
+    const int64_t stored = static_cast<int64_t>(m_arrCells.size());
+    int64_t cells = 0;
+    if (m_nRows > 0 && m_nCols > 0) {
+        if (c.m_blLocation && line >= 0 && line < m_nRows)
+            cells = std::clamp<int64_t>(stored - line * m_nCols, 0, m_nCols);
+        else if (!c.m_blLocation && line >= 0 && line < m_nCols && stored > line)
+            cells = std::min<int64_t>(m_nRows, (stored - line + m_nCols - 1) / m_nCols);
+    }
     first = std::max<int64_t>(1, -base);
-    last = std::min<int64_t>(static_cast<int64_t>(c.m_nCount) - 2, size - 1 - base);
+    last = std::min<int64_t>(static_cast<int64_t>(c.m_nCount) - 2, cells - 1 - base);
 }
+
+// Every control's two ends as another control's carried balls meet them: seen along a horizontal
+// control, a control's column with its row and with its row plus its count less one (whatever its
+// own direction); along a vertical one the same with rows and columns exchanged. Sorted, so the
+// ends at one cell are an equal range.
+class CGGameExorbisLevelObject::CEndIndex {
+public:
+    explicit CEndIndex(CGGameExorbisLevelObject& game) {
+        m_arrKeys.reserve(static_cast<size_t>(game.GetControlCount()) * 4);
+        for (int32_t i = 0; i < game.GetControlCount(); ++i) {
+            const CGControl* o = game.PeekControl(i);
+            for (const bool horizontal : {false, true}) {
+                const int64_t along = horizontal ? o->m_nCol : o->m_nRow;
+                const int64_t across = horizontal ? o->m_nRow : o->m_nCol;
+                m_arrKeys.push_back(SKey{horizontal, across, along});
+                m_arrKeys.push_back(SKey{horizontal, across + o->m_nCount - 1, along});
+            }
+            ++game.m_nWalkSteps;
+        }
+        std::sort(m_arrKeys.begin(), m_arrKeys.end());
+    }
+
+    // Whether an end of a control other than c lies at step along of c's line.
+    bool OtherEndAt(const CGControl& c, int64_t along) const {
+        const bool horizontal = c.m_blLocation;
+        const int64_t line = horizontal ? c.m_nRow : c.m_nCol;
+        const auto range =
+            std::equal_range(m_arrKeys.begin(), m_arrKeys.end(), SKey{horizontal, line, along});
+        int64_t ends = range.second - range.first;
+        // c's own ends in that range: its first cell, and its last too for a control of one cell.
+        if ((horizontal ? c.m_nCol : c.m_nRow) == along) ends -= c.m_nCount == 1 ? 2 : 1;
+        return ends > 0;
+    }
+
+private:
+    struct SKey {
+        bool blHorizontal;
+        int64_t nAcross;
+        int64_t nAlong;
+        auto operator<=>(const SKey&) const = default;
+    };
+    std::vector<SKey> m_arrKeys;
+};
 
 int32_t CGGameExorbisLevelObject::FindControlEnd(float x, float y, int32_t& end) const {
     int64_t row = 0, column = 0;
@@ -243,6 +295,10 @@ int32_t CGGameExorbisLevelObject::FindControlEnd(float x, float y, int32_t& end)
 }
 
 bool CGGameExorbisLevelObject::CanMove(int32_t control, int32_t end) {
+    return CanMoveWith(CEndIndex(*this), control, end);
+}
+
+bool CGGameExorbisLevelObject::CanMoveWith(const CEndIndex& ends, int32_t control, int32_t end) {
     const CGControl* c = PeekControl(control);
     if (!c) return false;
     // A stored position at the end of the int range cannot take a step further.
@@ -258,29 +314,22 @@ bool CGGameExorbisLevelObject::CanMove(int32_t control, int32_t end) {
     // No carried ball may land on an end of another control.
     const int64_t d = end == End_First ? -1 : 1;
     const int64_t base = c->m_blLocation ? c->m_nCol : c->m_nRow;
-    const int64_t line = c->m_blLocation ? c->m_nRow : c->m_nCol;
     int64_t first = 0, last = 0;
     InnerSteps(*c, first, last);
     for (int64_t k = first; k <= last; ++k) {
+        ++m_nWalkSteps;
         const SCell* cell = AlongControl(*c, k);
-        if (!cell || !cell->nBall) continue;
-        const int64_t dest = base + k + d;
-        for (int32_t j = 0; j < GetControlCount(); ++j) {
-            const CGControl* o = PeekControl(j);
-            if (o == c) continue;
-            const int64_t oAlong = c->m_blLocation ? o->m_nCol : o->m_nRow;
-            const int64_t oAcross = c->m_blLocation ? o->m_nRow : o->m_nCol;
-            if (oAlong == dest && (oAcross == line || oAcross + o->m_nCount - 1 == line)) return false;
-        }
+        if (cell && cell->nBall && ends.OtherEndAt(*c, base + k + d)) return false;
     }
     return true;
 }
 
 void CGGameExorbisLevelObject::UpdateDisabledEnds() {
+    const CEndIndex ends(*this);
     for (int32_t i = 0; i < GetControlCount(); ++i) {
         CGControl* c = PeekControl(i);
-        c->m_blDisabled[0] = !CanMove(i, End_First);
-        c->m_blDisabled[1] = !CanMove(i, End_Last);
+        c->m_blDisabled[0] = !CanMoveWith(ends, i, End_First);
+        c->m_blDisabled[1] = !CanMoveWith(ends, i, End_Last);
     }
 }
 
@@ -301,6 +350,7 @@ void CGGameExorbisLevelObject::MoveControl(int32_t control, int32_t end) {
     int64_t first = 0, last = 0;
     InnerSteps(*c, first, last);
     for (int64_t k = first; k <= last;) {
+        ++m_nWalkSteps;
         SCell* cell = AlongControl(*c, k);
         SCell* dest = AlongControl(*c, k + d);
         if (cell && cell->nBall && dest && !dest->nBall) {
@@ -576,6 +626,7 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     ReadFixedGameHead(r); // any version reads
     m_nRows = r.ReadInt32();
     m_nCols = r.ReadInt32();
+    EmptyOversizedGrid(m_nRows, m_nCols, kMaxCells, u"CGGameExorbisLevelObject::Load");
     m_fSpeedMove = r.ReadFloat();
     r.ReadString(m_strMoveSndFilename);
     if (!state) {
@@ -684,8 +735,10 @@ constinit const CGParamRow CGGameExorbisLevelObject::s_paramRows[] = {
     ParamSection(u"Game Exorbis"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGExorbis::m_vPos>(),
     ParamRow(u"m_rcGame", EPT_RECT, u"Game Rect").Member<&CGExorbis::m_rcGame>(),
-    MiniGameIntRow<&CGExorbis::m_nRows, &CGExorbis::ResizeMatrix>(u"m_nRows", u"Rows Count"),
-    MiniGameIntRow<&CGExorbis::m_nCols, &CGExorbis::ResizeMatrix>(u"m_nCols", u"Columns Count"),
+    MiniGameGridSideRow<&CGExorbis::m_nRows, &CGExorbis::m_nCols, &CGExorbis::ResizeMatrix,
+                        CGExorbis::kMaxCells>(u"m_nRows", u"Rows Count"),
+    MiniGameGridSideRow<&CGExorbis::m_nCols, &CGExorbis::m_nRows, &CGExorbis::ResizeMatrix,
+                        CGExorbis::kMaxCells>(u"m_nCols", u"Columns Count"),
     MiniGameSoundRow<&CGExorbis::m_strMoveSndFilename>(u"m_strMoveSndFilename", u"Sound Move"),
     ParamRow(u"m_fSpeedMove", EPT_FLOAT, u"Speed Move").Member<&CGExorbis::m_fSpeedMove>(),
     ParamRow(u"m_arrControls", EPT_ARRAY, u"Controls"),

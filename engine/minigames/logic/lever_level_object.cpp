@@ -1,5 +1,5 @@
 // The lever and its states.
-#include "engine/minigames/sliding/lever_level_object.h"
+#include "engine/minigames/logic/lever_level_object.h"
 
 #include "engine/core/cg_file.h"
 #include "engine/core/core_log.h"
@@ -10,6 +10,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/events/scene_api.h"
 #include "engine/minigames/common/class_record_names.h"
+#include "engine/minigames/common/index_list_text.h"
 #include "engine/minigames/common/minigame_angle_row.h"
 #include "engine/minigames/common/minigame_flag_words.h"
 #include "engine/objects/object_event_lists.h"
@@ -18,8 +19,6 @@
 #include "engine/render/renderer.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 namespace DI20 {
 
@@ -47,32 +46,6 @@ void ReadStateList(CGRecordReader& r, TRefArray<CGLeverState>& states, ReadState
 }
 
 } // namespace
-
-bool ReadDecimal(const char16_t* text, size_t length, int32_t& out) {
-    std::string narrow;
-    for (size_t i = 0; text && i < length && text[i]; ++i)
-        narrow.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
-    char* stop = nullptr;
-    const long long value = std::strtoll(narrow.c_str(), &stop, 10);
-    if (stop == narrow.c_str() || value < -0x7FFFFFFFLL - 1 || value > 0x7FFFFFFF) return false;
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
-int32_t ReadCommandNumber(const CGString& command) {
-    int32_t n = -1;
-    if (!ReadDecimal(command.GetText(), command.HasText() ? static_cast<size_t>(command.GetLength()) : 0, n))
-        n = -1;
-    return n;
-}
-
-bool ExecEventsAsStored(CGLevelObject* sender, CGEventArray* events) {
-    if (!sender || !sender->PeekFrame()) return false;
-    TRefPtr<IGLogicVM> vm = TRefPtr<IGLogicVM>::Adopt(sender->GetLogicVM());
-    if (!vm) return false;
-    if (events) events->SendEvents(vm.Get(), sender->PeekFrame());
-    return true;
-}
 
 // ---- CGLeverState ----
 

@@ -1,5 +1,5 @@
 // The placement fields of the rectangular-grid games' records.
-#include "engine/minigames/number_fill/rect_grid_placement.h"
+#include "engine/minigames/common/rect_grid_placement.h"
 
 #include "engine/core/record_io.h"
 
