@@ -68,6 +68,12 @@ bool ResolveNames(CGLetter& letter, const CGHashedName* names, int32_t count, CG
 
 bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
     if (!start) return false;
+    // A simple letter's one name is read without the virtual calls: the VM's automatic step
+    // resolves one for each rule of every frame up to the root, every tick.
+    if (m_nType == LETTER_Simple) {
+        const CGHashedName name(static_cast<const CGSimpleLetter*>(this)->GetName());
+        return ResolveNames(*this, &name, 1, start, flags, byValue);
+    }
     const int32_t count = GetCandidateCount();
     if (count <= 0) return false;
     if (count == 1) {

@@ -490,10 +490,7 @@ bool CGLogicPredicate::Save(CGFile& file) {
 }
 
 void CGLogicPredicate::ResetLetters() {
-    for (uint32_t i = 0; i < m_arrLeft.GetCount(); ++i)
-        m_arrLeft.GetAt(i)->Reset();
-    for (uint32_t i = 0; i < m_arrRight.GetCount(); ++i)
-        m_arrRight.GetAt(i)->Reset();
+    ResetLettersExcept(UINT32_MAX);
 }
 
 CGLetter* CGLogicPredicate::FindLeftLetterMatching(const char16_t* name) const {

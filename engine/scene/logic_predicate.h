@@ -128,7 +128,7 @@ protected:
     bool m_blHint = false;
 };
 
-class CGSimpleLetter : public CGLetter {
+class CGSimpleLetter final : public CGLetter {
 public:
     CGSimpleLetter() : CGLetter(LETTER_Simple, false) {}
     CGLetter* Clone() override;
@@ -219,6 +219,14 @@ public:
     bool Save(CGFile& file);
 
     void ResetLetters();
+    // ResetLetters for every letter but the left letter at index skip, known to hold nothing.
+    void ResetLettersExcept(uint32_t skip) {
+        for (uint32_t i = 0; i < m_arrLeft.GetCount(); ++i) {
+            if (i != skip) m_arrLeft.GetAt(i)->Reset();
+        }
+        for (uint32_t i = 0; i < m_arrRight.GetCount(); ++i)
+            m_arrRight.GetAt(i)->Reset();
+    }
     CGLetter* FindLeftLetterMatching(const char16_t* name) const;
     CGLetter* FindLeftLetter(const char16_t* name) const;
     CGLetter* FindRightLetter(const char16_t* name) const;

@@ -179,17 +179,23 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
             for (int32_t i = 0; i < f->GetPredicateCount() && !rule; ++i) {
                 CGLogicPredicate* p = f->GetPredicate(i);
                 if (!p->IsEnabled() || (p->m_nFlags & LPF_NoSearch)) continue;
-                bool holds = true;
-                for (uint32_t k = 0; k < p->m_arrLeft.GetCount() && holds; ++k) {
+                const uint32_t count = p->m_arrLeft.GetCount();
+                uint32_t failed = count;
+                for (uint32_t k = 0; k < count; ++k) {
                     CGLetter* letter = p->m_arrLeft.GetAt(k);
                     letter->Reset();
-                    holds = letter->ResolvePrepared(f, 0x05, true);
+                    if (!letter->ResolvePrepared(f, 0x05, true)) {
+                        failed = k;
+                        break;
+                    }
                 }
-                if (holds) {
+                if (failed == count) {
                     rule = p;
                     found = std::move(held);
                 } else {
-                    p->ResetLetters();
+                    // The rule's letters let go of what they hold; the one that failed was let go
+                    // of before it was tried and a failed resolution leaves it so.
+                    p->ResetLettersExcept(failed);
                 }
             }
             if (rule) break;

@@ -93,6 +93,32 @@ TEST_F(CVMTest, EachTickSeesWhatChangedSinceTheLastOne) {
     }
 }
 
+// A rule that does not hold lets go of every letter, whichever left letter failed: those resolved
+// before it in the search, those after it and the right letters, which may still hold what an
+// earlier resolution left them.
+TEST_F(CVMTest, ARuleThatDoesNotHoldLetsGoOfEveryLetter) {
+    AddRect(*cur, u"a", 0x05);
+    AddRect(*cur, u"b", 0x05);
+    AddVar(*cur, u"outcome", false);
+    for (int failing = 0; failing < 3; ++failing) {
+        std::vector<const char16_t*> left = {u"a", u"b", u"a"};
+        left[static_cast<size_t>(failing)] = u"missing";
+        auto* rule = AddRule(*cur, u"R", left, {u"outcome"});
+        std::vector<CGLetter*> letters;
+        for (uint32_t k = 0; k < rule->m_arrLeft.GetCount(); ++k)
+            letters.push_back(rule->m_arrLeft.GetAt(k));
+        letters.push_back(rule->m_arrRight.GetAt(0));
+        for (CGLetter* letter : letters)
+            letter->Resolve(cur, 0, false);
+        ASSERT_TRUE(letters.back()->IsResolved()) << failing;
+        Tick();
+        EXPECT_TRUE(client.fired.empty()) << failing;
+        for (size_t k = 0; k < letters.size(); ++k)
+            EXPECT_FALSE(letters[k]->IsResolved()) << failing << " letter " << k;
+        rule->SetEnabled(false);
+    }
+}
+
 TEST_F(CVMTest, OneRulePerTickCurrentFrameFirstAndRuleFlagsHonoured) {
     AddRule(*root, u"rootRule", {}, {});
     auto* hidden = AddRule(*cur, u"hidden", {}, {});
