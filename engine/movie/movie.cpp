@@ -18,6 +18,7 @@
 #include "engine/movie/subtitles_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
 #include "engine/movie/video_movie_layer.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "engine/render/viewport_fit.h"
@@ -392,16 +393,12 @@ bool CGMovie::Render(CGERenderer* renderer) {
         visible.right *= k;
         visible.bottom *= k;
     }
-    IDirect3DDevice9* device = renderer->PeekDevice();
-    DWORD depthTest = 0;
-    const bool haveDepthTest = device && SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depthTest));
-    if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    const CGDepthTestOff depthTestOff(renderer);
     renderer->PushWorldMatrix();
     renderer->MultiplyWorldMatrix(camera);
     renderer->DrawRectFrame2(frame, 0xFFFFFFFF, 0xFF000000);
     renderer->DrawRectFrame2(visible, 0xFFFFFFFF, 0xFF000000);
     renderer->PopWorldMatrix();
-    if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, depthTest);
     return true;
 }
 

@@ -31,20 +31,6 @@ CGRect CenteredLineRect(const CGImgFontR& font, const CGString& text) {
     return CGRect{-hw, -hh, hw, hh, 0.0f};
 }
 
-CGDepthTestOff::CGDepthTestOff(CGERenderer* renderer) : m_pRenderer(renderer) {
-    IDirect3DDevice9* device = renderer ? renderer->PeekDevice() : nullptr;
-    if (!device) return;
-    DWORD old = TRUE;
-    m_blHaveOld = SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &old));
-    m_dwOld = old;
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-}
-
-CGDepthTestOff::~CGDepthTestOff() {
-    IDirect3DDevice9* device = m_pRenderer ? m_pRenderer->PeekDevice() : nullptr;
-    if (device && m_blHaveOld) device->SetRenderState(D3DRS_ZENABLE, m_dwOld);
-}
-
 CGTextMatrixScope::CGTextMatrixScope(CGERenderer* renderer, const CGVec3& pos, float pulse, float vibro)
     : CGWorldMatrixScope(renderer, BuildTextMatrix(pos, pulse, vibro)) {
     renderer->ApplyFixedFunctionTransforms();

@@ -7,6 +7,7 @@
 #include "engine/core/cg_math.h"
 #include "engine/core/cg_string.h"
 #include "engine/core/param_rows.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/world_matrix_scope.h"
 
 #include <cstdint>
@@ -26,21 +27,6 @@ void AddVibration(CGMatrix& m, float vibro);
 // The box of text as one line of font centred on the origin: half the width and half the line
 // height (each halved in whole pixels) to either side, z 0.
 CGRect CenteredLineRect(const CGImgFontR& font, const CGString& text);
-
-// Switches the render state ZENABLE off on construction and back to the value found on
-// destruction.
-class CGDepthTestOff {
-public:
-    explicit CGDepthTestOff(CGERenderer* renderer);
-    ~CGDepthTestOff();
-    CGDepthTestOff(const CGDepthTestOff&) = delete;
-    CGDepthTestOff& operator=(const CGDepthTestOff&) = delete;
-
-private:
-    CGERenderer* m_pRenderer;
-    uint32_t m_dwOld = 1;
-    bool m_blHaveOld = false;
-};
 
 // The world matrix of a text for as long as the scope lives: multiplied by
 // BuildTextMatrix(pos, pulse, vibro) with the fixed-function transforms applied on construction.

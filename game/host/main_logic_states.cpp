@@ -7,6 +7,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
 #include "engine/movie/movie.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
@@ -291,14 +292,11 @@ void CMainLogic::RenderFrame() {
             // The logo is the frame's first picture over a cleared depth buffer, of which a depth
             // test could reject nothing; without the test it draws in the same state as the fade's
             // full-screen quad over it, and the driver compiles one shader variant for both, not two.
-            IDirect3DDevice9* device = renderer->PeekDevice();
-            DWORD depthTest = D3DZB_TRUE;
-            const bool haveDepthTest =
-                device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depthTest));
-            if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-            renderer->DrawTexturedRect(m_pLogoTexture, DI20::CGRect{0.0f, 0.0f, width, height, 0.0f},
-                                       0xFFFFFFFFu, 0.0f, 0.0f, m_fLogoU, m_fLogoV);
-            if (haveDepthTest) device->SetRenderState(D3DRS_ZENABLE, depthTest);
+            {
+                const DI20::CGDepthTestOff depthTestOff(renderer);
+                renderer->DrawTexturedRect(m_pLogoTexture, DI20::CGRect{0.0f, 0.0f, width, height, 0.0f},
+                                           0xFFFFFFFFu, 0.0f, 0.0f, m_fLogoU, m_fLogoV);
+            }
             renderer->PopViewMatrix();
         }
         if (m_pLogoMovie != nullptr) {
