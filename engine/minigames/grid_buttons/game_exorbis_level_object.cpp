@@ -665,6 +665,8 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     ReadMatrixCells(r, m_arrBeginCells, r.Ok() ? begin : 0);
     m_arrControls.ReleaseAll();
     const int32_t count = r.ReadListCount(state ? kControlStateBytes : kControlRecordBytes);
+    // The count is bounded by the bytes left; one block for all, not a copy of it every few bars.
+    if (count > 0) m_arrControls.Reserve(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         CGControl* c = AddControl();
         if (!c) {

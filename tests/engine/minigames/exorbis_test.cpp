@@ -708,6 +708,8 @@ TEST_F(Exorbis, ReadStartMoveAndSkipWorkInProportionToCellsAndBars) {
         auto* g = static_cast<EX*>(read);
         EXPECT_LE(static_cast<int64_t>(g->m_nRows) * g->m_nCols, EX::kMaxCells);
         EXPECT_EQ(g->GetControlCount(), c.bars);
+        // The controls read into one block, not a copy of all of them every few bars.
+        EXPECT_EQ(g->m_arrControls.GetCapacity(), static_cast<uint32_t>(c.bars));
         g->Start();
         g->MoveControl(0, EX::End_First);
         for (int32_t tick = 1; tick < 4 && g->IsMoving(); ++tick)
