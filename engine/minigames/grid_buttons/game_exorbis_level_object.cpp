@@ -232,35 +232,60 @@ void CGGameExorbisLevelObject::InnerSteps(const CGControl& c, int64_t& first, in
 
 // Every control's two ends as another control's carried balls meet them: seen along a horizontal
 // control, a control's column with its row and with its row plus its count less one (whatever its
-// own direction); along a vertical one the same with rows and columns exchanged. Sorted, so the
-// ends at one cell are an equal range.
+// own direction); along a vertical one the same with rows and columns exchanged. For each way a
+// bar moves, only the end cells a ball would land on are kept (those with a ball one step before
+// them): a bar is blocked when one of them lies on its inner cells moved one step, so a check looks
+// a range up instead of walking the bar's cells, and building the index costs the ends alone.
 class CGGameExorbisLevelObject::CEndIndex {
 public:
-    explicit CEndIndex(CGGameExorbisLevelObject& game) {
-        m_arrKeys.reserve(static_cast<size_t>(game.GetControlCount()) * 4);
+    explicit CEndIndex(CGGameExorbisLevelObject& game) : m_game(game) {
+        std::vector<SKey> keys;
+        keys.reserve(static_cast<size_t>(game.GetControlCount()) * 4);
         for (int32_t i = 0; i < game.GetControlCount(); ++i) {
             const CGControl* o = game.PeekControl(i);
             for (const bool horizontal : {false, true}) {
                 const int64_t along = horizontal ? o->m_nCol : o->m_nRow;
                 const int64_t across = horizontal ? o->m_nRow : o->m_nCol;
-                m_arrKeys.push_back(SKey{horizontal, across, along});
-                m_arrKeys.push_back(SKey{horizontal, across + o->m_nCount - 1, along});
+                keys.push_back(SKey{horizontal, across, along});
+                keys.push_back(SKey{horizontal, across + o->m_nCount - 1, along});
             }
             ++game.m_nWalkSteps;
         }
-        std::sort(m_arrKeys.begin(), m_arrKeys.end());
+        std::sort(keys.begin(), keys.end());
+        // Sorted keys give sorted landings, one per end cell with the number of ends there.
+        for (size_t i = 0; i < keys.size();) {
+            size_t next = i + 1;
+            while (next < keys.size() && keys[next] == keys[i])
+                ++next;
+            const SKey& at = keys[i];
+            for (const int64_t d : {-1, 1}) {
+                const SCell* from = at.blHorizontal ? game.CellAt(at.nAcross, at.nAlong - d)
+                                                    : game.CellAt(at.nAlong - d, at.nAcross);
+                if (from && from->nBall)
+                    m_arrLandings[d > 0].push_back(SLanding{at, static_cast<int64_t>(next - i)});
+            }
+            i = next;
+        }
     }
 
-    // Whether an end of a control other than c lies at step along of c's line.
-    bool OtherEndAt(const CGControl& c, int64_t along) const {
+    // Whether a ball on an inner cell of c, moved by d, lands on an end of another control.
+    bool CarriedBallBlocked(const CGControl& c, int64_t d) const {
         const bool horizontal = c.m_blLocation;
         const int64_t line = horizontal ? c.m_nRow : c.m_nCol;
-        const auto range =
-            std::equal_range(m_arrKeys.begin(), m_arrKeys.end(), SKey{horizontal, line, along});
-        int64_t ends = range.second - range.first;
-        // c's own ends in that range: its first cell, and its last too for a control of one cell.
-        if ((horizontal ? c.m_nCol : c.m_nRow) == along) ends -= c.m_nCount == 1 ? 2 : 1;
-        return ends > 0;
+        const int64_t base = horizontal ? c.m_nCol : c.m_nRow;
+        // Inner steps that lie past the stored cells hold no ball, so no landing stands for them.
+        const SKey lo{horizontal, line, base + 1 + d};
+        const SKey hi{horizontal, line, base + static_cast<int64_t>(c.m_nCount) - 2 + d};
+        const std::vector<SLanding>& landings = m_arrLandings[d > 0];
+        auto it = std::lower_bound(landings.begin(), landings.end(), lo,
+                                   [](const SLanding& l, const SKey& k) { return l.key < k; });
+        for (; it != landings.end() && it->key <= hi; ++it) {
+            ++m_game.m_nWalkSteps;
+            // c's own first end is one of the ends at its first cell (its last end is there too only
+            // for a control of one cell, which has no inner cells).
+            if (it->key.nAlong != base || it->nEnds > 1) return true;
+        }
+        return false;
     }
 
 private:
@@ -270,7 +295,13 @@ private:
         int64_t nAlong;
         auto operator<=>(const SKey&) const = default;
     };
-    std::vector<SKey> m_arrKeys;
+    struct SLanding {
+        SKey key;
+        int64_t nEnds;
+    };
+    CGGameExorbisLevelObject& m_game;
+    // By the way a bar moves: towards lower steps, towards higher ones.
+    std::vector<SLanding> m_arrLandings[2];
 };
 
 int32_t CGGameExorbisLevelObject::FindControlEnd(float x, float y, int32_t& end) const {
@@ -312,16 +343,8 @@ bool CGGameExorbisLevelObject::CanMoveWith(const CEndIndex& ends, int32_t contro
         if (!second || second->nBall) return false;
     }
     // No carried ball may land on an end of another control.
-    const int64_t d = end == End_First ? -1 : 1;
-    const int64_t base = c->m_blLocation ? c->m_nCol : c->m_nRow;
-    int64_t first = 0, last = 0;
-    InnerSteps(*c, first, last);
-    for (int64_t k = first; k <= last; ++k) {
-        ++m_nWalkSteps;
-        const SCell* cell = AlongControl(*c, k);
-        if (cell && cell->nBall && ends.OtherEndAt(*c, base + k + d)) return false;
-    }
-    return true;
+    ++m_nWalkSteps;
+    return !ends.CarriedBallBlocked(*c, end == End_First ? -1 : 1);
 }
 
 void CGGameExorbisLevelObject::UpdateDisabledEnds() {
@@ -642,6 +665,8 @@ void CGGameExorbisLevelObject::ReadGame(CGRecordReader& r, bool state, CGERender
     ReadMatrixCells(r, m_arrBeginCells, r.Ok() ? begin : 0);
     m_arrControls.ReleaseAll();
     const int32_t count = r.ReadListCount(state ? kControlStateBytes : kControlRecordBytes);
+    // The count is bounded by the bytes left; one block for all, not a copy of it every few bars.
+    if (count > 0) m_arrControls.Reserve(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count && r.Ok(); ++i) {
         CGControl* c = AddControl();
         if (!c) {

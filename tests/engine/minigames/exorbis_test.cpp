@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace minigametest;
 
@@ -93,28 +95,76 @@ protected:
         return rows;
     }
     // A record the game's own writer makes: rows x columns stored as given (past what the setters
-    // take), the begin matrix a row of stored cells (the first empty, balls in the others) and bars
-    // controls of count cells each, starting one step past the first cell (along the row when rows
-    // is 1, else down column 0), so that the cell beyond their first end exists and is free.
-    Bytes UnboundedRecord(int32_t rows, int32_t cols, int32_t stored, int32_t bars, int32_t count) {
+    // take), the begin matrix a row of stored cells (the first empty, balls in the others when
+    // balls is set) and bars controls of count cells each, the first starting one step past the
+    // first cell (along the row when rows is 1, else down column 0) and each next one apart steps
+    // further, so that the cell beyond a first end exists and is free.
+    Bytes UnboundedRecord(int32_t rows, int32_t cols, int32_t stored, int32_t bars, int32_t count, bool balls,
+                          int32_t apart) {
         auto* g = Place<EX>(10022, u"unbounded");
         EXPECT_TRUE(SetInt(*g, u"m_nRows", 1));
         EXPECT_TRUE(SetInt(*g, u"m_nCols", stored));
-        for (int32_t c = 1; c < stored; ++c)
+        for (int32_t c = 1; c < stored && balls; ++c)
             g->CellAt(0, c)->nBall = 1;
         g->SaveBeginMatrix();
         EXPECT_TRUE(SetInt(*g, u"m_nCols", 0));
         g->m_nRows = rows;
         g->m_nCols = cols;
+        g->m_arrControls.Reserve(static_cast<uint32_t>(bars));
         for (int32_t i = 0; i < bars; ++i) {
             CGControl* c = g->AddControl();
             c->m_blLocation = rows == 1;
-            c->Place(rows == 1 ? 0 : 1, rows == 1 ? 1 : 0);
+            const int32_t step = 1 + i * apart;
+            c->Place(rows == 1 ? 0 : step, rows == 1 ? step : 0);
             c->m_nCount = count;
         }
         const Bytes record = Record(*g);
         Remove(g);
         return record;
+    }
+    // The board of the strings ("." empty, "o" ball) as the current matrix and the bars without
+    // geometries; the disabled ends brought up to date.
+    static void Arrange(EX& g, const std::vector<std::string>& rows, const std::vector<SBar>& bars) {
+        const int32_t n = static_cast<int32_t>(rows.size());
+        ASSERT_TRUE(SetInt(g, u"m_nRows", n));
+        ASSERT_TRUE(SetInt(g, u"m_nCols", n ? static_cast<int32_t>(rows[0].size()) : 0));
+        Lay(g, rows);
+        ASSERT_TRUE(g.ClearArray(u"m_arrControls"));
+        for (const SBar& b : bars) {
+            CGControl* c = g.AddControl();
+            c->m_blLocation = b.horizontal;
+            c->Place(b.row, b.col);
+            c->m_nCount = b.count;
+        }
+        g.UpdateDisabledEnds();
+    }
+    // Whether a release on that end moves control i, walked cell by cell as the rule reads: a cell
+    // beyond the end, free or with a free cell after it, and no inner ball carried onto an end of
+    // another control (its first cell, or its cell count less one further across).
+    static bool WalkedCanMove(EX& g, int32_t i, int32_t end) {
+        const CGControl& c = *g.PeekControl(i);
+        const bool horizontal = c.m_blLocation;
+        const auto along = [&](int64_t k) {
+            return horizontal ? g.CellAt(c.m_nRow, c.m_nCol + k) : g.CellAt(c.m_nRow + k, c.m_nCol);
+        };
+        const int64_t d = end == EX::End_First ? -1 : 1;
+        const int64_t beyond = d < 0 ? -1 : c.m_nCount;
+        const EX::SCell* cell = along(beyond);
+        if (!cell) return false;
+        if (cell->nBall && (!along(beyond + d) || along(beyond + d)->nBall)) return false;
+        const int64_t line = horizontal ? c.m_nRow : c.m_nCol;
+        for (int64_t k = 1; k <= c.m_nCount - 2; ++k) {
+            if (!along(k) || !along(k)->nBall) continue;
+            const int64_t to = (horizontal ? c.m_nCol : c.m_nRow) + k + d;
+            for (int32_t j = 0; j < g.GetControlCount(); ++j) {
+                const CGControl& o = *g.PeekControl(j);
+                const int64_t across = horizontal ? o.m_nRow : o.m_nCol;
+                if (j != i && (horizontal ? o.m_nCol : o.m_nRow) == to &&
+                    (across == line || across + o.m_nCount - 1 == line))
+                    return false;
+            }
+        }
+        return true;
     }
     // The level point of cell (row, column).
     static CGVec2 At(EX& g, int32_t row, int32_t column) {
@@ -561,31 +611,117 @@ TEST_F(Exorbis, DamagedRecordsAreRefused) {
     EXPECT_TRUE(StateRoundTrip(*g, &main));
 }
 
-// Records that state sizes or bars no designer leaves: the walks of Start along the bars (checking
-// every end both ways) keep to the cells that exist, counted in steps.
-TEST_F(Exorbis, StartWalksOnlyTheCellsAndControlsThatExist) {
+TEST_F(Exorbis, DisabledEndsMatchAWalkAlongEveryBar) {
+    const struct {
+        const char* name;
+        Rows rows;
+        std::vector<SBar> bars;
+    } cases[] = {
+        {"carried balls meet the first end of a crossing bar",
+         {"......", ".oo...", "......"},
+         {{true, 1, 0, 5}, {false, 0, 3, 2}, {false, 1, 0, 2}}},
+        {"carried balls meet the last end of a crossing bar",
+         {".....", ".o.o.", "....."},
+         {{true, 1, 0, 5}, {false, -1, 2, 3}, {false, 1, 4, 1}}},
+        {"a ball carried onto the bar's own first cell", {"......", "..o...", "......"}, {{true, 1, 1, 4}}},
+        {"... where another bar's first end shares it",
+         {"......", "..o...", "......"},
+         {{true, 1, 1, 4}, {false, 1, 1, 2}}},
+        {"... where another bar's last end shares it",
+         {"......", "..o...", "......"},
+         {{true, 1, 1, 4}, {false, -1, 1, 3}}},
+        {"two bars on one cell", {"......", ".o.o..", "......"}, {{true, 1, 0, 5}, {true, 1, 0, 5}}},
+        {"vertical bars through balls",
+         {".o.", "oo.", ".o.", "o..", "..."},
+         {{false, 0, 1, 5}, {false, 0, 0, 5}, {true, 2, 0, 3}, {true, 4, 0, 2}}},
+        {"bars past every border",
+         {"ooo", "o.o", "ooo"},
+         {{true, 1, -2, 7}, {false, -3, 1, 9}, {true, -1, 0, 4}, {false, 0, 3, 3}, {true, 2, 2, 0}}},
+        {"pushes at the borders",
+         {"o...o", ".....", "o.o.o"},
+         {{true, 0, 1, 3}, {true, 2, 1, 1}, {false, 1, 0, 1}, {false, 0, 2, 2}}},
+    };
+    EX* g = MakeGame({"."}, {}, u"exw");
+    int outcomes[2] = {0, 0};
+    const auto expectWalked = [&](const std::string& name) {
+        for (int32_t i = 0; i < g->GetControlCount(); ++i) {
+            for (const int32_t end : {EX::End_First, EX::End_Last}) {
+                const bool moves = WalkedCanMove(*g, i, end);
+                EXPECT_EQ(g->PeekControl(i)->m_blDisabled[end], !moves)
+                    << name << ": bar " << i << " end " << end;
+                ++outcomes[moves];
+            }
+        }
+    };
+    for (const auto& c : cases) {
+        Arrange(*g, c.rows, c.bars);
+        expectWalked(c.name);
+    }
+    // Boards drawn at random, some with more rows or columns than cells stored.
+    std::mt19937 draw(7);
+    const auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(draw);
+    };
+    for (int board = 0; board < 400; ++board) {
+        Rows rows(static_cast<size_t>(pick(1, 5)), std::string(static_cast<size_t>(pick(1, 5)), '.'));
+        for (std::string& row : rows)
+            for (char& k : row)
+                k = pick(0, 9) < 4 ? 'o' : '.';
+        std::vector<SBar> bars(static_cast<size_t>(pick(1, 6)));
+        for (SBar& b : bars)
+            b = SBar{pick(0, 1) == 1, pick(-1, static_cast<int32_t>(rows.size())),
+                     pick(-1, static_cast<int32_t>(rows[0].size())), pick(0, 7)};
+        Arrange(*g, rows, bars);
+        if (board % 4 == 0) {
+            (board % 8 ? g->m_nRows : g->m_nCols) += pick(1, 2);
+            g->UpdateDisabledEnds();
+        }
+        expectWalked("board " + std::to_string(board));
+    }
+    EXPECT_GT(outcomes[0], 100);
+    EXPECT_GT(outcomes[1], 100);
+}
+
+// Records that state sizes or bars no designer leaves: reading one, starting it, a move and a skip
+// cost steps in proportion to the cells and the bars, never their product.
+TEST_F(Exorbis, ReadStartMoveAndSkipWorkInProportionToCellsAndBars) {
     const struct {
         const char* name;
         int32_t rows, cols, stored, bars, count;
+        bool balls;
+        int32_t apart;
     } cases[] = {
-        {"2^31 - 1 rows, a bar as long", 0x7FFFFFFF, 5, 2, 1, 0x7FFFFFFF},
-        {"2^20 rows of one column, two stored", 1 << 20, 1, 2, 100, 0x7FFFFFFF},
-        {"a row of 2048 cells, balls under 64 bars", 1, 2048, 2048, 64, 0x7FFFFFFF},
+        {"2^31 - 1 rows, a bar as long", 0x7FFFFFFF, 5, 2, 1, 0x7FFFFFFF, true, 0},
+        {"2^20 rows of one column, two stored", 1 << 20, 1, 2, 100, 0x7FFFFFFF, true, 0},
+        {"a row of 2048 cells, balls under 64 bars", 1, 2048, 2048, 64, 0x7FFFFFFF, true, 0},
+        {"a row of 4,096 cells, 256 bars a cell apart", 1, 4096, 4096, 256, 2048, false, 1},
+        {"a row of 2^17 cells, 4,000 bars a cell apart", 1, 1 << 17, 1 << 17, 4000, 1 << 16, false, 1},
+        {"a row of 2^20 cells, 30,000 bars a cell apart", 1, 1 << 20, 1 << 20, 30000, 1 << 19, false, 1},
+        {"a row of 2^17 cells, 4,000 long bars a cell apart over balls", 1, 1 << 17, 1 << 17, 4000,
+         0x7FFFFFFF, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes record = UnboundedRecord(c.rows, c.cols, c.stored, c.bars, c.count);
+        const Bytes record = UnboundedRecord(c.rows, c.cols, c.stored, c.bars, c.count, c.balls, c.apart);
         CGLevelObject* read = ReadRecord(record);
         ASSERT_NE(read, nullptr);
         auto* g = static_cast<EX*>(read);
         EXPECT_LE(static_cast<int64_t>(g->m_nRows) * g->m_nCols, EX::kMaxCells);
-        const int64_t before = TStateProbe<EX>::WalkSteps(*g);
-        g->Start();
-        const int64_t cells = static_cast<int64_t>(g->GetCells().size());
         EXPECT_EQ(g->GetControlCount(), c.bars);
-        EXPECT_LE(TStateProbe<EX>::WalkSteps(*g) - before, c.bars * (2 * cells + 1));
+        // The controls read into one block, not a copy of all of them every few bars.
+        EXPECT_EQ(g->m_arrControls.GetCapacity(), static_cast<uint32_t>(c.bars));
+        g->Start();
+        g->MoveControl(0, EX::End_First);
+        for (int32_t tick = 1; tick < 4 && g->IsMoving(); ++tick)
+            g->OnTimeUpdate(tick, 1.0f);
+        EXPECT_FALSE(g->IsMoving());
+        g->Skip();
+        // Every step since the object was made: the read's, Start's, the move's and Skip's.
+        const bool linear = TStateProbe<EX>::WalkSteps(*g) <= 8 * (int64_t{c.stored} + c.bars);
+        EXPECT_TRUE(linear) << TStateProbe<EX>::WalkSteps(*g) << " steps";
         read->CleanUp();
         read->Release();
+        if (!linear) break; // the larger records would walk for minutes
     }
     EXPECT_TRUE(LogHas(u"CGGameExorbisLevelObject::Load: grid of 2147483647 x 5 cells read as 0 x 0"));
 }
