@@ -1,5 +1,5 @@
 // The engine's CRC-32 beside zlib's on the same 1 MiB buffer, and its quicksort beside std::sort on
-// 1,000,000 int32 keys (random, sorted, all equal), each run timing both on a fresh copy.
+// 1,000,000 int32 keys (random, sorted, all equal), each run timing both (the sorts on a fresh copy).
 #include "bench/bench_ratio.h"
 #include "engine/core/crc32.h"
 #include "engine/core/quick_sort.h"
@@ -28,19 +28,21 @@ const std::vector<unsigned char>& CrcBuffer() {
     return buffer;
 }
 
-void BM_Crc32_Engine(benchmark::State& state) {
+// Each run checksums the buffer with the engine's CRC-32 and with zlib's crc32, the floor (the same
+// polynomial, table-driven, as every program that needs the sum calls it); "ratio" is engine / zlib.
+void BM_Crc32(benchmark::State& state) {
     const auto& b = CrcBuffer();
+    bench::CRatio ratio;
+    uint32_t engine = 0;
+    uLong zlib = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DI20::Crc32(b.data(), static_cast<int32_t>(b.size())));
+        ratio.Run([&] { engine = DI20::Crc32(b.data(), static_cast<int32_t>(b.size())); },
+                  [&] { zlib = crc32(0L, b.data(), static_cast<uInt>(b.size())); });
+        benchmark::DoNotOptimize(engine);
+        benchmark::DoNotOptimize(zlib);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
-}
-
-void BM_Crc32_Zlib(benchmark::State& state) {
-    const auto& b = CrcBuffer();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(crc32(0L, b.data(), static_cast<uInt>(b.size())));
-    }
+    if (engine != zlib) state.SkipWithError("the sums differ");
+    ratio.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
 }
 
@@ -108,8 +110,7 @@ void BM_Sort_QuickSortPointer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Crc32_Engine);
-BENCHMARK(BM_Crc32_Zlib);
+BENCHMARK(BM_Crc32);
 BENCHMARK(BM_Sort_QuickSort)
     ->ArgName("keys")
     ->Arg(KEYS_RANDOM)

@@ -19,8 +19,16 @@
 // first frame's fade, the data it reads to start) is what the ratio weighs.
 //
 // A first run of each fills the files' pages and the GL driver's shader cache, so both are timed
-// warm, as a player's second start is; ten runs of each make one repetition. Run pinned to one
-// core, e.g.
+// warm, as a player's second start is; ten runs of each make one repetition.
+//
+// Instruction counts say the same warm against warm: under valgrind --tool=callgrind, on the
+// offscreen driver, with the environment this benchmark sets, the game takes 398 M instructions to
+// its first frame and the picture floor 289 M (1.38), counted from the third start of each, when the
+// count no longer changes from start to start. Colder starts cost more on both sides (the first:
+// 872 M and 493 M), so a count of one side's cold start against the other's warm one compares
+// nothing.
+//
+// Run pinned to one core, e.g.
 //   taskset -c 3 startup_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,5 +1,9 @@
 // LevelLoad: reads a generated level of 50 frames x 200 objects (each with two click events) from a
 // memory stream, beside the raw read of the same bytes through the same stream.
+//
+// It prints no ratio: no other reader of the level format exists to serve as a floor, and one
+// written here for the purpose would be a second copy of the code it measures. The raw read is the
+// cost of moving the bytes alone, a scale for the figure (bytes/s, objects/s), not the same work.
 #include "bench/scene/numbered_name.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/mem_file.h"
@@ -88,6 +92,7 @@ void BM_LevelLoad(benchmark::State& state) {
     renderer->Release();
     delete file;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetLabel("no floor: a plain figure");
     state.counters["objects/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrames * kObjectsPerFrame, benchmark::Counter::kIsRate);
 }

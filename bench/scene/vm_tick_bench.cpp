@@ -9,7 +9,8 @@
 // floor makes exactly those look-ups, each name hashed once per rule as the step hashes it, in one
 // std::unordered_map per frame for the objects (ID to the objects carrying it, in list order) and
 // one for the variables, and one for the level's system variables, built beforehand as the frames'
-// indexes are; it tests the same flags and values. So the floor does the step's work without the
+// indexes are; it tests the same flags and values (and counts its look-ups in one run of its own,
+// after the timed ones). So the floor does the step's work without the
 // engine's own calls around it, and a step that spends more per look-up than a hash probe shows in
 // the ratio.
 #include "bench/bench_ratio.h"
@@ -120,6 +121,8 @@ struct SLookUps {
 };
 
 // The step's search over the floor's maps; frames[0] is the current frame, the last the root.
+// The timed runs count nothing (kCount false); one counting run after them reports the look-ups.
+template <bool kCount>
 bool FloorSearch(const std::vector<SFloorFrame>& frames, const TNameMap<DI20::CGBasicLogicVariable>& system,
                  SLookUps& counted) {
     constexpr uint32_t kRequired = 0x05;
@@ -133,18 +136,18 @@ bool FloorSearch(const std::vector<SFloorFrame>& frames, const TNameMap<DI20::CG
         for (const std::u16string& name : frames[f].ruleNames) {
             const SHashedKey key{name, std::hash<std::u16string_view>()(name)};
             for (size_t up = f; up < frames.size(); ++up) {
-                ++counted.objects;
+                if constexpr (kCount) ++counted.objects;
                 const auto object = frames[up].objects.find(key);
                 if (object != frames[up].objects.end()) {
                     for (DI20::CGLevelObject* o : object->second) {
                         if ((o->m_nFlags & kRequired) == kRequired) return true;
                     }
                 }
-                ++counted.variables;
+                if constexpr (kCount) ++counted.variables;
                 const auto variable = frames[up].variables.find(key);
                 if (variable != frames[up].variables.end() && holdsTrue(variable->second)) return true;
             }
-            ++counted.system;
+            if constexpr (kCount) ++counted.system;
             const auto variable = system.find(key);
             if (variable != system.end() && holdsTrue(variable->second)) return true;
         }
@@ -192,15 +195,15 @@ void VMTick(benchmark::State& state) {
             },
             [&] {
                 for (int k = 0; k < 20; ++k)
-                    fired += FloorSearch(frames, system, counted) ? 1 : 0;
+                    fired += FloorSearch<false>(frames, system, counted) ? 1 : 0;
             });
     }
+    fired += FloorSearch<true>(frames, system, counted) ? 1 : 0;
     if (fired != 0) state.SkipWithError("a rule held");
     ratio.Report(state);
-    const double ticks = 20.0 * static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
-    state.counters["object_lookups_per_tick"] = static_cast<double>(counted.objects) / ticks;
-    state.counters["variable_lookups_per_tick"] = static_cast<double>(counted.variables) / ticks;
-    state.counters["system_lookups_per_tick"] = static_cast<double>(counted.system) / ticks;
+    state.counters["object_lookups_per_tick"] = static_cast<double>(counted.objects);
+    state.counters["variable_lookups_per_tick"] = static_cast<double>(counted.variables);
+    state.counters["system_lookups_per_tick"] = static_cast<double>(counted.system);
     const double start = bench::CpuSeconds(bench::EClock::Thread);
     held.reset();
     state.counters["cleanup_ms"] = 1e3 * (bench::CpuSeconds(bench::EClock::Thread) - start);

@@ -98,7 +98,8 @@ class CGSpriteAnimation : public CEditParams {
 public:
     CGSpriteAnimation() = default;
 
-    int32_t GetClassID() override { return 258; }
+    static constexpr int32_t kClassID = 258;
+    int32_t GetClassID() override { return kClassID; }
     CEditParams* GetObjectPtr() override { return this; }
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     const char16_t* GetParamEditorType(const char16_t* name) override;

@@ -26,7 +26,7 @@ CGUIAnim3* Self(CEditParams* self) {
 constinit const CGParamRow CGUIAnim3::s_paramRows[] = {
     ParamSection(u"Anim properties"),
     ParamRow(u"m_pAnim", EPT_OBJECT, u"Animation")
-        .ObjectClass(258)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Set([](CEditParams* self, const void* value) {
             auto* given = *static_cast<CEditParams* const*>(value);
             auto* animation = dynamic_cast<CGSpriteAnimation*>(given);

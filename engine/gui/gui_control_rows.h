@@ -30,7 +30,7 @@ template <auto Peek, auto Set, auto... Args>
 constexpr CGParamRow GUIGeometryRow(const char16_t* name, const char16_t* caption) {
     using Owner = typename param_rows_detail::TMemberOf<decltype(Peek)>::Class;
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = (static_cast<Owner*>(self)->*Peek)(Args...);
         })

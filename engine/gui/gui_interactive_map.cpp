@@ -111,7 +111,7 @@ constinit const CGParamRow CGUIInteractiveMap3::s_paramRows[] = {
     IconRow<1>(u"m_pGeomUnknown", u"Undiscovered"),
     IconRow<2>(u"m_pGeomDisable", u"Disable"),
     ParamRow(u"m_pAnimCurPlace", EPT_OBJECT, u"Anim Cur Place")
-        .ObjectClass(258)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = Self(self)->PeekAnimation();
         })

@@ -53,9 +53,9 @@ constexpr CGParamRow ArrayRow(const char16_t* name, const char16_t* caption) {
 
 template <CGExpSimpleGeometryR* (CGUIInventory3::*Peek)() const>
 constexpr CGParamRow GeometryRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_OBJECT, caption).ObjectClass(768).Get([](CEditParams* self, void* out) {
-        *static_cast<CEditParams**>(out) = (Self(self)->*Peek)();
-    });
+    return ParamRow(name, EPT_OBJECT, caption)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
+        .Get([](CEditParams* self, void* out) { *static_cast<CEditParams**>(out) = (Self(self)->*Peek)(); });
 }
 
 constexpr uint32_t kFadeOutFlags = EGLevObjFlags_ScaleFadeOut | EGLevObjFlags_AlphaFadeOut;

@@ -29,7 +29,7 @@ constexpr const char16_t* kViewportParam = u"m_pMovieViewport";
 // The viewport a controller hands the chunk's m_pMovieViewport: only its camera is taken.
 bool SetChunkCamera(CEditParams* self, const void* value) {
     CEditParams* given = value ? *static_cast<CEditParams* const*>(value) : nullptr;
-    if (!given || given->GetClassID() != 512) return false;
+    if (!given || given->GetClassID() != CGMovieViewport::kClassID) return false;
     CGMovieViewport* own = static_cast<CGMovieChunk*>(self)->PeekViewport();
     if (!own) return false;
     own->CopyCamera(*static_cast<CGMovieViewport*>(given));

@@ -44,7 +44,8 @@ public:
     CGMovieViewport();
 
     CEditParams* GetObjectPtr() override { return this; }
-    int32_t GetClassID() override { return 512; }
+    static constexpr int32_t kClassID = 512;
+    int32_t GetClassID() override { return kClassID; }
     CEditParams* QueryInterface(int32_t interfaceId) override;
     const CGParamTable* GetParamTable() override { return &s_paramTable; }
     const char16_t* GetControlID() override { return m_strID.GetText(); }

@@ -114,7 +114,7 @@ bool CGMoviePSAnimController::SetArrayElement(const char16_t* name, int32_t inde
     CGMPSAnimKey* key = ParamNamesEqual(name, kPoints) ? PeekKey(index) : nullptr;
     if (!key || value.m_nType != EPT_OBJECT) return false;
     const TRefPtr<CEditParams> given = TRefPtr<CEditParams>::Adopt(value.GetObject());
-    if (!given || given->GetClassID() != 535) return false;
+    if (!given || given->GetClassID() != CGMoviePSAnimController::CGMPSAnimKey::kClassID) return false;
     key->m_fKeyTime = static_cast<CGMPSAnimKey*>(given.Get())->m_fKeyTime;
     key->m_nCmd = static_cast<CGMPSAnimKey*>(given.Get())->m_nCmd;
     RecomputeActionTime();

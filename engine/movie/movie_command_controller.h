@@ -32,7 +32,8 @@ class CGMoviePSAnimController : public CGMovieParamController {
 public:
     class CGMPSAnimKey : public CEditParams {
     public:
-        int32_t GetClassID() override { return 535; }
+        static constexpr int32_t kClassID = 535;
+        int32_t GetClassID() override { return kClassID; }
         CEditParams* GetObjectPtr() override { return this; }
         const char16_t* GetDisplayText() override;
         const CGParamTable* GetParamTable() override { return &s_paramTable; }

@@ -10,12 +10,10 @@ namespace DI20 {
 
 namespace {
 
-constexpr int32_t kGeometryClassID = 768;
-
 bool SetGeometryParam(CEditParams* self, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
     auto* layer = static_cast<CGSimpleMovieLayer*>(self);
-    if (object && object->GetClassID() != kGeometryClassID) return true;
+    if (object && object->GetClassID() != CGExpSimpleGeometryR::kClassID) return true;
     layer->SetGeometry(static_cast<CGExpSimpleGeometryR*>(object));
     return true;
 }
@@ -31,7 +29,7 @@ constinit const CGParamRow CGSimpleMovieLayer::s_paramRows[] = {
     ParamRow(u"m_fStaticAlpha", EPT_FLOAT, u"Static Alpha").Member<&CGSimpleMovieLayer::m_fStaticAlpha>(),
     leaf_rows::kAlpha,
     ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
-        .ObjectClass(kGeometryClassID)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<CGSimpleMovieLayer*>(self)->PeekGeometry();
         })

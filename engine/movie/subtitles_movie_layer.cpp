@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kCentredInRect = 3;
 constexpr uint32_t kOutlineColor = 0xFF000000u;
-constexpr int32_t kGeometryClassID = 768;
 
 CGSubtitlesMovieLayer* Subs(CEditParams* self) {
     return static_cast<CGSubtitlesMovieLayer*>(self);
@@ -132,13 +131,13 @@ constinit const CGParamRow CGSubtitlesMovieLayer::s_paramRows[] = {
     ParamRow(u"m_fTimeFadeIn", EPT_FLOAT, u"FadeIn").Member<&CGSubtitlesMovieLayer::m_fTimeFadeIn>(),
     ParamRow(u"m_fTimeFadeOut", EPT_FLOAT, u"FadeOut").Member<&CGSubtitlesMovieLayer::m_fTimeFadeOut>(),
     ParamRow(u"m_pShadePlaneGeom", EPT_OBJECT, u"Shade Plane Geometry")
-        .ObjectClass(kGeometryClassID)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = Subs(self)->PeekShadePlane();
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != kGeometryClassID) return false;
+            if (object && object->GetClassID() != CGExpSimpleGeometryR::kClassID) return false;
             Subs(self)->SetShadePlane(static_cast<CGExpSimpleGeometryR*>(object));
             return true;
         }),

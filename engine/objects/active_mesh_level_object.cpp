@@ -17,7 +17,6 @@ constexpr int32_t kActiveMeshVersion = 1;
 constexpr uint32_t kActiveMeshFlags =
     EGLevObjFlags_Visible | EGLevObjFlags_Enable | EGLevObjFlags_UILogicClick | EGLevObjFlags_UILogicDrag;
 constexpr uint32_t kWireframeColour = 0xFF00FF00u;
-constexpr int32_t kGeometryClassID = 768;
 
 CGMatrix Translation(const CGVec3& v) {
     CGMatrix m;
@@ -170,7 +169,7 @@ constinit const CGParamRow CGActiveMeshLevelObject::s_paramRows[] = {
     ParamSection(u"ActiveRect Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGActiveMeshLevelObject::m_vPos>(),
     ParamRow(u"m_pGeom", EPT_OBJECT, u"Geometry")
-        .ObjectClass(kGeometryClassID)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<CGActiveMeshLevelObject*>(self)->m_pGeom;
         })

@@ -402,7 +402,7 @@ constinit const CGParamRow CGAnimLevelObject::s_paramRows[] = {
             return true;
         }),
     ParamRow(u"m_pAnim", EPT_OBJECT, u"Animation")
-        .ObjectClass(258)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = Self(self)->PeekAnimation();
         })

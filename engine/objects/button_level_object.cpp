@@ -308,11 +308,17 @@ constinit const CGParamRow CGButtonLevelObject::s_paramRows[] = {
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&CGButton::m_vPos>(),
     ParamRow(u"m_blEnableClickOnMouseOver", EPT_BOOL, u"Enable Click OnMouseOver")
         .Member<&CGButton::m_blEnableClickOnMouseOver>(),
-    ParamRow(u"m_GeometryNormal", EPT_OBJECT, u"Normal geometry").ObjectClass(768).Get(&GetGeometryParam<0>),
-    ParamRow(u"m_GeometryOver", EPT_OBJECT, u"Over geometry").ObjectClass(768).Get(&GetGeometryParam<1>),
-    ParamRow(u"m_GeometryClick", EPT_OBJECT, u"Click geometry").ObjectClass(768).Get(&GetGeometryParam<2>),
+    ParamRow(u"m_GeometryNormal", EPT_OBJECT, u"Normal geometry")
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
+        .Get(&GetGeometryParam<0>),
+    ParamRow(u"m_GeometryOver", EPT_OBJECT, u"Over geometry")
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
+        .Get(&GetGeometryParam<1>),
+    ParamRow(u"m_GeometryClick", EPT_OBJECT, u"Click geometry")
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
+        .Get(&GetGeometryParam<2>),
     ParamRow(u"m_GeometryDisable", EPT_OBJECT, u"Disable geometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetGeometryParam<3>),
     ParamRow(u"m_arrOnClickEvents", EPT_ARRAY, u"Events on click"),
     ParamRow(u"m_arrOnOverEvents", EPT_ARRAY, u"Events on over"),

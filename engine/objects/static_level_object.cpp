@@ -422,13 +422,13 @@ constinit const CGParamRow CGStaticLevelObject::s_paramRows[] = {
         .Set(&SetDegreesParam<&CGStaticLevelObject::m_fAngleZ>)
         .Controllable(),
     ParamRow(u"m_pGeometry", EPT_OBJECT, u"Geometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetGeometryParam<&CGStatic::PeekGeometry>),
     ParamRow(u"m_pSmallGeometry", EPT_OBJECT, u"InvGeometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetGeometryParam<&CGStatic::PeekSmallGeometry>),
     ParamRow(u"m_pMouseGeometry", EPT_OBJECT, u"MouseGeometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetGeometryParam<&CGStatic::PeekMouseGeometry>),
     ParamRow(u"m_blEnableActiveRect", EPT_BOOL, u"EnableActiveRect")
         .Member<&CGStatic::m_blEnableActiveRect>(),

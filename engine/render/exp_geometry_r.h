@@ -134,7 +134,8 @@ class CGExpSimpleGeometryR : public CGExpGeometryR {
 public:
     CGExpSimpleGeometryR() = default;
 
-    int32_t GetClassID() override { return 768; }
+    static constexpr int32_t kClassID = 768;
+    int32_t GetClassID() override { return kClassID; }
     const CGParamTable* GetParamTable() override;
     int32_t GetObjectKindCount(const char16_t* name) override;
     int32_t GetObjectKindID(const char16_t* name, int32_t index) override;

@@ -63,6 +63,15 @@ mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platf
   echo 'CMainLogic* MakeHost();'
   echo 'bool Drive(CMainLogic& host);'
   echo 'void Stamp(IGameHost* host);'
+  echo 'class CRunner {'
+  echo '    std::unique_ptr<CMainLogic> m_pLogic;'
+  echo '    static CMainLogic* Make();'
+  echo '};'
+  echo 'int Run() {'
+  echo '    std::unique_ptr<CMainLogic> logic = Make();'
+  echo '    IGameHost* host = logic.get();'
+  echo '}'
+  echo 'std::unique_ptr<CMainLogic> MakeLogic();'
 } >"$tmp/game/host/allowed.cpp"
 # The window procedure's host pointer is the one global of its kind.
 echo 'extern IGameHost* g_pGameHost;' >"$tmp/game/host/main_window.h"
@@ -115,6 +124,10 @@ game_cases=(
   "game/profiles/planted.h|#include \"game/host/main_window.h\"|game/profiles includes a game/ folder above it"
   "game/host/planted_host.cpp|IGameHost* g_pSecondHost = nullptr;|global host pointer in game/"
   "game/screens/planted_host.h|extern IGameHost* g_pGameHost;|global host pointer in game/"
+  "game/host/planted_local.cpp|    static IGameHost* s_pHost = nullptr;|global host pointer in game/"
+  "game/host/planted_member.h|  static inline CMainLogic* s_pLogic{};|global host pointer in game/"
+  "game/host/planted_owner.cpp|std::unique_ptr<CMainLogic> g_pOwner;|global host pointer in game/"
+  "game/screens/planted_atomic.cpp|static std::atomic<IGameHost*> s_pHost{nullptr};|global host pointer in game/"
   "game/profiles/circle_a.cpp|#include \"game/profiles/circle_b.h\"|include circle inside game/profiles"
   "game/profiles/circle_b.cpp|#include \"game/profiles/circle_a.h\"|include circle inside game/profiles"
 )

@@ -202,14 +202,14 @@ void GetButtonGeometry(CEditParams* self, void* out) {
 template <int32_t state>
 bool SetButtonGeometry(CEditParams* self, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
-    if (object && object->GetClassID() != 768) return false;
+    if (object && object->GetClassID() != CGExpSimpleGeometryR::kClassID) return false;
     return static_cast<CGButton*>(self)->SetGeometry(state, static_cast<CGExpSimpleGeometryR*>(object));
 }
 
 template <int32_t state>
 constexpr CGParamRow ButtonGeometryRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetButtonGeometry<state>)
         .Set(&SetButtonGeometry<state>);
 }

@@ -8,7 +8,7 @@
 
 namespace DI20 {
 
-inline constexpr int32_t kGameGeometryClassID = kGeometryObjectClass;
+inline constexpr int32_t kGameGeometryClassID = CGExpSimpleGeometryR::kClassID;
 
 template <auto M>
 constexpr CGParamRow GameGeometryRow(const char16_t* name, const char16_t* caption) {

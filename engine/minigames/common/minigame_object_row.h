@@ -14,8 +14,6 @@ namespace DI20 {
 
 // The editor object class of a particle system.
 inline constexpr int32_t kParticleSystemObjectClass = 1;
-// The editor object class of a render geometry.
-inline constexpr int32_t kGeometryObjectClass = 768;
 
 namespace minigame_rows {
 

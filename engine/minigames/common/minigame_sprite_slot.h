@@ -21,8 +21,6 @@ void WriteGameAnimation(CGRecordWriter& w, CGSpriteAnimation* animation, const c
 void ReadGameAnimation(CGRecordReader& r, TRefPtr<CGSpriteAnimation>* slot, CGERenderer* renderer,
                        CGSndManager* sound, bool build, const char16_t* step);
 
-inline constexpr int32_t kGameAnimationClassID = 258;
-
 // The property row of a game's sprite-animation slot: reads the held animation and takes an
 // animation (class 258) or null; the animation held before is cleared and released, the new one
 // held with a reference. An object of any other class is refused.
@@ -30,13 +28,13 @@ template <auto M>
 constexpr CGParamRow GameAnimationRow(const char16_t* name, const char16_t* caption) {
     using Owner = typename param_rows_detail::TMemberOf<decltype(M)>::Class;
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(kGameAnimationClassID)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<Owner*>(self)->*M;
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != kGameAnimationClassID) return false;
+            if (object && object->GetClassID() != CGSpriteAnimation::kClassID) return false;
             TRefPtr<CGSpriteAnimation>& slot = static_cast<Owner*>(self)->*M;
             if (slot && slot != object) ClearSpriteAnimation(slot);
             slot.Reset(static_cast<CGSpriteAnimation*>(object));

@@ -563,13 +563,13 @@ constexpr CGParamRow GridSizeRow(const char16_t* name, const char16_t* caption) 
 template <TRefPtr<CGSpriteAnimation> CGGameMouseHoleLevelObject::*M>
 constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(258)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<CGGameMouseHoleLevelObject*>(self)->*M;
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != 258) return false;
+            if (object && object->GetClassID() != CGSpriteAnimation::kClassID) return false;
             (static_cast<CGGameMouseHoleLevelObject*>(self)->*M)
                 .Reset(static_cast<CGSpriteAnimation*>(object));
             return true;

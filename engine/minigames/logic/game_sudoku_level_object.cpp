@@ -307,7 +307,7 @@ bool CGGameSudokuLevelObject::SetArrayElement(const char16_t* name, int32_t inde
     if (!list) return CGMiniGameLevelObject::SetArrayElement(name, index, value);
     if (value.m_nType != EPT_OBJECT || index < 0) return false;
     TRefPtr<CEditParams> object = TRefPtr<CEditParams>::Adopt(value.GetObject());
-    if (object && object->GetClassID() != 768) return false;
+    if (object && object->GetClassID() != CGExpSimpleGeometryR::kClassID) return false;
     auto* g = static_cast<CGExpSimpleGeometryR*>(object.Get());
     if (static_cast<size_t>(index) < list->size()) {
         (*list)[static_cast<size_t>(index)].Reset(g);

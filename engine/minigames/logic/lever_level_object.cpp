@@ -157,8 +157,9 @@ void GetStateGeometry(CEditParams* self, void* out) {
 template <int32_t which>
 bool SetStateGeometry(CEditParams* self, const void* value) {
     CEditParams* object = *static_cast<CEditParams* const*>(value);
-    auto* geometry =
-        object && object->GetClassID() == 768 ? static_cast<CGExpSimpleGeometryR*>(object) : nullptr;
+    auto* geometry = object && object->GetClassID() == CGExpSimpleGeometryR::kClassID
+                         ? static_cast<CGExpSimpleGeometryR*>(object)
+                         : nullptr;
     static_cast<CGLeverState*>(self)->SetGeometry(which, geometry);
     return true;
 }
@@ -169,11 +170,11 @@ constinit const CGParamRow CGLeverState::s_paramRows[] = {
     ParamRow(u"m_vScale", EPT_VEC3, u"Scale").Member<&CGLeverState::m_vScale>(),
     MiniGameDegreesRow<&CGLeverState::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
     ParamRow(u"m_GeometryNorm", EPT_OBJECT, u"Norm geometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetStateGeometry<CGLeverState::Geometry_Norm>)
         .Set(&SetStateGeometry<CGLeverState::Geometry_Norm>),
     ParamRow(u"m_GeometryOver", EPT_OBJECT, u"Over geometry")
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get(&GetStateGeometry<CGLeverState::Geometry_Over>)
         .Set(&SetStateGeometry<CGLeverState::Geometry_Over>),
     ParamRow(u"m_arrEvents", EPT_ARRAY, u"Events"),

@@ -24,7 +24,6 @@ namespace DI20 {
 namespace {
 constexpr int32_t kRecordVersion = 1;
 // The class id of a sprite animation in the property protocol.
-constexpr int32_t kSpriteAnimationClassID = 258;
 // The smallest element record: three words, a vector, two words, two vectors, a float and two
 // presence words.
 constexpr uint32_t kElementBytes = 3 * 4 + 12 + 2 * 4 + 2 * 12 + 4 + 2 * 4;
@@ -215,11 +214,11 @@ constinit const CGParamRow CGChainReactionPuzzleElement::s_paramRows[] = {
         }),
     ParamRow(u"m_fTimeFactor", EPT_FLOAT, u"Time factor").Member<&CGChainPiece::m_fTimeFactor>(),
     ParamRow(u"m_pCheckedAnim", EPT_OBJECT, u"Checked Animation")
-        .ObjectClass(kSpriteAnimationClassID)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get(&minigame_rows::GetHeldObject<&CGChainPiece::m_pCheckedAnim>)
         .Set(&SetAnimation<&CGChainPiece::SetCheckedAnim>),
     ParamRow(u"m_pUncheckedAnim", EPT_OBJECT, u"Unchecked Animation")
-        .ObjectClass(kSpriteAnimationClassID)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get(&minigame_rows::GetHeldObject<&CGChainPiece::m_pUncheckedAnim>)
         .Set(&SetAnimation<&CGChainPiece::SetUncheckedAnim>),
 };

@@ -153,13 +153,13 @@ template <int32_t I>
 constexpr CGParamRow BottleGeometryRow(const char16_t* name, const char16_t* caption) {
     using CBottle = CGGamePourLevelObject::CBottle;
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(768)
+        .ObjectClass(CGExpSimpleGeometryR::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<CBottle*>(self)->m_pGeom[I];
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != 768) return false;
+            if (object && object->GetClassID() != CGExpSimpleGeometryR::kClassID) return false;
             static_cast<CBottle*>(self)->SetGeometry(I, static_cast<CGExpSimpleGeometryR*>(object));
             return true;
         });

@@ -81,16 +81,18 @@ void Part::UpdateOverSlot() {
 }
 
 constinit const CGParamRow Part::s_paramRows[] = {
-    MiniGameObjectRow<&Part::m_pSourceGeometry, kGeometryObjectClass>(u"m_pSourceGeometry",
-                                                                      u"Source Geometry"),
-    MiniGameObjectRow<&Part::m_pCollisSourceGeometry, kGeometryObjectClass>(u"m_pCollisSourceGeometry",
-                                                                            u"Collis Source Geometry"),
-    MiniGameObjectRow<&Part::m_pOverSourceGeometry, kGeometryObjectClass>(u"m_pOverSourceGeometry",
-                                                                          u"Over Geometry"),
-    MiniGameObjectRow<&Part::m_pCursorGeometry, kGeometryObjectClass>(u"m_pCursorGeometry",
-                                                                      u"Cursor Geometry"),
-    MiniGameObjectRow<&Part::m_pSlotGeometry, kGeometryObjectClass>(u"m_pSlotGeometry", u"Slot Geometry"),
-    MiniGameObjectRow<&Part::m_pDestGeometry, kGeometryObjectClass>(u"m_pDestGeometry", u"Dest Geometry"),
+    MiniGameObjectRow<&Part::m_pSourceGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pSourceGeometry",
+                                                                                u"Source Geometry"),
+    MiniGameObjectRow<&Part::m_pCollisSourceGeometry, CGExpSimpleGeometryR::kClassID>(
+        u"m_pCollisSourceGeometry", u"Collis Source Geometry"),
+    MiniGameObjectRow<&Part::m_pOverSourceGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pOverSourceGeometry",
+                                                                                    u"Over Geometry"),
+    MiniGameObjectRow<&Part::m_pCursorGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pCursorGeometry",
+                                                                                u"Cursor Geometry"),
+    MiniGameObjectRow<&Part::m_pSlotGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pSlotGeometry",
+                                                                              u"Slot Geometry"),
+    MiniGameObjectRow<&Part::m_pDestGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pDestGeometry",
+                                                                              u"Dest Geometry"),
 };
 constinit const CGParamTable Part::s_paramTable = ParamTable(s_paramRows, nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/cg_file.h"
 #include "engine/core/record_io.h"
+#include "engine/effects/sprite_animation.h"
 #include "engine/media/bass_sound.h"
 #include "engine/minigames/common/class_record_names.h"
 #include "engine/minigames/common/help_text_row.h"
@@ -36,11 +37,13 @@ using Game = CGGameMemorizerLevelObject;
 // An animation row: shown as the animation's ID ("NULL" for none), set from an object.
 template <TRefPtr<CGSpriteAnimation> Game::*M>
 constexpr CGParamRow AnimRow(const char16_t* name, const char16_t* caption) {
-    return ParamRow(name, EPT_STRING, caption).ObjectClass(258).Get([](CEditParams* self, void* out) {
-        CGSpriteAnimation* a = (static_cast<Game*>(self)->*M).Get();
-        const char16_t* id = a ? GetSpriteAnimationID(a) : nullptr;
-        static_cast<CGString*>(out)->Assign(a ? (id ? id : u"") : u"NULL");
-    });
+    return ParamRow(name, EPT_STRING, caption)
+        .ObjectClass(CGSpriteAnimation::kClassID)
+        .Get([](CEditParams* self, void* out) {
+            CGSpriteAnimation* a = (static_cast<Game*>(self)->*M).Get();
+            const char16_t* id = a ? GetSpriteAnimationID(a) : nullptr;
+            static_cast<CGString*>(out)->Assign(a ? (id ? id : u"") : u"NULL");
+        });
 }
 
 } // namespace
@@ -67,7 +70,7 @@ void CGMemorizerTile::Update(float dt) {
 }
 
 constinit const CGParamRow CGMemorizerTile::s_paramRows[] = {
-    MiniGameObjectRow<&CGMemorizerTile::m_pGeom, kGeometryObjectClass>(u"m_pGeom", u"Geometry"),
+    MiniGameObjectRow<&CGMemorizerTile::m_pGeom, CGExpSimpleGeometryR::kClassID>(u"m_pGeom", u"Geometry"),
 };
 constinit const CGParamTable CGMemorizerTile::s_paramTable = ParamTable(s_paramRows, nullptr);
 
@@ -549,8 +552,10 @@ bool CGGameMemorizerLevelObject::SetParam(const char16_t* name, const CEditParam
 constinit const CGParamRow CGGameMemorizerLevelObject::s_paramRows[] = {
     ParamSection(u"Memorizer Level Object"),
     ParamRow(u"m_vPos", EPT_VEC3, u"Position").Member<&Game::m_vPos>(),
-    MiniGameObjectRow<&Game::m_pShirtGeometry, kGeometryObjectClass>(u"m_pShirtGeometry", u"Shirt Geometry"),
-    MiniGameObjectRow<&Game::m_pOverGeometry, kGeometryObjectClass>(u"m_pOverGeometry", u"Over Geometry"),
+    MiniGameObjectRow<&Game::m_pShirtGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pShirtGeometry",
+                                                                               u"Shirt Geometry"),
+    MiniGameObjectRow<&Game::m_pOverGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pOverGeometry",
+                                                                              u"Over Geometry"),
     ParamRow(u"m_nGameFlags", EPT_FLAGS, u"Game Flags")
         .Member<&Game::m_nGameFlags>()
         .Flags(kFlagNames, kFlagValues),

@@ -34,10 +34,12 @@ constinit const CGParamRow CGSimilarityTile::s_paramRows[] = {
     ParamRow(u"m_nGroupId", EPT_INT, u"Group Id( Read only )").Get([](CEditParams* self, void* out) {
         *static_cast<int32_t*>(out) = static_cast<Tile*>(self)->m_nGroupId;
     }),
-    MiniGameObjectRow<&Tile::m_pNormGeometry, kGeometryObjectClass>(u"m_pNormGeometry", u"Normal Geometry"),
-    MiniGameObjectRow<&Tile::m_pOverGeometry, kGeometryObjectClass>(u"m_pOverGeometry", u"Over Geometry"),
-    MiniGameObjectRow<&Tile::m_pSelectGeometry, kGeometryObjectClass>(u"m_pSelectGeometry",
-                                                                      u"Select Geometry"),
+    MiniGameObjectRow<&Tile::m_pNormGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pNormGeometry",
+                                                                              u"Normal Geometry"),
+    MiniGameObjectRow<&Tile::m_pOverGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pOverGeometry",
+                                                                              u"Over Geometry"),
+    MiniGameObjectRow<&Tile::m_pSelectGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pSelectGeometry",
+                                                                                u"Select Geometry"),
 };
 constinit const CGParamTable CGSimilarityTile::s_paramTable = ParamTable(s_paramRows, nullptr);
 

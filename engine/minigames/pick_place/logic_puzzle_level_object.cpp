@@ -58,7 +58,7 @@ constinit const CGParamRow CGLogicPuzzleElement::s_paramRows[] = {
             if (!piece->m_blDrag) piece->m_vDefaultPos = CGVec3{};
             return true;
         }),
-    MiniGameObjectRow<&Piece::m_pGeometry, kGeometryObjectClass>(u"m_pGeometry", u"Geometry"),
+    MiniGameObjectRow<&Piece::m_pGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pGeometry", u"Geometry"),
 };
 constinit const CGParamTable CGLogicPuzzleElement::s_paramTable = ParamTable(s_paramRows, nullptr);
 

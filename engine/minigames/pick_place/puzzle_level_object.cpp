@@ -90,8 +90,10 @@ void Piece::SetDepth(float depth) {
 }
 
 constinit const CGParamRow Piece::s_paramRows[] = {
-    MiniGameObjectRow<&Piece::m_pGeometry, kGeometryObjectClass>(u"m_pGeometry", u"Normal Geometry"),
-    MiniGameObjectRow<&Piece::m_pOverGeometry, kGeometryObjectClass>(u"m_pOverGeometry", u"Over Geometry"),
+    MiniGameObjectRow<&Piece::m_pGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pGeometry",
+                                                                           u"Normal Geometry"),
+    MiniGameObjectRow<&Piece::m_pOverGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pOverGeometry",
+                                                                               u"Over Geometry"),
     ParamRow(u"m_vDefaultPos", EPT_VEC3, u"Default Pos").Member<&Piece::m_vDefaultPos>(),
     ParamRow(u"m_nDefaultAngle", EPT_INT, u"Default Angle").Member<&Piece::m_nDefaultAngle>(),
 };

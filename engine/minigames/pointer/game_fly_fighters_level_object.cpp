@@ -698,13 +698,13 @@ using Game = CGGameFlyFightersLevelObject;
 template <TRefPtr<CGSpriteAnimation> CGFly::*M>
 constexpr CGParamRow FlyAnimationRow(const char16_t* name, const char16_t* caption) {
     return ParamRow(name, EPT_OBJECT, caption)
-        .ObjectClass(258)
+        .ObjectClass(CGSpriteAnimation::kClassID)
         .Get([](CEditParams* self, void* out) {
             *static_cast<CEditParams**>(out) = static_cast<CGFly*>(self)->*M;
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (object && object->GetClassID() != kGameAnimationClassID) return false;
+            if (object && object->GetClassID() != CGSpriteAnimation::kClassID) return false;
             (static_cast<CGFly*>(self)->*M).Reset(static_cast<CGSpriteAnimation*>(object));
             return true;
         });

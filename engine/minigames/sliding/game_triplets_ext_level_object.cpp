@@ -32,8 +32,9 @@ Tile::~CGTripletsElement() {
 }
 
 constinit const CGParamRow Tile::s_paramRows[] = {
-    MiniGameObjectRow<&Tile::m_pGeometry, kGeometryObjectClass>(u"m_pGeometry", u"Normal Geometry"),
-    MiniGameObjectRow<&Tile::m_pOverGeometry, kGeometryObjectClass>(u"m_pOverGeometry", u"Over Geometry"),
+    MiniGameObjectRow<&Tile::m_pGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pGeometry", u"Normal Geometry"),
+    MiniGameObjectRow<&Tile::m_pOverGeometry, CGExpSimpleGeometryR::kClassID>(u"m_pOverGeometry",
+                                                                              u"Over Geometry"),
     ParamRow(u"m_nTrueIndex", EPT_INT, u"True Index").Member<&Tile::m_nTrueIndex>(),
     ParamRow(u"m_nStartIndex", EPT_INT, u"Start Index").Member<&Tile::m_nStartIndex>(),
 };

@@ -57,7 +57,7 @@ constinit const CGParamRow CGGamePipeExtLevelObject::CGPipeElement::s_paramRows[
         })
         .Set([](CEditParams* self, const void* value) -> bool {
             CEditParams* object = *static_cast<CEditParams* const*>(value);
-            if (!object || object->GetClassID() != 768) return false;
+            if (!object || object->GetClassID() != CGExpSimpleGeometryR::kClassID) return false;
             static_cast<CGPipeElement*>(self)->SetGeometry(static_cast<CGExpSimpleGeometryR*>(object));
             return true;
         }),
