@@ -5,6 +5,7 @@
 #include "game/profiles/profile_list.h"
 #include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
+#include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
@@ -97,14 +98,27 @@ protected:
     }
     std::string P(const std::string& name) const { return "profiles/" + name; }
     // Empties the profile folder but for the log, then writes the player "Other" in "other.udt"
-    // with one saved game; answers its two saved-game files.
-    std::vector<std::string> OnlyOtherPlayer() const {
+    // with one saved game; answers his three files as they are on disk. With upperCase, his files'
+    // names are in upper case on disk, as a copy through a case-insensitive disk may leave them,
+    // while his record names them as the game made them.
+    std::vector<std::string> OnlyOtherPlayer(bool upperCase = false) const {
         for (const std::string& f : ProfileFiles())
             std::filesystem::remove(Abs(P(f)));
         CUserProfile other;
         other.m_strName.Assign(u"Other");
         std::vector<std::string> files = AddSavedPair(other, 0, u"Level_Main.dat");
         EXPECT_TRUE(other.WriteToFile(u"other.udt"));
+        files.push_back("other.udt");
+        if (upperCase) {
+            for (std::string& f : files) {
+                std::string upper = f;
+                std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+                    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                });
+                std::filesystem::rename(Abs(P(f)), Abs(P(upper)));
+                f = upper;
+            }
+        }
         return files;
     }
     // The profile folder's entries without the log that failure lines go to in tests.
@@ -427,9 +441,14 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
          "shorter than its scramble header"},
         {"cut after its header", [&](Bytes& b) { b.resize(header + 5); }, "too short"},
     };
-    for (const Case& c : cases) {
+    // Each case twice: the other player's files as made, then with their names in upper case.
+    for (size_t round = 0; round < 2 * std::size(cases); ++round) {
+        const Case& c = cases[round % std::size(cases)];
+        const bool upperCase = round >= std::size(cases);
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> others = OnlyOtherPlayer();
+        SCOPED_TRACE(upperCase ? "the other player's files in upper case"
+                               : "the other player's files as made");
+        const std::vector<std::string> others = OnlyOtherPlayer(upperCase);
         CUserProfile mira;
         mira.m_strName.Assign(u"Mira");
         std::vector<std::string> miras = AddSavedPair(mira, 1, u"Level_Main.dat");
@@ -458,7 +477,8 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
         EXPECT_TRUE(failed);
         EXPECT_EQ(LogCount(line), lines + 1);
-        std::vector<std::string> expected = {"Profile_m.udt.bad", "other.udt", earlier};
+        // The other player's files are never taken, whatever the case of their names.
+        std::vector<std::string> expected = {"Profile_m.udt.bad", earlier};
         expected.insert(expected.end(), others.begin(), others.end());
         for (const std::string& f : miras)
             expected.push_back(f + ".bad");
@@ -471,7 +491,10 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         EXPECT_EQ(LogCount("is damaged"), damaged + 1);
         std::unique_ptr<CUserProfile> loaded(LoadProfileByName(u"Other", failed));
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+        ASSERT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+        const CSavedLevel& his = *loaded->m_arrSavedLevels[0][0];
+        for (const DI20::CGString* file : {&his.m_strStateFile, &his.m_strGuiFile})
+            EXPECT_FALSE(plat::ResolveFileForOpen(Text(*file).c_str()).empty()) << "his saved game is there";
     }
 }
 
@@ -515,8 +538,7 @@ TEST_F(ProfileTest, AProfileWhoseRecordDoesNotReadIsPutAsideWhenLoaded) {
         EXPECT_TRUE(failed);
         EXPECT_TRUE(damaged);
         EXPECT_EQ(LogCount(line), lines + 1);
-        std::vector<std::string> expected = {"Profile_v.udt.bad", "other.udt", veras[0] + ".bad",
-                                             veras[1] + ".bad"};
+        std::vector<std::string> expected = {"Profile_v.udt.bad", veras[0] + ".bad", veras[1] + ".bad"};
         expected.insert(expected.end(), others.begin(), others.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(ProfileFiles(), expected);
