@@ -119,6 +119,7 @@ void PutProfileAside(const char16_t* caller, const std::string& fileName, const 
                        reason);
         return;
     }
+    NoteProfilePutAside(name.c_str());
     int32_t saved = 0;
     for (const std::u16string& file : SavedGamesOfDamaged(image)) {
         if (plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix)) ++saved;

@@ -2,15 +2,18 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/random.h"
 #include "engine/core/scramble.h"
+#include "engine/gui/gui_str_list.h"
 #include "game/profiles/profile_list.h"
 #include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
+#include "game/screens/gui_wnd_players.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 #include "tests/fixtures/game/old_profile_writer.h"
 #include "tests/fixtures/support/file_size_limit.h"
+#include "tests/game/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -461,7 +464,8 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         }
         mira.m_strPendingStateFile.Assign(pendingState);
         mira.m_strPendingGuiFile.Assign(pendingGui);
-        ASSERT_TRUE(mira.WriteToFile(u"Profile_m.udt"));
+        mira.m_strFileName.Assign(u"Profile_m.udt");
+        ASSERT_TRUE(mira.WriteToFile());
         // A saved game put aside with an earlier damaged profile stays as it is.
         const std::string earlier = miras[0].substr(0, miras[0].size() - 4) + "Old.dat.bad";
         MakeFile(P(earlier), "earlier");
@@ -477,6 +481,9 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
         EXPECT_TRUE(failed);
         EXPECT_EQ(LogCount(line), lines + 1);
+        // The copy that was current meanwhile is not written back (the next case writes a new
+        // profile under the same name).
+        EXPECT_FALSE(mira.WriteToFile());
         // The other player's files are never taken, whatever the case of their names.
         std::vector<std::string> expected = {"Profile_m.udt.bad", earlier};
         expected.insert(expected.end(), others.begin(), others.end());
@@ -701,6 +708,86 @@ TEST_F(ProfileTest, ANewPairReplacesTheOldOnlyOnceTheProfileNamesIt) {
     DeletePendingPair(p);
     EXPECT_TRUE(std::filesystem::exists(Abs(P("profile_game_new"))));
     EXPECT_FALSE(p.m_strPendingStateFile.HasText());
+}
+
+// The real host and screens, with the players screen running a test's steps when the host shows it.
+class ProfileSessionTest : public screentest::CScreensTest {
+protected:
+    class CPlayersScreens : public screentest::CTestScreens {
+    public:
+        std::function<int32_t()> onPlayers;
+        int32_t ShowPlayers() override { return onPlayers ? onPlayers() : CGameScreens::ShowPlayers(); }
+    };
+    CPlayersScreens m_players;
+};
+
+// The current player's file is damaged on disk during the session, then he is chosen: his file
+// goes aside with his saved games, and from then on he is no player. The session's end writes
+// nothing under his old name, and the next start finds no current player to miss.
+TEST_F(ProfileSessionTest, ACurrentPlayerPutAsideIsNotWrittenBackAndNotRemembered) {
+    screentest::CWindowBuilder window(u"wnd_players");
+    window.Control<DI20::CGUIStrList3>(u"strlist_players");
+    window.Button(u"btn_ok");
+    ASSERT_TRUE(window.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = RunWithScreens(&m_players);
+    CUserProfile& tester = UseProfile(0); // "Tester" in "Profile_test.udt", current
+    DI20::CGString state;
+    DI20::CGString gui;
+    ASSERT_TRUE(MakeSavedPairNames(u"Level_Main.dat", state, gui));
+    ASSERT_TRUE(WriteUserFileChecked(state.GetText(), "level", 5, false));
+    ASSERT_TRUE(WriteUserFileChecked(gui.GetText(), "gui", 3, true));
+    CSavedLevel* record = tester.FindOrAddSavedLevel(u"Level_Main.dat");
+    record->m_strStateFile.Assign(state);
+    record->m_strGuiFile.Assign(gui);
+    ASSERT_TRUE(tester.WriteToFile());
+    delete CreateProfile(u"Other");
+    // Listed (its check sum and name read) but cut after the name: the record does not read.
+    Bytes damaged = OldProfileImage(tester, 9);
+    damaged.resize(4 + 4 + 4 + 2 * 6 + 3);
+    SetCrc(damaged);
+
+    m_players.onPlayers = [&] {
+        screentest::CScripted<CGUIWndPlayers> screen(logic, &m_players);
+        const auto list = [](auto& s) {
+            auto control =
+                DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+            return static_cast<DI20::CGUIStrList3*>(control.Get());
+        };
+        screen.steps = {[&](auto& s) {
+                            // The list was read: now the file is damaged, and its player chosen.
+                            std::filesystem::remove(m_userFolder + "Profile_test.udt");
+                            ASSERT_TRUE(WriteUserFileChecked(u"Profile_test.udt", damaged.data(),
+                                                             static_cast<uint32_t>(damaged.size()), true));
+                            list(s)->SelectString(u"Tester");
+                            s.Command(u"btn_ok");
+                        },
+                        [](auto& s) { s.Key(DI20::c_nGUIMsg3_KeyEsc); }};
+        return screen.Show(logic.PeekGUIManager());
+    };
+    logic.ChooseProfile(true);
+    EXPECT_EQ(m_players.asked, std::vector<std::string>{"CorruptUserFile"});
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+    Stop(); // the session ends
+
+    const std::vector<std::string> entries = m_temp.Entries("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ");
+    const auto has = [&](const std::string& name) {
+        return std::find(entries.begin(), entries.end(), name) != entries.end();
+    };
+    EXPECT_FALSE(has("Profile_test.udt")) << "written back, it would name saved games that are gone";
+    EXPECT_TRUE(has("Profile_test.udt.bad"));
+    std::vector<std::string> aside = {Text(state) + ".bad", Text(gui) + ".bad"};
+    std::sort(aside.begin(), aside.end());
+    EXPECT_EQ(SavedFiles(), aside);
+
+    // The next start: the list is the folder's, and no current player is remembered (so none is
+    // reported missing).
+    CMainLogic& next = RunWithScreens(&m_real);
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    EXPECT_EQ(Text(GetProfileEntry(0)->m_strName), "Other");
+    const char16_t* remembered = next.PeekSettings()->GetString(u"CurUserProfile");
+    EXPECT_EQ(remembered != nullptr ? DI20::Utf16ToUtf8(remembered) : "", "");
+    EXPECT_FALSE(next.ChooseProfile(false));
+    EXPECT_EQ(next.PeekProfile(), nullptr);
 }
 
 } // namespace
