@@ -461,6 +461,9 @@ void CMainLogic::SetCurrentProfile(CUserProfile* profile) {
 bool CMainLogic::ChooseProfile(bool showPlayers) {
     if (showPlayers) {
         m_pScreens->ShowPlayers();
+        // The screen reads the profile folder: a current player whose file it found damaged went
+        // aside with his saved games and is no player any more (his record is not written back).
+        if (m_pProfile != nullptr && m_pProfile->WasPutAside()) SetCurrentProfile(nullptr);
         return false;
     }
     if (m_pProfile != nullptr) return false;

@@ -71,17 +71,17 @@ std::vector<std::u16string> SavedGameNamesIn(const DI20::CGByteBuffer& image) {
 }
 
 // Adds the saved-game files that the profile files of the current folder name (as
-// SavedGameNamesIn finds them, in damaged files too, as far as their bytes go). False when one of
-// them cannot be read: what it names is then unknown.
-bool AddNamedByProfiles(std::set<std::u16string>& named) {
+// SavedGameNamesIn finds them, in damaged files too, as far as their bytes go), folded. False when
+// one of them cannot be read: what it names is then unknown.
+bool AddNamedByProfiles(std::set<std::string>& named) {
     for (const std::string& fileName : plat::ListFiles("*.udt")) {
         DI20::CGDiskFile file(0);
         DI20::CGByteBuffer content;
         if (!file.OpenA(fileName.c_str(), GENERIC_READ, false)) return false;
         // An empty file names nothing; one whose bytes do not come names what is unknown.
         if (!file.ReadAll(content) && file.GetSize(true) > 0) return false;
-        for (std::u16string& name : SavedGameNamesIn(content))
-            named.insert(std::move(name));
+        for (const std::u16string& name : SavedGameNamesIn(content))
+            named.insert(FoldedFileName(name.c_str()));
     }
     return true;
 }
@@ -89,10 +89,12 @@ bool AddNamedByProfiles(std::set<std::u16string>& named) {
 // The saved-game files of a damaged profile whose content is image: those its bytes still name,
 // and those of the pair name form that no other profile names (the names inside a cut or emptied
 // file are lost, the pair name form is not), unless another profile could not be read. Files
-// that another profile names, or that were put aside already, are never among them.
+// that another profile names, or that were put aside already, are never among them. Names compare
+// as the file layer finds files (ASCII letters folded): a record's "profile_game_1_2_l" is the
+// file "PROFILE_GAME_1_2_L" of a folder copied through a disk that changed the letters' case.
 std::vector<std::u16string> SavedGamesOfDamaged(const DI20::CGByteBuffer& image) {
     std::vector<std::u16string> files = SavedGameNamesIn(image);
-    std::set<std::u16string> named;
+    std::set<std::string> named;
     if (AddNamedByProfiles(named)) {
         for (const std::string& file : plat::ListFiles("profile_game*")) {
             std::u16string name = DI20::Utf8ToUtf16(file);
@@ -101,7 +103,9 @@ std::vector<std::u16string> SavedGamesOfDamaged(const DI20::CGByteBuffer& image)
         }
     }
     // Each file once, and none that another profile names.
-    std::erase_if(files, [&](const std::u16string& file) { return !named.insert(file).second; });
+    std::erase_if(files, [&](const std::u16string& file) {
+        return !named.insert(FoldedFileName(file.c_str())).second;
+    });
     return files;
 }
 
@@ -115,6 +119,7 @@ void PutProfileAside(const char16_t* caller, const std::string& fileName, const 
                        reason);
         return;
     }
+    NoteProfilePutAside(name.c_str());
     int32_t saved = 0;
     for (const std::u16string& file : SavedGamesOfDamaged(image)) {
         if (plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix)) ++saved;

@@ -151,6 +151,13 @@ bool IsSavedPairName(const char16_t* name) {
            (utf8.size() > 4 && plat::FoldedEqual(std::string_view(utf8).substr(utf8.size() - 4), ".gid"));
 }
 
+std::string FoldedFileName(const char16_t* name) {
+    std::string folded = name != nullptr ? DI20::Utf16ToUtf8(name) : std::string();
+    for (char& c : folded)
+        c = plat::FoldAscii(c);
+    return folded;
+}
+
 bool DeleteUserFileSafe(const char16_t* name) {
     if (name == nullptr) return false;
     const std::string utf8 = DI20::Utf16ToUtf8(name);

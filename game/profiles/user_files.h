@@ -6,6 +6,7 @@
 #include "engine/core/cg_string.h"
 
 #include <cstdint>
+#include <string>
 
 // The process-wide folder of the profile files (the user folder); empty: the current folder.
 void SetProfileFolder(const char16_t* folder);
@@ -36,6 +37,10 @@ bool IsSavedGameFileName(const char16_t* name);
 // "profile_game_index" then the same and ".gid" at the end (ASCII letters in any case); and a
 // saved-game file name (IsSavedGameFileName).
 bool IsSavedPairName(const char16_t* name);
+
+// A file name as the file layer compares names, to compare or look up: UTF-8 with ASCII letters
+// folded, every other byte as it is ("Profile_1.UDT" and "profile_1.udt" are one file).
+std::string FoldedFileName(const char16_t* name);
 
 // Deletes a file named by a profile: only a bare name (no '/', '\\', control character, not "." or
 // "..", at most 255 bytes) beginning with "profile_game" (ASCII letters in any case), in the

@@ -7,6 +7,7 @@
 #include "engine/core/record_io.h"
 #include "platform/win/win_constants.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,18 @@ constexpr uint32_t kQueueEntryBytes = 8;
 std::vector<std::unique_ptr<SProfileEntry>>& ProfileList() {
     static std::vector<std::unique_ptr<SProfileEntry>> list;
     return list;
+}
+
+// The profile files put aside in this process: how many, and for each file (folded name) the count
+// its last put-aside made.
+struct SPutAsideFiles {
+    uint64_t m_nCount = 0;
+    std::map<std::string, uint64_t> m_mapLast;
+};
+
+SPutAsideFiles& PutAsideFiles() {
+    static SPutAsideFiles files;
+    return files;
 }
 
 bool SameName(const CGString& a, const CGString& b) {
@@ -104,7 +117,12 @@ const SProfileEntry* GetProfileEntry(uint32_t index) {
     return index < ProfileList().size() ? ProfileList()[index].get() : nullptr;
 }
 
-CUserProfile::CUserProfile() {
+void NoteProfilePutAside(const char16_t* fileName) {
+    SPutAsideFiles& files = PutAsideFiles();
+    files.m_mapLast[FoldedFileName(fileName)] = ++files.m_nCount;
+}
+
+CUserProfile::CUserProfile() : m_nPutAsideSeen(PutAsideFiles().m_nCount) {
     m_book.m_blListMode = true;
     for (int32_t chapter = 0; chapter < kBookChapters; ++chapter)
         m_book.UnlockChapter(chapter);
@@ -347,8 +365,21 @@ bool CUserProfile::Deserialize(DI20::CGFile& file) {
     return CopyFrom(read);
 }
 
+bool CUserProfile::WasPutAside() const {
+    if (!m_strFileName.HasText()) return false;
+    const SPutAsideFiles& files = PutAsideFiles();
+    const auto last = files.m_mapLast.find(FoldedFileName(m_strFileName.GetText()));
+    return last != files.m_mapLast.end() && last->second > m_nPutAsideSeen;
+}
+
 bool CUserProfile::WriteToFile(const char16_t* fileName) {
     const char16_t* name = fileName != nullptr ? fileName : m_strFileName.GetText();
+    // Written back, the record would name saved games that went aside with its file.
+    if (fileName == nullptr && WasPutAside()) {
+        DI20::WriteLog(u"CUserProfile::WriteToFile(): %s was put aside as damaged; it is not written back",
+                       name);
+        return false;
+    }
     if (!EnterProfileFolder()) {
         DI20::WriteLog(u"CUserProfile::WriteToFile(): the profile folder cannot be entered");
         return false;
@@ -370,7 +401,9 @@ bool CUserProfile::ReadFromFile(const char16_t* fileName) {
         DI20::WriteLog(u"CUserProfile::ReadFromFile(): %s cannot be opened", m_strFileName.GetText());
         return false;
     }
-    return Deserialize(file);
+    if (!Deserialize(file)) return false;
+    m_nPutAsideSeen = PutAsideFiles().m_nCount;
+    return true;
 }
 
 CSavedLevel* CUserProfile::FindOrAddSavedLevel(const char16_t* levelFile) {

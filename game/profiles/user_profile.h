@@ -55,10 +55,14 @@ public:
     bool Deserialize(DI20::CGFile& file);
     // Writes the profile to the file (null: its own file name) in the profile folder, scrambled,
     // through a temporary renamed over the old file. False (logged; the old file intact) on failure.
+    // A record whose own file was put aside (WasPutAside) is not written back to it: false, logged.
     bool WriteToFile(const char16_t* fileName = nullptr);
     // With a name, it becomes the profile's file name; reads the file of the profile folder by its
     // direct path (never through the search folders).
     bool ReadFromFile(const char16_t* fileName = nullptr);
+    // Its file was put aside as damaged (NoteProfilePutAside) after this record was made or last
+    // read it: the saved games it names went aside with it, and the player is no longer listed.
+    bool WasPutAside() const;
 
     // The current chapter's record for the level (exact name), appended empty when missing. Null
     // for a null name.
@@ -117,6 +121,8 @@ public:
 private:
     // A working copy made inside Deserialize: its end does not empty the profile list.
     bool m_blScratch = false;
+    // How many profile files had been put aside when this record was made or last read its file.
+    uint64_t m_nPutAsideSeen;
     // Copies every field, the lists by value; false when memory ran out.
     bool CopyFrom(const CUserProfile& other);
     // Reads the image in the profile read buffer into this record (fields of later versions and
@@ -147,6 +153,10 @@ void ClearProfileList();
 void AddProfileEntry(std::unique_ptr<SProfileEntry> entry);
 uint32_t GetProfileCount();
 const SProfileEntry* GetProfileEntry(uint32_t index);
+
+// Records that the profile file of that name in the profile folder was put aside as damaged: the
+// records read from it before are not written back to it (CUserProfile::WasPutAside).
+void NoteProfilePutAside(const char16_t* fileName);
 
 // The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).
 const char16_t* GetAchievementKey(uint32_t mask);

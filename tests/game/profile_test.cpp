@@ -2,14 +2,18 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/random.h"
 #include "engine/core/scramble.h"
+#include "engine/gui/gui_str_list.h"
 #include "game/profiles/profile_list.h"
 #include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
+#include "game/screens/gui_wnd_players.h"
+#include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 #include "tests/fixtures/game/old_profile_writer.h"
 #include "tests/fixtures/support/file_size_limit.h"
+#include "tests/game/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,14 +101,27 @@ protected:
     }
     std::string P(const std::string& name) const { return "profiles/" + name; }
     // Empties the profile folder but for the log, then writes the player "Other" in "other.udt"
-    // with one saved game; answers its two saved-game files.
-    std::vector<std::string> OnlyOtherPlayer() const {
+    // with one saved game; answers his three files as they are on disk. With upperCase, his files'
+    // names are in upper case on disk, as a copy through a case-insensitive disk may leave them,
+    // while his record names them as the game made them.
+    std::vector<std::string> OnlyOtherPlayer(bool upperCase = false) const {
         for (const std::string& f : ProfileFiles())
             std::filesystem::remove(Abs(P(f)));
         CUserProfile other;
         other.m_strName.Assign(u"Other");
         std::vector<std::string> files = AddSavedPair(other, 0, u"Level_Main.dat");
         EXPECT_TRUE(other.WriteToFile(u"other.udt"));
+        files.push_back("other.udt");
+        if (upperCase) {
+            for (std::string& f : files) {
+                std::string upper = f;
+                std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+                    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                });
+                std::filesystem::rename(Abs(P(f)), Abs(P(upper)));
+                f = upper;
+            }
+        }
         return files;
     }
     // The profile folder's entries without the log that failure lines go to in tests.
@@ -427,9 +444,14 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
          "shorter than its scramble header"},
         {"cut after its header", [&](Bytes& b) { b.resize(header + 5); }, "too short"},
     };
-    for (const Case& c : cases) {
+    // Each case twice: the other player's files as made, then with their names in upper case.
+    for (size_t round = 0; round < 2 * std::size(cases); ++round) {
+        const Case& c = cases[round % std::size(cases)];
+        const bool upperCase = round >= std::size(cases);
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> others = OnlyOtherPlayer();
+        SCOPED_TRACE(upperCase ? "the other player's files in upper case"
+                               : "the other player's files as made");
+        const std::vector<std::string> others = OnlyOtherPlayer(upperCase);
         CUserProfile mira;
         mira.m_strName.Assign(u"Mira");
         std::vector<std::string> miras = AddSavedPair(mira, 1, u"Level_Main.dat");
@@ -442,7 +464,8 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         }
         mira.m_strPendingStateFile.Assign(pendingState);
         mira.m_strPendingGuiFile.Assign(pendingGui);
-        ASSERT_TRUE(mira.WriteToFile(u"Profile_m.udt"));
+        mira.m_strFileName.Assign(u"Profile_m.udt");
+        ASSERT_TRUE(mira.WriteToFile());
         // A saved game put aside with an earlier damaged profile stays as it is.
         const std::string earlier = miras[0].substr(0, miras[0].size() - 4) + "Old.dat.bad";
         MakeFile(P(earlier), "earlier");
@@ -458,7 +481,11 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
         EXPECT_TRUE(failed);
         EXPECT_EQ(LogCount(line), lines + 1);
-        std::vector<std::string> expected = {"Profile_m.udt.bad", "other.udt", earlier};
+        // The copy that was current meanwhile is not written back (the next case writes a new
+        // profile under the same name).
+        EXPECT_FALSE(mira.WriteToFile());
+        // The other player's files are never taken, whatever the case of their names.
+        std::vector<std::string> expected = {"Profile_m.udt.bad", earlier};
         expected.insert(expected.end(), others.begin(), others.end());
         for (const std::string& f : miras)
             expected.push_back(f + ".bad");
@@ -471,7 +498,10 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
         EXPECT_EQ(LogCount("is damaged"), damaged + 1);
         std::unique_ptr<CUserProfile> loaded(LoadProfileByName(u"Other", failed));
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+        ASSERT_EQ(loaded->m_arrSavedLevels[0].size(), 1u);
+        const CSavedLevel& his = *loaded->m_arrSavedLevels[0][0];
+        for (const DI20::CGString* file : {&his.m_strStateFile, &his.m_strGuiFile})
+            EXPECT_FALSE(plat::ResolveFileForOpen(Text(*file).c_str()).empty()) << "his saved game is there";
     }
 }
 
@@ -515,8 +545,7 @@ TEST_F(ProfileTest, AProfileWhoseRecordDoesNotReadIsPutAsideWhenLoaded) {
         EXPECT_TRUE(failed);
         EXPECT_TRUE(damaged);
         EXPECT_EQ(LogCount(line), lines + 1);
-        std::vector<std::string> expected = {"Profile_v.udt.bad", "other.udt", veras[0] + ".bad",
-                                             veras[1] + ".bad"};
+        std::vector<std::string> expected = {"Profile_v.udt.bad", veras[0] + ".bad", veras[1] + ".bad"};
         expected.insert(expected.end(), others.begin(), others.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(ProfileFiles(), expected);
@@ -679,6 +708,86 @@ TEST_F(ProfileTest, ANewPairReplacesTheOldOnlyOnceTheProfileNamesIt) {
     DeletePendingPair(p);
     EXPECT_TRUE(std::filesystem::exists(Abs(P("profile_game_new"))));
     EXPECT_FALSE(p.m_strPendingStateFile.HasText());
+}
+
+// The real host and screens, with the players screen running a test's steps when the host shows it.
+class ProfileSessionTest : public screentest::CScreensTest {
+protected:
+    class CPlayersScreens : public screentest::CTestScreens {
+    public:
+        std::function<int32_t()> onPlayers;
+        int32_t ShowPlayers() override { return onPlayers ? onPlayers() : CGameScreens::ShowPlayers(); }
+    };
+    CPlayersScreens m_players;
+};
+
+// The current player's file is damaged on disk during the session, then he is chosen: his file
+// goes aside with his saved games, and from then on he is no player. The session's end writes
+// nothing under his old name, and the next start finds no current player to miss.
+TEST_F(ProfileSessionTest, ACurrentPlayerPutAsideIsNotWrittenBackAndNotRemembered) {
+    screentest::CWindowBuilder window(u"wnd_players");
+    window.Control<DI20::CGUIStrList3>(u"strlist_players");
+    window.Button(u"btn_ok");
+    ASSERT_TRUE(window.SaveTo(Data(), "wnd_players.wnd"));
+    CMainLogic& logic = RunWithScreens(&m_players);
+    CUserProfile& tester = UseProfile(0); // "Tester" in "Profile_test.udt", current
+    DI20::CGString state;
+    DI20::CGString gui;
+    ASSERT_TRUE(MakeSavedPairNames(u"Level_Main.dat", state, gui));
+    ASSERT_TRUE(WriteUserFileChecked(state.GetText(), "level", 5, false));
+    ASSERT_TRUE(WriteUserFileChecked(gui.GetText(), "gui", 3, true));
+    CSavedLevel* record = tester.FindOrAddSavedLevel(u"Level_Main.dat");
+    record->m_strStateFile.Assign(state);
+    record->m_strGuiFile.Assign(gui);
+    ASSERT_TRUE(tester.WriteToFile());
+    delete CreateProfile(u"Other");
+    // Listed (its check sum and name read) but cut after the name: the record does not read.
+    Bytes damaged = OldProfileImage(tester, 9);
+    damaged.resize(4 + 4 + 4 + 2 * 6 + 3);
+    SetCrc(damaged);
+
+    m_players.onPlayers = [&] {
+        screentest::CScripted<CGUIWndPlayers> screen(logic, &m_players);
+        const auto list = [](auto& s) {
+            auto control =
+                DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+            return static_cast<DI20::CGUIStrList3*>(control.Get());
+        };
+        screen.steps = {[&](auto& s) {
+                            // The list was read: now the file is damaged, and its player chosen.
+                            std::filesystem::remove(m_userFolder + "Profile_test.udt");
+                            ASSERT_TRUE(WriteUserFileChecked(u"Profile_test.udt", damaged.data(),
+                                                             static_cast<uint32_t>(damaged.size()), true));
+                            list(s)->SelectString(u"Tester");
+                            s.Command(u"btn_ok");
+                        },
+                        [](auto& s) { s.Key(DI20::c_nGUIMsg3_KeyEsc); }};
+        return screen.Show(logic.PeekGUIManager());
+    };
+    logic.ChooseProfile(true);
+    EXPECT_EQ(m_players.asked, std::vector<std::string>{"CorruptUserFile"});
+    EXPECT_EQ(logic.PeekProfile(), nullptr);
+    Stop(); // the session ends
+
+    const std::vector<std::string> entries = m_temp.Entries("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ");
+    const auto has = [&](const std::string& name) {
+        return std::find(entries.begin(), entries.end(), name) != entries.end();
+    };
+    EXPECT_FALSE(has("Profile_test.udt")) << "written back, it would name saved games that are gone";
+    EXPECT_TRUE(has("Profile_test.udt.bad"));
+    std::vector<std::string> aside = {Text(state) + ".bad", Text(gui) + ".bad"};
+    std::sort(aside.begin(), aside.end());
+    EXPECT_EQ(SavedFiles(), aside);
+
+    // The next start: the list is the folder's, and no current player is remembered (so none is
+    // reported missing).
+    CMainLogic& next = RunWithScreens(&m_real);
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+    EXPECT_EQ(Text(GetProfileEntry(0)->m_strName), "Other");
+    const char16_t* remembered = next.PeekSettings()->GetString(u"CurUserProfile");
+    EXPECT_EQ(remembered != nullptr ? DI20::Utf16ToUtf8(remembered) : "", "");
+    EXPECT_FALSE(next.ChooseProfile(false));
+    EXPECT_EQ(next.PeekProfile(), nullptr);
 }
 
 } // namespace
