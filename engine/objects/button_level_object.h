@@ -51,6 +51,8 @@ public:
     // m_vPos moved by the translation of the current state's geometry.
     void GetPos(CGVec3& out) override;
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
+    void GetStoredPos(CGVec3& out) override { out = m_vPos; }
+    void SetStoredPos(const CGVec3& pos) override { m_vPos = pos; }
     CGButtonLevelObject* Clone() override;
     // GetBoundingRect: the union of the present geometries' rectangles; false (out untouched)
     // without any.

@@ -38,6 +38,8 @@ public:
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     // m_vPos, plus the child's position.
     void GetPos(CGVec3& out) override;
+    void GetStoredPos(CGVec3& out) override { out = m_vPos; }
+    void SetStoredPos(const CGVec3& pos) override { m_vPos = pos; }
     // ID + "_clone", a clone of the child, the same font and display settings; position and alpha
     // keep their defaults.
     CGCounterLevelObject* Clone() override;

@@ -98,9 +98,9 @@ void CGFishLayerLevelObject::CGFishData::SwapPlacement() {
     if (!m_pObject) return;
     CGVec3 pos;
     CGVec3 scale;
-    m_pObject->GetPos(pos);
+    m_pObject->GetStoredPos(pos);
     m_pObject->GetScale(scale);
-    m_pObject->SetPos(m_vStoredPos.x, m_vStoredPos.y, m_vStoredPos.z);
+    m_pObject->SetStoredPos(m_vStoredPos);
     m_pObject->SetScale(m_vStoredScale.x, m_vStoredScale.y, m_vStoredScale.z);
     m_vStoredPos = pos;
     m_vStoredScale = scale;
@@ -169,7 +169,7 @@ void CGFishLayerLevelObject::Init() {
             fish->m_vStoredPos = at->second->m_vStoredPos;
             fish->m_vStoredScale = at->second->m_vStoredScale;
         } else if (fish->m_pObject) {
-            fish->m_pObject->GetPos(fish->m_vStoredPos);
+            fish->m_pObject->GetStoredPos(fish->m_vStoredPos);
             fish->m_pObject->GetScale(fish->m_vStoredScale);
         }
         fishes.push_back(fish);

@@ -33,7 +33,8 @@ public:
         bool Update(int32_t tickId, float dt, float speedOne);
         // The point lies in the object's world bounding rect; depth gets its GetRealZ.
         bool HitTest(float x, float y, float* depth);
-        // Exchanges the object's position and scale with the stored ones.
+        // Exchanges the object's stored position (GetStoredPos: as its records hold it, whatever
+        // its view mode, geometry or child make of it) and its scale with the kept ones.
         void SwapPlacement();
 
         TRefPtr<CGLevelObject> m_pObject;
@@ -44,8 +45,8 @@ public:
         float m_fMaxX = 0.0f;
         float m_fMinY = 0.0f;
         float m_fMaxY = 0.0f;
-        // The position and scale the object had before the layer first launched it: what the
-        // level's records hold for it, and what the layer writes back.
+        // The stored position and the scale the object had before the layer first launched it:
+        // what the level's records hold for it, and what the layer writes back bit for bit.
         CGVec3 m_vStoredPos;
         CGVec3 m_vStoredScale{1.0f, 1.0f, 1.0f};
     };

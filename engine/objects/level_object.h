@@ -271,6 +271,12 @@ public:
     virtual void SetLocalPos(float x, float y, float z);
     virtual void GetPos(CGVec3& out) { out = CGVec3{}; }
     virtual void GetLocalPos(CGVec3& out) { out = CGVec3{}; }
+    // The position the object's records hold, as it stands: GetPos may answer it moved (to the
+    // shown geometry's origin, by a child's position) and SetPos may move what it is given (by
+    // the drag delta on the cursor); these do neither, so a position taken and put back is the
+    // same bits. The defaults go through GetPos and SetPos, for the kinds whose two keep it as is.
+    virtual void GetStoredPos(CGVec3& out) { GetPos(out); }
+    virtual void SetStoredPos(const CGVec3& pos) { SetPos(pos.x, pos.y, pos.z); }
     virtual void SetScale(float x, float y, float z);
     virtual void GetScale(CGVec3& out) { out = CGVec3{1.0f, 1.0f, 1.0f}; }
     virtual void SetAngleZ(float radians) { (void)radians; }

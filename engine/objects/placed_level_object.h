@@ -14,6 +14,8 @@ public:
     // The parent's world position plus the position.
     void GetWorldPos(CGVec3& out) override;
     void GetPos(CGVec3& out) override { out = m_vPos; }
+    void GetStoredPos(CGVec3& out) override { out = m_vPos; }
+    void SetStoredPos(const CGVec3& pos) override { m_vPos = pos; }
     void SetScale(float x, float y, float z) override { m_vScale = CGVec3{x, y, z}; }
     void GetScale(CGVec3& out) override { out = m_vScale; }
     void SetAngleZ(float radians) override { m_fAngleZ = radians; }

@@ -107,15 +107,28 @@ void LevelSeeds(fuzz::SeedList& seeds) {
         seeds.push_back(LevelHolding(object));
     }
     // A fish layer holding fish: reading it launches them from the edges, and the writer must still
-    // write each fish where the level placed it.
+    // write each fish where the level placed it, also one whose answered position is not the one
+    // its record holds (on the cursor with a drag delta, or a counter with a placed child).
     auto* layer = new CGFishLayerLevelObject;
     layer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
-    const int32_t fishClasses[] = {EGLevObjCLSID_Static, EGLevObjCLSID_Static, EGLevObjCLSID_Animation};
-    for (int32_t i = 0; i < 3; ++i) {
+    layer->m_nMaxFishCount = 5;
+    const int32_t fishClasses[] = {EGLevObjCLSID_Static, EGLevObjCLSID_Static, EGLevObjCLSID_Animation,
+                                   EGLevObjCLSID_Container, EGLevObjCLSID_Counter};
+    for (int32_t i = 0; i < 5; ++i) {
         CGLevelObject* fish = CGLevelObject::CreateObject(fishClasses[i]);
         if (!fish) continue;
         fish->SetPos(100.0f * static_cast<float>(i) + 0.3f, 50.0f, 0.25f);
         fish->SetScale(0.7f, 0.7f, 1.0f);
+        if (fishClasses[i] == EGLevObjCLSID_Container) {
+            fish->SetViewMode(EGLevObjViewMode_MouseCursor);
+            fish->SetDragPosDelta(CGVec3{3.0f, -4.0f, 0.5f});
+        } else if (fishClasses[i] == EGLevObjCLSID_Counter) {
+            if (CGLevelObject* child = CGLevelObject::CreateObject(EGLevObjCLSID_Static)) {
+                child->SetPos(7.0f, -11.0f, 0.0f);
+                fish->AddChild(child);
+                child->Release();
+            }
+        }
         layer->AddChild(fish);
         fish->Release();
     }

@@ -181,6 +181,9 @@ public:
     void SetPos(float x, float y, float z) override { m_vPos = CGVec3{x, y, z}; }
     void GetPos(CGVec3& out) override { out = m_vPos; }
     void GetLocalPos(CGVec3& out) override { out = m_vPos; }
+    // m_vPos as it stands, whatever GetPos and SetPos of a game make of it.
+    void GetStoredPos(CGVec3& out) override { out = m_vPos; }
+    void SetStoredPos(const CGVec3& pos) override { m_vPos = pos; }
     // m_vPos plus the parent's world position.
     void GetWorldPos(CGVec3& out) override;
     float GetRealZ() override { return m_vPos.z; }

@@ -2,6 +2,7 @@
 // the state and default events reaching recording objects, hover drawing, version-1 records,
 // clones, saved levels and damaged records.
 #include "engine/minigames/logic/lever_level_object.h"
+#include "engine/objects/fish_layer_level_object.h"
 #include "engine/render/exp_geometry_r.h"
 #include "tests/engine/minigames/logic_game_fixture.h"
 #include "tests/fixtures/render/geometry_builder.h"
@@ -15,10 +16,11 @@ constexpr float kY = 100.0f;
 
 class Lever : public CLogicGameTest {
 protected:
-    CGExpSimpleGeometryR* Quad() {
+    CGExpSimpleGeometryR* Quad(const CGMatrix& matrix = kIdentityMatrix) {
         renderfix::QuadGeometrySpec spec;
         spec.simpleMaterial = true;
         spec.build = true;
+        spec.matrix = matrix;
         CGExpSimpleGeometryR* g = renderfix::MakeQuadGeometry(Renderer(), spec);
         m_geometries.push_back(g);
         return g;
@@ -298,4 +300,36 @@ TEST_F(Lever, StatesAndEventListsAreEditableArrays) {
     lever->AddArrayElementOfKind(u"m_arrLeverStates", 7); // any kind asked makes a state
     ASSERT_TRUE(lever->GetParam(u"m_nNumStates[ReadOnly]", count));
     EXPECT_EQ(count.m_nValue, 1);
+}
+
+TEST_F(Lever, AsAFishItIsWrittenWhereItsRecordPlacedIt) {
+    // The lever answers its position at its geometry's origin; swimming in a fish layer, read and
+    // written twice, it keeps the bytes of its record.
+    auto* layer = new CGFishLayerLevelObject;
+    layer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
+    layer->m_nMinFishCount = layer->m_nMaxFishCount = 1;
+    auto* lever = new CGLeverLevelObject;
+    auto* state = new CGLeverState();
+    CGMatrix offset;
+    offset.SetTranslation(1000.7f, -333.3f, 0.1f);
+    state->SetGeometry(CGLeverState::Geometry_Norm, Quad(offset));
+    lever->AddState(state);
+    state->Release();
+    lever->SetPos(100.3f, 50.7f, 0.25f);
+    layer->AddChild(lever);
+    lever->Release();
+    Bytes level = Record(*layer);
+    layer->CleanUp();
+    layer->Release();
+    Bytes written[2];
+    for (Bytes& out : written) {
+        CGLevelObject* read = ReadRecord(level);
+        ASSERT_NE(read, nullptr);
+        for (int32_t tick = 1; tick <= 3; ++tick)
+            read->OnTimeUpdate(tick, 0.25f);
+        out = level = Record(*read);
+        read->CleanUp();
+        read->Release();
+    }
+    EXPECT_TRUE(written[1] == written[0]);
 }

@@ -1,11 +1,15 @@
 // The fish layer: launching from the edges, the depth order, swimming out, "feed", "go_away",
-// clicks and hovering, the animation rate, and its records.
+// clicks and hovering, the animation rate, and its records, for fish of every kind of placement.
 #include "engine/core/mem_file.h"
 #include "engine/core/random.h"
 #include "engine/events/event_kinds.h"
+#include "engine/objects/button_level_object.h"
 #include "engine/objects/fish_layer_level_object.h"
+#include "engine/objects/static_level_object.h"
+#include "tests/engine/objects/null_renderer.h"
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"
+#include "tests/fixtures/render/geometry_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +294,120 @@ TEST_F(FishLayerTest, ReadLevelsLaunchTheirFishAndWriteThePlacementsTheyRead) {
     Destroy(copy);
     Destroy(first);
     Destroy(container);
+}
+
+// Fish whose answered position is not the one their record holds: on the cursor with a drag
+// delta, under a geometry placed off its origin, or counting in a placed child. Read, swum and
+// written, level or saved game, each is written where the record placed it, and swims on where it
+// was.
+class FishKinds : public CRenderedObjectsTest {
+protected:
+    enum Extra {
+        None,
+        PlacedChild,
+        PlacedGeometry
+    };
+
+    CGLevelObject* MakeFish(int32_t clsid, Extra extra) {
+        CGLevelObject* fish = CGLevelObject::CreateObject(clsid);
+        if (!fish) return nullptr;
+        if (extra == PlacedChild) {
+            CGLevelObject* child = CGLevelObject::CreateObject(EGLevObjCLSID_Static);
+            child->SetPos(7.3f, -11.1f, 0.125f);
+            fish->AddChild(child);
+            child->Release();
+        } else if (extra == PlacedGeometry) {
+            renderfix::QuadGeometrySpec spec;
+            spec.matrix = Translation(1000.7f, -333.3f, 0.1f);
+            CGExpSimpleGeometryR* geometry = renderfix::MakeQuadGeometry(m_host.Get(), spec);
+            if (clsid == EGLevObjCLSID_Button)
+                static_cast<CGButtonLevelObject*>(fish)->SetGeometry(CGButtonLevelObject::StateNormal,
+                                                                     geometry);
+            else
+                static_cast<CGStaticLevelObject*>(fish)->SetGeometry(geometry);
+            geometry->Release();
+        }
+        return fish;
+    }
+    // A few ticks of swimming; then write writes the layer, which leaves its fish where they were.
+    template <class Write>
+    void SwimAndWrite(CGLevelObject* layer, Write write) {
+        for (int32_t tick = 1; tick <= 3; ++tick)
+            layer->OnTimeUpdate(tick, 0.25f);
+        CGLevelObject* fish = static_cast<CGFishLayerLevelObject*>(layer)->GetActiveFish(0)->m_pObject.Get();
+        CGVec3 swimming;
+        fish->GetPos(swimming);
+        write(layer);
+        CGVec3 after;
+        fish->GetPos(after);
+        EXPECT_EQ(after.x, swimming.x);
+        EXPECT_EQ(after.y, swimming.y);
+        EXPECT_EQ(after.z, swimming.z);
+    }
+};
+
+TEST_F(FishKinds, EveryKindIsWrittenAsItWasRead) {
+    struct Kind {
+        const char* name;
+        int32_t clsid;
+        Extra extra;
+    };
+    const Kind kinds[] = {
+        {"static", EGLevObjCLSID_Static, None},
+        {"animation", EGLevObjCLSID_Animation, None},
+        {"container", EGLevObjCLSID_Container, None},
+        {"particle system", EGLevObjCLSID_ParticleSystem, None},
+        {"counter with a placed child", EGLevObjCLSID_Counter, PlacedChild},
+        {"static with a placed geometry", EGLevObjCLSID_Static, PlacedGeometry},
+        {"button with a placed geometry", EGLevObjCLSID_Button, PlacedGeometry},
+    };
+    CGERenderer* renderer = m_host.Get();
+    for (const Kind& kind : kinds) {
+        for (const bool onCursor : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (onCursor ? " on the cursor" : " in the frame"));
+            SeedRandom(7);
+            auto* layer = new CGFishLayerLevelObject;
+            layer->m_rcGame = CGRect{0.0f, 0.0f, 800.0f, 400.0f, 0.0f};
+            layer->m_nMinFishCount = layer->m_nMaxFishCount = 1;
+            CGLevelObject* fish = MakeFish(kind.clsid, kind.extra);
+            ASSERT_NE(fish, nullptr);
+            fish->SetPos(100.3f, 50.7f, 0.25f);
+            fish->SetScale(0.7f, 0.7f, 1.0f);
+            if (onCursor) {
+                fish->SetViewMode(EGLevObjViewMode_MouseCursor);
+                fish->SetDragPosDelta(CGVec3{3.0f, -4.0f, 0.5f});
+            }
+            layer->AddChild(fish);
+            fish->Release();
+            std::vector<uint8_t> level = SaveBytes(layer);
+            CGLevelObject* container = layer;
+            Destroy(container);
+
+            // The level read, swum and written, twice: the second writing holds the first one's
+            // bytes. The saved game of each, read, swum and written: the last two the same (the
+            // first one notes where the level's read found its second stream).
+            std::vector<uint8_t> levels[2];
+            std::vector<uint8_t> games[3][2];
+            for (int pass = 0; pass < 2; ++pass) {
+                CGLevelObject* read = ReadBytes(level, nullptr, renderer);
+                ASSERT_NE(read, nullptr);
+                SwimAndWrite(read, [&](CGLevelObject* o) { level = levels[pass] = SaveBytes(o); });
+                if (pass == 1) SaveStateStreams(read, games[0][0], games[0][1]);
+                Destroy(read);
+            }
+            EXPECT_TRUE(levels[1] == levels[0]) << "the level written again differs";
+            for (int pass = 1; pass < 3; ++pass) {
+                CGLevelObject* read =
+                    ReadStateStreams(games[pass - 1][0], games[pass - 1][1], renderer, nullptr);
+                ASSERT_NE(read, nullptr);
+                SwimAndWrite(read,
+                             [&](CGLevelObject* o) { SaveStateStreams(o, games[pass][0], games[pass][1]); });
+                Destroy(read);
+            }
+            EXPECT_TRUE(games[2][0] == games[1][0]) << "the saved game written again differs";
+            EXPECT_TRUE(games[2][1] == games[1][1]) << "its second stream written again differs";
+        }
+    }
 }
 
 } // namespace
