@@ -1,6 +1,7 @@
 // The program: the entry around the one game host.
 #include "game/host/main_logic.h"
 #include "game/host/main_window.h"
+#include "game/host/program_folder.h"
 #include "game/host/test_script.h"
 #include "game/screens/game_screens.h"
 
@@ -29,6 +30,8 @@ IGameHost* MakeHost() {
 } // namespace
 
 int main() {
+    // A folder without the game's data would open a window with nothing to show in it.
+    if (!CheckProgramFolder()) return 1;
     SetGameHostFactory(MakeHost);
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
 }

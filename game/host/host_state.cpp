@@ -3,14 +3,11 @@
 #include "engine/core/folders.h"
 #include "engine/core/utf_convert.h"
 #include "game/host/main_window.h"
-#include "platform/win/paths.h"
+#include "game/host/program_folder.h"
 #include "platform/win/user_folder.h"
 
 CHostState::CHostState() {
-    std::string program = plat::GetProcessImagePath();
-    const size_t slash = program.find_last_of('/');
-    program = slash == std::string::npos ? std::string() : program.substr(0, slash);
-    m_strProgramFolder = DI20::Utf8ToUtf16(program);
+    m_strProgramFolder = ProgramFolderOfProcess();
     m_strDataFolder = m_strProgramFolder + u"/Common/data/";
     m_strAudioFolder = m_strProgramFolder + u"/Common/audio/";
     m_strShaderFolder = m_strProgramFolder + u"/Common/csh/";

@@ -1,6 +1,7 @@
 // The game host's construction, start-up, shutdown, settings, language and render callbacks.
 #include "game/host/main_logic.h"
 
+#include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/folders.h"
@@ -28,6 +29,8 @@
 #include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
 #include "platform/gfx/gfx_hooks.h"
+#include "platform/win/files.h"
+#include "platform/win/paths.h"
 #include "platform/win/shell.h"
 #include "platform/win/timing.h"
 #include "platform/win/user_folder.h"
@@ -36,6 +39,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -56,6 +60,43 @@ bool IsPlainFolderName(const char16_t* name) {
     const std::u16string_view text(name);
     return text.find(u'/') == std::u16string_view::npos && text.find(u'\\') == std::u16string_view::npos &&
            text.find(u"..") == std::u16string_view::npos;
+}
+
+// Why a settings text of n units is damaged, or null. The game writes lines "key=value": a NUL
+// (a file zero-filled by a crash, binary bytes) or a text of more than blanks that gives no pair
+// at all is no settings file.
+const char16_t* SettingsDamage(const char16_t* text, size_t n, uint32_t pairs) {
+    const std::u16string_view units(text, n);
+    if (units.find(u'\0') != std::u16string_view::npos) return u"it holds NUL characters";
+    if (pairs == 0 && units.find_first_not_of(u"\uFEFF \t\r\n") != std::u16string_view::npos)
+        return u"no setting reads from it";
+    return nullptr;
+}
+
+// Loads "settings.cfg" of the current folder into the empty table. A damaged file is put aside as
+// "settings.cfg.bad" with a log line and the table stays empty (the defaults), so that the next
+// write does not replace what the player may want back.
+void LoadSettingsFile(DI20::CStrLocTable& settings) {
+    if (plat::ResolveFileForOpen("settings.cfg").empty()) return; // none yet
+    DI20::CGDiskFile file(0);
+    DI20::CGByteBuffer content;
+    const char16_t* damage = u"it cannot be read";
+    // An empty file reads nothing and is no fault: the game writes one for an empty table.
+    if (file.Open(u"settings.cfg", GENERIC_READ, false) &&
+        (file.ReadAll(content) || file.GetSize(true) == 0)) {
+        const auto* text = reinterpret_cast<const char16_t*>(content.GetData());
+        const size_t units = content.GetSize() / 2;
+        settings.ParseText(text, static_cast<int32_t>(units));
+        damage = SettingsDamage(text, units, settings.GetCount());
+    }
+    file.Close();
+    if (damage == nullptr) return;
+    settings.Clear();
+    const bool aside = plat::PutFileAside("settings.cfg", ".bad");
+    DI20::WriteLog(
+        u"CMainLogic::StartupInit(): \"settings.cfg\" is damaged (%s)%s; the settings start from their "
+        u"defaults",
+        damage, aside ? u": put aside as \"settings.cfg.bad\"" : u" and could not be put aside");
 }
 
 // Runs the steps of a device-resource event between its two log lines (the method's name, then
@@ -217,7 +258,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): settings");
     m_pSettings = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new DI20::CStrLocTable);
-    if (EnterUserFolder()) m_pSettings->LoadFile(u"settings.cfg", false);
+    if (EnterUserFolder()) LoadSettingsFile(*m_pSettings);
     m_dTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): languages");

@@ -1,5 +1,6 @@
 // The scenario runner over "script.map" and the level's lifecycle: loading, saving, completion.
 #include "engine/core/ascii_case.h"
+#include "engine/core/core_log.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/mem_file.h"
@@ -437,6 +438,8 @@ bool CMainLogic::UserSaveCurLevel() {
     if (!ok) {
         DeletePendingPair(*m_pProfile);
         WriteProfile();
+        const std::u16string step = u"\"" + std::u16string(levelName.GetText()) + u"\" was not saved";
+        DI20::CoreLogFailure(u"CMainLogic::UserSaveCurLevel", step.c_str());
     }
     if (m_pGUIManager != nullptr) {
         m_pGUIManager->EnableWindowInput(true);

@@ -1,6 +1,7 @@
 // The pause screen's code (declared in gui_wnd_screens.h): it opens the options and the
 // achievements screens, which build on the common part, so it stands apart from it.
 #include "engine/gui/gui_control.h"
+#include "game/profiles/user_files.h"
 #include "game/screens/gui_wnd_achievements.h"
 #include "game/screens/gui_wnd_options.h"
 #include "game/screens/gui_wnd_screens.h"
@@ -56,7 +57,10 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
     if (message.m_strCtrlID.Compare(u"btn_exit") == 0) {
         if (m_pHost->GetGameState() == GS_Level) {
             PlayClick();
-            if (m_pHost->ShowMessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
+            // The level's question says it is saved: without a user folder nothing is, and the
+            // plain question is asked instead.
+            const char16_t* question = IsProfileFolderUsable() ? u"msgQuitLevel" : u"msgExitQuestion";
+            if (m_pHost->ShowMessageBox(question, u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
                                         kScreenOverlayFlags) != kMsgBoxYes)
                 return 1;
             m_nResult = kExit;

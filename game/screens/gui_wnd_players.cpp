@@ -5,6 +5,7 @@
 #include "engine/gui/gui_str_list.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/profiles/profile_list.h"
+#include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/game_screens_api.h"
 #include "platform/win/win_window.h"
@@ -19,6 +20,19 @@ void Warn(IScreenHost* host, const char16_t* key) {
 
 bool Is(const CGUIMessageRecord& message, const char16_t* id) {
     return message.m_strCtrlID.Compare(id) == 0;
+}
+
+// Without a usable user folder no profile file is listed or made: the session's one player is the
+// current profile, kept in memory until the game ends.
+bool IsSessionOnly() {
+    return !IsProfileFolderUsable();
+}
+
+// A player of the session: a new profile that no file holds.
+CUserProfile* NewSessionProfile(const char16_t* name) {
+    auto* profile = new CUserProfile();
+    profile->m_strName.Assign(name);
+    return profile;
 }
 
 } // namespace
@@ -91,15 +105,25 @@ CGUIStrList3* CGUIWndPlayers::PeekList() const {
     return dynamic_cast<CGUIStrList3*>(PeekChild(u"strlist_players"));
 }
 
+uint32_t CGUIWndPlayers::CountPlayers() const {
+    if (IsSessionOnly()) return m_pHost->PeekProfile() != nullptr ? 1 : 0;
+    return EnumerateProfiles();
+}
+
 uint32_t CGUIWndPlayers::FillList() {
-    const uint32_t count = EnumerateProfiles();
+    const uint32_t count = CountPlayers();
     CGUIStrList3* list = PeekList();
     if (list == nullptr) return count;
     const int32_t selected = list->GetSelected();
     list->ClearStrings();
     // The list refuses rows beyond its maximum: it shows that many.
-    for (uint32_t i = 0; i < count; ++i) {
-        if (const SProfileEntry* entry = GetProfileEntry(i)) list->AddString(entry->m_strName.GetText(), 0);
+    if (IsSessionOnly()) {
+        if (count > 0) list->AddString(m_pHost->PeekProfile()->m_strName.GetText(), 0);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (const SProfileEntry* entry = GetProfileEntry(i))
+                list->AddString(entry->m_strName.GetText(), 0);
+        }
     }
     list->SetSelected(selected);
     return count;
@@ -113,7 +137,7 @@ int32_t CGUIWndPlayers::Show(CGUIManager3* manager) {
     const CUserProfile* current = m_pHost->PeekProfile();
     if (CGUIStrList3* list = PeekList(); list != nullptr && current != nullptr)
         list->SelectString(current->m_strName.GetText());
-    while (EnumerateProfiles() == 0 && !m_pHost->IsQuitting() && !m_pHost->IsQuitRequested()) {
+    while (CountPlayers() == 0 && !m_pHost->IsQuitting() && !m_pHost->IsQuitRequested()) {
         if (CGUIControl3* shown = PeekControl()) shown->ModifyGUIFlags(GUI_FLAG_VISIBLE, 0);
         if (!NewPlayer()) {
             // Without the enter-name screen no profile can ever be made: the screen closes
@@ -143,7 +167,9 @@ bool CGUIWndPlayers::NewPlayer() {
         if (name.GetLength() == 0) {
             Warn(m_pHost, u"UserNotCreated");
         } else if (IsProfileNameFree(name.GetText())) {
-            if (CUserProfile* profile = CreateProfile(name.GetText())) {
+            CUserProfile* profile =
+                IsSessionOnly() ? NewSessionProfile(name.GetText()) : CreateProfile(name.GetText());
+            if (profile != nullptr) {
                 m_pHost->SetCurrentProfile(profile);
                 PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
             } else {
@@ -154,7 +180,7 @@ bool CGUIWndPlayers::NewPlayer() {
             PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
         }
     }
-    if (EnumerateProfiles() == 0) {
+    if (CountPlayers() == 0) {
         m_pHost->SetCurrentProfile(nullptr);
         PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
@@ -208,6 +234,12 @@ void CGUIWndPlayers::ChooseSelected() {
     const char16_t* row = list != nullptr ? list->GetSelectedString() : nullptr;
     CGString name;
     name.Assign(row != nullptr ? row : u"");
+    if (IsSessionOnly()) {
+        // The one row is the session's player, current already: it has no file to load.
+        m_blClosing = true;
+        HideScale(true);
+        return;
+    }
     CUserProfile* profile = nullptr;
     if (name.HasText()) {
         bool failed = false;
@@ -241,7 +273,8 @@ void CGUIWndPlayers::DeleteSelected() {
     if (m_pHost->ShowMessageBox(question.GetText(), u"MsgBoxCap_delete", kMsgBoxYes | kMsgBoxNo,
                                 kScreenDialogFlags) != kMsgBoxYes)
         return;
-    if (!DeleteProfile(name.GetText())) {
+    // The session's player has no file: it goes with the current profile below.
+    if (!IsSessionOnly() && !DeleteProfile(name.GetText())) {
         Warn(m_pHost, u"CantDelUser");
         return;
     }

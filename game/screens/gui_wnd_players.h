@@ -29,6 +29,9 @@ public:
     int32_t OnGUIMessage(const DI20::CGUIMessageRecord& message) override;
     // Re-reads the profile list into the list, keeping the selected row; the profile count.
     uint32_t FillList();
+    // The players there are: the profiles of the user folder (enumerated anew), or, when no user
+    // file can be kept, the session's player (the current profile) when there is one.
+    uint32_t CountPlayers() const;
     // The new-player flow; false when the enter-name screen did not show (nothing to wait for).
     bool NewPlayer();
 

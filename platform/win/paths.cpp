@@ -479,17 +479,16 @@ std::string ResolveFileForCreate(const char* name, const char* base) {
     return asWritten;
 }
 
-std::string GetAppDataFolder() {
-    std::string folder;
+std::string GetAppDataFolderPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        folder = detail::NormalizeSystemPath(dataHome);
-    } else {
-        const std::string home = detail::HomeFolder();
-        if (home.empty()) return {};
-        folder = detail::JoinPath(home, ".local/share");
-    }
-    if (!detail::MakeFolders(folder)) return {};
+    if (dataHome != nullptr && dataHome[0] == '/') return detail::NormalizeSystemPath(dataHome);
+    const std::string home = detail::HomeFolder();
+    return home.empty() ? std::string() : detail::JoinPath(home, ".local/share");
+}
+
+std::string GetAppDataFolder() {
+    const std::string folder = GetAppDataFolderPath();
+    if (folder.empty() || !detail::MakeFolders(folder)) return {};
     return folder;
 }
 

@@ -57,6 +57,8 @@ std::string ResolveFileForCreate(const char* name, const char* base = nullptr);
 // callers create their own folders inside it one level at a time. "" when neither variable gives
 // an absolute path or the folder cannot be made.
 std::string GetAppDataFolder();
+// The folder GetAppDataFolder answers, without making it or checking it: what it tries.
+std::string GetAppDataFolderPath();
 
 // Expands the environment references in text into out: "%USERPROFILE%" (any letter case) becomes
 // $HOME; any other %NAME% and a lone '%' stay as written. False when text is null, or when it

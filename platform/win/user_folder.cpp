@@ -2,6 +2,7 @@
 
 #include "platform/win/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,19 +39,39 @@ std::string PasswordHome() {
     return found->pw_dir;
 }
 
-// The password database's home + "/.local/share", each missing level made.
-std::string DataFolderWithoutHome() {
+// The password database's home + "/.local/share" ("" without such a home); made tells whether
+// each missing level could be made.
+std::string DataFolderWithoutHome(bool& made) {
+    made = false;
     std::string home = PasswordHome();
     if (home.empty()) return {};
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     std::string folder = home == "/" ? std::string() : home;
+    made = true;
     for (const char* part : {".local", "share"}) {
         folder += "/";
         folder += part;
-        if (!MakeLevel(folder)) return {};
+        made = made && MakeLevel(folder);
     }
     return folder;
+}
+
+// A trial write: an unnamed file made in the folder, one byte written, the file dropped. Where the
+// file system has no unnamed files, a named one is made and removed at once.
+bool CanWriteIn(const std::string& folder) {
+    std::string named;
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = folder + "/.write-check-XXXXXX";
+        fd = mkostemp(named.data(), O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    const char byte = 0;
+    bool written = write(fd, &byte, 1) == 1;
+    written = close(fd) == 0 && written;
+    if (!named.empty()) written = unlink(named.c_str()) == 0 && written;
+    return written;
 }
 
 } // namespace
@@ -59,13 +80,15 @@ UserFolder GetUserFolder(const char* company, const char* game) {
     UserFolder result;
     if (!IsComponent(company) || !IsComponent(game)) return result;
     std::string base = GetAppDataFolder();
-    if (base.empty() && std::getenv("HOME") == nullptr) base = DataFolderWithoutHome();
+    bool made = !base.empty();
+    // A data folder that cannot be made is still named: the caller says which path failed.
+    if (!made) base = std::getenv("HOME") == nullptr ? DataFolderWithoutHome(made) : GetAppDataFolderPath();
     if (base.empty()) return result;
     if (base.back() != '/') base += '/';
     const std::string first = base + company;
     const std::string second = first + "/" + game;
     result.path = second + "/";
-    result.usable = MakeLevel(first) && MakeLevel(second);
+    result.usable = made && MakeLevel(first) && MakeLevel(second) && CanWriteIn(second);
     return result;
 }
 

@@ -7,14 +7,17 @@
 namespace plat {
 
 struct UserFolder {
-    std::string path;    // absolute, ending in '/'; "" when no application-data folder is known
-    bool usable = false; // every level exists as a folder
+    // Absolute, ending in '/': the folder, or where it was sought when it cannot be used; "" when
+    // no application-data folder is known at all.
+    std::string path;
+    bool usable = false; // every level exists as a folder, and a file can be written in it
 };
 
 // plat::GetAppDataFolder() (with HOME unset: the password database's home + "/.local/share"),
 // then company, then game: "<data>/<company>/<game>/". Each missing level is made with mode 0700
-// and checked to be a folder; a file in the way leaves the folder unusable. Names are UTF-8 and
-// must be single components (no '/', not "." or "..").
+// and checked to be a folder; a file in the way leaves the folder unusable, and so does a folder
+// in which a trial file cannot be written (read-only, not the user's). Names are UTF-8 and must
+// be single components (no '/', not "." or "..").
 UserFolder GetUserFolder(const char* company, const char* game);
 
 } // namespace plat

@@ -72,21 +72,26 @@ protected:
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
-        for (const std::string& entry :
-             {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/xdg", std::string("SDL_VIDEODRIVER=offscreen"),
-              std::string("LIBGL_ALWAYS_SOFTWARE=1"), std::string("SDL_AUDIODRIVER=dummy"),
-              std::string("ZARVO_FORCE_ACTIVE=1"), std::string("ZARVO_TEST_DESKTOP=1920x1080"),
-              "ZARVO_TEST_SCRIPT=" + file}) {
+        std::vector<std::string> defaults = {"HOME=" + m_root,
+                                             "XDG_DATA_HOME=" + m_root + "/xdg",
+                                             "SDL_VIDEODRIVER=offscreen",
+                                             "LIBGL_ALWAYS_SOFTWARE=1",
+                                             "SDL_AUDIODRIVER=dummy",
+                                             "ZARVO_FORCE_ACTIVE=1",
+                                             "ZARVO_TEST_DESKTOP=1920x1080",
+                                             "ZARVO_TEST_SCRIPT=" + file};
+        if (program == ZARVO_GAME_PROGRAM)
+            defaults.push_back("ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR));
+        for (const std::string& entry : defaults) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
             const bool given = std::any_of(extra.begin(), extra.end(),
                                            [&](const std::string& e) { return e.rfind(name, 0) == 0; });
             if (!given) extra.push_back(entry);
         }
-        if (program == ZARVO_GAME_PROGRAM)
-            extra.push_back("ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR));
         m_stderr = m_root + "/run" + std::to_string(m_nRuns) + ".stderr";
         const pid_t pid = testsupport::StartWithEnvironment(
-            program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra, m_stderr);
+            program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra, m_stderr,
+            m_blObeyPermissionBits);
         if (pid <= 0) return -1;
         const int code = testsupport::WaitExit(pid, seconds);
         if (code == -1 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -157,6 +162,9 @@ protected:
     std::string m_user;
     int m_nRuns = 0;
     std::string m_stderr;
+    // The game runs bound by permission bits as an ordinary user is, root included (a test of a
+    // refused folder sets it).
+    bool m_blObeyPermissionBits = false;
 };
 
 } // namespace gamerun

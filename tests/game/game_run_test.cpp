@@ -19,6 +19,7 @@
 #include "tools/sampledata/sample_windows.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -162,6 +163,103 @@ TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {
     EXPECT_NE(Log().find("SetGameState( 8 -> 10 )"), std::string::npos) << Log();
     // The settings are the game's own: it wrote them, and left no player behind.
     EXPECT_NE(Settings()->GetString(u"LocalFolder"), nullptr);
+}
+
+// Starts on folders that cannot serve. A program folder without the game's data (a wrong one, or
+// one this user cannot read) ends the start at once, before any window and before the user folder
+// is touched, saying which folder and which switch. A user folder that cannot be written (read-only,
+// or a file where a folder belongs) is named on the standard error stream, and the game plays with
+// a player of the session and writes nothing. A damaged settings file is put aside and the game
+// starts on the defaults. Every start runs bound by permission bits as an ordinary user is, root
+// included; each that plays reaches the main menu (where the script closes the game).
+TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
+    namespace fs = std::filesystem;
+    m_blObeyPermissionBits = true;
+    const std::string sample = ZARVO_SAMPLE_DIR;
+    const std::string locked = m_root + "/locked";
+    fs::copy(sample, locked, fs::copy_options::recursive);
+    const std::string notAFolder = m_root + "/data_file";
+    ASSERT_TRUE(testsupport::WriteFileBytes(notAFolder, std::string("not a folder")));
+    const std::string settings = testsupport::CTempFolder::ReadText(m_user + "/settings.cfg");
+    ASSERT_FALSE(settings.empty());
+    const std::string zeros(512, '\0'); // what a crash can leave of a file
+    ASSERT_TRUE(fs::create_directories(m_root + "/damaged/Lotho/Zarvo_MorrowgateOfAldmere_WZ"));
+    const std::string damaged = m_root + "/damaged/Lotho/Zarvo_MorrowgateOfAldmere_WZ";
+    ASSERT_TRUE(testsupport::WriteFileBytes(damaged + "/settings.cfg", zeros));
+    chmod(locked.c_str(), 0);
+    chmod(m_user.c_str(), 0500);
+    // The modes go back whatever happens, so that the folder can be removed.
+    struct SModes {
+        std::string locked, user;
+        ~SModes() {
+            chmod(locked.c_str(), 0700);
+            chmod(user.c_str(), 0700);
+        }
+    } modes{locked, m_user};
+
+    const std::string userPart = "/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
+    const std::string keepsNothing =
+        "\" cannot be used; settings, profiles, saved games and the log are not kept";
+    const struct {
+        const char* name;
+        std::string program; // ZARVO_PROGRAM_DIR
+        std::string data;    // XDG_DATA_HOME
+        std::string error;   // on the standard error stream; "" for nothing
+        bool plays;
+    } cases[] = {
+        {"a wrong program folder", sample + "/Common", m_root + "/wrong",
+         "zarvo: the program folder \"" + sample +
+             "/Common\" named by ZARVO_PROGRAM_DIR does not hold the "
+             "game's data: \"languages.xml\" cannot be read there (No such file or directory)",
+         false},
+        {"an unreadable program folder", locked, m_root + "/unreadable",
+         "zarvo: the program folder \"" + locked +
+             "\" named by ZARVO_PROGRAM_DIR does not hold the game's "
+             "data: \"languages.xml\" cannot be read there (Permission denied)",
+         false},
+        {"a read-only user folder", sample, m_root + "/xdg",
+         "zarvo: the user folder \"" + m_user + "/" + keepsNothing, true},
+        {"a file for the data folder", sample, notAFolder,
+         "zarvo: the user folder \"" + notAFolder + userPart + keepsNothing, true},
+        {"damaged settings", sample, m_root + "/damaged", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = Run(NewPlayer("Tester") + "alone wnd_mainmenu : close\n", ZARVO_GAME_PROGRAM,
+                             {"ZARVO_PROGRAM_DIR=" + c.program, "XDG_DATA_HOME=" + c.data}, 60);
+        const std::string errors = Stderr();
+        EXPECT_EQ(code, c.plays ? 0 : 1) << errors;
+        if (c.error.empty()) {
+            EXPECT_EQ(errors.find("zarvo: the "), std::string::npos) << errors;
+        } else {
+            EXPECT_NE(errors.find(c.error + "\n"), std::string::npos) << errors;
+        }
+        // Nothing half-written anywhere the game may write.
+        if (fs::is_directory(c.data + userPart)) {
+            for (const auto& entry : fs::directory_iterator(c.data + userPart))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        }
+        // Without the game's data nothing is made: not even the user folder.
+        if (!c.plays) {
+            EXPECT_FALSE(fs::exists(c.data)) << c.data;
+        }
+    }
+    // Every file as it was.
+    EXPECT_EQ(m_temp.Entries("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ"),
+              std::vector<std::string>{"settings.cfg"});
+    EXPECT_EQ(testsupport::CTempFolder::ReadText(m_user + "/settings.cfg"), settings);
+    EXPECT_EQ(testsupport::CTempFolder::ReadText(notAFolder), "not a folder");
+    // The damaged settings aside as they were, new ones from the defaults, and a line in the log.
+    EXPECT_EQ(testsupport::CTempFolder::ReadText(damaged + "/settings.cfg.bad"), zeros);
+    TRefPtr<CStrLocTable> fresh = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
+    ASSERT_TRUE(fresh->LoadFile(Utf8ToUtf16(damaged + "/settings.cfg").c_str(), false));
+    ASSERT_NE(fresh->GetString(u"CurUserProfile"), nullptr);
+    EXPECT_EQ(std::u16string(fresh->GetString(u"CurUserProfile")), u"Tester");
+    const std::string log = Utf16ToUtf8(testsupport::ReadEngineLog(damaged + "/Zarvo_Morrowgate_2.log"));
+    EXPECT_NE(
+        log.find("\"settings.cfg\" is damaged (it holds NUL characters): put aside as \"settings.cfg.bad\""),
+        std::string::npos)
+        << log;
 }
 
 } // namespace

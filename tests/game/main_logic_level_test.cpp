@@ -11,6 +11,7 @@
 #include "main_logic_fixture.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/support/file_size_limit.h"
+#include "tests/fixtures/support/log_capture.h"
 
 #include <filesystem>
 
@@ -245,8 +246,15 @@ TEST_F(CLevelTest, DifficultySetsModeAndHintPeriods) {
 TEST_F(CLevelTest, SavesKeepOnePairAndAFailedSaveKeepsTheOld) {
     CMainLogic& logic = InLevel(0);
     m_screens.giveDataBlock = true;
-    ASSERT_TRUE(logic.UserSaveCurLevel());
-    ASSERT_TRUE(logic.UserSaveCurLevel());
+    // A save that fails is logged as failed (caught here: the log file cannot grow while the
+    // failure is made), one that works is not.
+    const std::u16string failed = u"CMainLogic::UserSaveCurLevel: \"Level_Main.dat\" was not saved";
+    {
+        testsupport::CLogCapture log;
+        ASSERT_TRUE(logic.UserSaveCurLevel());
+        ASSERT_TRUE(logic.UserSaveCurLevel());
+        EXPECT_FALSE(log.Mentions(failed.c_str()));
+    }
     std::vector<std::string> files = SavedFiles();
     ASSERT_EQ(files.size(), 2u);
     const CSavedLevel* record = logic.PeekProfile()->FindOrAddSavedLevel(u"Level_Main.dat");
@@ -256,9 +264,11 @@ TEST_F(CLevelTest, SavesKeepOnePairAndAFailedSaveKeepsTheOld) {
     EXPECT_NE(std::find(files.begin(), files.end(), gui), files.end());
     const auto stateSize = std::filesystem::file_size(m_userFolder + state);
     {
+        testsupport::CLogCapture log;
         testsupport::CFileSizeLimit limit(64);
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(logic.UserSaveCurLevel());
+        EXPECT_TRUE(log.Has(failed));
     }
     EXPECT_EQ(DI20::Utf16ToUtf8(record->m_strStateFile.GetText()), state);
     EXPECT_EQ(std::filesystem::file_size(m_userFolder + state), stateSize);

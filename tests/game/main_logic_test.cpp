@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -328,6 +329,58 @@ TEST_F(CMainLogicTest, UnusableUserFolderKeepsNothing) {
         }
     }
     EXPECT_TRUE(DI20::IsLogEnabled());
+}
+
+// A settings file that does not read as settings is put aside as "settings.cfg.bad" with a log
+// line and the start takes the defaults (the file is not overwritten later); one that reads, as
+// the game writes it or as plain text, even empty, is read and stays.
+TEST_F(CMainLogicTest, DamagedSettingsArePutAsideAndTheDefaultsTaken) {
+    const std::string user = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
+    m_temp.MakeDir(user);
+    DI20::InitScrambleTag();
+    DI20::InitScrambleKey();
+    DI20::InitScrambleSignature();
+    auto written = DI20::TRefPtr<DI20::CStrLocTable>::Adopt(new DI20::CStrLocTable());
+    written->SetString(u"SoundMusic", u"0.25");
+    DI20::SetCurrentFolder(DI20::Utf8ToUtf16(m_userFolder).c_str(), false);
+    ASSERT_TRUE(written->SaveSettingsFile());
+    const std::vector<uint8_t> scrambled = m_temp.ReadBytes(user + "settings.cfg");
+    std::vector<uint8_t> blanks = gametest::Utf16Bytes(" \r\n\t");
+    blanks.insert(blanks.begin(), {0xFF, 0xFE});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* damage; // null: kept
+        const char* music;  // "SoundMusic" as read
+    } cases[] = {
+        {"zero-filled", std::vector<uint8_t>(300, 0), "it holds NUL characters", nullptr},
+        {"words", gametest::Utf16Bytes("no settings here\r\n"), "no setting reads from it", nullptr},
+        {"as the game writes it", scrambled, nullptr, "0.25"},
+        {"plain text", gametest::TableBytes({{"SoundMusic", "0.25"}}), nullptr, "0.25"},
+        {"empty", {}, nullptr, nullptr},
+        {"a byte-order mark and blanks", blanks, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_temp.Abs(user + "settings.cfg.bad"));
+        Write(user + "settings.cfg", c.bytes);
+        ASSERT_TRUE(Start());
+        const char16_t* music = m_logic->PeekSettings()->GetString(u"SoundMusic");
+        EXPECT_EQ(music != nullptr ? DI20::Utf16ToUtf8(music) : "(none)",
+                  c.music != nullptr ? c.music : "(none)");
+        if (c.damage != nullptr) {
+            EXPECT_EQ(m_temp.ReadBytes(user + "settings.cfg.bad"), c.bytes);
+            EXPECT_GE(LogFind(std::string("CMainLogic::StartupInit(): \"settings.cfg\" is damaged (") +
+                              c.damage +
+                              "): put aside as \"settings.cfg.bad\"; the settings start from their defaults"),
+                      0);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(m_temp.Abs(user + "settings.cfg.bad")));
+        }
+        Stop();
+        plat::DestroyWindowRecord(m_hHeadless);
+        m_hHeadless = nullptr;
+    }
 }
 
 TEST_F(CMainLogicTest, NoSoundDriverGoesOnSilent) {

@@ -519,6 +519,77 @@ TEST_F(CScreensTest, PlayersListChoosesDeletesAndStopsAtItsMaximum) {
     EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
 }
 
+// Without a user folder no player file can be made: the first start makes a player that lives for
+// the session (the name is asked once, not for ever), the list shows it, OK keeps it, deleting it
+// asks a new name; leaving a level asks the plain question, not the one saying the level is saved.
+TEST_F(CScreensTest, WithoutAUserFolderThePlayerLivesForTheSession) {
+    Write("xdg/Lotho", std::vector<uint8_t>{'f', 'i', 'l', 'e'}); // where the company folder belongs
+    CWindowBuilder players(u"wnd_players");
+    players.Control<DI20::CGUIStrList3>(u"strlist_players");
+    for (const char16_t* id : {u"btn_ok", u"btn_new", u"btn_del"})
+        players.Button(id);
+    ASSERT_TRUE(players.SaveTo(Data(), "wnd_players.wnd"));
+    CWindowBuilder pause(u"wnd_pause");
+    pause.Button(u"btn_exit");
+    ASSERT_TRUE(pause.SaveTo(Data(), "wnd_pause.wnd"));
+    CMainLogic& logic = Start();
+    ASSERT_FALSE(logic.IsUserFolderUsable());
+
+    // A refusal would ask again and again: the first one ends the game instead.
+    m_real.onMessageBox = [&] { logic.SetQuitRequested(true); };
+    m_real.names = {{kMsgBoxYes, "Tester"}};
+    logic.ChooseProfile(true);
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"EnterName"});
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Tester");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+    m_real.onMessageBox = nullptr;
+    logic.SetQuitRequested(false);
+
+    const auto rows = [](auto& s) {
+        auto control =
+            DI20::TRefPtr<DI20::CGUIControl3>::Adopt(s.PeekControl()->FindChild(u"strlist_players"));
+        auto* list = static_cast<DI20::CGUIStrList3*>(control.Get());
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            shown.push_back(DI20::Utf16ToUtf8(list->GetString(i)));
+        list->SetSelected(0);
+        return shown;
+    };
+    const CUserProfile* session = logic.PeekProfile();
+    std::vector<std::string> shown;
+    CScripted<CGUIWndPlayers> choose(*m_logic, &m_real);
+    choose.steps = {[&](auto& s) {
+        shown = rows(s);
+        s.Command(u"btn_ok");
+    }};
+    choose.Show(logic.PeekGUIManager());
+    EXPECT_EQ(shown, std::vector<std::string>{"Tester"});
+    EXPECT_EQ(logic.PeekProfile(), session);
+
+    m_real.asked.clear();
+    m_real.answer = kMsgBoxYes;
+    m_real.names = {{kMsgBoxYes, "Other"}};
+    CScripted<CGUIWndPlayers> remove(*m_logic, &m_real);
+    remove.steps = {[&](auto& s) {
+        rows(s);
+        s.Command(u"btn_del");
+    }};
+    remove.Show(logic.PeekGUIManager());
+    EXPECT_EQ(m_real.asked, (std::vector<std::string>{"DelUserConfirmation \"Tester\"?", "EnterName"}));
+    ASSERT_NE(logic.PeekProfile(), nullptr);
+    EXPECT_EQ(DI20::Utf16ToUtf8(logic.PeekProfile()->m_strName.GetText()), "Other");
+    EXPECT_EQ(logic.PeekGUIManager()->GetWndCount(), 0);
+
+    logic.SetGameState(GS_Level);
+    m_real.asked.clear();
+    CScripted<CGUIWndPause> leave(*m_logic);
+    leave.steps = {[](auto& s) { s.Command(u"btn_exit"); }};
+    leave.Show(logic.PeekGUIManager());
+    EXPECT_EQ(leave.m_nResult, CGUIWndPause::kExit);
+    EXPECT_EQ(m_real.asked, std::vector<std::string>{"msgExitQuestion"});
+}
+
 TEST_F(CScreensTest, ACorruptSelectedPlayerIsRefusedAndTheScreenStays) {
     CWindowBuilder players(u"wnd_players");
     players.Control<DI20::CGUIStrList3>(u"strlist_players");

@@ -28,6 +28,7 @@
 #include "tools/sampledata/dot_font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,6 +176,14 @@ TEST_F(SampleData, AFilledFolderIsReplacedOnlyWithForceAndAFailedWriteChangesNot
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_temp.Abs("empty_parent")))
         ++siblings;
     EXPECT_EQ(siblings, 1u);
+    // Whoever plays reads the folders: they have the mode of any new folder, not a private one.
+    struct stat fresh {};
+    ASSERT_EQ(stat(m_temp.Abs("empty_parent").c_str(), &fresh), 0);
+    for (const std::string& written : {folder, empty}) {
+        struct stat made {};
+        ASSERT_EQ(stat(written.c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, fresh.st_mode & 07777) << written;
+    }
     // A folder that cannot be made (its parent is a file) fails the tool.
     testsupport::WriteFileBytes(m_temp.Abs("plain_file"), "x");
     EXPECT_NE(std::system((std::string(ZARVO_MKDATA_PATH) + " --out '" + m_temp.Abs("plain_file") +

@@ -25,6 +25,8 @@
 #include "tools/sampledata/sample_sounds.h"
 #include "tools/sampledata/sample_windows.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +323,11 @@ bool WriteSampleTree(const std::string& folder, bool replace) {
         std::fprintf(stderr, "sampledata: cannot make a folder beside %s\n", target.c_str());
         return false;
     }
+    // mkdtemp makes it private (0700); the program folder is read by whoever plays, so it gets
+    // the mode of any new folder: 0777 less the umask (read here, with no thread about).
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(pattern.c_str(), 0777 & ~mask);
     const fs::path temporary = pattern;
     bool ok = true;
     for (const SampleFile& f : files) {

@@ -1,0 +1,17 @@
+// The program folder, where the game's data lies: the folder of the program file, or the folder
+// that ZARVO_PROGRAM_DIR names; and the start-up check that it holds that data.
+#pragma once
+
+#include <string>
+
+// The program folder in engine form (absolute, no trailing separator); "" when the program file
+// cannot be read.
+std::u16string ProgramFolderOfProcess();
+
+// True when the program folder holds the game's data: the language list "languages.xml" and the
+// scenario "Common/data/script.map", each opened as the game opens its data files (letter case
+// folded, the shipped name tried too) and not empty. Otherwise one line on the standard error
+// stream names the folder, how it was chosen (ZARVO_PROGRAM_DIR or the program's own folder) and
+// the file that cannot be read with the reason, and false is answered: the game must not start.
+// Before start-up (it sets the shipped names up for the check and shuts the data files down).
+bool CheckProgramFolder();
