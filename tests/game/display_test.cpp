@@ -39,13 +39,24 @@ bool IsGold(uint32_t p) {
 
 class CDisplayTest : public CScreensTest {
 protected:
+    // The sample's files, made once for the suite.
+    static const std::vector<sampledata::SampleFile>& SampleFiles() {
+        static const std::vector<sampledata::SampleFile> files = [] {
+            std::vector<sampledata::SampleFile> made;
+            EXPECT_TRUE(sampledata::BuildSampleTree(made));
+            return made;
+        }();
+        return files;
+    }
+
     // The host on the GL window with the sample's program folder and these display settings, at
     // the main menu with a player.
     CMainLogic& StartOnSample(bool windowed) {
-        std::vector<sampledata::SampleFile> files;
-        EXPECT_TRUE(sampledata::BuildSampleTree(files));
-        for (const sampledata::SampleFile& file : files)
-            Write("prog/" + file.path, file.bytes);
+        if (!m_blSampleWritten) {
+            for (const sampledata::SampleFile& file : SampleFiles())
+                Write("prog/" + file.path, file.bytes);
+            m_blSampleWritten = true;
+        }
         WriteTable("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/settings.cfg",
                    {{"WindowedScreenMode", windowed ? "1" : "0"}, {"CustomMouseCursor", "1"}});
         CMainLogic& logic = Start(true);
@@ -85,6 +96,8 @@ protected:
         renderer->ClientToViewport(tip, client);
         return tip;
     }
+
+    bool m_blSampleWritten = false;
 };
 
 // What the options dialog shows: its panel's pixels against what its rectangle covers at the scale
