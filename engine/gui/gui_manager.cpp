@@ -10,6 +10,7 @@
 #include "engine/gui/gui_sort.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/img_font.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/render_callback.h"
@@ -346,6 +347,9 @@ bool CGUIManager3::Render() {
     if (!m_pRenderer) return false;
     TRefPtr<CGUIManager3> keep(this);
     TRefPtr<CGERenderer> renderer(m_pRenderer);
+    // The level and the windows are drawn in their own order, each over what came before it,
+    // whatever depths they carry; the depth test is off for them and given back afterwards.
+    const CGDepthTestOff depthTestOff(renderer.Get());
     renderer->SetViewMatrix(m_matView);
     TRefPtr<CGLevel> level(m_pLevel);
     if (level && (m_nFlags & GUI_MGR_LEVEL_DRAW)) {
@@ -366,6 +370,7 @@ bool CGUIManager3::RenderTopmost() {
     if (!m_pRenderer) return false;
     TRefPtr<CGUIManager3> keep(this);
     TRefPtr<CGERenderer> renderer(m_pRenderer);
+    const CGDepthTestOff depthTestOff(renderer.Get());
     renderer->SetViewMatrix(m_matView);
     RenderWindows(true);
     renderer->SetWorldMatrix(kIdentityMatrix);

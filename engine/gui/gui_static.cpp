@@ -5,6 +5,7 @@
 #include "engine/gui/gui_control_rows.h"
 #include "engine/gui/gui_media_parts.h"
 #include "engine/gui/gui_record_parts.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
 
@@ -139,6 +140,9 @@ void CGUIRect3::CopyFrom(const CGUIControl3* other) {
 bool CGUIRect3::Render(CGERenderer* renderer) {
     if (!renderer || !m_blDrawEnable) return false;
     const CGUILocalMatrixScope scope(renderer, this);
+    // A backdrop lies deeper than what stands on it and is drawn first, in the window's order: the
+    // depth test would let whatever was drawn before it, nearer, cut holes into it.
+    const CGDepthTestOff depthTestOff(renderer);
     const uint32_t color = MultiplyColorAlpha(m_dwColor, GetWorldAlpha());
     renderer->ApplyFixedFunctionTransforms();
     if (m_blFillRect) {

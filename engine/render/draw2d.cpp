@@ -2,6 +2,7 @@
 // fixed-function state sets they use, and the user clip plane. Every draw fills the dynamic vertex
 // buffer with format-0 vertices and draws at once.
 #include "engine/core/vertex_ct1.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -272,7 +273,9 @@ HRESULT CGERenderer::DrawFullScreenColour(D3DCOLOR colour) {
     if (FAILED(hr)) return hr;
     ApplyStates2D(m_pD3DDevice, false);
     m_pD3DDevice->SetTexture(0, nullptr);
-    m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    // Over everything drawn before it, and the depth test is given back as it was found: what is
+    // drawn after the fade must not depend on whether a fade ran.
+    const CGDepthTestOff depthTestOff(this);
     SetFvfCT1();
     // World and view both identity: the host's view shift (a pillar-box offset) must not move the
     // quad, or a band of the viewport stays uncovered by the fade.

@@ -2,6 +2,7 @@
 #include "engine/render/mouse_cursor.h"
 
 #include "engine/core/str_loc_table.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_anim_services.h"
 #include "platform/gfx/d3dx9.h"
@@ -287,11 +288,18 @@ void CGERenderer::PresentCursor() {
     float x = 0.0f;
     float y = 0.0f;
     GetMouseClientPos(&x, &y);
+    // Half a pixel up and left, as the 2D quads are drawn: the sprite's texels then lie on the
+    // pixels' centres. From the texel edge the filter would blend into its first row and column
+    // half of the picture's far edge (the picture wraps): a dark dash across the tip's row.
     CGMatrix mat;
-    mat.SetTranslation(x, y, 0.0f);
+    mat.SetTranslation(x - 0.5f, y - 0.5f, 0.0f);
     SetWorldMatrix(mat);
     BeginScene();
-    g_pSpriteServices->DrawSpriteAnimation(pRec->pAnimation, this);
+    {
+        // The cursor lies over everything the frame drew, whatever depth its sprite carries.
+        const CGDepthTestOff depthTestOff(this);
+        g_pSpriteServices->DrawSpriteAnimation(pRec->pAnimation, this);
+    }
     EndScene();
 }
 

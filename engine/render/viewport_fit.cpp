@@ -3,8 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace DI20 {
+
+namespace {
+
+// A picture of fullX x fullY scaled by the largest factor (at most maxScale) that fits the room, in
+// whole pixels and centred in it: one axis fills the room, the other keeps the aspect and is
+// centred, its two bars equal within a pixel.
+D3DVIEWPORT9 CentredFit(double roomLeft, double roomTop, double roomX, double roomY, double fullX,
+                        double fullY, double maxScale) {
+    const double scale = std::min({roomX / fullX, roomY / fullY, maxScale});
+    const double fitX = std::clamp(std::round(fullX * scale), 1.0, roomX);
+    const double fitY = std::clamp(std::round(fullY * scale), 1.0, roomY);
+    return D3DVIEWPORT9{static_cast<DWORD>(roomLeft + std::floor((roomX - fitX) / 2.0)),
+                        static_cast<DWORD>(roomTop + std::floor((roomY - fitY) / 2.0)),
+                        static_cast<DWORD>(fitX),
+                        static_cast<DWORD>(fitY),
+                        0.0f,
+                        1.0f};
+}
+
+} // namespace
 
 bool FitViewportToBackBuffer(D3DVIEWPORT9& out, const CGVec2& topLeft, const CGVec2& bottomRight,
                              SIZE backBuffer) {
@@ -39,19 +60,14 @@ bool FitViewportToBackBuffer(D3DVIEWPORT9& out, const CGVec2& topLeft, const CGV
     const double roomX = coveredRight - coveredLeft;
     const double roomY = coveredBottom - coveredTop;
     if (roomX < 1.0 || roomY < 1.0) return false;
-    const double fullX = right - left;
-    const double fullY = bottom - top;
-    const double scale = std::min({roomX / fullX, roomY / fullY, 1.0});
-    // One axis fills its room; the other keeps the aspect and is centred, its two bars equal
-    // within a pixel.
-    const double fitX = std::clamp(std::round(fullX * scale), 1.0, roomX);
-    const double fitY = std::clamp(std::round(fullY * scale), 1.0, roomY);
-    out = D3DVIEWPORT9{static_cast<DWORD>(coveredLeft + std::floor((roomX - fitX) / 2.0)),
-                       static_cast<DWORD>(coveredTop + std::floor((roomY - fitY) / 2.0)),
-                       static_cast<DWORD>(fitX),
-                       static_cast<DWORD>(fitY),
-                       0.0f,
-                       1.0f};
+    out = CentredFit(coveredLeft, coveredTop, roomX, roomY, right - left, bottom - top, 1.0);
+    return true;
+}
+
+bool FitAspectInViewport(D3DVIEWPORT9& out, const D3DVIEWPORT9& area, double aspect) {
+    if (!std::isfinite(aspect) || aspect <= 0.0 || area.Width == 0 || area.Height == 0) return false;
+    out = CentredFit(area.X, area.Y, area.Width, area.Height, aspect, 1.0,
+                     std::numeric_limits<double>::infinity());
     return true;
 }
 

@@ -17,6 +17,11 @@ namespace DI20 {
 // (out untouched) for a rectangle that is not finite, has no area or covers no whole pixel.
 bool FitViewportToBackBuffer(D3DVIEWPORT9& out, const CGVec2& topLeft, const CGVec2& bottomRight,
                              SIZE backBuffer);
+// The largest viewport of that aspect (width / height) inside the area, in whole pixels (depths 0 to
+// 1): one axis fills the area, the other is centred, its two bars equal within a pixel. A picture
+// drawn over the whole client area through it keeps its shape. False (out untouched) for an aspect
+// that is not finite and positive or an area without pixels.
+bool FitAspectInViewport(D3DVIEWPORT9& out, const D3DVIEWPORT9& area, double aspect);
 // The device's back buffer in pixels; {0, 0} without a device.
 SIZE GetBackBufferSize(IDirect3DDevice9* device);
 

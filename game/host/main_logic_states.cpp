@@ -12,6 +12,7 @@
 #include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/viewport_fit.h"
 #include "engine/scene/level.h"
 #include "game/host/main_logic.h"
 #include "game/host/main_window.h"
@@ -33,6 +34,23 @@ public:
 private:
     const DI20::CGERFadePostEffect* m_pFade;
 };
+
+// The logo over the whole client area with its picture's shape kept: drawn through the largest
+// viewport of that shape inside the screen's, centred; the cleared target shows as black bars on
+// two sides.
+void DrawLogo(DI20::CGERenderer* renderer, DI20::CGERTexture* logo, float u, float v) {
+    const DI20::CGRect client{0.0f, 0.0f, static_cast<float>(renderer->GetClientSize().cx),
+                              static_cast<float>(renderer->GetClientSize().cy), 0.0f};
+    const D3DVIEWPORT9 screen = renderer->GetViewport();
+    D3DVIEWPORT9 fitted = screen;
+    const bool fit = logo->GetPictureWidth() > 0 && logo->GetPictureHeight() > 0 &&
+                     DI20::FitAspectInViewport(fitted, screen,
+                                               static_cast<double>(logo->GetPictureWidth()) /
+                                                   static_cast<double>(logo->GetPictureHeight())) &&
+                     renderer->SetViewport(fitted);
+    renderer->DrawTexturedRect(logo, client, 0xFFFFFFFFu, 0.0f, 0.0f, u, v);
+    if (fit) renderer->SetViewport(screen);
+}
 
 } // namespace
 
@@ -281,22 +299,16 @@ void CMainLogic::RenderFrame() {
     DI20::CGERenderer* renderer = m_pRenderer;
     renderer->Clear(1.0f);
     if (SUCCEEDED(renderer->BeginScene())) {
+        // The frame is drawn in its steps' order, each picture over the ones before it: without the
+        // depth test, whatever state a device reset or an earlier draw left it in.
+        const DI20::CGDepthTestOff depthTestOff(renderer);
         if (m_blFadeActive && m_pFade != nullptr) m_pFade->BeforeScene();
         renderer->SetWorldMatrix(DI20::kIdentityMatrix);
-        const float width = static_cast<float>(renderer->GetClientSize().cx);
-        const float height = static_cast<float>(renderer->GetClientSize().cy);
         if (m_pLogoTexture != nullptr) {
             renderer->PushViewMatrix();
             renderer->SetViewMatrix(DI20::kIdentityMatrix);
             renderer->ApplyFixedFunctionTransforms();
-            // The logo is the frame's first picture over a cleared depth buffer, of which a depth
-            // test could reject nothing; without the test it draws in the same state as the fade's
-            // full-screen quad over it, and the driver compiles one shader variant for both, not two.
-            {
-                const DI20::CGDepthTestOff depthTestOff(renderer);
-                renderer->DrawTexturedRect(m_pLogoTexture, DI20::CGRect{0.0f, 0.0f, width, height, 0.0f},
-                                           0xFFFFFFFFu, 0.0f, 0.0f, m_fLogoU, m_fLogoV);
-            }
+            DrawLogo(renderer, m_pLogoTexture, m_fLogoU, m_fLogoV);
             renderer->PopViewMatrix();
         }
         if (m_pLogoMovie != nullptr) {

@@ -90,7 +90,21 @@ void ClearMessageQueue() {
 }
 
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsLiveWindow(window) || window->destroyed || window->proc == nullptr) return 0;
+    if (!IsLiveWindow(window) || window->destroyed) return 0;
+    switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            // Coordinates are signed 16-bit: a pointer held beyond the left or top edge is negative.
+            NoteWindowPointer(window, static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam))),
+                              static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+            break;
+        default:
+            break;
+    }
+    if (window->proc == nullptr) return 0;
     return window->proc(window, message, wParam, lParam);
 }
 

@@ -98,7 +98,8 @@ size_t GetQueuedMessageCount();
 // Empties the queue and drops a pending quit.
 void ClearMessageQueue();
 
-// Calls the window's procedure at once (a sent message); 0 for a window without one.
+// Calls the window's procedure at once (a sent message); 0 for a window without one. A mouse
+// message places the mouse (GetCursorPos) at its point, with or without a procedure.
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace plat

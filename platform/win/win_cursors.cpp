@@ -40,6 +40,10 @@ HCURSOR g_current = nullptr;
 int g_displayCount = 0;
 bool g_posOverride = false;
 POINT g_pos = {0, 0};
+// The pointer as the windows' own mouse messages last placed it, on the screen: kept in screen
+// coordinates, so that a window that moves (a display-mode switch) leaves it where it is.
+HWND g_pointerWindow = nullptr;
+POINT g_pointer = {0, 0};
 CursorLogSink g_logSink = nullptr;
 void* g_logUser = nullptr;
 bool g_exitHandler = false;
@@ -50,6 +54,13 @@ void Log(const std::string& line) {
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+// Where the window's client area starts on the screen (headless windows sit at 0, 0).
+POINT ClientOrigin(HWND window) {
+    POINT origin = {0, 0};
+    if (window->sdl != nullptr) SDL_GetWindowPosition(window->sdl, &origin.x, &origin.y);
+    return origin;
 }
 
 bool IsKnown(HCURSOR cursor) {
@@ -154,6 +165,13 @@ void FreeAllCursors() {
         FreeRecord(r);
     delete g_records;
     g_records = nullptr;
+}
+
+void NoteWindowPointer(HWND window, int x, int y) {
+    if (!IsLiveWindow(window)) return;
+    const POINT origin = ClientOrigin(window);
+    g_pointerWindow = window;
+    g_pointer = {origin.x + x, origin.y + y};
 }
 
 void SetCursorPosOverride(const POINT* point) {
@@ -302,6 +320,8 @@ BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
     if (plat::g_posOverride) {
         *point = plat::g_pos;
+    } else if (plat::IsLiveWindow(plat::g_pointerWindow) && !plat::g_pointerWindow->destroyed) {
+        *point = plat::g_pointer;
     } else if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         int x = 0;
         int y = 0;
@@ -315,12 +335,10 @@ BOOL GetCursorPos(POINT* point) {
 
 BOOL ScreenToClient(HWND window, POINT* point) {
     if (point == nullptr || !plat::IsLiveWindow(window)) return FALSE;
-    if (window->sdl != nullptr && !plat::g_posOverride) {
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(window->sdl, &x, &y);
-        point->x -= x;
-        point->y -= y;
+    if (!plat::g_posOverride) {
+        const POINT origin = plat::ClientOrigin(window);
+        point->x -= origin.x;
+        point->y -= origin.y;
     }
     return TRUE;
 }

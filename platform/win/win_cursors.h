@@ -95,7 +95,11 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer);
 BOOL DeleteObject(HGDIOBJ object);
 
 // The mouse on the screen, and screen to client coordinates of a window (the window's position
-// is subtracted; headless windows sit at 0, 0).
+// is subtracted; headless windows sit at 0, 0). The mouse is where the last mouse message a window
+// received put it (plat::NoteWindowPointer), the point the window's procedure saw: SDL's own motion,
+// a warped pointer and a message posted to the window alike. It stays on its screen point when the
+// window moves (a display-mode switch). Before any mouse message (or once that window is gone) it
+// is SDL's global mouse state.
 BOOL GetCursorPos(POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 
@@ -112,6 +116,9 @@ int GetCursorDisplayCount();
 // Frees every loaded cursor (the handles become invalid) and resets the window cursor and the
 // counter. Runs at exit by itself.
 void FreeAllCursors();
+
+// A mouse message of the window at (x, y) in its client coordinates: the mouse is there now.
+void NoteWindowPointer(HWND window, int x, int y);
 
 // Replaces the mouse position GetCursorPos answers until called with null (tests); meanwhile
 // ScreenToClient leaves points as they are (screen and client coincide).

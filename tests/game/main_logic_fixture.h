@@ -306,9 +306,9 @@ protected:
     }
 
     // Make with the suite's own screens, then Run.
-    CMainLogic& RunWithScreens(IGameScreens* screens) {
+    CMainLogic& RunWithScreens(IGameScreens* screens, bool gl = false) {
         Make().SetScreens(screens);
-        return Run();
+        return Run(gl);
     }
 
     void Stop() {

@@ -241,11 +241,12 @@ TEST_F(CMainLogicTest, InactiveWindowShowsThePauseVeilOverTheLogo) {
     CMainLogic& logic = Run(true);
     logic.Update(0.01f);
     ASSERT_NE(logic.PeekLogoTexture(), nullptr);
-    // Fade over: the logo shows white, then the window loses activation.
+    // Fade over: the logo shows white (a square, in the middle of the screen), then the window
+    // loses activation.
     ASSERT_TRUE(UpdateUntil(GS_Logo1Shown, 200, 0.05f));
     logic.RenderFrame();
     std::vector<uint32_t> pixels;
-    const RECT at = {10, 10, 11, 11};
+    const RECT at = {400, 100, 401, 101};
     ASSERT_EQ(logic.PeekRenderer()->PeekDevice()->ReadBackBuffer(&at, &pixels), D3D_OK);
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sampleshot {
@@ -42,6 +43,12 @@ public:
         m_nWidth = static_cast<int>(header.width);
         m_nHeight = static_cast<int>(header.height);
         return plat::DecodePng(bytes.data(), bytes.size(), header, &m_argb) == D3D_OK;
+    }
+    // A read-back taken in the test itself: rows top-down, ARGB.
+    void Assign(int width, int height, std::vector<uint32_t> argb) {
+        m_nWidth = width;
+        m_nHeight = height;
+        m_argb = std::move(argb);
     }
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }

@@ -107,7 +107,7 @@ using CScriptedBox = CScripted<CGUIWndMessageBox>;
 
 class CScreensTest : public CMainLogicTest {
 protected:
-    CMainLogic& Start() { return RunWithScreens(&m_real); }
+    CMainLogic& Start(bool gl = false) { return RunWithScreens(&m_real, gl); }
     void TearDown() override {
         m_real.CloseMainMenu();
         m_real.CloseBorder();

@@ -1,6 +1,9 @@
-// The GUI manager on the GL device: the veil a ShadeOther window draws over the screen behind it.
+// The GUI manager on the GL device: the veil a ShadeOther window draws over the screen behind it;
+// controls drawn in their order whatever depths they carry and whatever the device's depth test.
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_progress_bar.h"
+#include "engine/gui/gui_static.h"
 #include "engine/gui/gui_wnd.h"
 #include "platform/win/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace DI20;
@@ -55,6 +59,62 @@ TEST_P(CGuiManagerPixels, ShadeOtherWindowVeilsTheScreenByItsAlpha) {
         }
     }
     box->Release();
+    gui->CleanUp();
+    gui->Release();
+}
+
+// A device that tests depths (its defaults, as after every reset) and a green picture over the screen
+// drawn nearer than the control: a filled rectangle drawn by itself, and a progress bar in a window
+// the manager draws, each lying deeper, still show in their colour over it.
+TEST_P(CGuiManagerPixels, ADeeperControlDrawnLaterShowsOverANearerPicture) {
+    CGERenderer* renderer = Create();
+    ASSERT_NE(renderer, nullptr);
+    RegisterGUIControlClasses();
+    auto* gui = new CGUIManager3;
+    ASSERT_TRUE(gui->Bind(renderer, nullptr, nullptr));
+    CGUIWnd3* wnd = guitest::ListNewWnd(gui, u"wnd_bar");
+    ASSERT_NE(wnd, nullptr);
+    auto* bar = new CGUIProgressBar3;
+    bar->m_rcBarRect = CGRect{-100, -50, 100, 50, 0};
+    bar->m_nFillMode = GUI_PROGRESS_LEFT_TO_RIGHT;
+    bar->m_dwColor = 0xFF0000FFu;
+    bar->m_blShowBorder = false;
+    bar->SetPos(CGVec3{400, 300, 11});
+    bar->SetCurFillPercent(1.0f);
+    wnd->AddChild(bar);
+    bar->Release();
+    auto* rect = new CGUIRect3;
+    rect->SetPos(CGVec3{0, 0, 11});
+    rect->m_rcArea = CGRect{300, 200, 500, 400, 0};
+    rect->m_dwColor = 0xFFFF0000u;
+    rect->m_blFillRect = true;
+
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        uint32_t colour;
+    } cases[] = {{"a rectangle by itself", [&] { EXPECT_TRUE(rect->Render(renderer)); }, 0xFF0000u},
+                 {"a window's progress bar", [&] { EXPECT_TRUE(gui->Render()); }, 0x0000FFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DWORD depthTest = FALSE;
+        renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &depthTest);
+        ASSERT_EQ(depthTest, static_cast<DWORD>(TRUE));
+        ASSERT_EQ(renderer->Clear(1.0f), D3D_OK);
+        ASSERT_EQ(renderer->BeginScene(), D3D_OK);
+        renderer->SetWorldMatrix(kIdentityMatrix);
+        renderer->SetViewMatrix(kIdentityMatrix);
+        renderer->ApplyFixedFunctionTransforms();
+        renderer->DrawTexturedRect(nullptr, CGRect{0, 0, 1366, 768, -5}, 0xFF00FF00u, 0.0f, 0.0f, 1.0f, 1.0f);
+        c.draw();
+        ASSERT_EQ(renderer->EndScene(), D3D_OK);
+        EXPECT_EQ(guitest::ScreenPixel(renderer, 400.0f, 300.0f), c.colour);
+        EXPECT_EQ(guitest::ScreenPixel(renderer, 50.0f, 50.0f), 0x00FF00u);
+        // The depth test is given back as it was found.
+        renderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &depthTest);
+        EXPECT_EQ(depthTest, static_cast<DWORD>(TRUE));
+    }
+    rect->Release();
     gui->CleanUp();
     gui->Release();
 }

@@ -256,22 +256,33 @@ TEST_P(Drawing2D, LineJoinsTwoPoints) {
     EXPECT_EQ(Pixel(100, 302), 0u);
 }
 
-TEST_P(Drawing2D, FullScreenColourCoversTheViewportAndLeavesDepthOff) {
-    DI20::CGMatrix scale;
-    scale.SetScaling(0.25f, 0.25f, 1.0f);
-    m_pRenderer->SetWorldMatrix(scale);
-    Begin();
-    ASSERT_EQ(m_pRenderer->DrawFullScreenColour(0xFF0000FFu), D3D_OK);
-    DWORD z = 1;
-    m_pRenderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &z);
-    EXPECT_EQ(z, 0u);
-    EXPECT_EQ(m_pRenderer->GetWorldMatrix().m[0], 0.25f);
-    End();
-    if (!IsGl()) return;
-    // Every corner, the first row and column included: their pixel centres lie exactly on the
-    // quad's top and left edges.
-    for (const auto& p : {std::pair{0, 0}, {1365, 0}, {0, 767}, {1365, 767}, {683, 384}}) {
-        EXPECT_EQ(Pixel(p.first, p.second), 0x0000FFu) << p.first << "," << p.second;
+// The colour lies over everything drawn before it (a green picture nearer than it, drawn with the
+// depth test on as the device's defaults have it) and the depth test is given back as it was found,
+// on or off: what is drawn after a fade does not depend on whether a fade ran.
+TEST_P(Drawing2D, FullScreenColourCoversTheViewportAndGivesTheDepthTestBack) {
+    for (const DWORD depthTest : {DWORD{TRUE}, DWORD{FALSE}}) {
+        SCOPED_TRACE(depthTest);
+        m_pRenderer->SetWorldMatrix(DI20::kIdentityMatrix);
+        Begin();
+        m_pRenderer->PeekDevice()->SetRenderState(D3DRS_ZENABLE, depthTest);
+        ASSERT_EQ(
+            m_pRenderer->DrawTexturedRect(nullptr, CGRect{600, 300, 800, 500, -5}, 0xFF00FF00u, 0, 0, 1, 1),
+            D3D_OK);
+        DI20::CGMatrix scale;
+        scale.SetScaling(0.25f, 0.25f, 1.0f);
+        m_pRenderer->SetWorldMatrix(scale);
+        ASSERT_EQ(m_pRenderer->DrawFullScreenColour(0xFF0000FFu), D3D_OK);
+        DWORD z = 2;
+        m_pRenderer->PeekDevice()->GetRenderState(D3DRS_ZENABLE, &z);
+        EXPECT_EQ(z, depthTest);
+        EXPECT_EQ(m_pRenderer->GetWorldMatrix().m[0], 0.25f);
+        End();
+        if (!IsGl()) continue;
+        // Every corner, the first row and column included: their pixel centres lie exactly on the
+        // quad's top and left edges; and the nearer picture's middle.
+        for (const auto& p : {std::pair{0, 0}, {1365, 0}, {0, 767}, {1365, 767}, {683, 384}, {700, 400}}) {
+            EXPECT_EQ(Pixel(p.first, p.second), 0x0000FFu) << p.first << "," << p.second;
+        }
     }
 }
 

@@ -316,6 +316,41 @@ TEST_P(MouseCursorTest, SpriteCursorFollowsTheMouseInPresent) {
     EXPECT_EQ(StandIn().Count("Draw"), 1);
 }
 
+// The device tests depths (its defaults, as after every reset) and the frame drew a red picture
+// nearer than the sprite over the whole screen: the cursor still shows over it, and the depth test
+// is on again afterwards.
+TEST_P(MouseCursorTest, SpriteCursorShowsOverWhatTheFrameDrewNearer) {
+    WriteUsualData();
+    ASSERT_NE(Create(), nullptr);
+    DI20::CGERenderer& r = *m_pRenderer;
+    ASSERT_TRUE(r.LoadMouseCursors());
+    r.SetMouseCursor(u"wait");
+    r.EnableCustomCursor(true);
+    const POINT at = {200, 150};
+    plat::SetCursorPosOverride(&at);
+    r.OnMouseMove(at.x, at.y);
+    DWORD depthTest = FALSE;
+    r.PeekDevice()->GetRenderState(D3DRS_ZENABLE, &depthTest);
+    ASSERT_EQ(depthTest, static_cast<DWORD>(TRUE));
+    ASSERT_EQ(r.Clear(1.0f), D3D_OK);
+    ASSERT_EQ(r.BeginScene(), D3D_OK);
+    r.SetWorldMatrix(DI20::kIdentityMatrix);
+    r.ApplyFixedFunctionTransforms();
+    ASSERT_EQ(r.DrawTexturedRect(nullptr, DI20::CGRect{0, 0, 1366, 768, -5}, 0xFFFF0000u, 0, 0, 1, 1),
+              D3D_OK);
+    ASSERT_EQ(r.EndScene(), D3D_OK);
+    ASSERT_EQ(r.Present(false), D3D_OK);
+    EXPECT_EQ(StandIn().Count("Draw"), 1);
+    r.PeekDevice()->GetRenderState(D3DRS_ZENABLE, &depthTest);
+    EXPECT_EQ(depthTest, static_cast<DWORD>(TRUE));
+    if (!IsGl()) return;
+    std::vector<uint32_t> pixels;
+    const RECT around = {at.x, at.y, at.x + 10, at.y + 2};
+    ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&around, &pixels), D3D_OK);
+    EXPECT_EQ(pixels[10 + 1] & 0x00FFFFFFu, 0x0000FF00u); // inside the sprite's quad
+    EXPECT_EQ(pixels[10 + 9] & 0x00FFFFFFu, 0x00FF0000u); // beside it
+}
+
 TEST_P(MouseCursorTest, DeviceLossFreesAndRecreatesSpriteCursors) {
     WriteUsualData();
     ASSERT_NE(Create(), nullptr);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,71 @@ TEST_F(WindowEvents, MouseMessagesCarryButtonsKeysAndPoint) {
         {WM_PAINT, 0, 0},
     };
     EXPECT_EQ(Log(), expected);
+}
+
+// The mouse is where the window's own last mouse message put it, however it came: SDL's motion (a
+// warped pointer among them), a button, or a message posted to the window. It keeps its place on the
+// screen when the window moves under it (a display-mode switch).
+TEST_F(WindowEvents, TheMouseIsWhereTheWindowsOwnMessagesPutIt) {
+    ASSERT_TRUE(SetWindowPos(m_window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    const auto clientOrigin = [&] {
+        POINT origin = {0, 0};
+        EXPECT_TRUE(ScreenToClient(m_window, &origin));
+        return POINT{-origin.x, -origin.y};
+    };
+    const POINT origin = clientOrigin();
+    EXPECT_GE(origin.x, 300);
+    const struct {
+        const char* how;
+        std::function<void()> move;
+        POINT client;
+    } cases[] = {
+        {"warped", [&] { SDL_WarpMouseInWindow(m_window->sdl, 30, 40); }, {30, 40}},
+        {"SDL's motion",
+         [&] {
+             SDL_Event m{};
+             m.type = SDL_MOUSEMOTION;
+             m.motion.windowID = Id();
+             m.motion.x = -1;
+             m.motion.y = 7;
+             SDL_PushEvent(&m);
+         },
+         {-1, 7}},
+        {"a button",
+         [&] {
+             SDL_Event e{};
+             e.type = SDL_MOUSEBUTTONDOWN;
+             e.button.windowID = Id();
+             e.button.button = SDL_BUTTON_LEFT;
+             e.button.state = SDL_PRESSED;
+             e.button.x = 55;
+             e.button.y = 66;
+             SDL_PushEvent(&e);
+         },
+         {55, 66}},
+        {"a posted move", [&] { PostMessageW(m_window, WM_MOUSEMOVE, 0, 120 | (80 << 16)); }, {120, 80}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.move();
+        Pump();
+        POINT screen = {};
+        ASSERT_TRUE(GetCursorPos(&screen));
+        EXPECT_EQ(screen.x, origin.x + c.client.x);
+        EXPECT_EQ(screen.y, origin.y + c.client.y);
+        POINT client = screen;
+        ASSERT_TRUE(ScreenToClient(m_window, &client));
+        EXPECT_EQ(client.x, c.client.x);
+        EXPECT_EQ(client.y, c.client.y);
+    }
+    ASSERT_TRUE(SetWindowPos(m_window, nullptr, 500, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    const POINT moved = clientOrigin();
+    POINT screen = {};
+    ASSERT_TRUE(GetCursorPos(&screen));
+    EXPECT_EQ(screen.x, origin.x + 120);
+    EXPECT_EQ(screen.y, origin.y + 80);
+    ASSERT_TRUE(ScreenToClient(m_window, &screen));
+    EXPECT_EQ(screen.x, 120 - (moved.x - origin.x));
+    EXPECT_EQ(screen.y, 80 - (moved.y - origin.y));
 }
 
 TEST_F(WindowEvents, ActivationIsReportedOnChangeOnly) {
