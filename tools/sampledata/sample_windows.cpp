@@ -286,13 +286,16 @@ void Border(CWindowBuilder& b, SParts& parts) {
     }
     AnchorToScreen(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
 
-    // The names to find, in two columns over a field of their own.
+    // The names to find, in two columns over a field of their own, inset from its edges.
     const CGRect listArea{333.0f, 680.0f, 693.0f, 764.0f, 0.0f};
     Rect(b, u"rc_holist", nullptr, listArea, kSampleListColor, true);
     auto* list = b.Control<CGUIISpyList3>(u"ispylist_objects");
-    list->m_rcArea = listArea;
-    list->m_fTextWidth = 175.0f;
-    list->m_fTextMarginW = 10.0f;
+    constexpr float kListInset = 10.0f;
+    constexpr float kColumnGap = 10.0f;
+    list->m_rcArea = CGRect{listArea.left + kListInset, listArea.top + kListInset,
+                            listArea.right - kListInset, listArea.bottom - kListInset, 0.0f};
+    list->m_fTextMarginW = kColumnGap;
+    list->m_fTextWidth = (list->m_rcArea.right - list->m_rcArea.left - kColumnGap) / 2.0f;
     // The items: one row of cells.
     // The panel's properties go in as the editor sets them.
     auto* inventory = b.Control<CGUIInventory3>(u"inventory_items");
