@@ -107,7 +107,8 @@ protected:
                 << what << " " << std::hex << seen;
     }
     // The movie's first chunk's sky fills the top of the movie (below a bar, when one is drawn); the
-    // end screen's colour shows at the top of the screen's middle.
+    // end screen's colour shows at the top of the screen's middle, and its OK, a button face with
+    // its label, below the place of the second level's panel that the click before it ended.
     void ExpectShots() {
         CShot movie;
         CShot end;
@@ -116,6 +117,12 @@ protected:
         const int middle = movie.Width() / 2;
         ExpectColour(movie.At(middle, movie.BlackRun(middle, 0, 0, 1) + 20), 0xFF34506Cu, "the movie's sky");
         ExpectColour(end.At(end.Width() / 2, 20), sampledata::kSampleEndColor, "the end screen");
+        const std::vector<SPatch> ok = end.Patches(sampledata::kSampleButtonColor, 300);
+        ASSERT_EQ(ok.size(), 1u) << "OK has no face";
+        EXPECT_GT(end.White(ok[0]).pixels, 20) << "OK has no label";
+        EXPECT_GT(ok[0].top, end.GuiY(sampledata::kSampleDoneBottom))
+            << "OK at " << ok[0].top << ".." << ok[0].bottom << " lies under the panel, down to "
+            << end.GuiY(sampledata::kSampleDoneBottom);
     }
     // The key shows in the inventory's first cell (above the mark in its middle).
     static void ExpectKeyInInventory(const std::string& shot) {
@@ -148,7 +155,7 @@ class SampleStoryShapes : public SampleStoryRun, public ::testing::WithParamInte
 protected:
     // The movie fitted whole into the screen without a change of shape and centred: its square
     // moon square, the bars on either side (or above and below) alike; a caption in its lower band
-    // and the skip button whole at the screen's bottom left.
+    // and the skip button, a face with its label, whole at the screen's bottom left.
     static void ExpectMovieFitted(const CShot& shot) {
         const std::vector<SPatch> moon = shot.Patches(sampledata::kSampleMoonColor, 400, 8);
         ASSERT_FALSE(moon.empty()) << "no moon";
@@ -174,10 +181,13 @@ protected:
         EXPECT_GT(shot.White(band).pixels, 50) << "no caption";
 
         const SPatch corner{0, h * 17 / 20, w / 4, h - 1, 0};
-        const SPatch skip = shot.White(corner);
-        EXPECT_GT(skip.pixels, 30) << "no skip button";
-        EXPECT_TRUE(skip.Inside(shot.Whole(), 2)) << "the skip button at " << skip.left << ".." << skip.right
-                                                  << " x " << skip.top << ".." << skip.bottom;
+        const std::vector<SPatch> faces = shot.Patches(sampledata::kSampleButtonColor, 300);
+        ASSERT_EQ(faces.size(), 1u) << "the skip button has no face";
+        const SPatch& skip = faces[0];
+        EXPECT_TRUE(skip.Inside(corner, 0) && skip.Inside(shot.Whole(), 2))
+            << "the skip button at " << skip.left << ".." << skip.right << " x " << skip.top << ".."
+            << skip.bottom;
+        EXPECT_GT(shot.White(skip).pixels, 30) << "the skip button has no label";
     }
 
     // The panel whose click ends the second level: its words inside its frame. The field inside the

@@ -1,6 +1,7 @@
 // The sample's window files read back by the game's own GUI manager, in a program folder holding the
 // whole sample tree: each loads, each named control of the screens is found by its path, every
-// label has a font and a localised text, and the difficulty boxes uncheck each other.
+// label has a font and a localised text, every button a face of its own for each state, and the
+// difficulty boxes uncheck each other.
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_fill_button.h"
@@ -46,6 +47,15 @@ void CollectLabels(CGUIControl3* control, std::vector<CGUIStaticText3*>& labels)
     }
 }
 
+// Every button below control, depth first.
+void CollectButtons(CGUIControl3* control, std::vector<CGUIButton3*>& buttons) {
+    if (auto* button = dynamic_cast<CGUIButton3*>(control)) buttons.push_back(button);
+    for (int32_t i = 0; i < control->GetChildCount(); ++i) {
+        TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(control->GetChild(i));
+        if (child) CollectButtons(child.Get(), buttons);
+    }
+}
+
 TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
     StartOnSample();
     const struct {
@@ -76,6 +86,8 @@ TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
          u"wnd_options",
          {u"range_music", u"range_sound", u"range_voices", u"chkbox_fullscr", u"chkbox_widescr",
           u"chkbox_cursor", u"btn_ok"}},
+        {u"wnd_movie.wnd", u"wnd_movie", {u"movie_2", u"c_left\\btn_x", u"c_right\\btn_next"}},
+        {u"wnd_survey_screen.wnd", u"wnd_survey_screen", {u"stext_caption", u"stext_text", u"btn_ok"}},
     };
     // The class each named control must be, by its name's prefix.
     const struct {
@@ -113,6 +125,17 @@ TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
             const char16_t* shown = label->GetText();
             ASSERT_NE(shown, nullptr);
             EXPECT_NE(label->m_strTextID.Compare(shown), 0) << "no text for " << Utf16ToUtf8(shown);
+        }
+        // Each button shows a face in every state, a face of its own under the pointer.
+        std::vector<CGUIButton3*> buttons;
+        CollectButtons(wnd, buttons);
+        for (CGUIButton3* button : buttons) {
+            SCOPED_TRACE(Utf16ToUtf8(button->GetID().GetText()));
+            for (int32_t state :
+                 {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED, GUI_STATE_DISABLED})
+                EXPECT_NE(button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(state)), nullptr) << state;
+            EXPECT_NE(button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(GUI_STATE_MOUSE_OVER)),
+                      button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(GUI_STATE_NORMAL)));
         }
         handler.CloseWnd();
     }

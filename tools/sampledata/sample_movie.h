@@ -6,7 +6,10 @@
 //   D/wnd_movie.wnd     the movie screen: the movie control "movie_2" over the whole screen, behind
 //                       the skip button "c_left\btn_x" at the screen's bottom left and
 //                       "c_right\btn_next" at its bottom right (hidden by the screen)
-//   D/wnd_survey_screen.wnd   the end screen: the closing words and "btn_ok"
+//   D/wnd_survey_screen.wnd   the end screen: the closing words and "btn_ok" below them, clear of
+//                       where the second level's panel was
+//
+// Their buttons have the faces of every other screen's (see AddSampleButton in sample_windows.h).
 //
 // Written by the movie's and the GUI's own writers.
 #pragma once
@@ -26,6 +29,8 @@ inline constexpr int32_t kSampleMovieChunks = 2;
 // The skip button's centre (GUI coordinates; kept that far from the screen's bottom left corner).
 inline constexpr float kSampleMovieSkipX = 90.0f;
 inline constexpr float kSampleMovieSkipY = 730.0f;
+// The end screen's OK: its centre's height (GUI coordinates), below the second level's panel.
+inline constexpr float kSampleEndOkY = 660.0f;
 // The square moon in both chunks' pictures (1366 x 768), inside what each camera shows all along,
 // and the rows of those pictures the captions are drawn in (white, centred, in the lower band).
 inline constexpr uint32_t kSampleMoonColor = 0xFFF0E0A0u;
