@@ -1,10 +1,10 @@
 // The sample's story played by the real program through scripts: the hidden-object scene with its
 // key (sent into the border's inventory and used from there on the chest) and puzzle, the movie,
-// the second level and the end screen, straight through (the puzzle skipped, the movie watched)
-// windowed and full screen on desktops of every shape, looked at in shots as a player would see
-// it, once with the hint waited for and asked; once saved in the middle of the scene with the key
-// in the inventory and resumed (the puzzle solved, the movie skipped); and the sample heard
-// through SDL's disk audio driver.
+// the second level and the end screen, straight through (the puzzle skipped, the movie watched
+// once and skipped by its button otherwise) windowed and full screen on desktops of every shape,
+// looked at in shots as a player would see it, once with the hint waited for and asked; once saved
+// in the middle of the scene with the key in the inventory and resumed (the puzzle solved, the
+// movie skipped); and the sample heard through SDL's disk audio driver.
 #include "engine/core/utf_convert.h"
 #include "game/profiles/user_profile.h"
 #include "tests/game/game_run_fixture.h"
@@ -140,13 +140,14 @@ struct SShape {
     const char* name;
     const char* desktop;
     bool fullScreen;
-    bool hint; // the hint's charge waited out (once: it takes most of a minute) and the hint asked for
+    bool hint;       // the hint's charge waited out (once: it takes most of a minute) and the hint asked for
+    bool watchMovie; // the movie played to its end (once), else skipped once it shows
 };
-const SShape kShapes[] = {{"Windowed1920x1080", "1920x1080", false, false},
-                          {"Full1024x768", "1024x768", true, false},
-                          {"Full1280x800", "1280x800", true, true},
-                          {"Full1920x1080", "1920x1080", true, false},
-                          {"Full2560x1080", "2560x1080", true, false}};
+const SShape kShapes[] = {{"Windowed1920x1080", "1920x1080", false, false, true},
+                          {"Full1024x768", "1024x768", true, false, false},
+                          {"Full1280x800", "1280x800", true, true, false},
+                          {"Full1920x1080", "1920x1080", true, false, false},
+                          {"Full2560x1080", "2560x1080", true, false, false}};
 
 // The charge the border's hint button needs in casual, and a little more.
 constexpr float kHintCharge = 56.0f;
@@ -255,7 +256,7 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
                   sampleplay::FindObjects(kFoundBeforeHint);
     }
     ASSERT_EQ(Run(NewPlayer("Straight") + kStart + objects + sampleplay::TakeKey(held) +
-                      sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, false) +
+                      sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, !shape.watchMovie) +
                       sampleplay::LevelTwo(levelTwo) + sampleplay::EndScreen(m_root + "/end.png"),
                   ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop},
                   shape.hint ? 420.0 : 240.0),

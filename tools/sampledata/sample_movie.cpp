@@ -1,6 +1,7 @@
 #include "tools/sampledata/sample_movie.h"
 
 #include "engine/core/mem_file.h"
+#include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_movie_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/movie/movie.h"
@@ -9,6 +10,7 @@
 #include "engine/movie/simple_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
 #include "tools/sampledata/dot_font.h"
@@ -41,13 +43,12 @@ struct SChunk {
     uint32_t ground;
     CGVec3 from; // the camera's centre at the start and at the end of the glide
     CGVec3 to;
-    float seconds;
 };
 constexpr SChunk kChunks[] = {
     {u"movie_1.png", u"movie_text_1", u"The chest held a map of the old road.", 0xFF34506Cu, 0xFF4A3A28u,
-     CGVec3{560.0f, 400.0f, 0.0f}, CGVec3{806.0f, 400.0f, 0.0f}, 2.5f},
+     CGVec3{560.0f, 400.0f, 0.0f}, CGVec3{806.0f, 400.0f, 0.0f}},
     {u"movie_2.png", u"movie_text_2", u"It led down to the river gate.", 0xFF283C50u, 0xFF2E4A3Au,
-     CGVec3{683.0f, 320.0f, 0.0f}, CGVec3{683.0f, 448.0f, 0.0f}, 2.0f},
+     CGVec3{683.0f, 320.0f, 0.0f}, CGVec3{683.0f, 448.0f, 0.0f}},
 };
 static_assert(std::size(kChunks) == kSampleMovieChunks);
 // The end screen's OK face lies wholly below the second level's panel.
@@ -115,7 +116,7 @@ bool MovieBytes(std::vector<uint8_t>& out) {
         line->m_vEndPos = made.to;
         CEditParamValue seconds;
         seconds.m_nType = EPT_FLOAT;
-        seconds.m_fValue = made.seconds;
+        seconds.m_fValue = kSampleMovieChunkSeconds;
         bool ok = line->SetParam(u"m_fActionTime", seconds) && line->BindParam(camera, u"m_vCenterPoint") &&
                   chunk->AddParamController(line);
         chunk->ComputeLength();
@@ -141,15 +142,29 @@ void Label(CGUIStaticText3* label, const CGRect& area, const char16_t* key) {
     label->SetTextArea(area);
 }
 
+// How long the game's fade in from black lasts (clicks do not count while it runs).
+float FadeInSeconds() {
+    auto fade = TRefPtr<CGERFadePostEffect>::Adopt(new CGERFadePostEffect());
+    fade->StartFade(true);
+    return fade->GetAlpha() / -fade->GetSpeed();
+}
+
 // The movie screen: the movie over the whole screen behind the skip button and the (hidden) next
-// one, which keep to the screen's bottom corners whatever its shape.
+// one, which keep to the screen's bottom corners whatever its shape. The skip button comes in once
+// the screen's fade in is over, so that it takes a click as soon as it shows: its corner is a
+// hide panel whose resting look is clear; it rests for the fade's length, then moves into its
+// other look, the button in full, and stays there (no click or pointer moves it back).
 bool MovieWindowBytes(std::vector<uint8_t>& out) {
     TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
     CWindowBuilder b(u"wnd_movie");
     auto* movie = b.Control<CGUIMovie3>(u"movie_2");
     movie->SetArea(CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f});
     movie->SetPos(CGVec3{0.0f, 0.0f, kBehind});
-    CGUIContainer3* left = b.Container(u"c_left");
+    auto* left = b.Control<CGUIHidePanel3>(u"c_left");
+    left->m_fAlphaActive = 0.0f;
+    left->m_fAlphaHide = 1.0f;
+    left->m_fShowDelay = FadeInSeconds();
+    left->SetUIMask(0);
     AddSampleButton(b, renderer.Get(), u"btn_x", left, kSampleMovieSkipX, kSampleMovieSkipY, kButtonWidth,
                     u"label_skip");
     AnchorToScreen(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
