@@ -52,9 +52,11 @@ inline std::string OpenTheWay(bool skipPuzzle) {
            std::to_string(sampledata::kSamplePuzzleSkip.y) + "\n";
 }
 
-// The movie: a shot of it into the file, then played to its end or skipped by its button.
+// The movie: a shot of it into the file once its skip button has come in (right after the screen's
+// fade in, when the screen is still: the shot is taken then, and again a little later), then
+// played to its end or skipped by that button.
 inline std::string Movie(const std::string& shot, bool skip) {
-    std::string script = "still wnd_movie : shot " + shot + "\n";
+    std::string script = "still wnd_movie : shot " + shot + "\nafter 0.5 : shot " + shot + "\n";
     if (skip) script += "still wnd_movie : click wnd_movie\\c_left\\btn_x\n";
     return script;
 }
@@ -77,9 +79,9 @@ inline std::string EndScreen(const std::string& shot) {
 }
 
 // The whole story to its end screen, the key used from the inventory, the puzzle solved and the
-// movie watched (shots of the movie and the end screen into the folder).
+// movie skipped (shots of the movie and the end screen into the folder).
 inline std::string WholeStory(const std::string& shotFolder) {
-    return FindObjects(0) + TakeKey() + OpenTheWay(false) + Movie(shotFolder + "/movie.png", false) +
+    return FindObjects(0) + TakeKey() + OpenTheWay(false) + Movie(shotFolder + "/movie.png", true) +
            LevelTwo() + EndScreen(shotFolder + "/end.png");
 }
 

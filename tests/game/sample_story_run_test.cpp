@@ -1,10 +1,10 @@
 // The sample's story played by the real program through scripts: the hidden-object scene with its
 // key (sent into the border's inventory and used from there on the chest) and puzzle, the movie,
-// the second level and the end screen, straight through (the puzzle skipped, the movie watched)
-// windowed and full screen on desktops of every shape, looked at in shots as a player would see
-// it, once with the hint waited for and asked; once saved in the middle of the scene with the key
-// in the inventory and resumed (the puzzle solved, the movie skipped); and the sample heard
-// through SDL's disk audio driver.
+// the second level and the end screen, straight through (the puzzle skipped, the movie watched
+// once and skipped by its button otherwise) windowed and full screen on desktops of every shape,
+// looked at in shots as a player would see it, once with the hint waited for and asked; once saved
+// in the middle of the scene with the key in the inventory and resumed (the puzzle solved, the
+// movie skipped); and the sample heard through SDL's disk audio driver.
 #include "engine/core/utf_convert.h"
 #include "game/profiles/user_profile.h"
 #include "tests/game/game_run_fixture.h"
@@ -107,7 +107,8 @@ protected:
                 << what << " " << std::hex << seen;
     }
     // The movie's first chunk's sky fills the top of the movie (below a bar, when one is drawn); the
-    // end screen's colour shows at the top of the screen's middle.
+    // end screen's colour shows at the top of the screen's middle, and its OK, a button face with
+    // its label, below the place of the second level's panel that the click before it ended.
     void ExpectShots() {
         CShot movie;
         CShot end;
@@ -116,6 +117,12 @@ protected:
         const int middle = movie.Width() / 2;
         ExpectColour(movie.At(middle, movie.BlackRun(middle, 0, 0, 1) + 20), 0xFF34506Cu, "the movie's sky");
         ExpectColour(end.At(end.Width() / 2, 20), sampledata::kSampleEndColor, "the end screen");
+        const std::vector<SPatch> ok = end.Patches(sampledata::kSampleButtonColor, 300);
+        ASSERT_EQ(ok.size(), 1u) << "OK has no face";
+        EXPECT_GT(end.White(ok[0]).pixels, 20) << "OK has no label";
+        EXPECT_GT(ok[0].top, end.GuiY(sampledata::kSampleDoneBottom))
+            << "OK at " << ok[0].top << ".." << ok[0].bottom << " lies under the panel, down to "
+            << end.GuiY(sampledata::kSampleDoneBottom);
     }
     // The key shows in the inventory's first cell (above the mark in its middle).
     static void ExpectKeyInInventory(const std::string& shot) {
@@ -133,13 +140,14 @@ struct SShape {
     const char* name;
     const char* desktop;
     bool fullScreen;
-    bool hint; // the hint's charge waited out (once: it takes most of a minute) and the hint asked for
+    bool hint;       // the hint's charge waited out (once: it takes most of a minute) and the hint asked for
+    bool watchMovie; // the movie played to its end (once), else skipped once it shows
 };
-const SShape kShapes[] = {{"Windowed1920x1080", "1920x1080", false, false},
-                          {"Full1024x768", "1024x768", true, false},
-                          {"Full1280x800", "1280x800", true, true},
-                          {"Full1920x1080", "1920x1080", true, false},
-                          {"Full2560x1080", "2560x1080", true, false}};
+const SShape kShapes[] = {{"Windowed1920x1080", "1920x1080", false, false, true},
+                          {"Full1024x768", "1024x768", true, false, false},
+                          {"Full1280x800", "1280x800", true, true, false},
+                          {"Full1920x1080", "1920x1080", true, false, false},
+                          {"Full2560x1080", "2560x1080", true, false, false}};
 
 // The charge the border's hint button needs in casual, and a little more.
 constexpr float kHintCharge = 56.0f;
@@ -148,7 +156,7 @@ class SampleStoryShapes : public SampleStoryRun, public ::testing::WithParamInte
 protected:
     // The movie fitted whole into the screen without a change of shape and centred: its square
     // moon square, the bars on either side (or above and below) alike; a caption in its lower band
-    // and the skip button whole at the screen's bottom left.
+    // and the skip button, a face with its label, whole at the screen's bottom left.
     static void ExpectMovieFitted(const CShot& shot) {
         const std::vector<SPatch> moon = shot.Patches(sampledata::kSampleMoonColor, 400, 8);
         ASSERT_FALSE(moon.empty()) << "no moon";
@@ -174,10 +182,13 @@ protected:
         EXPECT_GT(shot.White(band).pixels, 50) << "no caption";
 
         const SPatch corner{0, h * 17 / 20, w / 4, h - 1, 0};
-        const SPatch skip = shot.White(corner);
-        EXPECT_GT(skip.pixels, 30) << "no skip button";
-        EXPECT_TRUE(skip.Inside(shot.Whole(), 2)) << "the skip button at " << skip.left << ".." << skip.right
-                                                  << " x " << skip.top << ".." << skip.bottom;
+        const std::vector<SPatch> faces = shot.Patches(sampledata::kSampleButtonColor, 300);
+        ASSERT_EQ(faces.size(), 1u) << "the skip button has no face";
+        const SPatch& skip = faces[0];
+        EXPECT_TRUE(skip.Inside(corner, 0) && skip.Inside(shot.Whole(), 2))
+            << "the skip button at " << skip.left << ".." << skip.right << " x " << skip.top << ".."
+            << skip.bottom;
+        EXPECT_GT(shot.White(skip).pixels, 30) << "the skip button has no label";
     }
 
     // The panel whose click ends the second level: its words inside its frame. The field inside the
@@ -245,7 +256,7 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
                   sampleplay::FindObjects(kFoundBeforeHint);
     }
     ASSERT_EQ(Run(NewPlayer("Straight") + kStart + objects + sampleplay::TakeKey(held) +
-                      sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, false) +
+                      sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, !shape.watchMovie) +
                       sampleplay::LevelTwo(levelTwo) + sampleplay::EndScreen(m_root + "/end.png"),
                   ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop},
                   shape.hint ? 420.0 : 240.0),

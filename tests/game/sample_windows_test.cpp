@@ -1,6 +1,8 @@
 // The sample's window files read back by the game's own GUI manager, in a program folder holding the
 // whole sample tree: each loads, each named control of the screens is found by its path, every
-// label has a font and a localised text, and the difficulty boxes uncheck each other.
+// label has a font and a localised text, every button a face of its own for each state, the
+// difficulty boxes uncheck each other, and the movie's skip button comes in once the screen's fade
+// in is over.
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_check_box.h"
 #include "engine/gui/gui_fill_button.h"
@@ -8,9 +10,11 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/render/post_effect.h"
 #include "tests/game/main_logic_fixture.h"
 #include "tools/sampledata/sample_tree.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,15 @@ void CollectLabels(CGUIControl3* control, std::vector<CGUIStaticText3*>& labels)
     }
 }
 
+// Every button below control, depth first.
+void CollectButtons(CGUIControl3* control, std::vector<CGUIButton3*>& buttons) {
+    if (auto* button = dynamic_cast<CGUIButton3*>(control)) buttons.push_back(button);
+    for (int32_t i = 0; i < control->GetChildCount(); ++i) {
+        TRefPtr<CGUIControl3> child = TRefPtr<CGUIControl3>::Adopt(control->GetChild(i));
+        if (child) CollectButtons(child.Get(), buttons);
+    }
+}
+
 TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
     StartOnSample();
     const struct {
@@ -76,6 +89,8 @@ TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
          u"wnd_options",
          {u"range_music", u"range_sound", u"range_voices", u"chkbox_fullscr", u"chkbox_widescr",
           u"chkbox_cursor", u"btn_ok"}},
+        {u"wnd_movie.wnd", u"wnd_movie", {u"movie_2", u"c_left\\btn_x", u"c_right\\btn_next"}},
+        {u"wnd_survey_screen.wnd", u"wnd_survey_screen", {u"stext_caption", u"stext_text", u"btn_ok"}},
     };
     // The class each named control must be, by its name's prefix.
     const struct {
@@ -114,6 +129,17 @@ TEST_F(CSampleWindowsTest, EveryWindowLoadsWithItsNamedControlsAndLabels) {
             ASSERT_NE(shown, nullptr);
             EXPECT_NE(label->m_strTextID.Compare(shown), 0) << "no text for " << Utf16ToUtf8(shown);
         }
+        // Each button shows a face in every state, a face of its own under the pointer.
+        std::vector<CGUIButton3*> buttons;
+        CollectButtons(wnd, buttons);
+        for (CGUIButton3* button : buttons) {
+            SCOPED_TRACE(Utf16ToUtf8(button->GetID().GetText()));
+            for (int32_t state :
+                 {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED, GUI_STATE_DISABLED})
+                EXPECT_NE(button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(state)), nullptr) << state;
+            EXPECT_NE(button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(GUI_STATE_MOUSE_OVER)),
+                      button->PeekGeometry(CGUIButton3::GetStateGeometryIndex(GUI_STATE_NORMAL)));
+        }
         handler.CloseWnd();
     }
     // The only hidden control: the map button until the map is unlocked.
@@ -146,6 +172,66 @@ TEST_F(CSampleWindowsTest, CheckingOneDifficultyUnchecksTheOthersAndAPressCannot
     boxes[0]->OnMouseLBtnDown((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f, MK_LBUTTON);
     EXPECT_TRUE(boxes[0]->IsChecked());
     handler.CloseWnd();
+}
+
+// The movie screen fades in from black while clicks do not count (the game host's modal fade). Its
+// skip button stays clear on every frame drawn meanwhile and comes in whole right after, lighting
+// up under the pointer and taking a click; neither sends it away again. Each frame as the game's loop
+// takes it: the GUI, then the fade, by small, usual and coarse steps.
+TEST_F(CSampleWindowsTest, TheMovieSkipComesInWhenTheFadeInEndsAndStays) {
+    StartOnSample();
+    CGUIManager3* manager = m_logic->PeekGUIManager();
+    class CCommands : public CGUIWndHandler3 {
+    public:
+        int32_t OnGUIMessage(const CGUIMessageRecord& message) override {
+            if (message.m_nMsgID == c_nGUIMsg3_Command)
+                commands.push_back(Utf16ToUtf8(message.m_strCtrlID.GetText()));
+            return 1;
+        }
+        std::vector<std::string> commands;
+    };
+    for (float step : {0.001f, 1.0f / 60.0f, 0.05f}) {
+        SCOPED_TRACE(step);
+        CCommands handler;
+        ASSERT_TRUE(manager->LoadWnd(0, u"wnd_movie.wnd", &handler));
+        CGUIControl3* skip = Peek(u"wnd_movie\\c_left\\btn_x");
+        ASSERT_NE(skip, nullptr);
+        auto fade = TRefPtr<CGERFadePostEffect>::Adopt(new CGERFadePostEffect());
+        fade->StartFade(true);
+        auto frame = [&] {
+            manager->Update(step);
+            fade->Update(step);
+        };
+        auto frames = [&](float seconds) {
+            for (float t = 0.0f; t < seconds; t += step)
+                frame();
+        };
+        float shownWhileFading = 0.0f;
+        for (float t = 0.0f; t < 5.0f; t += step) {
+            frame();
+            if (fade->GetState() == EGPES_Done) break;
+            shownWhileFading = std::max(shownWhileFading, skip->GetWorldAlpha());
+        }
+        ASSERT_EQ(fade->GetState(), EGPES_Done);
+        EXPECT_EQ(shownWhileFading, 0.0f);
+        frames(0.25f);
+        EXPECT_EQ(skip->GetWorldAlpha(), 1.0f);
+
+        CGRect rect{};
+        ASSERT_TRUE(skip->GetRect(rect));
+        CGVec2 centre{(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
+        CGMatrix world;
+        skip->PeekParent()->GetWorldTransform(world);
+        centre.TransformCoord(world);
+        manager->OnMouseMove(centre, 0);
+        EXPECT_NE(skip->GetStateFlags() & GUI_STATE_MOUSE_OVER, 0) << "no hover";
+        manager->OnMouseLBtnDown(centre, MK_LBUTTON);
+        manager->OnMouseLBtnUp(centre, 0);
+        frames(2.0f);
+        EXPECT_EQ(handler.commands, std::vector<std::string>{"btn_x"});
+        EXPECT_EQ(skip->GetWorldAlpha(), 1.0f);
+        handler.CloseWnd();
+    }
 }
 
 } // namespace

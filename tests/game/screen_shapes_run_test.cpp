@@ -1,9 +1,10 @@
 // The game as a process on the sample, full screen on desktops of every shape, looked at through
 // the script player's read-backs as a player would see it: the in-game border's controls and the
-// main menu's version lie inside the picture the game draws, Menu opens the pause screen, the
-// options' sliders and check boxes and the difficulty choice show their state and follow a click,
-// and the quit question shows its two buttons apart. Controls are found in a read-back by the
-// sample's colours for them (largest patch of the colour, text holes included).
+// main menu's version lie inside the picture the game draws, the hidden-object list's names clear
+// of its field's edges, Menu opens the pause screen, the options' sliders and check boxes and the
+// difficulty choice show their state and follow a click, and the quit question shows its two
+// buttons apart. Controls are found in a read-back by the sample's colours for them (largest patch
+// of the colour, text holes included).
 #include "engine/core/utf_convert.h"
 #include "platform/gfx/image_decode.h"
 #include "tests/fixtures/support/child_process.h"
@@ -162,6 +163,15 @@ TEST_P(ScreenShapes, TheBorderAndTheVersionStayOnScreenAndMenuOpensThePause) {
                 << " is cut by the screen's edge " << screen.left << ".." << screen.right;
         }
     }
+    // The names to find stand inside their field, clear of its edges.
+    const std::vector<SPatch> field = border.Patches(sampledata::kSampleListColor, 300);
+    ASSERT_FALSE(field.empty()) << desktop;
+    const SPatch names = border.White(field[0]);
+    EXPECT_GT(names.pixels, 50) << desktop << ": no names in the list";
+    EXPECT_TRUE(names.Inside(field[0], static_cast<int>(6.0f * border.GuiScale())))
+        << desktop << ": the names at " << names.left << ".." << names.right << " x " << names.top << ".."
+        << names.bottom << " touch the field's edges " << field[0].left << ".." << field[0].right << " x "
+        << field[0].top << ".." << field[0].bottom;
     // The skip and hint buttons (charging: their empty faces) are drawn whole, framed all round.
     for (const auto& fill : {std::pair{"fillbtn_skip", sampledata::kSampleSkipColor},
                              std::pair{"fillbtn_hint", sampledata::kSampleHintColor}}) {

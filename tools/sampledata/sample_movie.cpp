@@ -1,6 +1,7 @@
 #include "tools/sampledata/sample_movie.h"
 
 #include "engine/core/mem_file.h"
+#include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_movie_ctrl.h"
 #include "engine/gui/gui_static.h"
 #include "engine/movie/movie.h"
@@ -9,12 +10,15 @@
 #include "engine/movie/simple_movie_layer.h"
 #include "engine/movie/text_movie_layer.h"
 #include "engine/render/exp_geometry_r.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
 #include "platform/win/win_constants.h"
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/level_builder.h"
 #include "tools/sampledata/made_file.h"
 #include "tools/sampledata/picture_paint.h"
+#include "tools/sampledata/sample_tree.h"
+#include "tools/sampledata/sample_windows.h"
 #include "tools/sampledata/window_builder.h"
 
 namespace sampledata {
@@ -29,6 +33,7 @@ constexpr float kCameraWidth = 1100.0f;
 // The captions' half width; larger depths are drawn first (the movie goes behind its buttons).
 constexpr float kCaptionHalfWidth = 400.0f;
 constexpr float kBehind = 10.0f;
+constexpr float kButtonWidth = 140.0f;
 
 struct SChunk {
     const char16_t* picture;
@@ -38,15 +43,16 @@ struct SChunk {
     uint32_t ground;
     CGVec3 from; // the camera's centre at the start and at the end of the glide
     CGVec3 to;
-    float seconds;
 };
 constexpr SChunk kChunks[] = {
     {u"movie_1.png", u"movie_text_1", u"The chest held a map of the old road.", 0xFF34506Cu, 0xFF4A3A28u,
-     CGVec3{560.0f, 400.0f, 0.0f}, CGVec3{806.0f, 400.0f, 0.0f}, 2.5f},
+     CGVec3{560.0f, 400.0f, 0.0f}, CGVec3{806.0f, 400.0f, 0.0f}},
     {u"movie_2.png", u"movie_text_2", u"It led down to the river gate.", 0xFF283C50u, 0xFF2E4A3Au,
-     CGVec3{683.0f, 320.0f, 0.0f}, CGVec3{683.0f, 448.0f, 0.0f}, 2.0f},
+     CGVec3{683.0f, 320.0f, 0.0f}, CGVec3{683.0f, 448.0f, 0.0f}},
 };
 static_assert(std::size(kChunks) == kSampleMovieChunks);
+// The end screen's OK face lies wholly below the second level's panel.
+static_assert(kSampleEndOkY - kSampleButtonHalfHeight > kSampleDoneBottom);
 
 std::string Narrow(const char16_t* text) {
     std::string out;
@@ -110,7 +116,7 @@ bool MovieBytes(std::vector<uint8_t>& out) {
         line->m_vEndPos = made.to;
         CEditParamValue seconds;
         seconds.m_nType = EPT_FLOAT;
-        seconds.m_fValue = made.seconds;
+        seconds.m_fValue = kSampleMovieChunkSeconds;
         bool ok = line->SetParam(u"m_fActionTime", seconds) && line->BindParam(camera, u"m_vCenterPoint") &&
                   chunk->AddParamController(line);
         chunk->ComputeLength();
@@ -136,36 +142,43 @@ void Label(CGUIStaticText3* label, const CGRect& area, const char16_t* key) {
     label->SetTextArea(area);
 }
 
-// A button drawn as its label, clickable over the label's box.
-void LabelButton(CWindowBuilder& b, const char16_t* id, CGUIControl3* parent, float x, float y,
-                 const char16_t* key) {
-    const CGRect area{-70.0f, -22.0f, 70.0f, 22.0f, 0.0f};
-    CGUIButton3* button = b.Button(id, parent);
-    button->SetPos(CGVec3{x, y, 0.0f});
-    button->EnableText(true);
-    Label(button->PeekStaticText(), area, key);
-    button->m_blActiveAreaEnable = true;
-    button->m_rcActiveArea = area;
+// How long the game's fade in from black lasts (clicks do not count while it runs).
+float FadeInSeconds() {
+    auto fade = TRefPtr<CGERFadePostEffect>::Adopt(new CGERFadePostEffect());
+    fade->StartFade(true);
+    return fade->GetAlpha() / -fade->GetSpeed();
 }
 
 // The movie screen: the movie over the whole screen behind the skip button and the (hidden) next
-// one, which keep to the screen's bottom corners whatever its shape.
+// one, which keep to the screen's bottom corners whatever its shape. The skip button comes in once
+// the screen's fade in is over, so that it takes a click as soon as it shows: its corner is a
+// hide panel whose resting look is clear; it rests for the fade's length, then moves into its
+// other look, the button in full, and stays there (no click or pointer moves it back).
 bool MovieWindowBytes(std::vector<uint8_t>& out) {
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
     CWindowBuilder b(u"wnd_movie");
     auto* movie = b.Control<CGUIMovie3>(u"movie_2");
     movie->SetArea(CGRect{0.0f, 0.0f, kWidth, kHeight, 0.0f});
     movie->SetPos(CGVec3{0.0f, 0.0f, kBehind});
-    CGUIContainer3* left = b.Container(u"c_left");
-    LabelButton(b, u"btn_x", left, kSampleMovieSkipX, kSampleMovieSkipY, u"label_skip");
+    auto* left = b.Control<CGUIHidePanel3>(u"c_left");
+    left->m_fAlphaActive = 0.0f;
+    left->m_fAlphaHide = 1.0f;
+    left->m_fShowDelay = FadeInSeconds();
+    left->SetUIMask(0);
+    AddSampleButton(b, renderer.Get(), u"btn_x", left, kSampleMovieSkipX, kSampleMovieSkipY, kButtonWidth,
+                    u"label_skip");
     AnchorToScreen(left, GUI_ALIGN_MOVE_H_LEFT | GUI_ALIGN_MOVE_V_BOTTOM);
     CGUIContainer3* right = b.Container(u"c_right");
-    LabelButton(b, u"btn_next", right, kWidth - kSampleMovieSkipX, kSampleMovieSkipY, u"label_continue");
+    AddSampleButton(b, renderer.Get(), u"btn_next", right, kWidth - kSampleMovieSkipX, kSampleMovieSkipY,
+                    kButtonWidth, u"label_continue");
     AnchorToScreen(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
     return b.SaveBytes(out);
 }
 
-// The end screen: a dark screen with the closing words and OK.
+// The end screen: a dark screen with the closing words and OK, which lies below the place of the
+// second level's panel: a second click meant for the panel does not end the game.
 bool EndWindowBytes(std::vector<uint8_t>& out) {
+    TRefPtr<CGERenderer> renderer = TRefPtr<CGERenderer>::Adopt(new CGERenderer());
     CWindowBuilder b(u"wnd_survey_screen");
     auto* back = b.Control<CGUIRect3>(u"rc_back");
     back->SetPos(CGVec3{0.0f, 0.0f, 10.0f});
@@ -182,7 +195,8 @@ bool EndWindowBytes(std::vector<uint8_t>& out) {
         text->SetPos(CGVec3{kWidth / 2.0f, line.y, 0.0f});
         Label(text, CGRect{-500.0f, -20.0f, 500.0f, 20.0f, 0.0f}, line.key);
     }
-    LabelButton(b, u"btn_ok", nullptr, kWidth / 2.0f, 480.0f, u"label_ok");
+    AddSampleButton(b, renderer.Get(), u"btn_ok", nullptr, kWidth / 2.0f, kSampleEndOkY, kButtonWidth,
+                    u"label_ok");
     return b.SaveBytes(out);
 }
 

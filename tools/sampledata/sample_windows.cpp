@@ -60,7 +60,7 @@ struct SParts {
 };
 
 // A flat quad in the colour: the white picture tinted by its material.
-TRefPtr<CGExpSimpleGeometryR> Quad(SParts& parts, const CGRect& area, uint32_t argb) {
+TRefPtr<CGExpSimpleGeometryR> Quad(CGERenderer* renderer, const CGRect& area, uint32_t argb) {
     TRefPtr<TVFG> faces = TRefPtr<TVFG>::Adopt(QuadFaces(area.left, area.top, area.right, area.bottom, 0.0f));
     auto* material = static_cast<CGSimpleExpMaterial*>(CreateExpMaterial(EGEMC_Simple));
     material->m_strTexDiffuse.Assign(Utf8ToUtf16(kSampleWhitePicture).c_str());
@@ -72,8 +72,7 @@ TRefPtr<CGExpSimpleGeometryR> Quad(SParts& parts, const CGRect& area, uint32_t a
     auto* data = new CGExpSimpleGeometry();
     data->SetFaces(faces.Get());
     data->SetName(u"quad");
-    auto geometry =
-        TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, parts.renderer.Get(), false));
+    auto geometry = TRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderGeometry(data, renderer, false));
     data->Release();
     return geometry;
 }
@@ -108,21 +107,10 @@ CGUIStaticText3* Text(CWindowBuilder& b, const char16_t* id, CGUIControl3* paren
     return text;
 }
 
-// A button drawn as its label on a face of the state's colour, clickable over the face.
+// A button of the sample's look (see AddSampleButton).
 CGUIButton3* Button(CWindowBuilder& b, SParts& parts, const char16_t* id, CGUIControl3* parent, float x,
-                    float y, float width, const char16_t* key, float halfHeight = 24.0f) {
-    const CGRect area = Box(width / 2.0f, halfHeight);
-    CGUIButton3* button = b.Button(id, parent);
-    Place(button, x, y);
-    const int32_t states[4] = {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED,
-                               GUI_STATE_DISABLED};
-    for (int slot = 0; slot < 4; ++slot)
-        button->SetStateGeometry(states[slot], Quad(parts, area, kButtonFaces[slot]).Get());
-    button->EnableText(true);
-    Style(button->PeekStaticText(), area, key, u"Font_big");
-    button->m_blActiveAreaEnable = true;
-    button->m_rcActiveArea = area;
-    return button;
+                    float y, float width, const char16_t* key, float halfHeight = kSampleButtonHalfHeight) {
+    return AddSampleButton(b, parts.renderer.Get(), id, parent, x, y, width, key, halfHeight);
 }
 
 // A dialog's background: a filled panel with a frame and a caption at the top.
@@ -140,12 +128,15 @@ CGUICheckBox3* CheckBox(CWindowBuilder& b, SParts& parts, const char16_t* id, fl
     auto* box = b.Control<CGUICheckBox3>(id);
     Place(box, x, y);
     box->m_rcActiveArea = Box(180.0f, 18.0f);
-    box->SetGeometry(GUI_CHECK_NORMAL_GEOMETRY,
-                     Quad(parts, CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldColor).Get());
-    box->SetGeometry(GUI_CHECK_OVER_GEOMETRY,
-                     Quad(parts, CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldOverColor).Get());
-    box->SetGeometry(GUI_CHECK_GEOMETRY,
-                     Quad(parts, CGRect{-175.0f, -9.0f, -157.0f, 9.0f, 0.0f}, kSampleCheckColor).Get());
+    box->SetGeometry(
+        GUI_CHECK_NORMAL_GEOMETRY,
+        Quad(parts.renderer.Get(), CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldColor).Get());
+    box->SetGeometry(
+        GUI_CHECK_OVER_GEOMETRY,
+        Quad(parts.renderer.Get(), CGRect{-180.0f, -14.0f, -152.0f, 14.0f, 0.0f}, kFieldOverColor).Get());
+    box->SetGeometry(
+        GUI_CHECK_GEOMETRY,
+        Quad(parts.renderer.Get(), CGRect{-175.0f, -9.0f, -157.0f, 9.0f, 0.0f}, kSampleCheckColor).Get());
     box->EnableText(true);
     Style(box->PeekStaticText(), CGRect{-142.0f, -18.0f, 180.0f, 18.0f, 0.0f}, key, u"Font_big",
           kLeftCentred);
@@ -286,13 +277,16 @@ void Border(CWindowBuilder& b, SParts& parts) {
     }
     AnchorToScreen(right, GUI_ALIGN_MOVE_H_RIGHT | GUI_ALIGN_MOVE_V_BOTTOM);
 
-    // The names to find, in two columns over a field of their own.
+    // The names to find, in two columns over a field of their own, inset from its edges.
     const CGRect listArea{333.0f, 680.0f, 693.0f, 764.0f, 0.0f};
     Rect(b, u"rc_holist", nullptr, listArea, kSampleListColor, true);
     auto* list = b.Control<CGUIISpyList3>(u"ispylist_objects");
-    list->m_rcArea = listArea;
-    list->m_fTextWidth = 175.0f;
-    list->m_fTextMarginW = 10.0f;
+    constexpr float kListInset = 10.0f;
+    constexpr float kColumnGap = 10.0f;
+    list->m_rcArea = CGRect{listArea.left + kListInset, listArea.top + kListInset,
+                            listArea.right - kListInset, listArea.bottom - kListInset, 0.0f};
+    list->m_fTextMarginW = kColumnGap;
+    list->m_fTextWidth = (list->m_rcArea.right - list->m_rcArea.left - kColumnGap) / 2.0f;
     // The items: one row of cells.
     // The panel's properties go in as the editor sets them.
     auto* inventory = b.Control<CGUIInventory3>(u"inventory_items");
@@ -349,10 +343,12 @@ void Options(CWindowBuilder& b, SParts& parts) {
         Place(slider, 370.0f, y);
         slider->m_rcSliderArea = Box(140.0f, 14.0f);
         const CGRect track{-140.0f, -5.0f, 140.0f, 5.0f, 0.0f};
-        slider->SetGeometry(GUI_RANGE_NORMAL_GEOMETRY, Quad(parts, track, kFieldColor).Get());
-        slider->SetGeometry(GUI_RANGE_OVER_GEOMETRY, Quad(parts, track, kFieldOverColor).Get());
+        slider->SetGeometry(GUI_RANGE_NORMAL_GEOMETRY, Quad(parts.renderer.Get(), track, kFieldColor).Get());
+        slider->SetGeometry(GUI_RANGE_OVER_GEOMETRY,
+                            Quad(parts.renderer.Get(), track, kFieldOverColor).Get());
         // Modelled at the area's middle; the slider moves it to its position.
-        slider->SetGeometry(GUI_RANGE_KNOB_GEOMETRY, Quad(parts, Box(8.0f, 14.0f), kSampleKnobColor).Get());
+        slider->SetGeometry(GUI_RANGE_KNOB_GEOMETRY,
+                            Quad(parts.renderer.Get(), Box(8.0f, 14.0f), kSampleKnobColor).Get());
         y += 60.0f;
     }
     const SLabelled boxes[] = {{u"chkbox_fullscr", u"label_fullscreen"},
@@ -382,6 +378,23 @@ std::vector<uint8_t> FillFaces(uint32_t normal, uint32_t over, uint32_t pressed,
 }
 
 } // namespace
+
+CGUIButton3* AddSampleButton(CWindowBuilder& b, CGERenderer* renderer, const char16_t* id,
+                             CGUIControl3* parent, float x, float y, float width, const char16_t* key,
+                             float halfHeight) {
+    const CGRect area = Box(width / 2.0f, halfHeight);
+    CGUIButton3* button = b.Button(id, parent);
+    Place(button, x, y);
+    const int32_t states[4] = {GUI_STATE_NORMAL, GUI_STATE_MOUSE_OVER, GUI_STATE_MOUSE_PRESSED,
+                               GUI_STATE_DISABLED};
+    for (int slot = 0; slot < 4; ++slot)
+        button->SetStateGeometry(states[slot], Quad(renderer, area, kButtonFaces[slot]).Get());
+    button->EnableText(true);
+    Style(button->PeekStaticText(), area, key, u"Font_big");
+    button->m_blActiveAreaEnable = true;
+    button->m_rcActiveArea = area;
+    return button;
+}
 
 bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
     const struct {

@@ -16,11 +16,28 @@
 #include <utility>
 #include <vector>
 
+namespace DI20 {
+class CGERenderer;
+class CGUIButton3;
+class CGUIControl3;
+} // namespace DI20
+
 namespace sampledata {
+
+class CWindowBuilder;
 
 // Each file's name (under Common/data: the windows and their pictures) with its bytes; false (with
 // a line on stderr) when one could not be made.
 bool BuildSampleWindows(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+
+// A button of the sample's look, added to parent (the window when null) with its centre at (x, y):
+// its label (a key of strings.loc) on a face of width x 2 halfHeight, whose colour follows the
+// button's state (normal, under the pointer, pressed, disabled), clickable over the face. The
+// faces' geometries are bound to the renderer. Every screen's buttons are made by it.
+inline constexpr float kSampleButtonHalfHeight = 24.0f;
+DI20::CGUIButton3* AddSampleButton(CWindowBuilder& b, DI20::CGERenderer* renderer, const char16_t* id,
+                                   DI20::CGUIControl3* parent, float x, float y, float width,
+                                   const char16_t* key, float halfHeight = kSampleButtonHalfHeight);
 
 // The pictures: plain white (tinted by the faces' materials) and the skip and hint buttons' faces.
 // A fill button's picture holds its four faces as quarters, each the size of the button and framed
