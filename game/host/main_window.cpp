@@ -29,6 +29,8 @@ constexpr int kTextBufferSize = 128;
 constexpr double kMinimumStep = 0.001;
 constexpr DWORD kInactiveSleepMs = 50;
 constexpr DWORD kStartPauseMs = 500;
+constexpr int kStartFailedExitCode = 1;
+constexpr const char16_t* kLogFileName = u"Zarvo_Morrowgate_2.log";
 
 struct EntryState {
     GameHostFactory factory = nullptr;
@@ -188,6 +190,19 @@ bool IsSecondStart() {
     if (claim == plat::InstanceClaim::First)
         g_entry.leftoversRemoved = plat::RemoveLeftoverReplaceFiles(folder.path.c_str());
     return claim == plat::InstanceClaim::Second;
+}
+
+// A start that failed ends the process with a status that says so, and says so on stderr too, with
+// the log that says why: the window may never have shown. Called before the host goes.
+int StartFailed() {
+    const char16_t* folder = g_pGameHost != nullptr ? g_pGameHost->GetUserFolder() : nullptr;
+    if (folder != nullptr && folder[0] != 0) {
+        std::fprintf(stderr, "zarvo: start-up failed; the game ends (its log says why: %s%s)\n",
+                     plat::ToUtf8(folder).c_str(), plat::ToUtf8(kLogFileName).c_str());
+    } else {
+        std::fprintf(stderr, "zarvo: start-up failed; the game ends\n");
+    }
+    return kStartFailedExitCode;
 }
 
 void ShutdownProcess() {
@@ -397,7 +412,7 @@ bool CreateMainWnd(HINSTANCE instance, int showCommand) {
     UpdateWindow(g_hMainWnd);
 
     DI20::SetLogFolder(host->GetUserFolder());
-    DI20::OpenLogFile(u"Zarvo_Morrowgate_2.log", true);
+    DI20::OpenLogFile(kLogFileName, true);
     plat::SetWindowLogSink(LogPlatformLine, nullptr);
     plat::SetCursorLogSink(LogPlatformLine, nullptr);
     for (const char16_t* folder : {host->GetProgramFolder(), host->GetShaderFolder(), host->GetDataFolder(),
@@ -423,11 +438,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
     RegisterMainWndClass(instance);
     if (!CreateMainWnd(instance, showCommand)) {
         DI20::WriteLog(u"WinMain(): start-up failed; the game ends");
+        const int code = StartFailed();
         if (g_pGameHost != nullptr) delete g_pGameHost;
         g_pGameHost = nullptr;
         DI20::ShutdownLog();
         ShutdownProcess();
-        return 0;
+        return code;
     }
     g_hAccelTable = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     Sleep(kStartPauseMs);
@@ -435,11 +451,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
     RestartFrameTimer();
     DI20::PinThreadToFirstCpu();
     if (!g_pGameHost->OnGameStart()) {
+        const int code = StartFailed();
         delete g_pGameHost;
         g_pGameHost = nullptr;
         DI20::ShutdownLog();
         ShutdownProcess();
-        return 0;
+        return code;
     }
     RestartFrameTimer();
     while (!g_pGameHost->IsQuitRequested())

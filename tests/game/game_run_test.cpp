@@ -262,4 +262,18 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
         << log;
 }
 
+// A start that fails after the window opened (here the GL driver offers no 3.3 core context, so no
+// renderer can be made) ends with a failure status and says so on the standard error stream,
+// naming the log that says why.
+TEST_F(GameRun, AStartThatFailsEndsWithAFailureStatusAndNamesTheLog) {
+    const int code = Run("always : close\n", ZARVO_GAME_PROGRAM, {"MESA_GL_VERSION_OVERRIDE=3.0"}, 60);
+    const std::string errors = Stderr();
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_NE(errors.find("zarvo: start-up failed; the game ends (its log says why: " + m_user +
+                          "/Zarvo_Morrowgate_2.log)\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(Log().find("GERender_CreateGERenderer() failed!"), std::string::npos) << Log();
+}
+
 } // namespace

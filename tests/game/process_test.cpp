@@ -208,7 +208,8 @@ TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
 
 TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {
     const pid_t pid = Start("a", {"ZARVO_PROBE_STARTUP=fail"});
-    EXPECT_EQ(WaitExit(pid, 20), 0);
+    // A start that failed is no success: the status says so.
+    EXPECT_EQ(WaitExit(pid, 20), 1);
     const std::string log = Log("a");
     EXPECT_NE(log.find("probe: StartupInit"), std::string::npos) << log;
     EXPECT_EQ(log.find("probe: OnGameStart"), std::string::npos) << log;
