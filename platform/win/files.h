@@ -117,13 +117,15 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 // Abandons a replacement: closes fd and removes the temporary; the target is untouched.
 void AbandonReplace(int fd, PendingReplace& pending);
 
-// Removes from an absolute folder the temporaries that replacements of other processes left when
-// they died between BeginReplace and the commit: regular files named as BeginReplace names them
-// that this process did not make. A temporary's name carries the process id and a number drawn at
-// the process's start, so the leftovers of an earlier start that had the same process id (the
-// first process of a container has id 1 at every start) go too. Only for a folder that no other
-// live process writes (the game calls it at start-up while it holds its user folder's
-// single-instance name). Answers the count.
+// Removes from an absolute folder the temporaries that replacements left when their writers died
+// between BeginReplace and the commit: regular files named as BeginReplace names them, not made by
+// this start, and last written before this start began (more than two seconds before, the
+// coarsest tick a file system stamps times with). A temporary's name carries the process id and a
+// number drawn at the process's start, so the leftovers of an earlier start that had the same
+// process id (the first process of a container has id 1 at every start) go too, while a temporary
+// that another game sharing the folder is writing now stays, whatever its process id. Nothing is
+// removed when the system does not tell when this process started. The game calls it at start-up
+// while it holds its user folder's single-instance name. Answers the count.
 int RemoveLeftoverReplaceFiles(const char* folder);
 
 } // namespace plat
