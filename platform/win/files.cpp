@@ -181,17 +181,29 @@ const char* NextCharacter(const char* s) {
 } // namespace
 
 int OpenFile(const char* name, uint32_t access, const char* base) {
-    detail::SplitPath split;
-    if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return -1;
-    // A warm folder answers from its held listing with one check of the folder after the open.
+    // A warm folder answers from its held listing: the open and one check of the folder.
     bool missing = false;
-    const int fd = detail::OpenFromHeldListing(detail::Join(split.parts, split.parts.size() - 1),
-                                               split.parts.back(), AccessFlags(access) | kOpenFlags, missing);
+    const int fd = detail::OpenFromHeldListing(name, base, AccessFlags(access) | kOpenFlags, missing);
     if (fd >= 0) return Blocking(fd);
     if (missing) return -1;
+    detail::SplitPath split;
+    if (!detail::Split(name, base, split)) return -1;
     const std::string path = detail::ResolveSplitFileForOpen(split);
     if (path.empty()) return -1;
     return OpenRegular(path, AccessFlags(access));
+}
+
+int OpenFileInFolders(const char* name, uint32_t access, const std::vector<std::string>& folders) {
+    bool missing = false;
+    const int fd = detail::OpenFromHeldListings(name, folders, AccessFlags(access) | kOpenFlags, missing);
+    if (fd >= 0) return Blocking(fd);
+    if (missing) return -1;
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const int opened = OpenFile(name, access, folder.c_str());
+        if (opened >= 0) return opened;
+    }
+    return -1;
 }
 
 int CreateFile(const char* name, uint32_t access, const char* base) {

@@ -20,6 +20,11 @@ namespace plat {
 // resolves to nothing (no such file, a folder, a drive or server name) or the open fails.
 int OpenFile(const char* name, uint32_t access, const char* base = nullptr);
 
+// Opens the file that name resolves to in the first of folders (absolute folder paths; empty ones
+// are skipped) that holds one: what OpenFile with each folder as base in turn answers, at about the
+// cost of one open once the folders' listings are held. -1 when no folder holds it.
+int OpenFileInFolders(const char* name, uint32_t access, const std::vector<std::string>& folders);
+
 // Creates the file that name resolves to for creation (ResolveFileForCreate: an existing case
 // variant is rewritten), or empties it when it exists. The new file's permissions are 0666 less
 // the process's umask. Read-only access still gives a writable descriptor (emptying a file is a
