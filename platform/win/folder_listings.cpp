@@ -434,10 +434,11 @@ int OpenAnswer(const HeldAnswer& answer, int flags) {
     return -1;
 }
 
-// Appends to dir the folder components of name, a name relative to dir, and sets file to its last
-// component, in one pass. False for a name that needs Split's handling: empty, a drive or server
-// name, an empty, "." or ".." component, or a trailing separator.
-bool AppendPlainName(std::string& dir, const char* name, std::string_view& file) {
+// Splits a name relative to some folder, in one pass: folders receives its folder components
+// joined with '/' ("" for none), file its last component. False for a name that needs Split's
+// handling: empty, a drive or server name, an empty, "." or ".." component, or a trailing separator.
+bool SplitPlainName(const char* name, std::string& folders, std::string_view& file) {
+    folders.clear();
     if (name[0] == '\0' || name[1] == ':' || (IsSeparator(name[0]) && IsSeparator(name[1]))) return false;
     const char* part = IsSeparator(name[0]) ? name + 1 : name;
     for (const char* at = part;; ++at) {
@@ -449,10 +450,20 @@ bool AppendPlainName(std::string& dir, const char* name, std::string_view& file)
             file = std::string_view(part, length);
             return true;
         }
-        if (dir.size() > 1) dir += '/';
-        dir.append(part, length);
+        if (!folders.empty()) folders += '/';
+        folders.append(part, length);
         part = at + 1;
     }
+}
+
+// base joined with folders (both as SplitPlainName and the layer give them) into dir; base itself
+// when there are no folders.
+std::string_view JoinFolders(std::string_view base, const std::string& folders, std::string& dir) {
+    if (folders.empty()) return base;
+    dir.assign(base);
+    if (dir.size() > 1) dir += '/';
+    dir += folders;
+    return dir;
 }
 
 } // namespace
@@ -486,16 +497,14 @@ Listed LookUpListed(const std::string& dir, std::string_view name, EntryKind kin
 int OpenFromHeldListing(const char* name, const char* base, int flags, bool& missing) {
     missing = false;
     if (name == nullptr) return -1;
-    thread_local std::string dir;
-    if (name[0] == '/') {
-        dir.assign("/");
-    } else if (base != nullptr) {
-        dir.assign(base);
-    } else {
-        dir.assign(CurrentFolderPath());
-    }
+    thread_local std::string folders;
+    thread_local std::string joined;
     std::string_view file;
-    if (!AppendPlainName(dir, name, file)) return -1;
+    if (!SplitPlainName(name, folders, file)) return -1;
+    std::string_view start = "/";
+    if (name[0] != '/')
+        start = base != nullptr ? std::string_view(base) : std::string_view(CurrentFolderPath());
+    const std::string_view dir = JoinFolders(start, folders, joined);
     ListingCache& cache = Listings();
     HeldAnswer answer;
     {
@@ -516,30 +525,24 @@ int OpenFromHeldListings(const char* name, const std::vector<std::string>& folde
                          bool& missing) {
     missing = false;
     if (name == nullptr || IsSeparator(name[0])) return -1;
-    // The name's folder part, the same below each folder: "/" for none, else "/" + its folders.
+    // The name's folders, the same below each search folder.
     thread_local std::string below;
-    below.assign("/");
+    thread_local std::string joined;
     std::string_view file;
-    if (!AppendPlainName(below, name, file)) return -1;
-    const bool inFolders = below.size() == 1;
-    thread_local std::string dir;
+    if (!SplitPlainName(name, below, file)) return -1;
     ListingCache& cache = Listings();
     HeldAnswer answer;
     bool passedOver = false;
     uint64_t watchedChanges = 0;
     {
         std::lock_guard<std::mutex> hold(cache.lock);
-        FolderListing* const* held = inFolders ? HeldListings(cache, folders) : nullptr;
+        FolderListing* const* held = below.empty() ? HeldListings(cache, folders) : nullptr;
         const uint32_t hash = FoldedHash(file);
         // Every folder before the one that holds the file answers from a watched listing.
         for (size_t i = 0; i < folders.size(); ++i) {
             if (folders[i].empty()) continue;
             FolderListing* listing = held != nullptr ? held[i] : nullptr;
-            if (held == nullptr) {
-                dir.assign(folders[i] == "/" ? std::string_view() : std::string_view(folders[i]));
-                dir.append(below);
-                listing = FindHeld(cache, dir);
-            }
+            if (held == nullptr) listing = FindHeld(cache, JoinFolders(folders[i], below, joined));
             if (listing == nullptr || !AskHeldListing(cache, *listing, file, hash, answer)) return -1;
             if (answer.found) {
                 answer.folder = listing->held;
