@@ -1,7 +1,9 @@
 // Whole-file reads of a 16 MiB file through CGDiskFile::ReadAll, plain and scrambled, beside a raw
-// read() of the same plain file into a buffer of the same size (bytes/s). The files live in a fresh
+// read() of the same plain file into a buffer of the same size (bytes/s), and an open through nine
+// search folders beside the plain search of nine held listings (below). The files live in a fresh
 // folder under $TMPDIR, removed at the end.
 #include "bench/bench_ratio.h"
+#include "bench/folded_listing.h"
 #include "engine/core/byte_buffer.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/folders.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -104,8 +107,15 @@ void BM_RawRead(benchmark::State& state) {
 
 // A game-like data folder: nine search folders of 100 files each under "Data", named in mixed
 // letter case; the resource sits in the last one and is asked for in other letter case. Each run
-// makes 100 opens through the search folders beside 100 direct opens of the file by its own path,
-// the floor; "ratio" is search / direct.
+// makes 100 opens through the search folders (CGDiskFile::OpenA with the search folders, the
+// listings held by the file layer) beside 100 of the floor: the plain search over held listings,
+// the same work done the honest way. Its nine listings are read beforehand into hash maps (folded
+// name to name on disk); each open folds the name, looks it up in each map in order until one holds
+// it, joins the path, makes one open(), reads the first four bytes (where the engine's open looks
+// for the scrambled-file tag) and closes. That is the least a search of folders whose listings are
+// held can do; the subject adds the checks that the listings it answered from are still true.
+// "ratio" is search / floor; "ratio_open_only" sets the search beside the same floor without the
+// read of the tag (timed in the same runs), though the engine's open makes three calls for it.
 void BM_Open_NineSearchFolders(benchmark::State& state) {
     static const std::string root = [] {
         const std::string base = Files().folder + "/game";
@@ -125,29 +135,50 @@ void BM_Open_NineSearchFolders(benchmark::State& state) {
         return;
     }
     DI20::ClearSearchFolders();
-    for (int f = 0; f < 9; ++f)
+    std::vector<std::string> folders;
+    std::vector<std::unordered_map<std::string, std::string>> listings;
+    for (int f = 0; f < 9; ++f) {
         DI20::AddSearchFolder(DI20::Utf8ToUtf16("DATA\\folder" + std::to_string(f)).c_str());
-    const std::string direct = root + "/Data/Folder8/Res_850.Dat";
-    bench::CRatio ratio;
+        folders.push_back(root + "/Data/Folder" + std::to_string(f));
+        listings.push_back(bench::ReadFoldedListing(folders.back()));
+    }
+    const char* name = "RES_850.DAT";
     bool ok = true;
+    // Opens the file the held listings show, reads its tag when asked, and closes it.
+    const auto plainSearch = [&](bool readTag) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string folded = bench::Folded(name);
+            int fd = -1;
+            for (size_t f = 0; f < listings.size() && fd < 0; ++f) {
+                const auto found = listings[f].find(folded);
+                if (found != listings[f].end())
+                    fd = open((folders[f] + '/' + found->second).c_str(), O_RDONLY | O_CLOEXEC);
+            }
+            ok = ok && fd >= 0;
+            if (fd < 0) continue;
+            uint8_t tag[4];
+            if (readTag) ok = ok && read(fd, tag, sizeof(tag)) >= 0;
+            close(fd);
+        }
+    };
+    bench::CRatio ratio;
+    bench::CRatio openOnly;
     for (auto _ : state) {
         ratio.Run(
             [&] {
                 for (int i = 0; i < 100; ++i) {
                     DI20::CGDiskFile f(0);
-                    ok = ok && f.OpenA("RES_850.DAT", GENERIC_READ, true) && f.IsFoundInSearchFolder();
+                    ok = ok && f.OpenA(name, GENERIC_READ, true) && f.IsFoundInSearchFolder();
                 }
             },
-            [&] {
-                for (int i = 0; i < 100; ++i) {
-                    DI20::CGDiskFile f(0);
-                    ok = ok && f.OpenA(direct.c_str(), GENERIC_READ, false);
-                }
-            });
+            [&] { plainSearch(true); });
+        openOnly.Floor([&] { plainSearch(false); });
     }
     DI20::ClearSearchFolders();
     if (!ok) state.SkipWithError("an open failed");
     ratio.Report(state);
+    state.counters["ratio_open_only"] =
+        openOnly.FloorSeconds() > 0 ? ratio.SubjectSeconds() / openOnly.FloorSeconds() : 0.0;
 }
 
 BENCHMARK(BM_Open_NineSearchFolders);

@@ -5,12 +5,14 @@
 // - BM_OpenFoldedName: the name written in other letter case, beside the floor: the folded name
 //   looked up in a std::unordered_map of the folder's listing (folded name to name on disk, read
 //   beforehand as the layer's listing is), the path joined, then open() and close(). That is the
-//   work a folded open cannot do without; the layer adds the folder's check (its change time) and
-//   its own checks of what it opened.
+//   work a folded open cannot do without; the layer opens through the folder's held descriptor and
+//   adds one look at the folder's status (is its listing still true) and the return of the
+//   descriptor to blocking mode (it opens without waiting, in case a pipe took the file's place).
 // Each run makes 100 opens of each. Then the first open in a folder whose listing the layer does
 // not hold yet (a cold folder) beside the plain way to find a name in other letter case: one read
 // of the folder, the first case variant in byte order opened.
 #include "bench/bench_ratio.h"
+#include "bench/folded_listing.h"
 #include "platform/win/ascii_fold.h"
 #include "platform/win/files.h"
 #include "platform/win/path_resolve.h"
@@ -63,27 +65,6 @@ bool PlainOpenAndClose(const char* path) {
     return true;
 }
 
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        c = plat::FoldAscii(c);
-    return folded;
-}
-
-// The folder's entries by folded name (the first in byte order among case variants).
-std::unordered_map<std::string, std::string> ReadFoldedListing(const std::string& dir) {
-    std::unordered_map<std::string, std::string> listing;
-    DIR* folder = opendir(dir.c_str());
-    if (folder == nullptr) return listing;
-    while (const dirent* entry = readdir(folder)) {
-        if (entry->d_type != DT_REG) continue;
-        std::string& held = listing[Folded(entry->d_name)];
-        if (held.empty() || held.compare(entry->d_name) > 0) held = entry->d_name;
-    }
-    closedir(folder);
-    return listing;
-}
-
 // 100 opens of name through the layer beside 100 of the floor; "ratio" is the layer's time / the
 // floor's.
 template <class TFloor>
@@ -118,9 +99,9 @@ void BM_OpenExactName(benchmark::State& state) {
 void BM_OpenFoldedName(benchmark::State& state) {
     const char* name = "TEXTURES_0500.PNG";
     const std::string& dir = BenchFolder();
-    const std::unordered_map<std::string, std::string> listing = ReadFoldedListing(dir);
+    const std::unordered_map<std::string, std::string> listing = bench::ReadFoldedListing(dir);
     OpenByName(state, name, [&] {
-        const auto found = listing.find(Folded(name));
+        const auto found = listing.find(bench::Folded(name));
         if (found == listing.end()) return false;
         return PlainOpenAndClose((dir + '/' + found->second).c_str());
     });

@@ -88,11 +88,7 @@ bool CGPlainDiskFile::OpenUtf8(const std::string& name, uint32_t access, bool us
     if (useSearchFolders) {
         // Every search folder resolves against the folder current at the call; the file is tried
         // inside each by its direct path, so the current folder never moves during the search.
-        const std::vector<std::string>& folders = ResolvedSearchFolders();
-        for (size_t i = 0; i < folders.size() && fd == INVALID_HANDLE_VALUE; ++i) {
-            if (folders[i].empty()) continue;
-            fd = plat::OpenFile(name.c_str(), access, folders[i].c_str());
-        }
+        fd = plat::OpenFileInFolders(name.c_str(), access, ResolvedSearchFolders());
         // Afterwards the base folder is current (with none remembered, the folder current at the
         // call stays current).
         if (const char16_t* base = GetBaseFolder()) plat::SetCurrentFolder(Utf16ToUtf8(base).c_str());

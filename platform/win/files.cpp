@@ -128,6 +128,48 @@ ReplaceOwner ReplaceTempOwner(std::string_view name) {
     return owner;
 }
 
+// File systems stamp times at a coarse tick, two seconds at the coarsest: a time read back may lie
+// up to that much before the moment it stands for.
+constexpr long long kFileTimeSlack = 2'100'000'000LL;
+
+long long Nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// When this process started, in nanoseconds on the real-time clock (at most a clock tick early);
+// false when the system does not tell.
+bool ProcessStartNanoseconds(long long& started) {
+    const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[1024];
+    const ssize_t n = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (n <= 0) return false;
+    // "pid (name) state ..." with the start time, in clock ticks since boot, the 20th field after
+    // the name (which may hold spaces and parentheses itself).
+    const std::string_view line(text, static_cast<size_t>(n));
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string_view::npos) return false;
+    std::string_view rest = line.substr(nameEnd + 1);
+    unsigned long long ticks = 0;
+    for (int field = 0; field < 20; ++field) {
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+        const size_t end = std::min(rest.size(), rest.find(' '));
+        if (field == 19 && std::from_chars(rest.data(), rest.data() + end, ticks).ec != std::errc())
+            return false;
+        rest.remove_prefix(end);
+    }
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    timespec now{};
+    if (perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
+        clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const long long startedSinceBoot = static_cast<long long>(ticks) * 1'000'000'000LL / perSecond;
+    started = Nanoseconds(now) - (Nanoseconds(sinceBoot) - startedSinceBoot);
+    return true;
+}
+
 // Advances over one UTF-8 character.
 const char* NextCharacter(const char* s) {
     ++s;
@@ -139,17 +181,29 @@ const char* NextCharacter(const char* s) {
 } // namespace
 
 int OpenFile(const char* name, uint32_t access, const char* base) {
-    detail::SplitPath split;
-    if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return -1;
-    // A warm folder answers from its held listing with one check of the folder after the open.
+    // A warm folder answers from its held listing: the open and one check of the folder.
     bool missing = false;
-    const int fd = detail::OpenFromHeldListing(detail::Join(split.parts, split.parts.size() - 1),
-                                               split.parts.back(), AccessFlags(access) | kOpenFlags, missing);
+    const int fd = detail::OpenFromHeldListing(name, base, AccessFlags(access) | kOpenFlags, missing);
     if (fd >= 0) return Blocking(fd);
     if (missing) return -1;
+    detail::SplitPath split;
+    if (!detail::Split(name, base, split)) return -1;
     const std::string path = detail::ResolveSplitFileForOpen(split);
     if (path.empty()) return -1;
     return OpenRegular(path, AccessFlags(access));
+}
+
+int OpenFileInFolders(const char* name, uint32_t access, const std::vector<std::string>& folders) {
+    bool missing = false;
+    const int fd = detail::OpenFromHeldListings(name, folders, AccessFlags(access) | kOpenFlags, missing);
+    if (fd >= 0) return Blocking(fd);
+    if (missing) return -1;
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const int opened = OpenFile(name, access, folder.c_str());
+        if (opened >= 0) return opened;
+    }
+    return -1;
 }
 
 int CreateFile(const char* name, uint32_t access, const char* base) {
@@ -389,6 +443,11 @@ void AbandonReplace(int fd, PendingReplace& pending) {
 
 int RemoveLeftoverReplaceFiles(const char* folder) {
     if (folder == nullptr || folder[0] != '/') return 0;
+    // Another game sharing the folder may be writing a temporary under this process id right now
+    // (the first process of each of two containers): only what was last written before this start
+    // is a leftover.
+    long long started = 0;
+    if (!ProcessStartNanoseconds(started)) return 0;
     DIR* dir = opendir(folder);
     if (dir == nullptr) return 0;
     const long self = static_cast<long>(getpid());
@@ -400,6 +459,7 @@ int RemoveLeftoverReplaceFiles(const char* folder) {
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
+        if (Nanoseconds(st.st_mtim) + kFileTimeSlack >= started) continue;
         if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) continue;
         detail::ForgetFolderOf(detail::JoinPath(folder, entry->d_name));
         ++removed;

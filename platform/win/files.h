@@ -20,6 +20,11 @@ namespace plat {
 // resolves to nothing (no such file, a folder, a drive or server name) or the open fails.
 int OpenFile(const char* name, uint32_t access, const char* base = nullptr);
 
+// Opens the file that name resolves to in the first of folders (absolute folder paths; empty ones
+// are skipped) that holds one: what OpenFile with each folder as base in turn answers, at about the
+// cost of one open once the folders' listings are held. -1 when no folder holds it.
+int OpenFileInFolders(const char* name, uint32_t access, const std::vector<std::string>& folders);
+
 // Creates the file that name resolves to for creation (ResolveFileForCreate: an existing case
 // variant is rewritten), or empties it when it exists. The new file's permissions are 0666 less
 // the process's umask. Read-only access still gives a writable descriptor (emptying a file is a
@@ -117,13 +122,15 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 // Abandons a replacement: closes fd and removes the temporary; the target is untouched.
 void AbandonReplace(int fd, PendingReplace& pending);
 
-// Removes from an absolute folder the temporaries that replacements of other processes left when
-// they died between BeginReplace and the commit: regular files named as BeginReplace names them
-// that this process did not make. A temporary's name carries the process id and a number drawn at
-// the process's start, so the leftovers of an earlier start that had the same process id (the
-// first process of a container has id 1 at every start) go too. Only for a folder that no other
-// live process writes (the game calls it at start-up while it holds its user folder's
-// single-instance name). Answers the count.
+// Removes from an absolute folder the temporaries that replacements left when their writers died
+// between BeginReplace and the commit: regular files named as BeginReplace names them, not made by
+// this start, and last written before this start began (more than two seconds before, the
+// coarsest tick a file system stamps times with). A temporary's name carries the process id and a
+// number drawn at the process's start, so the leftovers of an earlier start that had the same
+// process id (the first process of a container has id 1 at every start) go too, while a temporary
+// that another game sharing the folder is writing now stays, whatever its process id. Nothing is
+// removed when the system does not tell when this process started. The game calls it at start-up
+// while it holds its user folder's single-instance name. Answers the count.
 int RemoveLeftoverReplaceFiles(const char* folder);
 
 } // namespace plat

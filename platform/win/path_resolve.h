@@ -4,11 +4,16 @@
 #include "platform/win/ascii_fold.h"
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct dirent;
 
 namespace plat::detail {
+
+inline bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 enum class EntryKind {
     Folder,
@@ -24,6 +29,9 @@ struct SplitPath {
 
 // False when the name resolves to nothing (null, empty, a drive or server name, a relative base).
 bool Split(const char* name, const char* base, SplitPath& out);
+
+// The current folder. Main thread only.
+const std::string& CurrentFolderPath();
 
 // "/" followed by the first count parts joined with '/'.
 std::string Join(const std::vector<std::string>& parts, size_t count);
@@ -50,22 +58,46 @@ bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, 
 // present, is a candidate like any other).
 bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
 
-// ResolveFileForOpen of a name already split.
+// ResolveSplitFileForOpen of a name already split.
 std::string ResolveSplitFileForOpen(const SplitPath& split);
 
-// Opens, with open(2)'s flags, the regular file that name resolves to in the resolved folder dir,
-// answering from the listing of dir the layer holds: the entry is opened first and the folder is
-// checked afterwards, the same folder and unchanged since that listing was read. An entry cannot
-// change its kind or name without a change to its folder, so what opened while the folder stood
-// as listed is the regular file the listing shows, and the folder's one check costs what the
-// check before a look-up costs. -1 with missing set when the listing, so checked, has no such
-// file. -1 without it, nothing left open, when the held listing cannot answer: none held or not
-// yet trusted, a link among the candidates, the open failed or the folder changed; the caller
-// then resolves the name the checked way.
-int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags, bool& missing);
+// ---- Folder listings (folder_listings.cpp) ----
+
+enum class Listed {
+    NoFolder, // dir is not a readable folder (any listing of it is dropped)
+    Missing,
+    Found,
+    Unsure, // the held listing alone cannot answer (a link among the candidates)
+};
+
+// Looks name up in the listing of dir (a listing read afresh when the folder, resolved by its
+// path, changed since): with exactFirst, name itself when it is there with that kind; else the
+// first of its case variants of that kind in byte order, into found.
+Listed LookUpListed(const std::string& dir, std::string_view name, EntryKind kind, bool exactFirst,
+                    std::string& found);
+
+// Opens, with open(2)'s flags, the regular file that name (relative to base, or to the current
+// folder without one) resolves to, answering from the listing the layer holds of its folder: the
+// entry is opened through the folder's held descriptor and the folder's status checked afterwards.
+// -1 with missing set when the listing, so checked, has no such file. -1 without it, nothing left
+// open, when the held listing cannot answer: none held, not yet trusted, a link among the
+// candidates, a name Split must handle, the open failed or the folder changed; the caller then
+// resolves the name the checked way. flags should hold O_NONBLOCK: the entry is checked only after
+// the open.
+int OpenFromHeldListing(const char* name, const char* base, int flags, bool& missing);
+
+// The same for the first of folders (absolute folder paths; empty ones skipped) that holds the
+// file, as OpenFromHeldListing tried with each folder as base in turn would answer: the folders
+// passed over answer from watched listings, all vouched for by one look at the watches' notices
+// after the open. -1 with missing set when no folder holds the file.
+int OpenFromHeldListings(const char* name, const std::vector<std::string>& folders, int flags, bool& missing);
 
 // Drops the cached listing of dir, or of the folder holding path, after this layer changed it.
-void ForgetListing(const std::string& dir);
-void ForgetFolderOf(const std::string& path);
+void ForgetListing(std::string_view dir);
+void ForgetFolderOf(std::string_view path);
+
+// Whether listings are watched where the file system allows (the default); drops every listing.
+// For tests of the unwatched way.
+void UseFolderWatches(bool use);
 
 } // namespace plat::detail

@@ -6,26 +6,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace plat {
 namespace detail {
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
 
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -124,213 +116,7 @@ std::string ReadLink(const char* path) {
     }
 }
 
-// ---- Folder listings ----
-// A folder's entries, found by folded name, kept per resolved folder.
-// A listing is trusted while the folder's identity and modification time are those it was read
-// with, and only once that time lies clearly before the read: the file system stamps times at a
-// coarse tick, so a change in the same tick as the read would otherwise go unseen. A time in whole
-// seconds may come from a file system that keeps no finer one (two seconds on some), so such a
-// listing waits out that tick too. Creates, deletes and replaces made through this layer drop the
-// listing of their folder at once.
-
-constexpr long long kSettledNanoseconds = 50'000'000;       // well past the kernel's time tick
-constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second file system tick
-constexpr size_t kMaxListings = 256;
-
-struct ListedEntry {
-    uint32_t nameAt = 0; // the name's place in the listing's names
-    uint32_t nameLength = 0;
-    uint32_t foldedHash = 0;
-    bool folder = false;
-    bool file = false;
-    bool link = false; // its kind is asked again at each use
-};
-
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// A folder as a listing of it was read: its identity and modification time.
-struct FolderStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-
-    // Whether st shows the same folder, unchanged.
-    bool Matches(const struct stat& st) const {
-        return device == st.st_dev && inode == st.st_ino && SameTime(modified, st.st_mtim);
-    }
-};
-
-// The entries in reading order, their names one after another in one string, and an open-addressed
-// table of entry numbers + 1 (0: empty) by the hash of the folded name: a listing is read with no
-// allocation per entry, and a look-up walks one short probe run.
-struct FolderListing {
-    FolderStamp stamp;
-    bool settled = false;
-    std::string names;
-    std::vector<ListedEntry> entries;
-    std::vector<uint32_t> table; // a power of two, at least twice the entries
-
-    std::string_view NameOf(const ListedEntry& entry) const {
-        return std::string_view(names).substr(entry.nameAt, entry.nameLength);
-    }
-};
-
-// FNV-1a over the ASCII-folded bytes.
-uint32_t FoldedHash(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(FoldAscii(c));
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-void BuildTable(FolderListing& listing) {
-    size_t size = 16;
-    while (size < 2 * listing.entries.size())
-        size *= 2;
-    listing.table.assign(size, 0);
-    const size_t mask = size - 1;
-    for (size_t i = 0; i < listing.entries.size(); ++i) {
-        size_t slot = listing.entries[i].foldedHash & mask;
-        while (listing.table[slot] != 0)
-            slot = (slot + 1) & mask;
-        listing.table[slot] = static_cast<uint32_t>(i + 1);
-    }
-}
-
-struct ListingCache {
-    std::mutex lock;
-    std::unordered_map<std::string, FolderListing> folders;
-};
-
-ListingCache& Listings() {
-    static ListingCache* cache = new ListingCache; // never destroyed: other threads may still look
-    return *cache;
-}
-
-// Reads dir into listing; false when it cannot be read.
-bool ReadListing(const std::string& dir, const struct stat& st, FolderListing& listing) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    DIR* folder = opendir(dir.c_str());
-    if (folder == nullptr) return false;
-    listing.names.clear();
-    listing.entries.clear();
-    while (const dirent* entry = readdir(folder)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        ListedEntry listed;
-        listed.nameAt = static_cast<uint32_t>(listing.names.size());
-        listed.nameLength = static_cast<uint32_t>(name.size());
-        listed.foldedHash = FoldedHash(name);
-        listed.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-        listed.folder = entry->d_type == DT_DIR;
-        listed.file = entry->d_type == DT_REG;
-        listing.names.append(name);
-        listing.entries.push_back(listed);
-    }
-    closedir(folder);
-    BuildTable(listing);
-    listing.stamp = FolderStamp{st.st_dev, st.st_ino, st.st_mtim};
-    const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000LL +
-                          (now.tv_nsec - st.st_mtim.tv_nsec);
-    listing.settled = age >= (st.st_mtim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
-    return true;
-}
-
-bool ListedIsKind(const std::string& dir, const FolderListing& listing, const ListedEntry& entry,
-                  EntryKind kind) {
-    if (entry.link) return IsKind(JoinPath(dir, std::string(listing.NameOf(entry))), kind);
-    return kind == EntryKind::Folder ? entry.folder : entry.file;
-}
-
-enum class Listed {
-    NoFolder, // dir is not a readable folder (any listing of it is dropped)
-    Missing,
-    Found,
-    Unsure, // the held listing alone cannot answer (a link among the candidates)
-};
-
-// The case variants of name of that kind in listing: name itself first when exactFirst asks for
-// it, else the first in byte order. A link's kind is asked of the file system, unless
-// askLinks is false: then a link among the candidates answers Unsure.
-Listed FindInListing(const std::string& dir, const FolderListing& listing, const std::string& name,
-                     EntryKind kind, bool exactFirst, bool askLinks, std::string& found) {
-    const uint32_t hash = FoldedHash(name);
-    const size_t mask = listing.table.size() - 1;
-    const ListedEntry* best = nullptr;
-    for (size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
-        const ListedEntry& entry = listing.entries[listing.table[slot] - 1];
-        if (entry.foldedHash != hash) continue;
-        const std::string_view entryName = listing.NameOf(entry);
-        if (!FoldedEqual(entryName, name)) continue;
-        if (entry.link && !askLinks) return Listed::Unsure;
-        if (!ListedIsKind(dir, listing, entry, kind)) continue;
-        if (exactFirst && entryName == name) {
-            best = &entry;
-            break;
-        }
-        if (!best || entryName < listing.NameOf(*best)) best = &entry;
-    }
-    if (!best) return Listed::Missing;
-    found.assign(listing.NameOf(*best));
-    return Listed::Found;
-}
-
-// Looks name up in the listing of dir: with exactFirst, name itself when it is there with that
-// kind; else the first of its case variants of that kind in byte order.
-Listed LookUpListed(const std::string& dir, const std::string& name, EntryKind kind, bool exactFirst,
-                    std::string& found) {
-    ListingCache& cache = Listings();
-    std::lock_guard<std::mutex> hold(cache.lock);
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        cache.folders.erase(dir);
-        return Listed::NoFolder;
-    }
-    auto it = cache.folders.find(dir);
-    const bool valid = it != cache.folders.end() && it->second.settled && it->second.stamp.Matches(st);
-    if (!valid) {
-        if (it == cache.folders.end()) {
-            if (cache.folders.size() >= kMaxListings) cache.folders.clear();
-            it = cache.folders.emplace(dir, FolderListing{}).first;
-        }
-        if (!ReadListing(dir, st, it->second)) {
-            cache.folders.erase(it);
-            return Listed::NoFolder;
-        }
-    }
-    return FindInListing(dir, it->second, name, kind, exactFirst, true, found);
-}
-
 } // namespace
-
-int OpenFromHeldListing(const std::string& dir, const std::string& name, int flags, bool& missing) {
-    missing = false;
-    std::string path;
-    FolderStamp stamp;
-    Listed listed = Listed::Unsure;
-    {
-        ListingCache& cache = Listings();
-        std::lock_guard<std::mutex> hold(cache.lock);
-        const auto it = cache.folders.find(dir);
-        if (it == cache.folders.end() || !it->second.settled) return -1;
-        listed = FindInListing(dir, it->second, name, EntryKind::File, true, false, path);
-        if (listed == Listed::Unsure) return -1;
-        if (listed == Listed::Found) path = JoinPath(dir, path);
-        stamp = it->second.stamp;
-    }
-    const int fd = listed == Listed::Found ? open(path.c_str(), flags) : -1;
-    if (listed == Listed::Found && fd < 0) return -1;
-    struct stat st;
-    const bool current = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && stamp.Matches(st);
-    if (fd >= 0 && !current) close(fd);
-    missing = listed == Listed::Missing && current;
-    return current ? fd : -1;
-}
 
 bool Split(const char* name, const char* base, SplitPath& out) {
     out.parts.clear();
@@ -349,6 +135,11 @@ bool Split(const char* name, const char* base, SplitPath& out) {
     AppendComponents(text, true, out.parts);
     out.endsWithSeparator = IsSeparator(text.back());
     return true;
+}
+
+const std::string& CurrentFolderPath() {
+    AssertMainThread();
+    return CurrentFolder();
 }
 
 std::string Join(const std::vector<std::string>& parts, size_t count) {
@@ -392,18 +183,6 @@ bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind 
 
 bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found) {
     return LookUpListed(dir, name, kind, true, found) == Listed::Found;
-}
-
-void ForgetListing(const std::string& dir) {
-    ListingCache& cache = Listings();
-    std::lock_guard<std::mutex> hold(cache.lock);
-    cache.folders.erase(dir);
-}
-
-void ForgetFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return;
-    ForgetListing(slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 std::string ResolveFolderParts(const std::vector<std::string>& parts, size_t count) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,13 @@ TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
         return n;
     };
     ASSERT_EQ(temporaries(), 1);
+    // Last written before the next start began (the sweep spares what another game sharing the
+    // folder may be writing since then).
+    for (const auto& entry : std::filesystem::directory_iterator(user)) {
+        if (entry.path().filename().string().find(".tmp") == std::string::npos) continue;
+        const timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+    }
 
     std::filesystem::remove(user + "Zarvo_Morrowgate_2.log");
     game = Start("a");

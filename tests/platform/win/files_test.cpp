@@ -4,6 +4,7 @@
 #include "temp_tree.h"
 #include "tests/fixtures/support/file_size_limit.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -174,6 +175,12 @@ protected:
         MakeFile("settings.cfg", old_);
         chmod(Abs("settings.cfg").c_str(), 0640);
     }
+    // Dates an entry years back, as a leftover of a crash before this start.
+    void MakeOld(const std::string& relative) const {
+        const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Abs(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << relative;
+    }
+
     std::string old_;
 };
 
@@ -264,15 +271,25 @@ TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(signal != 0 ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    ASSERT_EQ(Entries("").size(), 3u) << "two leftovers beside the target";
+    const std::vector<std::string> leftovers = Entries("");
+    ASSERT_EQ(leftovers.size(), 3u) << "two leftovers beside the target";
+    EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 0)
+        << "written since this start: they may be another game's writes under way";
+    for (const std::string& name : leftovers) {
+        if (name != "settings.cfg") MakeOld(name);
+    }
     // Files that only look alike, and a write of this process under way, stay.
     for (const char* kept : {".settings.cfg.tmp", ".settings.cfg.tmp12_", "settings.cfg.tmp12_3", ".tmp12_3",
-                             ".settings.cfg.tmpx_3"})
+                             ".settings.cfg.tmpx_3"}) {
         MakeFile(kept, "k");
+        MakeOld(kept);
+    }
     MakeDir(".folder.tmp12_3");
+    MakeOld(".folder.tmp12_3");
     plat::PendingReplace own;
     const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, own);
     ASSERT_GE(fd, 0);
+    MakeOld(own.temp.substr(own.temp.rfind('/') + 1));
 
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 2);
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 0);
@@ -288,7 +305,8 @@ TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
 
 // A game that is the first process of its container has the same process id at every start, so
 // the leftovers of a crash carry this start's id: they go all the same, and this start's own write
-// stays.
+// stays. So does a temporary of another start written since this one began: a second game sharing
+// the folder, process 1 of its own container, is writing it.
 TEST_F(ReplaceTest, LeftoversOfAnEarlierStartWithThisProcessIdAreRemoved) {
     plat::PendingReplace own;
     const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, own);
@@ -306,11 +324,17 @@ TEST_F(ReplaceTest, LeftoversOfAnEarlierStartWithThisProcessIdAreRemoved) {
         prefix + otherStart + "_0", // an earlier start's, same process id
         prefix + "0",               // one named before names carried the start's number
     };
-    for (const std::string& name : leftovers)
+    for (const std::string& name : leftovers) {
         MakeFile(name, "half");
+        MakeOld(name);
+    }
+    const std::string otherGame = prefix + otherStart + "_1"; // written now by another game
+    MakeFile(otherGame, "half");
 
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), 2);
-    EXPECT_EQ(Entries(""), (std::vector<std::string>{ownName, "settings.cfg"}));
+    std::vector<std::string> kept = {ownName, otherGame, "settings.cfg"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(""), kept);
     EXPECT_EQ(plat::WriteFile(fd, "new", 3), 3u);
     EXPECT_TRUE(plat::CommitReplace(fd, own, true));
     EXPECT_EQ(ReadText(Abs("settings.cfg")), "new");

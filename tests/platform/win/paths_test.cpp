@@ -1,11 +1,15 @@
 #include "platform/win/files.h"
+#include "platform/win/path_resolve.h"
 #include "platform/win/paths.h"
 #include "platform/win/win_constants.h"
 
 #include "temp_tree.h"
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -20,6 +24,37 @@ std::string ReadAndClose(int fd) {
     const uint32_t n = plat::ReadFile(fd, buffer, sizeof(buffer));
     plat::CloseFile(fd);
     return std::string(buffer, n);
+}
+
+// What a descriptor holds, "-" for -1.
+std::string Opened(int fd) {
+    return fd < 0 ? std::string("-") : ReadAndClose(fd);
+}
+
+// The layer trusts a folder's listing only once the folder's change time lies clearly (50 ms)
+// before the listing was read; waiting this long after the last change lets the next read be one
+// that later opens answer from.
+void WaitTillFoldersSettle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+// Sets a folder's modification time back to one fixed old value, as a tool restoring times would.
+void SetTimeBack(const std::string& path) {
+    const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Runs an open on another thread: its descriptor, or -2 when it still waits after two seconds (a
+// pipe opened for reading waits for a writer; pipe, when given, is then opened for writing to end
+// the wait).
+int OpenWithoutWaiting(const std::function<int()>& open, const std::string& pipe) {
+    std::future<int> opened = std::async(std::launch::async, open);
+    if (opened.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return opened.get();
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = opened.get();
+    if (fd >= 0) close(fd);
+    if (writer >= 0) close(writer);
+    return -2;
 }
 
 class PathsTest : public TempTree {
@@ -63,16 +98,20 @@ TEST_F(PathsTest, OpenResolvesEngineNames) {
         {"missing\\c.txt", nullptr},
         {"", nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int fd = plat::OpenFile(c.name.c_str(), GENERIC_READ);
-        if (c.opens == nullptr) {
-            EXPECT_EQ(fd, -1);
-            EXPECT_EQ(plat::ResolveFileForOpen(c.name.c_str()), "");
-        } else {
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(ReadAndClose(fd), c.opens);
-            EXPECT_EQ(plat::ResolveFileForOpen(c.name.c_str()), Abs(c.opens));
+    // The first pass reads the folders' listings; once they settle, the second answers from them.
+    for (const char* pass : {"cold", "held listings"}) {
+        if (pass != std::string("cold")) WaitTillFoldersSettle();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " (" + pass + ")");
+            const int fd = plat::OpenFile(c.name.c_str(), GENERIC_READ);
+            if (c.opens == nullptr) {
+                EXPECT_EQ(fd, -1);
+                EXPECT_EQ(plat::ResolveFileForOpen(c.name.c_str()), "");
+            } else {
+                ASSERT_GE(fd, 0);
+                EXPECT_EQ(ReadAndClose(fd), c.opens);
+                EXPECT_EQ(plat::ResolveFileForOpen(c.name.c_str()), Abs(c.opens));
+            }
         }
     }
     EXPECT_EQ(plat::OpenFile(nullptr, GENERIC_READ), -1);
@@ -119,18 +158,16 @@ TEST_F(PathsTest, CreateReusesAnExistingCaseVariant) {
 }
 
 // Folder listings are cached, so each step below opens after a change and checks that the open
-// sees it. settle() puts the folder's time back to one fixed old value, so its listing is one the
-// cache trusts and a change shows only where the layer itself notes it.
+// sees it. settle() puts the folder's modification time back to one fixed old value and waits till
+// the folder settles, so its next listing is one the cache trusts, and a change shows only where
+// the layer itself notes it or through the folder's change time, which no one can set back.
 TEST_F(PathsTest, FolderListingsFollowEveryChange) {
     MakeDir("Dir");
     const auto settle = [this] {
-        const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, Abs("Dir").c_str(), times, 0), 0);
+        SetTimeBack(Abs("Dir"));
+        WaitTillFoldersSettle();
     };
-    const auto opens = [this](const char* name) -> std::string {
-        const int fd = plat::OpenFile(name, GENERIC_READ);
-        return fd < 0 ? std::string("-") : ReadAndClose(fd);
-    };
+    const auto opens = [](const char* name) { return Opened(plat::OpenFile(name, GENERIC_READ)); };
     const auto create = [](const char* name, const char* content) {
         const int fd = plat::CreateFile(name, GENERIC_WRITE);
         ASSERT_GE(fd, 0) << name;
@@ -214,6 +251,130 @@ TEST_F(PathsTest, FolderListingsFollowEveryChange) {
     MakeFile("Dir/B.dat", "B");
     settle();
     EXPECT_EQ(opens("dir\\b.dat"), "B");
+}
+
+// A pipe put in the place of a file the layer listed is never opened, even with the folder's
+// modification time set back to what the listing saw: the open neither waits for a writer nor
+// hands the pipe out, and a search passes over it to the next folder that holds the file.
+TEST_F(PathsTest, APipeInAListedFilesPlaceIsNeverOpened) {
+    MakeDir("Pipes");
+    MakeDir("Later");
+    MakeFile("Pipes/data.dat", "Pipes/data.dat");
+    MakeFile("Later/data.dat", "Later/data.dat");
+    SetTimeBack(Abs("Pipes"));
+    WaitTillFoldersSettle();
+    const std::vector<std::string> folders = {Abs("Pipes"), Abs("Later")};
+    const auto search = [&] { return plat::OpenFileInFolders("DATA.DAT", GENERIC_READ, folders); };
+    for (int warm = 0; warm < 2; ++warm) {
+        EXPECT_EQ(Opened(plat::OpenFile((root_ + "/Pipes/data.dat").c_str(), GENERIC_READ)),
+                  "Pipes/data.dat");
+        EXPECT_EQ(Opened(plat::OpenFile((root_ + "/pipes/DATA.DAT").c_str(), GENERIC_READ)),
+                  "Pipes/data.dat");
+        EXPECT_EQ(Opened(search()), "Pipes/data.dat");
+    }
+
+    const std::string pipe = Abs("Pipes/data.dat");
+    ASSERT_EQ(unlink(pipe.c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    SetTimeBack(Abs("Pipes"));
+    // Opened on another thread (to tell a wait), so by absolute names.
+    for (const std::string& name : {root_ + "\\Pipes\\data.dat", root_ + "\\pipes\\DATA.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OpenWithoutWaiting([&name] { return plat::OpenFile(name.c_str(), GENERIC_READ); }, pipe),
+                  -1);
+    }
+    const int searched = OpenWithoutWaiting(search, pipe);
+    ASSERT_NE(searched, -2) << "the search waited on the pipe";
+    EXPECT_EQ(Opened(searched), "Later/data.dat");
+}
+
+// A search through folders answers as an open in each folder in turn would, from held listings or
+// not, with watches on the folders or without, and follows changes made from outside.
+TEST_F(PathsTest, SearchFoldersAnswerAsEachFolderInTurn) {
+    for (const char* folder : {"Data/A", "Data/B/Sub", "Data/C/Sub"})
+        MakeDir(folder);
+    for (const char* file : {"Data/A/Two.dat", "Data/B/one.dat", "Data/B/Sub/x.dat", "Data/C/two.dat",
+                             "Data/C/only.dat", "Data/C/Sub/X.DAT"})
+        MakeFile(file, file);
+    ASSERT_EQ(symlink("../B/one.dat", Abs("Data/A/Link.dat").c_str()), 0);
+    const std::vector<std::string> folders = {Abs("Data/A"), "", Abs("Data/B"), Abs("Data/C")};
+    const auto search = [&](const char* name) {
+        return Opened(plat::OpenFileInFolders(name, GENERIC_READ, folders));
+    };
+    const struct {
+        const char* name;
+        const char* opens; // "-": no folder holds it
+    } cases[] = {
+        {"one.dat", "Data/B/one.dat"},
+        {"ONE.DAT", "Data/B/one.dat"},
+        {"two.dat", "Data/A/Two.dat"},
+        {"only.dat", "Data/C/only.dat"},
+        {"sub\\X.dat", "Data/B/Sub/x.dat"},
+        {"Sub/x.dat", "Data/B/Sub/x.dat"},
+        {"link.dat", "Data/B/one.dat"},
+        {"missing.dat", "-"},
+        {"Sub\\..\\only.dat", "Data/C/only.dat"},
+        {"\\only.dat", "Data/C/only.dat"},
+        {"C:\\only.dat", "-"},
+        {"only.dat\\", "-"},
+    };
+    struct WatchesBackOn {
+        ~WatchesBackOn() { plat::detail::UseFolderWatches(true); }
+    } watchesBackOn;
+    for (const bool watched : {true, false}) {
+        plat::detail::UseFolderWatches(watched);
+        SCOPED_TRACE(watched ? "watched" : "not watched");
+        for (const char* pass : {"cold", "held listings"}) {
+            if (pass != std::string("cold")) WaitTillFoldersSettle();
+            for (const auto& c : cases)
+                EXPECT_EQ(search(c.name), c.opens) << c.name << " (" << pass << ")";
+        }
+        EXPECT_EQ(plat::OpenFileInFolders(nullptr, GENERIC_READ, folders), -1);
+        EXPECT_EQ(plat::OpenFileInFolders("one.dat", GENERIC_READ, {}), -1);
+
+        // An earlier folder gains the file, then loses it again.
+        MakeFile("Data/A/ONE.dat", "Data/A/ONE.dat");
+        EXPECT_EQ(search("one.dat"), "Data/A/ONE.dat");
+        ASSERT_EQ(unlink(Abs("Data/A/ONE.dat").c_str()), 0);
+        EXPECT_EQ(search("one.dat"), "Data/B/one.dat");
+        // A name no folder held appears in the last one.
+        MakeFile("Data/C/Missing.dat", "Data/C/Missing.dat");
+        EXPECT_EQ(search("missing.dat"), "Data/C/Missing.dat");
+        ASSERT_EQ(unlink(Abs("Data/C/Missing.dat").c_str()), 0);
+        EXPECT_EQ(search("missing.dat"), "-");
+        // A pipe of that name in an earlier folder is passed over.
+        ASSERT_EQ(mkfifo(Abs("Data/B/only.dat").c_str(), 0600), 0);
+        EXPECT_EQ(search("only.dat"), "Data/C/only.dat");
+        ASSERT_EQ(unlink(Abs("Data/B/only.dat").c_str()), 0);
+        // The folder that held the file is replaced by another of the same name.
+        WaitTillFoldersSettle();
+        EXPECT_EQ(search("one.dat"), "Data/B/one.dat");
+        std::filesystem::rename(Abs("Data/B"), Abs("Data/B.old"));
+        MakeDir("Data/B");
+        MakeFile("Data/B/One.dat", "Data/B/One.dat");
+        EXPECT_EQ(search("one.dat"), "Data/B/One.dat");
+        std::filesystem::remove_all(Abs("Data/B"));
+        std::filesystem::rename(Abs("Data/B.old"), Abs("Data/B"));
+    }
+}
+
+// Each held listing keeps a descriptor of its folder: opens in many folders keep a bounded number
+// of them, and a folder whose listing made room for others is read again when next asked.
+TEST_F(PathsTest, HeldFolderDescriptorsAreBounded) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    for (int i = 0; i < 300; ++i) {
+        const std::string file = "Many/F" + std::to_string(i) + "/Item.dat";
+        MakeDir("Many/F" + std::to_string(i));
+        MakeFile(file, file);
+        ASSERT_EQ(
+            Opened(plat::OpenFile(("many\\f" + std::to_string(i) + "\\ITEM.DAT").c_str(), GENERIC_READ)),
+            file);
+    }
+    EXPECT_LE(openDescriptors() - before, 129) << "at most 128 folders held, and the watches' descriptor";
+    EXPECT_EQ(Opened(plat::OpenFile("Many\\F0\\item.dat", GENERIC_READ)), "Many/F0/Item.dat");
 }
 
 // A file system that stamps whole seconds shows no change made within the second of the last one;

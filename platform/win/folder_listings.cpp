@@ -1,0 +1,592 @@
+// Folder listings: a folder's entries, found by folded name, kept per resolved folder together
+// with a descriptor of the folder itself and, where the file system reports every change, a watch.
+//
+// A listing is known unchanged in two ways:
+// - By the folder's status: the same folder (the held descriptor), still linked, with the change
+//   time it was read with. The change time cannot be set back (setting the modification time sets
+//   it to now). The time is trusted only once it lies clearly before the read: the file system
+//   stamps times at a coarse tick, so a change in the same tick as the read would otherwise go
+//   unseen. A time in whole seconds may come from a file system that keeps no finer one (two seconds
+//   on some), so such a listing waits out that tick too.
+// - By its watch: the kernel queues a notice for every entry created, removed or renamed in the
+//   folder before the call that made the change returns, so an empty queue read after an open
+//   vouches for every watched folder at once. Only file systems whose changes all pass through this
+//   kernel are watched (not network or user-space ones, whose changes made elsewhere give no notice).
+// Creates, deletes and replaces made through this layer drop the listing of their folder at once.
+// A listing follows its folder, not the path: a folder moved away with its parent keeps answering
+// for the path until a checked look-up (which resolves the path again) or its eviction.
+#include "platform/win/path_resolve.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace plat::detail {
+namespace {
+
+constexpr long long kSettledNanoseconds = 50'000'000;       // well past the kernel's time tick
+constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second file system tick
+// Each listing holds a descriptor: at most this many, and never more than an eighth of the
+// process's descriptor limit.
+constexpr size_t kMaxListings = 128;
+constexpr uint32_t kWatchedChanges =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// File systems whose every change passes through this kernel (statfs magic numbers): ext2/3/4,
+// XFS, Btrfs, F2FS, tmpfs, ramfs, overlay, FAT, exFAT, SquashFS, ISO 9660.
+constexpr unsigned long kWatchableFileSystems[] = {0xEF53,     0x58465342, 0x9123683E, 0xF2F52010,
+                                                   0x01021994, 0x858458F6, 0x794C7630, 0x4D44,
+                                                   0x2011BAB0, 0x73717368, 0x9660};
+
+struct ListedEntry {
+    uint32_t nameAt = 0; // the name's place in the listing's names
+    uint32_t nameLength = 0;
+    uint32_t foldedHash = 0;
+    bool folder = false;
+    bool file = false;
+    bool link = false; // its kind is asked again at each use
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A folder as a listing of it was read: its identity and change time.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+
+    // Whether st shows the same folder, unchanged.
+    bool Matches(const struct stat& st) const {
+        return device == st.st_dev && inode == st.st_ino && SameTime(changed, st.st_ctim);
+    }
+};
+
+// A listed folder's descriptor: opens in the folder go through it, and its status tells whether
+// the folder changed. Shared with the opens under way, so that dropping a listing never closes a
+// descriptor one of them still uses.
+class HeldFolder {
+public:
+    explicit HeldFolder(int fd) : m_fd(fd) {}
+    ~HeldFolder() { close(m_fd); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    const int m_fd;
+};
+
+// The entries in reading order, their names one after another in one string, and an open-addressed
+// table of entry numbers + 1 (0: empty) by the hash of the folded name: a listing is read with no
+// allocation per entry, and a look-up walks one short probe run.
+struct FolderListing {
+    FolderStamp stamp;
+    bool settled = false; // the stamp's change time lies clearly before the read
+    std::shared_ptr<const HeldFolder> held;
+    int watch = -1;       // -1: not watched
+    bool changed = false; // a notice came through the watch since the read
+    uint64_t lastUse = 0;
+    std::string names;
+    std::vector<ListedEntry> entries;
+    std::vector<uint32_t> table; // a power of two, at least twice the entries
+
+    std::string_view NameOf(const ListedEntry& entry) const {
+        return std::string_view(names).substr(entry.nameAt, entry.nameLength);
+    }
+};
+
+// Eight bytes with their ASCII capitals made small (other bytes, UTF-8 included, unchanged).
+uint64_t FoldWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low = word & ~kHigh;                       // each byte below 0x80: no carries
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;        // high bit: the byte is 'A' or above
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;    // high bit: the byte is above 'Z'
+    const uint64_t capitals = fromA & ~pastZ & ~word & kHigh; // ASCII bytes from 'A' to 'Z'
+    return word | (capitals >> 2);                            // + 0x20
+}
+
+// A hash of the ASCII-folded bytes, eight at a time.
+uint32_t FoldedHash(std::string_view name) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (size_t at = 0; at < name.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+        hash = (hash ^ FoldWord(word)) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    return static_cast<uint32_t>(hash);
+}
+
+void BuildTable(FolderListing& listing) {
+    size_t size = 16;
+    while (size < 2 * listing.entries.size())
+        size *= 2;
+    listing.table.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        size_t slot = listing.entries[i].foldedHash & mask;
+        while (listing.table[slot] != 0)
+            slot = (slot + 1) & mask;
+        listing.table[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+// Looks folders up by any string-like key without making a std::string of it.
+struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
+};
+
+using ListingMap = std::unordered_map<std::string, FolderListing, PathHash, std::equal_to<>>;
+
+struct ListingCache {
+    std::mutex lock;
+    ListingMap folders;
+    size_t capacity = kMaxListings;
+    uint64_t uses = 0;
+    int notices = -2;            // the watches' descriptor; -1: none to be had, -2: not asked for yet
+    bool watchesWanted = true;   // tests switch the watches off
+    uint64_t watchedChanges = 0; // counts notices taken and watches given up
+    uint64_t drops = 0;          // counts listings dropped
+};
+
+ListingCache& Listings() {
+    static ListingCache* cache = [] {
+        auto* made = new ListingCache; // never destroyed: other threads may still look
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            made->capacity = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 8), 1, kMaxListings);
+        return made;
+    }();
+    return *cache;
+}
+
+// Reads the queued notices: each marks the listings of its folder changed; a lost notice (the
+// queue overflowed) marks every watched listing changed.
+void TakeNotices(ListingCache& cache) {
+    if (cache.notices < 0) return;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(cache.notices, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (size_t at = 0; at + sizeof(inotify_event) <= static_cast<size_t>(n);) {
+            inotify_event notice;
+            std::memcpy(&notice, buffer + at, sizeof(notice));
+            at += sizeof(inotify_event) + notice.len;
+            const bool overflow = (notice.mask & IN_Q_OVERFLOW) != 0;
+            for (auto& [dir, listing] : cache.folders) {
+                if (listing.watch < 0 || (!overflow && listing.watch != notice.wd)) continue;
+                listing.changed = true;
+                ++cache.watchedChanges;
+                if ((notice.mask & IN_IGNORED) != 0) listing.watch = -1; // the kernel dropped the watch
+            }
+        }
+    }
+}
+
+// Removes a watch no listing uses any more (listings of one folder by several paths share it).
+void ReleaseWatch(ListingCache& cache, int watch) {
+    if (watch < 0) return;
+    for (const auto& [dir, listing] : cache.folders) {
+        if (listing.watch == watch) return;
+    }
+    inotify_rm_watch(cache.notices, watch);
+    ++cache.watchedChanges;
+}
+
+void Drop(ListingCache& cache, ListingMap::iterator it) {
+    const int watch = it->second.watch;
+    cache.folders.erase(it);
+    ++cache.drops;
+    ReleaseWatch(cache, watch);
+}
+
+// The entry for dir, made (empty) when there is none; the least recently used listing makes room.
+ListingMap::iterator Place(ListingCache& cache, std::string_view dir) {
+    auto it = cache.folders.find(dir);
+    if (it != cache.folders.end()) return it;
+    if (cache.folders.size() >= cache.capacity) {
+        const auto oldest =
+            std::min_element(cache.folders.begin(), cache.folders.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+        Drop(cache, oldest);
+    }
+    return cache.folders.emplace(std::string(dir), FolderListing{}).first;
+}
+
+// A watch on the folder fd holds, when its file system reports every change; -1 without one.
+// The notices queued so far are taken, so what the listing read next shows is not marked changed
+// by a notice from before it.
+int Watch(ListingCache& cache, int fd) {
+    struct statfs fs {};
+    if (!cache.watchesWanted || fstatfs(fd, &fs) != 0) return -1;
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+    if (std::find(std::begin(kWatchableFileSystems), std::end(kWatchableFileSystems), type) ==
+        std::end(kWatchableFileSystems))
+        return -1;
+    if (cache.notices == -2) cache.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (cache.notices < 0) return -1;
+    // The watch takes a path: the descriptor's own, so it lands on the folder that was opened.
+    char path[32] = "/proc/self/fd/";
+    const size_t prefix = std::strlen(path);
+    *std::to_chars(path + prefix, path + sizeof(path) - 1, fd).ptr = '\0';
+    const int watch = inotify_add_watch(cache.notices, path, kWatchedChanges);
+    TakeNotices(cache);
+    return watch;
+}
+
+// Reads the entries of the folder fd into listing.
+bool ReadEntries(int fd, FolderListing& listing) {
+    listing.names.clear();
+    listing.entries.clear();
+    constexpr size_t kChunk = 32768;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    for (;;) {
+        const ssize_t n = getdents64(fd, chunk.get(), kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (size_t at = 0; at + offsetof(dirent64, d_name) < static_cast<size_t>(n);) {
+            dirent64 entry;
+            std::memcpy(&entry, chunk.get() + at, offsetof(dirent64, d_name));
+            if (entry.d_reclen <= offsetof(dirent64, d_name) || at + entry.d_reclen > static_cast<size_t>(n))
+                return false;
+            const char* text = chunk.get() + at + offsetof(dirent64, d_name);
+            const std::string_view name(text, strnlen(text, entry.d_reclen - offsetof(dirent64, d_name)));
+            at += entry.d_reclen;
+            if (name == "." || name == "..") continue;
+            ListedEntry listed;
+            listed.nameAt = static_cast<uint32_t>(listing.names.size());
+            listed.nameLength = static_cast<uint32_t>(name.size());
+            listed.foldedHash = FoldedHash(name);
+            listed.link = entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+            listed.folder = entry.d_type == DT_DIR;
+            listed.file = entry.d_type == DT_REG;
+            listing.names.append(name);
+            listing.entries.push_back(listed);
+        }
+    }
+    BuildTable(listing);
+    return true;
+}
+
+// Reads dir into listing, with a descriptor of the folder held; false when it cannot be read.
+bool ReadListing(ListingCache& cache, const std::string& dir, FolderListing& listing) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto held = std::make_shared<const HeldFolder>(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const int oldWatch = listing.watch;
+    listing.watch = Watch(cache, fd);
+    listing.changed = false;
+    ReleaseWatch(cache, oldWatch == listing.watch ? -1 : oldWatch);
+    if (!ReadEntries(fd, listing)) return false;
+    listing.held = std::move(held);
+    listing.stamp = FolderStamp{st.st_dev, st.st_ino, st.st_ctim};
+    const long long age = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
+                          (now.tv_nsec - st.st_ctim.tv_nsec);
+    listing.settled = age >= (st.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
+    return true;
+}
+
+bool ListedIsKind(std::string_view dir, const FolderListing& listing, const ListedEntry& entry,
+                  EntryKind kind) {
+    if (entry.link) return IsKind(JoinPath(std::string(dir), std::string(listing.NameOf(entry))), kind);
+    return kind == EntryKind::Folder ? entry.folder : entry.file;
+}
+
+// The case variants of name (whose FoldedHash is hash) of that kind in listing: name itself first
+// when exactFirst asks for it, else the first in byte order. A link's kind is asked of the file
+// system, unless askLinks is false: then a link among the candidates answers Unsure.
+Listed FindInListing(std::string_view dir, const FolderListing& listing, std::string_view name, uint32_t hash,
+                     EntryKind kind, bool exactFirst, bool askLinks, const ListedEntry*& best) {
+    best = nullptr;
+    const size_t mask = listing.table.size() - 1;
+    for (size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
+        const ListedEntry& entry = listing.entries[listing.table[slot] - 1];
+        if (entry.foldedHash != hash) continue;
+        const std::string_view entryName = listing.NameOf(entry);
+        const bool exact = entryName == name;
+        if (!exact && !FoldedEqual(entryName, name)) continue;
+        if (entry.link && !askLinks) return Listed::Unsure;
+        if (!ListedIsKind(dir, listing, entry, kind)) continue;
+        if (exactFirst && exact) {
+            best = &entry;
+            break;
+        }
+        if (!best || entryName < listing.NameOf(*best)) best = &entry;
+    }
+    return best ? Listed::Found : Listed::Missing;
+}
+
+// A held listing's answer for a file, taken under the cache's lock and used after it: the folder's
+// descriptor (taken by the caller where it needs it), the listing's stamp, and the name on disk.
+struct HeldAnswer {
+    std::shared_ptr<const HeldFolder> folder;
+    FolderStamp stamp;
+    bool settled = false;
+    bool watched = false; // the listing is watched and no notice came for it
+    bool found = false;
+    char name[NAME_MAX + 1];
+};
+
+FolderListing* FindHeld(ListingCache& cache, std::string_view dir) {
+    const auto it = cache.folders.find(dir);
+    return it == cache.folders.end() ? nullptr : &it->second;
+}
+
+// The listing held for dir, or null. The thread's last answer is kept: opens come in runs from
+// one folder, and a listing stays where it is until it is dropped.
+FolderListing* HeldListing(ListingCache& cache, std::string_view dir) {
+    struct Last {
+        std::string dir;
+        FolderListing* listing = nullptr;
+        uint64_t drops = 0;
+    };
+    thread_local Last last;
+    if (last.listing != nullptr && last.drops == cache.drops && last.dir == dir) return last.listing;
+    last.listing = FindHeld(cache, dir);
+    last.dir.assign(dir);
+    last.drops = cache.drops;
+    return last.listing;
+}
+
+// The listings held for folders (null where none is), kept per thread for the next search through
+// the same folders.
+FolderListing* const* HeldListings(ListingCache& cache, const std::vector<std::string>& folders) {
+    struct Last {
+        std::vector<std::string> folders;
+        std::vector<FolderListing*> listings;
+        uint64_t drops = 0;
+    };
+    thread_local Last last;
+    if (last.drops != cache.drops || last.folders != folders) {
+        last.folders = folders;
+        last.listings.assign(folders.size(), nullptr);
+        last.drops = cache.drops;
+    }
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (last.listings[i] == nullptr) last.listings[i] = FindHeld(cache, folders[i]);
+    }
+    return last.listings.data();
+}
+
+// Looks name (a file, whose FoldedHash is hash) up in listing; false when the listing alone cannot
+// answer (a link among the candidates).
+bool AskHeldListing(ListingCache& cache, FolderListing& listing, std::string_view name, uint32_t hash,
+                    HeldAnswer& answer) {
+    const ListedEntry* entry = nullptr;
+    const Listed listed = FindInListing({}, listing, name, hash, EntryKind::File, true, false, entry);
+    if (listed == Listed::Unsure || (entry != nullptr && entry->nameLength > NAME_MAX)) return false;
+    listing.lastUse = ++cache.uses;
+    answer.stamp = listing.stamp;
+    answer.settled = listing.settled;
+    answer.watched = listing.watch >= 0 && !listing.changed;
+    answer.found = listed == Listed::Found;
+    if (answer.found) {
+        const std::string_view onDisk = listing.NameOf(*entry);
+        onDisk.copy(answer.name, onDisk.size());
+        answer.name[onDisk.size()] = '\0';
+    }
+    return true;
+}
+
+// Whether the answer's folder is, by its status now, unchanged since the listing was read.
+bool FolderUnchanged(const HeldAnswer& answer) {
+    struct stat st;
+    return answer.settled && fstat(answer.folder->Fd(), &st) == 0 && st.st_nlink > 0 &&
+           answer.stamp.Matches(st);
+}
+
+// Opens the found entry through the folder's descriptor, the folder checked unchanged afterwards:
+// an entry cannot change its kind or name without a change to its folder, so what opened is the
+// regular file the listing shows. -1, nothing left open, when the open fails or the folder changed.
+int OpenAnswer(const HeldAnswer& answer, int flags) {
+    if (!answer.settled) return -1;
+    const int fd = openat(answer.folder->Fd(), answer.name, flags);
+    if (fd < 0 || FolderUnchanged(answer)) return fd;
+    close(fd);
+    return -1;
+}
+
+// Splits a name relative to some folder, in one pass: folders receives its folder components
+// joined with '/' ("" for none), file its last component. False for a name that needs Split's
+// handling: empty, a drive or server name, an empty, "." or ".." component, or a trailing separator.
+bool SplitPlainName(const char* name, std::string& folders, std::string_view& file) {
+    folders.clear();
+    if (name[0] == '\0' || name[1] == ':' || (IsSeparator(name[0]) && IsSeparator(name[1]))) return false;
+    const char* part = IsSeparator(name[0]) ? name + 1 : name;
+    for (const char* at = part;; ++at) {
+        const char c = *at;
+        if (c != '\0' && !IsSeparator(c)) continue;
+        const size_t length = static_cast<size_t>(at - part);
+        if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) return false;
+        if (c == '\0') {
+            file = std::string_view(part, length);
+            return true;
+        }
+        if (!folders.empty()) folders += '/';
+        folders.append(part, length);
+        part = at + 1;
+    }
+}
+
+// base joined with folders (both as SplitPlainName and the layer give them) into dir; base itself
+// when there are no folders.
+std::string_view JoinFolders(std::string_view base, const std::string& folders, std::string& dir) {
+    if (folders.empty()) return base;
+    dir.assign(base);
+    if (dir.size() > 1) dir += '/';
+    dir += folders;
+    return dir;
+}
+
+} // namespace
+
+Listed LookUpListed(const std::string& dir, std::string_view name, EntryKind kind, bool exactFirst,
+                    std::string& found) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    auto it = cache.folders.find(dir);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (it != cache.folders.end()) Drop(cache, it);
+        return Listed::NoFolder;
+    }
+    if (it == cache.folders.end() || !it->second.settled || it->second.changed ||
+        !it->second.stamp.Matches(st)) {
+        it = Place(cache, dir);
+        if (!ReadListing(cache, dir, it->second)) {
+            Drop(cache, it);
+            return Listed::NoFolder;
+        }
+    }
+    it->second.lastUse = ++cache.uses;
+    const ListedEntry* entry = nullptr;
+    const Listed listed =
+        FindInListing(dir, it->second, name, FoldedHash(name), kind, exactFirst, true, entry);
+    if (listed == Listed::Found) found.assign(it->second.NameOf(*entry));
+    return listed;
+}
+
+int OpenFromHeldListing(const char* name, const char* base, int flags, bool& missing) {
+    missing = false;
+    if (name == nullptr) return -1;
+    thread_local std::string folders;
+    thread_local std::string joined;
+    std::string_view file;
+    if (!SplitPlainName(name, folders, file)) return -1;
+    std::string_view start = "/";
+    if (name[0] != '/')
+        start = base != nullptr ? std::string_view(base) : std::string_view(CurrentFolderPath());
+    const std::string_view dir = JoinFolders(start, folders, joined);
+    ListingCache& cache = Listings();
+    HeldAnswer answer;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        // A listing a notice marked changed is read again by the checked way first.
+        FolderListing* listing = HeldListing(cache, dir);
+        if (listing == nullptr || listing->changed ||
+            !AskHeldListing(cache, *listing, file, FoldedHash(file), answer))
+            return -1;
+        answer.folder = listing->held;
+    }
+    if (answer.found) return OpenAnswer(answer, flags);
+    missing = FolderUnchanged(answer);
+    return -1;
+}
+
+int OpenFromHeldListings(const char* name, const std::vector<std::string>& folders, int flags,
+                         bool& missing) {
+    missing = false;
+    if (name == nullptr || IsSeparator(name[0])) return -1;
+    // The name's folders, the same below each search folder.
+    thread_local std::string below;
+    thread_local std::string joined;
+    std::string_view file;
+    if (!SplitPlainName(name, below, file)) return -1;
+    ListingCache& cache = Listings();
+    HeldAnswer answer;
+    bool passedOver = false;
+    uint64_t watchedChanges = 0;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        FolderListing* const* held = below.empty() ? HeldListings(cache, folders) : nullptr;
+        const uint32_t hash = FoldedHash(file);
+        // Every folder before the one that holds the file answers from a watched listing.
+        for (size_t i = 0; i < folders.size(); ++i) {
+            if (folders[i].empty()) continue;
+            FolderListing* listing = held != nullptr ? held[i] : nullptr;
+            if (held == nullptr) listing = FindHeld(cache, JoinFolders(folders[i], below, joined));
+            if (listing == nullptr || !AskHeldListing(cache, *listing, file, hash, answer)) return -1;
+            if (answer.found) {
+                answer.folder = listing->held;
+                break;
+            }
+            if (!answer.watched) return -1;
+            passedOver = true;
+        }
+        watchedChanges = cache.watchedChanges;
+    }
+    const int fd = answer.found ? OpenAnswer(answer, flags) : -1;
+    if (answer.found && fd < 0) return -1;
+    if (passedOver) {
+        // The folders passed over are unchanged when no notice came since they were asked.
+        std::lock_guard<std::mutex> hold(cache.lock);
+        TakeNotices(cache);
+        if (cache.watchedChanges != watchedChanges) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+    }
+    missing = fd < 0;
+    return fd;
+}
+
+void ForgetListing(std::string_view dir) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    const auto it = cache.folders.find(dir);
+    if (it != cache.folders.end()) Drop(cache, it);
+}
+
+void ForgetFolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return;
+    ForgetListing(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+}
+
+void UseFolderWatches(bool use) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.watchesWanted = use;
+    while (!cache.folders.empty())
+        Drop(cache, cache.folders.begin());
+}
+
+} // namespace plat::detail
