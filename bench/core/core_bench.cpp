@@ -1,11 +1,9 @@
-// The engine's CRC-32 beside zlib's on the same 1 MiB buffer, and its quicksort beside std::sort on
-// 1,000,000 int32 keys (random, sorted, all equal), each run timing both (the sorts on a fresh copy).
+// The engine's quicksort beside std::sort on 1,000,000 int32 keys (random, sorted, all equal), each
+// run timing both on a fresh copy. (The engine's CRC-32 is zlib's own: it has no benchmark here.)
 #include "bench/bench_ratio.h"
-#include "engine/core/crc32.h"
 #include "engine/core/quick_sort.h"
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <numeric>
@@ -14,37 +12,7 @@
 
 namespace {
 
-constexpr size_t kCrcBytes = 1 << 20;
 constexpr size_t kSortKeys = 1000000;
-
-const std::vector<unsigned char>& CrcBuffer() {
-    static const std::vector<unsigned char> buffer = [] {
-        std::vector<unsigned char> b(kCrcBytes);
-        std::mt19937 rng(1);
-        for (auto& x : b)
-            x = static_cast<unsigned char>(rng());
-        return b;
-    }();
-    return buffer;
-}
-
-// Each run checksums the buffer with the engine's CRC-32 and with zlib's crc32, the floor (the same
-// polynomial, table-driven, as every program that needs the sum calls it); "ratio" is engine / zlib.
-void BM_Crc32(benchmark::State& state) {
-    const auto& b = CrcBuffer();
-    bench::CRatio ratio;
-    uint32_t engine = 0;
-    uLong zlib = 0;
-    for (auto _ : state) {
-        ratio.Run([&] { engine = DI20::Crc32(b.data(), static_cast<int32_t>(b.size())); },
-                  [&] { zlib = crc32(0L, b.data(), static_cast<uInt>(b.size())); });
-        benchmark::DoNotOptimize(engine);
-        benchmark::DoNotOptimize(zlib);
-    }
-    if (engine != zlib) state.SkipWithError("the sums differ");
-    ratio.Report(state);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
-}
 
 enum EKeys {
     KEYS_RANDOM = 0,
@@ -110,7 +78,6 @@ void BM_Sort_QuickSortPointer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Crc32);
 BENCHMARK(BM_Sort_QuickSort)
     ->ArgName("keys")
     ->Arg(KEYS_RANDOM)

@@ -1,7 +1,7 @@
-// Whole-file reads of a 16 MiB file through CGDiskFile::ReadAll, plain and scrambled, beside a raw
-// read() of the same plain file into a buffer of the same size (bytes/s), and an open through nine
-// search folders beside the plain search of nine held listings (below). The files live in a fresh
-// folder under $TMPDIR, removed at the end.
+// Whole-file reads of a 16 MiB file through CGDiskFile::ReadAll, plain and scrambled, each beside a
+// raw read() of the same file into a buffer of its size (and the plain unscrambling loop), and an open
+// through nine search folders beside the plain search of nine held listings (below). The files live in a
+// fresh folder under $TMPDIR, removed at the end.
 #include "bench/bench_ratio.h"
 #include "bench/folded_listing.h"
 #include "engine/core/byte_buffer.h"
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -63,46 +64,67 @@ const CBenchFiles& Files() {
     return files;
 }
 
-void ReadAllOf(benchmark::State& state, const std::string& path) {
-    DI20::CGByteBuffer buffer;
-    for (auto _ : state) {
-        DI20::CGDiskFile f(0);
-        if (!f.OpenA(path.c_str(), GENERIC_READ, false) || !f.ReadAll(buffer)) {
-            state.SkipWithError("ReadAll failed");
-            return;
-        }
-        benchmark::DoNotOptimize(buffer.GetData());
+// Reads the whole file with open() and read() into the buffer (as large as the file); its size, 0
+// when it does not read.
+size_t RawReadAll(const std::string& path, std::vector<uint8_t>& buffer) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
+    close(fd);
+    return got;
+}
+
+// Each run reads the file whole through CGDiskFile::ReadAll (which opens, sizes, reads and, for a
+// scrambled file, checks the header and unscrambles the content in place) beside the floor: open()
+// and read() of the same file into a buffer of its size and, for the scrambled file, the content
+// after the header XORed with a repeating key of the engine's key length in a plain loop. "ratio" is
+// ReadAll / floor.
+void ReadAllBeside(benchmark::State& state, const std::string& path, bool scrambled) {
+    const uint32_t header = scrambled ? DI20::GetScrambleHeaderSize() : 0;
+    std::vector<uint8_t> raw(kFileBytes + header);
+    uint8_t key[DI20::kScrambleKeySize];
+    for (uint32_t k = 0; k < DI20::kScrambleKeySize; ++k)
+        key[k] = static_cast<uint8_t>(k * 7 + 1);
+    DI20::CGByteBuffer buffer;
+    bench::CRatio ratio;
+    bool ok = true;
+    for (auto _ : state) {
+        ratio.Run(
+            [&] {
+                DI20::CGDiskFile f(0);
+                ok = f.OpenA(path.c_str(), GENERIC_READ, false) && f.ReadAll(buffer) && ok;
+                benchmark::DoNotOptimize(buffer.GetData());
+            },
+            [&] {
+                ok = RawReadAll(path, raw) == raw.size() && ok;
+                uint8_t* content = raw.data() + header;
+                for (size_t at = 0; scrambled && at < kFileBytes; at += DI20::kScrambleKeySize) {
+                    const size_t n = std::min<size_t>(DI20::kScrambleKeySize, kFileBytes - at);
+                    for (size_t k = 0; k < n; ++k)
+                        content[at + k] ^= key[k];
+                }
+                benchmark::DoNotOptimize(raw.data());
+            });
+    }
+    if (!ok || buffer.GetSize() != kFileBytes) {
+        state.SkipWithError("a read failed");
+        return;
+    }
+    ratio.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
 }
 
 void BM_ReadAll_Plain(benchmark::State& state) {
-    ReadAllOf(state, Files().plain);
+    ReadAllBeside(state, Files().plain, false);
 }
 
 void BM_ReadAll_Scrambled(benchmark::State& state) {
-    ReadAllOf(state, Files().scrambled);
-}
-
-void BM_RawRead(benchmark::State& state) {
-    std::vector<uint8_t> buffer(kFileBytes + 4);
-    const std::string& path = Files().plain;
-    for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        size_t got = 0;
-        while (fd >= 0 && got < kFileBytes) {
-            const ssize_t n = read(fd, buffer.data() + got, kFileBytes - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (fd >= 0) close(fd);
-        if (got != kFileBytes) {
-            state.SkipWithError("read failed");
-            return;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
+    ReadAllBeside(state, Files().scrambled, true);
 }
 
 // A game-like data folder: nine search folders of 100 files each under "Data", named in mixed
@@ -182,7 +204,6 @@ void BM_Open_NineSearchFolders(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Open_NineSearchFolders);
-BENCHMARK(BM_RawRead);
 BENCHMARK(BM_ReadAll_Plain);
 BENCHMARK(BM_ReadAll_Scrambled);
 

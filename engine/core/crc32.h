@@ -1,5 +1,5 @@
 // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320, initial value all ones,
-// result inverted). Profiles use it for integrity, strings for their cached hash.
+// result inverted), computed by zlib. Profiles use it for integrity, strings for their cached hash.
 #pragma once
 
 #include <cstdint>
