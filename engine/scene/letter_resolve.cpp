@@ -64,6 +64,23 @@ bool ResolveNames(CGLetter& letter, const CGHashedName* names, int32_t count, CG
     return false;
 }
 
+// ResolvePrepared over the candidates of a letter that is not simple; apart, so that the simple
+// letter's path keeps a small frame.
+[[gnu::noinline]] bool ResolveCandidates(CGLetter& letter, CGLevelFrame* start, uint32_t flags,
+                                         bool byValue) {
+    const int32_t count = letter.GetCandidateCount();
+    if (count <= 0) return false;
+    if (count == 1) {
+        const CGHashedName name(letter.GetCandidate(0));
+        return ResolveNames(letter, &name, 1, start, flags, byValue);
+    }
+    std::vector<CGHashedName> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        names.emplace_back(letter.GetCandidate(i));
+    return ResolveNames(letter, names.data(), count, start, flags, byValue);
+}
+
 } // namespace
 
 bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue) {
@@ -74,17 +91,7 @@ bool CGLetter::ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue
         const CGHashedName name(static_cast<const CGSimpleLetter*>(this)->GetName());
         return ResolveNames(*this, &name, 1, start, flags, byValue);
     }
-    const int32_t count = GetCandidateCount();
-    if (count <= 0) return false;
-    if (count == 1) {
-        const CGHashedName name(GetCandidate(0));
-        return ResolveNames(*this, &name, 1, start, flags, byValue);
-    }
-    std::vector<CGHashedName> names;
-    names.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        names.emplace_back(GetCandidate(i));
-    return ResolveNames(*this, names.data(), count, start, flags, byValue);
+    return ResolveCandidates(*this, start, flags, byValue);
 }
 
 } // namespace DI20

@@ -94,6 +94,10 @@ public:
     // Resolve over frames already prepared (PrepareLetterLookups on start, nothing changed since),
     // for many letters resolved over the same frames: each candidate name is hashed once.
     bool ResolvePrepared(CGLevelFrame* start, uint32_t flags, bool byValue);
+    // Asks the processor for what resolution reads first: the letter's first 64 bytes, which hold
+    // the fields it reads, and a simple letter's name. For a caller that resolves many letters in
+    // a row, to fetch the next one's while it resolves the current one. A hint: it changes nothing.
+    void Prefetch() const;
 
     bool IsResolved() const { return m_pObject || m_pVariable; }
     bool IsObject() const { return m_pObject != nullptr; }
@@ -147,6 +151,12 @@ protected:
 
     CGString m_strName;
 };
+
+inline void CGLetter::Prefetch() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 63);
+    if (m_nType == LETTER_Simple) __builtin_prefetch(static_cast<const CGSimpleLetter*>(this)->GetName());
+}
 
 class CGSetLetter : public CGLetter {
 public:

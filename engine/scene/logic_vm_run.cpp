@@ -178,6 +178,11 @@ bool CGLogicVM::OnTimeUpdate(int32_t tickId, float dt) {
             auto held = TRefPtr<CGLevelFrame>::Adopt(f);
             for (int32_t i = 0; i < f->GetPredicateCount() && !rule; ++i) {
                 CGLogicPredicate* p = f->GetPredicate(i);
+                // A rule's look-ups wait mostly for its letter and the letter's name, each reached
+                // through the block before: the next rule's are fetched while this one is looked up.
+                if (i + 1 < f->GetPredicateCount()) {
+                    if (const CGLetter* next = f->GetPredicate(i + 1)->m_arrLeft.GetAt(0)) next->Prefetch();
+                }
                 if (!p->IsEnabled() || (p->m_nFlags & LPF_NoSearch)) continue;
                 const uint32_t count = p->m_arrLeft.GetCount();
                 uint32_t failed = count;

@@ -115,6 +115,14 @@ TEST_F(CSceneTest, LettersResolveNearestFrameFirst) {
     ASSERT_TRUE(many.Resolve(cur.Get(), 0x05, true));
     ASSERT_NE(many.GetVariable(), nullptr);
     EXPECT_EQ(std::u16string(many.GetVariable()->GetName().GetText()), u"r_var");
+    // One member is looked up as a simple letter's name is; no member never holds.
+    CGSetLetter one;
+    one.AddMember(u"r_obj");
+    ASSERT_TRUE(one.Resolve(cur.Get(), 0x05, true));
+    EXPECT_EQ(std::u16string(one.GetObject()->GetID()), u"r_obj");
+    CGSetLetter none;
+    EXPECT_FALSE(none.Resolve(cur.Get(), 0x05, true));
+    EXPECT_FALSE(none.IsResolved());
     Dispose(level);
 }
 
