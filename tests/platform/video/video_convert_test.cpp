@@ -2,8 +2,8 @@
 // ones by name where the processor has them) give the same bytes as the plain path, one pixel at a
 // time, for each chroma layout, both output modes, pictures starting at odd and even columns and
 // rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides and odd
-// output rows; and the plain path is within one level of the BT.601 formulas over every value of
-// the three planes.
+// output rows, and for every value of the three samples; and the plain path is within one level of
+// the BT.601 formulas over every value of the three planes.
 #include "platform/video/ycbcr_convert.h"
 #include "platform/video/ycbcr_formula.h"
 
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -130,6 +131,68 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
         }
     }
     EXPECT_EQ(cases, 4032);
+}
+
+// Every luma value beside every pair of chroma values, through every vector path in both output
+// modes, for a layout where two columns and two rows share a chroma sample and one where each pixel
+// has its own: the bytes of the plain path. The vector paths hold the samples times 8 and each
+// channel's value in 16-bit lanes and the sums in 32-bit ones, which is exact only within the bounds
+// the samples' extremes set; this crosses all of them.
+TEST(YCbCrConvert, EveryValueOfEverySampleGivesThePlainPathsBytes) {
+    const struct {
+        th_pixel_fmt format;
+        int xShift, yShift;
+    } formats[] = {{TH_PF_420, 1, 1}, {TH_PF_444, 0, 0}};
+    const auto paths = VectorPaths();
+    for (const auto& f : formats) {
+        // A picture holds each (Cb, Cr) pair once, Cb along the chroma columns and Cr down the chroma
+        // rows; the pixels sharing a sample take luma values n p .. n p + n - 1 in picture p, so that
+        // 256 / n pictures give each pair every luma value.
+        const int blockW = 1 << f.xShift, blockH = 1 << f.yShift, block = blockW * blockH;
+        const int width = 256 * blockW, height = 256 * blockH;
+        std::vector<unsigned char> planes[3];
+        planes[0].resize(static_cast<size_t>(width * height));
+        planes[1].resize(256 * 256);
+        planes[2].resize(256 * 256);
+        for (int cy = 0; cy < 256; ++cy) {
+            for (int cx = 0; cx < 256; ++cx) {
+                planes[1][static_cast<size_t>(cy * 256 + cx)] = static_cast<unsigned char>(cx);
+                planes[2][static_cast<size_t>(cy * 256 + cx)] = static_cast<unsigned char>(cy);
+            }
+        }
+        th_ycbcr_buffer buffer;
+        buffer[0] = {width, height, width, planes[0].data()};
+        buffer[1] = {256, 256, 256, planes[1].data()};
+        buffer[2] = {256, 256, 256, planes[2].data()};
+        th_info info;
+        th_info_init(&info);
+        info.pixel_fmt = f.format;
+        info.pic_width = static_cast<ogg_uint32_t>(width);
+        info.pic_height = static_cast<ogg_uint32_t>(height);
+        for (int picture = 0; picture < 256 / block; ++picture) {
+            for (int y = 0; y < height; ++y) {
+                unsigned char* row = planes[0].data() + static_cast<size_t>(y * width);
+                if (y >= blockH) {
+                    std::memcpy(row, row - static_cast<size_t>(blockH * width), static_cast<size_t>(width));
+                    continue;
+                }
+                for (int x = 0; x < width; ++x)
+                    row[x] = static_cast<unsigned char>(block * picture + y * blockW + x % blockW);
+            }
+            for (int bytes : {3, 4}) {
+                SCOPED_TRACE("format " + std::to_string(f.format) + " picture " + std::to_string(picture) +
+                             " bytes " + std::to_string(bytes));
+                const size_t rowBytes = static_cast<size_t>(width * bytes);
+                std::vector<unsigned char> reference(rowBytes * height), out(reference.size());
+                ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
+                for (const auto& [name, convert] : paths) {
+                    if (name == "ConvertPicture") continue; // one of the others
+                    ASSERT_TRUE(convert(buffer, info, bytes, out.data(), rowBytes));
+                    ASSERT_TRUE(out == reference) << name;
+                }
+            }
+        }
+    }
 }
 
 // Luma values from 0 to 255 beside every pair of chroma values (4:4:4, one row per Cb, every Cr
