@@ -1,9 +1,9 @@
 // The Y'CbCr conversion: the vector paths (the one ConvertPicture picks, and the SSE2, SSSE3 and AVX2
 // ones by name where the processor has them) give the same bytes as the plain path, one pixel at a
 // time, for each chroma layout, both output modes, pictures starting at odd and even columns and
-// rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides and odd
-// output rows, and for every value of the three samples; and the plain path is within one level of
-// the BT.601 formulas over every value of the three planes.
+// rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides, planes
+// the picture ends flush against and odd output rows, and for every value of the three samples; and
+// the plain path is within one level of the BT.601 formulas over every value of the three planes.
 #include "platform/video/ycbcr_convert.h"
 #include "platform/video/ycbcr_formula.h"
 
@@ -58,6 +58,32 @@ std::vector<std::pair<std::string, Converter>> VectorPaths() {
 
 } // namespace
 
+// Planes for a table case: a frame of frameW x frameH pixels in its own allocations, each plane's rows
+// `padding` bytes longer than its samples, read top-down (direction 1) or bottom-up through negative
+// strides (direction -1), filled from seed with the extremes at the first samples.
+struct SPlanes {
+    std::vector<unsigned char> bytes[3];
+    th_ycbcr_buffer buffer;
+
+    SPlanes(int frameW, int frameH, int xShift, int yShift, int padding, int direction, uint32_t seed) {
+        for (int p = 0; p < 3; ++p) {
+            const int w = p == 0 ? frameW : ((frameW - 1) >> xShift) + 1;
+            const int h = p == 0 ? frameH : ((frameH - 1) >> yShift) + 1;
+            const int stride = w + padding;
+            bytes[p].resize(static_cast<size_t>(stride * h));
+            for (auto& v : bytes[p]) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<unsigned char>(seed >> 24);
+            }
+            // The extremes, where clamping and rounding decide.
+            bytes[p][0] = 0;
+            if (w > 1) bytes[p][1] = 255;
+            if (h > 1 && w > 1) bytes[p][static_cast<size_t>(stride) + 1] = 0;
+            buffer[p] = {w, h, direction * stride, bytes[p].data() + (direction < 0 ? stride * (h - 1) : 0)};
+        }
+    }
+};
+
 TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndStride) {
     const struct {
         th_pixel_fmt format;
@@ -72,56 +98,49 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
                     for (int width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 50, 63, 64}) {
                         for (int height : {1, 2, 7}) {
                             for (int direction : {1, -1}) {
-                                SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
-                                             std::to_string(bytes) + " at " + std::to_string(picX) + "," +
-                                             std::to_string(picY) + " size " + std::to_string(width) + "x" +
-                                             std::to_string(height) + " direction " +
-                                             std::to_string(direction));
-                                ++cases;
-                                const int frameW = 72, frameH = 8;
-                                std::vector<unsigned char> planes[3];
-                                th_ycbcr_buffer buffer;
-                                uint32_t seed = static_cast<uint32_t>(width * 131 + picX * 7 + height);
-                                for (int p = 0; p < 3; ++p) {
-                                    const int w = p == 0 ? frameW : frameW >> f.xShift;
-                                    const int h = p == 0 ? frameH : frameH >> f.yShift;
-                                    const int stride = w + 3; // odd
-                                    planes[p].resize(static_cast<size_t>(stride * h));
-                                    for (auto& v : planes[p]) {
-                                        seed = seed * 1664525u + 1013904223u;
-                                        v = static_cast<unsigned char>(seed >> 24);
+                                // A frame with room around the picture and odd strides, or one the
+                                // picture fills to its right and bottom edges in planes without
+                                // padding: the last sample of each plane's last row in memory (its
+                                // bottom row top-down, its top row bottom-up) ends its allocation, so
+                                // a read past the picture leaves the allocation.
+                                for (bool flush : {false, true}) {
+                                    SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
+                                                 std::to_string(bytes) + " at " + std::to_string(picX) + "," +
+                                                 std::to_string(picY) + " size " + std::to_string(width) +
+                                                 "x" + std::to_string(height) + " direction " +
+                                                 std::to_string(direction) + (flush ? " flush" : ""));
+                                    ++cases;
+                                    const int frameW = flush ? picX + width : 72;
+                                    const int frameH = flush ? picY + height : 8;
+                                    const SPlanes planes(
+                                        frameW, frameH, f.xShift, f.yShift, flush ? 0 : 3, direction,
+                                        static_cast<uint32_t>(width * 131 + picX * 7 + height));
+                                    th_info info;
+                                    th_info_init(&info);
+                                    info.pixel_fmt = f.format;
+                                    info.pic_x = static_cast<ogg_uint32_t>(picX);
+                                    info.pic_y = static_cast<ogg_uint32_t>(picY);
+                                    info.pic_width = static_cast<ogg_uint32_t>(width);
+                                    info.pic_height = static_cast<ogg_uint32_t>(height);
+                                    const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
+                                    std::vector<unsigned char> reference(rowBytes * height, 0xAB);
+                                    ASSERT_TRUE(video_kit::ConvertPictureScalar(planes.buffer, info, bytes,
+                                                                                reference.data(), rowBytes));
+                                    for (int y = 0; y < height; ++y) {
+                                        for (int x = 0; bytes == 4 && x < width; ++x)
+                                            ASSERT_EQ(
+                                                reference[y * rowBytes + static_cast<size_t>(x * 4 + 3)],
+                                                255);
+                                        // Nothing written past the row's pixels.
+                                        for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
+                                            ASSERT_EQ(reference[y * rowBytes + k], 0xAB);
                                     }
-                                    // The extremes, where clamping and rounding decide.
-                                    planes[p][0] = 0;
-                                    planes[p][1] = 255;
-                                    planes[p][static_cast<size_t>(stride) + 1] = 0;
-                                    // Read top-down or bottom-up.
-                                    buffer[p] = {w, h, direction * stride,
-                                                 planes[p].data() + (direction < 0 ? stride * (h - 1) : 0)};
-                                }
-                                th_info info;
-                                th_info_init(&info);
-                                info.pixel_fmt = f.format;
-                                info.pic_x = static_cast<ogg_uint32_t>(picX);
-                                info.pic_y = static_cast<ogg_uint32_t>(picY);
-                                info.pic_width = static_cast<ogg_uint32_t>(width);
-                                info.pic_height = static_cast<ogg_uint32_t>(height);
-                                const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
-                                std::vector<unsigned char> reference(rowBytes * height, 0xAB);
-                                ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes,
-                                                                            reference.data(), rowBytes));
-                                for (int y = 0; y < height; ++y) {
-                                    for (int x = 0; bytes == 4 && x < width; ++x)
-                                        ASSERT_EQ(reference[y * rowBytes + static_cast<size_t>(x * 4 + 3)],
-                                                  255);
-                                    // Nothing written past the row's pixels.
-                                    for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
-                                        ASSERT_EQ(reference[y * rowBytes + k], 0xAB);
-                                }
-                                for (const auto& [name, convert] : paths) {
-                                    std::vector<unsigned char> out(reference.size(), 0xAB);
-                                    ASSERT_TRUE(convert(buffer, info, bytes, out.data(), rowBytes));
-                                    ASSERT_EQ(out, reference) << name;
+                                    for (const auto& [name, convert] : paths) {
+                                        std::vector<unsigned char> out(reference.size(), 0xAB);
+                                        ASSERT_TRUE(
+                                            convert(planes.buffer, info, bytes, out.data(), rowBytes));
+                                        ASSERT_EQ(out, reference) << name;
+                                    }
                                 }
                             }
                         }
@@ -130,7 +149,7 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
             }
         }
     }
-    EXPECT_EQ(cases, 4032);
+    EXPECT_EQ(cases, 8064);
 }
 
 // Every luma value beside every pair of chroma values, through every vector path in both output
