@@ -1,7 +1,9 @@
 // The video kit on a 1280 x 720 clip of moving patterns (120 frames). Run pinned to the cores it may
 // use (taskset) with
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// and read the median rows; "load1" is the machine's load average at the end of the benchmark.
+// and read the median rows; "load1" is the machine's load average at the end of the benchmark. The
+// benchmarks whose run takes a play of the clip or more have minimum times of about ten runs a
+// repetition pinned to one core, so that a repetition's figure is not one play's.
 //
 // Floors (a subject and its floor timed in alternation in the same run):
 // - KitCpuPerFrame: the kit with one worker, in process CPU time, beside decoding and converting the
@@ -558,23 +560,33 @@ void DecoderOnly(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
+// About ten plays a repetition pinned to one core, where n workers' plays take n times as long.
+constexpr double kTenPlaysOfOneWorker = 2.0; // seconds
+
+void KitDecodeModes(benchmark::internal::Benchmark* b, int workers) {
+    b->ArgNames({"workers", "mode"})
+        ->ArgsProduct({{workers}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(kTenPlaysOfOneWorker * workers);
+}
+
 } // namespace
 
-BENCHMARK(KitDecode)
-    ->ArgNames({"workers", "mode"})
-    ->ArgsProduct({{1, 2, 4}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 1); });
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 2); });
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 4); });
 BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitCpuPerFrame)
     ->ArgName("mode")
     ->Arg(kTheoraOutputBGR)
     ->Arg(kTheoraOutputBGRX)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(kTenPlaysOfOneWorker);
 BENCHMARK(ConvertOnly)
     ->ArgName("mode")
     ->Arg(kTheoraOutputBGR)
     ->Arg(kTheoraOutputBGRX)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClipCreation)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond)->MinTime(kTenPlaysOfOneWorker);
