@@ -584,7 +584,9 @@ void KitDecodeModes(benchmark::internal::Benchmark* b, int workers) {
 BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 1); });
 BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 2); });
 BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 4); });
-BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond);
+// Its run is five plays (one worker's and four workers'), while the main thread's CPU, the default
+// clock, hardly moves: wall time decides how many runs a repetition takes.
+BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5 * kTenPlaysOfOneWorker);
 BENCHMARK(KitCpuPerFrame)
     ->ArgName("mode")
     ->Arg(kTheoraOutputBGR)
