@@ -464,7 +464,8 @@ template <class T, int kBytes, int kXShift, int kRows>
     T chroma[2][3][kPairs]; // each half's 8K of blue, green and red
     for (int h = 0; h < 2; ++h)
         MakeChroma(pairs[h], chroma[h]);
-    // A row at a time, each stored in order.
+    // A row at a time; 4-byte pixels are stored a half at a time as soon as it is made (the same
+    // stores bunched at the end of the row were slower where other work keeps the memory busy).
     for (int r = 0; r < kRows; ++r) {
         T channels[2][3]; // blue, green, red of each half
         for (int h = 0; h < 2; ++h) {
