@@ -17,7 +17,8 @@
 // Text: lines of 24 glyphs drawn as the renderer's font does (each line's quads written under one
 // discard lock of the bytes they need, one triangle list of one font texture) beside the same
 // lines in plain GL, timed the same way.
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true; each benchmark
+// runs at least a second a repetition (a dozen frames of the most draws on one core).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
@@ -353,7 +354,9 @@ void BM_Text(benchmark::State& state) {
     RunShape(state, kLine);
 }
 
-BENCHMARK(BM_Quads)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Text)->ArgName("lines")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+constexpr double kMinSeconds = 1.0;
+
+BENCHMARK(BM_Quads)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_Text)->ArgName("lines")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 } // namespace

@@ -1,7 +1,9 @@
 // The video kit on a 1280 x 720 clip of moving patterns (120 frames). Run pinned to the cores it may
 // use (taskset) with
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// and read the median rows; "load1" is the machine's load average at the end of the benchmark.
+// and read the median rows; "load1" is the machine's load average at the end of the benchmark. The
+// benchmarks whose run takes a play of the clip or more have minimum times of about ten runs a
+// repetition pinned to one core, so that a repetition's figure is not one play's.
 //
 // Floors (a subject and its floor timed in alternation in the same run):
 // - KitCpuPerFrame: the kit with one worker, in process CPU time, beside decoding and converting the
@@ -14,6 +16,10 @@
 //   is the kit's work without the kit: its threads, queue and converter are what the ratio shows.
 // - ConvertOnly: the kit's converter beside libyuv's on the same decoded pictures into the same
 //   frames, in thread CPU time; "max_level_difference" is the largest difference between their bytes.
+//   rows:720 converts whole pictures into frames laid out as the kit's, as a clip does: where other
+//   work keeps the memory busy, writing the frames takes most of either converter's time. rows:16
+//   converts each picture's top 16 rows into frames that stay in the caches: the converters' own
+//   work.
 // - ClipCreation: opening a clip beside what opening needs done the plain way: every page of the
 //   source read through libogg in the kit's 4 KB chunks, the headers parsed, a decoder made, each
 //   page's granule turned into its frame (the kit's page index for seeking), the frame memory (huge
@@ -364,12 +370,13 @@ struct SPackets {
     }
 };
 
-// The kit's frame layout for mode (row length and queue length, from a clip it opens).
-void KitFrameLayout(TheoraVideoManager& manager, int mode, SFrameQueue& queue) {
+// The kit's frame layout for mode (row length and queue length, from a clip it opens), with the
+// clip's rows or the given number.
+void KitFrameLayout(TheoraVideoManager& manager, int mode, SFrameQueue& queue, int rows = 0) {
     TheoraVideoClip* clip = manager.createVideoClip(new BytesSource(Clip720()), mode, queue.frames);
     if (!clip) std::abort();
     queue.stride = clip->getStride();
-    queue.Map(mode == kTheoraOutputBGRX ? 4 : 3, clip->getHeight());
+    queue.Map(mode == kTheoraOutputBGRX ? 4 : 3, rows > 0 ? rows : clip->getHeight());
     manager.destroyVideoClip(clip);
 }
 
@@ -428,10 +435,12 @@ struct SPicture {
     }
 };
 
-// The kit's converter beside libyuv's on the clip's first 16 pictures, into a queue of frames laid
-// out as the kit's, in alternation; thread CPU. "ratio" is the kit's converter / libyuv's.
+// The kit's converter beside libyuv's on the top rows of the clip's first 16 pictures, into a queue
+// of frames laid out as the kit's, in alternation; thread CPU. "ratio" is the kit's converter /
+// libyuv's.
 void ConvertOnly(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
     const int bytesPerPixel = mode == kTheoraOutputBGRX ? 4 : 3;
     SPackets packets;
     std::vector<SPicture> pictures;
@@ -441,9 +450,10 @@ void ConvertOnly(benchmark::State& state) {
     });
     TheoraVideoManager manager(1);
     SFrameQueue kitFrames, floorFrames;
-    KitFrameLayout(manager, mode, kitFrames);
-    KitFrameLayout(manager, mode, floorFrames);
-    const th_info& info = packets.info;
+    KitFrameLayout(manager, mode, kitFrames, rows);
+    KitFrameLayout(manager, mode, floorFrames, rows);
+    th_info info = packets.info;
+    info.pic_height = std::min(info.pic_height, static_cast<ogg_uint32_t>(rows));
     const auto kit = [&] {
         for (size_t n = 0; n < pictures.size(); ++n)
             video_kit::ConvertPicture(pictures[n].ycbcr, info, bytesPerPixel, kitFrames.Frame(n),
@@ -558,23 +568,34 @@ void DecoderOnly(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
+// About ten plays a repetition pinned to one core, where n workers' plays take n times as long.
+constexpr double kTenPlaysOfOneWorker = 2.0; // seconds
+
+void KitDecodeModes(benchmark::internal::Benchmark* b, int workers) {
+    b->ArgNames({"workers", "mode"})
+        ->ArgsProduct({{workers}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(kTenPlaysOfOneWorker * workers);
+}
+
 } // namespace
 
-BENCHMARK(KitDecode)
-    ->ArgNames({"workers", "mode"})
-    ->ArgsProduct({{1, 2, 4}, {kTheoraOutputBGR, kTheoraOutputBGRX}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 1); });
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 2); });
+BENCHMARK(KitDecode)->Apply([](benchmark::internal::Benchmark* b) { KitDecodeModes(b, 4); });
+// Its run is five plays (one worker's and four workers'), while the main thread's CPU, the default
+// clock, hardly moves: wall time decides how many runs a repetition takes.
+BENCHMARK(KitScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5 * kTenPlaysOfOneWorker);
 BENCHMARK(KitCpuPerFrame)
     ->ArgName("mode")
     ->Arg(kTheoraOutputBGR)
     ->Arg(kTheoraOutputBGRX)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(kTenPlaysOfOneWorker);
 BENCHMARK(ConvertOnly)
-    ->ArgName("mode")
-    ->Arg(kTheoraOutputBGR)
-    ->Arg(kTheoraOutputBGRX)
+    ->ArgNames({"mode", "rows"})
+    ->ArgsProduct({{kTheoraOutputBGR, kTheoraOutputBGRX}, {720, 16}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClipCreation)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecoderOnly)->Unit(benchmark::kMillisecond)->MinTime(kTenPlaysOfOneWorker);

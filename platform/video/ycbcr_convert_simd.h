@@ -1,14 +1,25 @@
 // The vector conversion, included by ycbcr_convert_sse2.cpp, ycbcr_convert_ssse3.cpp and
 // ycbcr_convert_avx2.cpp, each built for its own instruction set (hence the unnamed namespace: each
 // gets its own copy). A step takes sixteen pixels a 128-bit lane (one lane with SSE2 and SSSE3, two
-// with AVX2, every operation staying inside its lane): the luma products Ky (Y - 16) of each pixel
-// and the chroma parts of each channel, as 32-bit lanes, are added, shifted and saturated by packs
-// to bytes, which are stored interleaved: with SSSE3 and AVX2 three byte shuffles a 16-byte store
-// make blue, green, red; with SSE2 alone the blue, green, red, 255 words lose their fourth bytes by
-// shifts and masks. The chroma parts are worked out once a chroma sample and shared by the two rows
-// of a 4:2:0 row pair. A row's first pixel at an odd column, and its last pixels short of a step,
-// are converted the same way from copies of their samples, so every pixel takes the same formula as
-// the plain path and gets the same bytes.
+// with AVX2) in two halves of eight pixels a lane, and each half's pixels in pairs, one 32-bit lane a
+// pair. The chroma parts are worked out once a chroma sample and shared by the two pixels of a pair
+// and by the two rows of a 4:2:0 row pair. A row's first pixel at an odd column, and its last pixels
+// short of a step, are converted the same way from copies of their samples, so every pixel takes
+// the same formula as the plain path and gets the same bytes.
+//
+// The arithmetic. A channel is (L + K) >> 13 clamped to 0..255, with L = Ky Y the luma product and
+// K the chroma part with the rounding half and the luma's offset (-16 Ky), as in ycbcr_formula.h.
+// Times 8, the shift by 13 is one by 16: the channel is the upper 16-bit half of the 32-bit sum
+// 8L + 8K. A pair's two luma samples times 8 are the two 16-bit halves of its lane; multiply-adds
+// with (Ky, 0) and (0, Ky) make the even and the odd pixel's 8L. 8K is a multiply-add of the pair's
+// (Cr, Cb) samples times 8 with the channel's coefficients, plus 8 times its bias. The even pixel's
+// sum shifted down by 16 and the odd pixel's upper half are the pair's two channel values, side by
+// side in 16-bit lanes, which the pack to bytes saturates to 0..255 as the plain path clamps.
+// 16 bits hold every value but the sums (static_asserts below check the bounds from the
+// coefficients):
+// - 8Y, 8Cb and 8Cr are 0..2040 and the coefficients 16-bit values: the multiply-adds are exact;
+// - 8L is 0..19451400 and 8K within -18115456..15607784, so 8L + 8K is exact in 32 bits;
+// - its upper half, its floor by 65536, is -277..534: a 16-bit value.
 #pragma once
 
 #include "platform/video/ycbcr_formula.h"
@@ -21,18 +32,72 @@
 namespace video_kit {
 namespace {
 
-// The operations a step uses, on one 128-bit lane (__m128i) or two (__m256i).
+// ---- The bounds the arithmetic relies on ----
+
+// The chroma part K of channel c (0 blue, 1 green, 2 red) with the luma's offset: what Ky Y is
+// added to.
+constexpr int32_t ChromaPart(int c, int cb, int cr) {
+    const int32_t part =
+        c == 0 ? ycbcr::ChromaB(cb, cr) : (c == 1 ? ycbcr::ChromaG(cb, cr) : ycbcr::ChromaR(cb, cr));
+    return part + ycbcr::Luma(0);
+}
+// The least or the most 8K of channel c over every pair of samples: K is linear in each sample, so
+// both lie at corners.
+constexpr int64_t ChromaBound8(int c, bool most) {
+    int64_t bound = 8 * int64_t{ChromaPart(c, 0, 0)};
+    for (int cb : {0, 255}) {
+        for (int cr : {0, 255}) {
+            const int64_t v = 8 * int64_t{ChromaPart(c, cb, cr)};
+            bound = most ? std::max(bound, v) : std::min(bound, v);
+        }
+    }
+    return bound;
+}
+// The upper 16-bit half of a 32-bit value: v / 65536 rounded down.
+constexpr int64_t High16(int64_t v) {
+    return v >= 0 ? v / 65536 : -((-v + 65535) / 65536);
+}
+constexpr int kMostTimes8 = 8 * 255; // of 8Y, 8Cb and 8Cr
+constexpr int64_t kLumaMost8 = int64_t{kMostTimes8} * ycbcr::kY;
+constexpr bool SumsFit() {
+    for (int c = 0; c < 3; ++c) {
+        const int64_t least = ChromaBound8(c, false), most = kLumaMost8 + ChromaBound8(c, true);
+        if (least < INT32_MIN || most > INT32_MAX) return false;
+        if (High16(least) < INT16_MIN || High16(most) > INT16_MAX) return false;
+    }
+    return true;
+}
+static_assert(ycbcr::kBits == 13, "times 8, the shift is one by 16");
+static_assert(kMostTimes8 <= INT16_MAX, "the samples times 8 are 16-bit values");
+static_assert(SumsFit(), "8L + 8K fits 32 bits, its upper half 16");
+static_assert(kLumaMost8 == 19451400 && ChromaBound8(0, false) == -18115456 &&
+              ChromaBound8(0, true) == 15607784 && High16(ChromaBound8(0, false)) == -277 &&
+              High16(kLumaMost8 + ChromaBound8(0, true)) == 534);
+
+// ---- The operations a step uses, on one 128-bit lane (__m128i) or two (__m256i) ----
+
 inline __m128i Add32(__m128i a, __m128i b) {
     return _mm_add_epi32(a, b);
 }
 inline __m128i Madd16(__m128i a, __m128i b) {
     return _mm_madd_epi16(a, b);
 }
-inline __m128i ShiftSum(__m128i a) {
-    return _mm_srai_epi32(a, ycbcr::kBits);
+inline __m128i Times8(__m128i a) {
+    return _mm_slli_epi16(a, 3);
 }
-inline __m128i Packs32(__m128i a, __m128i b) {
-    return _mm_packs_epi32(a, b);
+inline __m128i ShiftLeft32By16(__m128i a) {
+    return _mm_slli_epi32(a, 16);
+}
+inline __m128i ShiftRight32By16(__m128i a) {
+    return _mm_srli_epi32(a, 16);
+}
+inline __m128i Or(__m128i a, __m128i b) {
+    return _mm_or_si128(a, b);
+}
+// The 16-bit words at even places from a, at odd places from b.
+inline __m128i EvenOddWords(__m128i a, __m128i b) {
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    return _mm_or_si128(_mm_and_si128(a, low), _mm_andnot_si128(low, b));
 }
 inline __m128i Packus16(__m128i a, __m128i b) {
     return _mm_packus_epi16(a, b);
@@ -48,15 +113,6 @@ inline __m128i Lo16(__m128i a, __m128i b) {
 }
 inline __m128i Hi16(__m128i a, __m128i b) {
     return _mm_unpackhi_epi16(a, b);
-}
-inline __m128i Lo32(__m128i a, __m128i b) {
-    return _mm_unpacklo_epi32(a, b);
-}
-inline __m128i Hi32(__m128i a, __m128i b) {
-    return _mm_unpackhi_epi32(a, b);
-}
-inline __m128i Or(__m128i a, __m128i b) {
-    return _mm_or_si128(a, b);
 }
 template <class T>
 inline T Splat32(int32_t v);
@@ -77,12 +133,8 @@ template <>
 inline __m128i LoadBytes<__m128i>(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-// Eight bytes a lane, each widened to 16 bits.
-template <class T>
-inline T LoadHalfBytesAsWords(const unsigned char* p);
-template <>
-inline __m128i LoadHalfBytesAsWords<__m128i>(const unsigned char* p) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+inline void StoreBytes(unsigned char* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 #if defined(__AVX2__)
@@ -92,11 +144,20 @@ inline __m256i Add32(__m256i a, __m256i b) {
 inline __m256i Madd16(__m256i a, __m256i b) {
     return _mm256_madd_epi16(a, b);
 }
-inline __m256i ShiftSum(__m256i a) {
-    return _mm256_srai_epi32(a, ycbcr::kBits);
+inline __m256i Times8(__m256i a) {
+    return _mm256_slli_epi16(a, 3);
 }
-inline __m256i Packs32(__m256i a, __m256i b) {
-    return _mm256_packs_epi32(a, b);
+inline __m256i ShiftLeft32By16(__m256i a) {
+    return _mm256_slli_epi32(a, 16);
+}
+inline __m256i ShiftRight32By16(__m256i a) {
+    return _mm256_srli_epi32(a, 16);
+}
+inline __m256i Or(__m256i a, __m256i b) {
+    return _mm256_or_si256(a, b);
+}
+inline __m256i EvenOddWords(__m256i a, __m256i b) {
+    return _mm256_blend_epi16(a, b, 0xAA);
 }
 inline __m256i Packus16(__m256i a, __m256i b) {
     return _mm256_packus_epi16(a, b);
@@ -113,15 +174,6 @@ inline __m256i Lo16(__m256i a, __m256i b) {
 inline __m256i Hi16(__m256i a, __m256i b) {
     return _mm256_unpackhi_epi16(a, b);
 }
-inline __m256i Lo32(__m256i a, __m256i b) {
-    return _mm256_unpacklo_epi32(a, b);
-}
-inline __m256i Hi32(__m256i a, __m256i b) {
-    return _mm256_unpackhi_epi32(a, b);
-}
-inline __m256i Or(__m256i a, __m256i b) {
-    return _mm256_or_si256(a, b);
-}
 template <>
 inline __m256i Splat32<__m256i>(int32_t v) {
     return _mm256_set1_epi32(v);
@@ -134,9 +186,12 @@ template <>
 inline __m256i LoadBytes<__m256i>(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-template <>
-inline __m256i LoadHalfBytesAsWords<__m256i>(const unsigned char* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+inline void StoreBytes(unsigned char* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+// Sixteen bytes in both lanes.
+inline __m256i LoadBytesToBothLanes(const unsigned char* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 #endif
 
@@ -144,124 +199,206 @@ inline __m256i LoadHalfBytesAsWords<__m256i>(const unsigned char* p) {
 template <class T>
 constexpr int kStep = static_cast<int>(sizeof(T));
 
-// The chroma parts of blue, green and red (in that order) for a step's pixel columns, four columns
-// a lane in each register.
-template <class T>
-struct ChromaParts {
-    T channel[3][4];
+#if defined(__SSSE3__)
+// A byte shuffle's control: byte j of lane 0 from byte c[j] of lane 0 of the source (-1: zero),
+// byte j of lane 1 from byte c[16 + j] of lane 1; one lane uses the first sixteen.
+using Control = std::array<signed char, 32>;
+inline __m128i Shuffle(__m128i v, const Control& c) {
+    return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data())));
+}
+#if defined(__AVX2__)
+inline __m256i Shuffle(__m256i v, const Control& c) {
+    return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.data())));
+}
+#endif
+#endif
+
+// ---- Where a step's pixels lie in its registers ----
+
+// One lane (SSE2, SSSE3): a step is sixteen pixels, half h pixels 8h..8h+7.
+// Two lanes (AVX2), 3-byte pixels: each lane holds sixteen neighbouring pixels (lane 1 the step's
+// pixels 16..31), half h pixels 8h..8h+7 of each lane's sixteen, as the byte shuffles that make
+// blue, green, red need.
+// Two lanes, 4-byte pixels: half h holds pixels 16h..16h+3 and 16h+8..16h+11 in lane 0 and the four
+// after each in lane 1, so that interleaving within the lanes gives eight neighbouring pixels a
+// register: nothing crosses lanes after the loads.
+template <class T, int kBytes, bool kAlternateFours = sizeof(T) == 32 && kBytes == 4>
+struct Layout {
+    // Half h of the step's samples of a plane at p (luma, or chroma where each pixel has its own),
+    // as 16-bit values.
+    static T Samples(const unsigned char* p, int h) {
+        const T v = LoadBytes<T>(p), zero{};
+        return h == 0 ? Lo8(v, zero) : Hi8(v, zero);
+    }
+    // Each half's (Cr, Cb) pairs, one a pair of pixels, from the samples at cb and cr that two
+    // columns share.
+    static void SharedPairs(const unsigned char* cb, const unsigned char* cr, T (&pairs)[2]) {
+        if constexpr (sizeof(T) == 16) {
+            // Eight samples for the step's sixteen columns.
+            const T zero{};
+            const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)),
+                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)));
+            pairs[0] = Lo8(bytes, zero);
+            pairs[1] = Hi8(bytes, zero);
+        } else {
+#if defined(__AVX2__)
+            // Sixteen samples, eight a lane.
+            const auto widen = [](const unsigned char* p) {
+                return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            };
+            const T cr16 = widen(cr), cb16 = widen(cb);
+            pairs[0] = Lo16(cr16, cb16);
+            pairs[1] = Hi16(cr16, cb16);
+#endif
+        }
+    }
 };
 
-inline int32_t Pair16(int16_t low, int16_t high) {
-    return static_cast<int32_t>(static_cast<uint16_t>(low)) |
-           static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
-}
-
-// The parts of (Cr, Cb) pairs: a multiply-add of the samples as stored, plus the part of the
-// sample offsets and the rounding half. Each sample serves two neighbouring columns where kXShift
-// is 1.
-template <class T, int kXShift>
-inline void PartsOfPairs(const T (&pairs)[4], ChromaParts<T>& parts) {
-    using namespace ycbcr;
-    constexpr int kPairs = 4 >> kXShift;
-    const T coef[3] = {Splat32<T>(Pair16(0, kCbB)), Splat32<T>(Pair16(kCrG, kCbG)),
-                       Splat32<T>(Pair16(kCrR, 0))};
-    const T bias[3] = {Splat32<T>(ChromaB(0, 0)), Splat32<T>(ChromaG(0, 0)), Splat32<T>(ChromaR(0, 0))};
-    for (int c = 0; c < 3; ++c) {
-        for (int k = 0; k < kPairs; ++k) {
-            const T v = Add32(Madd16(pairs[k], coef[c]), bias[c]);
-            if constexpr (kXShift == 0) {
-                parts.channel[c][k] = v;
-            } else {
-                parts.channel[c][2 * k] = Lo32(v, v);
-                parts.channel[c][2 * k + 1] = Hi32(v, v);
-            }
+#if defined(__AVX2__)
+template <class T>
+struct Layout<T, 4, true> {
+    // Of sixteen bytes in groups of four, each group four columns' samples or the (Cr, Cb) byte
+    // pairs of four columns that share two samples: groups 0 and 2 widened to 16 bits in lane 0,
+    // groups 1 and 3 in lane 1.
+    static constexpr Control MakeWiden() {
+        Control c{};
+        for (int j = 0; j < 16; ++j) {
+            const int group = j / 8 * 2, at = 4 * group + (j % 8) / 2;
+            c[j] = static_cast<signed char>(j % 2 == 0 ? at : -1);
+            c[16 + j] = static_cast<signed char>(j % 2 == 0 ? at + 4 : -1);
         }
+        return c;
     }
-}
+    alignas(32) static constexpr Control kWiden = MakeWiden();
 
-// The chroma parts of the step's columns whose samples start at cb and cr.
-template <class T, int kXShift>
-inline void LoadChromaParts(const unsigned char* cb, const unsigned char* cr, ChromaParts<T>& parts) {
-    T pairs[4];
+    static __m256i Samples(const unsigned char* p, int h) {
+        return Shuffle(LoadBytesToBothLanes(p + 16 * h), kWiden);
+    }
+    // Sixteen samples for the step's 32 columns, each for a pair of pixels: samples 0..7 serve half
+    // 0, 8..15 half 1.
+    static void SharedPairs(const unsigned char* cb, const unsigned char* cr, __m256i (&pairs)[2]) {
+        const __m256i crBytes = LoadBytesToBothLanes(cr), cbBytes = LoadBytesToBothLanes(cb);
+        pairs[0] = Shuffle(Lo8(crBytes, cbBytes), kWiden);
+        pairs[1] = Shuffle(Hi8(crBytes, cbBytes), kWiden);
+    }
+};
+#endif
+
+// ---- The arithmetic ----
+
+// (Cr, Cb) pairs for a pair of pixels: one register where the two pixels share their samples; two
+// where each has its own, for the even and for the odd pixels.
+template <int kXShift>
+constexpr int kPairRegisters = kXShift == 1 ? 1 : 2;
+
+// Each half's (Cr, Cb) pairs from the step's chroma samples at cb and cr.
+template <class T, int kBytes, int kXShift>
+inline void MakePairs(const unsigned char* cb, const unsigned char* cr,
+                      T (&pairs)[2][kPairRegisters<kXShift>]) {
+    using Pixels = Layout<T, kBytes>;
     if constexpr (kXShift == 1) {
-        const T cb16 = LoadHalfBytesAsWords<T>(cb), cr16 = LoadHalfBytesAsWords<T>(cr);
-        pairs[0] = Lo16(cr16, cb16);
-        pairs[1] = Hi16(cr16, cb16);
+        T shared[2];
+        Pixels::SharedPairs(cb, cr, shared);
+        for (int h = 0; h < 2; ++h)
+            pairs[h][0] = shared[h];
     } else {
-        const T zero{}, cb8 = LoadBytes<T>(cb), cr8 = LoadBytes<T>(cr);
-        const T cb16[2] = {Lo8(cb8, zero), Hi8(cb8, zero)}, cr16[2] = {Lo8(cr8, zero), Hi8(cr8, zero)};
+        // The samples laid out as the luma's: the even pixel's in the lower halves.
         for (int h = 0; h < 2; ++h) {
-            pairs[2 * h] = Lo16(cr16[h], cb16[h]);
-            pairs[2 * h + 1] = Hi16(cr16[h], cb16[h]);
+            const T cr16 = Pixels::Samples(cr, h), cb16 = Pixels::Samples(cb, h);
+            pairs[h][0] = EvenOddWords(cr16, ShiftLeft32By16(cb16));
+            pairs[h][1] = EvenOddWords(ShiftRight32By16(cr16), cb16);
         }
     }
-    PartsOfPairs<T, kXShift>(pairs, parts);
 }
 
-// The luma products Ky (Y - 16) of the step's pixels at y, four a lane in each register.
-template <class T>
-inline void LoadLuma(const unsigned char* y, T (&luma)[4]) {
-    const T y8 = LoadBytes<T>(y), zero{};
-    const T minus16 = Splat16<T>(-16), coef = Splat16<T>(ycbcr::kY);
-    const T halves[2] = {Lo8(y8, zero), Hi8(y8, zero)};
-    for (int h = 0; h < 2; ++h) {
-        luma[2 * h] = Madd16(Lo16(halves[h], minus16), coef);
-        luma[2 * h + 1] = Madd16(Hi16(halves[h], minus16), coef);
+// 8K of blue, green and red for each register of (Cr, Cb) pairs.
+template <class T, int kPairs>
+inline void MakeChroma(const T (&pairs)[kPairs], T (&chroma)[3][kPairs]) {
+    using namespace ycbcr;
+    // Coefficients of (Cr, Cb), Cr in the lower 16 bits.
+    const auto pair = [](int16_t cr, int16_t cb) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(cr)) |
+                                    (static_cast<uint32_t>(static_cast<uint16_t>(cb)) << 16));
+    };
+    const T coef[3] = {Splat32<T>(pair(0, kCbB)), Splat32<T>(pair(kCrG, kCbG)), Splat32<T>(pair(kCrR, 0))};
+    for (int k = 0; k < kPairs; ++k) {
+        const T times8 = Times8(pairs[k]);
+        for (int c = 0; c < 3; ++c)
+            chroma[c][k] = Add32(Madd16(times8, coef[c]), Splat32<T>(8 * ChromaPart(c, 0, 0)));
     }
 }
 
-// One channel's bytes of the step's pixels: the sums shifted, then saturated to 0..255 by the packs
-// (the shifted sums lie well inside 16 bits).
+// 8L of a half's even pixels and of its odd pixels, from its 16-bit luma samples.
 template <class T>
-inline T ChannelBytes(const T (&luma)[4], const T (&chroma)[4]) {
-    T v[4];
-    for (int k = 0; k < 4; ++k)
-        v[k] = ShiftSum(Add32(luma[k], chroma[k]));
-    return Packus16(Packs32(v[0], v[1]), Packs32(v[2], v[3]));
+struct LumaHalf {
+    T even;
+    T odd;
+};
+
+template <class T>
+inline LumaHalf<T> MakeLuma(T y) {
+    const T times8 = Times8(y);
+    return {Madd16(times8, Splat32<T>(ycbcr::kY)), Madd16(times8, Splat32<T>(ycbcr::kY << 16))};
 }
 
-// Each lane's sixteen pixels as blue, green, red, 255 words, four to a lane in each register.
+// One channel of a half's pixels, before the pack saturates it: the upper halves of 8L + 8K.
 template <class T>
-inline void InterleaveWords(T b, T g, T r, T (&words)[4]) {
-    const T ff = Splat16<T>(-1);
-    const T bgLo = Lo8(b, g), bgHi = Hi8(b, g);
-    const T raLo = Lo8(r, ff), raHi = Hi8(r, ff);
-    words[0] = Lo16(bgLo, raLo);
-    words[1] = Hi16(bgLo, raLo);
-    words[2] = Lo16(bgHi, raHi);
-    words[3] = Hi16(bgHi, raHi);
+inline T Channel(const LumaHalf<T>& luma, T chromaEven, T chromaOdd) {
+    return EvenOddWords(ShiftRight32By16(Add32(luma.even, chromaEven)), Add32(luma.odd, chromaOdd));
+}
+
+// ---- Stores ----
+
+// A half's pixels as blue, green, red, 255 at out: each lane's eight pixels interleaved within the
+// lane, the first four and the last four of the half each one register.
+template <class T>
+inline void StoreHalfWithAlpha(const T (&channel)[3], unsigned char* out, int h) {
+    const T blueGreen = Packus16(channel[0], channel[1]);
+    const T redAlpha = Packus16(channel[2], Splat16<T>(255));
+    const T blueRed = Lo8(blueGreen, redAlpha), greenAlpha = Hi8(blueGreen, redAlpha);
+    StoreBytes(out + (2 * h) * sizeof(T), Lo8(blueRed, greenAlpha));
+    StoreBytes(out + (2 * h + 1) * sizeof(T), Hi8(blueRed, greenAlpha));
 }
 
 #if defined(__SSSE3__)
-// For each of the three 16-byte parts of a lane's sixteen blue, green, red pixels and each channel,
-// where that channel's bytes come from (-1: not this channel's byte), repeated for two lanes.
-constexpr std::array<std::array<std::array<signed char, 32>, 3>, 3> MakeShuffles() {
-    std::array<std::array<std::array<signed char, 32>, 3>, 3> s{};
+// A lane's sixteen blue, green, red pixels are three 16-byte parts: part p holds bytes 16p..16p+15,
+// pixels 16p / 3 to (16p + 15) / 3. Each part is shuffled from 16 bytes of blue, green pairs that
+// start at pixel kPairsFrom[p] and from the red bytes.
+constexpr int kPairsFrom[3] = {0, 5, 8};
+struct PartControls {
+    Control pairs[3];
+    Control red[3];
+};
+constexpr PartControls MakePartControls() {
+    PartControls s{};
     for (int part = 0; part < 3; ++part) {
-        for (int c = 0; c < 3; ++c) {
-            for (int j = 0; j < 32; ++j) {
-                const int at = 16 * part + j % 16;
-                s[part][c][j] = static_cast<signed char>(at % 3 == c ? at / 3 : -1);
-            }
+        for (int j = 0; j < 32; ++j) {
+            const int at = 16 * part + j % 16, pixel = at / 3, c = at % 3;
+            s.pairs[part][j] = static_cast<signed char>(c < 2 ? 2 * (pixel - kPairsFrom[part]) + c : -1);
+            s.red[part][j] = static_cast<signed char>(c == 2 ? pixel : -1);
         }
     }
     return s;
 }
-alignas(32) constexpr auto kShuffles = MakeShuffles();
+alignas(32) constexpr PartControls kParts = MakePartControls();
 
-inline __m128i Shuffle(__m128i v, int part, int c) {
-    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles[part][c].data())));
+inline __m128i BytesFrom10(__m128i high, __m128i low) {
+    return _mm_alignr_epi8(high, low, 10);
 }
 #if defined(__AVX2__)
-inline __m256i Shuffle(__m256i v, int part, int c) {
-    return _mm256_shuffle_epi8(
-        v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kShuffles[part][c].data())));
+inline __m256i BytesFrom10(__m256i high, __m256i low) {
+    return _mm256_alignr_epi8(high, low, 10);
 }
 #endif
-// Each lane's part `part` of its blue, green, red bytes.
+
+// Each lane's three parts of its blue, green, red bytes.
 template <class T>
-inline T PackedPart(T b, T g, T r, int part) {
-    return Or(Or(Shuffle(b, part, 0), Shuffle(g, part, 1)), Shuffle(r, part, 2));
+inline void PackedParts(T b, T g, T r, T (&parts)[3]) {
+    const T lowPairs = Lo8(b, g), highPairs = Hi8(b, g); // pixels 0..7, 8..15
+    // Pixels 5..12: the last three of the low pairs, then the high ones.
+    const T pairs[3] = {lowPairs, BytesFrom10(highPairs, lowPairs), highPairs};
+    for (int part = 0; part < 3; ++part)
+        parts[part] = Or(Shuffle(pairs[part], kParts.pairs[part]), Shuffle(r, kParts.red[part]));
 }
 #else
 // Four blue, green, red, x words to twelve bytes from byte 0, then four zero bytes.
@@ -278,54 +415,42 @@ inline __m128i DropFourthBytes(__m128i words) {
 }
 #endif
 
-// Stores the step's pixels of blue, green and red bytes at out (3 or 4 bytes a pixel).
-template <int kBytes>
-inline void StorePixels(__m128i b, __m128i g, __m128i r, unsigned char* out) {
-    __m128i* to = reinterpret_cast<__m128i*>(out);
-    if constexpr (kBytes == 4) {
-        __m128i words[4];
-        InterleaveWords(b, g, r, words);
-        for (int k = 0; k < 4; ++k)
-            _mm_storeu_si128(to + k, words[k]);
-    } else {
+// The step's sixteen pixels of blue, green and red bytes as blue, green, red at out.
+inline void StoreWithoutAlpha(__m128i b, __m128i g, __m128i r, unsigned char* out) {
 #if defined(__SSSE3__)
-        for (int part = 0; part < 3; ++part)
-            _mm_storeu_si128(to + part, PackedPart(b, g, r, part));
+    __m128i parts[3];
+    PackedParts(b, g, r, parts);
+    for (int part = 0; part < 3; ++part)
+        StoreBytes(out + 16 * part, parts[part]);
 #else
-        __m128i words[4];
-        InterleaveWords(b, g, r, words);
-        __m128i d[4];
-        for (int k = 0; k < 4; ++k)
-            d[k] = DropFourthBytes(words[k]);
-        _mm_storeu_si128(to, _mm_or_si128(d[0], _mm_slli_si128(d[1], 12)));
-        _mm_storeu_si128(to + 1, _mm_or_si128(_mm_srli_si128(d[1], 4), _mm_slli_si128(d[2], 8)));
-        _mm_storeu_si128(to + 2, _mm_or_si128(_mm_srli_si128(d[2], 8), _mm_slli_si128(d[3], 4)));
-#endif
+    const __m128i bg[2] = {_mm_unpacklo_epi8(b, g), _mm_unpackhi_epi8(b, g)};
+    const __m128i rx[2] = {_mm_unpacklo_epi8(r, r), _mm_unpackhi_epi8(r, r)};
+    __m128i d[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i words =
+            k % 2 == 0 ? _mm_unpacklo_epi16(bg[k / 2], rx[k / 2]) : _mm_unpackhi_epi16(bg[k / 2], rx[k / 2]);
+        d[k] = DropFourthBytes(words);
     }
+    StoreBytes(out, _mm_or_si128(d[0], _mm_slli_si128(d[1], 12)));
+    StoreBytes(out + 16, _mm_or_si128(_mm_srli_si128(d[1], 4), _mm_slli_si128(d[2], 8)));
+    StoreBytes(out + 32, _mm_or_si128(_mm_srli_si128(d[2], 8), _mm_slli_si128(d[3], 4)));
+#endif
 }
 
 #if defined(__AVX2__)
 // The same with two lanes: each lane's parts made as above, then put in pixel order (lane 0 of
 // every part, then lane 1 of every part).
-template <int kBytes>
-inline void StorePixels(__m256i b, __m256i g, __m256i r, unsigned char* out) {
-    __m256i* to = reinterpret_cast<__m256i*>(out);
+inline void StoreWithoutAlpha(__m256i b, __m256i g, __m256i r, unsigned char* out) {
     constexpr int kLow = 0x20, kHigh = 0x31, kLowThenHigh = 0x30; // lanes taken from (a, b)
-    if constexpr (kBytes == 4) {
-        __m256i words[4];
-        InterleaveWords(b, g, r, words);
-        _mm256_storeu_si256(to, _mm256_permute2x128_si256(words[0], words[1], kLow));
-        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(words[2], words[3], kLow));
-        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(words[0], words[1], kHigh));
-        _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(words[2], words[3], kHigh));
-    } else {
-        const __m256i part[3] = {PackedPart(b, g, r, 0), PackedPart(b, g, r, 1), PackedPart(b, g, r, 2)};
-        _mm256_storeu_si256(to, _mm256_permute2x128_si256(part[0], part[1], kLow));
-        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(part[2], part[0], kLowThenHigh));
-        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(part[1], part[2], kHigh));
-    }
+    __m256i part[3];
+    PackedParts(b, g, r, part);
+    StoreBytes(out, _mm256_permute2x128_si256(part[0], part[1], kLow));
+    StoreBytes(out + 32, _mm256_permute2x128_si256(part[2], part[0], kLowThenHigh));
+    StoreBytes(out + 64, _mm256_permute2x128_si256(part[1], part[2], kHigh));
 }
 #endif
+
+// ---- The loop ----
 
 // Each row's step: luma from y[r], chroma from cb and cr, to out[r]. Inlined into the loop, whose
 // constants then stay in registers.
@@ -333,13 +458,26 @@ template <class T, int kBytes, int kXShift, int kRows>
 [[gnu::always_inline]] inline void ConvertStep(const unsigned char* const (&y)[kRows],
                                                const unsigned char* cb, const unsigned char* cr,
                                                unsigned char* const (&out)[kRows]) {
-    ChromaParts<T> parts;
-    LoadChromaParts<T, kXShift>(cb, cr, parts);
+    constexpr int kPairs = kPairRegisters<kXShift>;
+    T pairs[2][kPairs];
+    MakePairs<T, kBytes, kXShift>(cb, cr, pairs);
+    T chroma[2][3][kPairs]; // each half's 8K of blue, green and red
+    for (int h = 0; h < 2; ++h)
+        MakeChroma(pairs[h], chroma[h]);
+    // A row at a time; 4-byte pixels are stored a half at a time as soon as it is made (the same
+    // stores bunched at the end of the row were slower where other work keeps the memory busy).
     for (int r = 0; r < kRows; ++r) {
-        T luma[4];
-        LoadLuma(y[r], luma);
-        StorePixels<kBytes>(ChannelBytes(luma, parts.channel[0]), ChannelBytes(luma, parts.channel[1]),
-                            ChannelBytes(luma, parts.channel[2]), out[r]);
+        T channels[2][3]; // blue, green, red of each half
+        for (int h = 0; h < 2; ++h) {
+            const LumaHalf<T> luma = MakeLuma(Layout<T, kBytes>::Samples(y[r], h));
+            for (int c = 0; c < 3; ++c)
+                channels[h][c] = Channel(luma, chroma[h][c][0], chroma[h][c][kPairs - 1]);
+            if constexpr (kBytes == 4) StoreHalfWithAlpha(channels[h], out[r], h);
+        }
+        if constexpr (kBytes == 3) {
+            const auto bytes = [&channels](int c) { return Packus16(channels[0][c], channels[1][c]); };
+            StoreWithoutAlpha(bytes(0), bytes(1), bytes(2), out[r]);
+        }
     }
 }
 

@@ -13,7 +13,7 @@ namespace video_kit {
 //   G = (Kyv (Y - 16) + Kcr_g (Cr - 128) + Kcb_g (Cb - 128) + half) >> 13
 //   R = (Kyv (Y - 16) + Kcr_r (Cr - 128) + half) >> 13
 // each clamped to 0..255; the coefficients are 1.164, 2.018, -0.813, -0.391 and 1.596 rounded to
-// 13 fraction bits, so every sum fits 32 bits and every product of a sample and a coefficient 16.
+// 13 fraction bits: each a 16-bit value, and every sum within 32 bits.
 namespace ycbcr {
 constexpr int kBits = 13;
 constexpr int32_t kHalf = 1 << (kBits - 1);

@@ -1,9 +1,9 @@
 // The Y'CbCr conversion: the vector paths (the one ConvertPicture picks, and the SSE2, SSSE3 and AVX2
 // ones by name where the processor has them) give the same bytes as the plain path, one pixel at a
 // time, for each chroma layout, both output modes, pictures starting at odd and even columns and
-// rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides and odd
-// output rows; and the plain path is within one level of the BT.601 formulas over every value of
-// the three planes.
+// rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides, planes
+// the picture ends flush against and odd output rows, and for every value of the three samples; and
+// the plain path is within one level of the BT.601 formulas over every value of the three planes.
 #include "platform/video/ycbcr_convert.h"
 #include "platform/video/ycbcr_formula.h"
 
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -57,6 +58,32 @@ std::vector<std::pair<std::string, Converter>> VectorPaths() {
 
 } // namespace
 
+// Planes for a table case: a frame of frameW x frameH pixels in its own allocations, each plane's rows
+// `padding` bytes longer than its samples, read top-down (direction 1) or bottom-up through negative
+// strides (direction -1), filled from seed with the extremes at the first samples.
+struct SPlanes {
+    std::vector<unsigned char> bytes[3];
+    th_ycbcr_buffer buffer;
+
+    SPlanes(int frameW, int frameH, int xShift, int yShift, int padding, int direction, uint32_t seed) {
+        for (int p = 0; p < 3; ++p) {
+            const int w = p == 0 ? frameW : ((frameW - 1) >> xShift) + 1;
+            const int h = p == 0 ? frameH : ((frameH - 1) >> yShift) + 1;
+            const int stride = w + padding;
+            bytes[p].resize(static_cast<size_t>(stride * h));
+            for (auto& v : bytes[p]) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<unsigned char>(seed >> 24);
+            }
+            // The extremes, where clamping and rounding decide.
+            bytes[p][0] = 0;
+            if (w > 1) bytes[p][1] = 255;
+            if (h > 1 && w > 1) bytes[p][static_cast<size_t>(stride) + 1] = 0;
+            buffer[p] = {w, h, direction * stride, bytes[p].data() + (direction < 0 ? stride * (h - 1) : 0)};
+        }
+    }
+};
+
 TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndStride) {
     const struct {
         th_pixel_fmt format;
@@ -71,56 +98,49 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
                     for (int width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 50, 63, 64}) {
                         for (int height : {1, 2, 7}) {
                             for (int direction : {1, -1}) {
-                                SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
-                                             std::to_string(bytes) + " at " + std::to_string(picX) + "," +
-                                             std::to_string(picY) + " size " + std::to_string(width) + "x" +
-                                             std::to_string(height) + " direction " +
-                                             std::to_string(direction));
-                                ++cases;
-                                const int frameW = 72, frameH = 8;
-                                std::vector<unsigned char> planes[3];
-                                th_ycbcr_buffer buffer;
-                                uint32_t seed = static_cast<uint32_t>(width * 131 + picX * 7 + height);
-                                for (int p = 0; p < 3; ++p) {
-                                    const int w = p == 0 ? frameW : frameW >> f.xShift;
-                                    const int h = p == 0 ? frameH : frameH >> f.yShift;
-                                    const int stride = w + 3; // odd
-                                    planes[p].resize(static_cast<size_t>(stride * h));
-                                    for (auto& v : planes[p]) {
-                                        seed = seed * 1664525u + 1013904223u;
-                                        v = static_cast<unsigned char>(seed >> 24);
+                                // A frame with room around the picture and odd strides, or one the
+                                // picture fills to its right and bottom edges in planes without
+                                // padding: the last sample of each plane's last row in memory (its
+                                // bottom row top-down, its top row bottom-up) ends its allocation, so
+                                // a read past the picture leaves the allocation.
+                                for (bool flush : {false, true}) {
+                                    SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
+                                                 std::to_string(bytes) + " at " + std::to_string(picX) + "," +
+                                                 std::to_string(picY) + " size " + std::to_string(width) +
+                                                 "x" + std::to_string(height) + " direction " +
+                                                 std::to_string(direction) + (flush ? " flush" : ""));
+                                    ++cases;
+                                    const int frameW = flush ? picX + width : 72;
+                                    const int frameH = flush ? picY + height : 8;
+                                    const SPlanes planes(
+                                        frameW, frameH, f.xShift, f.yShift, flush ? 0 : 3, direction,
+                                        static_cast<uint32_t>(width * 131 + picX * 7 + height));
+                                    th_info info;
+                                    th_info_init(&info);
+                                    info.pixel_fmt = f.format;
+                                    info.pic_x = static_cast<ogg_uint32_t>(picX);
+                                    info.pic_y = static_cast<ogg_uint32_t>(picY);
+                                    info.pic_width = static_cast<ogg_uint32_t>(width);
+                                    info.pic_height = static_cast<ogg_uint32_t>(height);
+                                    const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
+                                    std::vector<unsigned char> reference(rowBytes * height, 0xAB);
+                                    ASSERT_TRUE(video_kit::ConvertPictureScalar(planes.buffer, info, bytes,
+                                                                                reference.data(), rowBytes));
+                                    for (int y = 0; y < height; ++y) {
+                                        for (int x = 0; bytes == 4 && x < width; ++x)
+                                            ASSERT_EQ(
+                                                reference[y * rowBytes + static_cast<size_t>(x * 4 + 3)],
+                                                255);
+                                        // Nothing written past the row's pixels.
+                                        for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
+                                            ASSERT_EQ(reference[y * rowBytes + k], 0xAB);
                                     }
-                                    // The extremes, where clamping and rounding decide.
-                                    planes[p][0] = 0;
-                                    planes[p][1] = 255;
-                                    planes[p][static_cast<size_t>(stride) + 1] = 0;
-                                    // Read top-down or bottom-up.
-                                    buffer[p] = {w, h, direction * stride,
-                                                 planes[p].data() + (direction < 0 ? stride * (h - 1) : 0)};
-                                }
-                                th_info info;
-                                th_info_init(&info);
-                                info.pixel_fmt = f.format;
-                                info.pic_x = static_cast<ogg_uint32_t>(picX);
-                                info.pic_y = static_cast<ogg_uint32_t>(picY);
-                                info.pic_width = static_cast<ogg_uint32_t>(width);
-                                info.pic_height = static_cast<ogg_uint32_t>(height);
-                                const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
-                                std::vector<unsigned char> reference(rowBytes * height, 0xAB);
-                                ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes,
-                                                                            reference.data(), rowBytes));
-                                for (int y = 0; y < height; ++y) {
-                                    for (int x = 0; bytes == 4 && x < width; ++x)
-                                        ASSERT_EQ(reference[y * rowBytes + static_cast<size_t>(x * 4 + 3)],
-                                                  255);
-                                    // Nothing written past the row's pixels.
-                                    for (size_t k = static_cast<size_t>(width * bytes); k < rowBytes; ++k)
-                                        ASSERT_EQ(reference[y * rowBytes + k], 0xAB);
-                                }
-                                for (const auto& [name, convert] : paths) {
-                                    std::vector<unsigned char> out(reference.size(), 0xAB);
-                                    ASSERT_TRUE(convert(buffer, info, bytes, out.data(), rowBytes));
-                                    ASSERT_EQ(out, reference) << name;
+                                    for (const auto& [name, convert] : paths) {
+                                        std::vector<unsigned char> out(reference.size(), 0xAB);
+                                        ASSERT_TRUE(
+                                            convert(planes.buffer, info, bytes, out.data(), rowBytes));
+                                        ASSERT_EQ(out, reference) << name;
+                                    }
                                 }
                             }
                         }
@@ -129,7 +149,69 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
             }
         }
     }
-    EXPECT_EQ(cases, 4032);
+    EXPECT_EQ(cases, 8064);
+}
+
+// Every luma value beside every pair of chroma values, through every vector path in both output
+// modes, for a layout where two columns and two rows share a chroma sample and one where each pixel
+// has its own: the bytes of the plain path. The vector paths hold the samples times 8 and each
+// channel's value in 16-bit lanes and the sums in 32-bit ones, which is exact only within the bounds
+// the samples' extremes set; this crosses all of them.
+TEST(YCbCrConvert, EveryValueOfEverySampleGivesThePlainPathsBytes) {
+    const struct {
+        th_pixel_fmt format;
+        int xShift, yShift;
+    } formats[] = {{TH_PF_420, 1, 1}, {TH_PF_444, 0, 0}};
+    const auto paths = VectorPaths();
+    for (const auto& f : formats) {
+        // A picture holds each (Cb, Cr) pair once, Cb along the chroma columns and Cr down the chroma
+        // rows; the pixels sharing a sample take luma values n p .. n p + n - 1 in picture p, so that
+        // 256 / n pictures give each pair every luma value.
+        const int blockW = 1 << f.xShift, blockH = 1 << f.yShift, block = blockW * blockH;
+        const int width = 256 * blockW, height = 256 * blockH;
+        std::vector<unsigned char> planes[3];
+        planes[0].resize(static_cast<size_t>(width * height));
+        planes[1].resize(256 * 256);
+        planes[2].resize(256 * 256);
+        for (int cy = 0; cy < 256; ++cy) {
+            for (int cx = 0; cx < 256; ++cx) {
+                planes[1][static_cast<size_t>(cy * 256 + cx)] = static_cast<unsigned char>(cx);
+                planes[2][static_cast<size_t>(cy * 256 + cx)] = static_cast<unsigned char>(cy);
+            }
+        }
+        th_ycbcr_buffer buffer;
+        buffer[0] = {width, height, width, planes[0].data()};
+        buffer[1] = {256, 256, 256, planes[1].data()};
+        buffer[2] = {256, 256, 256, planes[2].data()};
+        th_info info;
+        th_info_init(&info);
+        info.pixel_fmt = f.format;
+        info.pic_width = static_cast<ogg_uint32_t>(width);
+        info.pic_height = static_cast<ogg_uint32_t>(height);
+        for (int picture = 0; picture < 256 / block; ++picture) {
+            for (int y = 0; y < height; ++y) {
+                unsigned char* row = planes[0].data() + static_cast<size_t>(y * width);
+                if (y >= blockH) {
+                    std::memcpy(row, row - static_cast<size_t>(blockH * width), static_cast<size_t>(width));
+                    continue;
+                }
+                for (int x = 0; x < width; ++x)
+                    row[x] = static_cast<unsigned char>(block * picture + y * blockW + x % blockW);
+            }
+            for (int bytes : {3, 4}) {
+                SCOPED_TRACE("format " + std::to_string(f.format) + " picture " + std::to_string(picture) +
+                             " bytes " + std::to_string(bytes));
+                const size_t rowBytes = static_cast<size_t>(width * bytes);
+                std::vector<unsigned char> reference(rowBytes * height), out(reference.size());
+                ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
+                for (const auto& [name, convert] : paths) {
+                    if (name == "ConvertPicture") continue; // one of the others
+                    ASSERT_TRUE(convert(buffer, info, bytes, out.data(), rowBytes));
+                    ASSERT_TRUE(out == reference) << name;
+                }
+            }
+        }
+    }
 }
 
 // Luma values from 0 to 255 beside every pair of chroma values (4:4:4, one row per Cb, every Cr
