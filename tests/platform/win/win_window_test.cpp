@@ -93,6 +93,25 @@ protected:
         e.window.event = which;
         SDL_PushEvent(&e);
     }
+    // A button pressed (SDL_MOUSEBUTTONDOWN) or let go (SDL_MOUSEBUTTONUP) at the window point.
+    void PushMouseButton(uint32_t type, uint8_t button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = Id();
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    void PushMouseMotion(int x, int y) {
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = Id();
+        m.motion.x = x;
+        m.motion.y = y;
+        SDL_PushEvent(&m);
+    }
     void PushText(const char* utf8) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -159,25 +178,11 @@ TEST_F(WindowEvents, TextBecomesOneCharPerUtf16Unit) {
 
 TEST_F(WindowEvents, MouseMessagesCarryButtonsKeysAndPoint) {
     SDL_SetModState(KMOD_LSHIFT);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = Id();
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = 30;
-    e.button.y = 40;
-    SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_RIGHT;
-    SDL_PushEvent(&e);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40);
+    PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 30, 40);
     Pump();
     SDL_SetModState(KMOD_NONE);
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.windowID = Id();
-    m.motion.x = -1;
-    m.motion.y = 7;
-    SDL_PushEvent(&m);
+    PushMouseMotion(-1, 7);
     PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
     PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     Pump();
@@ -210,28 +215,8 @@ TEST_F(WindowEvents, TheMouseIsWhereTheWindowsOwnMessagesPutIt) {
         POINT client;
     } cases[] = {
         {"warped", [&] { SDL_WarpMouseInWindow(m_window->sdl, 30, 40); }, {30, 40}},
-        {"SDL's motion",
-         [&] {
-             SDL_Event m{};
-             m.type = SDL_MOUSEMOTION;
-             m.motion.windowID = Id();
-             m.motion.x = -1;
-             m.motion.y = 7;
-             SDL_PushEvent(&m);
-         },
-         {-1, 7}},
-        {"a button",
-         [&] {
-             SDL_Event e{};
-             e.type = SDL_MOUSEBUTTONDOWN;
-             e.button.windowID = Id();
-             e.button.button = SDL_BUTTON_LEFT;
-             e.button.state = SDL_PRESSED;
-             e.button.x = 55;
-             e.button.y = 66;
-             SDL_PushEvent(&e);
-         },
-         {55, 66}},
+        {"SDL's motion", [&] { PushMouseMotion(-1, 7); }, {-1, 7}},
+        {"a button", [&] { PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 55, 66); }, {55, 66}},
         {"a posted move", [&] { PostMessageW(m_window, WM_MOUSEMOVE, 0, 120 | (80 << 16)); }, {120, 80}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
