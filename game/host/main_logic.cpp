@@ -451,7 +451,11 @@ void CMainLogic::OnGameExit() {
         DI20::WriteLog(u"\n OnGameExit(): Level CleanUp() time = %f\n\n", GetTimeSeconds() - levelStart);
     }
     if (m_pProfile != nullptr) {
-        m_pProfile->WriteToFile();
+        // A record whose file went aside as damaged is not written back: nothing to say then.
+        if (!m_pProfile->WriteToFile() && m_blUserFolderUsable && !m_pProfile->WasPutAside()) {
+            SayNotWritten(u"the player \"" + std::u16string(m_pProfile->m_strName.GetText()) + u"\"",
+                          m_strUserFolder + m_pProfile->m_strFileName.GetText());
+        }
         m_pProfile->FreeLists();
         delete m_pProfile;
         m_pProfile = nullptr;
@@ -465,6 +469,13 @@ void CMainLogic::OnGameExit() {
     DI20::WriteLog(u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n");
 }
 
+void CMainLogic::SayNotWritten(const std::u16string& what, const std::u16string& file) {
+    const std::u16string line =
+        what + u" could not be written to \"" + file + u"\"; the file there stays as it was";
+    DI20::WriteLog(u"CMainLogic: %s", line.c_str());
+    std::fprintf(stderr, "zarvo: %s\n", DI20::Utf16ToUtf8(line).c_str());
+}
+
 void CMainLogic::ExitCleanUp() {
     const double start = GetTimeSeconds();
     DI20::WriteLog(u"\n\t-----------------CMainLogic::ExitCleanUp()-----------------\n");
@@ -474,7 +485,8 @@ void CMainLogic::ExitCleanUp() {
     m_pFade = nullptr;
     m_blFadeActive = false;
     if (m_pSettings != nullptr) {
-        SaveSettings();
+        if (!SaveSettings() && m_blUserFolderUsable)
+            SayNotWritten(u"the settings", m_strUserFolder + u"settings.cfg");
         m_pSettings->Clear();
     }
     m_pSettings = nullptr;

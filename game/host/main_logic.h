@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace DI20 {
@@ -188,8 +189,9 @@ public:
     // ---- Level lifecycle ----
     bool LoadLevel(DI20::CGFile& file, const char16_t* name);
     bool UserSaveCurLevel() override;
-    // Leaving the game during a level: quitting, the close time recorded, the level saved, then
-    // the quit with its fade.
+    bool IsLevelSaveFailed() const override { return m_blLevelSaveFailed; }
+    // Leaving the game during a level: quitting, the close time recorded, the level saved (a save
+    // that fails is said on the standard error stream), then the quit with its fade.
     void ExitLevelAndQuit() override;
     bool OnLevelComplete(float delay);
     bool IsLevelCompleting() const override;
@@ -313,6 +315,9 @@ private:
     // mainChapterGoal runs in the main chapter.
     void QueueFreeRun(int32_t (&runs)[2], int chapter, uint32_t firstMask, int32_t mainChapterGoal);
     bool WriteProfile();
+    // A user file that the game's end could not write, said on the standard error stream and in
+    // the log: what it holds and its path.
+    void SayNotWritten(const std::u16string& what, const std::u16string& file);
     void ReleaseGuideDocument();
     // Folders.
     bool EnterUserFolder();
@@ -341,6 +346,7 @@ private:
 
     // Flags and counters.
     bool m_blUserFolderUsable = true;
+    bool m_blLevelSaveFailed = false;
     bool m_blInputEnabled = true;
     bool m_blFadeActive = false;
     bool m_blNoSound = false;

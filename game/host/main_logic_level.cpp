@@ -296,6 +296,7 @@ bool CMainLogic::LoadLevel(DI20::CGFile& file, const char16_t* name) {
     m_fQuickClickTimer = 0.0f;
     m_nQuickClicks = 0;
     m_blBusy = false;
+    m_blLevelSaveFailed = false;
     if (m_pRenderer == nullptr || m_pGUIManager == nullptr || !file.IsOpen()) return false;
     CleanCurGameState();
     if (m_nGameState != GS_Level) SetStateDirect(GS_Level);
@@ -448,6 +449,8 @@ bool CMainLogic::UserSaveCurLevel() {
     }
     m_pSaving = nullptr;
     m_blLevelSaving = false;
+    // Without a user folder nothing of the player's is kept, as the start said: no save fails.
+    m_blLevelSaveFailed = !ok && m_blUserFolderUsable;
     DI20::WriteLog(u"\n\n UserSaveCurLevel() time = %f\n\n", GetTimeSeconds() - start);
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/folders.h"
 #include "engine/core/str_loc_table.h"
+#include "engine/core/utf_convert.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/snd_manager.h"
@@ -551,7 +552,11 @@ void CMainLogic::ExitLevelAndQuit() {
     m_blQuitting = true;
     m_dCloseRequestTime = GetTimeSeconds();
     DI20::WriteLog(u"\n\n******************* OnExit() *******************\n\n");
-    UserSaveCurLevel();
+    if (!UserSaveCurLevel() && m_blLevelSaveFailed && m_pLevel != nullptr) {
+        const std::string level = DI20::Utf16ToUtf8(m_pLevel->GetName().GetText());
+        std::fprintf(stderr, "zarvo: the level \"%s\" could not be saved; it goes on from its last save\n",
+                     level.c_str());
+    }
     QuitWithFade();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/wait_clock.h"
 #include "platform/win/win_user.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -430,6 +431,9 @@ bool CreateMainWnd(HINSTANCE instance, int showCommand) {
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
     (void)previous, (void)commandLine;
     g_entry.exitCode = 0;
+    // A write past the file-size limit fails as one on a full disk does, and the game says so,
+    // instead of the signal ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     DI20::InitFrameTimer();
     if (IsSecondStart()) return 0;
 

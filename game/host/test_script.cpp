@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -91,6 +92,7 @@ const SVerb<CTestScript::ECondition> kConditionVerbs[] = {
     {"still", CTestScript::TSC_WndStill, TextArgument},
     {"seconds", CTestScript::TSC_GameSeconds, SecondsArgument},
     {"after", CTestScript::TSC_StepSeconds, SecondsArgument},
+    {"file", CTestScript::TSC_FileExists, TextArgument},
 };
 
 const SVerb<CTestScript::EAction> kActionVerbs[] = {
@@ -211,6 +213,10 @@ bool CTestScript::Holds(const SStep& step) const {
             return m_pHost->GetTotalPlayTime() - m_dStartPlayTime >= step.seconds;
         case TSC_StepSeconds:
             return m_pHost->GetTotalPlayTime() - m_dStepPlayTime >= step.seconds;
+        case TSC_FileExists: {
+            std::error_code error;
+            return std::filesystem::exists(Utf16ToUtf8(step.conditionText), error);
+        }
         case TSC_StateReady:
             return m_pHost->GetGameState() == step.conditionValue && IsIdle();
         case TSC_WndAlone:

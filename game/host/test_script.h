@@ -34,6 +34,8 @@ public:
         TSC_WndStill,       // text: the window's ID; loaded, not scaling or fading, no fade running
         TSC_StepSeconds,    // seconds: of play time since the step before ran
                             // and input on
+        TSC_FileExists,     // text: the path of a file (what a test outside makes when the game
+                            // may go on)
     };
     enum EAction : int32_t {
         TSA_ClickControl, // text: the control's path
@@ -58,7 +60,7 @@ public:
     void AddStep(const SStep& step) { m_steps.push_back(step); }
     // Reads one step per line: "<condition> [argument] : <action> [arguments]", conditions
     // "always", "wnd ID", "visible PATH", "state N", "profile [NAME]", "seconds T", "ready N",
-    // "alone ID", "still ID", "after T"; actions
+    // "alone ID", "still ID", "after T", "file PATH"; actions
     // "click PATH", "point X Y", "key VK", "text TEXT", "close", "shot FILE". Lines starting with
     // '#' and blank lines are skipped. False, with a log line naming the line, on a bad line.
     // Steps read before a bad line are kept.

@@ -28,11 +28,12 @@ std::vector<std::unique_ptr<SProfileEntry>>& ProfileList() {
     return list;
 }
 
-// The profile files put aside in this process: how many, and for each file (folded name) the count
-// its last put-aside made.
+// The profile files put aside in this process: how many, and for each file (its exact name: the
+// put-aside renamed that one file, and "PROFILE1.udt" beside it is another player's) the count its
+// last put-aside made.
 struct SPutAsideFiles {
     uint64_t m_nCount = 0;
-    std::map<std::string, uint64_t> m_mapLast;
+    std::map<std::u16string, uint64_t> m_mapLast;
 };
 
 SPutAsideFiles& PutAsideFiles() {
@@ -119,7 +120,7 @@ const SProfileEntry* GetProfileEntry(uint32_t index) {
 
 void NoteProfilePutAside(const char16_t* fileName) {
     SPutAsideFiles& files = PutAsideFiles();
-    files.m_mapLast[FoldedFileName(fileName)] = ++files.m_nCount;
+    files.m_mapLast[fileName != nullptr ? fileName : u""] = ++files.m_nCount;
 }
 
 CUserProfile::CUserProfile() : m_nPutAsideSeen(PutAsideFiles().m_nCount) {
@@ -368,7 +369,7 @@ bool CUserProfile::Deserialize(DI20::CGFile& file) {
 bool CUserProfile::WasPutAside() const {
     if (!m_strFileName.HasText()) return false;
     const SPutAsideFiles& files = PutAsideFiles();
-    const auto last = files.m_mapLast.find(FoldedFileName(m_strFileName.GetText()));
+    const auto last = files.m_mapLast.find(m_strFileName.GetText());
     return last != files.m_mapLast.end() && last->second > m_nPutAsideSeen;
 }
 

@@ -154,8 +154,9 @@ void AddProfileEntry(std::unique_ptr<SProfileEntry> entry);
 uint32_t GetProfileCount();
 const SProfileEntry* GetProfileEntry(uint32_t index);
 
-// Records that the profile file of that name in the profile folder was put aside as damaged: the
-// records read from it before are not written back to it (CUserProfile::WasPutAside).
+// Records that the profile file of that exact name in the profile folder was put aside as damaged:
+// the records read from it before are not written back to it (CUserProfile::WasPutAside); a file
+// whose name differs in letter case only is another file.
 void NoteProfilePutAside(const char16_t* fileName);
 
 // The key of the lowest achievement bit of the mask ("var_HO_Quick" for bit 0, and for no bit).

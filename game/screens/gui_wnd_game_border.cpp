@@ -193,8 +193,7 @@ void CGUIWndGameBorder::PauseFlow() {
         SetFillRecharge(true);
         if (manager != nullptr) manager->EnableLevelUpdate(true);
         SetLevelLogic(*m_pHost, true);
-        if (result == CGUIWndPause::kExit) {
-            m_pHost->UserSaveCurLevel();
+        if (result == CGUIWndPause::kExit && SaveBeforeLeaving()) {
             m_pHost->ModalFade(false, true);
             m_pHost->SetFadeActive(true);
             // The menu state plays the menu music, selects the default cursor and shows the menu
@@ -203,6 +202,20 @@ void CGUIWndGameBorder::PauseFlow() {
         }
     }
     g_blPauseFlowRunning = false;
+}
+
+bool CGUIWndGameBorder::SaveBeforeLeaving() {
+    // The pause asked knowing that the last save had failed: the player leaves whatever comes.
+    const bool known = m_pHost->IsLevelSaveFailed();
+    if (m_pHost->UserSaveCurLevel() || !m_pHost->IsLevelSaveFailed() || known) return true;
+    SetLevelLogic(*m_pHost, false);
+    m_pHost->ShowMessageBox(KeyOr(u"msgLevelNotSaved",
+                                  u"The level could not be saved (the disk may be full). "
+                                  u"You are back in the level; your saved games are as "
+                                  u"they were."),
+                            u"MsgBoxCap_warning", kMsgBoxOK, kScreenOverlayFlags);
+    SetLevelLogic(*m_pHost, true);
+    return false;
 }
 
 void CGUIWndGameBorder::MapFlow() {

@@ -49,5 +49,8 @@ private:
                               const std::initializer_list<std::pair<const char16_t*, const char16_t*>>& texts,
                               const char16_t* sound);
     void PauseFlow();
+    // Saves the level before the pause's exit leaves it; a save that fails is said and the player
+    // stays (false), unless the pause's question already said that the last save had failed.
+    bool SaveBeforeLeaving();
     void MapFlow();
 };

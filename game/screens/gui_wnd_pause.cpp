@@ -58,8 +58,15 @@ int32_t CGUIWndPause::OnGUIMessage(const CGUIMessageRecord& message) {
         if (m_pHost->GetGameState() == GS_Level) {
             PlayClick();
             // The level's question says it is saved: without a user folder nothing is, and the
-            // plain question is asked instead.
-            const char16_t* question = IsProfileFolderUsable() ? u"msgQuitLevel" : u"msgExitQuestion";
+            // plain question is asked instead; after a save that failed, the question says so.
+            const char16_t* question = u"msgExitQuestion";
+            if (IsProfileFolderUsable()) {
+                question = !m_pHost->IsLevelSaveFailed()
+                               ? u"msgQuitLevel"
+                               : KeyOr(u"msgQuitLevelUnsaved",
+                                       u"The level could not be saved the last time. Leave it all the "
+                                       u"same? If it still cannot be saved, it goes on from its last save.");
+            }
             if (m_pHost->ShowMessageBox(question, u"MsgBoxCap_Exit", kMsgBoxYes | kMsgBoxNo,
                                         kScreenOverlayFlags) != kMsgBoxYes)
                 return 1;

@@ -65,6 +65,11 @@ void CGUIWndScreen::PlaySound(const char16_t* id) const {
     if (m_pHost->PeekSoundManager() != nullptr) m_pHost->PeekSoundManager()->PlayFx(id);
 }
 
+const char16_t* CGUIWndScreen::KeyOr(const char16_t* key, const char16_t* words) const {
+    CGUIManager3* manager = m_pHost->PeekGUIManager();
+    return manager != nullptr && manager->GetLocStringOrNull(key) != nullptr ? key : words;
+}
+
 void CGUIWndBookScreen::StartClosing() {
     PlayClick();
     m_blClosing = true;

@@ -50,6 +50,9 @@ protected:
     void Answer(int32_t& field, int32_t result, bool animate);
     void PlaySound(const char16_t* id) const;
     void PlayClick() const { PlaySound(u"button_click"); }
+    // The text key when the language table has its words, else the plain words (a table older
+    // than the text).
+    const char16_t* KeyOr(const char16_t* key, const char16_t* words) const;
 
     IScreenHost* const m_pHost; // never null
 };

@@ -114,6 +114,9 @@ public:
 
     // ---- The running level ----
     virtual bool UserSaveCurLevel() = 0;
+    // The last save of the running level was tried and not written; cleared when a level loads or
+    // a save works. A user folder that cannot be used keeps nothing, and fails no save.
+    virtual bool IsLevelSaveFailed() const = 0;
     virtual bool UseHint() = 0;
     virtual bool GoToFrame(const char16_t* path) = 0;
     virtual void ExitLevelAndQuit() = 0;

@@ -16,7 +16,11 @@
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/target_string.h"
 #include "tests/fixtures/gui/inventory_probe.h"
+#include "tests/fixtures/support/file_size_limit.h"
 #include "tests/game/screens_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using DI20::CGUIControl3;
 
@@ -218,6 +222,80 @@ TEST_F(CBorderTest, EscTwiceOpensOnePauseAndExitSavesAndReturnsToTheMenu) {
     EXPECT_NE(m_real.PeekMainMenu()->PeekControl(), nullptr);
     EXPECT_EQ(m_real.PeekBorder()->PeekControl(), nullptr);
     EXPECT_EQ(logic.PeekLevel(), nullptr);
+}
+
+// The pause's exit whose save fails (the disk full) says so and stays in the level, the saved pair
+// as it was; the next pause's question says that the last save failed, and its Yes leaves whatever
+// comes. The words are the language table's, or plain ones where the table has none.
+TEST_F(CBorderTest, ALeaveWhoseSaveFailsIsSaidAndStaysInTheLevel) {
+    WriteBorder();
+    WriteMainMenu();
+    CWindowBuilder pause(u"wnd_pause");
+    pause.Button(u"btn_exit");
+    ASSERT_TRUE(pause.SaveTo(Data(), "wnd_pause.wnd"));
+    Write("prog/languages.xml",
+          gametest::Utf16Bytes(
+              "<LANGUAGES><LANG title=\"English\" folder=\"English\" default=\"1\"/></LANGUAGES>"));
+    const struct {
+        bool table;
+        std::vector<std::string> first, second; // what the leaves ask and say
+    } cases[] = {
+        {true, {"msgQuitLevel", "msgLevelNotSaved"}, {"msgQuitLevelUnsaved"}},
+        {false,
+         {"msgQuitLevel", "The level could not be saved (the disk may be full). You are back in the level; "
+                          "your saved games are as they were."},
+         {"The level could not be saved the last time. Leave it all the same? If it still cannot be saved, "
+          "it goes on from its last save."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table ? "the table has the words" : "the table lacks them");
+        std::filesystem::remove(m_temp.Abs("prog/English/strings.loc"));
+        if (c.table)
+            WriteTable("prog/English/strings.loc",
+                       {{"msgLevelNotSaved", "Not saved."}, {"msgQuitLevelUnsaved", "Leave unsaved?"}});
+        CMainLogic& logic = InLevel(0);
+        m_real.answer = kMsgBoxYes;
+        m_real.onPause = [&] {
+            CScripted<CGUIWndPause> screen(logic);
+            screen.steps = {[](auto& s) { s.Command(u"btn_exit"); }};
+            screen.Show(logic.PeekGUIManager());
+            return screen.m_nResult;
+        };
+        ASSERT_TRUE(logic.UserSaveCurLevel());
+        const std::vector<std::string> pair = SavedFiles();
+        ASSERT_EQ(pair.size(), 2u);
+        std::vector<std::string> bytes;
+        for (const std::string& file : pair)
+            bytes.push_back(testsupport::CTempFolder::ReadText(m_userFolder + file));
+        {
+            testsupport::CFileSizeLimit full(64);
+            ASSERT_TRUE(full.Ok());
+            m_real.asked.clear();
+            SendBorder(c_nGUIMsg3_Command, u"btn_menu");
+            EXPECT_EQ(m_real.asked, c.first);
+            EXPECT_EQ(m_real.lastCaption, "MsgBoxCap_warning");
+            EXPECT_TRUE(logic.IsLevelSaveFailed());
+            EXPECT_EQ(logic.GetGameState(), GS_Level);
+            ASSERT_NE(logic.PeekLevel(), nullptr);
+            EXPECT_TRUE(logic.PeekLevel()->IsLogicActive());
+            EXPECT_FALSE(logic.IsFadeActive());
+
+            m_real.asked.clear();
+            SendBorder(c_nGUIMsg3_Command, u"btn_menu");
+            EXPECT_EQ(m_real.asked, c.second);
+        }
+        logic.Update(0.02f);
+        EXPECT_EQ(logic.GetGameState(), GS_MainMenu);
+        EXPECT_EQ(logic.PeekLevel(), nullptr);
+        EXPECT_EQ(SavedFiles(), pair);
+        for (size_t i = 0; i < pair.size(); ++i)
+            EXPECT_EQ(testsupport::CTempFolder::ReadText(m_userFolder + pair[i]), bytes[i]) << pair[i];
+        m_real.onPause = nullptr;
+        Stop();
+        plat::ClearMessageQueue();
+        for (const std::string& file : pair)
+            std::filesystem::remove(m_userFolder + file);
+    }
 }
 
 TEST_F(CBorderTest, AchievementPopUpsWaitForThePanels) {
@@ -504,6 +582,68 @@ TEST_F(CBorderTest, ClosingTheWindowSavesAndQuitsWithOrWithoutTheBorder) {
         std::filesystem::remove_all(m_temp.Abs("prog/Common/data/wnd_border.wnd"));
         for (const std::string& file : SavedFiles())
             std::filesystem::remove(m_temp.Abs("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/" + file));
+    }
+}
+
+// While it lives, this process's standard error stream goes into a pipe (which a lowered file-size
+// limit leaves alone); Take gives it back and answers what came.
+class CErrorStreamPipe {
+public:
+    CErrorStreamPipe() {
+        if (pipe(m_fds) != 0) return;
+        fcntl(m_fds[0], F_SETFL, O_NONBLOCK);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_fds[1], STDERR_FILENO);
+    }
+    ~CErrorStreamPipe() { Take(); }
+    CErrorStreamPipe(const CErrorStreamPipe&) = delete;
+    CErrorStreamPipe& operator=(const CErrorStreamPipe&) = delete;
+    std::string Take() {
+        if (m_saved < 0) return {};
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        close(m_fds[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(m_fds[0], buffer, sizeof(buffer))) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        close(m_fds[0]);
+        return text;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+    int m_saved = -1;
+};
+
+// Closing the window during a level on a full disk: the level, the player and the settings that
+// could not be written are said on the standard error stream; with room on the disk nothing is.
+TEST_F(CBorderTest, ClosingOnAFullDiskSaysWhatWasNotWritten) {
+    WriteBorder();
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "room on the disk");
+        CMainLogic& logic = InLevel(0);
+        std::string errors;
+        {
+            testsupport::CFileSizeLimit limit(full ? 64 : RLIM_INFINITY);
+            ASSERT_TRUE(limit.Ok());
+            CErrorStreamPipe stream;
+            ASSERT_TRUE(logic.RequestLevelExit());
+            Stop();
+            errors = stream.Take();
+        }
+        const std::string kept = "; the file there stays as it was\n";
+        const std::vector<std::string> lines = {
+            "zarvo: the level \"Level_Main.dat\" could not be saved; it goes on from its last save\n",
+            "zarvo: the player \"Tester\" could not be written to \"" + m_userFolder + "Profile_test.udt\"" +
+                kept,
+            "zarvo: the settings could not be written to \"" + m_userFolder + "settings.cfg\"" + kept};
+        for (const std::string& line : lines)
+            EXPECT_EQ(errors.find(line) != std::string::npos, full) << errors;
+        plat::ClearMessageQueue();
+        for (const std::string& file : SavedFiles())
+            std::filesystem::remove(m_userFolder + file);
     }
 }
 

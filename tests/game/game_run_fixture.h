@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -66,9 +67,11 @@ protected:
     }
 
     // Runs the game with the script to its end, its standard error into a file (Stderr); its exit
-    // code (-1 when it had to be stopped after the seconds).
+    // code (-1 when it had to be stopped after the seconds). alongside, when given, runs with the
+    // game's process id once the game started.
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}, double seconds = 240.0) {
+            std::vector<std::string> extra = {}, double seconds = 240.0,
+            const std::function<void(pid_t)>& alongside = {}) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
@@ -93,6 +96,7 @@ protected:
             program, {"HOME=", "XDG_DATA_HOME=", "ZARVO_", "SDL_", "LIBGL_"}, extra, m_stderr,
             m_blObeyPermissionBits);
         if (pid <= 0) return -1;
+        if (alongside) alongside(pid);
         const int code = testsupport::WaitExit(pid, seconds);
         if (code == -1 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);

@@ -19,14 +19,17 @@
 #include "tools/sampledata/sample_windows.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -274,6 +277,75 @@ TEST_F(GameRun, AStartThatFailsEndsWithAFailureStatusAndNamesTheLog) {
               std::string::npos)
         << errors;
     EXPECT_NE(Log().find("GERender_CreateGERenderer() failed!"), std::string::npos) << Log();
+}
+
+// The disk fills during a level (the file-size limit lowered once the first save is on disk, to
+// just above the standard error's lines to come): the pause's Leave says that the level could not
+// be saved, with OK alone, and the level goes on; the saved pair stays the profile's, byte for
+// byte, and nothing is left half-written. The window's close then says on the standard error
+// stream that the level was not saved.
+TEST_F(GameRun, ASaveThatFailsIsSaidAndTheLevelGoesOn) {
+    namespace fs = std::filesystem;
+    const std::string saved = m_root + "/saved.png";
+    const std::string full = m_root + "/disk_full";
+    const std::string leave = "ready 12 : click wnd_border\\container_left\\btn_menu\n"
+                              "still wnd_pause : click wnd_pause\\btn_exit\n"
+                              "still wnd_msgbox : click wnd_msgbox\\btn_yes\n";
+    const std::string script = NewPlayer("Tester") + kPlay + "still wnd_mode : click wnd_mode\\btn_ok\n" +
+                               leave + "alone wnd_mainmenu : shot " + saved + "\n" + "file " + full +
+                               " : click wnd_mainmenu\\container_buttons\\btn_play\n" + leave +
+                               "visible wnd_msgbox\\btn_ok : text\n"
+                               "still wnd_msgbox : click wnd_msgbox\\btn_ok\n"
+                               "ready 12 : close\n";
+    CSavedLevel first;
+    std::vector<std::string> bytes;
+    // The menu's shot is taken after the first save: once it is whole (its last chunk written), the
+    // disk is full. A step that fails ends the game at once.
+    const auto shotWhole = [&] {
+        const std::string png = testsupport::CTempFolder::ReadText(saved);
+        return png.size() > 12 && png.ends_with(std::string("IEND\xAE\x42\x60\x82", 8));
+    };
+    const auto fillDisk = [&](pid_t pid) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+        while (!shotWhole() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::unique_ptr<CUserProfile> profile = shotWhole() ? Profile() : nullptr;
+        if (!profile || !SavedPair(*profile, first)) return false;
+        for (const CGString* name : {&first.m_strStateFile, &first.m_strGuiFile})
+            bytes.push_back(testsupport::CTempFolder::ReadText(m_user + "/" + Utf16ToUtf8(name->GetText())));
+        rlimit limit{};
+        if (prlimit(pid, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+        limit.rlim_cur = fs::file_size(m_stderr) + 256;
+        return prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) == 0 &&
+               testsupport::WriteFileBytes(full, std::string());
+    };
+    bool filled = false;
+    const int code = Run(script, ZARVO_GAME_PROGRAM, {}, 240.0, [&](pid_t pid) {
+        filled = fillDisk(pid);
+        if (!filled) kill(pid, SIGKILL);
+    });
+    ASSERT_TRUE(filled) << Log();
+    ASSERT_EQ(code, 0) << Stderr();
+    EXPECT_NE(
+        Stderr().find("zarvo: the level \"Level_Main.dat\" could not be saved; it goes on from its last "
+                      "save\n"),
+        std::string::npos)
+        << Stderr();
+    std::unique_ptr<CUserProfile> profile = Profile();
+    ASSERT_TRUE(profile);
+    CSavedLevel kept;
+    ASSERT_TRUE(SavedPair(*profile, kept));
+    std::vector<std::string> pair;
+    for (const CGString* name : {&kept.m_strStateFile, &kept.m_strGuiFile})
+        pair.push_back(Utf16ToUtf8(name->GetText()));
+    EXPECT_EQ(pair, (std::vector<std::string>{Utf16ToUtf8(first.m_strStateFile.GetText()),
+                                              Utf16ToUtf8(first.m_strGuiFile.GetText())}));
+    for (size_t i = 0; i < pair.size(); ++i)
+        EXPECT_EQ(testsupport::CTempFolder::ReadText(m_user + "/" + pair[i]), bytes[i]) << pair[i];
+    std::sort(pair.begin(), pair.end());
+    EXPECT_EQ(UserFiles("profile_game"), pair);
+    for (const auto& entry : fs::directory_iterator(m_user))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace

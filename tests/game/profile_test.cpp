@@ -13,6 +13,7 @@
 #include "tests/engine/core/text_fixtures.h"
 #include "tests/fixtures/game/old_profile_writer.h"
 #include "tests/fixtures/support/file_size_limit.h"
+#include "tests/fixtures/support/file_write.h"
 #include "tests/game/screens_fixture.h"
 
 #include <gtest/gtest.h>
@@ -788,6 +789,68 @@ TEST_F(ProfileSessionTest, ACurrentPlayerPutAsideIsNotWrittenBackAndNotRemembere
     EXPECT_EQ(remembered != nullptr ? DI20::Utf16ToUtf8(remembered) : "", "");
     EXPECT_FALSE(next.ChooseProfile(false));
     EXPECT_EQ(next.PeekProfile(), nullptr);
+}
+
+// Two players whose files differ in letter case only, as a folder copied through a case-keeping
+// disk may hold them: either one is read, then the other's file is damaged on disk and the players
+// screen puts it aside. The player who was read stays current and his progress is written back.
+TEST_F(ProfileSessionTest, APlayerWhoseFileDiffersInCaseOnlyFromOnePutAsideStaysCurrent) {
+    screentest::CWindowBuilder window(u"wnd_players");
+    window.Control<DI20::CGUIStrList3>(u"strlist_players");
+    window.Button(u"btn_ok");
+    ASSERT_TRUE(window.SaveTo(Data(), "wnd_players.wnd"));
+    const struct {
+        const char16_t* name;
+        std::string file;
+    } players[] = {{u"Alice", "Profile1.udt"}, {u"Bob", "PROFILE1.udt"}};
+    for (int read = 0; read < 2; ++read) {
+        const auto& current = players[read];
+        const auto& other = players[1 - read];
+        SCOPED_TRACE(current.file + " read");
+        CMainLogic& logic = RunWithScreens(&m_players);
+        // Each file made on its own (a write by name would take the existing case variant).
+        for (const auto& player : players) {
+            CUserProfile p;
+            p.m_strName.Assign(player.name);
+            ASSERT_TRUE(p.BuildImage());
+            const DI20::CGByteBuffer& image = DI20::GetProfileWriteBuffer();
+            ASSERT_TRUE(WriteUserFileChecked(DI20::Utf8ToUtf16(player.file).c_str(), image.GetData(),
+                                             static_cast<uint32_t>(image.GetSize()), true));
+        }
+        bool failed = false;
+        CUserProfile* profile = LoadProfileByName(current.name, failed);
+        ASSERT_NE(profile, nullptr);
+        ASSERT_EQ(Text(profile->m_strFileName), current.file);
+        logic.SetCurrentProfile(profile);
+        std::string damaged = testsupport::CTempFolder::ReadText(m_userFolder + other.file);
+        ASSERT_FALSE(damaged.empty());
+        damaged.back() ^= 0x40;
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_userFolder + other.file, damaged));
+
+        m_players.onPlayers = [&] {
+            screentest::CScripted<CGUIWndPlayers> screen(logic, &m_players);
+            screen.steps = {[](auto& s) { s.Key(DI20::c_nGUIMsg3_KeyEsc); }};
+            return screen.Show(logic.PeekGUIManager());
+        };
+        logic.ChooseProfile(true);
+        EXPECT_TRUE(std::filesystem::exists(m_userFolder + other.file + ".bad"));
+        ASSERT_EQ(logic.PeekProfile(), profile);
+        profile->m_nMainStep = 3; // progress since the file was read
+        EXPECT_TRUE(profile->WriteToFile());
+        Stop(); // the session's end writes the player too
+
+        // The next start finds him as he was left.
+        RunWithScreens(&m_real);
+        std::unique_ptr<CUserProfile> back(LoadProfileByName(current.name, failed));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Text(back->m_strFileName), current.file);
+        EXPECT_EQ(back->m_nMainStep, 3);
+        back.reset();
+        Stop();
+        for (const std::string& file : {current.file, other.file + ".bad"})
+            EXPECT_TRUE(std::filesystem::remove(m_userFolder + file)) << file;
+        m_players.onPlayers = nullptr;
+    }
 }
 
 } // namespace

@@ -37,6 +37,7 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"after 1.5 : point 10 20\nafter : close\n", false, 1},
         {"alone : close\n", false, 0},
         {"still : close\n", false, 0},
+        {"file /tmp/go on : close\nfile : close\n", false, 1},
     };
     for (const auto& c : cases) {
         CTestScript script(nullptr);

@@ -228,7 +228,7 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
     };
     const Case cases[] = {
         {"English/fonts.loc", 5, u"Font_Candara_19i", u"fonts\\sample.tf3"},
-        {"English/strings.loc", 66, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
+        {"English/strings.loc", 68, u"AppWndTitle", u"Zarvo: Morrowgate of Aldmere (sample data)"},
         {"Common/data/MCT.loc", 1, u"default", u"Zarvo_cursor_main.ani"},
         {"Common/data/script.map", 8, u"0_step_data", u"Level_Main.dat"},
         {"Common/data/Achievements.loc", 1, u"root\\scene1\\", u"1"},
@@ -259,6 +259,8 @@ TEST_F(SampleData, EveryTableLoadsWithItsKeys) {
                                 u"msgExitQuestion",
                                 u"msgReplayQuestion",
                                 u"msgQuitLevel",
+                                u"msgQuitLevelUnsaved",
+                                u"msgLevelNotSaved",
                                 u"msgLowResError",
                                 u"msgNoHint",
                                 u"UserMustExist",

@@ -178,6 +178,13 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
                                    {u"Font_small", font},
                                    {u"Font_gui_big", font},
                                    {u"Font_Candara_19i", font}});
+    // The texts of a save that failed (the game has the same English words for a table without them).
+    const std::u16string notSaved =
+        u"The level could not be saved (the disk may be full). You are back in the "
+        u"level; your saved games are as they were.";
+    const std::u16string leaveUnsaved =
+        u"The level could not be saved the last time. Leave it all the same? If "
+        u"it still cannot be saved, it goes on from its last save.";
     Pairs strings = {{u"AppWndTitle", WindowTitle() + u" (sample data)"},
                      {u"paused_caption", u"Paused"},
                      {u"paused_text", u"Click to go on"},
@@ -193,6 +200,8 @@ bool BuildSampleTree(std::vector<SampleFile>& files) {
                      {u"msgExitQuestion", u"Do you really want to quit?"},
                      {u"msgReplayQuestion", u"You have finished the game. Play it again from the start?"},
                      {u"msgQuitLevel", u"Leave the level? It is saved and goes on where you left it."},
+                     {u"msgQuitLevelUnsaved", leaveUnsaved},
+                     {u"msgLevelNotSaved", notSaved},
                      {u"msgLowResError", u"The screen is too small for a window."},
                      {u"msgNoHint", u"There is nothing to hint at here."},
                      {u"UserMustExist", u"Please make a player first."},
