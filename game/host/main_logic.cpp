@@ -27,6 +27,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/level.h"
 #include "game/host/main_window.h"
+#include "game/host/program_folder.h"
 #include "game/profiles/user_profile.h"
 #include "platform/gfx/gfx_hooks.h"
 #include "platform/win/files.h"
@@ -54,14 +55,6 @@ void LogGfxLine(void*, const char* line) {
     DI20::WriteLog(u"%s", DI20::Utf8ToUtf16(line).c_str());
 }
 
-// A language folder name is one plain folder below the program folder.
-bool IsPlainFolderName(const char16_t* name) {
-    if (name == nullptr || name[0] == 0) return false;
-    const std::u16string_view text(name);
-    return text.find(u'/') == std::u16string_view::npos && text.find(u'\\') == std::u16string_view::npos &&
-           text.find(u"..") == std::u16string_view::npos;
-}
-
 // Why a settings text of n units is damaged, or null. The game writes lines "key=value": a NUL
 // (a file zero-filled by a crash, binary bytes) or a text of more than blanks that gives no pair
 // at all is no settings file.
@@ -73,11 +66,10 @@ const char16_t* SettingsDamage(const char16_t* text, size_t n, uint32_t pairs) {
     return nullptr;
 }
 
-// Loads "settings.cfg" of the current folder into the empty table. A damaged file is put aside as
-// "settings.cfg.bad" with a log line and the table stays empty (the defaults), so that the next
-// write does not replace what the player may want back.
-void LoadSettingsFile(DI20::CStrLocTable& settings) {
-    if (plat::ResolveFileForOpen("settings.cfg").empty()) return; // none yet
+// Reads "settings.cfg" of the current folder into the empty table: why it is damaged, or null
+// (also when there is none yet).
+const char16_t* ReadSettingsFile(DI20::CStrLocTable& settings) {
+    if (plat::ResolveFileForOpen("settings.cfg").empty()) return nullptr; // none yet
     DI20::CGDiskFile file(0);
     DI20::CGByteBuffer content;
     const char16_t* damage = u"it cannot be read";
@@ -90,9 +82,21 @@ void LoadSettingsFile(DI20::CStrLocTable& settings) {
         damage = SettingsDamage(text, units, settings.GetCount());
     }
     file.Close();
+    return damage;
+}
+
+// Loads "settings.cfg" of the current folder into the empty table. A damaged file is put aside as
+// "settings.cfg.bad" with a log line and the table stays empty (the defaults), so that the next
+// write does not replace what the player may want back. A folder, a pipe or a device in the file's
+// place (a link to one included) is damaged too: nothing reads from it and every write would be
+// refused; it is put aside as it stands, never opened nor followed.
+void LoadSettingsFile(DI20::CStrLocTable& settings) {
+    const bool notAFile = plat::IsNonFileEntry("settings.cfg");
+    const char16_t* damage = notAFile ? u"it is not a regular file" : ReadSettingsFile(settings);
     if (damage == nullptr) return;
     settings.Clear();
-    const bool aside = plat::PutFileAside("settings.cfg", ".bad");
+    const bool aside =
+        notAFile ? plat::PutEntryAside("settings.cfg", ".bad") : plat::PutFileAside("settings.cfg", ".bad");
     DI20::WriteLog(
         u"CMainLogic::StartupInit(): \"settings.cfg\" is damaged (%s)%s; the settings start from their "
         u"defaults",
@@ -155,9 +159,10 @@ CMainLogic::CMainLogic() {
     if (!m_blUserFolderUsable) {
         // Nothing of the player's may land in the program or data folder instead.
         std::fprintf(stderr,
-                     "zarvo: the user folder \"%s\" cannot be used; settings, profiles, saved games and "
-                     "the log are not kept\n",
-                     user.path.empty() ? "(no application-data folder)" : user.path.c_str());
+                     "zarvo: the user folder \"%s\" cannot be used%s%s%s; settings, profiles, saved games "
+                     "and the log are not kept\n",
+                     user.path.empty() ? "(no application-data folder)" : user.path.c_str(),
+                     user.reason.empty() ? "" : " (", user.reason.c_str(), user.reason.empty() ? "" : ")");
         DI20::SetLogEnabled(false);
     }
     SetProfileFolderUsable(m_blUserFolderUsable);
@@ -383,8 +388,11 @@ bool CMainLogic::SetLanguage(const char16_t* name) {
 bool CMainLogic::SaveSettings() {
     if (m_pSettings == nullptr) return false;
     m_pSettings->SetFloat(u"TotalPlayTime", static_cast<float>(m_dTotalPlayTime));
-    if (!EnterUserFolder()) return false;
-    return m_pSettings->SaveSettingsFile();
+    if (!m_blUserFolderUsable) return false; // said at the start: nothing of the player's is kept
+    if (EnterUserFolder() && m_pSettings->SaveSettingsFile()) return true;
+    DI20::WriteLog(u"CMainLogic::SaveSettings(): \"settings.cfg\" could not be written in the user folder; "
+                   u"the settings are not kept");
+    return false;
 }
 
 void CMainLogic::OpenMoreGamesLink() {

@@ -298,8 +298,11 @@ bool DeleteFile(const char* name, const char* base) {
     return deleted;
 }
 
-bool PutFileAside(const char* name, const char* suffix, const char* base) {
-    const std::string path = ResolveFileForOpen(name, base);
+namespace {
+
+// Renames the entry at path (the entry itself, a link included) to path + suffix, never replacing
+// an entry of that name.
+bool RenameAside(const std::string& path, const char* suffix) {
     if (path.empty() || suffix == nullptr || suffix[0] == '\0' || std::strchr(suffix, '/') != nullptr)
         return false;
     const std::string aside = path + suffix;
@@ -311,6 +314,29 @@ bool PutFileAside(const char* name, const char* suffix, const char* base) {
     }
     detail::ForgetFolderOf(path);
     return moved;
+}
+
+// The path at which name stands as written ("" when its folders do not resolve).
+std::string AsWrittenPath(const char* name, const char* base) {
+    std::string dir;
+    std::string fileName;
+    return detail::SplitFileName(name, base, dir, fileName) ? detail::JoinPath(dir, fileName) : std::string();
+}
+
+} // namespace
+
+bool PutFileAside(const char* name, const char* suffix, const char* base) {
+    return RenameAside(ResolveFileForOpen(name, base), suffix);
+}
+
+bool IsNonFileEntry(const char* name, const char* base) {
+    const std::string path = AsWrittenPath(name, base);
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool PutEntryAside(const char* name, const char* suffix, const char* base) {
+    return RenameAside(AsWrittenPath(name, base), suffix);
 }
 
 bool CreateFolder(const char* name, const char* base) {

@@ -75,6 +75,18 @@ bool DeleteFile(const char* name, const char* base = nullptr);
 // taken or the rename fails.
 bool PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
 
+// Whether name, as written, is an existing entry that no file call can use: a folder, a pipe, a
+// device, a socket, or a link to one (links followed; a dangling link is no entry). ResolveFileForOpen
+// passes over such an entry, and ResolveFileForCreate refuses it.
+bool IsNonFileEntry(const char* name, const char* base = nullptr);
+
+// Renames the entry that name names as written, whatever it is, in its folder to its own name with
+// suffix appended (a folder or a pipe in a user file's place is put aside so), never replacing an
+// entry of the new name. Nothing is opened, so a pipe cannot block; a link is renamed itself, never
+// followed; a folder moves whole. False when there is no such entry, the new name is taken or the
+// rename fails.
+bool PutEntryAside(const char* name, const char* suffix, const char* base = nullptr);
+
 // Creates the last folder of name inside its existing parent folders (one level). An existing
 // folder of that name (or a case variant of it) counts as success; an existing file of that name
 // fails. New folders get 0777 less the umask.

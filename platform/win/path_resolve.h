@@ -58,6 +58,10 @@ bool FindEntry(const std::string& dir, const std::string& name, EntryKind kind, 
 // present, is a candidate like any other).
 bool FindFoldedEntry(const std::string& dir, const std::string& name, EntryKind kind, std::string& found);
 
+// The folder (resolved: it must exist) and the last component as written of a file's name. False
+// when the name does not split, ends in a separator or its folders do not resolve.
+bool SplitFileName(const char* name, const char* base, std::string& dir, std::string& fileName);
+
 // ResolveSplitFileForOpen of a name already split.
 std::string ResolveSplitFileForOpen(const SplitPath& split);
 

@@ -82,17 +82,18 @@ void AssertMainThread() {
     assert(IsMainThread() && "the current folder is used on the main thread only");
 }
 
-// Creates path and its missing parents, private to the user; true when the folder exists afterwards.
-bool MakeFolders(const std::string& path) {
-    if (IsKind(path, EntryKind::Folder)) return true;
+// Creates path and its missing parents, private to the user: 0 when the folder exists afterwards,
+// else why not (an errno value; ENOTDIR when something other than a folder stands in the way).
+int MakeFolders(const std::string& path) {
+    if (IsKind(path, EntryKind::Folder)) return 0;
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         const int made = mkdir(prefix.c_str(), 0700);
+        if (made != 0 && errno != EEXIST) return errno;
         if (made == 0) ForgetFolderOf(prefix);
-        if (made != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) break;
     }
-    return IsKind(path, EntryKind::Folder);
+    return IsKind(path, EntryKind::Folder) ? 0 : ENOTDIR;
 }
 
 // $HOME in the layer's form; "" when unset, empty or relative.
@@ -214,6 +215,14 @@ std::string ResolveSplitFileForOpen(const SplitPath& split) {
     return listed == Listed::Found ? JoinPath(dir, found) : std::string();
 }
 
+bool SplitFileName(const char* name, const char* base, std::string& dir, std::string& fileName) {
+    SplitPath split;
+    if (!Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return false;
+    dir = ResolveFolderParts(split.parts, split.parts.size() - 1);
+    fileName = split.parts.back();
+    return !dir.empty();
+}
+
 } // namespace detail
 
 using detail::EntryKind;
@@ -244,11 +253,9 @@ std::string ResolveFileForOpen(const char* name, const char* base) {
 }
 
 std::string ResolveFileForCreate(const char* name, const char* base) {
-    detail::SplitPath split;
-    if (!detail::Split(name, base, split) || split.endsWithSeparator || split.parts.empty()) return {};
-    const std::string dir = detail::ResolveFolderParts(split.parts, split.parts.size() - 1);
-    if (dir.empty()) return {};
-    const std::string& fileName = split.parts.back();
+    std::string dir;
+    std::string fileName;
+    if (!detail::SplitFileName(name, base, dir, fileName)) return {};
     const std::string asWritten = detail::JoinPath(dir, fileName);
     struct stat st;
     if (stat(asWritten.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? asWritten : std::string();
@@ -265,10 +272,11 @@ std::string GetAppDataFolderPath() {
     return home.empty() ? std::string() : detail::JoinPath(home, ".local/share");
 }
 
-std::string GetAppDataFolder() {
+std::string GetAppDataFolder(int* error) {
     const std::string folder = GetAppDataFolderPath();
-    if (folder.empty() || !detail::MakeFolders(folder)) return {};
-    return folder;
+    const int why = folder.empty() ? ENOENT : detail::MakeFolders(folder);
+    if (error != nullptr) *error = why;
+    return why == 0 ? folder : std::string();
 }
 
 bool ExpandEnvironmentStrings(const char* text, std::string& out) {

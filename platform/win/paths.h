@@ -55,8 +55,9 @@ std::string ResolveFileForCreate(const char* name, const char* base = nullptr);
 // The user's application-data folder: $XDG_DATA_HOME when it is set and absolute, else
 // $HOME/.local/share. It is created (with its parents, private to the user) when missing, since
 // callers create their own folders inside it one level at a time. "" when neither variable gives
-// an absolute path or the folder cannot be made.
-std::string GetAppDataFolder();
+// an absolute path or the folder cannot be made; error, when given, then tells why (an errno value:
+// ENOTDIR when a file stands in the way, ENOENT without a path), else 0.
+std::string GetAppDataFolder(int* error = nullptr);
 // The folder GetAppDataFolder answers, without making it or checking it: what it tries.
 std::string GetAppDataFolderPath();
 

@@ -21,11 +21,13 @@ bool IsComponent(const char* name) {
     return std::strchr(name, '/') == nullptr;
 }
 
-// Makes one level (mode 0700) unless it exists; true when it is a folder afterwards.
-bool MakeLevel(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// Makes one level (mode 0700) unless it exists: 0 when it is a folder afterwards, else why not (an
+// errno value; ENOTDIR when something else stands there).
+int MakeLevel(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 std::string PasswordHome() {
@@ -39,39 +41,41 @@ std::string PasswordHome() {
     return found->pw_dir;
 }
 
-// The password database's home + "/.local/share" ("" without such a home); made tells whether
-// each missing level could be made.
-std::string DataFolderWithoutHome(bool& made) {
-    made = false;
+// The password database's home + "/.local/share" ("" without such a home); error tells whether
+// each missing level could be made (0) or why not.
+std::string DataFolderWithoutHome(int& error) {
+    error = ENOENT;
     std::string home = PasswordHome();
     if (home.empty()) return {};
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     std::string folder = home == "/" ? std::string() : home;
-    made = true;
+    error = 0;
     for (const char* part : {".local", "share"}) {
         folder += "/";
         folder += part;
-        made = made && MakeLevel(folder);
+        if (error == 0) error = MakeLevel(folder);
     }
     return folder;
 }
 
 // A trial write: an unnamed file made in the folder, one byte written, the file dropped. Where the
-// file system has no unnamed files, a named one is made and removed at once.
-bool CanWriteIn(const std::string& folder) {
+// file system has no unnamed files, a named one is made and removed at once. 0 when it succeeds,
+// else the first failure's errno value (EACCES read-only, ENOSPC full, ...).
+int TrialWriteError(const std::string& folder) {
     std::string named;
     int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         named = folder + "/.write-check-XXXXXX";
         fd = mkostemp(named.data(), O_CLOEXEC);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     const char byte = 0;
-    bool written = write(fd, &byte, 1) == 1;
-    written = close(fd) == 0 && written;
-    if (!named.empty()) written = unlink(named.c_str()) == 0 && written;
-    return written;
+    const ssize_t written = write(fd, &byte, 1);
+    int error = written == 1 ? 0 : written < 0 ? errno : EIO;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (!named.empty() && unlink(named.c_str()) != 0 && error == 0) error = errno;
+    return error;
 }
 
 } // namespace
@@ -79,16 +83,21 @@ bool CanWriteIn(const std::string& folder) {
 UserFolder GetUserFolder(const char* company, const char* game) {
     UserFolder result;
     if (!IsComponent(company) || !IsComponent(game)) return result;
-    std::string base = GetAppDataFolder();
-    bool made = !base.empty();
+    int error = 0;
+    std::string base = GetAppDataFolder(&error);
     // A data folder that cannot be made is still named: the caller says which path failed.
-    if (!made) base = std::getenv("HOME") == nullptr ? DataFolderWithoutHome(made) : GetAppDataFolderPath();
+    if (base.empty())
+        base = std::getenv("HOME") == nullptr ? DataFolderWithoutHome(error) : GetAppDataFolderPath();
     if (base.empty()) return result;
     if (base.back() != '/') base += '/';
     const std::string first = base + company;
     const std::string second = first + "/" + game;
     result.path = second + "/";
-    result.usable = made && MakeLevel(first) && MakeLevel(second) && CanWriteIn(second);
+    if (error == 0) error = MakeLevel(first);
+    if (error == 0) error = MakeLevel(second);
+    if (error == 0) error = TrialWriteError(second);
+    result.usable = error == 0;
+    if (!result.usable) result.reason = std::strerror(error);
     return result;
 }
 

@@ -11,6 +11,9 @@ struct UserFolder {
     // no application-data folder is known at all.
     std::string path;
     bool usable = false; // every level exists as a folder, and a file can be written in it
+    // Why it cannot be used, in the system's words ("Permission denied", "Not a directory", "No
+    // space left on device"): the first step that failed. "" when usable or when path is "".
+    std::string reason;
 };
 
 // plat::GetAppDataFolder() (with HOME unset: the password database's home + "/.local/share"),

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,27 +169,58 @@ TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {
     EXPECT_NE(Settings()->GetString(u"LocalFolder"), nullptr);
 }
 
-// Starts on folders that cannot serve. A program folder without the game's data (a wrong one, or
-// one this user cannot read) ends the start at once, before any window and before the user folder
-// is touched, saying which folder and which switch. A user folder that cannot be written (read-only,
-// or a file where a folder belongs) is named on the standard error stream, and the game plays with
-// a player of the session and writes nothing. A damaged settings file is put aside and the game
-// starts on the defaults. Every start runs bound by permission bits as an ordinary user is, root
-// included; each that plays reaches the main menu (where the script closes the game).
+// Starts on folders and files that cannot serve. A program folder without the game's data (a wrong
+// one, one this user cannot read, a pipe in a data file's place, a language list that lists no
+// language) ends the start at once, before any window and before the user folder is touched,
+// saying which folder, which switch and which file. A user folder that cannot be written
+// (read-only, or a file where a folder belongs) is named on the standard error stream with the
+// reason, and the game plays with a player of the session and writes nothing. Damaged settings (a
+// zero-filled file; a folder, a pipe or a link to a device in the file's place) are put aside as
+// they stand and the game starts on the defaults and keeps its settings. Every start runs bound by
+// permission bits as an ordinary user is, root included; each that plays reaches the main menu
+// (where the script closes the game).
 TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
     namespace fs = std::filesystem;
     m_blObeyPermissionBits = true;
     const std::string sample = ZARVO_SAMPLE_DIR;
     const std::string locked = m_root + "/locked";
     fs::copy(sample, locked, fs::copy_options::recursive);
+    // A copy of the sample with one data file replaced by what make puts there.
+    const auto programWith = [&](const std::string& name, const std::string& file, auto make) {
+        const std::string folder = m_root + "/" + name;
+        fs::copy(sample, folder, fs::copy_options::recursive);
+        fs::remove(folder + "/" + file);
+        make(folder + "/" + file);
+        return folder;
+    };
+    const auto fifo = [](const std::string& path) { EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path; };
+    const auto bytes = [](std::string content) {
+        return
+            [content](const std::string& path) { EXPECT_TRUE(testsupport::WriteFileBytes(path, content)); };
+    };
+    std::string noise(4096, '\0');
+    std::mt19937 draw(95);
+    for (char& c : noise)
+        c = static_cast<char>(draw());
     const std::string notAFolder = m_root + "/data_file";
     ASSERT_TRUE(testsupport::WriteFileBytes(notAFolder, std::string("not a folder")));
     const std::string settings = testsupport::CTempFolder::ReadText(m_user + "/settings.cfg");
     ASSERT_FALSE(settings.empty());
+    const std::string userPart = "/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
+    // A data home whose user folder holds what make puts at "settings.cfg".
+    const auto settingsAs = [&](const std::string& name, auto make) {
+        const std::string data = m_root + "/" + name;
+        EXPECT_TRUE(fs::create_directories(data + userPart));
+        make(data + userPart + "settings.cfg");
+        return data;
+    };
     const std::string zeros(512, '\0'); // what a crash can leave of a file
-    ASSERT_TRUE(fs::create_directories(m_root + "/damaged/Lotho/Zarvo_MorrowgateOfAldmere_WZ"));
-    const std::string damaged = m_root + "/damaged/Lotho/Zarvo_MorrowgateOfAldmere_WZ";
-    ASSERT_TRUE(testsupport::WriteFileBytes(damaged + "/settings.cfg", zeros));
+    const std::string damaged = settingsAs("damaged", bytes(zeros)) + userPart;
+    const auto folder = [](const std::string& path) {
+        EXPECT_TRUE(fs::create_directory(path));
+        EXPECT_TRUE(testsupport::WriteFileBytes(path + "/kept", std::string("kept")));
+    };
+    const auto zeroDevice = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
     chmod(locked.c_str(), 0);
     chmod(m_user.c_str(), 0500);
     // The modes go back whatever happens, so that the folder can be removed.
@@ -200,15 +232,20 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
         }
     } modes{locked, m_user};
 
-    const std::string userPart = "/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
-    const std::string keepsNothing =
-        "\" cannot be used; settings, profiles, saved games and the log are not kept";
+    const auto noData = [&](const std::string& program, const char* file, const char* why) {
+        return "zarvo: the program folder \"" + program +
+               "\" named by ZARVO_PROGRAM_DIR does not hold the game's data: \"" + file +
+               "\" cannot be read there (" + why + ")";
+    };
+    const std::string keepsNothing = "; settings, profiles, saved games and the log are not kept";
     const struct {
         const char* name;
         std::string program; // ZARVO_PROGRAM_DIR
         std::string data;    // XDG_DATA_HOME
         std::string error;   // on the standard error stream; "" for nothing
         bool plays;
+        const char* damage = nullptr; // the settings' damage in the log, put aside as it stood
+        fs::file_type aside = fs::file_type::none;
     } cases[] = {
         {"a wrong program folder", sample + "/Common", m_root + "/wrong",
          "zarvo: the program folder \"" + sample +
@@ -220,11 +257,32 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
              "\" named by ZARVO_PROGRAM_DIR does not hold the game's "
              "data: \"languages.xml\" cannot be read there (Permission denied)",
          false},
+        {"a pipe for the language list", programWith("fifo_list", "languages.xml", fifo),
+         m_root + "/fifo_list_data",
+         noData(m_root + "/fifo_list", "languages.xml", "it is not a regular file"), false},
+        {"a pipe for the scenario", programWith("fifo_map", "Common/data/script.map", fifo),
+         m_root + "/fifo_map_data",
+         noData(m_root + "/fifo_map", "Common/data/script.map", "it is not a regular file"), false},
+        {"a language list of one byte", programWith("one_byte", "languages.xml", bytes("<")),
+         m_root + "/one_byte_data", noData(m_root + "/one_byte", "languages.xml", "it lists no language"),
+         false},
+        {"a language list of random bytes", programWith("noise", "languages.xml", bytes(noise)),
+         m_root + "/noise_data", noData(m_root + "/noise", "languages.xml", "it lists no language"), false},
         {"a read-only user folder", sample, m_root + "/xdg",
-         "zarvo: the user folder \"" + m_user + "/" + keepsNothing, true},
+         "zarvo: the user folder \"" + m_user + "/\" cannot be used (Permission denied)" + keepsNothing,
+         true},
         {"a file for the data folder", sample, notAFolder,
-         "zarvo: the user folder \"" + notAFolder + userPart + keepsNothing, true},
-        {"damaged settings", sample, m_root + "/damaged", "", true},
+         "zarvo: the user folder \"" + notAFolder + userPart + "\" cannot be used (Not a directory)" +
+             keepsNothing,
+         true},
+        {"damaged settings", sample, m_root + "/damaged", "", true, "it holds NUL characters",
+         fs::file_type::regular},
+        {"a folder for the settings", sample, settingsAs("settings_folder", folder), "", true,
+         "it is not a regular file", fs::file_type::directory},
+        {"a pipe for the settings", sample, settingsAs("settings_fifo", fifo), "", true,
+         "it is not a regular file", fs::file_type::fifo},
+        {"a link to a device for the settings", sample, settingsAs("settings_device", zeroDevice), "", true,
+         "it is not a regular file", fs::file_type::symlink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,23 +304,35 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
         if (!c.plays) {
             EXPECT_FALSE(fs::exists(c.data)) << c.data;
         }
+        if (c.damage == nullptr) continue;
+        // Damaged settings: aside as they stood with a line in the log, and new ones that the next
+        // start reads, from the defaults and the player made.
+        const std::string user = c.data + userPart;
+        EXPECT_EQ(fs::symlink_status(user + "settings.cfg.bad").type(), c.aside);
+        const std::string log = Utf16ToUtf8(testsupport::ReadEngineLog(user + "Zarvo_Morrowgate_2.log"));
+        EXPECT_NE(log.find("\"settings.cfg\" is damaged (" + std::string(c.damage) +
+                           "): put aside as \"settings.cfg.bad\""),
+                  std::string::npos)
+            << log;
+        TRefPtr<CStrLocTable> fresh = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
+        const bool read = fresh->LoadFile(Utf8ToUtf16(user + "settings.cfg").c_str(), false);
+        EXPECT_TRUE(read);
+        const char16_t* player = read ? fresh->GetString(u"CurUserProfile") : nullptr;
+        EXPECT_EQ(std::u16string(player != nullptr ? player : u""), u"Tester");
     }
     // Every file as it was.
     EXPECT_EQ(m_temp.Entries("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ"),
               std::vector<std::string>{"settings.cfg"});
     EXPECT_EQ(testsupport::CTempFolder::ReadText(m_user + "/settings.cfg"), settings);
     EXPECT_EQ(testsupport::CTempFolder::ReadText(notAFolder), "not a folder");
-    // The damaged settings aside as they were, new ones from the defaults, and a line in the log.
-    EXPECT_EQ(testsupport::CTempFolder::ReadText(damaged + "/settings.cfg.bad"), zeros);
-    TRefPtr<CStrLocTable> fresh = TRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
-    ASSERT_TRUE(fresh->LoadFile(Utf8ToUtf16(damaged + "/settings.cfg").c_str(), false));
-    ASSERT_NE(fresh->GetString(u"CurUserProfile"), nullptr);
-    EXPECT_EQ(std::u16string(fresh->GetString(u"CurUserProfile")), u"Tester");
-    const std::string log = Utf16ToUtf8(testsupport::ReadEngineLog(damaged + "/Zarvo_Morrowgate_2.log"));
-    EXPECT_NE(
-        log.find("\"settings.cfg\" is damaged (it holds NUL characters): put aside as \"settings.cfg.bad\""),
-        std::string::npos)
-        << log;
+    EXPECT_EQ(testsupport::CTempFolder::ReadText(damaged + "settings.cfg.bad"), zeros);
+    // A folder put aside moved whole; a link put aside still points where it did.
+    EXPECT_EQ(
+        testsupport::CTempFolder::ReadText(m_root + "/settings_folder" + userPart + "settings.cfg.bad/kept"),
+        "kept");
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(m_root + "/settings_device" + userPart + "settings.cfg.bad", error),
+              "/dev/zero");
 }
 
 // A start that fails after the window opened (here the GL driver offers no 3.3 core context, so no

@@ -384,6 +384,22 @@ TEST_F(CMainLogicTest, DamagedSettingsArePutAsideAndTheDefaultsTaken) {
     }
 }
 
+// A settings write that fails (a folder took the file's place while the game ran) answers false
+// and says so in the log.
+TEST_F(CMainLogicTest, AFailedSettingsWriteIsLogged) {
+    const std::string settings = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/settings.cfg";
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_logic->SaveSettings());
+    const std::string failed =
+        "CMainLogic::SaveSettings(): \"settings.cfg\" could not be written in the user folder; the settings "
+        "are not kept";
+    EXPECT_LT(LogFind(failed), 0);
+    std::filesystem::remove(m_temp.Abs(settings));
+    m_temp.MakeDir(settings);
+    EXPECT_FALSE(m_logic->SaveSettings());
+    EXPECT_GE(LogFind(failed), 0);
+}
+
 TEST_F(CMainLogicTest, NoSoundDriverGoesOnSilent) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver == nullptr || std::strcmp(driver, "nosuchdriver") != 0)

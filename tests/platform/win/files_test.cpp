@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,6 +114,53 @@ TEST_F(FilesTest, DeleteAndCreateFolderOneLevel) {
     EXPECT_FALSE(plat::CreateFolder("Company\\file")) << "a file of that name is in the way";
     EXPECT_FALSE(plat::CreateFolder("missing\\deeper")) << "only one level is made";
     EXPECT_FALSE(plat::CreateFolder("C:\\Company"));
+}
+
+// An entry that no file call can use (a folder, a pipe, a link to a device) stands where a user
+// file belongs: it is told from a file, a link to a file and nothing, and put aside as it stands,
+// without opening a pipe, following a link or emptying a folder.
+TEST_F(FilesTest, EntriesThatAreNoFilesArePutAsideAsTheyStand) {
+    namespace fs = std::filesystem;
+    MakeDir("User");
+    MakeFile("User/file", "x");
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool noFile;
+        fs::file_type aside;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, true,
+         fs::file_type::directory},
+        {"a pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, true, fs::file_type::fifo},
+        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, true,
+         fs::file_type::symlink},
+        {"a file", [](const std::string& path) { std::ofstream(path) << "x"; }, false,
+         fs::file_type::regular},
+        {"a link to a file", [](const std::string& path) { fs::create_symlink("file", path); }, false,
+         fs::file_type::symlink},
+        {"a dangling link", [](const std::string& path) { fs::create_symlink("missing", path); }, false,
+         fs::file_type::symlink},
+        {"nothing", [](const std::string&) {}, false, fs::file_type::not_found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Abs("User/settings.cfg"));
+        fs::remove_all(Abs("User/settings.cfg.bad"));
+        c.make(Abs("User/settings.cfg"));
+        EXPECT_EQ(plat::IsNonFileEntry("user\\settings.cfg"), c.noFile);
+        EXPECT_EQ(plat::PutEntryAside("user\\settings.cfg", ".bad"), c.aside != fs::file_type::not_found);
+        EXPECT_EQ(fs::symlink_status(Abs("User/settings.cfg.bad")).type(), c.aside);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Abs("User/settings.cfg"))));
+    }
+    EXPECT_EQ(ReadText(Abs("User/file")), "x");
+    // A folder aside keeps what it held; the name aside is never replaced.
+    MakeDir("User/settings.cfg");
+    MakeFile("User/settings.cfg/kept", "kept");
+    EXPECT_TRUE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
+    MakeDir("User/settings.cfg");
+    EXPECT_FALSE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
+    EXPECT_TRUE(fs::is_directory(Abs("User/settings.cfg")));
+    EXPECT_EQ(ReadText(Abs("User/settings.cfg.bad/kept")), "kept");
 }
 
 TEST_F(FilesTest, ListFindsFilesByFoldedPattern) {

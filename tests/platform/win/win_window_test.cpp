@@ -323,6 +323,7 @@ TEST_F(UserFolderTest, FolderUnderTheDataHomeWithPrivateLevels) {
     setenv("XDG_DATA_HOME", Abs("data").c_str(), 1);
     plat::UserFolder f = plat::GetUserFolder("Lotho", "Zarvo_MorrowgateOfAldmere_WZ");
     EXPECT_TRUE(f.usable);
+    EXPECT_EQ(f.reason, "");
     EXPECT_EQ(f.path, Abs("data") + suffix);
     struct stat info {};
     ASSERT_EQ(stat(Abs("data/Lotho").c_str(), &info), 0);
@@ -349,6 +350,7 @@ TEST_F(UserFolderTest, FolderUnderTheDataHomeWithPrivateLevels) {
     MakeFile("blocked/Lotho", "a file in the way");
     f = plat::GetUserFolder("Lotho", "Zarvo_MorrowgateOfAldmere_WZ");
     EXPECT_FALSE(f.usable);
+    EXPECT_EQ(f.reason, "Not a directory");
     EXPECT_FALSE(plat::GetUserFolder("..", "x").usable);
 }
 
@@ -369,19 +371,21 @@ TEST_F(UserFolderTest, AFolderThatTakesNoFileIsNotUsableAndStillNamed) {
     if (child == 0) {
         if (!testsupport::ObeyPermissionBits()) _exit(3);
         const plat::UserFolder f = plat::GetUserFolder("Lotho", "Zarvo_MorrowgateOfAldmere_WZ");
-        _exit(f.usable ? 1 : f.path != folder ? 2 : 0);
+        _exit(f.usable ? 1 : f.path != folder ? 2 : f.reason != "Permission denied" ? 4 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     chmod(folder.c_str(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: usable, 2: another path, 3: root's override stays";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: usable, 2: another path, 3: root's override stays, 4: another reason";
 
     MakeFile("data_file", "not a folder");
     setenv("XDG_DATA_HOME", Abs("data_file").c_str(), 1);
     const plat::UserFolder f = plat::GetUserFolder("Lotho", "Zarvo_MorrowgateOfAldmere_WZ");
     EXPECT_FALSE(f.usable);
     EXPECT_EQ(f.path, Abs("data_file") + suffix);
+    EXPECT_EQ(f.reason, "Not a directory");
 }
 
 } // namespace
