@@ -87,7 +87,8 @@ public:
     HRESULT SwitchToWindowed();
     HRESULT SwitchToFullscreen();
     // Full screen: a viewport of the display mode, letter- or pillar-boxed to the client's aspect
-    // when enabled. Windowed: the viewport the device set up. Answers the cached viewport.
+    // when enabled and the box leaves a client pixel or more (a fitted client keeps the whole
+    // screen). Windowed: the viewport the device set up. Answers the cached viewport.
     const D3DVIEWPORT9& SetWideScreenCorrection(bool blEnable);
     void CleanBeforeModeSwitching();
     void OnCreateResources(int32_t nResType);

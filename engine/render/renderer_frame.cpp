@@ -101,25 +101,38 @@ const D3DVIEWPORT9& CGERenderer::SetWideScreenCorrection(bool blEnable) {
             if (ds.m_blWideScreenCorrection) {
                 // Float arithmetic as written: the aspect of the client decides the box, and a
                 // zero client size gives no correction rather than a division fault.
-                const float sysAspect = static_cast<float>(width) / static_cast<float>(height);
-                const float curAspect =
+                const float clientWidth =
                     ds.m_blFitClientToScreen
-                        ? static_cast<float>(ds.m_nClientWidth) / static_cast<float>(ds.m_nClientHeight)
-                        : static_cast<float>(static_cast<uint32_t>(ds.m_nWindowedClientWidth)) /
-                              static_cast<float>(static_cast<uint32_t>(ds.m_nWindowedClientHeight));
+                        ? static_cast<float>(ds.m_nClientWidth)
+                        : static_cast<float>(static_cast<uint32_t>(ds.m_nWindowedClientWidth));
+                const float clientHeight =
+                    ds.m_blFitClientToScreen
+                        ? static_cast<float>(ds.m_nClientHeight)
+                        : static_cast<float>(static_cast<uint32_t>(ds.m_nWindowedClientHeight));
+                const float sysAspect = static_cast<float>(width) / static_cast<float>(height);
+                const float curAspect = clientWidth / clientHeight;
                 WriteLog(u"CGERenderer::SetWideScreenCorrection() f_sys_aspect = %f", sysAspect);
                 WriteLog(u"CGERenderer::SetWideScreenCorrection() f_cur_aspect = %f", curAspect);
                 if (std::fabs(sysAspect - curAspect) > 0.00001f) {
+                    // A client takes the screen's shape in whole client pixels only (the fitted
+                    // width is the screen's aspect times the client height, truncated), so a box
+                    // short of the screen by less than one client pixel is the screen's own
+                    // shape: boxed, it would only leave the last column or row black. Bars come
+                    // with a client pixel or more.
                     const float fWidth = static_cast<float>(width);
                     const float fHeight = static_cast<float>(height);
                     const float boxWidth = fHeight * curAspect;
                     if (sysAspect >= 1.0f && fWidth >= boxWidth) {
-                        viewport.X = static_cast<DWORD>(TruncToInt32(fWidth - boxWidth) >> 1);
-                        viewport.Width = static_cast<DWORD>(TruncToInt32(boxWidth));
+                        if (fWidth - boxWidth >= fHeight / clientHeight) {
+                            viewport.X = static_cast<DWORD>(TruncToInt32(fWidth - boxWidth) >> 1);
+                            viewport.Width = static_cast<DWORD>(TruncToInt32(boxWidth));
+                        }
                     } else {
                         const float boxHeight = fWidth / curAspect;
-                        viewport.Y = static_cast<DWORD>(TruncToInt32(fHeight - boxHeight) >> 1);
-                        viewport.Height = static_cast<DWORD>(TruncToInt32(boxHeight));
+                        if (fHeight - boxHeight >= fWidth / clientWidth) {
+                            viewport.Y = static_cast<DWORD>(TruncToInt32(fHeight - boxHeight) >> 1);
+                            viewport.Height = static_cast<DWORD>(TruncToInt32(boxHeight));
+                        }
                     }
                 }
             }

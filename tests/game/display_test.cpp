@@ -1,13 +1,15 @@
 // What a player sees of the game host's frames on the GL device, in a program folder holding the whole
 // sample: the options dialog and the game's own cursor through a switch between windowed mode and
 // full screen, the cursor's arrow without a stray row, and the logos in their own shape on screens of
-// every shape; the logo movie's layers in their order after a switch.
+// every shape, each frame out to the screen's last column and row; the logo movie's layers in their
+// order after a switch.
 #include "engine/gui/gui_static.h"
 #include "engine/movie/movie.h"
 #include "engine/movie/movie_chunk.h"
 #include "engine/movie/movie_controller.h"
 #include "engine/movie/simple_movie_layer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/viewport_fit.h"
 #include "game/screens/gui_wnd_options.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/render/frame_readback.h"
@@ -49,9 +51,9 @@ protected:
         return files;
     }
 
-    // The host on the GL window with the sample's program folder and these display settings, at
-    // the main menu with a player.
-    CMainLogic& StartOnSample(bool windowed) {
+    // The host on the GL window with the sample's program folder and these display settings, a
+    // player made current, at its first logo.
+    CMainLogic& StartSample(bool windowed) {
         if (!m_blSampleWritten) {
             for (const sampledata::SampleFile& file : SampleFiles())
                 Write("prog/" + file.path, file.bytes);
@@ -61,6 +63,11 @@ protected:
                    {{"WindowedScreenMode", windowed ? "1" : "0"}, {"CustomMouseCursor", "1"}});
         CMainLogic& logic = Start(true);
         UseProfile(0);
+        return logic;
+    }
+    // The same at the main menu.
+    CMainLogic& StartOnSample(bool windowed) {
+        CMainLogic& logic = StartSample(windowed);
         EXPECT_TRUE(UpdateUntil(GS_MainMenu));
         return logic;
     }
@@ -258,6 +265,53 @@ TEST_F(CDisplayTest, TheLogoMovieKeepsItsLayersOrderAfterADisplaySwitch) {
     const CShot shot = Frame();
     EXPECT_EQ(shot.At(shot.Width() / 2, shot.Height() / 2), 0xFFFFFFu);
     EXPECT_EQ(shot.At(10, 10), 0xFFFFFFu);
+}
+
+// Whole frames reach the screen's last column and row at every shape. The client fitted to a wide
+// screen is its shape in whole client pixels only (1365, 1820 or 1228 x 768): the main menu still
+// covers every pixel of the screen, and the first logo (1366 x 768) is drawn at its largest in the
+// whole screen, not one column and row short of it.
+TEST_F(CDisplayTest, FullFramesReachTheScreensLastColumnAndRow) {
+    const struct {
+        int desktopWidth, desktopHeight;
+        bool windowed;
+        SIZE screen;
+    } cases[] = {
+        {1920, 1080, false, {1920, 1080}}, {2560, 1080, false, {2560, 1080}}, {1280, 800, false, {1280, 800}},
+        {1024, 768, false, {1024, 768}},   {1920, 1080, true, {1366, 768}},
+    };
+    const auto drawn = [](uint32_t p) { return !CShot::IsBlack(p); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + " x " + std::to_string(c.desktopHeight) +
+                     (c.windowed ? " windowed" : " full screen"));
+        SetDisplay(c.desktopWidth, c.desktopHeight);
+        CMainLogic& logic = StartSample(c.windowed);
+        ASSERT_EQ(logic.PeekRenderer()->GetDisplaySettings().m_blWindowed, c.windowed);
+
+        ASSERT_TRUE(UpdateUntil(GS_Logo1Shown));
+        logic.PeekRenderer()->OnMouseLeave(); // the game's cursor away
+        const CShot logo = Frame();
+        ASSERT_EQ(logo.Width(), c.screen.cx);
+        ASSERT_EQ(logo.Height(), c.screen.cy);
+        D3DVIEWPORT9 fitted = {};
+        ASSERT_TRUE(DI20::FitAspectInViewport(
+            fitted, D3DVIEWPORT9{0, 0, static_cast<DWORD>(c.screen.cx), static_cast<DWORD>(c.screen.cy), 0, 1},
+            1366.0 / 768.0));
+        const SPatch picture = logo.Find(logo.Whole(), drawn);
+        EXPECT_EQ(picture.left, static_cast<int>(fitted.X));
+        EXPECT_EQ(picture.top, static_cast<int>(fitted.Y));
+        EXPECT_EQ(picture.right, static_cast<int>(fitted.X + fitted.Width) - 1);
+        EXPECT_EQ(picture.bottom, static_cast<int>(fitted.Y + fitted.Height) - 1);
+        EXPECT_EQ(picture.pixels, static_cast<int>(fitted.Width * fitted.Height));
+
+        ASSERT_TRUE(UpdateUntil(GS_MainMenu));
+        const CShot menu = Frame();
+        const int right = menu.Width() - 1;
+        const int bottom = menu.Height() - 1;
+        EXPECT_EQ(menu.Find(SPatch{right, 0, right, bottom, 0}, drawn).pixels, menu.Height()) << "last column";
+        EXPECT_EQ(menu.Find(SPatch{0, bottom, right, bottom, 0}, drawn).pixels, menu.Width()) << "last row";
+        Stop();
+    }
 }
 
 // A logo of 1366 x 768 (grey, a red square in its middle) on displays of every shape.

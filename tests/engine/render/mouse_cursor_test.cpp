@@ -237,7 +237,7 @@ TEST_P(MouseCursorTest, MouseMoveAndPosition) {
     m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
     ASSERT_NE(Create(), nullptr);
     DI20::CGERenderer& r = *m_pRenderer;
-    ASSERT_EQ(r.GetViewport().Width, 1919u);
+    ASSERT_EQ(r.GetViewport().Width, 1920u);
     ASSERT_EQ(r.GetClientSize().cx, 1365);
     ASSERT_TRUE(r.LoadMouseCursors());
 

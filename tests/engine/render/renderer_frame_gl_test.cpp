@@ -1,5 +1,5 @@
 // A whole frame on the GL device in full screen on a wide display: the quad lands where the
-// client-to-viewport mapping says, and the pillar-box bar stays black.
+// client-to-viewport mapping says, reaching the viewport's last pixels, and pillar-box bars stay black.
 #include "tests/engine/render/test_render_host.h"
 
 #include "tests/engine/render/render_test_util.h"
@@ -15,56 +15,87 @@ using DI20::CGVec2;
 using RendererFrame = CRenderTest;
 
 TEST_P(RendererFrame, AQuadLandsWhereTheViewportMappingSays) {
-    m_host.m_blWindowedSetting = false;
-    m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
-    ASSERT_NE(Create(), nullptr);
-    DI20::CGERenderer& r = *m_pRenderer;
-    ASSERT_EQ(r.GetViewport().Width, 1919u);
-
-    // A white quad from client (300, 200) to the client's bottom-right corner.
-    const float left = 300.0f;
-    const float top = 200.0f;
-    const float right = static_cast<float>(r.GetClientSize().cx);
-    const float bottom = static_cast<float>(r.GetClientSize().cy);
-    ASSERT_EQ(r.Clear(1.0f), D3D_OK);
-    ASSERT_NO_FATAL_FAILURE(DrawWhiteQuad(r, left, top, right, bottom));
-    ASSERT_EQ(r.Present(false), D3D_OK);
-
-    std::vector<uint32_t> pixels;
-    const RECT all = {0, 0, 1920, 1080};
-    ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
-    auto white = [&](int x, int y) {
-        return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0x00FFFFFFu;
+    const struct {
+        const char* name;
+        SIZE client; // {0, 0}: the client the screen fits
+        D3DVIEWPORT9 viewport;
+    } cases[] = {
+        // 1365 x 768, the 16:9 screen's shape in whole client pixels: every pixel of the screen.
+        {"fitted client", {0, 0}, {0, 0, 1920, 1080, 0, 1}},
+        {"4:3 client", {1024, 768}, {240, 0, 1440, 1080, 0, 1}},
     };
-    auto black = [&](int x, int y) {
-        return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0u;
-    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.m_blWindowedSetting = false;
+        m_host.m_blOverrideClientSize = c.client.cx != 0;
+        m_host.m_nOverrideWidth = c.client.cx;
+        m_host.m_nOverrideHeight = c.client.cy;
+        m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
+        ASSERT_NE(Create(), nullptr);
+        DI20::CGERenderer& r = *m_pRenderer;
+        const D3DVIEWPORT9& v = r.GetViewport();
+        ASSERT_EQ(v.X, c.viewport.X);
+        ASSERT_EQ(v.Width, c.viewport.Width);
+        ASSERT_EQ(v.Height, c.viewport.Height);
 
-    CGVec2 topLeft;
-    r.ClientToViewport(topLeft, CGVec2{left, top});
-    CGVec2 bottomRight;
-    r.ClientToViewport(bottomRight, CGVec2{right, bottom});
-    EXPECT_FLOAT_EQ(bottomRight.x, 1919.0f);
-    EXPECT_FLOAT_EQ(bottomRight.y, 1080.0f);
+        // A white quad from client (300, 200) to the client's bottom-right corner, in the client's
+        // own coordinates (without the host's centring of a narrower client on the layout).
+        DI20::CGMatrix view;
+        view.SetIdentity();
+        r.SetViewMatrix(view);
+        const float left = 300.0f;
+        const float top = 200.0f;
+        const float right = static_cast<float>(r.GetClientSize().cx);
+        const float bottom = static_cast<float>(r.GetClientSize().cy);
+        ASSERT_EQ(r.Clear(1.0f), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(DrawWhiteQuad(r, left, top, right, bottom));
+        ASSERT_EQ(r.Present(false), D3D_OK);
 
-    // The quad's first white column and row lie within a pixel of the mapped corner.
-    int firstColumn = -1;
-    for (int x = 0; x < 1920 && firstColumn < 0; ++x) {
-        if (white(x, 600)) firstColumn = x;
+        std::vector<uint32_t> pixels;
+        const RECT all = {0, 0, 1920, 1080};
+        ASSERT_EQ(r.PeekDevice()->ReadBackBuffer(&all, &pixels), D3D_OK);
+        auto white = [&](int x, int y) {
+            return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0x00FFFFFFu;
+        };
+        auto black = [&](int x, int y) {
+            return (pixels[static_cast<size_t>(y) * 1920 + x] & 0x00FFFFFFu) == 0u;
+        };
+
+        CGVec2 topLeft;
+        r.ClientToViewport(topLeft, CGVec2{left, top});
+        CGVec2 bottomRight;
+        r.ClientToViewport(bottomRight, CGVec2{right, bottom});
+        EXPECT_FLOAT_EQ(bottomRight.x, static_cast<float>(v.X + v.Width));
+        EXPECT_FLOAT_EQ(bottomRight.y, 1080.0f);
+
+        // The quad's first white column and row lie within a pixel of the mapped corner.
+        const int lastColumn = static_cast<int>(v.X + v.Width) - 1;
+        int firstColumn = -1;
+        for (int x = 0; x < 1920 && firstColumn < 0; ++x) {
+            if (white(x, 600)) firstColumn = x;
+        }
+        int firstRow = -1;
+        for (int y = 0; y < 1080 && firstRow < 0; ++y) {
+            if (white(lastColumn - 100, y)) firstRow = y;
+        }
+        EXPECT_LE(std::fabs(static_cast<float>(firstColumn) - topLeft.x), 1.0f)
+            << firstColumn << " vs " << topLeft.x;
+        EXPECT_LE(std::fabs(static_cast<float>(firstRow) - topLeft.y), 1.0f)
+            << firstRow << " vs " << topLeft.y;
+        // It reaches the viewport's last column and row; the bars either side stay black.
+        for (int y : {600, 1079})
+            EXPECT_TRUE(white(lastColumn, y)) << "last column at row " << y;
+        EXPECT_TRUE(white(lastColumn - 100, 1079));
+        for (int y : {0, 540, 1079}) {
+            if (lastColumn < 1919) {
+                EXPECT_TRUE(black(lastColumn + 1, y)) << "right bar at row " << y;
+            }
+            if (v.X > 0) {
+                EXPECT_TRUE(black(static_cast<int>(v.X) - 1, y)) << "left bar at row " << y;
+            }
+        }
+        EXPECT_TRUE(black(static_cast<int>(v.X) + 10, 10));
     }
-    int firstRow = -1;
-    for (int y = 0; y < 1080 && firstRow < 0; ++y) {
-        if (white(1000, y)) firstRow = y;
-    }
-    EXPECT_LE(std::fabs(static_cast<float>(firstColumn) - topLeft.x), 1.0f)
-        << firstColumn << " vs " << topLeft.x;
-    EXPECT_LE(std::fabs(static_cast<float>(firstRow) - topLeft.y), 1.0f) << firstRow << " vs " << topLeft.y;
-    // It reaches the viewport's last column and row; the bar beyond stays black.
-    EXPECT_TRUE(white(1918, 600));
-    EXPECT_TRUE(white(1000, 1079));
-    for (int y : {0, 540, 1079})
-        EXPECT_TRUE(black(1919, y)) << "bar pixel at row " << y;
-    EXPECT_TRUE(black(10, 10));
 }
 
 // The fade's full-screen colour covers the whole viewport in full screen on common displays,

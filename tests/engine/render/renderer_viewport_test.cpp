@@ -20,6 +20,7 @@ struct WideScreenCase {
     int displayHeight;
     bool windowed;
     bool correction;
+    SIZE client; // {0, 0}: the client the screen fits; else the host's own client size
     D3DVIEWPORT9 expected;
     const char* sysAspect; // null: no aspect lines
     const char* curAspect;
@@ -35,18 +36,33 @@ std::string Text(const D3DVIEWPORT9& v) {
            std::to_string(v.Height) + "}";
 }
 
+// A client fitted to the screen is the screen's shape in whole client pixels (1365 x 768 on 16:9,
+// 1820 x 768 on 21:9, 1228 x 768 on 16:10): its aspect falls short of the screen's by less than a
+// client pixel, and the viewport keeps every pixel of the screen. Bars come with a client of
+// another shape.
 TEST_P(RendererViewport, FullScreenViewportsAreBoxedToTheClientAspect) {
     const WideScreenCase cases[] = {
-        {"16:9 corrected", 1920, 1080, false, true, {0, 0, 1919, 1080, 0, 1}, "1.777778", "1.777344"},
-        {"16:9 uncorrected", 1920, 1080, false, false, {0, 0, 1920, 1080, 0, 1}, nullptr, nullptr},
+        {"16:9 corrected", 1920, 1080, false, true, {}, {0, 0, 1920, 1080, 0, 1}, "1.777778", "1.777344"},
+        {"21:9 corrected", 2560, 1080, false, true, {}, {0, 0, 2560, 1080, 0, 1}, "2.370370", "2.369792"},
+        {"16:10 corrected", 1280, 800, false, true, {}, {0, 0, 1280, 800, 0, 1}, "1.600000", "1.598958"},
+        {"4:3 corrected", 1024, 768, false, true, {}, {0, 0, 1024, 768, 0, 1}, "1.333333", "1.333333"},
+        {"16:9 uncorrected", 1920, 1080, false, false, {}, {0, 0, 1920, 1080, 0, 1}, nullptr, nullptr},
         // The letter-box height stays a float division: 1280 / 1.3333334f is 960, not 959.
-        {"5:4 corrected", 1280, 1024, false, true, {0, 32, 1280, 960, 0, 1}, "1.250000", "1.333333"},
-        {"windowed", 1920, 1080, true, true, {0, 0, 1366, 768, 0, 1}, nullptr, nullptr},
+        {"5:4 corrected", 1280, 1024, false, true, {}, {0, 32, 1280, 960, 0, 1}, "1.250000", "1.333333"},
+        {"4:3 client on 16:9", 1920, 1080, false, true, {1024, 768}, {240, 0, 1440, 1080, 0, 1}, "1.777778",
+         "1.333333"},
+        // Half a screen row short of 1080 (1079.47): a row less than a client pixel.
+        {"1366 x 768 client on 16:9", 1920, 1080, false, true, {1366, 768}, {0, 0, 1920, 1080, 0, 1},
+         "1.777778", "1.778646"},
+        {"windowed", 1920, 1080, true, true, {}, {0, 0, 1366, 768, 0, 1}, nullptr, nullptr},
     };
     for (const WideScreenCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetDisplay(c.displayWidth, c.displayHeight);
         m_host.m_blWindowedSetting = c.windowed;
+        m_host.m_blOverrideClientSize = c.client.cx != 0;
+        m_host.m_nOverrideWidth = c.client.cx;
+        m_host.m_nOverrideHeight = c.client.cy;
         m_host.m_fnAdjustSettings = [&](DI20::CGERDisplaySettings& s) {
             s.m_blWideScreenCorrection = c.correction;
         };
@@ -74,15 +90,16 @@ TEST_P(RendererViewport, FullScreenViewportsAreBoxedToTheClientAspect) {
 
 TEST_P(RendererViewport, TheCorrectionCanBeSwitchedWhileRunning) {
     m_host.m_blWindowedSetting = false;
+    SetDisplay(1280, 1024);
     ASSERT_NE(Create(), nullptr);
-    EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), {0, 0, 1920, 1080, 0, 1}));
+    EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), {0, 0, 1280, 1024, 0, 1}));
     const int framesBefore = m_pRenderer->GetFrameCounter();
-    EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(true), {0, 0, 1919, 1080, 0, 1}));
+    EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(true), {0, 32, 1280, 960, 0, 1}));
     EXPECT_TRUE(m_pRenderer->GetDisplaySettings().m_blWideScreenCorrection);
     // The screen is flushed with three cleared frames, the cursor hidden meanwhile.
     EXPECT_EQ(m_pRenderer->GetFrameCounter(), framesBefore + 3);
     EXPECT_FALSE(m_pRenderer->IsCursorHidden());
-    EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(false), {0, 0, 1920, 1080, 0, 1}));
+    EXPECT_TRUE(SameViewport(m_pRenderer->SetWideScreenCorrection(false), {0, 0, 1280, 1024, 0, 1}));
 }
 
 TEST(RendererMapping, ClientPointsMapOntoTheViewport) {
@@ -122,30 +139,30 @@ TEST(RendererMapping, ClientPointsMapOntoTheViewport) {
 
 TEST_P(RendererViewport, OnlyAViewportTheDeviceTookIsCached) {
     m_host.m_blWindowedSetting = false;
-    SetDisplay(1280, 800);
+    SetDisplay(1280, 1024);
     m_host.m_fnAdjustSettings = [](DI20::CGERDisplaySettings& s) { s.m_blWideScreenCorrection = true; };
     ASSERT_NE(Create(), nullptr);
-    const D3DVIEWPORT9 boxed = {0, 0, 1279, 800, 0, 1};
+    const D3DVIEWPORT9 boxed = {0, 32, 1280, 960, 0, 1};
     ASSERT_TRUE(SameViewport(m_pRenderer->GetViewport(), boxed)) << Text(m_pRenderer->GetViewport());
     CGVec2 before;
-    m_pRenderer->MapToDevice(before, CGVec2{1228, 768});
+    m_pRenderer->MapToDevice(before, CGVec2{1024, 768});
 
     // Wider than the back buffer: refused, and everything still follows the device's viewport.
     m_arrGfxLog.clear();
-    EXPECT_FALSE(m_pRenderer->SetViewport(0, 0, 1422, 800, 0.0f, 1.0f));
+    EXPECT_FALSE(m_pRenderer->SetViewport(0, 0, 1422, 1024, 0.0f, 1.0f));
     ASSERT_EQ(m_arrGfxLog.size(), 1u);
-    EXPECT_NE(m_arrGfxLog[0].find("does not fit the back buffer 1280 x 800"), std::string::npos);
+    EXPECT_NE(m_arrGfxLog[0].find("does not fit the back buffer 1280 x 1024"), std::string::npos);
     EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), boxed)) << Text(m_pRenderer->GetViewport());
     D3DVIEWPORT9 device = {};
     m_pRenderer->PeekDevice()->GetViewport(&device);
     EXPECT_TRUE(SameViewport(device, boxed)) << Text(device);
     CGVec2 after;
-    m_pRenderer->MapToDevice(after, CGVec2{1228, 768});
+    m_pRenderer->MapToDevice(after, CGVec2{1024, 768});
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
 
-    // The whole back buffer, the pixel the correction leaves out included, is taken and cached.
-    const D3DVIEWPORT9 whole = {0, 0, 1280, 800, 0, 1};
+    // The whole back buffer, the bars the correction leaves out included, is taken and cached.
+    const D3DVIEWPORT9 whole = {0, 0, 1280, 1024, 0, 1};
     EXPECT_TRUE(m_pRenderer->SetViewport(whole));
     EXPECT_TRUE(SameViewport(m_pRenderer->GetViewport(), whole));
     m_pRenderer->PeekDevice()->GetViewport(&device);
@@ -153,7 +170,7 @@ TEST_P(RendererViewport, OnlyAViewportTheDeviceTookIsCached) {
     EXPECT_TRUE(m_arrGfxLog.size() == 1u);
     const SIZE backBuffer = DI20::GetBackBufferSize(m_pRenderer->PeekDevice());
     EXPECT_EQ(backBuffer.cx, 1280);
-    EXPECT_EQ(backBuffer.cy, 800);
+    EXPECT_EQ(backBuffer.cy, 1024);
 }
 
 TEST(ViewportFit, ARectangleLeavingTheBackBufferIsFittedWithItsAspect) {
