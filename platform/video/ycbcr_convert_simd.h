@@ -76,6 +76,12 @@ static_assert(kLumaMost8 == 19451400 && ChromaBound8(0, false) == -18115456 &&
 
 // ---- The operations a step uses, on one 128-bit lane (__m128i) or two (__m256i) ----
 
+// How the converted pixels are written: into the caches, or streamed past them to memory.
+enum class Stores {
+    Cached,
+    Streamed
+};
+
 inline __m128i Add32(__m128i a, __m128i b) {
     return _mm_add_epi32(a, b);
 }
@@ -133,8 +139,14 @@ template <>
 inline __m128i LoadBytes<__m128i>(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
+// A lane's width of bytes at p: kept in the caches, or streamed past them (p aligned to the width).
+template <Stores kStores>
 inline void StoreBytes(unsigned char* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    if constexpr (kStores == Stores::Streamed) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
 }
 
 #if defined(__AVX2__)
@@ -186,8 +198,13 @@ template <>
 inline __m256i LoadBytes<__m256i>(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
+template <Stores kStores>
 inline void StoreBytes(unsigned char* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    if constexpr (kStores == Stores::Streamed) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
 }
 // Sixteen bytes in both lanes.
 inline __m256i LoadBytesToBothLanes(const unsigned char* p) {
@@ -351,13 +368,13 @@ inline T Channel(const LumaHalf<T>& luma, T chromaEven, T chromaOdd) {
 
 // A half's pixels as blue, green, red, 255 at out: each lane's eight pixels interleaved within the
 // lane, the first four and the last four of the half each one register.
-template <class T>
+template <Stores kStores, class T>
 inline void StoreHalfWithAlpha(const T (&channel)[3], unsigned char* out, int h) {
     const T blueGreen = Packus16(channel[0], channel[1]);
     const T redAlpha = Packus16(channel[2], Splat16<T>(255));
     const T blueRed = Lo8(blueGreen, redAlpha), greenAlpha = Hi8(blueGreen, redAlpha);
-    StoreBytes(out + (2 * h) * sizeof(T), Lo8(blueRed, greenAlpha));
-    StoreBytes(out + (2 * h + 1) * sizeof(T), Hi8(blueRed, greenAlpha));
+    StoreBytes<kStores>(out + (2 * h) * sizeof(T), Lo8(blueRed, greenAlpha));
+    StoreBytes<kStores>(out + (2 * h + 1) * sizeof(T), Hi8(blueRed, greenAlpha));
 }
 
 #if defined(__SSSE3__)
@@ -416,12 +433,13 @@ inline __m128i DropFourthBytes(__m128i words) {
 #endif
 
 // The step's sixteen pixels of blue, green and red bytes as blue, green, red at out.
+template <Stores kStores>
 inline void StoreWithoutAlpha(__m128i b, __m128i g, __m128i r, unsigned char* out) {
 #if defined(__SSSE3__)
     __m128i parts[3];
     PackedParts(b, g, r, parts);
     for (int part = 0; part < 3; ++part)
-        StoreBytes(out + 16 * part, parts[part]);
+        StoreBytes<kStores>(out + 16 * part, parts[part]);
 #else
     const __m128i bg[2] = {_mm_unpacklo_epi8(b, g), _mm_unpackhi_epi8(b, g)};
     const __m128i rx[2] = {_mm_unpacklo_epi8(r, r), _mm_unpackhi_epi8(r, r)};
@@ -431,53 +449,92 @@ inline void StoreWithoutAlpha(__m128i b, __m128i g, __m128i r, unsigned char* ou
             k % 2 == 0 ? _mm_unpacklo_epi16(bg[k / 2], rx[k / 2]) : _mm_unpackhi_epi16(bg[k / 2], rx[k / 2]);
         d[k] = DropFourthBytes(words);
     }
-    StoreBytes(out, _mm_or_si128(d[0], _mm_slli_si128(d[1], 12)));
-    StoreBytes(out + 16, _mm_or_si128(_mm_srli_si128(d[1], 4), _mm_slli_si128(d[2], 8)));
-    StoreBytes(out + 32, _mm_or_si128(_mm_srli_si128(d[2], 8), _mm_slli_si128(d[3], 4)));
+    StoreBytes<kStores>(out, _mm_or_si128(d[0], _mm_slli_si128(d[1], 12)));
+    StoreBytes<kStores>(out + 16, _mm_or_si128(_mm_srli_si128(d[1], 4), _mm_slli_si128(d[2], 8)));
+    StoreBytes<kStores>(out + 32, _mm_or_si128(_mm_srli_si128(d[2], 8), _mm_slli_si128(d[3], 4)));
 #endif
 }
 
 #if defined(__AVX2__)
 // The same with two lanes: each lane's parts made as above, then put in pixel order (lane 0 of
 // every part, then lane 1 of every part).
+template <Stores kStores>
 inline void StoreWithoutAlpha(__m256i b, __m256i g, __m256i r, unsigned char* out) {
     constexpr int kLow = 0x20, kHigh = 0x31, kLowThenHigh = 0x30; // lanes taken from (a, b)
     __m256i part[3];
     PackedParts(b, g, r, part);
-    StoreBytes(out, _mm256_permute2x128_si256(part[0], part[1], kLow));
-    StoreBytes(out + 32, _mm256_permute2x128_si256(part[2], part[0], kLowThenHigh));
-    StoreBytes(out + 64, _mm256_permute2x128_si256(part[1], part[2], kHigh));
+    StoreBytes<kStores>(out, _mm256_permute2x128_si256(part[0], part[1], kLow));
+    StoreBytes<kStores>(out + 32, _mm256_permute2x128_si256(part[2], part[0], kLowThenHigh));
+    StoreBytes<kStores>(out + 64, _mm256_permute2x128_si256(part[1], part[2], kHigh));
 }
 #endif
 
 // ---- The loop ----
 
-// Each row's step: luma from y[r], chroma from cb and cr, to out[r]. Inlined into the loop, whose
-// constants then stay in registers.
-template <class T, int kBytes, int kXShift, int kRows>
-[[gnu::always_inline]] inline void ConvertStep(const unsigned char* const (&y)[kRows],
-                                               const unsigned char* cb, const unsigned char* cr,
-                                               unsigned char* const (&out)[kRows]) {
-    constexpr int kPairs = kPairRegisters<kXShift>;
-    T pairs[2][kPairs];
+// Each half's 8K of blue, green and red for a step: worked out once for the rows that share the
+// step's chroma samples.
+template <class T, int kXShift>
+struct StepChroma {
+    T part[2][3][kPairRegisters<kXShift>];
+};
+
+template <class T, int kBytes, int kXShift>
+[[gnu::always_inline]] inline StepChroma<T, kXShift> MakeStepChroma(const unsigned char* cb,
+                                                                    const unsigned char* cr) {
+    T pairs[2][kPairRegisters<kXShift>];
     MakePairs<T, kBytes, kXShift>(cb, cr, pairs);
-    T chroma[2][3][kPairs]; // each half's 8K of blue, green and red
+    StepChroma<T, kXShift> chroma;
     for (int h = 0; h < 2; ++h)
-        MakeChroma(pairs[h], chroma[h]);
-    // A row at a time; 4-byte pixels are stored a half at a time as soon as it is made (the same
-    // stores bunched at the end of the row were slower where other work keeps the memory busy).
+        MakeChroma(pairs[h], chroma.part[h]);
+    return chroma;
+}
+
+// One row's step: luma from y, to out. 4-byte pixels are stored a half at a time as soon as it is
+// made (the same stores bunched at the end of the step were slower where other work keeps the
+// memory busy).
+template <class T, int kBytes, int kXShift, Stores kStores>
+[[gnu::always_inline]] inline void ConvertRowStep(const unsigned char* y,
+                                                  const StepChroma<T, kXShift>& chroma, unsigned char* out) {
+    constexpr int kPairs = kPairRegisters<kXShift>;
+    T channels[2][3]; // blue, green, red of each half
+    for (int h = 0; h < 2; ++h) {
+        const LumaHalf<T> luma = MakeLuma(Layout<T, kBytes>::Samples(y, h));
+        for (int c = 0; c < 3; ++c)
+            channels[h][c] = Channel(luma, chroma.part[h][c][0], chroma.part[h][c][kPairs - 1]);
+        if constexpr (kBytes == 4) StoreHalfWithAlpha<kStores>(channels[h], out, h);
+    }
+    if constexpr (kBytes == 3) {
+        const auto bytes = [&channels](int c) { return Packus16(channels[0][c], channels[1][c]); };
+        StoreWithoutAlpha<kStores>(bytes(0), bytes(1), bytes(2), out);
+    }
+}
+
+// Rows that share their chroma samples (a 4:2:0 row pair) are converted a strip at a time: the
+// strip's chroma worked out once and kept (6 bytes a pixel, 12 KB for the longest strip: in the
+// first-level cache), then each row's strip whole before the next row's. Side by side a step at a
+// time, the rows would be two streams of stores at once, which costs where the frame does not fit
+// the caches and spoils the write-combining of streamed stores. The longest strip takes a 1080p row
+// whole.
+constexpr int kStripPixels = 2048;
+template <class T, int kRows>
+constexpr int kStripSteps = kRows == 1 ? 1 : kStripPixels / kStep<T>;
+
+// steps steps (at most a strip's) of the rows at y[r], chroma from cb and cr, to out[r]. Inlined
+// into the loop, whose constants then stay in registers.
+template <class T, int kBytes, int kXShift, int kRows, Stores kStores>
+[[gnu::always_inline]] inline void ConvertStrip(const unsigned char* const (&y)[kRows],
+                                                const unsigned char* cb, const unsigned char* cr,
+                                                unsigned char* const (&out)[kRows], int steps) {
+    constexpr int kPixels = kStep<T>;
+    StepChroma<T, kXShift> chroma[kStripSteps<T, kRows>];
+    for (int s = 0; s < steps; ++s) {
+        const int sample = (s * kPixels) >> kXShift;
+        chroma[s] = MakeStepChroma<T, kBytes, kXShift>(cb + sample, cr + sample);
+    }
     for (int r = 0; r < kRows; ++r) {
-        T channels[2][3]; // blue, green, red of each half
-        for (int h = 0; h < 2; ++h) {
-            const LumaHalf<T> luma = MakeLuma(Layout<T, kBytes>::Samples(y[r], h));
-            for (int c = 0; c < 3; ++c)
-                channels[h][c] = Channel(luma, chroma[h][c][0], chroma[h][c][kPairs - 1]);
-            if constexpr (kBytes == 4) StoreHalfWithAlpha(channels[h], out[r], h);
-        }
-        if constexpr (kBytes == 3) {
-            const auto bytes = [&channels](int c) { return Packus16(channels[0][c], channels[1][c]); };
-            StoreWithoutAlpha(bytes(0), bytes(1), bytes(2), out[r]);
-        }
+        for (int s = 0; s < steps; ++s)
+            ConvertRowStep<T, kBytes, kXShift, kStores>(y[r] + s * kPixels, chroma[s],
+                                                        out[r] + s * kPixels * kBytes);
     }
 }
 
@@ -513,15 +570,15 @@ void ConvertPart(const RowGroup<kRows>& g, int picX, int from, int to) {
     const size_t samples = static_cast<size_t>(((to - 1) >> kXShift) - firstSample + 1);
     std::memcpy(cb, g.cb + firstSample, samples);
     std::memcpy(cr, g.cr + firstSample, samples);
-    ConvertStep<T, kBytes, kXShift, kRows>(yRows, cb, cr, outRows);
+    ConvertStrip<T, kBytes, kXShift, kRows, Stores::Cached>(yRows, cb, cr, outRows, 1);
     for (int r = 0; r < kRows; ++r)
         std::memcpy(g.out[r] + static_cast<size_t>(from - picX) * kBytes, out[r] + skip * kBytes,
                     static_cast<size_t>(count) * kBytes);
 }
 
-// The picture's columns of the group's rows: a step at a time from an even column (a first odd
+// The picture's columns of the group's rows: a strip at a time from an even column (a first odd
 // column's step and the last few columns through ConvertPart).
-template <class T, int kBytes, int kXShift, int kRows>
+template <class T, int kBytes, int kXShift, int kRows, Stores kStores>
 void ConvertGroup(const RowGroup<kRows>& g, int picX, int width) {
     constexpr int kPixels = kStep<T>;
     const int end = picX + width;
@@ -531,19 +588,21 @@ void ConvertGroup(const RowGroup<kRows>& g, int picX, int width) {
         ConvertPart<T, kBytes, kXShift, kRows>(g, picX, x, to);
         x = to;
     }
-    for (; x + kPixels <= end; x += kPixels) {
+    for (int steps; (steps = std::min(kStripSteps<T, kRows>, (end - x) / kPixels)) > 0;
+         x += steps * kPixels) {
         const unsigned char* y[kRows];
         unsigned char* out[kRows];
         for (int r = 0; r < kRows; ++r) {
             y[r] = g.y[r] + x;
             out[r] = g.out[r] + static_cast<size_t>(x - picX) * kBytes;
         }
-        ConvertStep<T, kBytes, kXShift, kRows>(y, g.cb + (x >> kXShift), g.cr + (x >> kXShift), out);
+        ConvertStrip<T, kBytes, kXShift, kRows, kStores>(y, g.cb + (x >> kXShift), g.cr + (x >> kXShift), out,
+                                                         steps);
     }
     if (x < end) ConvertPart<T, kBytes, kXShift, kRows>(g, picX, x, end);
 }
 
-template <class T, int kBytes, int kXShift>
+template <class T, int kBytes, int kXShift, Stores kStores>
 void ConvertRows(const PictureJob& job) {
     const auto row = [&job](int plane, int frameRow) {
         return job.planes[plane] + static_cast<ptrdiff_t>(frameRow) * job.strides[plane];
@@ -557,23 +616,47 @@ void ConvertRows(const PictureJob& job) {
                                 row(1, chromaRow),
                                 row(2, chromaRow),
                                 {out, out + job.rowBytes}};
-            ConvertGroup<T, kBytes, kXShift, 2>(g, job.picX, job.width);
+            ConvertGroup<T, kBytes, kXShift, 2, kStores>(g, job.picX, job.width);
             y += 2;
         } else {
             const RowGroup<1> g{{row(0, frameRow)}, row(1, chromaRow), row(2, chromaRow), {out}};
-            ConvertGroup<T, kBytes, kXShift, 1>(g, job.picX, job.width);
+            ConvertGroup<T, kBytes, kXShift, 1, kStores>(g, job.picX, job.width);
             y += 1;
         }
     }
 }
 
+template <class T, Stores kStores>
+void ConvertPictureWith(const PictureJob& job) {
+    if (job.bytesPerPixel == 4) {
+        job.xShift == 1 ? ConvertRows<T, 4, 1, kStores>(job) : ConvertRows<T, 4, 0, kStores>(job);
+    } else {
+        job.xShift == 1 ? ConvertRows<T, 3, 1, kStores>(job) : ConvertRows<T, 3, 0, kStores>(job);
+    }
+}
+
+// Whether the picture is streamed: big enough (kStreamedPictureBytes) and its stores aligned. A
+// step's stores are a vector apart and a step's bytes a whole number of vectors, so they all line
+// up when each row's first step does: the rows start aligned and the first step is at the
+// picture's first column (not so for a first odd column where two columns share chroma, which goes
+// through ConvertPart).
+template <class T>
+bool StreamsPicture(const PictureJob& job) {
+    const size_t bytes = static_cast<size_t>(job.width) * static_cast<size_t>(job.bytesPerPixel) *
+                         static_cast<size_t>(job.height);
+    const bool firstStepAtPicX = job.xShift == 0 || (job.picX & 1) == 0;
+    return bytes >= kStreamedPictureBytes && firstStepAtPicX &&
+           reinterpret_cast<uintptr_t>(job.dst) % sizeof(T) == 0 && job.rowBytes % sizeof(T) == 0;
+}
+
 // The whole picture, for the job's pixel size and chroma layout, with vectors of type T.
 template <class T>
 void ConvertPictureSimd(const PictureJob& job) {
-    if (job.bytesPerPixel == 4) {
-        job.xShift == 1 ? ConvertRows<T, 4, 1>(job) : ConvertRows<T, 4, 0>(job);
+    if (StreamsPicture<T>(job)) {
+        ConvertPictureWith<T, Stores::Streamed>(job);
+        _mm_sfence(); // the streamed stores done before the frame is handed on
     } else {
-        job.xShift == 1 ? ConvertRows<T, 3, 1>(job) : ConvertRows<T, 3, 0>(job);
+        ConvertPictureWith<T, Stores::Cached>(job);
     }
 }
 

@@ -60,6 +60,12 @@ struct PictureJob {
     size_t rowBytes;
 };
 
+// Pictures of this many bytes of output or more are written past the caches by the vector paths
+// (where their stores line up with their vectors): by the time such a frame is shown, the frames
+// queued after it have pushed it out of the caches anyway; streamed, it does not push out the
+// decoder's planes, and its lines are not read from memory before they are written.
+constexpr size_t kStreamedPictureBytes = size_t{1} << 20;
+
 // Fills job for converting info's picture region of ycbcr into dst; false when the chroma layout is
 // unknown or the planes do not cover the picture.
 bool MakePictureJob(const th_ycbcr_buffer ycbcr, const th_info& info, int bytesPerPixel, unsigned char* dst,

@@ -2,8 +2,9 @@
 // ones by name where the processor has them) give the same bytes as the plain path, one pixel at a
 // time, for each chroma layout, both output modes, pictures starting at odd and even columns and
 // rows, widths below, at and past the 16- and 32-pixel steps, odd and negative plane strides, planes
-// the picture ends flush against and odd output rows, and for every value of the three samples; and
-// the plain path is within one level of the BT.601 formulas over every value of the three planes.
+// the picture ends flush against and odd output rows, for every value of the three samples, and
+// for pictures large enough to be written past the caches wherever their frame lies; and the plain
+// path is within one level of the BT.601 formulas over every value of the three planes.
 #include "platform/video/ycbcr_convert.h"
 #include "platform/video/ycbcr_formula.h"
 
@@ -56,6 +57,25 @@ std::vector<std::pair<std::string, Converter>> VectorPaths() {
     return paths;
 }
 
+// The picture region of a frame in the given chroma layout, as a clip's header gives it.
+th_info PictureInfo(th_pixel_fmt format, int picX, int picY, int width, int height) {
+    th_info info;
+    th_info_init(&info);
+    info.pixel_fmt = format;
+    info.pic_x = static_cast<ogg_uint32_t>(picX);
+    info.pic_y = static_cast<ogg_uint32_t>(picY);
+    info.pic_width = static_cast<ogg_uint32_t>(width);
+    info.pic_height = static_cast<ogg_uint32_t>(height);
+    return info;
+}
+
+// The chroma layouts, with their subsampling.
+struct SLayout {
+    th_pixel_fmt format;
+    int xShift, yShift;
+};
+constexpr SLayout kLayouts[] = {{TH_PF_420, 1, 1}, {TH_PF_422, 1, 0}, {TH_PF_444, 0, 0}};
+
 } // namespace
 
 // Planes for a table case: a frame of frameW x frameH pixels in its own allocations, each plane's rows
@@ -85,13 +105,9 @@ struct SPlanes {
 };
 
 TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndStride) {
-    const struct {
-        th_pixel_fmt format;
-        int xShift, yShift;
-    } formats[] = {{TH_PF_420, 1, 1}, {TH_PF_422, 1, 0}, {TH_PF_444, 0, 0}};
     const auto paths = VectorPaths();
     int cases = 0;
-    for (const auto& f : formats) {
+    for (const SLayout& f : kLayouts) {
         for (int bytes : {3, 4}) {
             for (int picX : {0, 1, 2, 3}) {
                 for (int picY : {0, 1}) {
@@ -115,13 +131,7 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
                                     const SPlanes planes(
                                         frameW, frameH, f.xShift, f.yShift, flush ? 0 : 3, direction,
                                         static_cast<uint32_t>(width * 131 + picX * 7 + height));
-                                    th_info info;
-                                    th_info_init(&info);
-                                    info.pixel_fmt = f.format;
-                                    info.pic_x = static_cast<ogg_uint32_t>(picX);
-                                    info.pic_y = static_cast<ogg_uint32_t>(picY);
-                                    info.pic_width = static_cast<ogg_uint32_t>(width);
-                                    info.pic_height = static_cast<ogg_uint32_t>(height);
+                                    const th_info info = PictureInfo(f.format, picX, picY, width, height);
                                     const size_t rowBytes = static_cast<size_t>(width * bytes + 5); // odd
                                     std::vector<unsigned char> reference(rowBytes * height, 0xAB);
                                     ASSERT_TRUE(video_kit::ConvertPictureScalar(planes.buffer, info, bytes,
@@ -158,10 +168,7 @@ TEST(YCbCrConvert, VectorPathsGiveThePlainPathsBytesForEveryLayoutModeWidthAndSt
 // channel's value in 16-bit lanes and the sums in 32-bit ones, which is exact only within the bounds
 // the samples' extremes set; this crosses all of them.
 TEST(YCbCrConvert, EveryValueOfEverySampleGivesThePlainPathsBytes) {
-    const struct {
-        th_pixel_fmt format;
-        int xShift, yShift;
-    } formats[] = {{TH_PF_420, 1, 1}, {TH_PF_444, 0, 0}};
+    const SLayout formats[] = {kLayouts[0], kLayouts[2]};
     const auto paths = VectorPaths();
     for (const auto& f : formats) {
         // A picture holds each (Cb, Cr) pair once, Cb along the chroma columns and Cr down the chroma
@@ -183,11 +190,7 @@ TEST(YCbCrConvert, EveryValueOfEverySampleGivesThePlainPathsBytes) {
         buffer[0] = {width, height, width, planes[0].data()};
         buffer[1] = {256, 256, 256, planes[1].data()};
         buffer[2] = {256, 256, 256, planes[2].data()};
-        th_info info;
-        th_info_init(&info);
-        info.pixel_fmt = f.format;
-        info.pic_width = static_cast<ogg_uint32_t>(width);
-        info.pic_height = static_cast<ogg_uint32_t>(height);
+        const th_info info = PictureInfo(f.format, 0, 0, width, height);
         for (int picture = 0; picture < 256 / block; ++picture) {
             for (int y = 0; y < height; ++y) {
                 unsigned char* row = planes[0].data() + static_cast<size_t>(y * width);
@@ -236,11 +239,7 @@ TEST(YCbCrConvert, EveryValueStaysWithinOneLevel) {
             th_ycbcr_buffer buffer;
             for (int p = 0; p < 3; ++p)
                 buffer[p] = {width, height, -width, planes[p].data() + (height - 1) * width};
-            th_info info;
-            th_info_init(&info);
-            info.pixel_fmt = TH_PF_444;
-            info.pic_width = width;
-            info.pic_height = height;
+            const th_info info = PictureInfo(TH_PF_444, 0, 0, width, height);
             ASSERT_TRUE(video_kit::ConvertPicture(buffer, info, bytes, out.data(), rowBytes));
             ASSERT_TRUE(video_kit::ConvertPictureScalar(buffer, info, bytes, reference.data(), rowBytes));
             worst = std::max(worst, WorstDifference(out, reference, rowBytes, width, height, bytes));
@@ -260,5 +259,54 @@ TEST(YCbCrConvert, EveryValueStaysWithinOneLevel) {
         }
         EXPECT_EQ(worst, 0) << bytes;
         EXPECT_LE(worstFormula, 1) << bytes;
+    }
+}
+
+// Pictures of kStreamedPictureBytes of output or more are written past the caches where the
+// stores line up with the vectors (16 bytes, or 32 with AVX2), in strips of rows that share their
+// chroma: the plain path's bytes, and nothing written beside the rows, for each chroma layout, both
+// output modes, rows longer than a strip, pictures starting at even and odd columns and frames that
+// line up with every vector, with 16-byte vectors only (the frame, or its row length) or with none.
+// A streamed store that does not line up faults.
+TEST(YCbCrConvert, LargePicturesGiveThePlainPathsBytesWhereverTheFrameLies) {
+    const struct {
+        size_t offset;  // of the frame from a 64-byte boundary
+        size_t padding; // of each row
+    } frames[] = {{0, 0}, {16, 0}, {0, 16}, {4, 0}};
+    const auto paths = VectorPaths();
+    for (const SLayout& f : kLayouts) {
+        for (int bytes : {3, 4}) {
+            for (int width : {1040, 2128}) { // 2128: longer than a strip
+                for (int picX : {0, 1}) {
+                    for (const auto& frame : frames) {
+                        SCOPED_TRACE("format " + std::to_string(f.format) + " bytes " +
+                                     std::to_string(bytes) + " width " + std::to_string(width) + " at " +
+                                     std::to_string(picX) + " offset " + std::to_string(frame.offset) +
+                                     " padding " + std::to_string(frame.padding));
+                        const size_t pixelBytes = static_cast<size_t>(width * bytes);
+                        const size_t rowBytes = pixelBytes + frame.padding;
+                        const int height =
+                            static_cast<int>(video_kit::kStreamedPictureBytes / pixelBytes + 1);
+                        const SPlanes planes(picX + width, height, f.xShift, f.yShift, 0, 1,
+                                             static_cast<uint32_t>(width + picX));
+                        const th_info info = PictureInfo(f.format, picX, 0, width, height);
+                        // The frame at its offset from a 64-byte boundary, with room around it.
+                        const auto frameIn = [&frame](std::vector<unsigned char>& memory) {
+                            const size_t past = reinterpret_cast<uintptr_t>(memory.data()) % 64;
+                            return memory.data() + (64 - past) + frame.offset;
+                        };
+                        const size_t memoryBytes = rowBytes * static_cast<size_t>(height) + 192;
+                        std::vector<unsigned char> reference(memoryBytes, 0xAB), out(memoryBytes);
+                        ASSERT_TRUE(video_kit::ConvertPictureScalar(planes.buffer, info, bytes,
+                                                                    frameIn(reference), rowBytes));
+                        for (const auto& [name, convert] : paths) {
+                            std::fill(out.begin(), out.end(), 0xAB);
+                            ASSERT_TRUE(convert(planes.buffer, info, bytes, frameIn(out), rowBytes));
+                            ASSERT_TRUE(out == reference) << name;
+                        }
+                    }
+                }
+            }
+        }
     }
 }
