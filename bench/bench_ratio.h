@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -39,39 +40,54 @@ inline double CpuSeconds(EClock clock) {
 
 class CRatio {
 public:
+    // The most floors one subject is timed beside.
+    static constexpr int kMaxFloors = 3;
+
     explicit CRatio(EClock clock = EClock::Thread) : m_eClock(clock) {}
 
-    // Times one run of each; the order alternates from call to call.
-    template <class TSubject, class TFloor>
-    void Run(TSubject&& subject, TFloor&& floor) {
-        if (m_bFloorFirst) Time(floor, m_dFloor);
-        Time(subject, m_dSubject);
-        if (!m_bFloorFirst) Time(floor, m_dFloor);
-        m_bFloorFirst = !m_bFloorFirst;
+    // Times one run of the subject and of each floor; the order turns from call to call, so each
+    // runs first, last and in between equally often.
+    template <class TSubject, class... TFloors>
+    void Run(TSubject&& subject, TFloors&&... floors) {
+        static_assert(sizeof...(TFloors) >= 1 && sizeof...(TFloors) <= kMaxFloors);
+        constexpr int kWorks = 1 + static_cast<int>(sizeof...(TFloors));
+        const std::function<void()> works[kWorks] = {std::ref(subject), std::ref(floors)...};
+        for (int k = 0; k < kWorks; ++k) {
+            const int i = static_cast<int>((m_nRuns + k) % kWorks);
+            Time(works[i], m_arrSeconds[i]);
+        }
         ++m_nRuns;
     }
 
     template <class TWork>
     void Subject(TWork&& work) {
-        Time(work, m_dSubject);
+        Time(work, m_arrSeconds[0]);
     }
     template <class TWork>
     void Floor(TWork&& work) {
-        Time(work, m_dFloor);
+        Time(work, m_arrSeconds[1]);
     }
 
-    // Sets "ratio" and both mean times per run in milliseconds.
+    // Sets "ratio" (against the first floor) and both mean times per run in milliseconds.
     void Report(benchmark::State& state, long runs = -1) const {
         const double n = static_cast<double>(runs > 0 ? runs : (m_nRuns > 0 ? m_nRuns : 1));
-        state.counters["ratio"] = m_dFloor > 0 ? m_dSubject / m_dFloor : 0.0;
-        state.counters["subject_ms"] = 1e3 * m_dSubject / n;
-        state.counters["floor_ms"] = 1e3 * m_dFloor / n;
+        state.counters["ratio"] = Ratio(1);
+        state.counters["subject_ms"] = 1e3 * SubjectSeconds() / n;
+        state.counters["floor_ms"] = 1e3 * FloorSeconds() / n;
+    }
+    // Sets counter to the subject's time over that of floor (1 the first, 2 the second...).
+    void ReportFloor(benchmark::State& state, const char* counter, int floor) const {
+        state.counters[counter] = Ratio(floor);
     }
 
-    double SubjectSeconds() const { return m_dSubject; }
-    double FloorSeconds() const { return m_dFloor; }
+    double SubjectSeconds() const { return m_arrSeconds[0]; }
+    double FloorSeconds(int floor = 1) const { return m_arrSeconds[floor]; }
 
 private:
+    double Ratio(int floor) const {
+        return m_arrSeconds[floor] > 0 ? m_arrSeconds[0] / m_arrSeconds[floor] : 0.0;
+    }
+
     template <class TWork>
     void Time(TWork& work, double& total) {
         const double start = CpuSeconds(m_eClock);
@@ -80,10 +96,8 @@ private:
     }
 
     EClock m_eClock;
-    double m_dSubject = 0.0;
-    double m_dFloor = 0.0;
+    double m_arrSeconds[1 + kMaxFloors] = {}; // the subject's, then each floor's
     long m_nRuns = 0;
-    bool m_bFloorFirst = false;
 };
 
 } // namespace bench

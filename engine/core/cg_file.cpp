@@ -28,6 +28,14 @@ bool CGFile::CreateA(const char* name, uint32_t access) {
     return Create(wide.c_str(), access);
 }
 
+uint32_t CGFile::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
+    const uint32_t position = Tell();
+    uint32_t got = 0;
+    if (Seek(static_cast<int32_t>(offset), SEEK_ORIGIN_BEGIN) == offset) got = Read(buffer, n);
+    Seek(static_cast<int32_t>(position), SEEK_ORIGIN_BEGIN);
+    return got;
+}
+
 uint32_t CGFile::WriteBuffer(const CGByteBuffer& buffer) {
     return Write(buffer.GetData(), buffer.GetSize());
 }

@@ -39,6 +39,10 @@ public:
     virtual bool Create(const char16_t* name, uint32_t access) = 0;
     // Reads up to n bytes at the position; answers the count read (short at the end).
     virtual uint32_t Read(void* buffer, uint32_t n) = 0;
+    // Reads up to n bytes at offset, the position left where it was; answers the count read. This
+    // base form seeks there, reads and seeks back; a stream that can read at an offset in one call
+    // does so.
+    virtual uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t n);
     // Write of the buffer's data and size in one call.
     virtual uint32_t WriteBuffer(const CGByteBuffer& buffer);
     // Writes n bytes at the position; answers the count written.

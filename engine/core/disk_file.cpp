@@ -171,6 +171,14 @@ uint32_t CGPlainDiskFile::Read(void* buffer, uint32_t n) {
     return plat::ReadFile(m_hFile, buffer, n);
 }
 
+uint32_t CGPlainDiskFile::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        m_blOpen = false;
+        return 0;
+    }
+    return plat::ReadFileAt(m_hFile, buffer, n, offset);
+}
+
 uint32_t CGPlainDiskFile::Write(const void* data, uint32_t n) {
     if (m_hFile == INVALID_HANDLE_VALUE) {
         m_blOpen = false;

@@ -86,6 +86,8 @@ public:
 
     // Reads up to n bytes; answers the bytes read.
     uint32_t Read(void* buffer, uint32_t n) override;
+    // Reads up to n bytes at offset in one call, the position untouched; answers the bytes read.
+    uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t n) override;
     // Writes n bytes; answers the bytes written.
     uint32_t Write(const void* data, uint32_t n) override;
     // The position; 0 without a handle or on failure.

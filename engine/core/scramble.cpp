@@ -78,25 +78,31 @@ void FreeScrambleBuffers() {
     SignatureBuffer().Free();
 }
 
+namespace {
+
+// The header check at start: the whole header read there in one call, the position moved past it
+// only when it is found.
+bool CheckHeaderAt(CGFile& file, uint32_t start) {
+    if (SignatureBuffer().GetSize() != kScrambleSignatureSize) return false;
+    uint8_t header[kTagSize + kScrambleSignatureSize];
+    if (file.ReadAt(start, header, sizeof(header)) != sizeof(header)) return false;
+    uint32_t value = 0;
+    std::memcpy(&value, header, kTagSize); // little-endian host (cg_file.h)
+    if (value != g_dwScrambleTag ||
+        CompareWithScrambleSignature(kScrambleSignatureSize, header + kTagSize) != 0)
+        return false;
+    const uint32_t after = start + static_cast<uint32_t>(sizeof(header));
+    return file.Seek(static_cast<int32_t>(after), SEEK_ORIGIN_BEGIN) == after;
+}
+
+} // namespace
+
 bool CheckScrambleHeader(CGFile& file) {
-    if (!file.IsOpen()) return false;
-    // Any miss goes back to this absolute position (a relative step back would fail on a file
-    // shorter than what the check tried to read).
-    const uint32_t start = file.Tell();
-    uint8_t tag[kTagSize] = {};
-    const bool signatureSetUp = SignatureBuffer().GetSize() == kScrambleSignatureSize;
-    if (file.Read(tag, kTagSize) == kTagSize && signatureSetUp) {
-        uint32_t value = 0;
-        std::memcpy(&value, tag, kTagSize); // little-endian host (cg_file.h)
-        uint8_t signature[kScrambleSignatureSize] = {};
-        if (value == g_dwScrambleTag &&
-            file.Read(signature, kScrambleSignatureSize) == kScrambleSignatureSize &&
-            CompareWithScrambleSignature(kScrambleSignatureSize, signature) == 0) {
-            return true;
-        }
-    }
-    file.Seek(static_cast<int32_t>(start), SEEK_ORIGIN_BEGIN);
-    return false;
+    return file.IsOpen() && CheckHeaderAt(file, file.Tell());
+}
+
+bool CheckScrambleHeaderAtStart(CGFile& file) {
+    return file.IsOpen() && CheckHeaderAt(file, 0);
 }
 
 bool WriteScrambleHeaderTo(CGFile& file) {

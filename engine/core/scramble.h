@@ -31,11 +31,14 @@ bool InitScrambleSignature();
 // Frees the key and signature buffers (part of ShutdownDataFiles).
 void FreeScrambleBuffers();
 
-// The header check, run right after a stream is opened for reading. False when the file is not
-// open. Reads the tag and, when it matches and the signature is set up, the signature block: true
-// when both match (the position is then right after the header). Otherwise false with the
-// position back where the check began, so the file reads plain from there.
+// The header check at the position. False when the file is not open. Reads the tag and the
+// signature block after it (when the signature is set up): true when both match, the position
+// then right after the header. Otherwise false with the position where the check began, so the
+// file reads plain from there.
 bool CheckScrambleHeader(CGFile& file);
+// The same on a stream just opened for reading, which stands at its start: the header is read
+// there in one ReadAt (and the position moved past it only when it is found).
+bool CheckScrambleHeaderAtStart(CGFile& file);
 // Writes the tag, then the signature, at the position. False when the file is not open or the
 // signature is not set up (nothing is written then), or when the header came out short.
 bool WriteScrambleHeaderTo(CGFile& file);

@@ -27,7 +27,7 @@ bool CGScrambleLayer::OpenA(const char* name, uint32_t access, bool useSearchFol
     Close();
     const bool opened = m_rInner.OpenA(name, access, useSearchFolders);
     FollowInner();
-    if (opened) DetectScrambleHeader();
+    if (opened) DetectHeaderAtStart();
     return m_blOpen;
 }
 
@@ -35,7 +35,7 @@ bool CGScrambleLayer::Open(const char16_t* name, uint32_t access, bool useSearch
     Close();
     const bool opened = m_rInner.Open(name, access, useSearchFolders);
     FollowInner();
-    if (opened) DetectScrambleHeader();
+    if (opened) DetectHeaderAtStart();
     return m_blOpen;
 }
 
@@ -121,6 +121,11 @@ uint32_t CGScrambleLayer::GetSize(bool withoutHeader) {
         return size > header ? size - header : 0;
     }
     return size;
+}
+
+void CGScrambleLayer::DetectHeaderAtStart() {
+    m_blScrambled = CheckScrambleHeaderAtStart(m_rInner);
+    FollowInner();
 }
 
 bool CGScrambleLayer::DetectScrambleHeader() {

@@ -25,7 +25,8 @@ public:
 
     // Closes the wrapped stream; the scrambled flag is cleared.
     void Close() override;
-    // Close, then the wrapped open; a successful open looks for the scramble header.
+    // Close, then the wrapped open; a successful open looks for the scramble header at the start,
+    // in one read.
     bool OpenA(const char* name, uint32_t access, bool useSearchFolders) override;
     bool Open(const char16_t* name, uint32_t access, bool useSearchFolders) override;
     // Close (the scrambled flag of a closed stream survives it), then the wrapped create; with the
@@ -65,6 +66,9 @@ protected:
     bool CreateThen(bool created);
 
 private:
+    // The header check on the wrapped stream just opened (so standing at its start).
+    void DetectHeaderAtStart();
+
     CGFile& m_rInner;
     bool m_blScrambled = false;
 };

@@ -29,7 +29,9 @@ int AccessFlags(uint32_t access) {
 }
 
 // The flags every open of an existing name adds. O_NONBLOCK keeps the open itself from waiting on
-// a pipe or device that took the file's place since the name was resolved.
+// a pipe or device that took the file's place since the name was resolved; a regular file on a
+// local file system reads and writes the same with it, elsewhere (user-space and network file
+// systems) the descriptor is switched back to blocking.
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // A descriptor known to be a regular file made blocking again; -1 (closed) on failure.
@@ -178,14 +180,20 @@ const char* NextCharacter(const char* s) {
     return s;
 }
 
+// A descriptor opened from held listings as it is handed out: made blocking again unless its file
+// system is one where opening without waiting changes nothing for a regular file.
+int HandedOut(int fd, const detail::HeldOpen& outcome) {
+    return fd < 0 || outcome.listedFileSystem ? fd : Blocking(fd);
+}
+
 } // namespace
 
 int OpenFile(const char* name, uint32_t access, const char* base) {
-    // A warm folder answers from its held listing: the open and one check of the folder.
-    bool missing = false;
-    const int fd = detail::OpenFromHeldListing(name, base, AccessFlags(access) | kOpenFlags, missing);
-    if (fd >= 0) return Blocking(fd);
-    if (missing) return -1;
+    // A warm folder answers from its held listing: the open and one check that it still holds.
+    detail::HeldOpen outcome;
+    const int fd = detail::OpenFromHeldListing(name, base, AccessFlags(access) | kOpenFlags, outcome);
+    if (fd >= 0) return HandedOut(fd, outcome);
+    if (outcome.missing) return -1;
     detail::SplitPath split;
     if (!detail::Split(name, base, split)) return -1;
     const std::string path = detail::ResolveSplitFileForOpen(split);
@@ -194,10 +202,10 @@ int OpenFile(const char* name, uint32_t access, const char* base) {
 }
 
 int OpenFileInFolders(const char* name, uint32_t access, const std::vector<std::string>& folders) {
-    bool missing = false;
-    const int fd = detail::OpenFromHeldListings(name, folders, AccessFlags(access) | kOpenFlags, missing);
-    if (fd >= 0) return Blocking(fd);
-    if (missing) return -1;
+    detail::HeldOpen outcome;
+    const int fd = detail::OpenFromHeldListings(name, folders, AccessFlags(access) | kOpenFlags, outcome);
+    if (fd >= 0) return HandedOut(fd, outcome);
+    if (outcome.missing) return -1;
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         const int opened = OpenFile(name, access, folder.c_str());
@@ -236,6 +244,13 @@ uint32_t TransferAll(int fd, Byte* bytes, uint32_t n, Transfer transfer) {
 
 uint32_t ReadFile(int fd, void* buffer, uint32_t n) {
     return TransferAll(fd, static_cast<unsigned char*>(buffer), n, read);
+}
+
+uint32_t ReadFileAt(int fd, void* buffer, uint32_t n, int64_t offset) {
+    auto* const start = static_cast<unsigned char*>(buffer);
+    return TransferAll(fd, start, n, [&](int file, unsigned char* at, size_t count) {
+        return pread(file, at, count, offset + (at - start));
+    });
 }
 
 uint32_t WriteFile(int fd, const void* data, uint32_t n) {

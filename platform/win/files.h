@@ -16,8 +16,10 @@
 
 namespace plat {
 
-// Opens the existing regular file that name resolves to. Answers the descriptor, -1 when the name
-// resolves to nothing (no such file, a folder, a drive or server name) or the open fails.
+// Opens the existing regular file that name resolves to: the file that stands at that path now.
+// Answers the descriptor, -1 when the name resolves to nothing (no such file, a folder, a drive or
+// server name) or the open fails. A pipe or device never makes the open wait; the descriptor may
+// keep the non-blocking flag where that changes nothing for a regular file (local file systems).
 int OpenFile(const char* name, uint32_t access, const char* base = nullptr);
 
 // Opens the file that name resolves to in the first of folders (absolute folder paths; empty ones
@@ -35,6 +37,9 @@ int CreateFile(const char* name, uint32_t access, const char* base = nullptr);
 // the file; answers the bytes read (fewer than n at the end of the file or on an error, 0 for a
 // bad descriptor or null buffer).
 uint32_t ReadFile(int fd, void* buffer, uint32_t n);
+
+// Reads up to n bytes at offset as ReadFile does, without moving the position.
+uint32_t ReadFileAt(int fd, void* buffer, uint32_t n, int64_t offset);
 
 // Writes n bytes at the position, retrying partial writes; answers the bytes written. Fewer than n
 // means the rest could not be written (disk full, file size limit, bad descriptor).

@@ -1,20 +1,24 @@
 // Folder listings: a folder's entries, found by folded name, kept per resolved folder together
-// with a descriptor of the folder itself and, where the file system reports every change, a watch.
+// with a descriptor of the folder itself and, where the file system reports every change, watches.
 //
-// A listing is known unchanged in two ways:
-// - By the folder's status: the same folder (the held descriptor), still linked, with the change
-//   time it was read with. The change time cannot be set back (setting the modification time sets
-//   it to now). The time is trusted only once it lies clearly before the read: the file system
-//   stamps times at a coarse tick, so a change in the same tick as the read would otherwise go
-//   unseen. A time in whole seconds may come from a file system that keeps no finer one (two seconds
-//   on some), so such a listing waits out that tick too.
-// - By its watch: the kernel queues a notice for every entry created, removed or renamed in the
-//   folder before the call that made the change returns, so an empty queue read after an open
-//   vouches for every watched folder at once. Only file systems whose changes all pass through this
-//   kernel are watched (not network or user-space ones, whose changes made elsewhere give no notice).
+// A listing answers for its path, not only for the folder it was read from: an open by path must
+// find the folder that stands at that path now, not one renamed away or left behind by a link
+// pointed elsewhere. It is known unchanged in two ways:
+// - By its watches: one on the folder itself, and one on every folder the path's walk looks a name
+//   up in (each parent on the way, and the folders a link on the way leads through), each with the
+//   name looked up there. The kernel queues a notice for every entry created, removed or renamed
+//   in a watched folder before the call that made the change returns, so an empty queue read after
+//   an open vouches for the folder's entries and for its path at once; a notice in a parent counts
+//   only when it names the entry the path goes through. Only file systems whose changes all pass
+//   through this kernel are watched (not network or user-space ones, whose changes made elsewhere
+//   give no notice).
+// - Otherwise by the status of the folder at the path: the same folder (device and inode), still
+//   linked, with the change time it was read with. The change time cannot be set back (setting the
+//   modification time sets it to now). The time is trusted only once it lies clearly before the
+//   read: the file system stamps times at a coarse tick, so a change in the same tick as the read
+//   would otherwise go unseen. A time in whole seconds may come from a file system that keeps no
+//   finer one (two seconds on some), so such a listing waits out that tick too.
 // Creates, deletes and replaces made through this layer drop the listing of their folder at once.
-// A listing follows its folder, not the path: a folder moved away with its parent keeps answering
-// for the path until a checked look-up (which resolves the path again) or its eviction.
 #include "platform/win/path_resolve.h"
 
 #include <algorithm>
@@ -43,16 +47,30 @@ namespace {
 constexpr long long kSettledNanoseconds = 50'000'000;       // well past the kernel's time tick
 constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second file system tick
 // Each listing holds a descriptor: at most this many, and never more than an eighth of the
-// process's descriptor limit.
+// process's descriptor limit (read again whenever a listing is added, so a limit changed later
+// holds too).
 constexpr size_t kMaxListings = 128;
+// The watched walks kept for paths no listing holds now (they hold watches, no descriptors), so a
+// folder listed again after the layer's own change to it is not walked again.
+constexpr size_t kMaxSpareWalks = 128;
 constexpr uint32_t kWatchedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The links a path's walk follows at most, as the kernel's own walk.
+constexpr int kMaxLinksFollowed = 40;
 
-// File systems whose every change passes through this kernel (statfs magic numbers): ext2/3/4,
-// XFS, Btrfs, F2FS, tmpfs, ramfs, overlay, FAT, exFAT, SquashFS, ISO 9660.
+// The local file systems this layer lists: every change passes through this kernel, and opening
+// a regular file without waiting (O_NONBLOCK) changes nothing about how it reads or writes
+// (statfs magic numbers): ext2/3/4, XFS, Btrfs, F2FS, tmpfs, ramfs, overlay, FAT, exFAT, SquashFS,
+// ISO 9660.
 constexpr unsigned long kWatchableFileSystems[] = {0xEF53,     0x58465342, 0x9123683E, 0xF2F52010,
                                                    0x01021994, 0x858458F6, 0x794C7630, 0x4D44,
                                                    0x2011BAB0, 0x73717368, 0x9660};
+
+bool IsListedFileSystem(const struct statfs& fs) {
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kWatchableFileSystems), std::end(kWatchableFileSystems), type) !=
+           std::end(kWatchableFileSystems);
+}
 
 struct ListedEntry {
     uint32_t nameAt = 0; // the name's place in the listing's names
@@ -95,6 +113,23 @@ private:
     const int m_fd;
 };
 
+// One look-up of a path's walk: the name looked up in a watched folder.
+struct PathStep {
+    int watch = -1; // the folder's watch; -1 once the kernel dropped it
+    std::string name;
+};
+
+// The walk of a folder's path from the root, as the kernel walks it: every look-up made in a
+// folder watched from before it was made, so any later change to an entry the walk went through
+// gives a notice. Kept per path, apart from the listings.
+struct FolderWalk {
+    std::vector<PathStep> steps;
+    dev_t device = 0; // the folder the walk ended at
+    ino_t inode = 0;
+    bool changed = false; // a notice concerned one of the steps since the walk
+    uint64_t lastUse = 0;
+};
+
 // The entries in reading order, their names one after another in one string, and an open-addressed
 // table of entry numbers + 1 (0: empty) by the hash of the folded name: a listing is read with no
 // allocation per entry, and a look-up walks one short probe run.
@@ -102,8 +137,12 @@ struct FolderListing {
     FolderStamp stamp;
     bool settled = false; // the stamp's change time lies clearly before the read
     std::shared_ptr<const HeldFolder> held;
-    int watch = -1;       // -1: not watched
-    bool changed = false; // a notice came through the watch since the read
+    bool listed = false; // the folder's file system is one this layer lists
+    int watch = -1;      // the folder's own watch; -1: not watched
+    // The path's watched walk ends at this folder (else the listing is not watched: its path
+    // could not be watched).
+    bool walked = false;
+    bool changed = false; // a notice came through a watch since the read
     uint64_t lastUse = 0;
     std::string names;
     std::vector<ListedEntry> entries;
@@ -158,31 +197,64 @@ struct PathHash {
 };
 
 using ListingMap = std::unordered_map<std::string, FolderListing, PathHash, std::equal_to<>>;
+using WalkMap = std::unordered_map<std::string, FolderWalk, PathHash, std::equal_to<>>;
 
 struct ListingCache {
     std::mutex lock;
     ListingMap folders;
-    size_t capacity = kMaxListings;
+    WalkMap walks; // by the same paths as the listings
     uint64_t uses = 0;
-    int notices = -2;            // the watches' descriptor; -1: none to be had, -2: not asked for yet
-    bool watchesWanted = true;   // tests switch the watches off
-    uint64_t watchedChanges = 0; // counts notices taken and watches given up
+    int notices = -2;              // the watches' descriptor; -1: none to be had, -2: not asked for yet
+    bool listedFileSystems = true; // tests take every file system for one the layer does not list
+    // The uses of each watch (a listed folder's own, and the steps of the walks through it): a
+    // watch goes when its last use does.
+    std::unordered_map<int, uint32_t> watchUses;
+    uint64_t watchedChanges = 0; // counts notices taken, watches given up and listings dropped
     uint64_t drops = 0;          // counts listings dropped
 };
 
 ListingCache& Listings() {
-    static ListingCache* cache = [] {
-        auto* made = new ListingCache; // never destroyed: other threads may still look
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            made->capacity = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 8), 1, kMaxListings);
-        return made;
-    }();
+    static auto* cache = new ListingCache; // never destroyed: other threads may still look
     return *cache;
 }
 
-// Reads the queued notices: each marks the listings of its folder changed; a lost notice (the
-// queue overflowed) marks every watched listing changed.
+// How many listings may be held: an eighth of the descriptor limit now, at most kMaxListings.
+size_t Capacity() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxListings;
+    return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 8), 1, kMaxListings);
+}
+
+// Whether a notice (from watch, naming name, or naming nothing when it is about the watched folder
+// itself) concerns the walk: a change to an entry it went through, or to a folder on the way.
+bool NoticeConcerns(const FolderWalk& walk, int watch, std::string_view name) {
+    return std::any_of(walk.steps.begin(), walk.steps.end(), [&](const PathStep& step) {
+        return step.watch == watch && (name.empty() || step.name == name);
+    });
+}
+
+// Marks a listing changed by a notice.
+void MarkChanged(ListingCache& cache, FolderListing& listing) {
+    listing.changed = true;
+    ++cache.watchedChanges;
+}
+
+// The kernel dropped a watch (its folder is gone): nothing counts on it any more.
+void Forget(ListingCache& cache, int watch) {
+    cache.watchUses.erase(watch);
+    for (auto& [dir, listing] : cache.folders) {
+        if (listing.watch == watch) listing.watch = -1;
+    }
+    for (auto& [dir, walk] : cache.walks) {
+        for (PathStep& step : walk.steps) {
+            if (step.watch == watch) step.watch = -1;
+        }
+    }
+}
+
+// Reads the queued notices: each marks the listings it concerns changed, through their folders'
+// own watches or their paths' walks; a lost notice (the queue overflowed) marks every listing and
+// walk changed.
 void TakeNotices(ListingCache& cache) {
     if (cache.notices < 0) return;
     alignas(inotify_event) char buffer[4096];
@@ -193,40 +265,75 @@ void TakeNotices(ListingCache& cache) {
         for (size_t at = 0; at + sizeof(inotify_event) <= static_cast<size_t>(n);) {
             inotify_event notice;
             std::memcpy(&notice, buffer + at, sizeof(notice));
+            const char* text = buffer + at + sizeof(inotify_event);
+            const size_t room =
+                std::min<size_t>(notice.len, static_cast<size_t>(n) - at - sizeof(inotify_event));
+            const std::string_view name(text, strnlen(text, room));
             at += sizeof(inotify_event) + notice.len;
             const bool overflow = (notice.mask & IN_Q_OVERFLOW) != 0;
             for (auto& [dir, listing] : cache.folders) {
-                if (listing.watch < 0 || (!overflow && listing.watch != notice.wd)) continue;
-                listing.changed = true;
-                ++cache.watchedChanges;
-                if ((notice.mask & IN_IGNORED) != 0) listing.watch = -1; // the kernel dropped the watch
+                if (overflow || listing.watch == notice.wd) MarkChanged(cache, listing);
             }
+            for (auto& [dir, walk] : cache.walks) {
+                if (!overflow && !NoticeConcerns(walk, notice.wd, name)) continue;
+                walk.changed = true;
+                const auto listing = cache.folders.find(dir);
+                if (listing != cache.folders.end()) MarkChanged(cache, listing->second);
+            }
+            if ((notice.mask & IN_IGNORED) != 0) Forget(cache, notice.wd);
         }
     }
 }
 
-// Removes a watch no listing uses any more (listings of one folder by several paths share it).
-void ReleaseWatch(ListingCache& cache, int watch) {
-    if (watch < 0) return;
-    for (const auto& [dir, listing] : cache.folders) {
-        if (listing.watch == watch) return;
+// Adds a use of the watch on the folder at path (a path without links, or a descriptor's own
+// path under /proc); -1 when it cannot be watched. A folder watched for the first time must be on
+// a file system this layer lists (unless the caller knows it is).
+int UseWatch(ListingCache& cache, const char* path, bool listed = false) {
+    if (cache.notices == -2) cache.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (cache.notices < 0) return -1;
+    const int watch = inotify_add_watch(cache.notices, path, kWatchedChanges);
+    if (watch < 0) return -1;
+    const auto [it, first] = cache.watchUses.try_emplace(watch, 0);
+    struct statfs fs {};
+    if (first && !listed && (statfs(path, &fs) != 0 || !IsListedFileSystem(fs))) {
+        cache.watchUses.erase(it);
+        inotify_rm_watch(cache.notices, watch);
+        return -1;
     }
+    ++it->second;
+    return watch;
+}
+
+// Gives up one use of a watch; the watch goes with its last use.
+void ReleaseWatch(ListingCache& cache, int watch) {
+    const auto it = cache.watchUses.find(watch);
+    if (it == cache.watchUses.end() || --it->second > 0) return;
+    cache.watchUses.erase(it);
     inotify_rm_watch(cache.notices, watch);
     ++cache.watchedChanges;
 }
 
-void Drop(ListingCache& cache, ListingMap::iterator it) {
-    const int watch = it->second.watch;
-    cache.folders.erase(it);
-    ++cache.drops;
-    ReleaseWatch(cache, watch);
+void ReleaseSteps(ListingCache& cache, FolderWalk& walk) {
+    for (const PathStep& step : walk.steps)
+        ReleaseWatch(cache, step.watch);
+    walk.steps.clear();
 }
 
-// The entry for dir, made (empty) when there is none; the least recently used listing makes room.
+// Drops a listing; the walk of its path stays, for the next listing of the same path.
+void Drop(ListingCache& cache, ListingMap::iterator it) {
+    ReleaseWatch(cache, it->second.watch);
+    cache.folders.erase(it);
+    ++cache.drops;
+    // An open under way that asked the dropped listing no longer hears of its folder's changes.
+    ++cache.watchedChanges;
+}
+
+// The entry for dir, made (empty) when there is none; the least recently used listings make room.
 ListingMap::iterator Place(ListingCache& cache, std::string_view dir) {
     auto it = cache.folders.find(dir);
     if (it != cache.folders.end()) return it;
-    if (cache.folders.size() >= cache.capacity) {
+    const size_t capacity = Capacity();
+    while (cache.folders.size() >= capacity) {
         const auto oldest =
             std::min_element(cache.folders.begin(), cache.folders.end(), [](const auto& a, const auto& b) {
                 return a.second.lastUse < b.second.lastUse;
@@ -236,25 +343,122 @@ ListingMap::iterator Place(ListingCache& cache, std::string_view dir) {
     return cache.folders.emplace(std::string(dir), FolderListing{}).first;
 }
 
-// A watch on the folder fd holds, when its file system reports every change; -1 without one.
-// The notices queued so far are taken, so what the listing read next shows is not marked changed
-// by a notice from before it.
-int Watch(ListingCache& cache, int fd) {
-    struct statfs fs {};
-    if (!cache.watchesWanted || fstatfs(fd, &fs) != 0) return -1;
-    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
-    if (std::find(std::begin(kWatchableFileSystems), std::end(kWatchableFileSystems), type) ==
-        std::end(kWatchableFileSystems))
-        return -1;
-    if (cache.notices == -2) cache.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (cache.notices < 0) return -1;
+// A watch on the folder fd holds (on a file system this layer lists); -1 without one. The notices
+// queued so far are taken, so what the listing read next shows is not marked changed by a notice
+// from before it.
+int WatchHeld(ListingCache& cache, int fd) {
     // The watch takes a path: the descriptor's own, so it lands on the folder that was opened.
     char path[32] = "/proc/self/fd/";
     const size_t prefix = std::strlen(path);
     *std::to_chars(path + prefix, path + sizeof(path) - 1, fd).ptr = '\0';
-    const int watch = inotify_add_watch(cache.notices, path, kWatchedChanges);
+    const int watch = UseWatch(cache, path, true);
     TakeNotices(cache);
     return watch;
+}
+
+// Appends the components of a '/'-separated path to pending, last first (pending is a stack).
+void PushComponents(std::string_view path, std::vector<std::string>& pending) {
+    size_t end = path.size();
+    while (end > 0) {
+        const size_t slash = path.rfind('/', end - 1);
+        const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        if (end > start) pending.emplace_back(path.substr(start, end - start));
+        if (slash == std::string_view::npos) break;
+        end = slash;
+    }
+}
+
+// Walks dir (absolute, without "." or ".." components) from the root as the kernel does, into
+// walk: each folder is watched before the name is looked up in it. Links are followed (their
+// targets' components walked in turn). False when a folder on the way cannot be watched or the
+// walk fails.
+bool WatchWalk(ListingCache& cache, const std::string& dir, FolderWalk& walk) {
+    std::vector<std::string> pending;
+    PushComponents(dir, pending);
+    std::string folder = "/"; // where the walk stands: a path without links
+    std::string lastFolder;
+    int lastWatch = -1;
+    int links = 0;
+    struct stat st;
+    if (stat("/", &st) != 0) return false;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            const size_t slash = folder.rfind('/');
+            folder.resize(slash == 0 ? 1 : slash);
+            if (stat(folder.c_str(), &st) != 0) return false;
+            continue;
+        }
+        // One watch serves the look-ups in one folder in a row (a link and its target beside it).
+        int watch = lastWatch;
+        if (folder == lastFolder) {
+            ++cache.watchUses[watch];
+        } else {
+            watch = UseWatch(cache, folder.c_str());
+            if (watch < 0) return false;
+        }
+        walk.steps.push_back(PathStep{watch, name});
+        lastFolder = folder;
+        lastWatch = watch;
+        const std::string next = JoinPath(folder, name);
+        if (lstat(next.c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            const std::string target = ReadLink(next.c_str());
+            if (target.empty() || ++links > kMaxLinksFollowed) return false;
+            if (target[0] == '/') folder.assign(1, '/');
+            PushComponents(target, pending);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) return false;
+        folder = next;
+    }
+    walk.device = st.st_dev;
+    walk.inode = st.st_ino;
+    return true;
+}
+
+// Makes room for one more walk: the least recently used of those no listing holds goes.
+void MakeRoomForWalk(ListingCache& cache) {
+    if (cache.walks.size() < cache.folders.size() + kMaxSpareWalks) return;
+    auto oldest = cache.walks.end();
+    for (auto it = cache.walks.begin(); it != cache.walks.end(); ++it) {
+        if (cache.folders.count(it->first) == 0 &&
+            (oldest == cache.walks.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    }
+    if (oldest == cache.walks.end()) return;
+    ReleaseSteps(cache, oldest->second);
+    cache.walks.erase(oldest);
+}
+
+// Whether the watched walk of dir ends at the folder stamp shows: a walk kept from before serves
+// while no notice concerned it (the notices were taken just before) and it ends there; otherwise
+// dir is walked anew.
+bool Walked(ListingCache& cache, const std::string& dir, const FolderStamp& stamp) {
+    auto it = cache.walks.find(dir);
+    const bool fresh = it == cache.walks.end();
+    if (fresh) {
+        MakeRoomForWalk(cache);
+        it = cache.walks.emplace(dir, FolderWalk{}).first;
+    }
+    FolderWalk& walk = it->second;
+    walk.lastUse = ++cache.uses;
+    const auto endsThere = [&] { return walk.device == stamp.device && walk.inode == stamp.inode; };
+    if (!fresh && !walk.changed && endsThere()) return true;
+    // The old steps' watches are given up after the new ones are taken: the watches both use stay.
+    FolderWalk old;
+    old.steps.swap(walk.steps);
+    walk.changed = false;
+    const bool walked = WatchWalk(cache, dir, walk);
+    ReleaseSteps(cache, old);
+    if (!walked) {
+        ReleaseSteps(cache, walk);
+        cache.walks.erase(it);
+        return false;
+    }
+    return endsThere();
 }
 
 // Reads the entries of the folder fd into listing.
@@ -292,7 +496,8 @@ bool ReadEntries(int fd, FolderListing& listing) {
     return true;
 }
 
-// Reads dir into listing, with a descriptor of the folder held; false when it cannot be read.
+// Reads dir into listing, with a descriptor of the folder held and, on a file system this layer
+// lists, the folder and its path watched; false when it cannot be read.
 bool ReadListing(ListingCache& cache, const std::string& dir, FolderListing& listing) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -300,17 +505,24 @@ bool ReadListing(ListingCache& cache, const std::string& dir, FolderListing& lis
     if (fd < 0) return false;
     auto held = std::make_shared<const HeldFolder>(fd);
     struct stat st;
+    struct statfs fs {};
     if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    listing.listed = cache.listedFileSystems && fstatfs(fd, &fs) == 0 && IsListedFileSystem(fs);
+    // The new watch is taken before the old one is given up, so a watch both use stays.
     const int oldWatch = listing.watch;
-    listing.watch = Watch(cache, fd);
+    listing.walked = false;
+    listing.watch = listing.listed ? WatchHeld(cache, fd) : -1;
     listing.changed = false;
-    ReleaseWatch(cache, oldWatch == listing.watch ? -1 : oldWatch);
+    ReleaseWatch(cache, oldWatch);
     if (!ReadEntries(fd, listing)) return false;
     listing.held = std::move(held);
     listing.stamp = FolderStamp{st.st_dev, st.st_ino, st.st_ctim};
     const long long age = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
                           (now.tv_nsec - st.st_ctim.tv_nsec);
     listing.settled = age >= (st.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
+    // A change to the path after the folder was opened shows as a walk that ends elsewhere, or
+    // as a notice.
+    listing.walked = listing.watch >= 0 && Walked(cache, dir, listing.stamp);
     return true;
 }
 
@@ -350,7 +562,8 @@ struct HeldAnswer {
     std::shared_ptr<const HeldFolder> folder;
     FolderStamp stamp;
     bool settled = false;
-    bool watched = false; // the listing is watched and no notice came for it
+    bool watched = false; // the folder and its path are watched and no notice came for them
+    bool listed = false;  // the folder's file system is one this layer lists
     bool found = false;
     char name[NAME_MAX + 1];
 };
@@ -406,7 +619,8 @@ bool AskHeldListing(ListingCache& cache, FolderListing& listing, std::string_vie
     listing.lastUse = ++cache.uses;
     answer.stamp = listing.stamp;
     answer.settled = listing.settled;
-    answer.watched = listing.watch >= 0 && !listing.changed;
+    answer.watched = listing.watch >= 0 && listing.walked && !listing.changed;
+    answer.listed = listing.listed;
     answer.found = listed == Listed::Found;
     if (answer.found) {
         const std::string_view onDisk = listing.NameOf(*entry);
@@ -416,22 +630,46 @@ bool AskHeldListing(ListingCache& cache, FolderListing& listing, std::string_vie
     return true;
 }
 
-// Whether the answer's folder is, by its status now, unchanged since the listing was read.
-bool FolderUnchanged(const HeldAnswer& answer) {
+// Whether the folder at dir is, by its status now, the answer's folder, unchanged since the
+// listing was read.
+bool FolderAtPathUnchanged(std::string_view dir, const HeldAnswer& answer) {
+    const std::string path(dir);
     struct stat st;
-    return answer.settled && fstat(answer.folder->Fd(), &st) == 0 && st.st_nlink > 0 &&
-           answer.stamp.Matches(st);
+    return answer.settled && stat(path.c_str(), &st) == 0 && st.st_nlink > 0 && answer.stamp.Matches(st);
 }
 
-// Opens the found entry through the folder's descriptor, the folder checked unchanged afterwards:
-// an entry cannot change its kind or name without a change to its folder, so what opened is the
-// regular file the listing shows. -1, nothing left open, when the open fails or the folder changed.
+// Whether no notice came through the watches since the cache counted seen changes.
+bool NoChangeSince(ListingCache& cache, uint64_t seen) {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    TakeNotices(cache);
+    return cache.watchedChanges == seen;
+}
+
+// Opens the found entry through the folder's descriptor; the caller then checks the folder
+// unchanged: an entry cannot change its kind or name without a change to its folder, so what
+// opened is the regular file the listing shows. -1 when the open fails or the listing cannot be
+// trusted by its status.
 int OpenAnswer(const HeldAnswer& answer, int flags) {
-    if (!answer.settled) return -1;
-    const int fd = openat(answer.folder->Fd(), answer.name, flags);
-    if (fd < 0 || FolderUnchanged(answer)) return fd;
-    close(fd);
-    return -1;
+    if (!answer.watched && !answer.settled) return -1;
+    return openat(answer.folder->Fd(), answer.name, flags);
+}
+
+// Whether the answer still holds: by the watches when it is watched, else by the status of the
+// folder at dir.
+bool StillTrue(ListingCache& cache, const HeldAnswer& answer, std::string_view dir, uint64_t seen) {
+    return answer.watched ? NoChangeSince(cache, seen) : FolderAtPathUnchanged(dir, answer);
+}
+
+// Hands fd out (-1: the listings hold no such file) when what it was opened by still holds;
+// otherwise closes it and answers -1 with nothing noted.
+int HandOut(int fd, bool holds, const HeldAnswer& answer, HeldOpen& outcome) {
+    if (!holds) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    outcome.missing = fd < 0;
+    outcome.listedFileSystem = answer.listed;
+    return fd;
 }
 
 // Splits a name relative to some folder, in one pass: folders receives its folder components
@@ -494,8 +732,8 @@ Listed LookUpListed(const std::string& dir, std::string_view name, EntryKind kin
     return listed;
 }
 
-int OpenFromHeldListing(const char* name, const char* base, int flags, bool& missing) {
-    missing = false;
+int OpenFromHeldListing(const char* name, const char* base, int flags, HeldOpen& outcome) {
+    outcome = HeldOpen{};
     if (name == nullptr) return -1;
     thread_local std::string folders;
     thread_local std::string joined;
@@ -507,6 +745,7 @@ int OpenFromHeldListing(const char* name, const char* base, int flags, bool& mis
     const std::string_view dir = JoinFolders(start, folders, joined);
     ListingCache& cache = Listings();
     HeldAnswer answer;
+    uint64_t seen = 0;
     {
         std::lock_guard<std::mutex> hold(cache.lock);
         // A listing a notice marked changed is read again by the checked way first.
@@ -515,15 +754,16 @@ int OpenFromHeldListing(const char* name, const char* base, int flags, bool& mis
             !AskHeldListing(cache, *listing, file, FoldedHash(file), answer))
             return -1;
         answer.folder = listing->held;
+        seen = cache.watchedChanges;
     }
-    if (answer.found) return OpenAnswer(answer, flags);
-    missing = FolderUnchanged(answer);
-    return -1;
+    const int fd = answer.found ? OpenAnswer(answer, flags) : -1;
+    if (answer.found && fd < 0) return -1;
+    return HandOut(fd, StillTrue(cache, answer, dir, seen), answer, outcome);
 }
 
 int OpenFromHeldListings(const char* name, const std::vector<std::string>& folders, int flags,
-                         bool& missing) {
-    missing = false;
+                         HeldOpen& outcome) {
+    outcome = HeldOpen{};
     if (name == nullptr || IsSeparator(name[0])) return -1;
     // The name's folders, the same below each search folder.
     thread_local std::string below;
@@ -532,18 +772,21 @@ int OpenFromHeldListings(const char* name, const std::vector<std::string>& folde
     if (!SplitPlainName(name, below, file)) return -1;
     ListingCache& cache = Listings();
     HeldAnswer answer;
+    size_t found = 0;
     bool passedOver = false;
-    uint64_t watchedChanges = 0;
+    uint64_t seen = 0;
     {
         std::lock_guard<std::mutex> hold(cache.lock);
         FolderListing* const* held = below.empty() ? HeldListings(cache, folders) : nullptr;
         const uint32_t hash = FoldedHash(file);
         // Every folder before the one that holds the file answers from a watched listing.
-        for (size_t i = 0; i < folders.size(); ++i) {
-            if (folders[i].empty()) continue;
-            FolderListing* listing = held != nullptr ? held[i] : nullptr;
-            if (held == nullptr) listing = FindHeld(cache, JoinFolders(folders[i], below, joined));
-            if (listing == nullptr || !AskHeldListing(cache, *listing, file, hash, answer)) return -1;
+        for (; found < folders.size(); ++found) {
+            if (folders[found].empty()) continue;
+            FolderListing* listing = held != nullptr ? held[found] : nullptr;
+            if (held == nullptr) listing = FindHeld(cache, JoinFolders(folders[found], below, joined));
+            if (listing == nullptr || listing->changed ||
+                !AskHeldListing(cache, *listing, file, hash, answer))
+                return -1;
             if (answer.found) {
                 answer.folder = listing->held;
                 break;
@@ -551,21 +794,15 @@ int OpenFromHeldListings(const char* name, const std::vector<std::string>& folde
             if (!answer.watched) return -1;
             passedOver = true;
         }
-        watchedChanges = cache.watchedChanges;
+        seen = cache.watchedChanges;
     }
     const int fd = answer.found ? OpenAnswer(answer, flags) : -1;
     if (answer.found && fd < 0) return -1;
-    if (passedOver) {
-        // The folders passed over are unchanged when no notice came since they were asked.
-        std::lock_guard<std::mutex> hold(cache.lock);
-        TakeNotices(cache);
-        if (cache.watchedChanges != watchedChanges) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-    }
-    missing = fd < 0;
-    return fd;
+    // The folder that holds the file is checked as a direct open checks it; the folders passed
+    // over by the watches, once for them all.
+    bool holds = fd < 0 || StillTrue(cache, answer, JoinFolders(folders[found], below, joined), seen);
+    if (holds && passedOver && !(fd >= 0 && answer.watched)) holds = NoChangeSince(cache, seen);
+    return HandOut(fd, holds, answer, outcome);
 }
 
 void ForgetListing(std::string_view dir) {
@@ -581,12 +818,15 @@ void ForgetFolderOf(std::string_view path) {
     ForgetListing(slash == 0 ? std::string_view("/") : path.substr(0, slash));
 }
 
-void UseFolderWatches(bool use) {
+void UseListedFileSystems(bool use) {
     ListingCache& cache = Listings();
     std::lock_guard<std::mutex> hold(cache.lock);
-    cache.watchesWanted = use;
+    cache.listedFileSystems = use;
     while (!cache.folders.empty())
         Drop(cache, cache.folders.begin());
+    for (auto& [dir, walk] : cache.walks)
+        ReleaseSteps(cache, walk);
+    cache.walks.clear();
 }
 
 } // namespace plat::detail

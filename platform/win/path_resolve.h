@@ -42,6 +42,9 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // Whether path names an existing entry of that kind (links followed).
 bool IsKind(const std::string& path, EntryKind kind);
 
+// The target of the link at path; "" when it is none or cannot be read.
+std::string ReadLink(const char* path);
+
 // Whether an entry read from folder dir is of that kind (links followed).
 bool EntryIsKind(const std::string& dir, const dirent* entry, EntryKind kind);
 
@@ -80,28 +83,39 @@ enum class Listed {
 Listed LookUpListed(const std::string& dir, std::string_view name, EntryKind kind, bool exactFirst,
                     std::string& found);
 
+// What an open from held listings tells besides its descriptor.
+struct HeldOpen {
+    bool missing = false; // -1 answered because the listings, checked, hold no such file
+    // The descriptor's folder is on a file system this layer lists: there a regular file opened
+    // without waiting (O_NONBLOCK) reads and writes as any other, so it needs no switch back.
+    bool listedFileSystem = false;
+};
+
 // Opens, with open(2)'s flags, the regular file that name (relative to base, or to the current
 // folder without one) resolves to, answering from the listing the layer holds of its folder: the
-// entry is opened through the folder's held descriptor and the folder's status checked afterwards.
-// -1 with missing set when the listing, so checked, has no such file. -1 without it, nothing left
-// open, when the held listing cannot answer: none held, not yet trusted, a link among the
-// candidates, a name Split must handle, the open failed or the folder changed; the caller then
-// resolves the name the checked way. flags should hold O_NONBLOCK: the entry is checked only after
-// the open.
-int OpenFromHeldListing(const char* name, const char* base, int flags, bool& missing);
+// entry is opened through the folder's held descriptor, and afterwards the listing is checked to
+// hold still for the path: by one look at the watches' notices where the folder and its path are
+// watched, else by the status of the folder that stands at the path now. -1 with outcome.missing
+// set when the listing, so checked, has no such file. -1 without it, nothing left open, when the
+// held listing cannot answer: none held, not yet trusted, a link among the candidates, a name
+// Split must handle, the open failed or the folder or its path changed; the caller then resolves
+// the name the checked way. flags should hold O_NONBLOCK: the entry is checked only after the open.
+int OpenFromHeldListing(const char* name, const char* base, int flags, HeldOpen& outcome);
 
 // The same for the first of folders (absolute folder paths; empty ones skipped) that holds the
 // file, as OpenFromHeldListing tried with each folder as base in turn would answer: the folders
 // passed over answer from watched listings, all vouched for by one look at the watches' notices
-// after the open. -1 with missing set when no folder holds the file.
-int OpenFromHeldListings(const char* name, const std::vector<std::string>& folders, int flags, bool& missing);
+// after the open. -1 with outcome.missing set when no folder holds the file.
+int OpenFromHeldListings(const char* name, const std::vector<std::string>& folders, int flags,
+                         HeldOpen& outcome);
 
 // Drops the cached listing of dir, or of the folder holding path, after this layer changed it.
 void ForgetListing(std::string_view dir);
 void ForgetFolderOf(std::string_view path);
 
-// Whether listings are watched where the file system allows (the default); drops every listing.
-// For tests of the unwatched way.
-void UseFolderWatches(bool use);
+// Whether the file systems this layer lists are taken for what they are (the default), or every
+// file system for one it does not list, as a network or user-space one: no watches, and every
+// descriptor switched back to blocking. Drops every listing. For tests of that way.
+void UseListedFileSystems(bool use);
 
 } // namespace plat::detail

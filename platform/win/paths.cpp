@@ -103,20 +103,6 @@ std::string HomeFolder() {
     return NormalizeSystemPath(home);
 }
 
-std::string ReadLink(const char* path) {
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink(path, buffer.data(), buffer.size());
-        if (n < 0) return {};
-        if (static_cast<size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<size_t>(n));
-            return buffer;
-        }
-        if (buffer.size() >= (size_t{1} << 16)) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 } // namespace
 
 bool Split(const char* name, const char* base, SplitPath& out) {
@@ -162,6 +148,20 @@ bool IsKind(const std::string& path, EntryKind kind) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
     return kind == EntryKind::Folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+std::string ReadLink(const char* path) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(path, buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(n));
+            return buffer;
+        }
+        if (buffer.size() >= (size_t{1} << 16)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 bool EntryIsKind(const std::string& dir, const dirent* entry, EntryKind kind) {

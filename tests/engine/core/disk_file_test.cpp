@@ -21,14 +21,9 @@ namespace {
 using namespace DI20;
 using core_test::Bytes;
 using core_test::Pattern;
+using core_test::ReadN;
 
 using DiskFileTest = core_test::FileTree;
-
-Bytes ReadN(CGFile& f, uint32_t n) {
-    Bytes b(n);
-    b.resize(f.Read(b.data(), n));
-    return b;
-}
 
 Bytes BufferBytes(const CGByteBuffer& buffer, uint32_t n) {
     return Bytes(buffer.GetData(), buffer.GetData() + n);

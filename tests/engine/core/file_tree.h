@@ -4,6 +4,7 @@
 // restored afterwards.
 #pragma once
 
+#include "engine/core/cg_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
@@ -76,6 +77,13 @@ inline Bytes Pattern(size_t n, uint8_t seed = 1) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return b;
+}
+
+// Reads up to n bytes from the stream's position: the bytes that came.
+inline Bytes ReadN(DI20::CGFile& f, uint32_t n) {
+    Bytes b(n);
+    b.resize(f.Read(b.data(), n));
     return b;
 }
 

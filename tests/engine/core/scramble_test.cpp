@@ -19,6 +19,7 @@ namespace {
 using namespace DI20;
 using core_test::Bytes;
 using core_test::Pattern;
+using core_test::ReadN;
 
 using ScrambleTest = core_test::FileTree;
 
@@ -51,6 +52,9 @@ TEST_F(ScrambleTest, GoldenFilePinsTheConstants) {
     EXPECT_EQ(std::count(stream.begin() + 136, stream.end(), 0), 0); // no byte passes unchanged
 }
 
+// The header check of every open, directly and through the search folders: a scrambled file
+// reads unscrambled from right after its header; any other file, however short or nearly a
+// scrambled one, reads plain from its first byte.
 TEST_F(ScrambleTest, HeaderCheckReadsImperfectFilesPlainFromTheStart) {
     // A genuine header, followed by content, written by the system's own writer.
     WriteScrambled(u"good.bin", Pattern(20));
@@ -68,20 +72,34 @@ TEST_F(ScrambleTest, HeaderCheckReadsImperfectFilesPlainFromTheStart) {
         {"wrong_signature.bin", wrongSignature, false},
         {"tag_only.bin", tagOnly, false},
         {"short_signature.bin", shortSignature, false},
+        {"empty.bin", Bytes{}, false},
+        {"one.bin", Bytes{0x54}, false},
         {"two.bin", Bytes{0x54, 0xE7}, false},
+        {"three.bin", Bytes{0x54, 0xE7, 0xB5}, false},
         {"plain.bin", Pattern(200), false},
     };
+    MakeDir("search");
+    AddSearchFolder(u"search");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         MakeFile(c.name, c.content);
-        CGDiskFile f(0);
-        ASSERT_TRUE(f.OpenA(c.name, GENERIC_READ, false));
-        EXPECT_EQ(f.IsScrambled(), c.scrambled);
-        EXPECT_EQ(f.Tell(), c.scrambled ? 136u : 0u);
-        CGByteBuffer all;
-        ASSERT_TRUE(f.ReadAll(all));
-        const Bytes read(all.GetData(), all.GetData() + all.GetSize());
-        EXPECT_EQ(read, c.scrambled ? Pattern(20) : c.content);
+        MakeFile(std::string("search/") + c.name, c.content);
+        const Bytes expected = c.scrambled ? Pattern(20) : c.content;
+        for (const bool search : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (search ? " through the search folders" : " directly"));
+            CGDiskFile f(0);
+            ASSERT_TRUE(f.OpenA(c.name, GENERIC_READ, search));
+            EXPECT_EQ(f.IsFoundInSearchFolder(), search);
+            EXPECT_EQ(f.IsScrambled(), c.scrambled);
+            EXPECT_EQ(f.Tell(), c.scrambled ? 136u : 0u);
+            const Bytes first = ReadN(f, 8);
+            EXPECT_EQ(first,
+                      Bytes(expected.begin(), expected.begin() + std::min<size_t>(8, expected.size())));
+            if (expected.empty()) continue;
+            ASSERT_TRUE(f.OpenA(c.name, GENERIC_READ, search));
+            CGByteBuffer all;
+            ASSERT_TRUE(f.ReadAll(all));
+            EXPECT_EQ(Bytes(all.GetData(), all.GetData() + all.GetSize()), expected);
+        }
     }
 }
 

@@ -5,11 +5,14 @@
 
 #include "temp_tree.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -56,6 +59,11 @@ int OpenWithoutWaiting(const std::function<int()>& open, const std::string& pipe
     if (writer >= 0) close(writer);
     return -2;
 }
+
+// Puts the layer back to taking the file systems it lists for what they are.
+struct ListedBackOn {
+    ~ListedBackOn() { plat::detail::UseListedFileSystems(true); }
+};
 
 class PathsTest : public TempTree {
 protected:
@@ -318,11 +326,9 @@ TEST_F(PathsTest, SearchFoldersAnswerAsEachFolderInTurn) {
         {"C:\\only.dat", "-"},
         {"only.dat\\", "-"},
     };
-    struct WatchesBackOn {
-        ~WatchesBackOn() { plat::detail::UseFolderWatches(true); }
-    } watchesBackOn;
+    const ListedBackOn listedBackOn;
     for (const bool watched : {true, false}) {
-        plat::detail::UseFolderWatches(watched);
+        plat::detail::UseListedFileSystems(watched);
         SCOPED_TRACE(watched ? "watched" : "not watched");
         for (const char* pass : {"cold", "held listings"}) {
             if (pass != std::string("cold")) WaitTillFoldersSettle();
@@ -358,23 +364,190 @@ TEST_F(PathsTest, SearchFoldersAnswerAsEachFolderInTurn) {
     }
 }
 
+// An open by path answers the folder that stands at the path now: a folder renamed away, or left
+// behind by a link pointed elsewhere, is never answered from, though the layer holds its listing
+// and its descriptor. Each change is made from outside after the listings were read and trusted;
+// the first open after it finds the new folder's files, directly and through search folders, with
+// the watches and by the folders' status alone.
+TEST_F(PathsTest, AnOpenAnswersTheFolderAtItsPathNow) {
+    // Each case lays out <case>/parent/data (by folders or links) with file.txt and without
+    // late.txt, and <case>/other with both; its change puts another data folder, holding both
+    // files, at the same path.
+    const auto makeData = [this](const std::string& folder, const std::string& content) {
+        MakeFile(folder + "/file.txt", content);
+        if (content == "new") MakeFile(folder + "/late.txt", "new late");
+    };
+    const auto link = [this](const std::string& target, const std::string& at) {
+        ASSERT_EQ(symlink(target.c_str(), Abs(at).c_str()), 0) << at;
+    };
+    // Puts a link in place of another at once, as an update's installer does.
+    const auto retarget = [&](const std::string& target, const std::string& at) {
+        link(target, at + ".new");
+        std::filesystem::rename(Abs(at + ".new"), Abs(at));
+    };
+    const struct {
+        const char* change;
+        std::function<void(const std::string&)> layOut;
+        std::function<void(const std::string&)> replace;
+    } cases[] = {
+        {"parent renamed and made again", [&](const std::string& c) { makeData(c + "/parent/data", "old"); },
+         [&](const std::string& c) {
+             std::filesystem::rename(Abs(c + "/parent"), Abs(c + "/parent.old"));
+             makeData(c + "/parent/data", "new");
+         }},
+        {"folder replaced", [&](const std::string& c) { makeData(c + "/parent/data", "old"); },
+         [&](const std::string& c) {
+             makeData(c + "/parent/data.new", "new");
+             std::filesystem::rename(Abs(c + "/parent/data"), Abs(c + "/parent/data.old"));
+             std::filesystem::rename(Abs(c + "/parent/data.new"), Abs(c + "/parent/data"));
+         }},
+        {"folder link retargeted",
+         [&](const std::string& c) {
+             makeData(c + "/parent/v1", "old");
+             link("v1", c + "/parent/data");
+         },
+         [&](const std::string& c) {
+             makeData(c + "/parent/v2", "new");
+             retarget("v2", c + "/parent/data");
+         }},
+        {"parent link retargeted",
+         [&](const std::string& c) {
+             makeData(c + "/p1/data", "old");
+             link(Abs(c + "/p1"), c + "/parent");
+         },
+         [&](const std::string& c) {
+             makeData(c + "/p2/data", "new");
+             retarget(Abs(c + "/p2"), c + "/parent");
+         }},
+    };
+    const ListedBackOn listedBackOn;
+    int laidOut = 0;
+    for (const bool listed : {true, false}) {
+        plat::detail::UseListedFileSystems(listed);
+        for (const auto& c : cases) {
+            const std::string folder = "Case" + std::to_string(laidOut++);
+            SCOPED_TRACE(std::string(c.change) + (listed ? ", watched" : ", by status"));
+            c.layOut(folder);
+            MakeFile(folder + "/other/file.txt", "other");
+            MakeFile(folder + "/other/late.txt", "other late");
+            const std::string data = folder + "\\parent\\data\\";
+            const std::vector<std::string> folders = {Abs(folder + "/parent/data"), Abs(folder + "/other")};
+            const auto opens = [&](const char* name) {
+                return std::make_pair(Opened(plat::OpenFile((data + name).c_str(), GENERIC_READ)),
+                                      Opened(plat::OpenFileInFolders(name, GENERIC_READ, folders)));
+            };
+            using Answers = std::pair<std::string, std::string>; // direct, search
+            const auto openOld = [&](const char* round) {
+                EXPECT_EQ(opens("file.txt"), Answers("old", "old")) << round;
+                EXPECT_EQ(opens("LATE.TXT"), Answers("-", "other late")) << round;
+            };
+            WaitTillFoldersSettle();
+            openOld("listings read");
+            // The layer's own write drops the folder's listing; the next open reads it again.
+            const int made = plat::CreateFile((data + "made.txt").c_str(), GENERIC_WRITE);
+            ASSERT_GE(made, 0);
+            plat::CloseFile(made);
+            WaitTillFoldersSettle();
+            openOld("listing read again");
+            openOld("listings held");
+            c.replace(folder);
+            EXPECT_EQ(opens("file.txt"), Answers("new", "new"));
+            EXPECT_EQ(opens("LATE.TXT"), Answers("new late", "new late"));
+            WaitTillFoldersSettle();
+            EXPECT_EQ(opens("file.txt"), Answers("new", "new"));
+            EXPECT_EQ(opens("LATE.TXT"), Answers("new late", "new late"));
+        }
+    }
+}
+
+// A warm open hands its descriptor out without switching it back to blocking where that changes
+// nothing (a regular file on a file system the layer lists), and switched back elsewhere (the
+// stand-in for a network or user-space file system: every file system taken for one not listed).
+TEST_F(PathsTest, DescriptorsAreSwitchedBackToBlockingOnlyWhereItMatters) {
+    MakeFile("Kinds/First/empty.txt", "");
+    MakeFile("Kinds/Second/item.dat", "Kinds/Second/item.dat");
+    const std::vector<std::string> folders = {Abs("Kinds/First"), Abs("Kinds/Second")};
+    const struct {
+        bool listed;
+        bool blocking;
+    } kinds[] = {{true, false}, {false, true}};
+    const ListedBackOn listedBackOn;
+    for (const auto& kind : kinds) {
+        plat::detail::UseListedFileSystems(kind.listed);
+        SCOPED_TRACE(kind.listed ? "a listed local file system" : "a file system not listed");
+        WaitTillFoldersSettle();
+        const auto open = [&](bool search) {
+            return search ? plat::OpenFileInFolders("ITEM.DAT", GENERIC_READ, folders)
+                          : plat::OpenFile("Kinds\\Second\\Item.DAT", GENERIC_READ);
+        };
+        for (const bool search : {false, true}) {
+            SCOPED_TRACE(search ? "search" : "direct");
+            Opened(open(search)); // the listings are read
+            const int fd = open(search);
+            ASSERT_GE(fd, 0);
+            const int flags = fcntl(fd, F_GETFL);
+            EXPECT_EQ((flags & O_NONBLOCK) == 0, kind.blocking) << std::hex << flags;
+            EXPECT_EQ(ReadAndClose(fd), "Kinds/Second/item.dat");
+        }
+    }
+}
+
 // Each held listing keeps a descriptor of its folder: opens in many folders keep a bounded number
-// of them, and a folder whose listing made room for others is read again when next asked.
+// of them (128, and never more than an eighth of the descriptor limit), and a folder whose listing
+// made room for others is read again when next asked.
 TEST_F(PathsTest, HeldFolderDescriptorsAreBounded) {
     const auto openDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };
     const auto before = openDescriptors();
+    const auto openAll = [] {
+        for (int i = 0; i < 300; ++i) {
+            const std::string file = "Many/F" + std::to_string(i) + "/Item.dat";
+            if (Opened(plat::OpenFile(("many\\f" + std::to_string(i) + "\\ITEM.DAT").c_str(),
+                                      GENERIC_READ)) != file)
+                return false;
+        }
+        return true;
+    };
     for (int i = 0; i < 300; ++i) {
         const std::string file = "Many/F" + std::to_string(i) + "/Item.dat";
-        MakeDir("Many/F" + std::to_string(i));
         MakeFile(file, file);
-        ASSERT_EQ(
-            Opened(plat::OpenFile(("many\\f" + std::to_string(i) + "\\ITEM.DAT").c_str(), GENERIC_READ)),
-            file);
     }
+    ASSERT_TRUE(openAll());
     EXPECT_LE(openDescriptors() - before, 129) << "at most 128 folders held, and the watches' descriptor";
     EXPECT_EQ(Opened(plat::OpenFile("Many\\F0\\item.dat", GENERIC_READ)), "Many/F0/Item.dat");
+
+    // Under lower limits, in a child process: the folder descriptors held at the end.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto folderDescriptors = [] {
+        int folders = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::is_directory(entry.path(), error)) ++folders;
+        }
+        return folders;
+    };
+    const struct {
+        rlim_t limit;
+        int held;
+    } rows[] = {{64, 8}, {256, 32}, {20000, 128}};
+    for (const auto& row : rows) {
+        const rlim_t soft = std::min(row.limit, limit.rlim_max);
+        SCOPED_TRACE("a limit of " + std::to_string(soft));
+        const auto child = [&] {
+            const rlimit lowered{soft, limit.rlim_max};
+            plat::detail::UseListedFileSystems(true); // held listings let go
+            const int before = folderDescriptors();
+            const bool opened = setrlimit(RLIMIT_NOFILE, &lowered) == 0 && openAll();
+            std::fprintf(stderr, "%s %d held\n", opened ? "opened" : "failed", folderDescriptors() - before);
+            std::fflush(stderr);
+            _exit(0);
+        };
+        const std::string expected =
+            "opened " + std::to_string(std::min<rlim_t>(row.held, soft / 8)) + " held";
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), expected);
+    }
 }
 
 // A file system that stamps whole seconds shows no change made within the second of the last one;
