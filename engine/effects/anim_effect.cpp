@@ -26,7 +26,7 @@ constinit const CGParamRow CGAnimEffect::s_animRows[] = {
     ParamRow(u"m_nMaxLifeCycles", EPT_INT, u"Max Life Cycles").Member<&CGAnimEffect::m_nMaxLifeCycles>(),
     ParamRow(u"m_blDrawFiltered", EPT_BOOL, u"Draw Filtered").Member<&CGAnimEffect::m_blDrawFiltered>(),
     HeldObjectRow<CGAnimEffect, CGSpriteAnimation, &CGAnimEffect::m_pAnim, &CGAnimEffect::SetAnimation>(
-        u"m_pAnim", u"Animation", 258),
+        u"m_pAnim", u"Animation", CGSpriteAnimation::kClassID),
     ParamSectionEnd(u"__Anim Effect"),
 };
 constinit const CGParamTable CGAnimEffect::s_animTable = ParamTable(s_animRows, &CGEffect::s_paramTable);

@@ -422,6 +422,49 @@ std::vector<std::string> ListFiles(const char* pattern, const char* base) {
     return names;
 }
 
+namespace {
+
+// A replacement's writer holds a lock on its temporary from its creation to its commit or
+// abandonment: the lock of an open file description, which the kernel drops with the last
+// descriptor of it, so a writer that dies leaves its temporary unlocked whenever it dies, while one
+// that is stopped, swapped out or waiting on a long flush keeps it.
+enum class TempLock {
+    Taken,       // this descriptor holds it now
+    Held,        // someone else holds it: a writer at work, or a sweep removing the temporary
+    Unsupported, // the file system keeps no such locks: only the temporary's age tells
+};
+
+TempLock LockTemporary(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET; // l_start and l_len 0: the whole file, however long it grows
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return TempLock::Taken;
+    if (errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP) return TempLock::Unsupported;
+    return TempLock::Held;
+}
+
+// Removes the temporary name in dirFd, seen as the regular file seen, when no writer holds its
+// lock (or the file system keeps none). The sweep holds the lock itself while it removes the name,
+// so a writer that locks the file only now finds it gone and starts over.
+bool RemoveUnlockedTemporary(int dirFd, const char* name, const struct stat& seen) {
+    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+    short type = F_RDLCK;
+    int fd = openat(dirFd, name, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) {
+        // The temporary took a target's permissions that give no reading.
+        fd = openat(dirFd, name, O_WRONLY | kFlags);
+        type = F_WRLCK;
+    }
+    if (fd < 0) return false;
+    struct stat st;
+    const bool removed = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino &&
+                         LockTemporary(fd, type) != TempLock::Held && unlinkat(dirFd, name, 0) == 0;
+    close(fd);
+    return removed;
+}
+
+} // namespace
+
 int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, const char* base) {
     pending.target.clear();
     pending.temp.clear();
@@ -445,6 +488,16 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
             if (errno == EEXIST) continue;
             return -1;
         }
+        // Locked at once. A sweep that came between the creation and the lock (this process
+        // stopped in between, the temporary old by then) holds the lock or has removed the name:
+        // the write starts over under a new name.
+        const TempLock lock = LockTemporary(fd, F_WRLCK);
+        struct stat own;
+        if (lock == TempLock::Held || fstat(fd, &own) != 0 || own.st_nlink == 0) {
+            if (lock == TempLock::Held) unlink(temp.c_str());
+            close(fd);
+            continue;
+        }
         // A rewritten file keeps its permissions, as it would when emptied in place.
         struct stat st;
         if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
@@ -460,33 +513,34 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete) {
         if (fd >= 0) close(fd);
         return false;
     }
+    // The descriptor, and with it the temporary's lock, stays open until the temporary has its
+    // final name: until then a sweep must see a write under way.
     bool ok = complete && fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0 && close(fd) != 0) ok = false;
     if (ok && rename(pending.temp.c_str(), pending.target.c_str()) != 0) ok = false;
-    if (ok) {
-        SyncFolder(FolderOf(pending.target));
-    } else {
-        unlink(pending.temp.c_str());
-    }
+    if (!ok) unlink(pending.temp.c_str());
+    // The content is on the disk already: a close that reports an error changes nothing of it.
+    if (fd >= 0) close(fd);
+    if (ok) SyncFolder(FolderOf(pending.target));
     detail::ForgetFolderOf(pending.target);
     pending.temp.clear();
     return ok;
 }
 
 void AbandonReplace(int fd, PendingReplace& pending) {
-    if (fd >= 0) close(fd);
     if (!pending.temp.empty()) {
         unlink(pending.temp.c_str());
         detail::ForgetFolderOf(pending.temp);
     }
+    if (fd >= 0) close(fd);
     pending.temp.clear();
 }
 
 int RemoveLeftoverReplaceFiles(const char* folder) {
     if (folder == nullptr || folder[0] != '/') return 0;
-    // Another game sharing the folder may be writing a temporary under this process id right now
-    // (the first process of each of two containers): only what was last written before this start
-    // is a leftover.
+    // A temporary's lock tells a write under way; its age guards besides: only what was last
+    // written before this start is looked at, and it alone decides where the file system keeps no
+    // locks (another game sharing the folder may be writing under this process id right now: the
+    // first process of each of two containers).
     long long started = 0;
     if (!ProcessStartNanoseconds(started)) return 0;
     DIR* dir = opendir(folder);
@@ -501,7 +555,7 @@ int RemoveLeftoverReplaceFiles(const char* folder) {
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (Nanoseconds(st.st_mtim) + kFileTimeSlack >= started) continue;
-        if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) continue;
+        if (!RemoveUnlockedTemporary(dirfd(dir), entry->d_name, st)) continue;
         detail::ForgetFolderOf(detail::JoinPath(folder, entry->d_name));
         ++removed;
     }

@@ -123,29 +123,33 @@ struct PendingReplace {
 };
 
 // Resolves name as CreateFile does and creates an empty temporary file in the target's folder, a
-// hidden name made from the target's name that no "*.ext" pattern of the target matches. Fills
-// pending and answers the temporary's descriptor (positioned at 0); -1 (pending cleared) when the
-// name does not resolve for creation or the temporary cannot be made. The target is not touched.
+// hidden name made from the target's name that no "*.ext" pattern of the target matches, and locks
+// it (an open-file-description lock, held until the commit or the abandonment) so that no sweep of
+// another process removes it while the write is under way, however long it pauses. Fills pending
+// and answers the temporary's descriptor (positioned at 0); -1 (pending cleared) when the name does
+// not resolve for creation or the temporary cannot be made. The target is not touched.
 int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, const char* base = nullptr);
 
-// Finishes a replacement. With complete = true: flushes the temporary to the disk, closes it and
-// renames it over the target, then flushes the folder; answers true when the target now holds the
-// new content (the folder flush is best effort: the rename has happened). When complete is false
-// (the caller saw a short write) or the flush, the close or the rename fails, the temporary is
-// removed, the target is left exactly as it was and the answer is false. pending.temp is cleared in
-// every case.
+// Finishes a replacement. With complete = true: flushes the temporary to the disk, renames it over
+// the target, flushes the folder and closes the descriptor (the lock held to the end); answers true
+// when the target now holds the new content (the folder flush is best effort: the rename has
+// happened). When complete is false (the caller saw a short write) or the flush or the rename
+// fails, the temporary is removed, the target is left exactly as it was and the answer is false.
+// pending.temp is cleared in every case.
 bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 
-// Abandons a replacement: closes fd and removes the temporary; the target is untouched.
+// Abandons a replacement: removes the temporary and closes fd; the target is untouched.
 void AbandonReplace(int fd, PendingReplace& pending);
 
 // Removes from an absolute folder the temporaries that replacements left when their writers died
 // between BeginReplace and the commit: regular files named as BeginReplace names them, not made by
-// this start, and last written before this start began (more than two seconds before, the
-// coarsest tick a file system stamps times with). A temporary's name carries the process id and a
-// number drawn at the process's start, so the leftovers of an earlier start that had the same
+// this start, that no writer holds locked (the kernel drops a dead writer's lock; a writer that is
+// stopped, swapped out or waiting on a flush keeps it), and last written before this start began
+// (more than two seconds before, the coarsest tick a file system stamps times with). On a file
+// system that keeps no such locks the age alone decides. A temporary's name carries the process id
+// and a number drawn at the process's start, so the leftovers of an earlier start that had the same
 // process id (the first process of a container has id 1 at every start) go too, while a temporary
-// that another game sharing the folder is writing now stays, whatever its process id. Nothing is
+// that another game sharing the folder is writing stays, whatever its process id. Nothing is
 // removed when the system does not tell when this process started. The game calls it at start-up
 // while it holds its user folder's single-instance name. Answers the count.
 int RemoveLeftoverReplaceFiles(const char* folder);

@@ -72,6 +72,11 @@ mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platf
   echo '    IGameHost* host = logic.get();'
   echo '}'
   echo 'std::unique_ptr<CMainLogic> MakeLogic();'
+  echo 'IGameHost* Pick(IGameHost* a, IGameHost* b);'
+  echo 'auto Find(int id) -> IGameHost*;'
+  echo 'int g_arr[2];'
+  echo 'std::optional<std::reference_wrapper<CProfile>> g_profile;'
+  echo 'namespace { int g_count = 0; }'
 } >"$tmp/game/host/allowed.cpp"
 # The window procedure's host pointer is the one global of its kind.
 echo 'extern IGameHost* g_pGameHost;' >"$tmp/game/host/main_window.h"
@@ -128,6 +133,14 @@ game_cases=(
   "game/host/planted_member.h|  static inline CMainLogic* s_pLogic{};|global host pointer in game/"
   "game/host/planted_owner.cpp|std::unique_ptr<CMainLogic> g_pOwner;|global host pointer in game/"
   "game/screens/planted_atomic.cpp|static std::atomic<IGameHost*> s_pHost{nullptr};|global host pointer in game/"
+  "game/host/planted_list.cpp|IGameHost *g_a, *g_b;|global host pointer in game/"
+  "game/host/planted_inits.cpp|IGameHost* g_a = nullptr, *g_b = nullptr;|global host pointer in game/"
+  "game/screens/planted_array.cpp|IGameHost* g_arr[2];|global host pointer in game/"
+  "game/host/planted_auto.cpp|auto* g_host = MakeHost();|global host pointer in game/"
+  "game/host/planted_nested.cpp|std::optional<std::reference_wrapper<CMainLogic>> g_host;|global host pointer in game/"
+  "game/screens/planted_global_scope.cpp|static ::IGameHost* s_pHost = nullptr;|global host pointer in game/"
+  "game/profiles/planted_namespace.cpp|namespace { IGameHost* g_p; }|global host pointer in game/"
+  "game/host/main_window.h|extern IGameHost* g_pGameHost, *g_pSpare;|global host pointer in game/"
   "game/profiles/circle_a.cpp|#include \"game/profiles/circle_b.h\"|include circle inside game/profiles"
   "game/profiles/circle_b.cpp|#include \"game/profiles/circle_a.h\"|include circle inside game/profiles"
 )

@@ -764,7 +764,7 @@ constexpr CGParamRow SlotRow(const char16_t* name, const char16_t* caption) {
 }
 template <Scanner::EAnimation A>
 constexpr CGParamRow AnimationRow(const char16_t* name, const char16_t* caption) {
-    return SlotRow<A, 258>(name, caption);
+    return SlotRow<A, CGSpriteAnimation::kClassID>(name, caption);
 }
 template <Scanner::EEffect E>
 constexpr CGParamRow EffectRow(const char16_t* name, const char16_t* caption) {

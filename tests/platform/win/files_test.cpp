@@ -5,6 +5,7 @@
 #include "tests/fixtures/support/file_size_limit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
@@ -349,6 +350,132 @@ TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
                                                      ".settings.cfg.tmp12_", ".settings.cfg.tmpx_3",
                                                      ".tmp12_3", "settings.cfg", "settings.cfg.tmp12_3"}));
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles("relative"), 0);
+}
+
+// A writer in another process: it begins a replacement of settings.cfg, writes content and waits,
+// its temporary open, until told to commit; a writer never told (the pipe closed) abandons.
+class CPausedWriter {
+public:
+    explicit CPausedWriter(const std::string& content) {
+        int ready[2];
+        int go[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        if (pipe2(go, O_CLOEXEC) != 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(go[1]);
+            plat::PendingReplace pending;
+            const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
+            const auto size = static_cast<uint32_t>(content.size());
+            if (fd >= 0 && plat::WriteFile(fd, content.data(), size) == size) {
+                const std::string name = pending.temp.substr(pending.temp.rfind('/') + 1);
+                if (write(ready[1], name.data(), name.size()) < 0) _exit(2);
+            }
+            close(ready[1]);
+            char order = 0;
+            if (read(go[0], &order, 1) != 1) {
+                plat::AbandonReplace(fd, pending);
+                _exit(1);
+            }
+            _exit(plat::CommitReplace(fd, pending, true) ? 0 : 1);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go_ = go[1];
+        if (pid_ < 0) {
+            close(ready[0]);
+            return;
+        }
+        char text[256];
+        ssize_t n = 0;
+        while ((n = read(ready[0], text, sizeof(text))) > 0 || (n < 0 && errno == EINTR))
+            temp_.append(text, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        close(ready[0]);
+    }
+    ~CPausedWriter() {
+        if (go_ >= 0) close(go_);
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    CPausedWriter(const CPausedWriter&) = delete;
+    CPausedWriter& operator=(const CPausedWriter&) = delete;
+
+    // The temporary's name in the folder; "" when the writer could not begin.
+    const std::string& Temp() const { return temp_; }
+    pid_t Pid() const { return pid_; }
+
+    // Stops the writer (true once it is stopped) or kills it (true once it is gone).
+    bool Stop() {
+        int status = 0;
+        return kill(pid_, SIGSTOP) == 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    bool Kill() {
+        int status = 0;
+        reaped_ = kill(pid_, SIGKILL) == 0 && waitpid(pid_, &status, 0) == pid_;
+        return reaped_ && WIFSIGNALED(status);
+    }
+    // Lets a stopped writer go on and tells it to commit: true when its commit succeeded.
+    bool Commit() {
+        kill(pid_, SIGCONT);
+        const bool told = write(go_, "c", 1) == 1;
+        int status = 0;
+        reaped_ = waitpid(pid_, &status, 0) == pid_;
+        return told && reaped_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool reaped_ = false;
+    std::string temp_;
+};
+
+// A write under way is never swept, however long its writer pauses: a writer idle or stopped with
+// its temporary last written long before the sweeping start keeps it and commits afterwards; a
+// killed writer's temporary goes.
+TEST_F(ReplaceTest, ASweepKeepsTheTemporariesOfLiveWritersHoweverOld) {
+    enum class EWriter {
+        Idle,
+        Stopped,
+        Killed
+    };
+    const struct {
+        EWriter writer;
+        const char* content;
+    } cases[] = {
+        {EWriter::Idle, "idle writer"},
+        {EWriter::Stopped, "stopped writer"},
+        {EWriter::Killed, "killed writer"},
+    };
+    std::string expected = old_;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        CPausedWriter writer(c.content);
+        ASSERT_GT(writer.Pid(), 0);
+        ASSERT_FALSE(writer.Temp().empty()) << "the writer could not begin";
+        MakeOld(writer.Temp());
+        if (c.writer == EWriter::Stopped) {
+            ASSERT_TRUE(writer.Stop());
+        } else if (c.writer == EWriter::Killed) {
+            ASSERT_TRUE(writer.Kill());
+        }
+
+        const bool live = c.writer != EWriter::Killed;
+        EXPECT_EQ(plat::RemoveLeftoverReplaceFiles(root_.c_str()), live ? 0 : 1);
+        if (live) {
+            EXPECT_TRUE(writer.Commit()) << "the write under way was lost";
+            expected = c.content;
+        }
+        EXPECT_EQ(ReadText(Abs("settings.cfg")), expected);
+        EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
+    }
 }
 
 // A game that is the first process of its container has the same process id at every start, so
