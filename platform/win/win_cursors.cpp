@@ -40,10 +40,6 @@ HCURSOR g_current = nullptr;
 int g_displayCount = 0;
 bool g_posOverride = false;
 POINT g_pos = {0, 0};
-// The pointer as the windows' own mouse messages last placed it, on the screen: kept in screen
-// coordinates, so that a window that moves (a display-mode switch) leaves it where it is.
-HWND g_pointerWindow = nullptr;
-POINT g_pointer = {0, 0};
 CursorLogSink g_logSink = nullptr;
 void* g_logUser = nullptr;
 bool g_exitHandler = false;
@@ -54,13 +50,6 @@ void Log(const std::string& line) {
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
-}
-
-// Where the window's client area starts on the screen (headless windows sit at 0, 0).
-POINT ClientOrigin(HWND window) {
-    POINT origin = {0, 0};
-    if (window->sdl != nullptr) SDL_GetWindowPosition(window->sdl, &origin.x, &origin.y);
-    return origin;
 }
 
 bool IsKnown(HCURSOR cursor) {
@@ -165,13 +154,6 @@ void FreeAllCursors() {
         FreeRecord(r);
     delete g_records;
     g_records = nullptr;
-}
-
-void NoteWindowPointer(HWND window, int x, int y) {
-    if (!IsLiveWindow(window)) return;
-    const POINT origin = ClientOrigin(window);
-    g_pointerWindow = window;
-    g_pointer = {origin.x + x, origin.y + y};
 }
 
 void SetCursorPosOverride(const POINT* point) {
@@ -320,9 +302,10 @@ BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
     if (plat::g_posOverride) {
         *point = plat::g_pos;
-    } else if (plat::IsLiveWindow(plat::g_pointerWindow) && !plat::g_pointerWindow->destroyed) {
-        *point = plat::g_pointer;
-    } else if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return TRUE;
+    }
+    if (plat::GetNotedPointer(point)) return TRUE;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         int x = 0;
         int y = 0;
         SDL_GetGlobalMouseState(&x, &y);
@@ -336,7 +319,7 @@ BOOL GetCursorPos(POINT* point) {
 BOOL ScreenToClient(HWND window, POINT* point) {
     if (point == nullptr || !plat::IsLiveWindow(window)) return FALSE;
     if (!plat::g_posOverride) {
-        const POINT origin = plat::ClientOrigin(window);
+        const POINT origin = plat::GetClientOrigin(window);
         point->x -= origin.x;
         point->y -= origin.y;
     }

@@ -117,9 +117,6 @@ int GetCursorDisplayCount();
 // counter. Runs at exit by itself.
 void FreeAllCursors();
 
-// A mouse message of the window at (x, y) in its client coordinates: the mouse is there now.
-void NoteWindowPointer(HWND window, int x, int y);
-
 // Replaces the mouse position GetCursorPos answers until called with null (tests); meanwhile
 // ScreenToClient leaves points as they are (screen and client coincide).
 void SetCursorPosOverride(const POINT* point);

@@ -73,6 +73,7 @@ LONG GetWindowLongW(HWND window, int index) {
 
 LONG SetWindowLongW(HWND window, int index, LONG value) {
     if (!IsLiveWindow(window) || index != GWL_STYLE) return 0;
+    const plat::PointerHold hold(window); // a frame that comes or goes moves the client area
     const LONG previous = static_cast<LONG>(window->style);
     window->style = static_cast<DWORD>(value);
     if (window->sdl != nullptr) {
@@ -88,6 +89,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     // A placed window is an ordinary window: desktop full screen is the drawing device's state and
     // ends here (the device enters it again when it is reset for full screen).
     const bool placing = (flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE);
+    const plat::PointerHold hold(window);
     if (placing && window->sdl != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
         plat::SetWindowFullScreen(window, false);
     }

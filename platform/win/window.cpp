@@ -32,6 +32,11 @@ struct CursorState {
 };
 CursorState g_cursor = {{false, false, nullptr}, {false, true, nullptr}};
 
+// The pointer as the windows' own mouse messages last placed it, on the screen.
+HWND g_pointerWindow = nullptr;
+POINT g_pointer = {0, 0};
+int g_pointerHolds = 0;
+
 bool Register(Window* window) {
     for (Window*& slot : g_windows) {
         if (slot == nullptr) {
@@ -78,6 +83,23 @@ void SetLayerCursor(CursorLayer& layer, bool set, SDL_Cursor* cursor) {
 void ShowLayer(CursorLayer& layer, bool shown) {
     layer.shown = shown;
     ApplyCursor();
+}
+
+// SDL's x11 driver reads and moves the pointer on the screen; the others here (offscreen, dummy,
+// Wayland) know only the window's own motion.
+bool PointerOnScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+POINT ScreenPointer() {
+    POINT point = {0, 0};
+    SDL_GetGlobalMouseState(&point.x, &point.y);
+    return point;
+}
+
+bool SamePoint(POINT a, POINT b) {
+    return a.x == b.x && a.y == b.y;
 }
 
 } // namespace
@@ -202,6 +224,7 @@ void ShowWindowRecord(HWND window, bool shown) {
 bool SetWindowFullScreen(HWND window, bool fullScreen) {
     if (!IsLiveWindow(window)) return false;
     if (window->sdl == nullptr) return true;
+    const PointerHold hold(window);
     const bool done =
         SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
     // SDL ignores frame changes while a window is full screen: the frame of the style set in the
@@ -211,6 +234,76 @@ bool SetWindowFullScreen(HWND window, bool fullScreen) {
                               (window->style & kCaptionStyle) == kCaptionStyle ? SDL_TRUE : SDL_FALSE);
     }
     return done;
+}
+
+void NoteWindowPointer(HWND window, int x, int y) {
+    if (!IsLiveWindow(window)) return;
+    const POINT origin = GetClientOrigin(window);
+    g_pointerWindow = window;
+    g_pointer = {origin.x + x, origin.y + y};
+}
+
+bool GetNotedPointer(POINT* point) {
+    if (!IsLiveWindow(g_pointerWindow) || g_pointerWindow->destroyed) return false;
+    *point = g_pointer;
+    return true;
+}
+
+POINT GetClientOrigin(HWND window) {
+    POINT origin = {0, 0};
+    if (IsLiveWindow(window) && window->sdl != nullptr)
+        SDL_GetWindowPosition(window->sdl, &origin.x, &origin.y);
+    return origin;
+}
+
+PointerHold::PointerHold(HWND window) : m_window(window) {
+    if (g_pointerHolds++ > 0) return;
+    m_outermost = true;
+    if (!IsLiveWindow(window) || window->sdl == nullptr) return;
+    m_origin = GetClientOrigin(window);
+    if (PointerOnScreen()) {
+        SDL_PumpEvents(); // the pointer's last moves read: SDL answers where it stands now
+        m_point = ScreenPointer();
+        m_held = true;
+        m_onScreen = true;
+    } else {
+        m_held = GetNotedPointer(&m_point) && g_pointerWindow == window;
+    }
+}
+
+PointerHold::~PointerHold() {
+    --g_pointerHolds;
+    if (!m_outermost || !m_held || !IsLiveWindow(m_window) || m_window->destroyed) return;
+    SDL_Window* sdl = m_window->sdl;
+    const POINT origin = GetClientOrigin(m_window);
+    bool moved = false;
+    if (m_onScreen) {
+        SDL_PumpEvents();
+        moved = !SamePoint(ScreenPointer(), m_point);
+    }
+    if (!moved && SamePoint(origin, m_origin)) return;
+    if (m_onScreen) {
+        // Back where it stood; over the window it is moved there all the same, so that SDL's own
+        // idea of it is measured against the window's new place.
+        if (moved || SDL_GetMouseFocus() == sdl) SDL_WarpMouseGlobal(m_point.x, m_point.y);
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_MOUSEMOTION);
+    }
+    g_pointerWindow = m_window;
+    g_pointer = m_point;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    const int x = m_point.x - origin.x;
+    const int y = m_point.y - origin.y;
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(sdl);
+    motion.motion.state = SDL_GetMouseState(nullptr, nullptr);
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
 }
 
 void SetDeviceCursor(bool set, SDL_Cursor* cursor) {
