@@ -37,6 +37,9 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"after 1.5 : point 10 20\nafter : close\n", false, 1},
         {"alone : close\n", false, 0},
         {"still : close\n", false, 0},
+        {"landed : close\nenabled a\\b : close\ncharged skip_it : close\n", true, 3},
+        {"enabled : close\n", false, 0},
+        {"charged : close\n", false, 0},
     };
     for (const auto& c : cases) {
         CTestScript script(nullptr);
