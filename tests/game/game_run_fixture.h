@@ -68,7 +68,7 @@ protected:
     // Runs the game with the script to its end, its standard error into a file (Stderr); its exit
     // code (-1 when it had to be stopped after the seconds).
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}, double seconds = 240.0) {
+            std::vector<std::string> extra = {}, double seconds = testsupport::kGameRunSeconds) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);
         // The caller's entries win over these defaults.
