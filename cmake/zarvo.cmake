@@ -47,7 +47,9 @@ set(ZARVO_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_s
 # SHARDS, as n tests <exe>, <exe>_2 ... <exe>_n that each run one GoogleTest shard, so a large suite
 # spreads over the cores and each part stays well inside its timeout),
 # headless (offscreen video, dummy audio, the software GL rasteriser without worker threads) and with a
-# timeout so a hang fails. Every suite links
+# timeout so a hang fails. The timeout (600 s unless given) leaves room for a busy machine: beside
+# other builds and a CPU load of twice the cores, the suites ran 10 to 15 times slower than alone,
+# so a suite or shard alone stays under a tenth of its timeout. Every suite links
 # test_support (tests/fixtures) and reuses its GoogleTest precompiled header.
 find_package(GTest QUIET)
 function(zarvo_test)
@@ -56,7 +58,7 @@ function(zarvo_test)
     set(T_SHARDS 1)
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 600)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)

@@ -45,6 +45,9 @@ public:
     bool GetFillRect(const CGRect& a, float k, CGRect& rect, float& u0, float& v0, float& u1,
                      float& v1) const;
 
+    // Still charging: a press does nothing yet.
+    bool IsCharging() const { return m_nState == StateCharging; }
+
     const char16_t* GetID() override { return m_strID.GetText(); }
     void SetID(const char16_t* id) override { AssignObjectID(m_strID, id); }
     bool HandleEvent(CGEvent* event) override;
@@ -87,7 +90,6 @@ protected:
 
 private:
     void ReleaseMembers();
-    bool IsCharging() const { return m_nState == StateCharging; }
     // Rows 2 to 11 of both records.
     void WriteFields(CGRecordWriter& w, CGFile& file);
     void ReadFields(CGRecordReader& r, CGFile& file, int32_t version);

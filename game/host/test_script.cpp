@@ -4,7 +4,11 @@
 #include "engine/core/utf_convert.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
+#include "engine/objects/skip_button_level_object.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/level.h"
+#include "engine/scene/level_frame.h"
+#include "engine/scene/logic_vm.h"
 #include "game/host/main_logic.h"
 #include "game/host/main_window.h"
 #include "game/profiles/user_profile.h"
@@ -31,6 +35,27 @@ TRefPtr<CGUIControl3> FindPath(const CMainLogic& host, const std::u16string& pat
     if (manager == nullptr) return {};
     return TRefPtr<CGUIControl3>::Adopt(manager->FindControl(path.c_str(), nullptr));
 }
+
+// Whether the control and every parent of it pass the test.
+template <class Test>
+bool WholePath(const CGUIControl3& control, Test test) {
+    for (const CGUIControl3* c = &control; c != nullptr; c = c->PeekParent()) {
+        if (!test(*c)) return false;
+    }
+    return true;
+}
+
+bool IsShown(const CGUIControl3& c) {
+    return (c.GetGUIFlags() & GUI_FLAG_VISIBLE) != 0;
+}
+
+// Shown, and neither fading nor scaling.
+bool IsShownStill(const CGUIControl3& c) {
+    return IsShown(c) && c.GetFadeState() == GUI_FADE_NONE;
+}
+
+// Drawn in full: no fade or motion of it or of a parent leaves it see-through.
+constexpr float kFullAlpha = 0.999f;
 
 LPARAM PointParam(int32_t x, int32_t y) {
     return static_cast<LPARAM>((static_cast<uint32_t>(y) & 0xFFFFu) << 16 |
@@ -92,6 +117,9 @@ const SVerb<CTestScript::ECondition> kConditionVerbs[] = {
     {"still", CTestScript::TSC_WndStill, TextArgument},
     {"seconds", CTestScript::TSC_GameSeconds, SecondsArgument},
     {"after", CTestScript::TSC_StepSeconds, SecondsArgument},
+    {"enabled", CTestScript::TSC_ControlEnabled, TextArgument},
+    {"landed", CTestScript::TSC_Landed, AnyArgument},
+    {"charged", CTestScript::TSC_Charged, TextArgument},
     {"file", CTestScript::TSC_FileExists, TextArgument},
 };
 
@@ -135,6 +163,10 @@ bool CTestScript::PostClick(float guiX, float guiY) const {
 
 bool CTestScript::IsIdle() const {
     return !m_pHost->IsFadeActive() && m_pHost->IsInputEnabled();
+}
+
+bool CTestScript::IsLevelReady() const {
+    return m_pHost->GetGameState() == GS_Level && m_pHost->PeekLevel() != nullptr && IsIdle();
 }
 
 bool CTestScript::ParseText(const std::string& text) {
@@ -196,11 +228,27 @@ bool CTestScript::Holds(const SStep& step) const {
         }
         case TSC_ControlVisible: {
             const TRefPtr<CGUIControl3> control = FindPath(*m_pHost, step.conditionText);
-            if (!control) return false;
-            for (CGUIControl3* c = control.Get(); c != nullptr; c = c->PeekParent()) {
-                if ((c->GetGUIFlags() & GUI_FLAG_VISIBLE) == 0) return false;
-            }
-            return true;
+            return control && WholePath(*control, IsShown);
+        }
+        case TSC_ControlEnabled: {
+            const TRefPtr<CGUIControl3> control = FindPath(*m_pHost, step.conditionText);
+            return control && WholePath(*control, IsShownStill) && control->GetWorldAlpha() >= kFullAlpha &&
+                   control->IsInputEnabled() && IsIdle();
+        }
+        case TSC_Landed: {
+            if (!IsLevelReady()) return false;
+            const CGLogicVM* vm = m_pHost->PeekLevel()->PeekLogicVM();
+            return vm == nullptr || vm->GetSysHandlerCount() == 0;
+        }
+        case TSC_Charged: {
+            if (!IsLevelReady()) return false;
+            const CGLogicVM* vm = m_pHost->PeekLevel()->PeekLogicVM();
+            CGLevelFrame* frame = vm != nullptr ? vm->PeekCurrentFrame() : nullptr;
+            if (frame == nullptr) return false;
+            const TRefPtr<CGLevelObject> object =
+                TRefPtr<CGLevelObject>::Adopt(frame->FindChild(step.conditionText.c_str()));
+            const auto* button = dynamic_cast<const CGSkipButtonLevelObject*>(object.Get());
+            return button != nullptr && !button->IsCharging();
         }
         case TSC_GameState:
             return m_pHost->GetGameState() == step.conditionValue;

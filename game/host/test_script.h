@@ -32,8 +32,13 @@ public:
         TSC_StateReady,     // value: the game state, with no fade running and input on
         TSC_WndAlone,       // text: the only window loaded, still, with no fade running and input on
         TSC_WndStill,       // text: the window's ID; loaded, not scaling or fading, no fade running
-        TSC_StepSeconds,    // seconds: of play time since the step before ran
                             // and input on
+        TSC_StepSeconds,    // seconds: of play time since the step before ran
+        TSC_ControlEnabled, // text: the control's path; visible, drawn in full and taking input, with
+                            // no fade running and input on
+        TSC_Landed,         // the level running and ready (as TSC_StateReady of it), nothing of it flying
+        TSC_Charged,        // text: the ID of a skip button of the level's frame shown; it has charged,
+                            // the level running and ready
         TSC_FileExists,     // text: the path of a file (what a test outside makes when the game
                             // may go on)
     };
@@ -60,7 +65,7 @@ public:
     void AddStep(const SStep& step) { m_steps.push_back(step); }
     // Reads one step per line: "<condition> [argument] : <action> [arguments]", conditions
     // "always", "wnd ID", "visible PATH", "state N", "profile [NAME]", "seconds T", "ready N",
-    // "alone ID", "still ID", "after T", "file PATH"; actions
+    // "alone ID", "still ID", "after T", "enabled PATH", "landed", "charged ID", "file PATH"; actions
     // "click PATH", "point X Y", "key VK", "text TEXT", "close", "shot FILE". Lines starting with
     // '#' and blank lines are skipped. False, with a log line naming the line, on a bad line.
     // Steps read before a bad line are kept.
@@ -89,6 +94,8 @@ private:
     bool PostClick(float guiX, float guiY) const;
     // No fade running and the game taking input.
     bool IsIdle() const;
+    // The level running, no fade running and the game taking input.
+    bool IsLevelReady() const;
 
     CMainLogic* m_pHost;
     bool m_blHooked = false;

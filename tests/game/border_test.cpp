@@ -1,6 +1,7 @@
 // The in-game border on the real host, GUI manager, controls and null device, around a level written
 // by the level writer: the fill buttons by difficulty, the pause and its exit, the achievement
-// pop-ups on real hide panels, the map button, the no-hint message and leaving the game.
+// pop-ups on real hide panels, the map button, the no-hint message and leaving the game; the script
+// player's steps that wait for a flight, a charge or a fill.
 #include "engine/effects/sprite_animation.h"
 #include "engine/events/events_transfer.h"
 #include "engine/gui/gui_anim.h"
@@ -12,9 +13,11 @@
 #include "engine/gui/gui_ispy_list.h"
 #include "engine/gui/gui_target_list.h"
 #include "engine/objects/replace_level_object.h"
+#include "engine/objects/skip_button_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/target_string.h"
+#include "game/host/test_script.h"
 #include "tests/fixtures/gui/inventory_probe.h"
 #include "tests/fixtures/support/file_size_limit.h"
 #include "tests/game/screens_fixture.h"
@@ -127,6 +130,41 @@ protected:
         EXPECT_TRUE(LoadLevelFile(u"Level_Main.dat"));
         EXPECT_EQ(logic.GetGameState(), GS_Level);
         return logic;
+    }
+    // The flight's template, a hidden icon "gem_icon" of the root frame and the object "gem" that
+    // flies to it from the scene (see SendGemFlying).
+    static void AddGemFlight(DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene,
+                             DI20::CGLevelFrame& templates) {
+        auto* replace = new DI20::CGReplaceLevelObject();
+        replace->SetID(u"replace_default");
+        replace->m_fFlyingSpeed = 500.0f;
+        replace->m_blScale = false;
+        replace->m_blEnable = false;
+        templates.AddChild(replace);
+        replace->Release();
+        for (auto [frame, id, visible] :
+             {std::tuple{&root, u"gem_icon", false}, std::tuple{&scene, u"gem", true}}) {
+            auto* rect = new DI20::CGActiveRectLevelObject();
+            rect->SetID(id);
+            rect->m_nFlags = visible ? 0x66u : 0x64u;
+            rect->m_nInventoryCategory = DI20::EGLevObjInventoryCategory_InventoryItems;
+            rect->SetPos(300.0f, 300.0f, 0.0f);
+            frame->AddChild(rect);
+            rect->Release();
+        }
+    }
+    // Sends the gem of AddGemFlight flying into the inventory; false when the level refuses.
+    bool SendGemFlying() {
+        auto e = DI20::TRefPtr<DI20::CGAddToInventoryEvent>::Adopt(static_cast<DI20::CGAddToInventoryEvent*>(
+            DI20::CGEvent::CreateEvent(DI20::EGLEID_AddToInventoryEvent)));
+        e->SetFrameAddr(DI20::EGEFA_System);
+        e->SetEventHandler(DI20::EGEH_LOID);
+        e->m_strFlyLOID.Assign(u"gem");
+        e->m_strNewLOID.Assign(u"gem_icon");
+        e->m_blRotateFlyLO = false;
+        DI20::CGLevel* level = m_logic->PeekLevel();
+        return level->PeekLogicVM() != nullptr &&
+               level->PeekLogicVM()->SendEvent(e.Get(), level->PeekActiveFrame());
     }
     CGUIControl3* Peek(const char16_t* path) {
         CGUIControl3* control = m_logic->PeekGUIManager()->FindControl(path, nullptr);
@@ -452,27 +490,7 @@ TEST_F(CBorderTest, ThePanelsTakeTheLevelsRootFrameAndTheirStateComesBack) {
 
 TEST_F(CBorderTest, AFlightToTheInventoryLandsInTheBordersPanel) {
     WriteBorder(false, true);
-    CMainLogic& logic = InLevel(
-        0, 0x18, 3, [](DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene, DI20::CGLevelFrame& templates) {
-            auto* replace = new DI20::CGReplaceLevelObject();
-            replace->SetID(u"replace_default");
-            replace->m_fFlyingSpeed = 500.0f;
-            replace->m_blScale = false;
-            replace->m_blEnable = false;
-            templates.AddChild(replace);
-            replace->Release();
-            // A hidden icon of the root frame and the object that flies to it from the scene.
-            for (auto [frame, id, visible] :
-                 {std::tuple{&root, u"gem_icon", false}, std::tuple{&scene, u"gem", true}}) {
-                auto* rect = new DI20::CGActiveRectLevelObject();
-                rect->SetID(id);
-                rect->m_nFlags = visible ? 0x66u : 0x64u;
-                rect->m_nInventoryCategory = DI20::EGLevObjInventoryCategory_InventoryItems;
-                rect->SetPos(300.0f, 300.0f, 0.0f);
-                frame->AddChild(rect);
-                rect->Release();
-            }
-        });
+    CMainLogic& logic = InLevel(0, 0x18, 3, AddGemFlight);
     auto* inventory = dynamic_cast<DI20::CGUIInventory3*>(Peek(u"wnd_border\\container_panels\\inventory"));
     ASSERT_NE(inventory, nullptr);
     logic.Update(0.05f);
@@ -481,17 +499,9 @@ TEST_F(CBorderTest, AFlightToTheInventoryLandsInTheBordersPanel) {
     inventory->PeekItem(0)->GetPos(first);
     EXPECT_GT(first.x, -10000.0f);
 
-    auto e = DI20::TRefPtr<DI20::CGAddToInventoryEvent>::Adopt(static_cast<DI20::CGAddToInventoryEvent*>(
-        DI20::CGEvent::CreateEvent(DI20::EGLEID_AddToInventoryEvent)));
-    e->SetFrameAddr(DI20::EGEFA_System);
-    e->SetEventHandler(DI20::EGEH_LOID);
-    e->m_strFlyLOID.Assign(u"gem");
-    e->m_strNewLOID.Assign(u"gem_icon");
-    e->m_blRotateFlyLO = false;
-    DI20::CGLevel* level = logic.PeekLevel();
-    DI20::CGLogicVM* vm = level->PeekLogicVM();
+    DI20::CGLogicVM* vm = logic.PeekLevel()->PeekLogicVM();
     ASSERT_NE(vm, nullptr);
-    ASSERT_TRUE(vm->SendEvent(e.Get(), level->PeekActiveFrame()));
+    ASSERT_TRUE(SendGemFlying());
     ASSERT_GT(vm->GetSysHandlerCount(), 0);
     for (int ticks = 0; vm->GetSysHandlerCount() > 0 && ticks < 200; ++ticks)
         logic.Update(0.05f);
@@ -506,6 +516,66 @@ TEST_F(CBorderTest, AFlightToTheInventoryLandsInTheBordersPanel) {
     icon->GetPos(landed);
     EXPECT_EQ(landed.x, first.x);
     EXPECT_EQ(landed.y, first.y);
+}
+
+// The script's steps that wait for what an animation brings hold once it has come, not before: the
+// scene's skip button charged, a flight landed, the hint button filled and shown in full.
+TEST_F(CBorderTest, ScriptStepsWaitForAChargeAFlightAndAFill) {
+    WriteBorder(false, true);
+    constexpr float kCharge = 2.0f;
+    CMainLogic& logic = InLevel(
+        0, 0x18, 3, [&](DI20::CGLevelFrame& root, DI20::CGLevelFrame& scene, DI20::CGLevelFrame& templates) {
+            AddGemFlight(root, scene, templates);
+            auto* skip = new DI20::CGSkipButtonLevelObject();
+            skip->SetID(u"skip_it");
+            skip->m_fDelayTime = kCharge;
+            scene.AddChild(skip);
+            skip->Release();
+        });
+    // Whether a script of one step with that condition runs the step at once.
+    const auto holds = [&](const std::string& condition) {
+        CTestScript script(&logic);
+        EXPECT_TRUE(script.ParseText(condition + " : text\n")) << condition;
+        return script.Pass();
+    };
+    const std::string hint = "enabled wnd_border\\container_right\\fillbtn_hint";
+    const struct {
+        const char* what;
+        std::string condition;
+        std::function<void()> start;
+        std::function<void()> finish;
+    } cases[] = {
+        {"the skip button's charge", "charged skip_it", [] {}, [&] { Advance(kCharge); }},
+        {"a flight into the inventory", "landed", [&] { EXPECT_TRUE(SendGemFlying()); },
+         [&] {
+             for (int ticks = 0; logic.PeekLevel()->PeekLogicVM()->GetSysHandlerCount() > 0 && ticks < 200;
+                  ++ticks)
+                 logic.Update(0.05f);
+         }},
+        // Casual: 55 s from the level's start.
+        {"the hint's fill", hint, [] {}, [&] { Advance(55.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start();
+        EXPECT_FALSE(holds(c.condition));
+        c.finish();
+        EXPECT_TRUE(holds(c.condition));
+    }
+    // An object that is not a skip button, or none, never charges.
+    EXPECT_FALSE(holds("charged gem"));
+    EXPECT_FALSE(holds("charged nothing"));
+    // The filled hint behind a see-through panel, and while the screen fades, waits.
+    CGUIControl3* right = Peek(u"wnd_border\\container_right");
+    ASSERT_NE(right, nullptr);
+    right->SetAlpha(0.5f);
+    EXPECT_FALSE(holds(hint));
+    right->SetAlpha(1.0f);
+    logic.SetFadeActive(true);
+    EXPECT_FALSE(holds(hint));
+    EXPECT_FALSE(holds("landed"));
+    logic.SetFadeActive(false);
+    EXPECT_TRUE(holds(hint));
 }
 
 TEST_F(CBorderTest, TheListsShowTheLevelAndARestoredStatePostsNothing) {

@@ -418,7 +418,7 @@ TEST_F(CExtrasTest, SavingTheWallpaperHandsOverOnlyAPictureThatExists) {
 
 // ---- Achievements --------------------------------------------------------------------------------
 
-const char* kEscOnceShown = "wnd wnd_achievements : text x\nseconds 5 : key 27\n";
+const char* kEscOnceShown = "wnd wnd_achievements : text x\nstill wnd_achievements : key 27\n";
 
 class CAchievementsTest : public CExtrasTest {
 protected:

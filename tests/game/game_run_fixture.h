@@ -70,7 +70,7 @@ protected:
     // code (-1 when it had to be stopped after the seconds). alongside, when given, runs with the
     // game's process id once the game started.
     int Run(const std::string& script, const std::string& program = ZARVO_GAME_PROGRAM,
-            std::vector<std::string> extra = {}, double seconds = 240.0,
+            std::vector<std::string> extra = {}, double seconds = testsupport::kGameRunSeconds,
             const std::function<void(pid_t)>& alongside = {}) {
         const std::string file = m_root + "/run" + std::to_string(++m_nRuns) + ".script";
         testsupport::WriteFileBytes(file, script);

@@ -339,7 +339,7 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
 // renderer can be made) ends with a failure status and says so on the standard error stream,
 // naming the log that says why.
 TEST_F(GameRun, AStartThatFailsEndsWithAFailureStatusAndNamesTheLog) {
-    const int code = Run("always : close\n", ZARVO_GAME_PROGRAM, {"MESA_GL_VERSION_OVERRIDE=3.0"}, 60);
+    const int code = Run("always : close\n", ZARVO_GAME_PROGRAM, {"MESA_GL_VERSION_OVERRIDE=3.0"});
     const std::string errors = Stderr();
     EXPECT_EQ(code, 1) << errors;
     EXPECT_NE(errors.find("zarvo: start-up failed; the game ends (its log says why: " + m_user +

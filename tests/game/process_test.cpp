@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -26,6 +27,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a probe may take to show a step or to end: about a second alone, ten times that and more
+// on a machine shared with other builds and suites.
+constexpr double kWaitSeconds = 120.0;
 
 class ProcessTest : public ::testing::Test {
 protected:
@@ -69,8 +74,8 @@ protected:
     }
 
     // The exit code, or -1 when the process did not end in time or ended by a signal.
-    int WaitExit(pid_t pid, double seconds) {
-        const int code = testsupport::WaitExit(pid, seconds);
+    int WaitExit(pid_t pid) {
+        const int code = testsupport::WaitExit(pid, kWaitSeconds);
         if (code != -1 || waitpid(pid, nullptr, WNOHANG) != 0) std::erase(m_running, pid); // reaped
         return code;
     }
@@ -80,13 +85,17 @@ protected:
             m_root + "/" + home + "/data/Lotho/Zarvo_MorrowgateOfAldmere_WZ/Zarvo_Morrowgate_2.log"));
     }
 
-    bool WaitForLog(const std::string& home, const std::string& text, double seconds = 20) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    // Polls until the test holds; false when it still does not after kWaitSeconds.
+    static bool WaitUntil(const std::function<bool()>& holds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(kWaitSeconds);
         while (Clock::now() < end) {
-            if (Log(home).find(text) != std::string::npos) return true;
+            if (holds()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+    bool WaitForLog(const std::string& home, const std::string& text) {
+        return WaitUntil([&] { return Log(home).find(text) != std::string::npos; });
     }
 
     static std::string ReadText(const std::string& path) {
@@ -118,7 +127,7 @@ TEST_F(ProcessTest, StartUpLogsTheFoldersAndShutsDownOnTerm) {
     EXPECT_NE(log.find("probe: StartupInit 1920x1080 work 1920x1040"), std::string::npos) << log;
 
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20), 0);
+    EXPECT_EQ(WaitExit(pid), 0);
     log = Log("a");
     EXPECT_TRUE(testsupport::HasInOrder(
         log, {"probe: OnGameExit", "probe: ExitCleanUp", "WinMain(): Total CleanUp() time = "}))
@@ -141,7 +150,7 @@ TEST_F(ProcessTest, StartUpLeavesTheMainThreadOnEveryProcessor) {
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(CpusAllowed(std::to_string(pid) + "/task/" + std::to_string(pid)), self);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20), 0);
+    EXPECT_EQ(WaitExit(pid), 0);
 }
 
 // Without a display an offscreen window never gets the focus and the game waits on its first
@@ -152,15 +161,13 @@ TEST_F(ProcessTest, AnOffscreenRunWithoutTheForceActiveSwitchSaysSoOnce) {
     const std::string advice = "set ZARVO_FORCE_ACTIVE=1 to run without a display";
     const std::string errors = m_root + "/plain.err";
     const pid_t plain = StartCapturingErrors("plain", errors, {"SDL_VIDEODRIVER=offscreen"});
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < end && ReadText(errors).find(advice) == std::string::npos)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return ReadText(errors).find(advice) != std::string::npos; });
     EXPECT_EQ(Occurrences(ReadText(errors), advice), 1) << ReadText(errors);
-    ASSERT_TRUE(WaitForLog("plain", advice, 10));
+    ASSERT_TRUE(WaitForLog("plain", advice));
     ASSERT_TRUE(WaitForLog("plain", "probe: OnGameStart"));
     EXPECT_EQ(Occurrences(Log("plain"), note), 1) << Log("plain");
     kill(plain, SIGTERM);
-    EXPECT_EQ(WaitExit(plain, 20), 0);
+    EXPECT_EQ(WaitExit(plain), 0);
     EXPECT_EQ(Occurrences(ReadText(errors), note), 1) << ReadText(errors);
 
     const std::string forcedErrors = m_root + "/forced.err";
@@ -168,7 +175,7 @@ TEST_F(ProcessTest, AnOffscreenRunWithoutTheForceActiveSwitchSaysSoOnce) {
         StartCapturingErrors("forced", forcedErrors, {"SDL_VIDEODRIVER=offscreen", "ZARVO_FORCE_ACTIVE=1"});
     ASSERT_TRUE(WaitForLog("forced", "probe: OnGameStart"));
     kill(forced, SIGTERM);
-    EXPECT_EQ(WaitExit(forced, 20), 0);
+    EXPECT_EQ(WaitExit(forced), 0);
     EXPECT_EQ(ReadText(forcedErrors).find(note), std::string::npos) << ReadText(forcedErrors);
     EXPECT_EQ(Log("forced").find(note), std::string::npos) << Log("forced");
 }
@@ -178,7 +185,7 @@ TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
     pid_t game = Start("a");
     ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
     kill(game, SIGTERM);
-    ASSERT_EQ(WaitExit(game, 20), 0);
+    ASSERT_EQ(WaitExit(game), 0);
     // A writer of the user folder killed between creating its temporary and renaming it.
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
@@ -211,13 +218,13 @@ TEST_F(ProcessTest, TemporariesOfAWriteKilledBeforeItsRenameGoAtTheNextStart) {
     EXPECT_EQ(temporaries(), 0);
     EXPECT_NE(Log("a").find("1 temporary files of interrupted writes removed"), std::string::npos);
     kill(game, SIGTERM);
-    EXPECT_EQ(WaitExit(game, 20), 0);
+    EXPECT_EQ(WaitExit(game), 0);
 }
 
 TEST_F(ProcessTest, FailedStartUpEndsWithoutTheLoop) {
     const pid_t pid = Start("a", {"ZARVO_PROBE_STARTUP=fail"});
     // A start that failed is no success: the status says so.
-    EXPECT_EQ(WaitExit(pid, 20), 1);
+    EXPECT_EQ(WaitExit(pid), 1);
     const std::string log = Log("a");
     EXPECT_NE(log.find("probe: StartupInit"), std::string::npos) << log;
     EXPECT_EQ(log.find("probe: OnGameStart"), std::string::npos) << log;
@@ -229,7 +236,7 @@ TEST_F(ProcessTest, OneGamePerUserFolder) {
     const pid_t second = Start("a");
     // The second start only wakes the first game and ends by itself, before any start-up step of
     // its own: the log of the user folder holds one game's start-up (the limit only stops a hang).
-    EXPECT_EQ(WaitExit(second, 60), 0);
+    EXPECT_EQ(WaitExit(second), 0);
     ASSERT_TRUE(WaitForLog("a", "asked to raise the window"));
     const std::string log = Log("a");
     EXPECT_EQ(Occurrences(log, "asked to raise the window"), 1) << log;
@@ -244,9 +251,9 @@ TEST_F(ProcessTest, OneGamePerUserFolder) {
     const pid_t again = Start("a"); // nothing of the killed game stands in the way
     ASSERT_TRUE(WaitForLog("a", "probe: OnGameStart"));
     kill(again, SIGINT);
-    EXPECT_EQ(WaitExit(again, 20), 0);
+    EXPECT_EQ(WaitExit(again), 0);
     kill(other, SIGTERM);
-    EXPECT_EQ(WaitExit(other, 20), 0);
+    EXPECT_EQ(WaitExit(other), 0);
 }
 
 } // namespace

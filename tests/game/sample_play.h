@@ -2,6 +2,7 @@
 // through the script player, each waiting until the level is ready for input.
 #pragma once
 
+#include "engine/core/utf_convert.h"
 #include "tools/sampledata/sample_movie.h"
 #include "tools/sampledata/sample_scene.h"
 #include "tools/sampledata/sample_tree.h"
@@ -33,31 +34,31 @@ inline std::string FindObjects(size_t first, size_t last = std::size(sampledata:
 // into the file when one is named.
 inline std::string TakeKey(const std::string& shot = "") {
     std::string script = ClickOn(sampledata::kSampleKey);
-    if (!shot.empty())
-        script += "after " + std::to_string(sampledata::kSampleKeyFlight) + " : shot " + shot + "\n";
+    if (!shot.empty()) script += "landed : shot " + shot + "\n";
     return script;
 }
 
 // The key's icon taken from the inventory's first cell (once it has landed there) and dropped on
-// the chest, the open chest clicked, then the puzzle cleared by its centre or skipped by its button.
-// The skip button takes a click once it has charged.
+// the chest, the open chest clicked, then the puzzle cleared by its centre or skipped by its button
+// once that has charged.
 inline std::string OpenTheWay(bool skipPuzzle) {
-    std::string script = "after " + std::to_string(sampledata::kSampleKeyFlight) + " : point " +
-                         std::to_string(sampledata::kSampleInventoryFirstX) + " " +
+    std::string script = "landed : point " + std::to_string(sampledata::kSampleInventoryFirstX) + " " +
                          std::to_string(sampledata::kSampleInventoryFirstY) + "\n" +
                          ClickOn(sampledata::kSampleChest) + ClickOn(sampledata::kSampleChestOpen);
     if (!skipPuzzle) return script + ClickOn(sampledata::kSamplePuzzle);
-    return script + "after " + std::to_string(sampledata::kSampleSkipCharge) + " : point " +
+    return script + "charged " + DI20::Utf16ToUtf8(sampledata::kSamplePuzzleSkip.id) + " : point " +
            std::to_string(sampledata::kSamplePuzzleSkip.x) + " " +
            std::to_string(sampledata::kSamplePuzzleSkip.y) + "\n";
 }
 
-// The movie: a shot of it into the file once its skip button has come in (right after the screen's
-// fade in, when the screen is still: the shot is taken then, and again a little later), then
-// played to its end or skipped by that button.
+// The movie's skip button.
+inline const std::string kMovieSkip = "wnd_movie\\c_left\\btn_x";
+
+// The movie: a shot of it into the file once its skip button has come in (after the screen's fade
+// in), then played to its end or skipped by that button.
 inline std::string Movie(const std::string& shot, bool skip) {
-    std::string script = "still wnd_movie : shot " + shot + "\nafter 0.5 : shot " + shot + "\n";
-    if (skip) script += "still wnd_movie : click wnd_movie\\c_left\\btn_x\n";
+    std::string script = "enabled " + kMovieSkip + " : shot " + shot + "\n";
+    if (skip) script += "enabled " + kMovieSkip + " : click " + kMovieSkip + "\n";
     return script;
 }
 

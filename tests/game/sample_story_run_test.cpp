@@ -149,9 +149,6 @@ const SShape kShapes[] = {{"Windowed1920x1080", "1920x1080", false, false, true}
                           {"Full1920x1080", "1920x1080", true, false, false},
                           {"Full2560x1080", "2560x1080", true, false, false}};
 
-// The charge the border's hint button needs in casual, and a little more.
-constexpr float kHintCharge = 56.0f;
-
 class SampleStoryShapes : public SampleStoryRun, public ::testing::WithParamInterface<SShape> {
 protected:
     // The movie fitted whole into the screen without a change of shape and centred: its square
@@ -251,15 +248,14 @@ TEST_P(SampleStoryShapes, TheStoryPlaysToTheEndScreenAndShowsWhole) {
     constexpr size_t kFoundBeforeHint = 2;
     std::string objects = sampleplay::FindObjects(0);
     if (shape.hint) {
-        objects = sampleplay::FindObjects(0, kFoundBeforeHint) + "after " + std::to_string(kHintCharge) +
-                  " : click wnd_border\\container_right\\fillbtn_hint\n" + "ready 12 : shot " + hint + "\n" +
-                  sampleplay::FindObjects(kFoundBeforeHint);
+        const std::string button = "wnd_border\\container_right\\fillbtn_hint";
+        objects = sampleplay::FindObjects(0, kFoundBeforeHint) + "enabled " + button + " : click " + button +
+                  "\n" + "ready 12 : shot " + hint + "\n" + sampleplay::FindObjects(kFoundBeforeHint);
     }
     ASSERT_EQ(Run(NewPlayer("Straight") + kStart + objects + sampleplay::TakeKey(held) +
                       sampleplay::OpenTheWay(true) + sampleplay::Movie(movie, !shape.watchMovie) +
                       sampleplay::LevelTwo(levelTwo) + sampleplay::EndScreen(m_root + "/end.png"),
-                  ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop},
-                  shape.hint ? 420.0 : 240.0),
+                  ZARVO_GAME_PROGRAM, {std::string("ZARVO_TEST_DESKTOP=") + shape.desktop}),
               0)
         << Log();
     const std::string log = Log();

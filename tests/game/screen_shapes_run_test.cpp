@@ -72,7 +72,7 @@ protected:
              "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ZARVO_FORCE_ACTIVE=1",
              "ZARVO_TEST_DESKTOP=" + desktop, "ZARVO_TEST_SCRIPT=" + file,
              "ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR)},
-            240);
+            testsupport::kGameRunSeconds);
     }
     std::string Log() const {
         return Utf16ToUtf8(testsupport::ReadEngineLog(m_user + "/Zarvo_Morrowgate_2.log"));

@@ -38,6 +38,9 @@ TEST(CTestScriptText, StepLinesAndTheirRefusals) {
         {"alone : close\n", false, 0},
         {"still : close\n", false, 0},
         {"file /tmp/go on : close\nfile : close\n", false, 1},
+        {"landed : close\nenabled a\\b : close\ncharged skip_it : close\n", true, 3},
+        {"enabled : close\n", false, 0},
+        {"charged : close\n", false, 0},
     };
     for (const auto& c : cases) {
         CTestScript script(nullptr);

@@ -70,13 +70,13 @@ TEST_F(SampleRun, ReachesTheMainMenuAndEndsCleanlyOnTerm) {
         {"HOME=" + m_root, "XDG_DATA_HOME=" + m_root + "/data", "ZARVO_FORCE_ACTIVE=1",
          "ZARVO_PROGRAM_DIR=" + std::string(ZARVO_SAMPLE_DIR), "SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(m_pid, 0);
-    ASSERT_TRUE(WaitForLog("CMainLogic::SetGameState( 8 -> 10 )", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("CMainLogic::SetGameState( 8 -> 10 )", testsupport::kGameRunSeconds)) << Log();
     const float atStart = PlayTime();
     EXPECT_GE(atStart, 0.0f); // written at the language switch of the start-up
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     ASSERT_EQ(kill(m_pid, SIGTERM), 0);
-    const int code = testsupport::WaitExit(m_pid, 60);
+    const int code = testsupport::WaitExit(m_pid, testsupport::kGameRunSeconds);
     if (code != -1 || waitpid(m_pid, nullptr, WNOHANG) != 0) m_pid = -1; // reaped
     EXPECT_EQ(code, 0);
     const std::string log = Log();

@@ -44,11 +44,9 @@ inline constexpr SampleSpot kSampleHiddenObjects[] = {
 };
 inline constexpr float kSampleObjectSize = 80.0f;
 // The key (the item), the locked chest it opens and the open chest that leads to the puzzle. The
-// key's icon in the inventory has its own ID; the key's flight there takes less than
-// kSampleKeyFlight seconds.
+// key's icon in the inventory has its own ID.
 inline constexpr SampleSpot kSampleKey{u"key", 1100.0f, 570.0f};
 inline constexpr const char16_t* kSampleKeyIcon = u"key_inv";
-inline constexpr float kSampleKeyFlight = 1.0f;
 // The key's colour (a framed square with its mark in the middle).
 inline constexpr uint32_t kSampleKeyColor = 0xFFD8C070u;
 inline constexpr SampleSpot kSampleChest{u"chest", 683.0f, 420.0f};
