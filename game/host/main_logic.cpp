@@ -480,7 +480,6 @@ void CMainLogic::OnGameExit() {
 void CMainLogic::SayNotWritten(const std::u16string& what, const std::u16string& file) {
     const std::u16string line =
         what + u" could not be written to \"" + file + u"\"; the file there stays as it was";
-    DI20::WriteLog(u"CMainLogic: %s", line.c_str());
     std::fprintf(stderr, "zarvo: %s\n", DI20::Utf16ToUtf8(line).c_str());
 }
 

@@ -315,8 +315,8 @@ private:
     // mainChapterGoal runs in the main chapter.
     void QueueFreeRun(int32_t (&runs)[2], int chapter, uint32_t firstMask, int32_t mainChapterGoal);
     bool WriteProfile();
-    // A user file that the game's end could not write, said on the standard error stream and in
-    // the log: what it holds and its path.
+    // A user file that the game's end could not write, said on the standard error stream (its
+    // writer has logged the failure): what it holds and its path.
     void SayNotWritten(const std::u16string& what, const std::u16string& file);
     void ReleaseGuideDocument();
     // Folders.
