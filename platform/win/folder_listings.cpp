@@ -206,6 +206,7 @@ struct ListingCache {
     uint64_t uses = 0;
     int notices = -2;              // the watches' descriptor; -1: none to be had, -2: not asked for yet
     bool listedFileSystems = true; // tests take every file system for one the layer does not list
+    bool pathWatches = true;       // tests take every folder on a path for one that cannot be watched
     // The uses of each watch (a listed folder's own, and the steps of the walks through it): a
     // watch goes when its last use does.
     std::unordered_map<int, uint32_t> watchUses;
@@ -328,6 +329,15 @@ void Drop(ListingCache& cache, ListingMap::iterator it) {
     ++cache.watchedChanges;
 }
 
+// Drops every listing and every walk, with their watches.
+void DropAll(ListingCache& cache) {
+    while (!cache.folders.empty())
+        Drop(cache, cache.folders.begin());
+    for (auto& [dir, walk] : cache.walks)
+        ReleaseSteps(cache, walk);
+    cache.walks.clear();
+}
+
 // The entry for dir, made (empty) when there is none; the least recently used listings make room.
 ListingMap::iterator Place(ListingCache& cache, std::string_view dir) {
     auto it = cache.folders.find(dir);
@@ -396,7 +406,7 @@ bool WatchWalk(ListingCache& cache, const std::string& dir, FolderWalk& walk) {
         if (folder == lastFolder) {
             ++cache.watchUses[watch];
         } else {
-            watch = UseWatch(cache, folder.c_str());
+            watch = cache.pathWatches ? UseWatch(cache, folder.c_str()) : -1;
             if (watch < 0) return false;
         }
         walk.steps.push_back(PathStep{watch, name});
@@ -822,11 +832,14 @@ void UseListedFileSystems(bool use) {
     ListingCache& cache = Listings();
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.listedFileSystems = use;
-    while (!cache.folders.empty())
-        Drop(cache, cache.folders.begin());
-    for (auto& [dir, walk] : cache.walks)
-        ReleaseSteps(cache, walk);
-    cache.walks.clear();
+    DropAll(cache);
+}
+
+void UsePathWatches(bool use) {
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.pathWatches = use;
+    DropAll(cache);
 }
 
 } // namespace plat::detail

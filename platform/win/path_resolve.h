@@ -118,4 +118,10 @@ void ForgetFolderOf(std::string_view path);
 // descriptor switched back to blocking. Drops every listing. For tests of that way.
 void UseListedFileSystems(bool use);
 
+// Whether the folders a listed folder's path goes through are watched (the default), or each is
+// taken for one that cannot be watched (as a parent this process may not read): the path's walk
+// fails while the folder's own watch stands, and its listing answers by the folder's status.
+// Drops every listing. For tests of that way.
+void UsePathWatches(bool use);
+
 } // namespace plat::detail

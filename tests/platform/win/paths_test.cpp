@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sys/resource.h>
@@ -60,9 +61,13 @@ int OpenWithoutWaiting(const std::function<int()>& open, const std::string& pipe
     return -2;
 }
 
-// Puts the layer back to taking the file systems it lists for what they are.
+// Puts the layer back to taking the file systems it lists for what they are, and to watching
+// folders' paths.
 struct ListedBackOn {
-    ~ListedBackOn() { plat::detail::UseListedFileSystems(true); }
+    ~ListedBackOn() {
+        plat::detail::UseListedFileSystems(true);
+        plat::detail::UsePathWatches(true);
+    }
 };
 
 class PathsTest : public TempTree {
@@ -368,7 +373,8 @@ TEST_F(PathsTest, SearchFoldersAnswerAsEachFolderInTurn) {
 // behind by a link pointed elsewhere, is never answered from, though the layer holds its listing
 // and its descriptor. Each change is made from outside after the listings were read and trusted;
 // the first open after it finds the new folder's files, directly and through search folders, with
-// the watches and by the folders' status alone.
+// the watches and by the folders' status alone. Where the watches cannot vouch for the path (their
+// notices were lost, or no folder on the path could be watched), the folder's status answers.
 TEST_F(PathsTest, AnOpenAnswersTheFolderAtItsPathNow) {
     // Each case lays out <case>/parent/data (by folders or links) with file.txt and without
     // late.txt, and <case>/other with both; its change puts another data folder, holding both
@@ -385,17 +391,37 @@ TEST_F(PathsTest, AnOpenAnswersTheFolderAtItsPathNow) {
         link(target, at + ".new");
         std::filesystem::rename(Abs(at + ".new"), Abs(at));
     };
+    const auto layOutParent = [&](const std::string& c) { makeData(c + "/parent/data", "old"); };
+    const auto replaceParent = [&](const std::string& c) {
+        std::filesystem::rename(Abs(c + "/parent"), Abs(c + "/parent.old"));
+        makeData(c + "/parent/data", "new");
+    };
+    // Overflows the watches' queue with more changes in folder than the kernel queues (folder is
+    // watched for the path's walk, which goes through another entry of it): the notices that come
+    // after it are lost. Each rename queues two notices.
+    const auto overflowQueue = [this](const std::string& folder) {
+        long queued = 0;
+        std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+        ASSERT_GT(queued, 0) << "the kernel's queue length";
+        const std::string names[2] = {Abs(folder + "/flood.a"), Abs(folder + "/flood.b")};
+        MakeFile(folder + "/flood.a", "");
+        for (long renamed = 0; renamed < queued / 2 + 32; ++renamed)
+            ASSERT_EQ(rename(names[renamed % 2].c_str(), names[1 - renamed % 2].c_str()), 0);
+    };
     const struct {
         const char* change;
         std::function<void(const std::string&)> layOut;
         std::function<void(const std::string&)> replace;
+        bool pathWatched = true; // else no folder on the path can be watched
     } cases[] = {
-        {"parent renamed and made again", [&](const std::string& c) { makeData(c + "/parent/data", "old"); },
+        {"parent renamed and made again", layOutParent, replaceParent},
+        {"the queue overflowed before the change", layOutParent,
          [&](const std::string& c) {
-             std::filesystem::rename(Abs(c + "/parent"), Abs(c + "/parent.old"));
-             makeData(c + "/parent/data", "new");
+             overflowQueue(c);
+             replaceParent(c);
          }},
-        {"folder replaced", [&](const std::string& c) { makeData(c + "/parent/data", "old"); },
+        {"the path could not be watched", layOutParent, replaceParent, false},
+        {"folder replaced", layOutParent,
          [&](const std::string& c) {
              makeData(c + "/parent/data.new", "new");
              std::filesystem::rename(Abs(c + "/parent/data"), Abs(c + "/parent/data.old"));
@@ -427,6 +453,7 @@ TEST_F(PathsTest, AnOpenAnswersTheFolderAtItsPathNow) {
         for (const auto& c : cases) {
             const std::string folder = "Case" + std::to_string(laidOut++);
             SCOPED_TRACE(std::string(c.change) + (listed ? ", watched" : ", by status"));
+            plat::detail::UsePathWatches(c.pathWatched);
             c.layOut(folder);
             MakeFile(folder + "/other/file.txt", "other");
             MakeFile(folder + "/other/late.txt", "other late");
