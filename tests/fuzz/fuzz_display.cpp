@@ -436,7 +436,8 @@ void FuzzSeeds_windows(fuzz::SeedList& seeds) {
             if (c) c->Release();
             continue;
         }
-        const std::u16string name = u"c" + std::u16string(1, char16_t(u'A' + id));
+        std::u16string name = u"c";
+        name += char16_t(u'A' + id);
         c->SetID(name.c_str());
         wnd->AddChild(c);
         c->Release();
