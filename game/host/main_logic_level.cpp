@@ -439,7 +439,9 @@ bool CMainLogic::UserSaveCurLevel() {
     if (!ok) {
         DeletePendingPair(*m_pProfile);
         WriteProfile();
-        const std::u16string step = u"\"" + std::u16string(levelName.GetText()) + u"\" was not saved";
+        std::u16string step = u"\"";
+        step += levelName.GetText();
+        step += u"\" was not saved";
         DI20::CoreLogFailure(u"CMainLogic::UserSaveCurLevel", step.c_str());
     }
     if (m_pGUIManager != nullptr) {

@@ -42,6 +42,8 @@ std::u16string Utf16Text(const uint8_t* data, size_t size) {
 
 // ---- String records ----
 
+void FuzzSetUp_strings() {}
+
 int FuzzOne_strings(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
@@ -67,6 +69,8 @@ void FuzzSeeds_strings(fuzz::SeedList& seeds) {
 }
 
 // ---- Key/value tables ----
+
+void FuzzSetUp_tables() {}
 
 int FuzzOne_tables(const uint8_t* data, size_t size) {
     const std::u16string text = Utf16Text(data, size);
@@ -97,6 +101,8 @@ void FuzzSeeds_tables(fuzz::SeedList& seeds) {
 
 // ---- Scrambled streams ----
 
+void FuzzSetUp_scrambled() {}
+
 int FuzzOne_scrambled(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
@@ -121,6 +127,8 @@ void FuzzSeeds_scrambled(fuzz::SeedList& seeds) {
 }
 
 // ---- XML documents ----
+
+void FuzzSetUp_documents() {}
 
 int FuzzOne_documents(const uint8_t* data, size_t size) {
     const std::u16string text = Utf16Text(data, size);
@@ -154,6 +162,8 @@ void FuzzSeeds_documents(fuzz::SeedList& seeds) {
 }
 
 // ---- Curve records ----
+
+void FuzzSetUp_curves() {}
 
 int FuzzOne_curves(const uint8_t* data, size_t size) {
     // The first byte picks the record kind; the rest is the record.
@@ -219,6 +229,8 @@ void FuzzSeeds_curves(fuzz::SeedList& seeds) {
 // ---- String-table files ----
 // The file layer under the tables: the file found by name, read whole (unscrambled when it carries
 // the scramble header), then parsed; a second read merges into what the first left.
+
+void FuzzSetUp_tablefiles() {}
 
 int FuzzOne_tablefiles(const uint8_t* data, size_t size) {
     const std::u16string path = fuzz::WriteScratchFile("table.loc", data, size);

@@ -46,6 +46,8 @@ using fuzz::SavedBytes;
 
 // ---- Bitmap fonts ----
 
+void FuzzSetUp_fonts() {}
+
 int FuzzOne_fonts(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
@@ -76,6 +78,10 @@ void FuzzSeeds_fonts(fuzz::SeedList& seeds) {
 // ---- The renderer's font measures ----
 // The font read as above, made into the renderer's font on the null device, then measured, wrapped
 // into a text block and drawn as the GUI's text controls do.
+
+void FuzzSetUp_fontmetrics() {
+    fuzz::NullRenderer();
+}
 
 int FuzzOne_fontmetrics(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
@@ -137,6 +143,10 @@ fuzz::Bytes TextureInput(uint8_t mode, uint32_t key, const fuzz::Bytes& picture,
 
 } // namespace
 
+void FuzzSetUp_textures() {
+    fuzz::NullRenderer();
+}
+
 int FuzzOne_textures(const uint8_t* data, size_t size) {
     if (size < 9) return 0;
     const uint8_t mode = data[0];
@@ -189,6 +199,10 @@ void FuzzSeeds_textures(fuzz::SeedList& seeds) {
 
 // ---- Raw 32-bit picture records ----
 
+void FuzzSetUp_rawpictures() {
+    fuzz::NullRenderer();
+}
+
 int FuzzOne_rawpictures(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGImg32* image = new CGImg32();
@@ -224,6 +238,8 @@ void FuzzSeeds_rawpictures(fuzz::SeedList& seeds) {
 
 // ---- Cursor files ----
 
+void FuzzSetUp_cursors() {}
+
 int FuzzOne_cursors(const uint8_t* data, size_t size) {
     plat::CursorFileData cursor;
     std::string error;
@@ -255,6 +271,8 @@ void FuzzSeeds_cursors(fuzz::SeedList& seeds) {
 
 // ---- Geometry and material records ----
 
+void FuzzSetUp_geometry() {}
+
 int FuzzOne_geometry(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGExpGeometry* geometry = ReadExpGeometry(&file);
@@ -284,6 +302,8 @@ void FuzzSeeds_geometry(fuzz::SeedList& seeds) {
     }
 }
 
+void FuzzSetUp_materials() {}
+
 int FuzzOne_materials(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGExpMaterial* material = ReadExpMaterial(&file);
@@ -306,6 +326,8 @@ void FuzzSeeds_materials(fuzz::SeedList& seeds) {
 }
 
 // ---- Theora clips ----
+
+void FuzzSetUp_clips() {}
 
 int FuzzOne_clips(const uint8_t* data, size_t size) {
     CSFVMemoryDataSource source;
@@ -372,9 +394,12 @@ void PlayFrames(TheoraVideoClip* clip, int steps) {
 
 } // namespace
 
+void FuzzSetUp_videoclips() {
+    HoldVideoManager();
+}
+
 int FuzzOne_videoclips(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    HoldVideoManager();
     const std::u16string path = fuzz::WriteScratchFile("clip.ogv", data + 1, size - 1);
     CGVideoClipInfo info;
     if (path.empty() || !OpenVideoClip(path.c_str(), (data[0] & 1) != 0, info)) return 0;
@@ -410,6 +435,10 @@ void FuzzSeeds_videoclips(fuzz::SeedList& seeds) {
 
 // ---- Window files ----
 
+void FuzzSetUp_windows() {
+    fuzz::GuiManager();
+}
+
 int FuzzOne_windows(const uint8_t* data, size_t size) {
     CGUIManager3* manager = fuzz::GuiManager();
     CGMemFile file(4096, kReadWrite);
@@ -425,7 +454,6 @@ int FuzzOne_windows(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_windows(fuzz::SeedList& seeds) {
-    fuzz::GuiManager();
     // One window of every registered child class, and an empty one.
     auto* wnd = new CGUIWnd3;
     wnd->SetID(u"w");
@@ -436,7 +464,8 @@ void FuzzSeeds_windows(fuzz::SeedList& seeds) {
             if (c) c->Release();
             continue;
         }
-        const std::u16string name = u"c" + std::u16string(1, char16_t(u'A' + id));
+        std::u16string name = u"c";
+        name += char16_t(u'A' + id);
         c->SetID(name.c_str());
         wnd->AddChild(c);
         c->Release();

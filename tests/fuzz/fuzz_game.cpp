@@ -26,6 +26,8 @@ constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
 // The input is the image after its CRC: the target puts the CRC in front and scrambles the whole,
 // as the profile writer does, so the fuzzer reaches the record itself.
 
+void FuzzSetUp_profiles() {}
+
 int FuzzOne_profiles(const uint8_t* data, size_t size) {
     // One write, as the writer makes it: the scramble key restarts with every write call.
     const uint32_t crc = Crc32(data, static_cast<int32_t>(size));
@@ -84,8 +86,8 @@ void FuzzSeeds_profiles(fuzz::SeedList& seeds) {
 
 namespace {
 
-// The sample's in-game border window, read anew for each input so that no state carries over.
-CGUIWnd3* ReadBorderWindow() {
+// The sample's in-game border window file, made once.
+const fuzz::Bytes& BorderWindowBytes() {
     static const fuzz::Bytes border = [] {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
         sampledata::BuildSampleWindows(files);
@@ -93,6 +95,12 @@ CGUIWnd3* ReadBorderWindow() {
             if (file.first == "wnd_border.wnd") return file.second;
         return fuzz::Bytes();
     }();
+    return border;
+}
+
+// The border window, read anew for each input so that no state carries over.
+CGUIWnd3* ReadBorderWindow() {
+    const fuzz::Bytes& border = BorderWindowBytes();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, border.data(), border.size());
     return fuzz::GuiManager()->ReadWnd(file, 0);
@@ -104,6 +112,11 @@ void CloseWindow(CGUIWnd3* wnd) {
 }
 
 } // namespace
+
+void FuzzSetUp_guistate() {
+    BorderWindowBytes();
+    fuzz::GuiManager();
+}
 
 int FuzzOne_guistate(const uint8_t* data, size_t size) {
     CGUIWnd3* wnd = ReadBorderWindow();

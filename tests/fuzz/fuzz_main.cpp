@@ -1,5 +1,7 @@
-// The libFuzzer entry of one target, chosen at build time by ZARVO_FUZZ_NAME. With
-// ZARVO_FUZZ_WRITE_SEEDS=DIR set, the program writes the target's seeds into DIR and exits.
+// The libFuzzer entry of one target, chosen at build time by ZARVO_FUZZ_NAME. The target's one-time
+// set-up runs here before any input, so that no input (the empty one libFuzzer runs first among
+// them) pays for it within its time cap. With ZARVO_FUZZ_WRITE_SEEDS=DIR set, the program writes
+// the target's seeds into DIR and exits.
 #include "tests/fuzz/fuzz_target.h"
 
 #include <cstdio>
@@ -9,11 +11,13 @@
 #define ZARVO_FUZZ_JOIN2(a, b) a##b
 #define ZARVO_FUZZ_JOIN(a, b) ZARVO_FUZZ_JOIN2(a, b)
 
+void ZARVO_FUZZ_JOIN(FuzzSetUp_, ZARVO_FUZZ_NAME)();
 int ZARVO_FUZZ_JOIN(FuzzOne_, ZARVO_FUZZ_NAME)(const uint8_t* data, size_t size);
 void ZARVO_FUZZ_JOIN(FuzzSeeds_, ZARVO_FUZZ_NAME)(fuzz::SeedList& seeds);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietEngine();
+    ZARVO_FUZZ_JOIN(FuzzSetUp_, ZARVO_FUZZ_NAME)();
     if (const char* folder = std::getenv("ZARVO_FUZZ_WRITE_SEEDS")) {
         fuzz::SeedList seeds;
         ZARVO_FUZZ_JOIN(FuzzSeeds_, ZARVO_FUZZ_NAME)(seeds);

@@ -4,12 +4,14 @@
 
 #include "platform/audio/decoder.h"
 #include "platform/gfx/image_decode.h"
-#include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
+#include "tests/fixtures/gfx/image_writers.h"
 
 using namespace gfxfix;
 
 // ---- Pictures ----
+
+void FuzzSetUp_pictures() {}
 
 int FuzzOne_pictures(const uint8_t* data, size_t size) {
     plat::ImageHeader header;
@@ -38,6 +40,8 @@ void FuzzSeeds_pictures(fuzz::SeedList& seeds) {
 }
 
 // ---- Sounds ----
+
+void FuzzSetUp_audio() {}
 
 int FuzzOne_audio(const uint8_t* data, size_t size) {
     std::unique_ptr<plat::audio::Decoder> decoder = plat::audio::OpenDecoder(data, size, "fuzz");

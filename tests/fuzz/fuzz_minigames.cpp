@@ -17,8 +17,12 @@ constexpr uint32_t kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
 } // namespace
 
-int FuzzOne_minigames(const uint8_t* data, size_t size) {
+void FuzzSetUp_minigames() {
     RegisterMiniGameClasses();
+    fuzz::NullRenderer();
+}
+
+int FuzzOne_minigames(const uint8_t* data, size_t size) {
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
     CGERenderer* renderer = fuzz::NullRenderer();
@@ -36,7 +40,6 @@ int FuzzOne_minigames(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_minigames(fuzz::SeedList& seeds) {
-    RegisterMiniGameClasses();
     for (int32_t i = 0; i < GetMiniGameClassCount(); ++i) {
         CGLevelObject* object = CGLevelObject::CreateObject(GetMiniGameClassID(i));
         if (!object) continue;

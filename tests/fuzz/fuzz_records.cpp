@@ -36,6 +36,8 @@ void RegisterObjectClasses() {
 
 // ---- Events ----
 
+void FuzzSetUp_events() {}
+
 int FuzzOne_events(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGEvent* event = CGEvent::ReadEventFromFile(file);
@@ -62,6 +64,8 @@ void FuzzSeeds_events(fuzz::SeedList& seeds) {
 // ---- Event arrays and system commands ----
 // The first byte picks the record (even: an event array, odd: a system command); the rest holds
 // records one after the other.
+
+void FuzzSetUp_eventarrays() {}
 
 int FuzzOne_eventarrays(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -124,6 +128,8 @@ void FuzzSeeds_eventarrays(fuzz::SeedList& seeds) {
 
 // ---- Channel data ----
 
+void FuzzSetUp_chanel() {}
+
 int FuzzOne_chanel(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGChanelData* packet = ReadChanelData(file);
@@ -147,8 +153,11 @@ void FuzzSeeds_chanel(fuzz::SeedList& seeds) {
 
 // ---- Level objects ----
 
-int FuzzOne_objects(const uint8_t* data, size_t size) {
+void FuzzSetUp_objects() {
     RegisterObjectClasses();
+}
+
+int FuzzOne_objects(const uint8_t* data, size_t size) {
     ReadAll(data, size, [](CGMemFile& file) {
         CGLevelObject* object = CGLevelObject::ReadObjectFromFile(file, nullptr, nullptr, 0);
         if (!object) return false;
@@ -162,7 +171,6 @@ int FuzzOne_objects(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_objects(fuzz::SeedList& seeds) {
-    RegisterObjectClasses();
     auto add = [&seeds](int32_t classId) {
         CGLevelObject* object = CGLevelObject::CreateObject(classId);
         if (!object) return;
@@ -177,6 +185,8 @@ void FuzzSeeds_objects(fuzz::SeedList& seeds) {
 }
 
 // ---- Sound records: descriptions, palettes, command arrays, the three players ----
+
+void FuzzSetUp_sounds() {}
 
 int FuzzOne_sounds(const uint8_t* data, size_t size) {
     // The first byte picks the record; the rest is the record. No sound manager: nothing plays.

@@ -63,6 +63,12 @@ fuzz::Bytes LevelBytes(CGLevel& level) {
     return fuzz::TakeBytes(file);
 }
 
+// Every class the game registers, and the GUI manager on the null renderer that levels are read with.
+void SetUpSceneReaders() {
+    fuzz::RegisterGameClasses();
+    fuzz::GuiManager();
+}
+
 // A level "root" holding the active "scene1" with object in it, as the writer writes it; takes
 // over the caller's reference.
 fuzz::Bytes LevelHolding(CGLevelObject* object) {
@@ -84,7 +90,6 @@ fuzz::Bytes LevelHolding(CGLevelObject* object) {
 // The sample level, an empty level, one level per registered class (LevelHolding an object of
 // the class) and a level holding a fish layer with fish.
 void LevelSeeds(fuzz::SeedList& seeds) {
-    fuzz::RegisterGameClasses();
     std::vector<sampledata::SampleFile> files;
     sampledata::BuildSampleTree(files);
     for (const sampledata::SampleFile& file : files)
@@ -139,8 +144,11 @@ void LevelSeeds(fuzz::SeedList& seeds) {
 
 // ---- The level file ----
 
+void FuzzSetUp_level() {
+    SetUpSceneReaders();
+}
+
 int FuzzOne_level(const uint8_t* data, size_t size) {
-    fuzz::RegisterGameClasses();
     ReadRunAndWrite(data, size, nullptr);
     return 0;
 }
@@ -153,8 +161,11 @@ void FuzzSeeds_level(fuzz::SeedList& seeds) {
 // What the level writer writes from a level it read must read back and write the same bytes: a
 // saved game is such a level.
 
+void FuzzSetUp_levelcycle() {
+    SetUpSceneReaders();
+}
+
 int FuzzOne_levelcycle(const uint8_t* data, size_t size) {
-    fuzz::RegisterGameClasses();
     fuzz::Bytes first;
     if (!ReadRunAndWrite(data, size, &first)) return 0;
     fuzz::Bytes second;
@@ -184,9 +195,12 @@ void FuzzSeeds_levelcycle(fuzz::SeedList& seeds) {
 // The first byte picks the record: rules, letters, logic variables, target strings, the text-hint
 // table or a whole frame; the rest holds records one after the other.
 
+void FuzzSetUp_scenerecords() {
+    SetUpSceneReaders();
+}
+
 int FuzzOne_scenerecords(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    fuzz::RegisterGameClasses();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data + 1, size - 1);
     for (int records = 0; records < 64; ++records) {
@@ -244,7 +258,6 @@ int FuzzOne_scenerecords(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_scenerecords(fuzz::SeedList& seeds) {
-    fuzz::RegisterGameClasses();
     auto add = [&seeds](uint8_t kind, auto write) {
         CGMemFile file(4096, kReadWrite);
         file.Write(&kind, 1);
@@ -313,8 +326,11 @@ void FuzzSeeds_scenerecords(fuzz::SeedList& seeds) {
 
 // ---- Effect records ----
 
+void FuzzSetUp_effects() {
+    SetUpSceneReaders();
+}
+
 int FuzzOne_effects(const uint8_t* data, size_t size) {
-    fuzz::RegisterGameClasses();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
     if (CGEffect* effect = ReadEffect(file, fuzz::NullRenderer(), nullptr, false)) {
@@ -327,7 +343,6 @@ int FuzzOne_effects(const uint8_t* data, size_t size) {
 }
 
 void FuzzSeeds_effects(fuzz::SeedList& seeds) {
-    fuzz::RegisterGameClasses();
     for (int32_t type = 0; type < 8; ++type) {
         CGEffect* effect = CreateEffect(type);
         if (!effect) continue;
@@ -339,8 +354,11 @@ void FuzzSeeds_effects(fuzz::SeedList& seeds) {
 
 // ---- Movie files ----
 
+void FuzzSetUp_movie() {
+    SetUpSceneReaders();
+}
+
 int FuzzOne_movie(const uint8_t* data, size_t size) {
-    fuzz::RegisterGameClasses();
     CGMemFile file(4096, kReadWrite);
     fuzz::FillMemFile(file, data, size);
     CGMovie* movie = new CGMovie();
@@ -398,7 +416,6 @@ TRefPtr<CGMovieChunk> FullChunk() {
 } // namespace
 
 void FuzzSeeds_movie(fuzz::SeedList& seeds) {
-    fuzz::RegisterGameClasses();
     auto add = [&seeds](CGMovie* movie) {
         CGMemFile file(4096, kReadWrite);
         movie->Save(file);

@@ -1,7 +1,10 @@
-// A fuzz target is a pair of functions named after it: FuzzOne_<name> feeds one input to a reader
-// (it must never crash, leak, hang or allocate beyond what the input justifies, whatever the
-// bytes), FuzzSeeds_<name> adds well-formed inputs made by the system's own writers. The libFuzzer
-// programs (the fuzz build) and the replay suite (every build) call them through this header.
+// A fuzz target is three functions named after it: FuzzSetUp_<name> makes once what the target keeps
+// for the whole process (registered classes, the null renderer, the GUI manager, fixtures), before
+// its first input and its seeds (called again, it makes nothing new); FuzzOne_<name> feeds one
+// input to a reader (it must never crash, leak, hang or allocate beyond what the input justifies,
+// whatever the bytes); FuzzSeeds_<name> adds well-formed inputs made by the system's own writers.
+// The libFuzzer programs (the fuzz build; the set-up in LLVMFuzzerInitialize, outside the time cap
+// of every input) and the replay suite (every build) call them through this header.
 #pragma once
 
 #include <cstddef>
@@ -49,5 +52,6 @@ std::u16string WriteScratchFile(const char* name, const uint8_t* data, size_t si
 } // namespace fuzz
 
 #define ZARVO_FUZZ_DECLARE(name)                                                                             \
+    void FuzzSetUp_##name();                                                                                 \
     int FuzzOne_##name(const uint8_t* data, size_t size);                                                    \
     void FuzzSeeds_##name(fuzz::SeedList& seeds);

@@ -16,11 +16,12 @@ namespace {
 
 struct STarget {
     const char* name;
+    void (*setUp)();
     int (*one)(const uint8_t*, size_t);
     void (*seeds)(fuzz::SeedList&);
 };
 
-#define ZARVO_FUZZ_ROW(name) {#name, FuzzOne_##name, FuzzSeeds_##name},
+#define ZARVO_FUZZ_ROW(name) {#name, FuzzSetUp_##name, FuzzOne_##name, FuzzSeeds_##name},
 const STarget kTargets[] = {ZARVO_FUZZ_TARGET_LIST(ZARVO_FUZZ_ROW)};
 #undef ZARVO_FUZZ_ROW
 
@@ -28,7 +29,11 @@ namespace fs = std::filesystem;
 
 constexpr size_t kCutBudget = 25000;
 
-class FuzzReplay : public testing::TestWithParam<STarget> {};
+// Each case starts as the target's fuzz program does: its one-time set-up made first.
+class FuzzReplay : public testing::TestWithParam<STarget> {
+protected:
+    void SetUp() override { GetParam().setUp(); }
+};
 
 TEST_P(FuzzReplay, SeedsAndTheirCutsReadCleanly) {
     const STarget& target = GetParam();

@@ -2,9 +2,11 @@
 # Runs scripts/fuzz over a build made here, whose fuzz programs behave as libFuzzer's programs can:
 # one ends cleanly, one never ends (its own limits failed), one leaves an empty timeout input and
 # then never ends (its timeout handler stuck while writing it), one leaves an empty timeout input
-# and ends, one times out only under load (its input runs in time alone) and one times out on its
-# input alone. The script must end within its time and margins, and say each for what it is: a
-# killed run as killed, an empty input as unknown, never as load.
+# and ends, one times out only under load (its input runs in time alone), one times out on its
+# input alone, one finishes its work but never exits, and two time out on the empty input itself
+# (once under load, once alone too). The script must end within its time and margins, and say
+# each for what it is: a killed run as killed, an unfinished dump as unknown, never as load, a run
+# whose work was done as ended, and the empty input as any input.
 set -u
 src=${1:?usage: fuzz_script_test.sh SOURCE_DIR}
 tmp=$(mktemp -d)
@@ -24,6 +26,7 @@ for a in "$@"; do
   esac
 done
 artifact=${prefix}timeout-$(date +%s%N)
+empty_input=${prefix}timeout-da39a3ee5e6b4b0d3255bfef95601890afd80709
 '
 # name|what the campaign run does|what a run of one input alone does
 programs=(
@@ -33,6 +36,9 @@ programs=(
   "empty|sleep 0.3; : >\"\$artifact\"; exit 70|exit 0"
   "load|sleep 0.3; echo input >\"\$artifact\"; exit 70|exit 0"
   "slow|echo input >\"\$artifact\"; exit 70|exit 70"
+  "slowexit|printf 'Done 7 runs in 2 second(s)\\nstat::number_of_executed_units: 7\\n' >&2; exec sleep 600|exit 0"
+  "emptyload|sleep 0.3; : >\"\$empty_input\"; exit 70|exit 0"
+  "emptyslow|: >\"\$empty_input\"; exit 70|exit 70"
 )
 : >"$build/tests/fuzz/fuzz_targets.txt"
 for row in "${programs[@]}"; do
@@ -72,6 +78,12 @@ expected=(
   "load|runs within 1 s alone: the machine's load, not a fault|unknown=0 killed=0 status=0|run again"
   "slow|does not run cleanly within 1 s alone: a fault|killed=0|run again"
   "slow|fuzz: slow found a fault|timeout=1|the machine's load"
+  "slowexit|fuzz: slowexit was slow to exit: its work was done|slow_exit=1 unknown=0 killed=0 status=0|run again"
+  "slowexit|fuzz: slowexit executions=7|timeout=0|found a fault"
+  "emptyload|runs within 1 s alone: the machine's load, not a fault|unknown=0 killed=0|run again"
+  "emptyload|fuzz: emptyload executions=|load=1|found a fault"
+  "emptyslow|does not run cleanly within 1 s alone: a fault|unknown=0 killed=0|run again"
+  "emptyslow|fuzz: emptyslow found a fault|timeout=1|is empty"
 )
 for row in "${expected[@]}"; do
   IFS='|' read -r name line field never <<<"$row"

@@ -77,6 +77,12 @@ mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platf
   echo 'int g_arr[2];'
   echo 'std::optional<std::reference_wrapper<CProfile>> g_profile;'
   echo 'namespace { int g_count = 0; }'
+  echo 'auto* g_font = LoadFont();'
+  echo 'const auto& g_names = Names();'
+  echo 'CMainLogicState g_state;'
+  echo 'IGameHostList g_hosts{};'
+  echo 'CMainLogic MakeValue();'
+  echo 'static CMainLogic& Instance();'
 } >"$tmp/game/host/allowed.cpp"
 # The window procedure's host pointer is the one global of its kind.
 echo 'extern IGameHost* g_pGameHost;' >"$tmp/game/host/main_window.h"
@@ -120,27 +126,32 @@ done
 
 # The game/ rules, planted together (one file each) beside the allowed forms above.
 game_cases=(
-  "game/host/planted.cpp|CMainLogic* g_pMainLogic = nullptr;|global host pointer in game/"
-  "game/host/planted.h|extern CMainLogic* g_pMainLogic;|global host pointer in game/"
-  "game/screens/planted.cpp|static IScreenHost* s_pHost = nullptr;|global host pointer in game/"
-  "game/planted.cpp|CMainLogic& theHost = MakeHost();|global host pointer in game/"
+  "game/host/planted.cpp|CMainLogic* g_pMainLogic = nullptr;|global host in game/"
+  "game/host/planted.h|extern CMainLogic* g_pMainLogic;|global host in game/"
+  "game/screens/planted.cpp|static IScreenHost* s_pHost = nullptr;|global host in game/"
+  "game/planted.cpp|CMainLogic& theHost = MakeHost();|global host in game/"
   "game/screens/planted.h|#include \"game/host/main_logic.h\"|game/screens includes a game/ folder above it"
   "game/profiles/planted.cpp|#include \"game/screens/game_screens_api.h\"|game/profiles includes a game/ folder above it"
   "game/profiles/planted.h|#include \"game/host/main_window.h\"|game/profiles includes a game/ folder above it"
-  "game/host/planted_host.cpp|IGameHost* g_pSecondHost = nullptr;|global host pointer in game/"
-  "game/screens/planted_host.h|extern IGameHost* g_pGameHost;|global host pointer in game/"
-  "game/host/planted_local.cpp|    static IGameHost* s_pHost = nullptr;|global host pointer in game/"
-  "game/host/planted_member.h|  static inline CMainLogic* s_pLogic{};|global host pointer in game/"
-  "game/host/planted_owner.cpp|std::unique_ptr<CMainLogic> g_pOwner;|global host pointer in game/"
-  "game/screens/planted_atomic.cpp|static std::atomic<IGameHost*> s_pHost{nullptr};|global host pointer in game/"
-  "game/host/planted_list.cpp|IGameHost *g_a, *g_b;|global host pointer in game/"
-  "game/host/planted_inits.cpp|IGameHost* g_a = nullptr, *g_b = nullptr;|global host pointer in game/"
-  "game/screens/planted_array.cpp|IGameHost* g_arr[2];|global host pointer in game/"
-  "game/host/planted_auto.cpp|auto* g_host = MakeHost();|global host pointer in game/"
-  "game/host/planted_nested.cpp|std::optional<std::reference_wrapper<CMainLogic>> g_host;|global host pointer in game/"
-  "game/screens/planted_global_scope.cpp|static ::IGameHost* s_pHost = nullptr;|global host pointer in game/"
-  "game/profiles/planted_namespace.cpp|namespace { IGameHost* g_p; }|global host pointer in game/"
-  "game/host/main_window.h|extern IGameHost* g_pGameHost, *g_pSpare;|global host pointer in game/"
+  "game/host/planted_host.cpp|IGameHost* g_pSecondHost = nullptr;|global host in game/"
+  "game/screens/planted_host.h|extern IGameHost* g_pGameHost;|global host in game/"
+  "game/host/planted_local.cpp|    static IGameHost* s_pHost = nullptr;|global host in game/"
+  "game/host/planted_member.h|  static inline CMainLogic* s_pLogic{};|global host in game/"
+  "game/host/planted_owner.cpp|std::unique_ptr<CMainLogic> g_pOwner;|global host in game/"
+  "game/screens/planted_atomic.cpp|static std::atomic<IGameHost*> s_pHost{nullptr};|global host in game/"
+  "game/host/planted_list.cpp|IGameHost *g_a, *g_b;|global host in game/"
+  "game/host/planted_inits.cpp|IGameHost* g_a = nullptr, *g_b = nullptr;|global host in game/"
+  "game/screens/planted_array.cpp|IGameHost* g_arr[2];|global host in game/"
+  "game/host/planted_auto.cpp|auto* g_host = new CMainLogic();|global host in game/"
+  "game/screens/planted_auto_cast.cpp|static auto& s_host = static_cast<IScreenHost&>(Host());|global host in game/"
+  "game/host/planted_value.cpp|CMainLogic g_logic;|global host in game/"
+  "game/host/planted_value_init.cpp|inline const CMainLogic g_logic{};|global host in game/"
+  "game/host/planted_value_static.cpp|    static CMainLogic s_logic;|global host in game/"
+  "game/profiles/planted_value_namespace.cpp|namespace zarvo { CMainLogic g_logic = MakeValue(); }|global host in game/"
+  "game/host/planted_nested.cpp|std::optional<std::reference_wrapper<CMainLogic>> g_host;|global host in game/"
+  "game/screens/planted_global_scope.cpp|static ::IGameHost* s_pHost = nullptr;|global host in game/"
+  "game/profiles/planted_namespace.cpp|namespace { IGameHost* g_p; }|global host in game/"
+  "game/host/main_window.h|extern IGameHost* g_pGameHost, *g_pSpare;|global host in game/"
   "game/profiles/circle_a.cpp|#include \"game/profiles/circle_b.h\"|include circle inside game/profiles"
   "game/profiles/circle_b.cpp|#include \"game/profiles/circle_a.h\"|include circle inside game/profiles"
 )
