@@ -287,7 +287,7 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int code = Run(NewPlayer("Tester") + "alone wnd_mainmenu : close\n", ZARVO_GAME_PROGRAM,
-                             {"ZARVO_PROGRAM_DIR=" + c.program, "XDG_DATA_HOME=" + c.data}, 60);
+                             {"ZARVO_PROGRAM_DIR=" + c.program, "XDG_DATA_HOME=" + c.data});
         const std::string errors = Stderr();
         EXPECT_EQ(code, c.plays ? 0 : 1) << errors;
         if (c.error.empty()) {
