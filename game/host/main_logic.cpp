@@ -7,7 +7,6 @@
 #include "engine/core/folders.h"
 #include "engine/core/lang_list.h"
 #include "engine/core/random.h"
-#include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/strategy_guide.h"
@@ -241,11 +240,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     m_nGameState = GS_None;
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): data files and object classes");
-    DI20::AddExtraShippedNames();
-    DI20::InitScrambleTag();
-    DI20::InitScrambleKey();
-    DI20::InitScrambleSignature();
-    DI20::InitShippedNameTable();
+    DI20::InitDataFiles();
     DI20::RegisterBaseObjectClasses();
     DI20::RegisterEffectClasses();
     DI20::RegisterMovieClasses();

@@ -93,7 +93,7 @@ bool CheckProgramFolder() {
         std::fprintf(stderr, "zarvo: the program folder cannot be found: the program file does not read\n");
         return false;
     }
-    DI20::InitShippedNameTable();
+    DI20::InitDataFiles(); // as the start-up reads them: shipped names and scrambled files
     std::string failure;
     std::u16string file;
     for (const char16_t* name : kGameDataFiles) {

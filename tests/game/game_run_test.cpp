@@ -172,7 +172,8 @@ TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {
 // Starts on folders and files that cannot serve. A program folder without the game's data (a wrong
 // one, one this user cannot read, a pipe in a data file's place, a language list that lists no
 // language) ends the start at once, before any window and before the user folder is touched,
-// saying which folder, which switch and which file. A user folder that cannot be written
+// saying which folder, which switch and which file; a language list written scrambled is the
+// game's data as much as one written plain. A user folder that cannot be written
 // (read-only, or a file where a folder belongs) is named on the standard error stream with the
 // reason, and the game plays with a player of the session and writes nothing. Damaged settings (a
 // zero-filled file; a folder, a pipe or a link to a device in the file's place) are put aside as
@@ -221,6 +222,17 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
         EXPECT_TRUE(testsupport::WriteFileBytes(path + "/kept", std::string("kept")));
     };
     const auto zeroDevice = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
+    // The content written by the engine's scrambled writer, as the game writes its own files.
+    const auto scrambled = [](std::string content) {
+        return [content](const std::string& path) {
+            CGDiskFile file(0);
+            file.SetScrambled(true);
+            EXPECT_TRUE(file.CreateA(path.c_str(), GENERIC_WRITE)) << path;
+            EXPECT_EQ(file.Write(content.data(), static_cast<uint32_t>(content.size())), content.size());
+        };
+    };
+    const std::string languages = testsupport::CTempFolder::ReadText(sample + "/languages.xml");
+    ASSERT_FALSE(languages.empty());
     chmod(locked.c_str(), 0);
     chmod(m_user.c_str(), 0500);
     // The modes go back whatever happens, so that the folder can be removed.
@@ -268,6 +280,11 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
          false},
         {"a language list of random bytes", programWith("noise", "languages.xml", bytes(noise)),
          m_root + "/noise_data", noData(m_root + "/noise", "languages.xml", "it lists no language"), false},
+        {"a scrambled language list", programWith("scrambled_list", "languages.xml", scrambled(languages)),
+         m_root + "/scrambled_list_data", "", true},
+        {"a scrambled language list of no text",
+         programWith("scrambled_empty", "languages.xml", scrambled("")), m_root + "/scrambled_empty_data",
+         noData(m_root + "/scrambled_empty", "languages.xml", "it is empty or does not read"), false},
         {"a read-only user folder", sample, m_root + "/xdg",
          "zarvo: the user folder \"" + m_user + "/\" cannot be used (Permission denied)" + keepsNothing,
          true},
