@@ -369,8 +369,22 @@ bool CMainLogic::SetLanguage(const char16_t* name) {
     }
 
     if (m_pGUIManager != nullptr) {
-        m_pGUIManager->LoadLocTable(u"fonts.loc", false);
-        m_pGUIManager->LoadLocTable(u"strings.loc", true);
+        // Without its fonts or its texts the game shows keys or nothing at all: a table that does
+        // not read (missing or empty) is said where the player looks, naming where it belongs. The
+        // hints' texts are the language's own choice.
+        const struct {
+            const char16_t* file;
+            bool merge;
+            const char16_t* held;
+        } tables[] = {{u"fonts.loc", false, u"fonts"}, {u"strings.loc", true, u"texts"}};
+        for (const auto& table : tables) {
+            if (m_pGUIManager->LoadLocTable(table.file, table.merge)) continue;
+            const std::u16string line = u"the language table \"" + program +
+                                        (lang.empty() ? u"" : lang + u"/") + table.file +
+                                        u"\" cannot be read; the game goes on without its " + table.held;
+            DI20::WriteLog(u"CMainLogic::SetLanguage(): %s", line.c_str());
+            std::fprintf(stderr, "zarvo: %s\n", DI20::Utf16ToUtf8(line).c_str());
+        }
         m_pGUIManager->LoadLocTable(u"txt_hint.loc", true);
         if (m_hWnd != nullptr) SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
     }
