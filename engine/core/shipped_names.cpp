@@ -37,6 +37,16 @@ bool MakeTable() {
 
 } // namespace
 
+void InitDataFiles() {
+    // Each part only allocates a few hundred bytes: it cannot fail short of memory, which ends the
+    // process anyway.
+    InitScrambleTag();
+    InitScrambleKey();
+    InitScrambleSignature();
+    InitShippedNameTable();
+    AddExtraShippedNames(); // after the table is made, which empties it
+}
+
 bool InitShippedNameTable() {
     if (g_pShippedNames) {
         g_pShippedNames->Clear();

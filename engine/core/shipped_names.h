@@ -5,8 +5,7 @@
 // The shipped-name table is one process-wide CStrLocTable keyed by the logical extension (without
 // the dot, case-sensitive: "PNG" has no shipped name) whose value is the shipped extension.
 //
-// Start-up, before any data file is opened: AddExtraShippedNames, InitScrambleTag, InitScrambleKey,
-// InitScrambleSignature (scramble.h), InitShippedNameTable. Exit: ShutdownDataFiles. Main thread
+// Start-up, before any data file is opened: InitDataFiles. Exit: ShutdownDataFiles. Main thread
 // only.
 #pragma once
 
@@ -15,6 +14,13 @@
 namespace DI20 {
 
 class CStrLocTable;
+
+// The data-file layer's set-up, before any data file is opened: the scramble tag, key and signature
+// (scramble.h), then the shipped-name table with its extra pairs. Every reader of the program's data
+// (the start check, the start-up) sets it up through this one call, so none reads a file otherwise
+// than the game does: a scrambled file is read unscrambled everywhere. Calling it again sets the
+// same values; ShutdownDataFiles undoes it.
+void InitDataFiles();
 
 // Creates the table when there is none, else empties it; then adds the 14 pairs png->a, jpg->r,
 // xml->ctf, loc->ctd, map->csf, fxo->csh, gef->fx, gui3->wnd, glv2->dat, mov->vs, ogv->vd, ogg->sd,

@@ -7,7 +7,6 @@
 #include "engine/core/folders.h"
 #include "engine/core/lang_list.h"
 #include "engine/core/random.h"
-#include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/strategy_guide.h"
@@ -241,11 +240,7 @@ bool CMainLogic::StartupInit(HINSTANCE instance, HWND window) {
     m_nGameState = GS_None;
 
     DI20::WriteLog(u"CMainLogic::StartupInit(): data files and object classes");
-    DI20::AddExtraShippedNames();
-    DI20::InitScrambleTag();
-    DI20::InitScrambleKey();
-    DI20::InitScrambleSignature();
-    DI20::InitShippedNameTable();
+    DI20::InitDataFiles();
     DI20::RegisterBaseObjectClasses();
     DI20::RegisterEffectClasses();
     DI20::RegisterMovieClasses();
@@ -374,8 +369,22 @@ bool CMainLogic::SetLanguage(const char16_t* name) {
     }
 
     if (m_pGUIManager != nullptr) {
-        m_pGUIManager->LoadLocTable(u"fonts.loc", false);
-        m_pGUIManager->LoadLocTable(u"strings.loc", true);
+        // Without its fonts or its texts the game shows keys or nothing at all: a table that does
+        // not read (missing or empty) is said where the player looks, naming where it belongs. The
+        // hints' texts are the language's own choice.
+        const struct {
+            const char16_t* file;
+            bool merge;
+            const char16_t* held;
+        } tables[] = {{u"fonts.loc", false, u"fonts"}, {u"strings.loc", true, u"texts"}};
+        for (const auto& table : tables) {
+            if (m_pGUIManager->LoadLocTable(table.file, table.merge)) continue;
+            const std::u16string line = u"the language table \"" + program +
+                                        (lang.empty() ? u"" : lang + u"/") + table.file +
+                                        u"\" cannot be read; the game goes on without its " + table.held;
+            DI20::WriteLog(u"CMainLogic::SetLanguage(): %s", line.c_str());
+            std::fprintf(stderr, "zarvo: %s\n", DI20::Utf16ToUtf8(line).c_str());
+        }
         m_pGUIManager->LoadLocTable(u"txt_hint.loc", true);
         if (m_hWnd != nullptr) SetWindowTextW(m_hWnd, m_pGUIManager->GetLocString(u"AppWndTitle"));
     }

@@ -44,8 +44,8 @@ std::string ReadFailure(const std::u16string& folder, const std::u16string& name
 }
 
 // Empty when the language list reads as the start-up reads it (the program folder current) and
-// its default language, the one a first start takes, holds its font table; else why not, with the
-// file that says it.
+// its default language, the one a first start takes, holds its font and text tables (without them
+// every text shows its key, or nothing); else why not, with the file that says it.
 std::string LanguageFailure(const std::u16string& folder, std::u16string& file) {
     file = u"languages.xml";
     DI20::SetCurrentFolder(folder.c_str(), true);
@@ -60,8 +60,11 @@ std::string LanguageFailure(const std::u16string& folder, std::u16string& file) 
         } else if (!IsPlainFolderName(lang->m_strFolder.GetText())) {
             failure = "its default language's folder is no folder of the program folder";
         } else {
-            file = std::u16string(lang->m_strFolder.GetText()) + u"/fonts.loc";
-            failure = ReadFailure(folder, file);
+            for (const char16_t* table : {u"/fonts.loc", u"/strings.loc"}) {
+                file = std::u16string(lang->m_strFolder.GetText()) + table;
+                failure = ReadFailure(folder, file);
+                if (!failure.empty()) break;
+            }
         }
     }
     list->CleanUp();
@@ -93,7 +96,7 @@ bool CheckProgramFolder() {
         std::fprintf(stderr, "zarvo: the program folder cannot be found: the program file does not read\n");
         return false;
     }
-    DI20::InitShippedNameTable();
+    DI20::InitDataFiles(); // as the start-up reads them: shipped names and scrambled files
     std::string failure;
     std::u16string file;
     for (const char16_t* name : kGameDataFiles) {

@@ -62,6 +62,11 @@ protected:
     bool WriteSettings(const std::string& pairs) const {
         const std::string file = m_user + "/settings.cfg";
         std::filesystem::remove(file);
+        return MakeSettings(file, pairs);
+    }
+    // A new settings file at file (none there yet) with the space-separated key=value pairs, written
+    // as the game writes its own.
+    static bool MakeSettings(const std::string& file, const std::string& pairs) {
         const std::string command = std::string(ZARVO_MKDATA_PATH) + " --settings '" + file + "' " + pairs;
         return std::system(command.c_str()) == 0;
     }

@@ -171,14 +171,16 @@ TEST_F(GameRun, ScriptsRunShowsTheMainMenuAndPrintsTheLogsPath) {
 
 // Starts on folders and files that cannot serve. A program folder without the game's data (a wrong
 // one, one this user cannot read, a pipe in a data file's place, a language list that lists no
-// language) ends the start at once, before any window and before the user folder is touched,
-// saying which folder, which switch and which file. A user folder that cannot be written
-// (read-only, or a file where a folder belongs) is named on the standard error stream with the
-// reason, and the game plays with a player of the session and writes nothing. Damaged settings (a
-// zero-filled file; a folder, a pipe or a link to a device in the file's place) are put aside as
-// they stand and the game starts on the defaults and keeps its settings. Every start runs bound by
-// permission bits as an ordinary user is, root included; each that plays reaches the main menu
-// (where the script closes the game).
+// language, a default language without its texts) ends the start at once, before any window and
+// before the user folder is touched, saying which folder, which switch and which file; a language
+// list written scrambled is the game's data as much as one written plain. A chosen language
+// without its texts plays and says so once, in the log and on the standard error stream. A user
+// folder that cannot be written (read-only, or a file where a folder belongs) is named on the
+// standard error stream with the reason, and the game plays with a player of the session and
+// writes nothing. Damaged settings (a zero-filled file; a folder, a pipe or a link to a device in
+// the file's place) are put aside as they stand and the game starts on the defaults and keeps its
+// settings. Every start runs bound by permission bits as an ordinary user is, root included; each
+// that plays reaches the main menu (where the script closes the game).
 TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
     namespace fs = std::filesystem;
     m_blObeyPermissionBits = true;
@@ -221,6 +223,30 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
         EXPECT_TRUE(testsupport::WriteFileBytes(path + "/kept", std::string("kept")));
     };
     const auto zeroDevice = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
+    const auto none = [](const std::string&) {};
+    // The content written by the engine's scrambled writer, as the game writes its own files.
+    const auto scrambled = [](std::string content) {
+        return [content](const std::string& path) {
+            CGDiskFile file(0);
+            file.SetScrambled(true);
+            EXPECT_TRUE(file.CreateA(path.c_str(), GENERIC_WRITE)) << path;
+            EXPECT_EQ(file.Write(content.data(), static_cast<uint32_t>(content.size())), content.size());
+        };
+    };
+    const std::string languages = testsupport::CTempFolder::ReadText(sample + "/languages.xml");
+    ASSERT_FALSE(languages.empty());
+    // A second language beside the sample's: its fonts, and no texts.
+    const auto secondLanguage = [](const std::string& path) {
+        const std::string program = fs::path(path).parent_path().string();
+        EXPECT_TRUE(fs::create_directory(program + "/Second"));
+        EXPECT_TRUE(fs::copy_file(program + "/English/fonts.loc", program + "/Second/fonts.loc"));
+        EXPECT_TRUE(testsupport::WriteFileBytes(
+            path, std::u16string(u"<LANGUAGES><LANG title=\"English\" folder=\"English\" default=\"1\"/>"
+                                 u"<LANG title=\"Second\" folder=\"Second\"/></LANGUAGES>")));
+    };
+    const auto settingsOf = [](std::string pairs) {
+        return [pairs](const std::string& path) { EXPECT_TRUE(MakeSettings(path, pairs)) << path; };
+    };
     chmod(locked.c_str(), 0);
     chmod(m_user.c_str(), 0500);
     // The modes go back whatever happens, so that the folder can be removed.
@@ -268,6 +294,25 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
          false},
         {"a language list of random bytes", programWith("noise", "languages.xml", bytes(noise)),
          m_root + "/noise_data", noData(m_root + "/noise", "languages.xml", "it lists no language"), false},
+        {"a scrambled language list", programWith("scrambled_list", "languages.xml", scrambled(languages)),
+         m_root + "/scrambled_list_data", "", true},
+        {"a scrambled language list of no text",
+         programWith("scrambled_empty", "languages.xml", scrambled("")), m_root + "/scrambled_empty_data",
+         noData(m_root + "/scrambled_empty", "languages.xml", "it is empty or does not read"), false},
+        {"no texts for the default language", programWith("no_texts", "English/strings.loc", none),
+         m_root + "/no_texts_data",
+         noData(m_root + "/no_texts", "English/strings.loc", "No such file or directory"), false},
+        {"empty texts for the default language", programWith("empty_texts", "English/strings.loc", bytes("")),
+         m_root + "/empty_texts_data",
+         noData(m_root + "/empty_texts", "English/strings.loc", "it is empty or does not read"), false},
+        {"a pipe for the texts", programWith("fifo_texts", "English/strings.loc", fifo),
+         m_root + "/fifo_texts_data",
+         noData(m_root + "/fifo_texts", "English/strings.loc", "it is not a regular file"), false},
+        {"a chosen language without texts", programWith("second", "languages.xml", secondLanguage),
+         settingsAs("second_data", settingsOf("LocalFolder=Second")),
+         "zarvo: the language table \"" + m_root +
+             "/second/Second/strings.loc\" cannot be read; the game goes on without its texts",
+         true},
         {"a read-only user folder", sample, m_root + "/xdg",
          "zarvo: the user folder \"" + m_user + "/\" cannot be used (Permission denied)" + keepsNothing,
          true},
@@ -287,13 +332,23 @@ TEST_F(GameRun, StartsOnFoldersThatCannotServeSayWhichAndKeepEveryFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int code = Run(NewPlayer("Tester") + "alone wnd_mainmenu : close\n", ZARVO_GAME_PROGRAM,
-                             {"ZARVO_PROGRAM_DIR=" + c.program, "XDG_DATA_HOME=" + c.data}, 60);
+                             {"ZARVO_PROGRAM_DIR=" + c.program, "XDG_DATA_HOME=" + c.data});
         const std::string errors = Stderr();
         EXPECT_EQ(code, c.plays ? 0 : 1) << errors;
         if (c.error.empty()) {
             EXPECT_EQ(errors.find("zarvo: the "), std::string::npos) << errors;
         } else {
-            EXPECT_NE(errors.find(c.error + "\n"), std::string::npos) << errors;
+            // Said once; where the game keeps its log, there too.
+            const size_t at = errors.find(c.error + "\n");
+            EXPECT_NE(at, std::string::npos) << errors;
+            EXPECT_EQ(errors.find(c.error + "\n", at + 1), std::string::npos) << errors;
+            const std::string logFile = c.data + userPart + "Zarvo_Morrowgate_2.log";
+            if (c.plays && fs::exists(logFile)) {
+                const std::string log = Utf16ToUtf8(testsupport::ReadEngineLog(logFile));
+                const std::string line = c.error.substr(std::string("zarvo: ").size());
+                EXPECT_NE(log.find(line), std::string::npos) << log;
+                EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+            }
         }
         // Nothing half-written anywhere the game may write.
         if (fs::is_directory(c.data + userPart)) {
