@@ -1,8 +1,8 @@
 #include "platform/win/win_window.h"
 
-#include "platform/win/user_folder.h"
+#include "platform/files/user_folder.h"
 #include "platform/win/win_user.h"
-#include "temp_tree.h"
+#include "tests/fixtures/files/temp_tree.h"
 #include "tests/fixtures/support/child_process.h"
 
 #include <SDL2/SDL.h>

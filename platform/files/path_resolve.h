@@ -1,7 +1,7 @@
-// Internal to platform/win: the pieces of name resolution that the file and folder calls share.
+// Internal to platform/files: the pieces of name resolution that the file and folder calls share.
 #pragma once
 
-#include "platform/win/ascii_fold.h"
+#include "platform/files/ascii_fold.h"
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -19,7 +19,7 @@
 //   would otherwise go unseen. A time in whole seconds may come from a file system that keeps no
 //   finer one (two seconds on some), so such a listing waits out that tick too.
 // Creates, deletes and replaces made through this layer drop the listing of their folder at once.
-#include "platform/win/path_resolve.h"
+#include "platform/files/path_resolve.h"
 
 #include <algorithm>
 #include <cerrno>
