@@ -68,7 +68,7 @@ bool SplitFileName(const char* name, const char* base, std::string& dir, std::st
 // ResolveSplitFileForOpen of a name already split.
 std::string ResolveSplitFileForOpen(const SplitPath& split);
 
-// ---- Folder listings (folder_listings.cpp) ----
+// ---- Folder listings (folder_listings.cpp; their watches in path_watches.cpp) ----
 
 enum class Listed {
     NoFolder, // dir is not a readable folder (any listing of it is dropped)
