@@ -2,7 +2,7 @@
 // file by its ASCII-folded name (the first in byte order among case variants).
 #pragma once
 
-#include "platform/win/ascii_fold.h"
+#include "platform/files/ascii_fold.h"
 
 #include <dirent.h>
 

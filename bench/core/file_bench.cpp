@@ -11,7 +11,7 @@
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>

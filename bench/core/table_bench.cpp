@@ -7,7 +7,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>

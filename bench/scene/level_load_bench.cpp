@@ -16,7 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <benchmark/benchmark.h>
 

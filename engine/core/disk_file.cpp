@@ -4,9 +4,9 @@
 #include "engine/core/folders.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/files.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 
 #include <string>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 
 #include <string>
 

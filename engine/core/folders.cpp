@@ -2,7 +2,7 @@
 
 #include "engine/core/cg_string.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 
 namespace DI20 {
 

@@ -1,6 +1,6 @@
 #include "engine/core/mem_file.h"
 
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/wide_scan.h"
 
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include "engine/core/quick_sort.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/disk_file.h"
 #include "engine/core/tag_scanner.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

@@ -6,7 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/effects/ps_born_region.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

@@ -7,7 +7,7 @@
 #include "engine/media/sound_palette.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

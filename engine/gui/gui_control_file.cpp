@@ -9,7 +9,7 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

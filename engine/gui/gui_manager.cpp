@@ -16,7 +16,7 @@
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/level.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cmath>
 #include <utility>

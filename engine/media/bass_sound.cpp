@@ -5,7 +5,7 @@
 #include "engine/media/snd_manager.h"
 
 #include "platform/audio/sound_library.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cmath>
 

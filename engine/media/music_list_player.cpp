@@ -12,7 +12,7 @@
 #include "engine/media/snd_manager.h"
 #include "engine/media/sound_cpi.h"
 #include "engine/media/sound_palette.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <utility>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "engine/media/sfv_memory_data_source.h"
 #include "engine/media/video_clip_registry.h"
 #include "engine/render/video_hook.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <algorithm>
 

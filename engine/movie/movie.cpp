@@ -22,7 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
 #include "engine/render/viewport_fit.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cmath>
 

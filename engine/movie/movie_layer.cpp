@@ -8,7 +8,7 @@
 #include "engine/movie/movie.h"
 #include "engine/movie/movie_chunk.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

@@ -6,9 +6,9 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/utf_convert.h"
 #include "engine/render/renderer.h"
+#include "platform/files/win_constants.h"
 #include "platform/gfx/device_ptr.h"
 #include "platform/gfx/dx_texts.h"
-#include "platform/win/win_constants.h"
 
 #include <string>
 

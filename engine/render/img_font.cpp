@@ -6,7 +6,7 @@
 #include "engine/core/record_io.h"
 #include "engine/core/wide_format.h"
 #include "engine/render/img32.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

@@ -7,10 +7,10 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_manager.h"
+#include "platform/files/win_constants.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/device_ptr.h"
 #include "platform/gfx/dx_texts.h"
-#include "platform/win/win_constants.h"
 
 #include <algorithm>
 #include <cstring>

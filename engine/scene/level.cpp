@@ -22,7 +22,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/scene/target_string.h"
 #include "engine/scene/txt_help_array.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace DI20 {
 

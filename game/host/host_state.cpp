@@ -4,7 +4,7 @@
 #include "engine/core/utf_convert.h"
 #include "game/host/main_window.h"
 #include "game/host/program_folder.h"
-#include "platform/win/user_folder.h"
+#include "platform/files/user_folder.h"
 
 CHostState::CHostState() {
     m_strProgramFolder = ProgramFolderOfProcess();

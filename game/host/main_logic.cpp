@@ -28,13 +28,13 @@
 #include "game/host/main_window.h"
 #include "game/host/program_folder.h"
 #include "game/profiles/user_profile.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/files/user_folder.h"
+#include "platform/files/win_constants.h"
 #include "platform/gfx/gfx_hooks.h"
-#include "platform/win/files.h"
-#include "platform/win/paths.h"
 #include "platform/win/shell.h"
 #include "platform/win/timing.h"
-#include "platform/win/user_folder.h"
-#include "platform/win/win_constants.h"
 #include "platform/win/win_user.h"
 
 #include <cstdio>

@@ -20,7 +20,7 @@
 #include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/gui_wnd_saving.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cstdio>
 #include <string>

@@ -5,7 +5,7 @@
 #include "engine/core/lang_list.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,9 +8,9 @@
 #include "engine/core/record_io.h"
 #include "engine/core/scramble.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/files.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 
 #include <memory>
 #include <set>

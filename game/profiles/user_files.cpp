@@ -4,10 +4,10 @@
 #include "engine/core/folders.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/ascii_fold.h"
-#include "platform/win/files.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/ascii_fold.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 
 #include <fcntl.h>
 #include <unistd.h>

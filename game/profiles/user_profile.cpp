@@ -5,7 +5,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/record_io.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <map>
 #include <string>

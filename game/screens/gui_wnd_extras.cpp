@@ -10,7 +10,7 @@
 #include "game/screens/game_screens_api.h"
 #include "game/screens/gui_wnd_movie.h"
 #include "game/screens/screen_lookup.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "platform/win/shell.h"
 
 #include <algorithm>

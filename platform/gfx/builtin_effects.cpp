@@ -3,7 +3,7 @@
 // (0, 0, 0, 1) (zvHasTexture tells the program which units hold one).
 #include "platform/gfx/builtin_effects.h"
 
-#include "platform/win/ascii_fold.h"
+#include "platform/files/ascii_fold.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/ascii_fold.h"
 #include "platform/gfx/builtin_effects.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/gfx_internal.h"
-#include "platform/win/ascii_fold.h"
 
 namespace plat {
 namespace {

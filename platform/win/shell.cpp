@@ -1,6 +1,6 @@
 #include "platform/win/shell.h"
 
-#include "platform/win/ascii_fold.h"
+#include "platform/files/ascii_fold.h"
 
 #include "platform/win/win_window.h"
 

@@ -2,11 +2,11 @@
 
 #include "platform/win/utf16.h"
 
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 #include "platform/win/cursor_file.h"
-#include "platform/win/files.h"
-#include "platform/win/paths.h"
 #include "platform/win/wait_clock.h"
-#include "platform/win/win_constants.h"
 
 #include <SDL2/SDL.h>
 

@@ -11,7 +11,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/strategy_guide.h"
 #include "engine/core/vector_function.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cstring>
 #include <string>

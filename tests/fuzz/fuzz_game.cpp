@@ -9,7 +9,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "game/profiles/user_profile.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/sample_windows.h"
 
 #include <memory>

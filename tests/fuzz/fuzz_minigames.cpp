@@ -6,7 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/minigames/minigame_registry.h"
 #include "engine/objects/level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/param_values.h"
 
 using namespace DI20;

@@ -15,7 +15,7 @@
 #include "engine/objects/flight_object_classes.h"
 #include "engine/objects/hint_level_object.h"
 #include "engine/objects/level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 using namespace DI20;
 

@@ -21,7 +21,7 @@
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/target_string.h"
 #include "engine/scene/txt_help_array.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/level_builder.h"
 #include "tools/sampledata/sample_tree.h"
 

@@ -13,8 +13,8 @@
 #include "engine/objects/level_object.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
+#include "platform/files/win_constants.h"
 #include "platform/gfx/gfx_hooks.h"
-#include "platform/win/win_constants.h"
 #include "platform/win/window.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/frame_timer.h"
 #include "game/host/main_window.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "platform/win/wait_clock.h"
 #include "probe_host.h"
 #include "tests/fixtures/support/temp_folder.h"

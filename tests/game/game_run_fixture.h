@@ -8,7 +8,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "game/profiles/user_profile.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
 #include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/log_capture.h"

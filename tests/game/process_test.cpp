@@ -1,7 +1,7 @@
 // The entry as a process: zarvo_probe started with its own user folder, a second start, signals.
 #include "engine/core/utf_convert.h"
-#include "platform/win/files.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/files.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/child_process.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"

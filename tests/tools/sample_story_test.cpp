@@ -15,7 +15,7 @@
 #include "engine/scene/logic_variable.h"
 #include "engine/scene/logic_vm.h"
 #include "engine/scene/scene_clients.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/scene/user_handler_stub.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tools/sampledata/sample_scene.h"

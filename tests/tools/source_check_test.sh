@@ -43,17 +43,25 @@ if ! "$src/scripts/source-check" --no-format "$tmp" >/dev/null; then echo "FAIL:
 
 # The include rules, each planted once in a tree of its own beside includes that are allowed.
 mkdir -p "$tmp/engine/core" "$tmp/engine/render" "$tmp/engine/scene" "$tmp/platform/gfx" \
-  "$tmp/game/host" "$tmp/game/screens" "$tmp/game/profiles"
+  "$tmp/platform/files" "$tmp/platform/win" "$tmp/game/host" "$tmp/game/screens" "$tmp/game/profiles"
 {
   echo '#include "engine/core/ref_counter.h"'
-  echo '#include "platform/win/paths.h"'
+  echo '#include "platform/files/paths.h"'
   echo '#include <vector>'
 } >"$tmp/engine/scene/allowed.cpp"
 {
   echo '#include <SDL2/SDL.h>'
   echo '#include <epoxy/gl.h>'
-  echo '#include "platform/win/paths.h"'
+  echo '#include "platform/files/paths.h"'
 } >"$tmp/platform/gfx/allowed.cpp"
+{
+  echo '#include "platform/files/path_resolve.h"'
+  echo '#include <sys/inotify.h>'
+} >"$tmp/platform/files/allowed.cpp"
+{
+  echo '#include <SDL2/SDL.h>'
+  echo '#include "platform/files/files.h"'
+} >"$tmp/platform/win/allowed.cpp"
 {
   echo '#include "game/screens/game_screens_api.h"'
   echo '#include "game/profiles/user_profile.h"'
@@ -109,6 +117,9 @@ cases=(
   "platform/gfx/planted.cpp|#include \"engine/core/ref_counter.h\"|engine header in platform/"
   "engine/core/planted.h|#include \"engine/scene/level.h\"|engine/core includes a library above it"
   "engine/render/planted.cpp|#include \"engine/media/snd_manager.h\"|engine/render includes a library above it"
+  "platform/files/planted.cpp|#include <SDL2/SDL.h>|media or window library header in platform/files"
+  "platform/files/planted.h|#include \"platform/win/threads.h\"|platform/files includes another platform library"
+  "platform/win/planted.cpp|#include \"platform/gfx/d3d9.h\"|platform/win includes a platform library above it"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line message <<<"$c"

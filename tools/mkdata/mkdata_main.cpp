@@ -8,7 +8,7 @@
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/sample_tree.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_predicate.h"
 #include "engine/scene/logic_variable.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 namespace sampledata {
 

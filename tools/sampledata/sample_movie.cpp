@@ -12,7 +12,7 @@
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/dot_font.h"
 #include "tools/sampledata/level_builder.h"
 #include "tools/sampledata/made_file.h"

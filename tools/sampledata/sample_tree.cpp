@@ -11,7 +11,7 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_predicate.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "platform/win/win_window.h"
 #include "tools/sampledata/cursor_writer.h"
 #include "tools/sampledata/dot_font.h"

@@ -14,7 +14,7 @@
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "engine/core/record_io.h"
 #include "engine/core/scramble.h"
 #include "file_tree.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/file_size_limit.h"
 
 #include <gtest/gtest.h>

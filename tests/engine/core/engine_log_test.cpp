@@ -2,7 +2,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/folders.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/scramble.h"
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <gtest/gtest.h>

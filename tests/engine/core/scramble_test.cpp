@@ -6,7 +6,7 @@
 #include "engine/core/scramble_layer.h"
 #include "engine/core/shipped_names.h"
 #include "file_tree.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

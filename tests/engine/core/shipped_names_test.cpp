@@ -6,9 +6,9 @@
 #include "engine/core/shipped_names.h"
 #include "engine/core/str_loc_table.h"
 #include "file_tree.h"
+#include "platform/files/win_constants.h"
 #include "platform/win/threads.h"
 #include "platform/win/timing.h"
-#include "platform/win/win_constants.h"
 
 #include <gtest/gtest.h>
 

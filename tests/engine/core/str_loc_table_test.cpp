@@ -4,7 +4,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/scramble.h"
 #include "engine/core/str_loc_table.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 #include "tests/fixtures/support/file_size_limit.h"

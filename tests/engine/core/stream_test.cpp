@@ -3,7 +3,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "test_objects.h"
 #include "tests/fixtures/support/log_capture.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/crc32.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/random.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/strategy_guide.h"
 #include "engine/core/tag_scanner.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/core/file_tree.h"
 #include "tests/engine/core/text_fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/mem_file.h"
 #include "engine/effects/anim_effect.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 using namespace DI20;

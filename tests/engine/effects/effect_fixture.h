@@ -11,7 +11,7 @@
 #include "engine/effects/effect_handler.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/support/file_write.h"

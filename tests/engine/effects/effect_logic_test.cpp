@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/effects/effect_letters.h"
 #include "engine/effects/effect_logic.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <algorithm>

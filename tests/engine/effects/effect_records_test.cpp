@@ -6,7 +6,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/utf_convert.h"
 #include "engine/media/sound_palette.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/file_write.h"
 

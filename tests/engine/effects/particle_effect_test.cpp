@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/effects/general_particle_system.h"
 #include "engine/effects/particle_effect.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 using namespace DI20;

@@ -8,7 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/vertex_ct1.h"
 #include "engine/effects/particle_system.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <cmath>

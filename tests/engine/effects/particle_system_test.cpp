@@ -9,7 +9,7 @@
 #include "engine/effects/ps_born_region.h"
 #include "engine/effects/ps_instance_array.h"
 #include "engine/render/vertex_buffers.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/file_write.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/random.h"
 #include "engine/effects/ps_born_region.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/param_values.h"
 

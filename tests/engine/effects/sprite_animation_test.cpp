@@ -11,7 +11,7 @@
 #include "engine/render/er_materials.h"
 #include "engine/render/exp_material.h"
 #include "engine/render/mouse_cursor.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/param_values.h"
 

@@ -10,7 +10,7 @@
 #include "engine/effects/static_effect.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/file_write.h"
 

@@ -8,7 +8,7 @@
 #include "engine/events/chanel_data.h"
 #include "engine/events/event.h"
 #include "engine/events/event_array.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/byte_stream.h"
 #include "tests/fixtures/support/log_capture.h"
 

@@ -14,7 +14,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/exp_geometry_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/fixtures/support/temp_folder.h"
 

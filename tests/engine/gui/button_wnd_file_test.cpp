@@ -9,7 +9,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_device_fixture.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"

@@ -9,7 +9,7 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_static_text.h"
 #include "engine/render/exp_geometry_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/gui/gui_hide_panel.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/fixtures/support/log_capture.h"
 

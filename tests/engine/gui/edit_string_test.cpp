@@ -13,7 +13,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/img_font_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/render_callback.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "engine/render/exp_material.h"
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tools/sampledata/font_writer.h"
 

@@ -2,7 +2,7 @@
 // or reverse it, the messages around it, anchors, alpha, container mode and its data block.
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_hide_panel.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 
 #include <gtest/gtest.h>

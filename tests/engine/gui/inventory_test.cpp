@@ -12,7 +12,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/render/exp_geometry_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/gui/panel_fixture.h"
 #include "tests/engine/render/font_test_support.h"

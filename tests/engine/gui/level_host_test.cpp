@@ -26,7 +26,7 @@
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
 #include "engine/scene/target_string.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/gfx/image_writers.h"
 #include "tests/fixtures/scene/one_object_level.h"
 #include "tests/fixtures/scene/user_handler_stub.h"

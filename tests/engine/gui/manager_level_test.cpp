@@ -17,7 +17,7 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/logic_vm.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/engine/scene/level_sound.h"

@@ -5,7 +5,7 @@
 #include "engine/gui/gui_progress_bar.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_wnd.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 

@@ -10,7 +10,7 @@
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/render_callback.h"
 #include "engine/scene/level.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 

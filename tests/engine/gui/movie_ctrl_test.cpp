@@ -14,7 +14,7 @@
 #include "engine/movie/movie_chunk.h"
 #include "engine/movie/movie_controllers.h"
 #include "engine/movie/movie_layer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/render/frame_readback.h"

@@ -8,7 +8,7 @@
 #include "engine/objects/container_level_object.h"
 #include "engine/objects/text_string_level_object.h"
 #include "engine/scene/target_string.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/panel_fixture.h"
 #include "tests/engine/render/font_test_support.h"
 #include "tests/fixtures/gui/inventory_probe.h"

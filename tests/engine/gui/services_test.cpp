@@ -9,7 +9,7 @@
 #include "engine/gui/gui_static_text.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/render/img_font_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/support/file_write.h"

@@ -8,8 +8,8 @@
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_static.h"
 #include "engine/render/exp_geometry_r.h"
+#include "platform/files/win_constants.h"
 #include "platform/gfx/gfx_hooks.h"
-#include "platform/win/win_constants.h"
 
 #include <gtest/gtest.h>
 

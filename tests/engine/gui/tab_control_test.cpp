@@ -6,7 +6,7 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_factory.h"
 #include "engine/gui/gui_tab_control.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

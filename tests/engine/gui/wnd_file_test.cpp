@@ -8,7 +8,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/gui_wnd.h"
 #include "engine/media/sound_palette.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/gui/gui_test_util.h"
 
 #include <gtest/gtest.h>

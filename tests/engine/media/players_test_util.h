@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/mem_file.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/media/sound_test_env.h"
 #include "tests/fixtures/support/byte_stream.h"
 

@@ -13,7 +13,7 @@
 #include "engine/media/bass_sound.h"
 #include "engine/media/snd_manager.h"
 #include "platform/audio/sound_library.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"

@@ -1,7 +1,7 @@
 // The engine's in-memory data source for video clips.
 #include "engine/core/disk_file.h"
 #include "engine/media/sfv_memory_data_source.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/media/video_test_folder.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/core/shipped_names.h"
 #include "engine/core/utf_convert.h"
 #include "engine/media/video_clips.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 #include "tests/fixtures/video/theora_fixture.h"

@@ -6,7 +6,7 @@
 #include "engine/core/cg_file.h"
 #include "engine/core/mem_file.h"
 #include "engine/core/record_io.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "engine/minigames/common/game_command_words.h"
 #include "engine/minigames/common/minigame_value_lists.h"
 #include "engine/minigames/logic/sudoku_cell.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cstring>
 #include <string>

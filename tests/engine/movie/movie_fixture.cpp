@@ -6,7 +6,7 @@
 #include "engine/core/shipped_names.h"
 #include "engine/media/snd_manager.h"
 #include "platform/audio/sound_library.h"
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 #include "tests/fixtures/audio/sound_fixtures.h"
 #include "tests/fixtures/support/file_write.h"
 

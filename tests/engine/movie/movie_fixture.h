@@ -13,7 +13,7 @@
 #include "engine/render/img_font_r.h"
 #include "engine/render/renderer.h"
 #include "engine/render/resource_host.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/render/test_render_host.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the fill tile modulated by the back colour, the corner tile and the pointer's halves.
 #include "engine/core/mem_file.h"
 #include "engine/objects/balloon_level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"

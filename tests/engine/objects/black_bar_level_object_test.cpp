@@ -7,7 +7,7 @@
 #include "engine/events/events_rules.h"
 #include "engine/objects/black_bar_level_object.h"
 #include "engine/objects/hint_level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/test_util.h"

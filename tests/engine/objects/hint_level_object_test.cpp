@@ -6,7 +6,7 @@
 #include "engine/events/event_kinds.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/hint_level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/record_checks.h"
 #include "tests/engine/objects/scene_stubs.h"

@@ -6,7 +6,7 @@
 #include "engine/events/event_array.h"
 #include "engine/objects/active_rect_level_object.h"
 #include "engine/objects/container_level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/objects/record_bytes.h"
 #include "tests/engine/objects/test_util.h"
 #include "tests/fixtures/events/record_builder.h"

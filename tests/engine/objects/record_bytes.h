@@ -5,7 +5,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
 #include "engine/objects/level_object.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/byte_stream.h"
 #include "tests/fixtures/support/log_capture.h"
 

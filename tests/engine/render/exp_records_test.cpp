@@ -3,7 +3,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_material.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/fixtures/support/byte_stream.h"
 

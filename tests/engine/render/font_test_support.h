@@ -6,7 +6,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/render/img_font.h"
 #include "engine/render/img_font_r.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/font_writer.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "engine/core/core_log.h"
 #include "engine/core/mem_file.h"
 #include "engine/render/img32.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tools/sampledata/font_writer.h"
 
 #include <gtest/gtest.h>

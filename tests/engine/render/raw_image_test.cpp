@@ -4,7 +4,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/ref_counter.h"
 #include "engine/render/img32.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/render/exp_geometry.h"
 #include "engine/render/exp_geometry_r.h"
 #include "engine/render/exp_material.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/fixtures/support/file_write.h"
 #include "tests/fixtures/support/param_values.h"

@@ -3,8 +3,8 @@
 #include "tests/engine/render/test_render_host.h"
 
 #include "engine/core/utf_convert.h"
+#include "platform/files/paths.h"
 #include "platform/gfx/dx_texts.h"
-#include "platform/win/paths.h"
 #include "platform/win/win_user.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "engine/core/disk_file.h"
 #include "engine/core/utf_convert.h"
 #include "engine/render/renderer.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 
 #include <cstdlib>
 

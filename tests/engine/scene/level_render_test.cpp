@@ -5,7 +5,7 @@
 #include "engine/objects/level_object.h"
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/scene/one_object_level.h"
 

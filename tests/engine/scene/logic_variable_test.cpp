@@ -2,7 +2,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/core/ref_counter.h"
 #include "engine/scene/logic_variable.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 #include "tests/fixtures/support/param_values.h"
 

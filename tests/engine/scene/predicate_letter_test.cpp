@@ -1,7 +1,7 @@
 #include "engine/core/mem_file.h"
 #include "engine/events/event.h"
 #include "engine/scene/logic_predicate.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <gtest/gtest.h>

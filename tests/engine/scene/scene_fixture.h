@@ -14,7 +14,7 @@
 #include "engine/scene/level.h"
 #include "engine/scene/level_frame.h"
 #include "engine/scene/scene_clients.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/log_capture.h"
 #include "tests/fixtures/support/temp_folder.h"
 

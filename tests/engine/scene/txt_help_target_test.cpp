@@ -2,7 +2,7 @@
 #include "engine/core/ref_counter.h"
 #include "engine/scene/target_string.h"
 #include "engine/scene/txt_help_array.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/events/record_builder.h"
 
 #include <gtest/gtest.h>

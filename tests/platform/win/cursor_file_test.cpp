@@ -3,8 +3,8 @@
 #include "platform/win/cursor_file.h"
 
 #include "platform/win/win_cursors.h"
+#include "tests/fixtures/files/temp_tree.h"
 #include "tests/fixtures/gfx/image_writers.h"
-#include "tests/platform/win/temp_tree.h"
 #include "tools/sampledata/cursor_writer.h"
 
 #include <gtest/gtest.h>

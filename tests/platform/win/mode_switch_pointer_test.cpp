@@ -344,11 +344,13 @@ TEST(ModeSwitchOnX, ThePointerKeepsItsScreenPoint) {
     const int code = testsupport::RunToExit(
         ZARVO_TEST_PROGRAM,
         {"DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "SDL_VIDEODRIVER=", "SDL_MOUSE_FOCUS_CLICKTHROUGH=",
-         "GTEST_", "ZARVO_FRESH_PROCESS="},
+         "GTEST_", "ZARVO_FRESH_PROCESS=", "LSAN_OPTIONS="},
         // SDL drops a press that comes within moments of the window's focus (the pointer's arrival
-        // gives it here): the cases press at once.
+        // gives it here): the cases press at once. The x11 driver's leak suppressions hold for this
+        // process alone.
         {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1",
-         "GTEST_FILTER=" + filter, "GTEST_BRIEF=1", "ZARVO_FRESH_PROCESS=1"},
+         "GTEST_FILTER=" + filter, "GTEST_BRIEF=1", "ZARVO_FRESH_PROCESS=1",
+         std::string("LSAN_OPTIONS=") + ZARVO_X11_LSAN_OPTIONS},
         90);
     EXPECT_EQ(code, 0) << "the cases on " << server.Display() << " failed (above) or did not end";
 }

@@ -1,6 +1,6 @@
 #include "platform/win/shell.h"
 
-#include "temp_tree.h"
+#include "tests/fixtures/files/temp_tree.h"
 
 #include <gtest/gtest.h>
 

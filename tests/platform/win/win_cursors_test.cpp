@@ -5,7 +5,7 @@
 
 #include "platform/win/messages.h"
 #include "platform/win/wait_clock.h"
-#include "tests/platform/win/temp_tree.h"
+#include "tests/fixtures/files/temp_tree.h"
 #include "tools/sampledata/cursor_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-// Internal to platform/win: the pieces of name resolution that the file and folder calls share.
+// Internal to platform/files: the pieces of name resolution that the file and folder calls share.
 #pragma once
 
-#include "platform/win/ascii_fold.h"
+#include "platform/files/ascii_fold.h"
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -68,7 +68,7 @@ bool SplitFileName(const char* name, const char* base, std::string& dir, std::st
 // ResolveSplitFileForOpen of a name already split.
 std::string ResolveSplitFileForOpen(const SplitPath& split);
 
-// ---- Folder listings (folder_listings.cpp) ----
+// ---- Folder listings (folder_listings.cpp; their watches in path_watches.cpp) ----
 
 enum class Listed {
     NoFolder, // dir is not a readable folder (any listing of it is dropped)

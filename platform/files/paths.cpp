@@ -1,7 +1,6 @@
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 
-#include "platform/win/path_resolve.h"
-#include "platform/win/threads.h"
+#include "platform/files/path_resolve.h"
 
 #include <algorithm>
 #include <cassert>
@@ -78,8 +77,9 @@ std::string& CurrentFolder() {
     return folder;
 }
 
+// The main thread is the one whose id is the process id.
 void AssertMainThread() {
-    assert(IsMainThread() && "the current folder is used on the main thread only");
+    assert(gettid() == getpid() && "the current folder is used on the main thread only");
 }
 
 // Creates path and its missing parents, private to the user: 0 when the folder exists afterwards,

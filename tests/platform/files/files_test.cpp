@@ -1,7 +1,7 @@
-#include "platform/win/files.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/files.h"
+#include "platform/files/win_constants.h"
 
-#include "temp_tree.h"
+#include "tests/fixtures/files/temp_tree.h"
 #include "tests/fixtures/support/file_size_limit.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "platform/win/user_folder.h"
+#include "platform/files/user_folder.h"
 
-#include "platform/win/paths.h"
+#include "platform/files/paths.h"
 
 #include <fcntl.h>
 #include <pwd.h>

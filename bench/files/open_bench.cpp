@@ -17,11 +17,11 @@
 #include "bench/bench_ratio.h"
 #include "bench/folded_listing.h"
 #include "bench/game_folder.h"
-#include "platform/win/ascii_fold.h"
-#include "platform/win/files.h"
-#include "platform/win/path_resolve.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/ascii_fold.h"
+#include "platform/files/files.h"
+#include "platform/files/path_resolve.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 #include "tests/fixtures/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 // Folder listings: a folder's entries, found by folded name, kept per resolved folder together
-// with a descriptor of the folder itself and, where the file system reports every change, watches.
+// with a descriptor of the folder itself and, where the file system reports every change, watches
+// (path_watches.cpp).
 //
 // A listing answers for its path, not only for the folder it was read from: an open by path must
 // find the folder that stands at that path now, not one renamed away or left behind by a link
@@ -19,11 +20,11 @@
 //   would otherwise go unseen. A time in whole seconds may come from a file system that keeps no
 //   finer one (two seconds on some), so such a listing waits out that tick too.
 // Creates, deletes and replaces made through this layer drop the listing of their folder at once.
-#include "platform/win/path_resolve.h"
+#include "platform/files/path_resolve.h"
+#include "platform/files/path_watches.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -50,27 +50,6 @@ constexpr long long kSettledWholeSeconds = 2'100'000'000LL; // past a two-second
 // process's descriptor limit (read again whenever a listing is added, so a limit changed later
 // holds too).
 constexpr size_t kMaxListings = 128;
-// The watched walks kept for paths no listing holds now (they hold watches, no descriptors), so a
-// folder listed again after the layer's own change to it is not walked again.
-constexpr size_t kMaxSpareWalks = 128;
-constexpr uint32_t kWatchedChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// The links a path's walk follows at most, as the kernel's own walk.
-constexpr int kMaxLinksFollowed = 40;
-
-// The local file systems this layer lists: every change passes through this kernel, and opening
-// a regular file without waiting (O_NONBLOCK) changes nothing about how it reads or writes
-// (statfs magic numbers): ext2/3/4, XFS, Btrfs, F2FS, tmpfs, ramfs, overlay, FAT, exFAT, SquashFS,
-// ISO 9660.
-constexpr unsigned long kWatchableFileSystems[] = {0xEF53,     0x58465342, 0x9123683E, 0xF2F52010,
-                                                   0x01021994, 0x858458F6, 0x794C7630, 0x4D44,
-                                                   0x2011BAB0, 0x73717368, 0x9660};
-
-bool IsListedFileSystem(const struct statfs& fs) {
-    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
-    return std::find(std::begin(kWatchableFileSystems), std::end(kWatchableFileSystems), type) !=
-           std::end(kWatchableFileSystems);
-}
 
 struct ListedEntry {
     uint32_t nameAt = 0; // the name's place in the listing's names
@@ -111,23 +90,6 @@ public:
 
 private:
     const int m_fd;
-};
-
-// One look-up of a path's walk: the name looked up in a watched folder.
-struct PathStep {
-    int watch = -1; // the folder's watch; -1 once the kernel dropped it
-    std::string name;
-};
-
-// The walk of a folder's path from the root, as the kernel walks it: every look-up made in a
-// folder watched from before it was made, so any later change to an entry the walk went through
-// gives a notice. Kept per path, apart from the listings.
-struct FolderWalk {
-    std::vector<PathStep> steps;
-    dev_t device = 0; // the folder the walk ended at
-    ino_t inode = 0;
-    bool changed = false; // a notice concerned one of the steps since the walk
-    uint64_t lastUse = 0;
 };
 
 // The entries in reading order, their names one after another in one string, and an open-addressed
@@ -190,28 +152,42 @@ void BuildTable(FolderListing& listing) {
     }
 }
 
-// Looks folders up by any string-like key without making a std::string of it.
-struct PathHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
-};
-
 using ListingMap = std::unordered_map<std::string, FolderListing, PathHash, std::equal_to<>>;
-using WalkMap = std::unordered_map<std::string, FolderWalk, PathHash, std::equal_to<>>;
 
-struct ListingCache {
+// The held listings and the watches that vouch for them, under one lock.
+struct ListingCache final : WatchedListings {
     std::mutex lock;
     ListingMap folders;
-    WalkMap walks; // by the same paths as the listings
+    Watches watches;
     uint64_t uses = 0;
-    int notices = -2;              // the watches' descriptor; -1: none to be had, -2: not asked for yet
     bool listedFileSystems = true; // tests take every file system for one the layer does not list
-    bool pathWatches = true;       // tests take every folder on a path for one that cannot be watched
-    // The uses of each watch (a listed folder's own, and the steps of the walks through it): a
-    // watch goes when its last use does.
-    std::unordered_map<int, uint32_t> watchUses;
-    uint64_t watchedChanges = 0; // counts notices taken, watches given up and listings dropped
-    uint64_t drops = 0;          // counts listings dropped
+    uint64_t drops = 0;            // counts listings dropped
+
+    size_t HeldCount() const override { return folders.size(); }
+    bool Holds(std::string_view dir) const override { return folders.count(dir) != 0; }
+
+    void NoticeThrough(int watch, bool lost) override {
+        for (auto& [dir, listing] : folders) {
+            if (lost || listing.watch == watch) MarkChanged(listing);
+        }
+    }
+
+    void PathChanged(const std::string& dir) override {
+        const auto listing = folders.find(dir);
+        if (listing != folders.end()) MarkChanged(listing->second);
+    }
+
+    void WatchGone(int watch) override {
+        for (auto& [dir, listing] : folders) {
+            if (listing.watch == watch) listing.watch = -1;
+        }
+    }
+
+    // Marks a listing changed by a notice.
+    void MarkChanged(FolderListing& listing) {
+        listing.changed = true;
+        ++watches.watchedChanges;
+    }
 };
 
 ListingCache& Listings() {
@@ -226,116 +202,20 @@ size_t Capacity() {
     return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 8), 1, kMaxListings);
 }
 
-// Whether a notice (from watch, naming name, or naming nothing when it is about the watched folder
-// itself) concerns the walk: a change to an entry it went through, or to a folder on the way.
-bool NoticeConcerns(const FolderWalk& walk, int watch, std::string_view name) {
-    return std::any_of(walk.steps.begin(), walk.steps.end(), [&](const PathStep& step) {
-        return step.watch == watch && (name.empty() || step.name == name);
-    });
-}
-
-// Marks a listing changed by a notice.
-void MarkChanged(ListingCache& cache, FolderListing& listing) {
-    listing.changed = true;
-    ++cache.watchedChanges;
-}
-
-// The kernel dropped a watch (its folder is gone): nothing counts on it any more.
-void Forget(ListingCache& cache, int watch) {
-    cache.watchUses.erase(watch);
-    for (auto& [dir, listing] : cache.folders) {
-        if (listing.watch == watch) listing.watch = -1;
-    }
-    for (auto& [dir, walk] : cache.walks) {
-        for (PathStep& step : walk.steps) {
-            if (step.watch == watch) step.watch = -1;
-        }
-    }
-}
-
-// Reads the queued notices: each marks the listings it concerns changed, through their folders'
-// own watches or their paths' walks; a lost notice (the queue overflowed) marks every listing and
-// walk changed.
-void TakeNotices(ListingCache& cache) {
-    if (cache.notices < 0) return;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(cache.notices, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        for (size_t at = 0; at + sizeof(inotify_event) <= static_cast<size_t>(n);) {
-            inotify_event notice;
-            std::memcpy(&notice, buffer + at, sizeof(notice));
-            const char* text = buffer + at + sizeof(inotify_event);
-            const size_t room =
-                std::min<size_t>(notice.len, static_cast<size_t>(n) - at - sizeof(inotify_event));
-            const std::string_view name(text, strnlen(text, room));
-            at += sizeof(inotify_event) + notice.len;
-            const bool overflow = (notice.mask & IN_Q_OVERFLOW) != 0;
-            for (auto& [dir, listing] : cache.folders) {
-                if (overflow || listing.watch == notice.wd) MarkChanged(cache, listing);
-            }
-            for (auto& [dir, walk] : cache.walks) {
-                if (!overflow && !NoticeConcerns(walk, notice.wd, name)) continue;
-                walk.changed = true;
-                const auto listing = cache.folders.find(dir);
-                if (listing != cache.folders.end()) MarkChanged(cache, listing->second);
-            }
-            if ((notice.mask & IN_IGNORED) != 0) Forget(cache, notice.wd);
-        }
-    }
-}
-
-// Adds a use of the watch on the folder at path (a path without links, or a descriptor's own
-// path under /proc); -1 when it cannot be watched. A folder watched for the first time must be on
-// a file system this layer lists (unless the caller knows it is).
-int UseWatch(ListingCache& cache, const char* path, bool listed = false) {
-    if (cache.notices == -2) cache.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (cache.notices < 0) return -1;
-    const int watch = inotify_add_watch(cache.notices, path, kWatchedChanges);
-    if (watch < 0) return -1;
-    const auto [it, first] = cache.watchUses.try_emplace(watch, 0);
-    struct statfs fs {};
-    if (first && !listed && (statfs(path, &fs) != 0 || !IsListedFileSystem(fs))) {
-        cache.watchUses.erase(it);
-        inotify_rm_watch(cache.notices, watch);
-        return -1;
-    }
-    ++it->second;
-    return watch;
-}
-
-// Gives up one use of a watch; the watch goes with its last use.
-void ReleaseWatch(ListingCache& cache, int watch) {
-    const auto it = cache.watchUses.find(watch);
-    if (it == cache.watchUses.end() || --it->second > 0) return;
-    cache.watchUses.erase(it);
-    inotify_rm_watch(cache.notices, watch);
-    ++cache.watchedChanges;
-}
-
-void ReleaseSteps(ListingCache& cache, FolderWalk& walk) {
-    for (const PathStep& step : walk.steps)
-        ReleaseWatch(cache, step.watch);
-    walk.steps.clear();
-}
-
 // Drops a listing; the walk of its path stays, for the next listing of the same path.
 void Drop(ListingCache& cache, ListingMap::iterator it) {
-    ReleaseWatch(cache, it->second.watch);
+    ReleaseWatch(cache.watches, it->second.watch);
     cache.folders.erase(it);
     ++cache.drops;
     // An open under way that asked the dropped listing no longer hears of its folder's changes.
-    ++cache.watchedChanges;
+    ++cache.watches.watchedChanges;
 }
 
 // Drops every listing and every walk, with their watches.
 void DropAll(ListingCache& cache) {
     while (!cache.folders.empty())
         Drop(cache, cache.folders.begin());
-    for (auto& [dir, walk] : cache.walks)
-        ReleaseSteps(cache, walk);
-    cache.walks.clear();
+    DropWalks(cache.watches);
 }
 
 // The entry for dir, made (empty) when there is none; the least recently used listings make room.
@@ -351,124 +231,6 @@ ListingMap::iterator Place(ListingCache& cache, std::string_view dir) {
         Drop(cache, oldest);
     }
     return cache.folders.emplace(std::string(dir), FolderListing{}).first;
-}
-
-// A watch on the folder fd holds (on a file system this layer lists); -1 without one. The notices
-// queued so far are taken, so what the listing read next shows is not marked changed by a notice
-// from before it.
-int WatchHeld(ListingCache& cache, int fd) {
-    // The watch takes a path: the descriptor's own, so it lands on the folder that was opened.
-    char path[32] = "/proc/self/fd/";
-    const size_t prefix = std::strlen(path);
-    *std::to_chars(path + prefix, path + sizeof(path) - 1, fd).ptr = '\0';
-    const int watch = UseWatch(cache, path, true);
-    TakeNotices(cache);
-    return watch;
-}
-
-// Appends the components of a '/'-separated path to pending, last first (pending is a stack).
-void PushComponents(std::string_view path, std::vector<std::string>& pending) {
-    size_t end = path.size();
-    while (end > 0) {
-        const size_t slash = path.rfind('/', end - 1);
-        const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-        if (end > start) pending.emplace_back(path.substr(start, end - start));
-        if (slash == std::string_view::npos) break;
-        end = slash;
-    }
-}
-
-// Walks dir (absolute, without "." or ".." components) from the root as the kernel does, into
-// walk: each folder is watched before the name is looked up in it. Links are followed (their
-// targets' components walked in turn). False when a folder on the way cannot be watched or the
-// walk fails.
-bool WatchWalk(ListingCache& cache, const std::string& dir, FolderWalk& walk) {
-    std::vector<std::string> pending;
-    PushComponents(dir, pending);
-    std::string folder = "/"; // where the walk stands: a path without links
-    std::string lastFolder;
-    int lastWatch = -1;
-    int links = 0;
-    struct stat st;
-    if (stat("/", &st) != 0) return false;
-    while (!pending.empty()) {
-        const std::string name = std::move(pending.back());
-        pending.pop_back();
-        if (name == ".") continue;
-        if (name == "..") {
-            const size_t slash = folder.rfind('/');
-            folder.resize(slash == 0 ? 1 : slash);
-            if (stat(folder.c_str(), &st) != 0) return false;
-            continue;
-        }
-        // One watch serves the look-ups in one folder in a row (a link and its target beside it).
-        int watch = lastWatch;
-        if (folder == lastFolder) {
-            ++cache.watchUses[watch];
-        } else {
-            watch = cache.pathWatches ? UseWatch(cache, folder.c_str()) : -1;
-            if (watch < 0) return false;
-        }
-        walk.steps.push_back(PathStep{watch, name});
-        lastFolder = folder;
-        lastWatch = watch;
-        const std::string next = JoinPath(folder, name);
-        if (lstat(next.c_str(), &st) != 0) return false;
-        if (S_ISLNK(st.st_mode)) {
-            const std::string target = ReadLink(next.c_str());
-            if (target.empty() || ++links > kMaxLinksFollowed) return false;
-            if (target[0] == '/') folder.assign(1, '/');
-            PushComponents(target, pending);
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode)) return false;
-        folder = next;
-    }
-    walk.device = st.st_dev;
-    walk.inode = st.st_ino;
-    return true;
-}
-
-// Makes room for one more walk: the least recently used of those no listing holds goes.
-void MakeRoomForWalk(ListingCache& cache) {
-    if (cache.walks.size() < cache.folders.size() + kMaxSpareWalks) return;
-    auto oldest = cache.walks.end();
-    for (auto it = cache.walks.begin(); it != cache.walks.end(); ++it) {
-        if (cache.folders.count(it->first) == 0 &&
-            (oldest == cache.walks.end() || it->second.lastUse < oldest->second.lastUse))
-            oldest = it;
-    }
-    if (oldest == cache.walks.end()) return;
-    ReleaseSteps(cache, oldest->second);
-    cache.walks.erase(oldest);
-}
-
-// Whether the watched walk of dir ends at the folder stamp shows: a walk kept from before serves
-// while no notice concerned it (the notices were taken just before) and it ends there; otherwise
-// dir is walked anew.
-bool Walked(ListingCache& cache, const std::string& dir, const FolderStamp& stamp) {
-    auto it = cache.walks.find(dir);
-    const bool fresh = it == cache.walks.end();
-    if (fresh) {
-        MakeRoomForWalk(cache);
-        it = cache.walks.emplace(dir, FolderWalk{}).first;
-    }
-    FolderWalk& walk = it->second;
-    walk.lastUse = ++cache.uses;
-    const auto endsThere = [&] { return walk.device == stamp.device && walk.inode == stamp.inode; };
-    if (!fresh && !walk.changed && endsThere()) return true;
-    // The old steps' watches are given up after the new ones are taken: the watches both use stay.
-    FolderWalk old;
-    old.steps.swap(walk.steps);
-    walk.changed = false;
-    const bool walked = WatchWalk(cache, dir, walk);
-    ReleaseSteps(cache, old);
-    if (!walked) {
-        ReleaseSteps(cache, walk);
-        cache.walks.erase(it);
-        return false;
-    }
-    return endsThere();
 }
 
 // Reads the entries of the folder fd into listing.
@@ -521,9 +283,9 @@ bool ReadListing(ListingCache& cache, const std::string& dir, FolderListing& lis
     // The new watch is taken before the old one is given up, so a watch both use stays.
     const int oldWatch = listing.watch;
     listing.walked = false;
-    listing.watch = listing.listed ? WatchHeld(cache, fd) : -1;
+    listing.watch = listing.listed ? WatchHeld(cache.watches, cache, fd) : -1;
     listing.changed = false;
-    ReleaseWatch(cache, oldWatch);
+    ReleaseWatch(cache.watches, oldWatch);
     if (!ReadEntries(fd, listing)) return false;
     listing.held = std::move(held);
     listing.stamp = FolderStamp{st.st_dev, st.st_ino, st.st_ctim};
@@ -532,7 +294,8 @@ bool ReadListing(ListingCache& cache, const std::string& dir, FolderListing& lis
     listing.settled = age >= (st.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds : kSettledNanoseconds);
     // A change to the path after the folder was opened shows as a walk that ends elsewhere, or
     // as a notice.
-    listing.walked = listing.watch >= 0 && Walked(cache, dir, listing.stamp);
+    listing.walked =
+        listing.watch >= 0 && Walked(cache.watches, cache, dir, listing.stamp.device, listing.stamp.inode);
     return true;
 }
 
@@ -651,8 +414,8 @@ bool FolderAtPathUnchanged(std::string_view dir, const HeldAnswer& answer) {
 // Whether no notice came through the watches since the cache counted seen changes.
 bool NoChangeSince(ListingCache& cache, uint64_t seen) {
     std::lock_guard<std::mutex> hold(cache.lock);
-    TakeNotices(cache);
-    return cache.watchedChanges == seen;
+    TakeNotices(cache.watches, cache);
+    return cache.watches.watchedChanges == seen;
 }
 
 // Opens the found entry through the folder's descriptor; the caller then checks the folder
@@ -764,7 +527,7 @@ int OpenFromHeldListing(const char* name, const char* base, int flags, HeldOpen&
             !AskHeldListing(cache, *listing, file, FoldedHash(file), answer))
             return -1;
         answer.folder = listing->held;
-        seen = cache.watchedChanges;
+        seen = cache.watches.watchedChanges;
     }
     const int fd = answer.found ? OpenAnswer(answer, flags) : -1;
     if (answer.found && fd < 0) return -1;
@@ -804,7 +567,7 @@ int OpenFromHeldListings(const char* name, const std::vector<std::string>& folde
             if (!answer.watched) return -1;
             passedOver = true;
         }
-        seen = cache.watchedChanges;
+        seen = cache.watches.watchedChanges;
     }
     const int fd = answer.found ? OpenAnswer(answer, flags) : -1;
     if (answer.found && fd < 0) return -1;
@@ -838,7 +601,7 @@ void UseListedFileSystems(bool use) {
 void UsePathWatches(bool use) {
     ListingCache& cache = Listings();
     std::lock_guard<std::mutex> hold(cache.lock);
-    cache.pathWatches = use;
+    cache.watches.pathWatches = use;
     DropAll(cache);
 }
 

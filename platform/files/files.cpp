@@ -1,8 +1,8 @@
-#include "platform/win/files.h"
+#include "platform/files/files.h"
 
-#include "platform/win/path_resolve.h"
-#include "platform/win/paths.h"
-#include "platform/win/win_constants.h"
+#include "platform/files/path_resolve.h"
+#include "platform/files/paths.h"
+#include "platform/files/win_constants.h"
 
 #include <algorithm>
 #include <atomic>
