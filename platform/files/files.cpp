@@ -315,20 +315,54 @@ bool DeleteFile(const char* name, const char* base) {
 
 namespace {
 
-// Renames the entry at path (the entry itself, a link included) to path + suffix, never replacing
-// an entry of that name.
-bool RenameAside(const std::string& path, const char* suffix) {
+// How many names an entry put aside tries before it gives up: "<name><suffix>", then
+// "<name>.1<suffix>" up to "<name>.<kAsideNames - 1><suffix>".
+constexpr unsigned kAsideNames = 100000;
+
+// Renames from to to, failing with EEXIST when an entry of the name to exists: it is never
+// replaced. folder tells whether from is a folder.
+bool RenameNoReplace(const std::string& from, const std::string& to, bool folder) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: the name is claimed first by an entry made
+    // only when the name is free (a folder for a folder, else a file), and the rename then
+    // replaces nothing but that claim.
+    if (folder) {
+        if (mkdir(to.c_str(), 0700) != 0) return false;
+    } else {
+        const int claim = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (claim < 0) return false;
+        close(claim);
+    }
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    const int failure = errno;
+    if (folder) {
+        rmdir(to.c_str());
+    } else {
+        unlink(to.c_str());
+    }
+    errno = failure;
+    return false;
+}
+
+// Renames the entry at path (the entry itself, a link included) in its folder to its name with
+// suffix appended, or, when an entry has that name, to the first free one of "<name>.1<suffix>",
+// "<name>.2<suffix>", ...: an entry put aside before is never replaced. Answers the new name
+// (its last component); "" when there is no entry at path or no rename succeeds.
+std::string RenameAside(const std::string& path, const char* suffix) {
     if (path.empty() || suffix == nullptr || suffix[0] == '\0' || std::strchr(suffix, '/') != nullptr)
-        return false;
-    const std::string aside = path + suffix;
-    bool moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: look first (the user folder has one writer).
-        struct stat st;
-        moved = lstat(aside.c_str(), &st) != 0 && errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
+        return std::string();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return std::string();
+    std::string aside;
+    for (unsigned n = 0; n < kAsideNames; ++n) {
+        aside = n == 0 ? path + suffix : path + '.' + std::to_string(n) + suffix;
+        if (RenameNoReplace(path, aside, S_ISDIR(st.st_mode))) break;
+        aside.clear();
+        if (errno != EEXIST) break;
     }
     detail::ForgetFolderOf(path);
-    return moved;
+    return aside.empty() ? aside : aside.substr(aside.rfind('/') + 1);
 }
 
 // The path at which name stands as written ("" when its folders do not resolve).
@@ -340,7 +374,7 @@ std::string AsWrittenPath(const char* name, const char* base) {
 
 } // namespace
 
-bool PutFileAside(const char* name, const char* suffix, const char* base) {
+std::string PutFileAside(const char* name, const char* suffix, const char* base) {
     return RenameAside(ResolveFileForOpen(name, base), suffix);
 }
 
@@ -350,7 +384,7 @@ bool IsNonFileEntry(const char* name, const char* base) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-bool PutEntryAside(const char* name, const char* suffix, const char* base) {
+std::string PutEntryAside(const char* name, const char* suffix, const char* base) {
     return RenameAside(AsWrittenPath(name, base), suffix);
 }
 

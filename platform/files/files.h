@@ -75,10 +75,12 @@ bool CloseFile(int fd);
 bool DeleteFile(const char* name, const char* base = nullptr);
 
 // Renames the existing regular file that name resolves to, in its folder, to its own name with
-// suffix appended (a damaged user file is put aside so: "Profile_1.udt" to "Profile_1.udt.bad"),
-// never replacing an entry of the new name. False when there is no such file, the new name is
-// taken or the rename fails.
-bool PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
+// suffix appended (a damaged user file is put aside so: "Profile_1.udt" to "Profile_1.udt.bad");
+// when an entry has that name (put aside before), to the first free one of "<name>.1<suffix>",
+// "<name>.2<suffix>", ... ("Profile_1.udt.1.bad"): an entry of the new name is never replaced,
+// and every name aside ends with suffix. Answers the new name (in the folder, without it); ""
+// when there is no such file or the rename fails.
+std::string PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
 
 // Whether name, as written, is an existing entry that no file call can use: a folder, a pipe, a
 // device, a socket, or a link to one (links followed; a dangling link is no entry). ResolveFileForOpen
@@ -86,11 +88,11 @@ bool PutFileAside(const char* name, const char* suffix, const char* base = nullp
 bool IsNonFileEntry(const char* name, const char* base = nullptr);
 
 // Renames the entry that name names as written, whatever it is, in its folder to its own name with
-// suffix appended (a folder or a pipe in a user file's place is put aside so), never replacing an
-// entry of the new name. Nothing is opened, so a pipe cannot block; a link is renamed itself, never
-// followed; a folder moves whole. False when there is no such entry, the new name is taken or the
-// rename fails.
-bool PutEntryAside(const char* name, const char* suffix, const char* base = nullptr);
+// suffix appended, or the first free name after it as PutFileAside chooses (a folder or a pipe in a
+// user file's place is put aside so), never replacing an entry of the new name. Nothing is opened,
+// so a pipe cannot block; a link is renamed itself, never followed; a folder moves whole. Answers
+// the new name; "" when there is no such entry or the rename fails.
+std::string PutEntryAside(const char* name, const char* suffix, const char* base = nullptr);
 
 // Creates the last folder of name inside its existing parent folders (one level). An existing
 // folder of that name (or a case variant of it) counts as success; an existing file of that name

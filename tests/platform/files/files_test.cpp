@@ -149,19 +149,86 @@ TEST_F(FilesTest, EntriesThatAreNoFilesArePutAsideAsTheyStand) {
         fs::remove_all(Abs("User/settings.cfg.bad"));
         c.make(Abs("User/settings.cfg"));
         EXPECT_EQ(plat::IsNonFileEntry("user\\settings.cfg"), c.noFile);
-        EXPECT_EQ(plat::PutEntryAside("user\\settings.cfg", ".bad"), c.aside != fs::file_type::not_found);
+        EXPECT_EQ(plat::PutEntryAside("user\\settings.cfg", ".bad"),
+                  c.aside != fs::file_type::not_found ? "settings.cfg.bad" : "");
         EXPECT_EQ(fs::symlink_status(Abs("User/settings.cfg.bad")).type(), c.aside);
         EXPECT_FALSE(fs::exists(fs::symlink_status(Abs("User/settings.cfg"))));
     }
     EXPECT_EQ(ReadText(Abs("User/file")), "x");
-    // A folder aside keeps what it held; the name aside is never replaced.
+    // A folder aside keeps what it held.
     MakeDir("User/settings.cfg");
     MakeFile("User/settings.cfg/kept", "kept");
-    EXPECT_TRUE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
-    MakeDir("User/settings.cfg");
-    EXPECT_FALSE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
-    EXPECT_TRUE(fs::is_directory(Abs("User/settings.cfg")));
+    EXPECT_EQ(plat::PutEntryAside("User\\settings.cfg", ".bad"), "settings.cfg.bad");
     EXPECT_EQ(ReadText(Abs("User/settings.cfg.bad/kept")), "kept");
+}
+
+// An entry put aside again and again takes the first free name after "<name>.bad" (".1.bad",
+// ".2.bad", ...), whatever stands at the names before it: what was put aside earlier is never
+// replaced, a folder aside not even when empty. A file goes aside by the name it resolves to.
+TEST_F(FilesTest, AnEntryPutAsideTakesTheFirstFreeNameBesideEarlierOnes) {
+    namespace fs = std::filesystem;
+    MakeDir("User");
+    using Make = void (*)(const std::string&);
+    const Make folder = [](const std::string& path) { fs::create_directory(path); };
+    const Make file = [](const std::string& path) { std::ofstream(path) << "earlier"; };
+    const Make fifo = [](const std::string& path) { mkfifo(path.c_str(), 0600); };
+    const struct {
+        const char* name;
+        Make entry;                // at "settings.cfg"
+        std::vector<Make> earlier; // at ".bad", ".1.bad", ...
+        const char* aside;
+        fs::file_type kind;
+    } cases[] = {
+        {"a file, nothing earlier", file, {}, "settings.cfg.bad", fs::file_type::regular},
+        {"a file beside an earlier file", file, {file}, "settings.cfg.1.bad", fs::file_type::regular},
+        {"a file beside an earlier folder", file, {folder}, "settings.cfg.1.bad", fs::file_type::regular},
+        {"a folder beside an earlier empty folder",
+         folder,
+         {folder},
+         "settings.cfg.1.bad",
+         fs::file_type::directory},
+        {"a folder beside an earlier file", folder, {file}, "settings.cfg.1.bad", fs::file_type::directory},
+        {"a pipe beside three earlier entries",
+         fifo,
+         {file, folder, fifo},
+         "settings.cfg.3.bad",
+         fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Abs("User"));
+        MakeDir("User");
+        c.entry(Abs("User/settings.cfg"));
+        std::vector<std::string> earlier;
+        for (size_t i = 0; i < c.earlier.size(); ++i) {
+            earlier.push_back(i == 0 ? "settings.cfg.bad" : "settings.cfg." + std::to_string(i) + ".bad");
+            c.earlier[i](Abs("User/" + earlier.back()));
+        }
+        const bool regular = c.kind == fs::file_type::regular;
+        EXPECT_EQ(regular ? plat::PutFileAside("USER\\Settings.CFG", ".bad")
+                          : plat::PutEntryAside("User\\settings.cfg", ".bad"),
+                  c.aside);
+        EXPECT_EQ(fs::symlink_status(Abs("User/") + c.aside).type(), c.kind);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Abs("User/settings.cfg"))));
+        for (size_t i = 0; i < earlier.size(); ++i) {
+            const fs::path at = Abs("User/" + earlier[i]);
+            if (c.earlier[i] == file) {
+                EXPECT_EQ(ReadText(at), "earlier") << earlier[i];
+            } else if (c.earlier[i] == folder) {
+                EXPECT_TRUE(fs::is_directory(at) && fs::is_empty(at)) << earlier[i];
+            } else {
+                EXPECT_EQ(fs::symlink_status(at).type(), fs::file_type::fifo) << earlier[i];
+            }
+        }
+        EXPECT_EQ(Entries("User").size(), earlier.size() + 1);
+    }
+    // Nothing to put aside, or no name aside to take.
+    EXPECT_EQ(plat::PutFileAside("User\\missing", ".bad"), "");
+    EXPECT_EQ(plat::PutEntryAside("User\\missing", ".bad"), "");
+    MakeFile("User/x", "x");
+    EXPECT_EQ(plat::PutFileAside("User\\x", ""), "");
+    EXPECT_EQ(plat::PutFileAside("User\\x", "/bad"), "");
+    EXPECT_EQ(ReadText(Abs("User/x")), "x");
 }
 
 TEST_F(FilesTest, ListFindsFilesByFoldedPattern) {
