@@ -477,24 +477,42 @@ TempLock LockTemporary(int fd, short type) {
     return TempLock::Held;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Removes the temporary name in dirFd, seen as the regular file seen, when no writer holds its
 // lock (or the file system keeps none). The sweep holds the lock itself while it removes the name,
-// so a writer that locks the file only now finds it gone and starts over.
+// so a writer that locks the file only now finds it gone and starts over. A temporary this user
+// may not open at all (left with a target's mode that gives its owner nothing, by a writer that
+// died in its commit or by a build that gave temporaries their target's mode at once) is judged
+// by its age alone, as where the file system keeps no locks.
 bool RemoveUnlockedTemporary(int dirFd, const char* name, const struct stat& seen) {
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     short type = F_RDLCK;
     int fd = openat(dirFd, name, O_RDONLY | kFlags);
     if (fd < 0 && errno == EACCES) {
-        // The temporary took a target's permissions that give no reading.
         fd = openat(dirFd, name, O_WRONLY | kFlags);
         type = F_WRLCK;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        struct stat now;
+        return errno == EACCES && fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameFile(now, seen) && unlinkat(dirFd, name, 0) == 0;
+    }
     struct stat st;
-    const bool removed = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino &&
+    const bool removed = fstat(fd, &st) == 0 && SameFile(st, seen) &&
                          LockTemporary(fd, type) != TempLock::Held && unlinkat(dirFd, name, 0) == 0;
     close(fd);
     return removed;
+}
+
+// Whether the entry at path, not followed, is the file open at fd.
+bool HoldsEntry(int fd, const std::string& path) {
+    struct stat held;
+    struct stat named;
+    return fstat(fd, &held) == 0 && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(held, named);
 }
 
 } // namespace
@@ -532,9 +550,11 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
             close(fd);
             continue;
         }
-        // A rewritten file keeps its permissions, as it would when emptied in place.
-        struct stat st;
-        if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+        // Its owner's alone to read and write while it is written, whatever the target's mode, so
+        // that a sweep run by the owner can open it to test its lock; the mode a new file gets
+        // (0666 less the umask) is the commit's when there is no target to take the mode of.
+        pending.mode = own.st_mode & 07777;
+        fchmod(fd, S_IRUSR | S_IWUSR);
         pending.target = std::move(target);
         pending.temp = std::move(temp);
         return fd;
@@ -549,9 +569,19 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete) {
     }
     // The descriptor, and with it the temporary's lock, stays open until the temporary has its
     // final name: until then a sweep must see a write under way.
-    bool ok = complete && fd >= 0 && fsync(fd) == 0;
-    if (ok && rename(pending.temp.c_str(), pending.target.c_str()) != 0) ok = false;
-    if (!ok) unlink(pending.temp.c_str());
+    bool ok = complete && fd >= 0;
+    if (ok) {
+        // A rewritten file keeps its permissions, as it would when emptied in place (best effort:
+        // some file systems keep no modes).
+        struct stat target;
+        fchmod(fd, stat(pending.target.c_str(), &target) == 0 ? target.st_mode & 07777 : pending.mode);
+        ok = fsync(fd) == 0;
+    }
+    // What stands at the temporary's name is renamed: only the file written, never what took its
+    // place meanwhile (its name removed, or a link or a pipe put there).
+    const bool own = fd < 0 || HoldsEntry(fd, pending.temp);
+    if (ok && (!own || rename(pending.temp.c_str(), pending.target.c_str()) != 0)) ok = false;
+    if (!ok && own) unlink(pending.temp.c_str());
     // The content is on the disk already: a close that reports an error changes nothing of it.
     if (fd >= 0) close(fd);
     if (ok) SyncFolder(FolderOf(pending.target));
