@@ -85,21 +85,27 @@ const char16_t* ReadSettingsFile(DI20::CStrLocTable& settings) {
 }
 
 // Loads "settings.cfg" of the current folder into the empty table. A damaged file is put aside as
-// "settings.cfg.bad" with a log line and the table stays empty (the defaults), so that the next
-// write does not replace what the player may want back. A folder, a pipe or a device in the file's
-// place (a link to one included) is damaged too: nothing reads from it and every write would be
-// refused; it is put aside as it stands, never opened nor followed.
+// "settings.cfg.bad" (or, beside one put aside before, "settings.cfg.1.bad", ...) with a log line
+// naming it, and the table stays empty (the defaults), so that the next write does not replace
+// what the player may want back. A folder, a pipe or a device in the file's place (a link to one
+// included) is damaged too: nothing reads from it and every write would be refused; it is put aside
+// as it stands, never opened nor followed.
 void LoadSettingsFile(DI20::CStrLocTable& settings) {
     const bool notAFile = plat::IsNonFileEntry("settings.cfg");
     const char16_t* damage = notAFile ? u"it is not a regular file" : ReadSettingsFile(settings);
     if (damage == nullptr) return;
     settings.Clear();
-    const bool aside =
+    const std::string aside =
         notAFile ? plat::PutEntryAside("settings.cfg", ".bad") : plat::PutFileAside("settings.cfg", ".bad");
-    DI20::WriteLog(
-        u"CMainLogic::StartupInit(): \"settings.cfg\" is damaged (%s)%s; the settings start from their "
-        u"defaults",
-        damage, aside ? u": put aside as \"settings.cfg.bad\"" : u" and could not be put aside");
+    if (aside.empty()) {
+        DI20::WriteLog(u"CMainLogic::StartupInit(): \"settings.cfg\" is damaged (%s) and could not be put "
+                       u"aside; the settings start from their defaults",
+                       damage);
+        return;
+    }
+    DI20::WriteLog(u"CMainLogic::StartupInit(): \"settings.cfg\" is damaged (%s): put aside as \"%s\"; the "
+                   u"settings start from their defaults",
+                   damage, DI20::Utf8ToUtf16(aside).c_str());
 }
 
 // Runs the steps of a device-resource event between its two log lines (the method's name, then

@@ -20,9 +20,9 @@
 #include "game/profiles/user_files.h"
 #include "game/profiles/user_profile.h"
 #include "game/screens/gui_wnd_saving.h"
+#include "platform/files/files.h"
 #include "platform/files/win_constants.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -254,11 +254,20 @@ bool CMainLogic::RunLevelStep() {
     bool loaded = LoadLevel(file, name.GetText());
     file.Close();
     if (!loaded && saved) {
-        // A saved game that does not load is put aside and the level starts afresh, so the player
-        // is never stuck on a broken file.
-        const std::string folder = DI20::Utf16ToUtf8(m_strUserFolder.c_str());
+        // A saved game that does not load is put aside (beside, never over, one put aside before)
+        // and the level starts afresh, so the player is never stuck on a broken file.
         const std::string bad = DI20::Utf16ToUtf8(record->m_strStateFile.GetText());
-        std::rename((folder + bad).c_str(), (folder + bad + ".bad").c_str());
+        const std::string aside = EnterUserFolder() ? plat::PutFileAside(bad.c_str(), ".bad") : std::string();
+        if (aside.empty()) {
+            DI20::WriteLog(
+                u"CMainLogic::RunLevelStep(): the saved game \"%s\" does not load and could not be "
+                u"put aside",
+                record->m_strStateFile.GetText());
+        } else {
+            DI20::WriteLog(
+                u"CMainLogic::RunLevelStep(): the saved game \"%s\" does not load: put aside as \"%s\"",
+                record->m_strStateFile.GetText(), DI20::Utf8ToUtf16(aside).c_str());
+        }
         if (record->m_strGuiFile.HasText()) DeleteUserFileSafe(record->m_strGuiFile.GetText());
         record->m_strStateFile.Empty();
         record->m_strGuiFile.Empty();

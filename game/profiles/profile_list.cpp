@@ -109,12 +109,14 @@ std::vector<std::u16string> SavedGamesOfDamaged(const DI20::CGByteBuffer& image)
     return files;
 }
 
-// A damaged profile file is renamed with ".bad", and its saved-game files with it, so that no later
-// start meets it again and nothing it kept is lost; one log line says why.
+// A damaged profile file is renamed with ".bad", and its saved-game files with it (each to the first
+// free name, so that what an earlier damage put aside stays), so that no later start meets it again
+// and nothing it kept is lost; one log line says why and names where the profile went.
 void PutProfileAside(const char16_t* caller, const std::string& fileName, const char16_t* reason,
                      const DI20::CGByteBuffer& image) {
     const std::u16string name = DI20::Utf8ToUtf16(fileName);
-    if (!plat::PutFileAside(fileName.c_str(), kAsideSuffix)) {
+    const std::string aside = plat::PutFileAside(fileName.c_str(), kAsideSuffix);
+    if (aside.empty()) {
         DI20::WriteLog(u"%s(): \"%s\" is damaged (%s) and could not be put aside", caller, name.c_str(),
                        reason);
         return;
@@ -122,10 +124,10 @@ void PutProfileAside(const char16_t* caller, const std::string& fileName, const 
     NoteProfilePutAside(name.c_str());
     int32_t saved = 0;
     for (const std::u16string& file : SavedGamesOfDamaged(image)) {
-        if (plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix)) ++saved;
+        if (!plat::PutFileAside(DI20::Utf16ToUtf8(file).c_str(), kAsideSuffix).empty()) ++saved;
     }
-    DI20::WriteLog(u"%s(): \"%s\" is damaged (%s): put aside as \"%s.bad\" with %d saved-game files", caller,
-                   name.c_str(), reason, name.c_str(), saved);
+    DI20::WriteLog(u"%s(): \"%s\" is damaged (%s): put aside as \"%s\" with %d saved-game files", caller,
+                   name.c_str(), reason, DI20::Utf8ToUtf16(aside).c_str(), saved);
 }
 
 } // namespace

@@ -9,10 +9,11 @@
 
 // Rebuilds the list from the "*.udt" regular files of the profile folder that are scrambled and
 // pass their CRC-32; answers the count. A damaged file (cut, emptied, not scrambled, failing its
-// CRC-32) is put aside: renamed with ".bad", with its saved-game files, and logged with the
-// reason. Its saved-game files are those it still names, and, when every other profile file of
-// the folder could be read, the files of the saved-game pair name form (IsSavedPairName) that no
-// other profile file names. A file that cannot be opened is only left out.
+// CRC-32) is put aside: renamed with ".bad" (or ".1.bad", ... beside what was put aside before),
+// with its saved-game files, and logged with the reason and its new name. Its saved-game files are
+// those it still names, and, when every other profile file of the folder could be read, the files
+// of the saved-game pair name form (IsSavedPairName) that no other profile file names. A file that
+// cannot be opened is only left out.
 uint32_t EnumerateProfiles();
 // The first entry whose name equals name exactly (an entry without a name matches nothing).
 const SProfileEntry* FindProfileEntry(const char16_t* name);

@@ -315,20 +315,54 @@ bool DeleteFile(const char* name, const char* base) {
 
 namespace {
 
-// Renames the entry at path (the entry itself, a link included) to path + suffix, never replacing
-// an entry of that name.
-bool RenameAside(const std::string& path, const char* suffix) {
+// How many names an entry put aside tries before it gives up: "<name><suffix>", then
+// "<name>.1<suffix>" up to "<name>.<kAsideNames - 1><suffix>".
+constexpr unsigned kAsideNames = 100000;
+
+// Renames from to to, failing with EEXIST when an entry of the name to exists: it is never
+// replaced. folder tells whether from is a folder.
+bool RenameNoReplace(const std::string& from, const std::string& to, bool folder) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: the name is claimed first by an entry made
+    // only when the name is free (a folder for a folder, else a file), and the rename then
+    // replaces nothing but that claim.
+    if (folder) {
+        if (mkdir(to.c_str(), 0700) != 0) return false;
+    } else {
+        const int claim = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (claim < 0) return false;
+        close(claim);
+    }
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    const int failure = errno;
+    if (folder) {
+        rmdir(to.c_str());
+    } else {
+        unlink(to.c_str());
+    }
+    errno = failure;
+    return false;
+}
+
+// Renames the entry at path (the entry itself, a link included) in its folder to its name with
+// suffix appended, or, when an entry has that name, to the first free one of "<name>.1<suffix>",
+// "<name>.2<suffix>", ...: an entry put aside before is never replaced. Answers the new name
+// (its last component); "" when there is no entry at path or no rename succeeds.
+std::string RenameAside(const std::string& path, const char* suffix) {
     if (path.empty() || suffix == nullptr || suffix[0] == '\0' || std::strchr(suffix, '/') != nullptr)
-        return false;
-    const std::string aside = path + suffix;
-    bool moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: look first (the user folder has one writer).
-        struct stat st;
-        moved = lstat(aside.c_str(), &st) != 0 && errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
+        return std::string();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return std::string();
+    std::string aside;
+    for (unsigned n = 0; n < kAsideNames; ++n) {
+        aside = n == 0 ? path + suffix : path + '.' + std::to_string(n) + suffix;
+        if (RenameNoReplace(path, aside, S_ISDIR(st.st_mode))) break;
+        aside.clear();
+        if (errno != EEXIST) break;
     }
     detail::ForgetFolderOf(path);
-    return moved;
+    return aside.empty() ? aside : aside.substr(aside.rfind('/') + 1);
 }
 
 // The path at which name stands as written ("" when its folders do not resolve).
@@ -340,7 +374,7 @@ std::string AsWrittenPath(const char* name, const char* base) {
 
 } // namespace
 
-bool PutFileAside(const char* name, const char* suffix, const char* base) {
+std::string PutFileAside(const char* name, const char* suffix, const char* base) {
     return RenameAside(ResolveFileForOpen(name, base), suffix);
 }
 
@@ -350,7 +384,7 @@ bool IsNonFileEntry(const char* name, const char* base) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-bool PutEntryAside(const char* name, const char* suffix, const char* base) {
+std::string PutEntryAside(const char* name, const char* suffix, const char* base) {
     return RenameAside(AsWrittenPath(name, base), suffix);
 }
 
@@ -443,24 +477,42 @@ TempLock LockTemporary(int fd, short type) {
     return TempLock::Held;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Removes the temporary name in dirFd, seen as the regular file seen, when no writer holds its
 // lock (or the file system keeps none). The sweep holds the lock itself while it removes the name,
-// so a writer that locks the file only now finds it gone and starts over.
+// so a writer that locks the file only now finds it gone and starts over. A temporary this user
+// may not open at all (left with a target's mode that gives its owner nothing, by a writer that
+// died in its commit or by a build that gave temporaries their target's mode at once) is judged
+// by its age alone, as where the file system keeps no locks.
 bool RemoveUnlockedTemporary(int dirFd, const char* name, const struct stat& seen) {
     constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     short type = F_RDLCK;
     int fd = openat(dirFd, name, O_RDONLY | kFlags);
     if (fd < 0 && errno == EACCES) {
-        // The temporary took a target's permissions that give no reading.
         fd = openat(dirFd, name, O_WRONLY | kFlags);
         type = F_WRLCK;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        struct stat now;
+        return errno == EACCES && fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameFile(now, seen) && unlinkat(dirFd, name, 0) == 0;
+    }
     struct stat st;
-    const bool removed = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino &&
+    const bool removed = fstat(fd, &st) == 0 && SameFile(st, seen) &&
                          LockTemporary(fd, type) != TempLock::Held && unlinkat(dirFd, name, 0) == 0;
     close(fd);
     return removed;
+}
+
+// Whether the entry at path, not followed, is the file open at fd.
+bool HoldsEntry(int fd, const std::string& path) {
+    struct stat held;
+    struct stat named;
+    return fstat(fd, &held) == 0 && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(held, named);
 }
 
 } // namespace
@@ -498,9 +550,11 @@ int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, con
             close(fd);
             continue;
         }
-        // A rewritten file keeps its permissions, as it would when emptied in place.
-        struct stat st;
-        if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+        // Its owner's alone to read and write while it is written, whatever the target's mode, so
+        // that a sweep run by the owner can open it to test its lock; the mode a new file gets
+        // (0666 less the umask) is the commit's when there is no target to take the mode of.
+        pending.mode = own.st_mode & 07777;
+        fchmod(fd, S_IRUSR | S_IWUSR);
         pending.target = std::move(target);
         pending.temp = std::move(temp);
         return fd;
@@ -515,9 +569,19 @@ bool CommitReplace(int fd, PendingReplace& pending, bool complete) {
     }
     // The descriptor, and with it the temporary's lock, stays open until the temporary has its
     // final name: until then a sweep must see a write under way.
-    bool ok = complete && fd >= 0 && fsync(fd) == 0;
-    if (ok && rename(pending.temp.c_str(), pending.target.c_str()) != 0) ok = false;
-    if (!ok) unlink(pending.temp.c_str());
+    bool ok = complete && fd >= 0;
+    if (ok) {
+        // A rewritten file keeps its permissions, as it would when emptied in place (best effort:
+        // some file systems keep no modes).
+        struct stat target;
+        fchmod(fd, stat(pending.target.c_str(), &target) == 0 ? target.st_mode & 07777 : pending.mode);
+        ok = fsync(fd) == 0;
+    }
+    // What stands at the temporary's name is renamed: only the file written, never what took its
+    // place meanwhile (its name removed, or a link or a pipe put there).
+    const bool own = fd < 0 || HoldsEntry(fd, pending.temp);
+    if (ok && (!own || rename(pending.temp.c_str(), pending.target.c_str()) != 0)) ok = false;
+    if (!ok && own) unlink(pending.temp.c_str());
     // The content is on the disk already: a close that reports an error changes nothing of it.
     if (fd >= 0) close(fd);
     if (ok) SyncFolder(FolderOf(pending.target));

@@ -75,10 +75,12 @@ bool CloseFile(int fd);
 bool DeleteFile(const char* name, const char* base = nullptr);
 
 // Renames the existing regular file that name resolves to, in its folder, to its own name with
-// suffix appended (a damaged user file is put aside so: "Profile_1.udt" to "Profile_1.udt.bad"),
-// never replacing an entry of the new name. False when there is no such file, the new name is
-// taken or the rename fails.
-bool PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
+// suffix appended (a damaged user file is put aside so: "Profile_1.udt" to "Profile_1.udt.bad");
+// when an entry has that name (put aside before), to the first free one of "<name>.1<suffix>",
+// "<name>.2<suffix>", ... ("Profile_1.udt.1.bad"): an entry of the new name is never replaced,
+// and every name aside ends with suffix. Answers the new name (in the folder, without it); ""
+// when there is no such file or the rename fails.
+std::string PutFileAside(const char* name, const char* suffix, const char* base = nullptr);
 
 // Whether name, as written, is an existing entry that no file call can use: a folder, a pipe, a
 // device, a socket, or a link to one (links followed; a dangling link is no entry). ResolveFileForOpen
@@ -86,11 +88,11 @@ bool PutFileAside(const char* name, const char* suffix, const char* base = nullp
 bool IsNonFileEntry(const char* name, const char* base = nullptr);
 
 // Renames the entry that name names as written, whatever it is, in its folder to its own name with
-// suffix appended (a folder or a pipe in a user file's place is put aside so), never replacing an
-// entry of the new name. Nothing is opened, so a pipe cannot block; a link is renamed itself, never
-// followed; a folder moves whole. False when there is no such entry, the new name is taken or the
-// rename fails.
-bool PutEntryAside(const char* name, const char* suffix, const char* base = nullptr);
+// suffix appended, or the first free name after it as PutFileAside chooses (a folder or a pipe in a
+// user file's place is put aside so), never replacing an entry of the new name. Nothing is opened,
+// so a pipe cannot block; a link is renamed itself, never followed; a folder moves whole. Answers
+// the new name; "" when there is no such entry or the rename fails.
+std::string PutEntryAside(const char* name, const char* suffix, const char* base = nullptr);
 
 // Creates the last folder of name inside its existing parent folders (one level). An existing
 // folder of that name (or a case variant of it) counts as success; an existing file of that name
@@ -120,22 +122,28 @@ bool MatchesPattern(const char* name, const char* pattern);
 struct PendingReplace {
     std::string target; // absolute path of the file to replace (an existing case variant reused)
     std::string temp;   // absolute path of the temporary beside it; "" when none is pending
+    unsigned mode = 0;  // the permissions the commit gives a target that does not exist then
 };
 
 // Resolves name as CreateFile does and creates an empty temporary file in the target's folder, a
 // hidden name made from the target's name that no "*.ext" pattern of the target matches, and locks
 // it (an open-file-description lock, held until the commit or the abandonment) so that no sweep of
-// another process removes it while the write is under way, however long it pauses. Fills pending
-// and answers the temporary's descriptor (positioned at 0); -1 (pending cleared) when the name does
-// not resolve for creation or the temporary cannot be made. The target is not touched.
+// another process removes it while the write is under way, however long it pauses. The temporary
+// is its owner's alone to read and write (0600) until the commit. Fills pending and answers the
+// temporary's descriptor (positioned at 0); -1 (pending cleared) when the name does not resolve for
+// creation or the temporary cannot be made. The target is not touched.
 int BeginReplace(const char* name, uint32_t access, PendingReplace& pending, const char* base = nullptr);
 
-// Finishes a replacement. With complete = true: flushes the temporary to the disk, renames it over
-// the target, flushes the folder and closes the descriptor (the lock held to the end); answers true
+// Finishes a replacement. With complete = true: gives the temporary the target's permissions (a
+// new file's, 0666 less the umask, when there is no target), flushes it to the disk, checks that
+// the entry at the temporary's name (not followed) is still the file fd holds, renames it over the
+// target, flushes the folder and closes the descriptor (the lock held to the end); answers true
 // when the target now holds the new content (the folder flush is best effort: the rename has
-// happened). When complete is false (the caller saw a short write) or the flush or the rename
-// fails, the temporary is removed, the target is left exactly as it was and the answer is false.
-// pending.temp is cleared in every case.
+// happened). When complete is false (the caller saw a short write), the flush fails, something else
+// took the temporary's name (it was removed, or a link or a pipe stands there) or the rename fails,
+// the answer is false and the target is left exactly as it was; the temporary is removed when its
+// name is still its own, and whatever else stands there is left alone. pending.temp is cleared in
+// every case.
 bool CommitReplace(int fd, PendingReplace& pending, bool complete);
 
 // Abandons a replacement: removes the temporary and closes fd; the target is untouched.
@@ -146,7 +154,8 @@ void AbandonReplace(int fd, PendingReplace& pending);
 // this start, that no writer holds locked (the kernel drops a dead writer's lock; a writer that is
 // stopped, swapped out or waiting on a flush keeps it), and last written before this start began
 // (more than two seconds before, the coarsest tick a file system stamps times with). On a file
-// system that keeps no such locks the age alone decides. A temporary's name carries the process id
+// system that keeps no such locks, and for a temporary this user may not open (one that took a
+// target's mode 000 in its commit), the age alone decides. A temporary's name carries the process id
 // and a number drawn at the process's start, so the leftovers of an earlier start that had the same
 // process id (the first process of a container has id 1 at every start) go too, while a temporary
 // that another game sharing the folder is writing stays, whatever its process id. Nothing is

@@ -180,23 +180,42 @@ TEST_F(CLevelTest, BrokenScenarioEndsAtTheMenuWithOneMessage) {
     }
 }
 
+// Put aside with a log line naming where it went: beside, never over, a saved game of that name
+// put aside before.
 TEST_F(CLevelTest, GarbageSavedGameIsPutAsideAndTheLevelStartsAfresh) {
     WriteTable("prog/Common/data/script.map",
                {{"yq_num_steps", "1"}, {"0_step_cmd", "level"}, {"0_step_data", "Level_Main.dat"}});
-    CMainLogic& logic = Ready(0);
+    const std::string user = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
     const std::string saved = "profile_game_1_2_Level_Main.dat";
-    Write("xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/" + saved, std::vector<uint8_t>(40, 0xEE));
-    logic.PeekProfile()
-        ->FindOrAddSavedLevel(u"Level_Main.dat")
-        ->m_strStateFile.Assign(DI20::Utf8ToUtf16(saved).c_str());
-    m_screens.calls.clear();
-    Play();
-    EXPECT_EQ(logic.GetGameState(), GS_Level);
-    ASSERT_NE(logic.PeekLevel(), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(m_userFolder + saved + ".bad"));
-    EXPECT_EQ(m_screens.Count("MessageBox(CorruptUserFile,MsgBoxCap_warning"), 1);
-    EXPECT_EQ(m_screens.Count("MessageBox("), 1);
-    EXPECT_FALSE(logic.PeekProfile()->FindOrAddSavedLevel(u"Level_Main.dat")->m_strStateFile.HasText());
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "beside an earlier one" : "nothing earlier");
+        std::filesystem::remove_all(m_temp.Abs(user));
+        m_temp.MakeDir(user);
+        if (earlier) Write(user + saved + ".bad", std::vector<uint8_t>(8, 0x11));
+        CMainLogic& logic = Ready(0);
+        Write(user + saved, std::vector<uint8_t>(40, 0xEE));
+        logic.PeekProfile()
+            ->FindOrAddSavedLevel(u"Level_Main.dat")
+            ->m_strStateFile.Assign(DI20::Utf8ToUtf16(saved).c_str());
+        m_screens.calls.clear();
+        Play();
+        EXPECT_EQ(logic.GetGameState(), GS_Level);
+        ASSERT_NE(logic.PeekLevel(), nullptr);
+        const std::string aside = saved + (earlier ? ".1.bad" : ".bad");
+        EXPECT_EQ(m_temp.ReadBytes(user + aside), std::vector<uint8_t>(40, 0xEE));
+        EXPECT_GE(LogFind("CMainLogic::RunLevelStep(): the saved game \"" + saved +
+                          "\" does not load: put aside as \"" + aside + "\""),
+                  0);
+        if (earlier) {
+            EXPECT_EQ(m_temp.ReadBytes(user + saved + ".bad"), std::vector<uint8_t>(8, 0x11));
+        }
+        EXPECT_EQ(m_screens.Count("MessageBox(CorruptUserFile,MsgBoxCap_warning"), 1);
+        EXPECT_EQ(m_screens.Count("MessageBox("), 1);
+        EXPECT_FALSE(logic.PeekProfile()->FindOrAddSavedLevel(u"Level_Main.dat")->m_strStateFile.HasText());
+        Stop();
+        plat::DestroyWindowRecord(m_hHeadless);
+        m_hHeadless = nullptr;
+    }
 }
 
 TEST_F(CLevelTest, SavedGameNamesOutsideTheUserFolderAreNeverOpened) {

@@ -13,6 +13,8 @@
 #include "tests/fixtures/render/renderer_probe.h"
 #include "tests/fixtures/video/theora_fixture.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -381,6 +383,101 @@ TEST_F(CMainLogicTest, DamagedSettingsArePutAsideAndTheDefaultsTaken) {
         Stop();
         plat::DestroyWindowRecord(m_hHeadless);
         m_hHeadless = nullptr;
+    }
+}
+
+// Settings damaged again: a pipe or a folder in the file's place, or bytes that read as no
+// settings, beside nothing, an earlier "settings.cfg.bad" file or an earlier one that is a folder.
+// The damaged entry goes aside to the first free name, which the log names; what was put aside
+// earlier stays as it was; and the start and the exit leave a regular "settings.cfg" that keeps
+// what the player chose.
+TEST_F(CMainLogicTest, SettingsDamagedAgainArePutAsideBesideTheEarlierOnes) {
+    namespace fs = std::filesystem;
+    const std::string user = "xdg/Lotho/Zarvo_MorrowgateOfAldmere_WZ/";
+    using Make = void (*)(const std::string& path);
+    const Make pipe = [](const std::string& path) { mkfifo(path.c_str(), 0600); };
+    const Make folder = [](const std::string& path) {
+        fs::create_directory(path);
+        std::ofstream(path + "/kept") << "kept";
+    };
+    const Make zeros = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << std::string(300, '\0');
+    };
+    const Make earlierFile = [](const std::string& path) { std::ofstream(path) << "earlier"; };
+    const Make earlierFolder = [](const std::string& path) {
+        fs::create_directory(path);
+        std::ofstream(path + "/earlier") << "earlier";
+    };
+    const struct {
+        const char* name;
+        Make make;
+        fs::file_type kind;
+        const char* damage;
+    } damaged[] = {
+        {"a pipe", pipe, fs::file_type::fifo, "it is not a regular file"},
+        {"a folder", folder, fs::file_type::directory, "it is not a regular file"},
+        {"damaged bytes", zeros, fs::file_type::regular, "it holds NUL characters"},
+    };
+    const struct {
+        const char* name;
+        Make make; // at "settings.cfg.bad"; null: nothing there
+    } earlier[] = {
+        {"nothing earlier", nullptr},
+        {"an earlier file", earlierFile},
+        {"an earlier folder", earlierFolder},
+    };
+    for (const auto& d : damaged) {
+        for (const auto& e : earlier) {
+            SCOPED_TRACE(std::string(d.name) + ", " + e.name);
+            fs::remove_all(m_temp.Abs(user));
+            m_temp.MakeDir(user);
+            d.make(m_temp.Abs(user + "settings.cfg"));
+            if (e.make != nullptr) e.make(m_temp.Abs(user + "settings.cfg.bad"));
+            const std::string aside = e.make != nullptr ? "settings.cfg.1.bad" : "settings.cfg.bad";
+
+            ASSERT_TRUE(Start());
+            EXPECT_GE(LogFind(std::string("CMainLogic::StartupInit(): \"settings.cfg\" is damaged (") +
+                              d.damage + "): put aside as \"" + aside +
+                              "\"; the settings start from their defaults"),
+                      0);
+            m_logic->PeekSettings()->SetString(u"SoundMusic", u"0.25");
+            EXPECT_TRUE(m_logic->SaveSettings());
+            Stop();
+            plat::DestroyWindowRecord(m_hHeadless);
+            m_hHeadless = nullptr;
+
+            const fs::file_type kept = fs::symlink_status(m_temp.Abs(user + "settings.cfg")).type();
+            EXPECT_EQ(kept, fs::file_type::regular);
+            if (kept != fs::file_type::regular) continue;
+            DI20::InitScrambleTag(); // the exit shut the scrambled files' layer down
+            DI20::InitScrambleKey();
+            DI20::InitScrambleSignature();
+            auto settings = ReadSettings(m_userFolder);
+            ASSERT_TRUE(settings);
+            const char16_t* music = settings->GetString(u"SoundMusic");
+            EXPECT_EQ(music != nullptr ? DI20::Utf16ToUtf8(music) : "(none)", "0.25");
+            // Aside as it stood.
+            const std::string at = m_temp.Abs(user + aside);
+            EXPECT_EQ(fs::symlink_status(at).type(), d.kind);
+            if (d.make == folder) {
+                EXPECT_EQ(testsupport::CTempFolder::ReadText(at + "/kept"), "kept");
+            } else if (d.make == zeros) {
+                EXPECT_EQ(testsupport::CTempFolder::ReadText(at), std::string(300, '\0'));
+            }
+            // The earlier one as it was.
+            const std::string bad = m_temp.Abs(user + "settings.cfg.bad");
+            if (e.make == earlierFile) {
+                EXPECT_EQ(fs::symlink_status(bad).type(), fs::file_type::regular);
+                EXPECT_EQ(testsupport::CTempFolder::ReadText(bad), "earlier");
+            } else if (e.make == earlierFolder) {
+                EXPECT_EQ(m_temp.Entries(user + "settings.cfg.bad"), std::vector<std::string>{"earlier"});
+                EXPECT_EQ(testsupport::CTempFolder::ReadText(bad + "/earlier"), "earlier");
+            }
+            int asideEntries = 0;
+            for (const std::string& entry : m_temp.Entries(user))
+                asideEntries += entry.find(".bad") != std::string::npos;
+            EXPECT_EQ(asideEntries, e.make != nullptr ? 2 : 1);
+        }
     }
 }
 

@@ -506,6 +506,42 @@ TEST_F(ProfileTest, ADamagedProfileIsPutAsideWithItsSavedGamesAndLogged) {
     }
 }
 
+// A profile damaged again goes aside beside what an earlier damage put aside (a file or a folder
+// of its names): it and its saved games take the first free names, the profile's named in the
+// log, and nothing earlier is replaced.
+TEST_F(ProfileTest, AProfileDamagedAgainIsPutAsideBesideTheEarlierOne) {
+    const std::vector<std::string> others = OnlyOtherPlayer();
+    CUserProfile mira;
+    mira.m_strName.Assign(u"Mira");
+    const std::vector<std::string> miras = AddSavedPair(mira, 0, u"Level_Main.dat");
+    mira.m_strFileName.Assign(u"Profile_m.udt");
+    ASSERT_TRUE(mira.WriteToFile());
+    MakeFile(P("Profile_m.udt.bad"), "earlier profile");
+    MakeDir(P("Profile_m.udt.1.bad"));
+    MakeFile(P(miras[0] + ".bad"), "earlier saved game");
+    Bytes bytes = ReadBytes(P("Profile_m.udt"));
+    bytes.resize(bytes.size() - 4);
+    MakeFile(P("Profile_m.udt"), bytes);
+
+    bool failed = false;
+    EXPECT_EQ(LoadProfileByName(u"Mira", failed), nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(LogCount("\"Profile_m.udt\" is damaged (CRC-32 mismatch): put aside as \"Profile_m.udt.2.bad\" "
+                       "with 2 saved-game files"),
+              1);
+    std::vector<std::string> expected = {"Profile_m.udt.bad", "Profile_m.udt.1.bad", "Profile_m.udt.2.bad",
+                                         miras[0] + ".bad",   miras[0] + ".1.bad",   miras[1] + ".bad"};
+    expected.insert(expected.end(), others.begin(), others.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ProfileFiles(), expected);
+    EXPECT_EQ(ReadBytes(P("Profile_m.udt.2.bad")), bytes) << "put aside as it was";
+    EXPECT_EQ(ReadText(Abs(P("Profile_m.udt.bad"))), "earlier profile");
+    EXPECT_TRUE(Entries(P("Profile_m.udt.1.bad")).empty());
+    EXPECT_EQ(ReadText(Abs(P(miras[0] + ".bad"))), "earlier saved game");
+    EXPECT_EQ(ReadBytes(P(miras[0] + ".1.bad")), Bytes({'l', 'e', 'v', 'e', 'l'}));
+    EXPECT_EQ(EnumerateProfiles(), 1u);
+}
+
 // Listed (its check sum and its name read) but its record does not: loading it puts it aside with
 // its saved games, as the player is told, so it leaves the list and is not offered again.
 TEST_F(ProfileTest, AProfileWhoseRecordDoesNotReadIsPutAsideWhenLoaded) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,19 +151,86 @@ TEST_F(FilesTest, EntriesThatAreNoFilesArePutAsideAsTheyStand) {
         fs::remove_all(Abs("User/settings.cfg.bad"));
         c.make(Abs("User/settings.cfg"));
         EXPECT_EQ(plat::IsNonFileEntry("user\\settings.cfg"), c.noFile);
-        EXPECT_EQ(plat::PutEntryAside("user\\settings.cfg", ".bad"), c.aside != fs::file_type::not_found);
+        EXPECT_EQ(plat::PutEntryAside("user\\settings.cfg", ".bad"),
+                  c.aside != fs::file_type::not_found ? "settings.cfg.bad" : "");
         EXPECT_EQ(fs::symlink_status(Abs("User/settings.cfg.bad")).type(), c.aside);
         EXPECT_FALSE(fs::exists(fs::symlink_status(Abs("User/settings.cfg"))));
     }
     EXPECT_EQ(ReadText(Abs("User/file")), "x");
-    // A folder aside keeps what it held; the name aside is never replaced.
+    // A folder aside keeps what it held.
     MakeDir("User/settings.cfg");
     MakeFile("User/settings.cfg/kept", "kept");
-    EXPECT_TRUE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
-    MakeDir("User/settings.cfg");
-    EXPECT_FALSE(plat::PutEntryAside("User\\settings.cfg", ".bad"));
-    EXPECT_TRUE(fs::is_directory(Abs("User/settings.cfg")));
+    EXPECT_EQ(plat::PutEntryAside("User\\settings.cfg", ".bad"), "settings.cfg.bad");
     EXPECT_EQ(ReadText(Abs("User/settings.cfg.bad/kept")), "kept");
+}
+
+// An entry put aside again and again takes the first free name after "<name>.bad" (".1.bad",
+// ".2.bad", ...), whatever stands at the names before it: what was put aside earlier is never
+// replaced, a folder aside not even when empty. A file goes aside by the name it resolves to.
+TEST_F(FilesTest, AnEntryPutAsideTakesTheFirstFreeNameBesideEarlierOnes) {
+    namespace fs = std::filesystem;
+    MakeDir("User");
+    using Make = void (*)(const std::string&);
+    const Make folder = [](const std::string& path) { fs::create_directory(path); };
+    const Make file = [](const std::string& path) { std::ofstream(path) << "earlier"; };
+    const Make fifo = [](const std::string& path) { mkfifo(path.c_str(), 0600); };
+    const struct {
+        const char* name;
+        Make entry;                // at "settings.cfg"
+        std::vector<Make> earlier; // at ".bad", ".1.bad", ...
+        const char* aside;
+        fs::file_type kind;
+    } cases[] = {
+        {"a file, nothing earlier", file, {}, "settings.cfg.bad", fs::file_type::regular},
+        {"a file beside an earlier file", file, {file}, "settings.cfg.1.bad", fs::file_type::regular},
+        {"a file beside an earlier folder", file, {folder}, "settings.cfg.1.bad", fs::file_type::regular},
+        {"a folder beside an earlier empty folder",
+         folder,
+         {folder},
+         "settings.cfg.1.bad",
+         fs::file_type::directory},
+        {"a folder beside an earlier file", folder, {file}, "settings.cfg.1.bad", fs::file_type::directory},
+        {"a pipe beside three earlier entries",
+         fifo,
+         {file, folder, fifo},
+         "settings.cfg.3.bad",
+         fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Abs("User"));
+        MakeDir("User");
+        c.entry(Abs("User/settings.cfg"));
+        std::vector<std::string> earlier;
+        for (size_t i = 0; i < c.earlier.size(); ++i) {
+            earlier.push_back(i == 0 ? "settings.cfg.bad" : "settings.cfg." + std::to_string(i) + ".bad");
+            c.earlier[i](Abs("User/" + earlier.back()));
+        }
+        const bool regular = c.kind == fs::file_type::regular;
+        EXPECT_EQ(regular ? plat::PutFileAside("USER\\Settings.CFG", ".bad")
+                          : plat::PutEntryAside("User\\settings.cfg", ".bad"),
+                  c.aside);
+        EXPECT_EQ(fs::symlink_status(Abs("User/") + c.aside).type(), c.kind);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Abs("User/settings.cfg"))));
+        for (size_t i = 0; i < earlier.size(); ++i) {
+            const fs::path at = Abs("User/" + earlier[i]);
+            if (c.earlier[i] == file) {
+                EXPECT_EQ(ReadText(at), "earlier") << earlier[i];
+            } else if (c.earlier[i] == folder) {
+                EXPECT_TRUE(fs::is_directory(at) && fs::is_empty(at)) << earlier[i];
+            } else {
+                EXPECT_EQ(fs::symlink_status(at).type(), fs::file_type::fifo) << earlier[i];
+            }
+        }
+        EXPECT_EQ(Entries("User").size(), earlier.size() + 1);
+    }
+    // Nothing to put aside, or no name aside to take.
+    EXPECT_EQ(plat::PutFileAside("User\\missing", ".bad"), "");
+    EXPECT_EQ(plat::PutEntryAside("User\\missing", ".bad"), "");
+    MakeFile("User/x", "x");
+    EXPECT_EQ(plat::PutFileAside("User\\x", ""), "");
+    EXPECT_EQ(plat::PutFileAside("User\\x", "/bad"), "");
+    EXPECT_EQ(ReadText(Abs("User/x")), "x");
 }
 
 TEST_F(FilesTest, ListFindsFilesByFoldedPattern) {
@@ -282,6 +351,52 @@ TEST_F(ReplaceTest, AbandonAndRefusedStartsLeaveTheTarget) {
     }
 }
 
+// Something else took the temporary's name while its writer paused: another file made there
+// after the temporary was removed, a link to another file, a pipe. The commit renames nothing and
+// fails; the target keeps its bytes and its mode, and what stands at the temporary's name is left
+// as it stands (the link not followed, the other file untouched).
+TEST_F(ReplaceTest, ACommitRenamesOnlyTheFileItsWriterHolds) {
+    namespace fs = std::filesystem;
+    MakeFile("other", "other");
+    using Replace = void (*)(const std::string& temp, const std::string& other);
+    const struct {
+        const char* name;
+        Replace replace;
+        fs::file_type left;
+    } cases[] = {
+        {"removed, and another file made at its name",
+         [](const std::string& temp, const std::string&) { std::ofstream(temp) << "a stranger's"; },
+         fs::file_type::regular},
+        {"replaced by a link to another file",
+         [](const std::string& temp, const std::string& other) { fs::create_symlink(other, temp); },
+         fs::file_type::symlink},
+        {"replaced by a pipe",
+         [](const std::string& temp, const std::string&) { mkfifo(temp.c_str(), 0600); },
+         fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::PendingReplace pending;
+        const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(plat::WriteFile(fd, "new", 3), 3u);
+        const std::string temp = pending.temp;
+        ASSERT_EQ(unlink(temp.c_str()), 0);
+        c.replace(temp, Abs("other"));
+
+        EXPECT_FALSE(plat::CommitReplace(fd, pending, true));
+        ASSERT_EQ(fs::symlink_status(Abs("settings.cfg")).type(), fs::file_type::regular);
+        EXPECT_EQ(ReadText(Abs("settings.cfg")), old_);
+        struct stat st;
+        ASSERT_EQ(stat(Abs("settings.cfg").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(ReadText(Abs("other")), "other");
+        EXPECT_EQ(fs::symlink_status(temp).type(), c.left) << "left as it stands";
+        EXPECT_EQ(pending.temp, "");
+        fs::remove(temp);
+    }
+}
+
 TEST_F(ReplaceTest, DiskFullKeepsTheOldFile) {
     // A real short write: the file size limit stops the temporary at 4 KiB.
     plat::PendingReplace pending;
@@ -352,11 +467,34 @@ TEST_F(ReplaceTest, TemporariesOfWritersKilledBeforeTheCommitAreRemovedLater) {
     EXPECT_EQ(plat::RemoveLeftoverReplaceFiles("relative"), 0);
 }
 
+// The user an ordinary-user case runs as when the suite runs as root.
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Makes this process (a forked child) an ordinary user when it runs as root, so that file modes
+// bind it; false when it cannot change user.
+bool BecomeOrdinaryUser() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+           setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
+}
+
+// Runs work in a forked child that is an ordinary user: work's answer (0 to 125); 126 when the child
+// could not change user; -1 when it ended otherwise.
+int AsOrdinaryUser(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(BecomeOrdinaryUser() ? work() : 126);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // A writer in another process: it begins a replacement of settings.cfg, writes content and waits,
 // its temporary open, until told to commit; a writer never told (the pipe closed) abandons.
 class CPausedWriter {
 public:
-    explicit CPausedWriter(const std::string& content) {
+    // With asOrdinaryUser the writer is an ordinary user (BecomeOrdinaryUser); one that cannot
+    // change user does not begin.
+    explicit CPausedWriter(const std::string& content, bool asOrdinaryUser = false) {
         int ready[2];
         int go[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return;
@@ -369,6 +507,7 @@ public:
         if (pid_ == 0) {
             close(ready[0]);
             close(go[1]);
+            if (asOrdinaryUser && !BecomeOrdinaryUser()) _exit(3);
             plat::PendingReplace pending;
             const int fd = plat::BeginReplace("settings.cfg", GENERIC_WRITE, pending);
             const auto size = static_cast<uint32_t>(content.size());
@@ -476,6 +615,73 @@ TEST_F(ReplaceTest, ASweepKeepsTheTemporariesOfLiveWritersHoweverOld) {
         EXPECT_EQ(ReadText(Abs("settings.cfg")), expected);
         EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
     }
+}
+
+// An ordinary user's sweep, bound by file modes: a temporary is its owner's to read and write while
+// it is written, whatever the target's mode (000 included), so the sweep tests its lock: a killed
+// writer's goes, a stopped writer's stays and its commit gives the target's mode back. A leftover
+// this user may not open at all goes by its age alone.
+TEST_F(ReplaceTest, AnOrdinaryUsersSweepJudgesTemporariesWhateverTheTargetsMode) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(root_.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        ASSERT_EQ(chown(Abs("settings.cfg").c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    const int reach = AsOrdinaryUser([&] { return access(root_.c_str(), W_OK | X_OK) == 0 ? 0 : 1; });
+    if (reach == 126) {
+        GTEST_SKIP() << "the suite cannot change user (to " << kOrdinaryUser << ")";
+    }
+    if (reach != 0) {
+        GTEST_SKIP() << "user " << kOrdinaryUser << " cannot write in " << root_;
+    }
+    const auto sweep = [&] {
+        return AsOrdinaryUser([&] { return plat::RemoveLeftoverReplaceFiles(root_.c_str()); });
+    };
+    const struct {
+        unsigned mode; // the target's
+        bool killed;   // else stopped
+        const char* content;
+    } cases[] = {
+        {0000, true, "killed, target 000"},
+        {0000, false, "stopped, target 000"},
+        {0600, true, "killed, target 600"},
+        {0600, false, "stopped, target 600"},
+    };
+    std::string expected = old_;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ASSERT_EQ(chmod(Abs("settings.cfg").c_str(), c.mode), 0);
+        CPausedWriter writer(c.content, true);
+        ASSERT_GT(writer.Pid(), 0);
+        ASSERT_FALSE(writer.Temp().empty()) << "the writer could not begin";
+        struct stat st;
+        ASSERT_EQ(stat(Abs(writer.Temp()).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "the temporary is its owner's while it is written";
+        MakeOld(writer.Temp());
+        ASSERT_TRUE(c.killed ? writer.Kill() : writer.Stop());
+
+        EXPECT_EQ(sweep(), c.killed ? 1 : 0);
+        if (!c.killed) {
+            EXPECT_TRUE(writer.Commit()) << "the write under way was lost";
+            expected = c.content;
+        }
+        EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
+        ASSERT_EQ(stat(Abs("settings.cfg").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << "the target's mode stays";
+        chmod(Abs("settings.cfg").c_str(), 0600);
+        EXPECT_EQ(ReadText(Abs("settings.cfg")), expected);
+    }
+
+    // A leftover that took a target's mode 000 (its writer died in its commit): no lock to test.
+    const std::string leftover = ".settings.cfg.tmp12_34_0";
+    MakeFile(leftover, "half");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Abs(leftover).c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    ASSERT_EQ(chmod(Abs(leftover).c_str(), 0), 0);
+    EXPECT_EQ(sweep(), 0) << "written since this start";
+    MakeOld(leftover);
+    EXPECT_EQ(sweep(), 1);
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"settings.cfg"});
 }
 
 // A game that is the first process of its container has the same process id at every start, so
