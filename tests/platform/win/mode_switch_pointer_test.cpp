@@ -293,9 +293,10 @@ void RunSwitchTable() {
         {"window -> full screen, a button held", true, true, kInClient, false},
         {"full screen -> window, no button", false, false, kInClient, false},
         {"full screen -> window, a button held", false, true, kInClient, false},
-        {"full screen -> window, the pointer outside the window after", false, false, kBesideClient, true},
-        {"full screen -> window, a button held, the pointer outside the window after", false, true,
-         kBesideClient, false},
+        {"full screen -> window, the pointer outside it after, held by another client meanwhile", false,
+         false, kBesideClient, true},
+        {"full screen -> window, the pointer outside it after, a button held", false, true, kBesideClient,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
