@@ -296,7 +296,21 @@ PointerHold::~PointerHold() {
     SDL_GetWindowSize(sdl, &width, &height);
     const int x = m_point.x - origin.x;
     const int y = m_point.y - origin.y;
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        // Off the window now. SDL says so when it reads the server's report of the pointer
+        // crossing the window's edge; a crossing made while another client held the pointer (a
+        // window manager carrying out the change) is never reported, and SDL counts the pointer in
+        // the window still: the window hears the leave from here then. While a button is held
+        // the window keeps the pointer, and SDL's leave comes with the release.
+        if (SDL_GetMouseFocus() == sdl && SDL_GetMouseState(nullptr, nullptr) == 0) {
+            SDL_Event leave{};
+            leave.type = SDL_WINDOWEVENT;
+            leave.window.windowID = SDL_GetWindowID(sdl);
+            leave.window.event = SDL_WINDOWEVENT_LEAVE;
+            SDL_PushEvent(&leave);
+        }
+        return;
+    }
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = SDL_GetWindowID(sdl);

@@ -120,8 +120,9 @@ POINT GetClientOrigin(HWND window);
 // the outermost acts when it ends: a pointer SDL moved goes back, on an X server the motion
 // measured meanwhile is dropped, the pointer is noted where it stands and, over the window, the
 // window gets a mouse move at its new client point (as Windows sends one when a window moves
-// under the pointer). On drivers without a screen pointer (offscreen) the point kept is the
-// noted one.
+// under the pointer); off the window, with no button held, a window SDL still counts the pointer
+// in gets the pointer's leave. On drivers without a screen pointer (offscreen) the point kept is
+// the noted one.
 class PointerHold {
 public:
     explicit PointerHold(HWND window);

@@ -128,11 +128,13 @@ private:
 int g_buttonDowns = 0;
 int g_buttonUps = 0;
 LPARAM g_lastMove = -1; // the point of the last WM_MOUSEMOVE, as the message packs it
+bool g_left = false;    // a WM_MOUSELEAVE came after the last WM_MOUSEMOVE: the pointer is outside
 
 LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN) ++g_buttonDowns;
     if (message == WM_LBUTTONUP) ++g_buttonUps;
     if (message == WM_MOUSEMOVE) g_lastMove = lParam;
+    if (message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) g_left = message == WM_MOUSELEAVE;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -140,8 +142,10 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullScreenStyle = WS_POPUP | WS_SYSMENU;
 constexpr POINT kWindowedAt = {277, 124};
 constexpr SIZE kClient = {640, 480};
-constexpr POINT kInClient = {516, 432}; // where the pointer stands in the window's client area,
-                                        // on the same screen point in full screen
+constexpr POINT kInClient = {516, 432};      // where the pointer stands in the window's client area,
+                                             // on the same screen point in full screen
+constexpr POINT kBesideClient = {-177, -64}; // above and left of the window's client area, and a
+                                             // point of it measured from the screen's corner
 
 // The game's window on the X server of DISPLAY, with a second connection of the test's own that
 // moves and presses the pointer (XTest) and asks the server where it is.
@@ -244,6 +248,18 @@ public:
         XSync(m_probe, 0);
     }
 
+    // Another client holds the pointer (a window manager may, while it moves or resizes a window):
+    // meanwhile the window hears of no crossing of its edge but the grab's own, which SDL ignores.
+    void GrabPointer(bool grab) {
+        if (grab) {
+            XGrabPointer(m_probe, DefaultRootWindow(m_probe), 0, PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, 0, 0, CurrentTime);
+        } else {
+            XUngrabPointer(m_probe, CurrentTime);
+        }
+        XSync(m_probe, 0);
+    }
+
     void Button(bool down) {
         XTestFakeButtonEvent(m_probe, 1, down ? 1 : 0, CurrentTime);
         XSync(m_probe, 0);
@@ -269,11 +285,18 @@ void RunSwitchTable() {
         const char* name;
         bool toFullScreen;
         bool buttonHeld;
+        POINT inWindow; // the pointer's client point in the window made (off its client area: the
+                        // window made by leaving full screen is not under the pointer)
+        bool grabbed;   // another client holds the pointer during the switch
     } cases[] = {
-        {"window -> full screen, no button", true, false},
-        {"window -> full screen, a button held", true, true},
-        {"full screen -> window, no button", false, false},
-        {"full screen -> window, a button held", false, true},
+        {"window -> full screen, no button", true, false, kInClient, false},
+        {"window -> full screen, a button held", true, true, kInClient, false},
+        {"full screen -> window, no button", false, false, kInClient, false},
+        {"full screen -> window, a button held", false, true, kInClient, false},
+        {"full screen -> window, the pointer outside it after, held by another client meanwhile", false,
+         false, kBesideClient, true},
+        {"full screen -> window, the pointer outside it after, a button held", false, true, kBesideClient,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +308,11 @@ void RunSwitchTable() {
         })) << "the window never stood where it was put: "
             << x.XClientOrigin();
         const POINT origin = x.XClientOrigin();
-        const POINT point = {kWindowedAt.x + kInClient.x, kWindowedAt.y + kInClient.y};
+        const POINT point = {kWindowedAt.x + c.inWindow.x, kWindowedAt.y + c.inWindow.y};
+        const bool outside =
+            c.inWindow.x < 0 || c.inWindow.y < 0 || c.inWindow.x >= kClient.cx || c.inWindow.y >= kClient.cy;
         g_lastMove = -1;
+        g_left = false;
         x.MovePointer(POINT{point.x - 1, point.y - 1}); // a move to the point, wherever it was
         x.MovePointer(point);
         ASSERT_TRUE(x.SettleUntil([&] {
@@ -301,7 +327,9 @@ void RunSwitchTable() {
                 << "the press never reached the window";
         }
 
+        if (c.grabbed) x.GrabPointer(true);
         x.SwitchTo(c.toFullScreen);
+        if (c.grabbed) x.GrabPointer(false);
         EXPECT_EQ(x.XPointer(), point) << "the X pointer moved in the switch";
         EXPECT_EQ(CursorPos(), point) << "GetCursorPos right after the switch";
         ASSERT_TRUE(x.SettleUntil([&] {
@@ -316,20 +344,35 @@ void RunSwitchTable() {
         ASSERT_TRUE(ScreenToClient(x.m_window, &client));
         const POINT settled = x.XClientOrigin();
         EXPECT_EQ(client, (POINT{point.x - settled.x, point.y - settled.y})) << "the client point";
-        EXPECT_EQ(g_lastMove, (point.x - settled.x) | (point.y - settled.y) << 16) << "the last mouse move";
+        if (outside && !c.buttonHeld) {
+            // Outside, the window hears that the pointer left (the drawn cursor goes), though the
+            // server told it of no crossing.
+            EXPECT_TRUE(x.SettleUntil([] { return g_left; })) << "the window never heard the pointer leave";
+        } else if (outside) {
+            EXPECT_FALSE(g_left) << "the window lost the pointer while the button held it";
+        } else {
+            EXPECT_EQ(g_lastMove, (point.x - settled.x) | (point.y - settled.y) << 16)
+                << "the last mouse move";
+            EXPECT_FALSE(g_left) << "the window heard the pointer leave while over it";
+        }
 
         if (c.buttonHeld) {
             x.Button(false);
             EXPECT_TRUE(x.SettleUntil([] { return g_buttonUps == 1; }))
                 << "the release never reached the window";
+            if (outside) {
+                EXPECT_TRUE(x.SettleUntil([] { return g_left; })) << "no leave at the release";
+            }
         }
     }
 }
 
 // Going to full screen and back with the pointer still or a button held down (a check box acts on
 // the press): the X pointer stays on its screen point, and GetCursorPos, and with it the cursor the
-// game draws, agrees with it at once. Without an X server the case fails: it cannot be checked. The
-// process it starts on its Xvfb (ZARVO_FRESH_PROCESS set) runs the table.
+// game draws, agrees with it at once. A window that leaves full screen from under the pointer
+// hears that the pointer left (the drawn cursor goes); with a button held, at the release. Without an X
+// server the case fails: it cannot be checked. The process it starts on its Xvfb (ZARVO_FRESH_PROCESS set)
+// runs the table.
 TEST(ModeSwitchOnX, ThePointerKeepsItsScreenPoint) {
     if (std::getenv("ZARVO_FRESH_PROCESS") != nullptr) {
         RunSwitchTable();
