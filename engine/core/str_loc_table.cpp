@@ -51,8 +51,6 @@ CGByteBuffer& GetTableReadBuffer() {
 // Four units at a time: one 64-bit word, unit k in bits 16k .. 16k+15 (little-endian memory).
 static_assert(std::endian::native == std::endian::little);
 using Units4 = uint64_t;
-constexpr Units4 kLowBits = 0x7FFF7FFF7FFF7FFFull;
-constexpr Units4 kHighBits = 0x8000800080008000ull;
 
 Units4 LoadUnits4(const char16_t* p) {
     Units4 word;
@@ -122,6 +120,9 @@ int32_t MeasureText(const char16_t* text, int32_t length, uint32_t& equalsCount)
     return MeasureTail(text, i, length, count, equalsCount);
 }
 #else
+constexpr Units4 kLowBits = 0x7FFF7FFF7FFF7FFFull;
+constexpr Units4 kHighBits = 0x8000800080008000ull;
+
 // The high bit of each unit of word that is 0, exactly (no carry crosses a unit).
 Units4 ZeroUnits(Units4 word) {
     return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;

@@ -19,9 +19,6 @@ namespace DI20 {
 
 namespace {
 
-constexpr uint32_t kFadeBits = EGLevObjFlags_ScaleFadeIn | EGLevObjFlags_ScaleFadeOut |
-                               EGLevObjFlags_AlphaFadeIn | EGLevObjFlags_AlphaFadeOut;
-
 // The sign of (a - b) x scale in double; a product below 1 in magnitude or NaN is equal.
 int32_t CompareDepths(float a, float b, double scale) {
     const double product = (static_cast<double>(a) - static_cast<double>(b)) * scale;

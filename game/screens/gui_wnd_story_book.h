@@ -11,7 +11,6 @@ class CGBook;
 class CGUIWndStoryBook : public CGUIWndBookScreen {
 public:
     using CGUIWndBookScreen::CGUIWndBookScreen;
-    CGUIWndStoryBook() = default;
     ~CGUIWndStoryBook() override;
     CGUIWndStoryBook(const CGUIWndStoryBook&) = delete;
     CGUIWndStoryBook& operator=(const CGUIWndStoryBook&) = delete;

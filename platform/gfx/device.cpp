@@ -90,10 +90,8 @@ void SetDefaultState(DeviceState* s, UINT backBufferWidth, UINT backBufferHeight
     s->viewport = D3DVIEWPORT9{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
 }
 
-DeviceImpl::DeviceImpl(Direct3D9Impl* parent, std::unique_ptr<Backend> backend, HWND window,
-                       DWORD behaviorFlags)
-    : m_parent(parent), m_backend(std::move(backend)), m_window(window), m_behavior(behaviorFlags),
-      m_id(NextObjectId()) {
+DeviceImpl::DeviceImpl(Direct3D9Impl* parent, std::unique_ptr<Backend> backend, HWND window)
+    : m_parent(parent), m_backend(std::move(backend)), m_window(window), m_id(NextObjectId()) {
     m_parent->HoldInternal();
     LiveDevices().push_back(this);
 }

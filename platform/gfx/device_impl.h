@@ -46,7 +46,7 @@ private:
 
 class DeviceImpl final : public IDirect3DDevice9 {
 public:
-    DeviceImpl(Direct3D9Impl* parent, std::unique_ptr<Backend> backend, HWND window, DWORD behaviorFlags);
+    DeviceImpl(Direct3D9Impl* parent, std::unique_ptr<Backend> backend, HWND window);
     // Opens the backend for the parameters (sizes written back). Part of creation.
     HRESULT Open(D3DPRESENT_PARAMETERS* params);
 
@@ -143,7 +143,6 @@ private:
     Direct3D9Impl* m_parent;
     std::unique_ptr<Backend> m_backend;
     HWND m_window;
-    DWORD m_behavior;
     uint32_t m_id;
     ULONG m_refs = 1;
     D3DPRESENT_PARAMETERS m_params{};

@@ -263,7 +263,7 @@ HRESULT Direct3D9Impl::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND fo
         return done(D3DERR_NOTAVAILABLE, 0);
     }
     std::unique_ptr<Backend> backend = kind == GfxBackendKind::Null ? MakeNullBackend() : MakeGlBackend();
-    DeviceImpl* created = new DeviceImpl(this, std::move(backend), window, behaviorFlags);
+    DeviceImpl* created = new DeviceImpl(this, std::move(backend), window);
     const HRESULT hr = created->Open(params);
     if (FAILED(hr)) {
         created->Release();

@@ -77,7 +77,7 @@ void FuzzSeeds_fonts(fuzz::SeedList& seeds) {
 
 // ---- The renderer's font measures ----
 // The font read as above, made into the renderer's font on the null device, then measured, wrapped
-// into a text block and drawn as the GUI's text controls do.
+// into a text block and drawn as the GUI's text controls do, in a frame.
 
 void FuzzSetUp_fontmetrics() {
     fuzz::NullRenderer();
@@ -105,11 +105,13 @@ int FuzzOne_fontmetrics(const uint8_t* data, size_t size) {
         block.WrapText(text.c_str(), shown, 1.0f);
         block.UpdateWidestLine(shown);
         block.GetTextHeight(shown);
-        const CGRect rect{10.0f, 10.0f, 300.0f, 200.0f, 0.0f};
-        block.Draw(fuzz::NullRenderer(), shown, rect, EGTF_CenterX | EGTF_CenterY,
-                   EGTF_Shadow | EGTF_Outline8, 0xFFFFFFFFu, 0xFF000000u);
-        shown->DrawText(fuzz::NullRenderer(), text.c_str(), static_cast<int32_t>(text.size()), 5.0f, 5.0f,
-                        0.0f, 0xFFFFFFFFu, EGTF_Right | EGTF_Bottom | EGTF_VertOffset1 | EGTF_VertOffset2);
+        fuzz::DrawFrame([&](CGERenderer* renderer) {
+            const CGRect rect{10.0f, 10.0f, 300.0f, 200.0f, 0.0f};
+            block.Draw(renderer, shown, rect, EGTF_CenterX | EGTF_CenterY, EGTF_Shadow | EGTF_Outline8,
+                       0xFFFFFFFFu, 0xFF000000u);
+            shown->DrawText(renderer, text.c_str(), static_cast<int32_t>(text.size()), 5.0f, 5.0f, 0.0f,
+                            0xFFFFFFFFu, EGTF_Right | EGTF_Bottom | EGTF_VertOffset1 | EGTF_VertOffset2);
+        });
         shown->Release();
     }
     font->Release();

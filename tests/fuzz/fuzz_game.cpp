@@ -126,7 +126,7 @@ int FuzzOne_guistate(const uint8_t* data, size_t size) {
     if (std::unique_ptr<CGUIControlDataBlock> block{ReadGUIDataBlock(file)}) {
         wnd->ApplyDataBlock(block.get());
         wnd->Update(0.05f);
-        wnd->Render(fuzz::NullRenderer());
+        fuzz::DrawFrame([wnd](CGERenderer* renderer) { wnd->Render(renderer); });
         std::unique_ptr<CGUIControlDataBlock> again{wnd->CreateDataBlock()};
         CGMemFile out(4096, kReadWrite);
         if (again) again->Save(out);

@@ -32,7 +32,7 @@ int FuzzOne_minigames(const uint8_t* data, size_t size) {
         object->Start();
         for (int32_t tick = 1; tick <= 3; ++tick)
             object->OnTimeUpdate(tick, 0.05f);
-        object->Render(renderer);
+        fuzz::DrawFrame([object](CGERenderer* shown) { object->Render(shown); });
         object->CleanUp();
         object->Release();
     }

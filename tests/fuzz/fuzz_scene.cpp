@@ -49,7 +49,7 @@ bool ReadRunAndWrite(const uint8_t* data, size_t size, fuzz::Bytes* written) {
         if (written) *written = fuzz::TakeBytes(out);
         gui->SetLevel(level);
         level->OnTimeUpdate(0.05f);
-        level->Render(fuzz::NullRenderer());
+        fuzz::DrawFrame([level](CGERenderer* renderer) { level->Render(renderer); });
         gui->SetLevel(nullptr);
     }
     level->CleanUp();
@@ -368,7 +368,9 @@ int FuzzOne_movie(const uint8_t* data, size_t size) {
         movie->Play();
         for (int i = 0; i < 4; ++i)
             movie->Update(0.25f);
-        movie->RenderInRect(fuzz::NullRenderer(), CGRect{0.0f, 0.0f, 1366.0f, 768.0f, 0.0f});
+        fuzz::DrawFrame([movie](CGERenderer* renderer) {
+            movie->RenderInRect(renderer, CGRect{0.0f, 0.0f, 1366.0f, 768.0f, 0.0f});
+        });
         movie->NextChunk();
         movie->Update(0.25f);
     }

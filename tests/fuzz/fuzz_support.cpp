@@ -11,6 +11,7 @@
 #include "engine/minigames/minigame_registry.h"
 #include "engine/movie/movie.h"
 #include "engine/objects/level_object.h"
+#include "engine/render/depth_test_off.h"
 #include "engine/render/render_callback.h"
 #include "engine/render/renderer.h"
 #include "platform/files/win_constants.h"
@@ -101,6 +102,17 @@ DI20::CGERenderer* NullRenderer() {
         return GERender_CreateGERenderer(&host, nullptr, window);
     }();
     return renderer;
+}
+
+void DrawFrame(const std::function<void(DI20::CGERenderer*)>& draw) {
+    CGERenderer* renderer = NullRenderer();
+    renderer->Clear(1.0f);
+    if (SUCCEEDED(renderer->BeginScene())) {
+        const CGDepthTestOff depthTestOff(renderer);
+        renderer->SetWorldMatrix(kIdentityMatrix);
+        draw(renderer);
+    }
+    renderer->EndScene();
 }
 
 DI20::CGUIManager3* GuiManager() {

@@ -40,6 +40,9 @@ void QuietEngine();
 // The process's renderer on the null drawing device (it records nothing and draws nothing) in a
 // headless window, made on first use and kept for the whole run.
 DI20::CGERenderer* NullRenderer();
+// One frame on NullRenderer as the game draws its frames: cleared, a scene begun, the depth test off
+// and the world matrix the identity; `draw` draws inside the scene, which then ends.
+void DrawFrame(const std::function<void(DI20::CGERenderer*)>& draw);
 // The process's GUI manager bound to NullRenderer, with the GUI control classes registered.
 DI20::CGUIManager3* GuiManager();
 // Registers every class the game registers at start-up: level objects (scene utilities and

@@ -1,12 +1,18 @@
 // Every fuzz target in the ordinary suite: the seeds its writers make load, every cut of a seed is
 // refused or read without a sanitizer finding, and every saved input under tests/fuzz/crashes/<name>
-// (inputs that once found a fault) replays cleanly.
+// (inputs that once found a fault) replays cleanly. Whatever a target draws is drawn inside a scene,
+// as the game draws its frames: the device refuses a draw outside one, which would leave the drawing
+// code untried and the log full.
+#include "platform/gfx/gfx_hooks.h"
 #include "tests/fuzz/fuzz_list.h"
 #include "tests/fuzz/fuzz_target.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,10 +35,26 @@ namespace fs = std::filesystem;
 
 constexpr size_t kCutBudget = 25000;
 
+std::atomic<int> g_outOfSceneDraws{0};
+
+// The drawing layer's lines go on to standard error as they would; draws outside a scene are counted.
+void CountOutOfSceneDraws(void*, const char* line) {
+    if (std::strstr(line, "called outside BeginScene/EndScene")) ++g_outOfSceneDraws;
+    std::fprintf(stderr, "%s\n", line);
+}
+
 // Each case starts as the target's fuzz program does: its one-time set-up made first.
 class FuzzReplay : public testing::TestWithParam<STarget> {
 protected:
-    void SetUp() override { GetParam().setUp(); }
+    void SetUp() override {
+        g_outOfSceneDraws = 0;
+        plat::SetGfxLogSink(CountOutOfSceneDraws, nullptr);
+        GetParam().setUp();
+    }
+    void TearDown() override {
+        plat::SetGfxLogSink(nullptr, nullptr);
+        EXPECT_EQ(g_outOfSceneDraws.load(), 0) << GetParam().name << " drew outside a scene";
+    }
 };
 
 TEST_P(FuzzReplay, SeedsAndTheirCutsReadCleanly) {

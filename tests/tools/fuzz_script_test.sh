@@ -3,10 +3,12 @@
 # one ends cleanly, one never ends (its own limits failed), one leaves an empty timeout input and
 # then never ends (its timeout handler stuck while writing it), one leaves an empty timeout input
 # and ends, one times out only under load (its input runs in time alone), one times out on its
-# input alone, one finishes its work but never exits, and two time out on the empty input itself
-# (once under load, once alone too). The script must end within its time and margins, and say
-# each for what it is: a killed run as killed, an unfinished dump as unknown, never as load, a run
-# whose work was done as ended, and the empty input as any input.
+# input alone, one finishes its work but never exits, two time out on the empty input itself
+# (once under load, once alone too), and two time out under load and then, run alone on the
+# input, never exit: one after its "Executed" line, one before it. The script must end within its
+# time and margins, and say each for what it is: a killed run as killed, an unfinished dump as
+# unknown, never as load, a run whose work was done as ended (alone too), and the empty input as
+# any input.
 set -u
 src=${1:?usage: fuzz_script_test.sh SOURCE_DIR}
 tmp=$(mktemp -d)
@@ -18,11 +20,13 @@ mkdir -p "$build/tests/fuzz"
 # judging of a timeout) that ends in time unless the program says otherwise.
 prelude='
 if [[ -n "${ZARVO_FUZZ_WRITE_SEEDS:-}" ]]; then echo seed >"$ZARVO_FUZZ_WRITE_SEEDS/seed"; exit 0; fi
-prefix="" campaign=0
+prefix="" campaign=0 input=""
 for a in "$@"; do
   case $a in
     -artifact_prefix=*) prefix=${a#*=} ;;
     -max_total_time=*) campaign=1 ;;
+    -*) ;;
+    *) input=$a ;;
   esac
 done
 artifact=${prefix}timeout-$(date +%s%N)
@@ -39,6 +43,8 @@ programs=(
   "slowexit|printf 'Done 7 runs in 2 second(s)\\nstat::number_of_executed_units: 7\\n' >&2; exec sleep 600|exit 0"
   "emptyload|sleep 0.3; : >\"\$empty_input\"; exit 70|exit 0"
   "emptyslow|: >\"\$empty_input\"; exit 70|exit 70"
+  "slowalone|echo input >\"\$artifact\"; exit 70|printf 'Running: %s\\nExecuted %s in 5 ms\\n' \"\$input\" \"\$input\" >&2; exec sleep 600"
+  "hangalone|echo input >\"\$artifact\"; exit 70|printf 'Running: %s\\n' \"\$input\" >&2; exec sleep 600"
 )
 : >"$build/tests/fuzz/fuzz_targets.txt"
 for row in "${programs[@]}"; do
@@ -84,6 +90,10 @@ expected=(
   "emptyload|fuzz: emptyload executions=|load=1|found a fault"
   "emptyslow|does not run cleanly within 1 s alone: a fault|unknown=0 killed=0|run again"
   "emptyslow|fuzz: emptyslow found a fault|timeout=1|is empty"
+  "slowalone|was slow to exit alone: its run was done|slow_exit=1 unknown=0 killed=0 status=0|found a fault"
+  "slowalone|runs within 1 s alone: the machine's load, not a fault|load=1|does not run cleanly"
+  "hangalone|does not run cleanly within 1 s alone: a fault|slow_exit=0 unknown=0 killed=0|slow to exit"
+  "hangalone|fuzz: hangalone found a fault|timeout=1|the machine's load"
 )
 for row in "${expected[@]}"; do
   IFS='|' read -r name line field never <<<"$row"

@@ -45,7 +45,7 @@ public:
     CGGameCashMachineStatic() = default;
 
     // A new object of the same class copied from this one (one reference).
-    virtual CGGameCashMachineStatic* Clone();
+    CGGameCashMachineStatic* Clone() override;
     // Shares the three geometries; copies the sound file name and the position.
     void CopyStaticFrom(const CGGameCashMachineStatic& source);
     // Frees and releases the loaded sound.

@@ -300,7 +300,7 @@ bool CGGameMemorizerLevelObject::Render(CGERenderer* renderer) {
 
 // ---- Device resources ----
 
-void CGGameMemorizerLevelObject::Resources(CGERenderer* renderer, int32_t kind, bool create) {
+void CGGameMemorizerLevelObject::RecreateOrFreeResources(CGERenderer* renderer, int32_t kind, bool create) {
     if (create) {
         RecreateGeometries(GeometrySlots(), renderer, kind);
     } else {
@@ -324,12 +324,12 @@ void CGGameMemorizerLevelObject::Resources(CGERenderer* renderer, int32_t kind, 
 
 void CGGameMemorizerLevelObject::OnRecreateResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnRecreateResources(renderer, kind);
-    Resources(renderer, kind, true);
+    RecreateOrFreeResources(renderer, kind, true);
 }
 
 void CGGameMemorizerLevelObject::OnFreeResources(CGERenderer* renderer, int32_t kind) {
     CGLevelObject::OnFreeResources(renderer, kind);
-    Resources(renderer, kind, false);
+    RecreateOrFreeResources(renderer, kind, false);
 }
 
 void CGGameMemorizerLevelObject::PrecacheResources(CGERenderer* renderer, CGSndManager* sound) {

@@ -137,7 +137,8 @@ private:
     GameGeometrySlots GeometrySlots() {
         return ElementGeometrySlots(m_arrTiles, {&m_pShirtGeometry, &m_pOverGeometry});
     }
-    void Resources(CGERenderer* renderer, int32_t kind, bool create);
+    // Every device resource recreated (create) or freed.
+    void RecreateOrFreeResources(CGERenderer* renderer, int32_t kind, bool create);
 
     static constexpr float kFadeTime = 0.5f;
 
