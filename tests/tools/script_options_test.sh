@@ -32,6 +32,11 @@ rows=(
   "test; -L tools --lable core; 2; test: --lable is not an option of ctest; 1"
   "source-check; --help; 0; usage: scripts/source-check [--no-format] [ROOT]; 0"
   "source-check; --no-format --fix; 2; source-check: --fix is not an option; 0"
+  "setup; --help; 0; usage: scripts/setup; 0"
+  "setup; --yes; 2; setup: takes no argument; 0"
+  "public-fields; --help; 0; usage: scripts/public-fields [--list] [ROOT]; 0"
+  "public-fields; --lst; 2; public-fields: --lst is not an option; 0"
+  "public-fields; /nonexistent; 2; public-fields: /nonexistent holds no engine/; 0"
 )
 fail=0
 for row in "${rows[@]}"; do
