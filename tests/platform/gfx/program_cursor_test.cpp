@@ -1,6 +1,6 @@
 // What the effect and cursor layers build on: program draws with their own texture units and the
 // shared vertex epilogue, and the cursor arbiter fed by the device.
-#include "platform/win/window.h"
+#include "platform/win/cursor_arbiter.h"
 #include "tests/platform/gfx/gfx_test_support.h"
 
 namespace gfxtest {
