@@ -5,6 +5,7 @@
 
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/dx_texts.h"
+#include "platform/win/cursor_arbiter.h"
 
 namespace plat {
 namespace {

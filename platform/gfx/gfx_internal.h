@@ -11,6 +11,8 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/gfx_hooks.h"
 
+struct SDL_Cursor;
+
 namespace plat {
 
 // ---- Logging, recording, hooks ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/win/messages.h"
 
+#include "platform/win/pointer.h"
 #include "platform/win/single_instance.h"
 #include "platform/win/wait_clock.h"
 #include "platform/win/win_cursors.h"

@@ -5,7 +5,9 @@
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/files/win_constants.h"
+#include "platform/win/cursor_arbiter.h"
 #include "platform/win/cursor_file.h"
+#include "platform/win/pointer.h"
 #include "platform/win/wait_clock.h"
 
 #include <SDL2/SDL.h>

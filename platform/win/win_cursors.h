@@ -1,6 +1,6 @@
 // The Win32 cursor calls the engine makes, over the cursor reader (cursor_file.h) and the cursor
-// arbiter (window.h): cursors loaded from .cur and .ani files, the window cursor, Windows' display
-// counter, and the cursor's bitmaps as GetIconInfo hands them out. Main thread only.
+// arbiter (cursor_arbiter.h): cursors loaded from .cur and .ani files, the window cursor, Windows'
+// display counter, and the cursor's bitmaps as GetIconInfo hands them out. Main thread only.
 //
 // Loaded cursors are shared by file (as LR_SHARED): loading the same file again answers the same
 // handle. The platform owns them: they live until the process ends (or plat::FreeAllCursors), and

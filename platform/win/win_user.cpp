@@ -1,5 +1,7 @@
 #include "platform/win/win_user.h"
 
+#include "platform/win/pointer.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>

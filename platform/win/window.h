@@ -1,5 +1,5 @@
-// The window record behind HWND, the Win32 scalar types the platform layer speaks in, where the
-// pointer stands on the screen, and the cursor arbiter that decides which cursor SDL shows.
+// The window record behind HWND and the Win32 scalar types the platform layer speaks in. Where the
+// pointer stands on the screen is in pointer.h; which cursor SDL shows, in cursor_arbiter.h.
 //
 // A window is either an SDL window made for OpenGL (hidden until shown) or a headless record that
 // only knows its client size; the null drawing device runs on the headless kind without SDL video.
@@ -43,7 +43,6 @@ struct SIZE {
 };
 
 struct SDL_Window;
-struct SDL_Cursor;
 
 namespace plat {
 struct Window;
@@ -95,63 +94,15 @@ bool IsLiveWindow(HWND window);
 
 // The client area in pixels (the drawable size of an SDL window). False for a dead window.
 bool GetWindowClientSize(HWND window, int* width, int* height);
+// Where the window's client area starts on the screen (headless windows sit at 0, 0).
+POINT GetClientOrigin(HWND window);
 
 // Shows or hides an SDL window (headless records ignore it).
 void ShowWindowRecord(HWND window, bool shown);
 
 // Desktop full screen on or off for an SDL window. False when SDL refuses. Leaving full screen
 // gives the window the frame of its style (a caption style is framed). The pointer keeps its
-// screen point (PointerHold).
+// screen point (PointerHold, pointer.h).
 bool SetWindowFullScreen(HWND window, bool fullScreen);
-
-// The pointer on the screen. Each mouse message of a window places it at the message's client
-// point; it is kept in screen coordinates, so a window that moves leaves it where it is.
-void NoteWindowPointer(HWND window, int x, int y);
-// The screen point where the last mouse message of a window not destroyed put the pointer; false
-// when there is none.
-bool GetNotedPointer(POINT* point);
-// Where the window's client area starts on the screen (headless windows sit at 0, 0).
-POINT GetClientOrigin(HWND window);
-
-// Keeps the pointer on its screen point while the window changes place, frame or mode. SDL moves
-// the pointer back to its old place in the window when the window enters or leaves full screen
-// (with the window moved already, a jump by the window's origin), and on an X server the motion
-// it reports is measured against wherever the window stood when the motion was made. Holds nest;
-// the outermost acts when it ends: a pointer SDL moved goes back, on an X server the motion
-// measured meanwhile is dropped, the pointer is noted where it stands and, over the window, the
-// window gets a mouse move at its new client point (as Windows sends one when a window moves
-// under the pointer); off the window, with no button held, a window SDL still counts the pointer
-// in gets the pointer's leave. On drivers without a screen pointer (offscreen) the point kept is
-// the noted one.
-class PointerHold {
-public:
-    explicit PointerHold(HWND window);
-    ~PointerHold();
-    PointerHold(const PointerHold&) = delete;
-    PointerHold& operator=(const PointerHold&) = delete;
-
-private:
-    HWND m_window;
-    bool m_outermost = false;
-    bool m_held = false;     // there is a point to keep
-    bool m_onScreen = false; // read from the X server, not only noted
-    POINT m_point = {0, 0};  // the pointer's screen point when the hold began
-    POINT m_origin = {0, 0}; // the client area's origin then
-};
-
-// Cursor arbiter. SDL shows the device cursor while the device shows it, otherwise the window
-// cursor while it is shown, otherwise none. A cursor can be set without an SDL form (SDL drivers
-// without cursor support, the null device): the choice is made all the same.
-enum class CursorSource {
-    None,
-    Device,
-    Window,
-};
-
-void SetDeviceCursor(bool set, SDL_Cursor* cursor);
-void ShowDeviceCursor(bool shown);
-void SetWindowCursor(bool set, SDL_Cursor* cursor);
-void ShowWindowCursor(bool shown);
-CursorSource GetCursorSource();
 
 } // namespace plat

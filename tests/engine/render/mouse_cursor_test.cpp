@@ -6,6 +6,7 @@
 #include "engine/core/str_loc_table.h"
 #include "engine/core/utf_convert.h"
 #include "platform/files/win_constants.h"
+#include "platform/win/cursor_arbiter.h"
 #include "tests/engine/render/sprite_anim_stand_in.h"
 #include "tests/engine/render/test_render_host.h"
 #include "tests/fixtures/gfx/image_writers.h"

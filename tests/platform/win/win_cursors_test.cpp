@@ -3,6 +3,7 @@
 // and monochrome cursors, and animations moved on by the message pump and the clock.
 #include "platform/win/win_cursors.h"
 
+#include "platform/win/cursor_arbiter.h"
 #include "platform/win/messages.h"
 #include "platform/win/wait_clock.h"
 #include "tests/fixtures/files/temp_tree.h"

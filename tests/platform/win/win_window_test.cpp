@@ -1,121 +1,16 @@
 #include "platform/win/win_window.h"
 
 #include "platform/win/win_user.h"
+#include "tests/platform/win/window_events.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+namespace wintest {
 namespace {
-
-struct Seen {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Seen&) const = default;
-};
-
-std::vector<Seen>& Log() {
-    static std::vector<Seen> log;
-    return log;
-}
-
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Log().push_back(Seen{message, wParam, lParam});
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A hidden offscreen window of a recording class; events pushed into SDL come back as messages.
-class WindowEvents : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW cls{};
-            cls.lpfnWndProc = RecordingProc;
-            cls.lpszClassName = u"ZARVO_TEST_CLASS";
-            ASSERT_NE(RegisterClassW(&cls), 0);
-            registered = true;
-        }
-        plat::ClearMessageQueue();
-        m_window = CreateWindowW(u"ZARVO_TEST_CLASS", u"test", WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 200,
-                                 100, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr) << SDL_GetError();
-        Pump();
-        Log().clear();
-    }
-    void TearDown() override {
-        plat::SetForceActive(false);
-        SDL_SetModState(KMOD_NONE);
-        plat::DestroyWindowRecord(m_window);
-        plat::ClearMessageQueue();
-        Log().clear();
-    }
-
-    // The main loop's message handling: accelerators first, then dispatch. Answers thread messages.
-    std::vector<UINT> Pump() {
-        std::vector<UINT> threadMessages;
-        HACCEL accel = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.hwnd == nullptr) threadMessages.push_back(msg.message);
-            if (!TranslateAcceleratorW(m_window, accel, &msg)) DispatchMessageW(&msg);
-        }
-        return threadMessages;
-    }
-
-    uint32_t Id() const { return SDL_GetWindowID(m_window->sdl); }
-
-    void PushKey(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod, bool repeat) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = Id();
-        e.key.state = SDL_PRESSED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-    }
-    void PushWindowEvent(uint8_t which) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = Id();
-        e.window.event = which;
-        SDL_PushEvent(&e);
-    }
-    // A button pressed (SDL_MOUSEBUTTONDOWN) or let go (SDL_MOUSEBUTTONUP) at the window point.
-    void PushMouseButton(uint32_t type, uint8_t button, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = Id();
-        e.button.button = button;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-    void PushMouseMotion(int x, int y) {
-        SDL_Event m{};
-        m.type = SDL_MOUSEMOTION;
-        m.motion.windowID = Id();
-        m.motion.x = x;
-        m.motion.y = y;
-        SDL_PushEvent(&m);
-    }
-    void PushText(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = Id();
-        SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
-        SDL_PushEvent(&e);
-    }
-
-    HWND m_window = nullptr;
-};
 
 TEST_F(WindowEvents, KeysBecomeVirtualKeyMessages) {
     struct Case {
@@ -189,51 +84,6 @@ TEST_F(WindowEvents, MouseMessagesCarryButtonsKeysAndPoint) {
         {WM_PAINT, 0, 0},
     };
     EXPECT_EQ(Log(), expected);
-}
-
-// The mouse is where the window's own last mouse message put it, however it came: SDL's motion (a
-// warped pointer among them), a button, or a message posted to the window. It keeps its place on the
-// screen when the window moves under it (a display-mode switch).
-TEST_F(WindowEvents, TheMouseIsWhereTheWindowsOwnMessagesPutIt) {
-    ASSERT_TRUE(SetWindowPos(m_window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-    const auto clientOrigin = [&] {
-        POINT origin = {0, 0};
-        EXPECT_TRUE(ScreenToClient(m_window, &origin));
-        return POINT{-origin.x, -origin.y};
-    };
-    const POINT origin = clientOrigin();
-    EXPECT_GE(origin.x, 300);
-    const struct {
-        const char* how;
-        std::function<void()> move;
-        POINT client;
-    } cases[] = {
-        {"warped", [&] { SDL_WarpMouseInWindow(m_window->sdl, 30, 40); }, {30, 40}},
-        {"SDL's motion", [&] { PushMouseMotion(-1, 7); }, {-1, 7}},
-        {"a button", [&] { PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 55, 66); }, {55, 66}},
-        {"a posted move", [&] { PostMessageW(m_window, WM_MOUSEMOVE, 0, 120 | (80 << 16)); }, {120, 80}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        c.move();
-        Pump();
-        POINT screen = {};
-        ASSERT_TRUE(GetCursorPos(&screen));
-        EXPECT_EQ(screen.x, origin.x + c.client.x);
-        EXPECT_EQ(screen.y, origin.y + c.client.y);
-        POINT client = screen;
-        ASSERT_TRUE(ScreenToClient(m_window, &client));
-        EXPECT_EQ(client.x, c.client.x);
-        EXPECT_EQ(client.y, c.client.y);
-    }
-    ASSERT_TRUE(SetWindowPos(m_window, nullptr, 500, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-    const POINT moved = clientOrigin();
-    POINT screen = {};
-    ASSERT_TRUE(GetCursorPos(&screen));
-    EXPECT_EQ(screen.x, origin.x + 120);
-    EXPECT_EQ(screen.y, origin.y + 80);
-    ASSERT_TRUE(ScreenToClient(m_window, &screen));
-    EXPECT_EQ(screen.x, 120 - (moved.x - origin.x));
-    EXPECT_EQ(screen.y, 80 - (moved.y - origin.y));
 }
 
 TEST_F(WindowEvents, ActivationIsReportedOnChangeOnly) {
@@ -310,3 +160,4 @@ TEST(WinResources, StringsAcceleratorsAndLetters) {
 }
 
 } // namespace
+} // namespace wintest
