@@ -1,7 +1,8 @@
 // Y'CbCr (BT.601, video range) to blue, green, red bytes, cropped to the picture region: our own
 // converter, one formula in 3.13 fixed point (ycbcr_formula.h), run by vectors (AVX2, SSSE3 or SSE2,
-// the widest the processor has) that give the plain path's bytes. Debian's libyuv was tried in its
-// place: up to 3 levels off in blue.
+// the widest the processor has) that give the plain path's bytes, a strip of rows at a time; a
+// picture of a mebibyte or more whose rows line up with the vectors is streamed past the caches,
+// any other written into them. Debian's libyuv was tried in its place: up to 3 levels off in blue.
 #pragma once
 
 #include <cstddef>

@@ -63,7 +63,10 @@ struct PictureJob {
 // Pictures of this many bytes of output or more are written past the caches by the vector paths
 // (where their stores line up with their vectors): by the time such a frame is shown, the frames
 // queued after it have pushed it out of the caches anyway; streamed, it does not push out the
-// decoder's planes, and its lines are not read from memory before they are written.
+// decoder's planes, and its lines are not read from memory before they are written. Queues of
+// whole 1280 x 720 frames convert in about half the time streamed, alone and beside a build; a
+// queue of pictures that stays in the caches converts faster cached (the crossing lies near half a
+// mebibyte a picture: this bound keeps a margin).
 constexpr size_t kStreamedPictureBytes = size_t{1} << 20;
 
 // Fills job for converting info's picture region of ycbcr into dst; false when the chroma layout is

@@ -290,19 +290,24 @@ TEST(YCbCrConvert, LargePicturesGiveThePlainPathsBytesWhereverTheFrameLies) {
                         const SPlanes planes(picX + width, height, f.xShift, f.yShift, 0, 1,
                                              static_cast<uint32_t>(width + picX));
                         const th_info info = PictureInfo(f.format, picX, 0, width, height);
-                        // The frame at its offset from a 64-byte boundary, with room around it.
-                        const auto frameIn = [&frame](std::vector<unsigned char>& memory) {
+                        // Each buffer's span from its first 64-byte boundary: the frame at its
+                        // offset from the span's next boundary, and room after it. The spans are
+                        // compared: the buffers themselves may lie differently against 64 bytes.
+                        const size_t spanBytes = rowBytes * static_cast<size_t>(height) + 192;
+                        const auto spanIn = [](std::vector<unsigned char>& memory) {
                             const size_t past = reinterpret_cast<uintptr_t>(memory.data()) % 64;
-                            return memory.data() + (64 - past) + frame.offset;
+                            return memory.data() + (64 - past) % 64;
                         };
-                        const size_t memoryBytes = rowBytes * static_cast<size_t>(height) + 192;
-                        std::vector<unsigned char> reference(memoryBytes, 0xAB), out(memoryBytes);
+                        const size_t frameAt = 64 + frame.offset;
+                        std::vector<unsigned char> reference(spanBytes + 63, 0xAB), out(spanBytes + 63);
+                        unsigned char* const referenceSpan = spanIn(reference);
+                        unsigned char* const outSpan = spanIn(out);
                         ASSERT_TRUE(video_kit::ConvertPictureScalar(planes.buffer, info, bytes,
-                                                                    frameIn(reference), rowBytes));
+                                                                    referenceSpan + frameAt, rowBytes));
                         for (const auto& [name, convert] : paths) {
                             std::fill(out.begin(), out.end(), 0xAB);
-                            ASSERT_TRUE(convert(planes.buffer, info, bytes, frameIn(out), rowBytes));
-                            ASSERT_TRUE(out == reference) << name;
+                            ASSERT_TRUE(convert(planes.buffer, info, bytes, outSpan + frameAt, rowBytes));
+                            ASSERT_TRUE(std::equal(outSpan, outSpan + spanBytes, referenceSpan)) << name;
                         }
                     }
                 }
