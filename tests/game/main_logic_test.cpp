@@ -2,6 +2,7 @@
 // device, GL where pixels matter), GUI manager and sound manager, the screens recorded.
 #include "engine/core/folders.h"
 #include "engine/core/scramble.h"
+#include "engine/core/shipped_names.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/media/snd_manager.h"
 #include "engine/media/video_clips.h"
@@ -449,9 +450,7 @@ TEST_F(CMainLogicTest, SettingsDamagedAgainArePutAsideBesideTheEarlierOnes) {
             const fs::file_type kept = fs::symlink_status(m_temp.Abs(user + "settings.cfg")).type();
             EXPECT_EQ(kept, fs::file_type::regular);
             if (kept != fs::file_type::regular) continue;
-            DI20::InitScrambleTag(); // the exit shut the scrambled files' layer down
-            DI20::InitScrambleKey();
-            DI20::InitScrambleSignature();
+            DI20::InitDataFiles(); // the exit shut the data files' layer down
             auto settings = ReadSettings(m_userFolder);
             ASSERT_TRUE(settings);
             const char16_t* music = settings->GetString(u"SoundMusic");
